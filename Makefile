@@ -1,0 +1,33 @@
+# Two commands for a fresh Debian machine: `make run` and `make test`.
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+ASAN_DIR   := build/asan
+REL_DIR    := build/release
+BENCH_DIR  := build/bench
+ARGS       ?=
+
+.PHONY: deps test run bench build-test build-release clean
+
+deps:
+	@scripts/install-deps.sh
+
+build-test: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVEXHOLD_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+test: build-test
+	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+build-release: deps
+	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(REL_DIR) -j $(JOBS) --target vexhold
+
+run: build-release
+	$(REL_DIR)/vexhold $(ARGS)
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXHOLD_TESTS=OFF -DVEXHOLD_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/*; do if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
+
+clean:
+	rm -rf build
