@@ -93,7 +93,6 @@ bool writeDocument(xmlDoc* doc, const std::string& path) {
         GELog("UserDefault: cannot create a temporary file beside %s (%s)", path.c_str(), std::strerror(errno));
         return false;
     }
-    ::fchmod(fd, 0644);
     bool ok = true;
     const char* at = reinterpret_cast<const char*>(text);
     size_t left = static_cast<size_t>(length);
@@ -131,7 +130,7 @@ void setAside(const std::string& path) {
 // file aside) what a tolerant parse still yields, or a fresh store. Never null unless memory runs out.
 xmlDoc* loadDocument(const std::string& path) {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+    if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         xmlDoc* fresh = newDocument();
         if (fresh && !writeDocument(fresh, path)) {
             GELog("UserDefault: %s cannot be created; values are kept for this run only", path.c_str());
