@@ -23,7 +23,7 @@ public:
     // The single instance, created on first use without a hook, with an empty resource directory and
     // no resource root.
     static GEFileUtils* sharedFileUtils();
-    // Deletes the instance; the next sharedFileUtils starts afresh (without a hook).
+    // Deletes the instance; the next sharedFileUtils starts afresh (no hook, no root, no directory).
     static void purgeFileUtils();
     // Nothing is cached, so there is nothing to drop.
     void purgeCachedEntries() {}
