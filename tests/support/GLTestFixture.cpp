@@ -12,7 +12,9 @@ namespace testsupport {
 
 namespace {
 
-// The one window and context of the process, made by the first GL test and destroyed after the last.
+// The one window and context of the process, made by the first GL test and kept until the process ends:
+// destroying SDL's last GL window unloads the GL driver, and LeakSanitizer could then no longer match
+// Mesa's own leaks to the driver entries of lsan.supp.
 struct SharedContext {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The headless GL fixture of every rendering test: one hidden SDL window with an OpenGL ES 2 context of
 // 800 x 480 pixels per test process (SDL's "offscreen" driver on Mesa llvmpipe), made current before each
-// test. The fixture owns the window and the context and destroys them when the process's tests end.
+// test. The fixture owns the window and the context; both live until the process ends.
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
