@@ -63,8 +63,11 @@ public:
     // Sends projection x model-view (the tops of the matrix stacks) to "u_MVPMatrix".
     void setUniformsForBuiltins();
 
-private:
+    // Creates a shader of `type` into *shader and compiles `source`; false (logged with GL's info log)
+    // when it does not compile, and false without touching *shader when `source` is null.
     bool compileShader(GLuint* shader, GLenum type, const char* source);
+
+private:
     void deleteShaders();
     // Whether a setter must reach GL: the program linked, the location exists and the value changed. When
     // true, the program has been made current.
