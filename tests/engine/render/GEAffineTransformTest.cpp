@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 using namespace ge;
 
@@ -30,7 +31,11 @@ const NamedTransform kTransforms[] = {
     {"mirror", GEAffineTransformMake(-1, 0, 0, 1, 800, 0)},
 };
 
-const GEPoint kPoints[] = {GEPoint(0, 0), GEPoint(1, 0), GEPoint(0, 1), GEPoint(-35.5f, 12.25f), GEPoint(800, 480)};
+// Built on demand: geometry values take object ids, and the id tests of the engine expect none to be
+// taken before main().
+std::vector<GEPoint> samplePoints() {
+    return {GEPoint(0, 0), GEPoint(1, 0), GEPoint(0, 1), GEPoint(-35.5f, 12.25f), GEPoint(800, 480)};
+}
 
 void expectPointNear(const GEPoint& actual, float x, float y, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, x, tolerance);
@@ -65,7 +70,7 @@ TEST(GEAffineTransform, ConcatAppliesTheFirstTransformFirst) {
         for (const NamedTransform& second : kTransforms) {
             SCOPED_TRACE(testing::Message() << first.name << " then " << second.name);
             GEAffineTransform both = GEAffineTransformConcat(first.t, second.t);
-            for (const GEPoint& p : kPoints) {
+            for (const GEPoint& p : samplePoints()) {
                 GEPoint stepwise = GEPointApplyAffineTransform(GEPointApplyAffineTransform(p, first.t), second.t);
                 expectPointNear(GEPointApplyAffineTransform(p, both), stepwise.x, stepwise.y, 1e-2f);
             }
@@ -82,7 +87,7 @@ TEST(GEAffineTransform, InvertUndoesTheTransform) {
     for (const NamedTransform& n : kTransforms) {
         SCOPED_TRACE(n.name);
         GEAffineTransform inverse = GEAffineTransformInvert(n.t);
-        for (const GEPoint& p : kPoints) {
+        for (const GEPoint& p : samplePoints()) {
             GEPoint there = GEPointApplyAffineTransform(p, n.t);
             expectPointNear(GEPointApplyAffineTransform(there, inverse), p.x, p.y, 1e-2f);
         }
@@ -97,7 +102,7 @@ TEST(GEAffineTransform, TranslateMovesThePointBeforeTheTransform) {
     for (const NamedTransform& n : kTransforms) {
         SCOPED_TRACE(n.name);
         GEAffineTransform moved = GEAffineTransformTranslate(n.t, -25, 40);
-        for (const GEPoint& p : kPoints) {
+        for (const GEPoint& p : samplePoints()) {
             GEPoint expected = GEPointApplyAffineTransform(GEPoint(p.x - 25, p.y + 40), n.t);
             expectPointNear(GEPointApplyAffineTransform(p, moved), expected.x, expected.y, 1e-2f);
         }
@@ -135,7 +140,7 @@ TEST(GEAffineTransform, GLMatrixMapsPointsAsTheTransformDoes) {
         kmMat4 m;
         std::fill(std::begin(m.mat), std::end(m.mat), 9.0f);
         CGAffineToGL(n.t, &m);
-        for (const GEPoint& p : kPoints) {
+        for (const GEPoint& p : samplePoints()) {
             const float z = 7;
             float x = m.mat[0] * p.x + m.mat[4] * p.y + m.mat[8] * z + m.mat[12];
             float y = m.mat[1] * p.x + m.mat[5] * p.y + m.mat[9] * z + m.mat[13];
