@@ -1,0 +1,86 @@
+#include "platform/GEKeypadDispatcher.h"
+
+#include "base/GEArray.h"
+#include "platform/GELog.h"
+
+namespace ge {
+
+namespace {
+
+GEKeypadDispatcher* s_sharedDispatcher = nullptr;
+
+} // namespace
+
+GEKeypadHandler::~GEKeypadHandler() {
+    if (m_pDelegateObject) {
+        m_pDelegateObject->release();
+    }
+}
+
+GEKeypadHandler* GEKeypadHandler::create(GEKeypadDelegate* delegate) {
+    GEKeypadHandler* handler = new GEKeypadHandler();
+    if (!handler->initWithDelegate(delegate)) {
+        handler->release();
+        return nullptr;
+    }
+    handler->autorelease();
+    return handler;
+}
+
+bool GEKeypadHandler::initWithDelegate(GEKeypadDelegate* delegate) {
+    GEObject* object = dynamic_cast<GEObject*>(delegate);
+    if (!object) {
+        GELog("GEKeypadHandler: %s", delegate ? "the delegate is not an engine object" : "no delegate");
+        return false;
+    }
+    object->retain();
+    if (m_pDelegateObject) {
+        m_pDelegateObject->release();
+    }
+    m_pDelegate = delegate;
+    m_pDelegateObject = object;
+    return true;
+}
+
+GEKeypadDispatcher::GEKeypadDispatcher() : m_pDelegates(new GEArray()) {}
+
+GEKeypadDispatcher::~GEKeypadDispatcher() {
+    m_pDelegates->release();
+}
+
+GEKeypadDispatcher* GEKeypadDispatcher::sharedDispatcher() {
+    if (!s_sharedDispatcher) {
+        s_sharedDispatcher = new GEKeypadDispatcher();
+    }
+    return s_sharedDispatcher;
+}
+
+void GEKeypadDispatcher::purgeSharedDispatcher() {
+    if (s_sharedDispatcher) {
+        s_sharedDispatcher->release();
+        s_sharedDispatcher = nullptr;
+    }
+}
+
+void GEKeypadDispatcher::addDelegate(GEKeypadDelegate* delegate) {
+    if (!delegate) {
+        return;
+    }
+    if (GEKeypadHandler* handler = GEKeypadHandler::create(delegate)) {
+        m_pDelegates->addObject(handler);
+    }
+}
+
+void GEKeypadDispatcher::removeDelegate(GEKeypadDelegate* delegate) {
+    if (!delegate) {
+        return;
+    }
+    for (unsigned int i = 0; i < m_pDelegates->count(); ++i) {
+        if (static_cast<GEKeypadHandler*>(m_pDelegates->objectAtIndex(i))->getDelegate() == delegate) {
+            m_pDelegates->removeObjectAtIndex(i);
+            return;
+        }
+    }
+}
+
+} // namespace ge

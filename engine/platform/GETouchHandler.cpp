@@ -1,0 +1,74 @@
+#include "platform/GETouchHandler.h"
+
+#include "base/GESet.h"
+#include "platform/GELog.h"
+#include "platform/GETouchDelegate.h"
+
+namespace ge {
+
+GETouchHandler::~GETouchHandler() {
+    if (m_pDelegateObject) {
+        m_pDelegateObject->release();
+    }
+}
+
+bool GETouchHandler::initWithDelegate(GETouchDelegate* delegate, int priority) {
+    GEObject* object = dynamic_cast<GEObject*>(delegate);
+    if (!object) {
+        GELog("GETouchHandler: %s", delegate ? "the delegate is not an engine object" : "no delegate");
+        return false;
+    }
+    object->retain();
+    if (m_pDelegateObject) {
+        m_pDelegateObject->release();
+    }
+    m_pDelegate = delegate;
+    m_pDelegateObject = object;
+    m_nPriority = priority;
+    m_nEnabledSelectors = 0;
+    return true;
+}
+
+GEStandardTouchHandler* GEStandardTouchHandler::create(GETouchDelegate* delegate, int priority) {
+    GEStandardTouchHandler* handler = new GEStandardTouchHandler();
+    if (!handler->initWithDelegate(delegate, priority)) {
+        handler->release();
+        return nullptr;
+    }
+    handler->autorelease();
+    return handler;
+}
+
+GETargetedTouchHandler::~GETargetedTouchHandler() {
+    if (m_pClaimedTouches) {
+        m_pClaimedTouches->release();
+    }
+}
+
+GETargetedTouchHandler* GETargetedTouchHandler::create(GETouchDelegate* delegate, int priority, bool swallowsTouches) {
+    GETargetedTouchHandler* handler = new GETargetedTouchHandler();
+    if (!handler->initWithDelegate(delegate, priority, swallowsTouches)) {
+        handler->release();
+        return nullptr;
+    }
+    handler->autorelease();
+    return handler;
+}
+
+bool GETargetedTouchHandler::initWithDelegate(GETouchDelegate* delegate, int priority) {
+    return initWithDelegate(delegate, priority, false);
+}
+
+bool GETargetedTouchHandler::initWithDelegate(GETouchDelegate* delegate, int priority, bool swallowsTouches) {
+    if (!GETouchHandler::initWithDelegate(delegate, priority)) {
+        return false;
+    }
+    if (m_pClaimedTouches) {
+        m_pClaimedTouches->release();
+    }
+    m_pClaimedTouches = new GESet();
+    m_bSwallowsTouches = swallowsTouches;
+    return true;
+}
+
+} // namespace ge
