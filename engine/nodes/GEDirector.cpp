@@ -191,6 +191,7 @@ void GEDirector::replaceScene(GEScene* scene) {
         return;
     }
     m_sendCleanupToScene = true;
+    dropSceneFromStack(static_cast<GEScene*>(m_scenesStack->objectAtIndex(count - 1)), scene);
     m_scenesStack->replaceObjectAtIndex(count - 1, scene);
     m_nextScene = scene;
 }
@@ -201,9 +202,19 @@ void GEDirector::popScene() {
         GELog("GEDirector::popScene: no scene below the running one");
         return;
     }
+    dropSceneFromStack(static_cast<GEScene*>(m_scenesStack->objectAtIndex(count - 1)), nullptr);
     m_scenesStack->removeObjectAtIndex(count - 1);
     m_sendCleanupToScene = true;
     m_nextScene = static_cast<GEScene*>(m_scenesStack->objectAtIndex(count - 2));
+}
+
+void GEDirector::dropSceneFromStack(GEScene* dropped, GEScene* replacement) {
+    // The running scene is cleaned up at the switch. Any other scene leaving the stack (one that was
+    // pushed or replaced in but never ran, or one below the top) will never run again: its actions and
+    // timers go now, or they would keep it alive for good.
+    if (dropped && dropped != m_runningScene && dropped != replacement) {
+        dropped->cleanup();
+    }
 }
 
 unsigned int GEDirector::getSceneStackCount() const {
