@@ -8,7 +8,9 @@
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
 #include "platform/GEEGLViewProtocol.h"
+#include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
+#include "platform/GEUserDefault.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
@@ -335,9 +337,11 @@ void GEDirector::purgeDirector() {
 
     stopAnimation();
 
-    // The engine's caches, in the order in which they depend on each other.
+    // The engine's caches, users before what they use.
     GEShaderCache::purgeSharedShaderCache();
+    GEFileUtils::purgeFileUtils();
     GEConfiguration::purgeConfiguration();
+    GEUserDefault::purgeSharedUserDefault();
     GENotificationCenter::purgeNotificationCenter();
     geGLInvalidateStateCache();
 
@@ -348,7 +352,9 @@ void GEDirector::purgeDirector() {
     release();
 }
 
-void GEDirector::purgeCachedData() {}
+void GEDirector::purgeCachedData() {
+    GEFileUtils::sharedFileUtils()->purgeCachedEntries();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The view and the projection
