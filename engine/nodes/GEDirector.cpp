@@ -266,7 +266,7 @@ void GEDirector::calculateDeltaTime() {
 
 void GEDirector::drawScene() {
     calculateDeltaTime();
-    if (!m_paused) {
+    if (!m_paused && m_scheduler) {
         m_scheduler->update(m_deltaTime);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -324,7 +324,9 @@ void GEDirector::resume() {
 }
 
 void GEDirector::purgeDirector() {
-    m_scheduler->unscheduleAll();
+    if (m_scheduler) {
+        m_scheduler->unscheduleAll();
+    }
 
     if (m_runningScene) {
         m_runningScene->onExit();
