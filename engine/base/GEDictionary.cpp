@@ -3,6 +3,7 @@
 #include "base/GEArray.h"
 #include "base/GEInteger.h"
 #include "base/GEString.h"
+#include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
 
 #include <typeinfo>
@@ -19,6 +20,16 @@ GEDictionary* GEDictionary::create() {
     GEDictionary* result = new GEDictionary();
     result->autorelease();
     return result;
+}
+
+GEDictionary* GEDictionary::createWithContentsOfFile(const char* path) {
+    GEDictionary* result = createWithContentsOfFileThreadSafe(path);
+    result->autorelease();
+    return result;
+}
+
+GEDictionary* GEDictionary::createWithContentsOfFileThreadSafe(const char* path) {
+    return GEFileUtils::sharedFileUtils()->dictionaryWithContentsOfFile(path);
 }
 
 unsigned int GEDictionary::count() const {

@@ -50,6 +50,11 @@ public:
     GEDictionary& operator=(const GEDictionary&) = delete;
 
     static GEDictionary* create();
+    // The property list at `path` read into a dictionary (GEFileUtils::dictionaryWithContentsOfFile),
+    // autoreleased; empty when the file cannot be read.
+    static GEDictionary* createWithContentsOfFile(const char* path);
+    // The same, not autoreleased: the caller owns the one reference and releases it.
+    static GEDictionary* createWithContentsOfFileThreadSafe(const char* path);
 
     unsigned int count() const;
     // Every key in insertion order, as GEString (string keys) or GEInteger (integer keys); autoreleased.

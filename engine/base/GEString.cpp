@@ -1,5 +1,7 @@
 #include "base/GEString.h"
 
+#include "platform/GEFileUtils.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,17 @@ GEString* GEString::createWithData(const unsigned char* bytes, unsigned long len
     const void* zero = std::memchr(text, '\0', length);
     size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : length;
     return create(std::string(text, textLength));
+}
+
+GEString* GEString::createWithContentsOfFile(const char* path) {
+    unsigned long size = 0;
+    unsigned char* data = GEFileUtils::sharedFileUtils()->getFileData(path, "rb", &size);
+    if (!data) {
+        return nullptr;
+    }
+    GEString* result = createWithData(data, size);
+    delete[] data;
+    return result;
 }
 
 int GEString::intValue() const {

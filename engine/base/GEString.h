@@ -21,6 +21,9 @@ public:
     // The bytes read as zero-terminated text (so the text ends at the first zero byte); null for null
     // bytes.
     static GEString* createWithData(const unsigned char* bytes, unsigned long length);
+    // The whole file at `path` (a full path), read through GEFileUtils::getFileData and so through the
+    // file-data hook, as createWithData; null when the file cannot be read.
+    static GEString* createWithContentsOfFile(const char* path);
 
     const char* getCString() const { return m_sString.c_str(); }
     const std::string& getString() const { return m_sString; }
