@@ -5,6 +5,7 @@
 #include "ObjectCD.h"
 #include "TMDNode.h"
 #include "TestSupport.h"
+#include "WindowSize.h"
 #include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,10 @@ std::unique_ptr<Describe> loadBytes(const std::string& bytes, const char* path =
 
 class TMDDescribeTest : public testing::Test {
 protected:
-    void SetUp() override { ge::GEFileUtils::sharedFileUtils()->setResourceRoot(m_root.path()); }
+    void SetUp() override {
+        gktest::useWindowSize(800, 480);
+        ge::GEFileUtils::sharedFileUtils()->setResourceRoot(m_root.path());
+    }
     void TearDown() override {
         GK::TMD::clearCache(1);
         GK::clearCDCache();

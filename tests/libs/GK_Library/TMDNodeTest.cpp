@@ -3,6 +3,7 @@
 #include "Expression.h"
 #include "LanguageText.h"
 #include "LogCapture.h"
+#include "WindowSize.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using GK::TMD::Node;
 
 class TMDNodeTest : public testing::Test {
 protected:
-    void SetUp() override { GK::resetExpressionParser(); }
+    void SetUp() override { gktest::useWindowSize(800, 480); }
     void TearDown() override {
         GK::resetExpressionParser();
         LanguageText::getInstance()->clear();
