@@ -224,6 +224,13 @@ TEST_F(TMDDescribeTest, LoadFileIntoACallersDescription) {
     EXPECT_EQ(second.getRoot()->getChildren()[0]->getOwner(), &second);
     EXPECT_EQ(second.getFileName(), "scene.TMD");
 
+    // An empty cached description is no reason to hand back an empty one: the file is read.
+    GK::TMD::clearCache(1);
+    ASSERT_TRUE(GK::TMD::addToCache("ui/scene.TMD", new Describe));
+    Describe third;
+    ASSERT_TRUE(third.loadFile("ui/scene.TMD", 1));
+    ASSERT_NE(third.getRoot(), nullptr);
+
     ge::GEFileUtils::setPopupNotify(false);
     gktest::LogCapture capture;
     Describe missing;
