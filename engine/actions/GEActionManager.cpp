@@ -27,15 +27,7 @@ GEActionManager::tHashElement* GEActionManager::findElement(GEObject* target) {
     return element;
 }
 
-void GEActionManager::releaseTarget(GEObject* target) {
-    if (m_updating) {
-        m_pendingReleases.push_back(target);
-    } else {
-        target->release();
-    }
-}
-
-void GEActionManager::deleteHashElement(tHashElement* element) {
+void GEActionManager::deleteHashElement(tHashElement* element, bool releaseTargetNow) {
     GEObject* target = element->target;
     std::vector<GEAction*> actions;
     actions.swap(element->actions);
@@ -44,7 +36,11 @@ void GEActionManager::deleteHashElement(tHashElement* element) {
     for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
         (*it)->release();
     }
-    releaseTarget(target);
+    if (releaseTargetNow) {
+        target->release();
+    } else {
+        m_pendingReleases.push_back(target);
+    }
 }
 
 void GEActionManager::addAction(GEAction* action, GENode* target, bool paused) {
@@ -86,7 +82,7 @@ void GEActionManager::removeActionAtIndex(unsigned int index, tHashElement* elem
         if (element == m_currentTarget) {
             m_currentTargetSalvaged = true;
         } else {
-            deleteHashElement(element);
+            deleteHashElement(element, true);
         }
     }
     action->release();
@@ -117,7 +113,7 @@ void GEActionManager::removeAllActionsFromTarget(GEObject* target) {
         (*it)->release();
     }
     if (!isCurrent) {
-        releaseTarget(target);
+        target->release();
     }
 }
 
@@ -180,7 +176,6 @@ void GEActionManager::resumeTarget(GEObject* target) {
 }
 
 void GEActionManager::update(float dt) {
-    m_updating = true;
     tHashElement* element = m_targets;
     while (element) {
         m_currentTarget = element;
@@ -219,14 +214,14 @@ void GEActionManager::update(float dt) {
 
         tHashElement* next = static_cast<tHashElement*>(element->hh.next);
         if (m_currentTargetSalvaged && element->actions.empty()) {
-            deleteHashElement(element);
+            // The target is released after the walk: its destructor might otherwise free `next`.
+            deleteHashElement(element, false);
         }
         element = next;
     }
     m_currentTarget = nullptr;
-    m_updating = false;
 
-    // Not updating any more, so these releases cannot add to the list.
+    // Only the walk above adds to the list, so these releases cannot.
     for (size_t i = 0; i < m_pendingReleases.size(); ++i) {
         m_pendingReleases[i]->release();
     }

@@ -52,15 +52,15 @@ private:
 
     tHashElement* findElement(GEObject* target);
     void removeActionAtIndex(unsigned int index, tHashElement* element);
-    void deleteHashElement(tHashElement* element);
-    void releaseTarget(GEObject* target);
+    // Unlinks and frees the entry, releasing its actions and then its target (now, or after the
+    // walk of `update` when `releaseTargetNow` is false).
+    void deleteHashElement(tHashElement* element, bool releaseTargetNow);
 
     tHashElement* m_targets = nullptr;
     tHashElement* m_currentTarget = nullptr;
     bool m_currentTargetSalvaged = false;
-    bool m_updating = false;
-    // Targets whose entries were deleted during `update`: released after the walk, so that a
-    // destructor running from the release cannot free the entry the walk goes on with.
+    // Targets of entries deleted at the end of their turn in `update`: released after the walk, so
+    // that a destructor running from the release cannot free the entry the walk goes on with.
     std::vector<GEObject*> m_pendingReleases;
 };
 

@@ -82,14 +82,6 @@ GEScheduler::~GEScheduler() {
     releasePendingTargets();
 }
 
-void GEScheduler::releaseTarget(GEObject* target) {
-    if (m_updateHashLocked) {
-        m_pendingReleases.push_back(target);
-    } else {
-        target->release();
-    }
-}
-
 void GEScheduler::releasePendingTargets() {
     while (!m_pendingReleases.empty()) {
         std::vector<GEObject*> pending;
@@ -166,7 +158,7 @@ void GEScheduler::removeUpdateEntry(UpdateEntry* entry) {
     delete record->entry;
     HASH_DEL(m_hashForUpdates, record);
     delete record;
-    releaseTarget(target);
+    target->release();
 }
 
 void GEScheduler::unscheduleUpdateForTarget(GEObject* target) {
@@ -219,7 +211,7 @@ void GEScheduler::scheduleSelector(SEL_SCHEDULE selector, GEObject* target, floa
     record->timers.push_back(timer); // the creation reference belongs to the record
 }
 
-void GEScheduler::removeTimerRecord(TimerRecord* record) {
+void GEScheduler::removeTimerRecord(TimerRecord* record, bool releaseTargetNow) {
     GEObject* target = record->target;
     std::vector<GETimer*> timers;
     timers.swap(record->timers);
@@ -228,7 +220,11 @@ void GEScheduler::removeTimerRecord(TimerRecord* record) {
     for (GETimer* timer : timers) {
         timer->release();
     }
-    releaseTarget(target);
+    if (releaseTargetNow) {
+        target->release();
+    } else {
+        m_pendingReleases.push_back(target);
+    }
 }
 
 void GEScheduler::unscheduleSelector(SEL_SCHEDULE selector, GEObject* target) {
@@ -261,7 +257,7 @@ void GEScheduler::unscheduleSelector(SEL_SCHEDULE selector, GEObject* target) {
             if (record == m_currentTarget) {
                 m_currentTargetSalvaged = true;
             } else {
-                removeTimerRecord(record);
+                removeTimerRecord(record, true);
             }
         }
         return;
@@ -288,7 +284,7 @@ void GEScheduler::unscheduleAllSelectorsForTarget(GEObject* target) {
         } else {
             HASH_DEL(m_hashForTimers, record);
             delete record;
-            releaseTarget(target);
+            target->release();
         }
         for (GETimer* timer : timers) {
             timer->release();
@@ -432,7 +428,8 @@ void GEScheduler::update(float dt) {
         }
         TimerRecord* next = static_cast<TimerRecord*>(record->hh.next);
         if (m_currentTargetSalvaged && record->timers.empty()) {
-            removeTimerRecord(record);
+            // The target is released after the walk: its destructor might otherwise free `next`.
+            removeTimerRecord(record, false);
         }
         record = next;
     }

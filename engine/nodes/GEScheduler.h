@@ -122,8 +122,9 @@ private:
     void insertUpdateByPriority(UpdateEntry** list, GEObject* target, int priority, bool paused);
     void addUpdateRecord(UpdateEntry** list, UpdateEntry* entry, GEObject* target);
     void removeUpdateEntry(UpdateEntry* entry);
-    void removeTimerRecord(TimerRecord* record);
-    void releaseTarget(GEObject* target);
+    // Unlinks and frees the record, releasing its timers and then its target (now, or after the walk
+    // of `update` when `releaseTargetNow` is false).
+    void removeTimerRecord(TimerRecord* record, bool releaseTargetNow);
     void releasePendingTargets();
 
     float m_timeScale = 1.0f;
@@ -135,8 +136,8 @@ private:
     TimerRecord* m_currentTarget = nullptr;
     bool m_currentTargetSalvaged = false;
     bool m_updateHashLocked = false;
-    // Targets whose registrations ended while `update` ran: released once the walk is over, so that
-    // a destructor running from a release never frees a record the walk still points at.
+    // Targets of timer records removed at the end of their turn in `update`: released once the walk
+    // is over, so that a destructor running from a release never frees the record the walk goes on with.
     std::vector<GEObject*> m_pendingReleases;
 };
 
