@@ -1,0 +1,229 @@
+#include "TMDNode.h"
+
+#include "Expression.h"
+#include "LanguageText.h"
+#include "StringUtils.h"
+
+#include <climits>
+
+namespace GK {
+namespace TMD {
+
+namespace {
+
+int g_nextNodeId = 0;
+std::map<int, Node*>* g_nodeRegistry = nullptr;
+
+// Owns the registry map; clears the global pointer on destruction so that nodes destroyed later
+// during process exit find no registry instead of a destroyed one.
+struct RegistryHolder {
+    std::map<int, Node*> map;
+    RegistryHolder() { g_nodeRegistry = &map; }
+    ~RegistryHolder() { g_nodeRegistry = nullptr; }
+};
+
+int takeNodeId() {
+    int id = g_nextNodeId;
+    g_nextNodeId = g_nextNodeId == INT_MAX ? 0 : g_nextNodeId + 1;
+    return id;
+}
+
+bool mustEvaluate(const Attribute& attribute, int force) {
+    return !attribute.expression.empty() && (force == 1 || attribute.needsEval);
+}
+
+} // namespace
+
+std::map<int, Node*>* getNodeRegistry() {
+    static RegistryHolder holder;
+    return g_nodeRegistry;
+}
+
+Node::Node() : m_id(takeNodeId()) {
+    if (auto* registry = getNodeRegistry()) {
+        (*registry)[m_id] = this;
+    }
+}
+
+Node::Node(const Node& other)
+    : m_id(takeNodeId()), m_name(other.m_name), m_type(other.m_type), m_attributes(other.m_attributes) {
+    for (int i = 0; i < 4; ++i) {
+        m_integers[i] = other.m_integers[i];
+    }
+    if (auto* registry = getNodeRegistry()) {
+        (*registry)[m_id] = this;
+    }
+    for (const auto& child : other.m_children) {
+        auto copy = std::make_unique<Node>(*child);
+        copy->m_parent = this;
+        m_children.push_back(std::move(copy));
+    }
+}
+
+Node::~Node() {
+    m_children.clear();
+    if (auto* registry = getNodeRegistry()) {
+        auto found = registry->find(m_id);
+        if (found != registry->end() && found->second == this) {
+            registry->erase(found);
+        }
+    }
+}
+
+Node* Node::clone(const Node* node) {
+    return node ? new Node(*node) : nullptr;
+}
+
+void Node::setName(const std::string& name) {
+    if (!name.empty()) {
+        m_name = name;
+    }
+}
+
+void Node::setType(const std::string& type) {
+    if (!type.empty()) {
+        m_type = type;
+    }
+}
+
+bool Node::addChild(Node* child) {
+    if (child == nullptr || child->m_parent != nullptr) {
+        return false;
+    }
+    for (const Node* ancestor = this; ancestor != nullptr; ancestor = ancestor->m_parent) {
+        if (ancestor == child) {
+            return false;
+        }
+    }
+    child->m_parent = this;
+    child->m_owner = m_owner;
+    m_children.emplace_back(child);
+    return true;
+}
+
+Node* Node::findChildOfType(const std::string& type) const {
+    for (const auto& child : m_children) {
+        if (child->m_type == type) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+int Node::countChildrenOfType(const std::string& type) const {
+    int count = 0;
+    for (const auto& child : m_children) {
+        if (child->m_type == type) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool Node::getString(const std::string& key, std::string& out, int force) {
+    auto found = m_attributes.find(key);
+    if (found == m_attributes.end()) {
+        return false;
+    }
+    Attribute& attribute = found->second;
+    if (mustEvaluate(attribute, force)) {
+        std::string result;
+        if (!evaluateString(attribute.expression, &result)) {
+            return false;
+        }
+        attribute.value = result;
+        attribute.needsEval = false;
+    }
+    if (unsigned id = LanguageText::parseTextId(attribute.value)) {
+        attribute.value = LanguageText::getInstance()->getText(id);
+    }
+    out = attribute.value;
+    return true;
+}
+
+bool Node::getInt(const std::string& key, int* out, int force) {
+    auto found = m_attributes.find(key);
+    if (found == m_attributes.end()) {
+        return false;
+    }
+    Attribute& attribute = found->second;
+    if (mustEvaluate(attribute, force)) {
+        int result = 0;
+        if (!evaluateInt(attribute.expression, &result)) {
+            return false;
+        }
+        attribute.value = toString(result);
+        attribute.needsEval = false;
+        *out = result;
+        return true;
+    }
+    *out = toInt(attribute.value);
+    return true;
+}
+
+bool Node::getFloat(const std::string& key, float* out, int force) {
+    auto found = m_attributes.find(key);
+    if (found == m_attributes.end()) {
+        return false;
+    }
+    Attribute& attribute = found->second;
+    if (mustEvaluate(attribute, force)) {
+        float result = 0.0f;
+        if (!evaluateFloat(attribute.expression, &result)) {
+            return false;
+        }
+        attribute.value = toString(result);
+        attribute.needsEval = false;
+        *out = result;
+        return true;
+    }
+    *out = toFloat(attribute.value);
+    return true;
+}
+
+bool Node::getBool(const std::string& key, bool* out, int force) {
+    auto found = m_attributes.find(key);
+    if (found == m_attributes.end()) {
+        return false;
+    }
+    Attribute& attribute = found->second;
+    if (mustEvaluate(attribute, force)) {
+        bool result = false;
+        if (!evaluateBool(attribute.expression, &result)) {
+            return false;
+        }
+        attribute.value = toString(result);
+        attribute.needsEval = false;
+        *out = result;
+        return true;
+    }
+    *out = toBool(attribute.value);
+    return true;
+}
+
+void Node::setValue(const std::string& key, const std::string& text) {
+    m_attributes[key].value = text;
+}
+
+void Node::setAttr(const std::string& key, const std::string& expression, int evalNow) {
+    Attribute& attribute = m_attributes[key];
+    attribute.expression = expression;
+    if (evalNow == 1) {
+        std::string text;
+        bool stored = false;
+        if (evaluateForStorage(expression, &text, &stored) && stored) {
+            attribute.value = text;
+        }
+        attribute.needsEval = false;
+    } else {
+        attribute.needsEval = true;
+    }
+}
+
+const Attribute* Node::findAttribute(const std::string& key) const {
+    auto found = m_attributes.find(key);
+    return found == m_attributes.end() ? nullptr : &found->second;
+}
+
+} // namespace TMD
+} // namespace GK
