@@ -1,0 +1,81 @@
+#pragma once
+// GEObject: the reference-counted base of every engine object, with a process-wide unique id.
+// An object starts with one reference owned by its creator; release() at zero deletes it, and
+// autorelease() hands that reference to the current autorelease pool, which gives it back at the
+// end of the frame. Copies go through copyWithZone and belong to the caller (count 1).
+
+namespace ge {
+
+class GEObject;
+class GENode;
+
+// The object a copy is being made into: a derived class's copyWithZone creates the copy, puts it in
+// a zone and lets each base class fill its own fields into it.
+class GEZone {
+public:
+    explicit GEZone(GEObject* copyObject = nullptr) : m_pCopyObject(copyObject) {}
+
+    GEObject* m_pCopyObject;
+};
+
+// Something that can be copied. The copy has a reference count of 1 and belongs to the caller.
+class GECopying {
+public:
+    // Null here: the class cannot be copied.
+    virtual GEObject* copyWithZone(GEZone* zone);
+    virtual ~GECopying() = default;
+};
+
+class GEObject : public GECopying {
+public:
+    GEObject();
+    ~GEObject() override;
+
+    // Frees the object when the count reaches 0. Releasing more often than the object was retained
+    // (plus once for its creation) is a caller error.
+    void release();
+    void retain();
+    // Hands the caller's reference to the current pool; the count itself does not change.
+    GEObject* autorelease();
+    // copyWithZone(nullptr).
+    GEObject* copy();
+
+    unsigned int retainCount() const { return m_uReference; }
+    // The unique id; the first object of the process has id 1, and ids are never reused.
+    unsigned int getID() const { return m_uID; }
+    // How many times the object currently stands in an autorelease pool.
+    unsigned int getAutoreleaseCount() const { return m_uAutoReleaseCount; }
+
+    // Identity, not value: true only when `other` is this very object.
+    virtual bool isEqual(const GEObject* other) const;
+    // Called once per frame by the scheduler on every target scheduled for per-frame updates.
+    virtual void update(float dt);
+
+protected:
+    // A copy is a new object: a fresh id and one reference. Assignment copies no header field, so the
+    // target keeps its id and counts (value classes derived from GEObject rely on both).
+    GEObject(const GEObject& other);
+    GEObject& operator=(const GEObject& other);
+
+    // For process-wide constants (the zero geometry values): id 0, never counted, so creating
+    // them during static initialisation does not move the id counter.
+    struct ConstantTag {};
+    explicit GEObject(ConstantTag);
+
+private:
+    friend class GEAutoreleasePool;
+
+    unsigned int m_uID;
+    unsigned int m_uReference;
+    unsigned int m_uAutoReleaseCount;
+};
+
+// Member-function callbacks of engine objects.
+typedef void (GEObject::*SEL_SCHEDULE)(float);
+typedef void (GEObject::*SEL_CallFunc)();
+typedef void (GEObject::*SEL_CallFuncN)(GENode*);
+typedef void (GEObject::*SEL_CallFuncND)(GENode*, void*);
+typedef void (GEObject::*SEL_CallFuncO)(GEObject*);
+typedef void (GEObject::*SEL_MenuHandler)(GEObject*);
+
+} // namespace ge
