@@ -95,11 +95,10 @@ void GEPoolManager::pop() {
     if (!m_pCurReleasePool) {
         return;
     }
-    unsigned int count = m_pReleasePoolStack->count();
     m_pCurReleasePool->clear();
-    if (count > 1) {
-        m_pReleasePoolStack->removeObjectAtIndex(count - 1);
-        m_pCurReleasePool = static_cast<GEAutoreleasePool*>(m_pReleasePoolStack->objectAtIndex(count - 2));
+    if (m_pReleasePoolStack->count() > 1) {
+        m_pReleasePoolStack->removeObject(m_pCurReleasePool);
+        m_pCurReleasePool = static_cast<GEAutoreleasePool*>(m_pReleasePoolStack->lastObject());
     }
 }
 

@@ -31,6 +31,11 @@ public:
     GEObject();
     ~GEObject() override;
 
+    // Builds a process-wide constant (the zero geometry values): id 0, outside the counter, so
+    // constants made during static initialisation leave the first id of the process at 1.
+    struct ConstantTag {};
+    explicit GEObject(ConstantTag);
+
     // Frees the object when the count reaches 0. Releasing more often than the object was retained
     // (plus once for its creation) is a caller error.
     void release();
@@ -56,11 +61,6 @@ protected:
     // target keeps its id and counts (value classes derived from GEObject rely on both).
     GEObject(const GEObject& other);
     GEObject& operator=(const GEObject& other);
-
-    // For process-wide constants (the zero geometry values): id 0, never counted, so creating
-    // them during static initialisation does not move the id counter.
-    struct ConstantTag {};
-    explicit GEObject(ConstantTag);
 
 private:
     friend class GEAutoreleasePool;

@@ -1,6 +1,10 @@
 #include "platform/GEFileUtils.h"
 
+#include "base/GEArray.h"
+#include "base/GEDictionary.h"
+#include "base/GEString.h"
 #include "platform/GELog.h"
+#include "platform/GEPropertyList.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -109,6 +113,29 @@ unsigned char* readWholeFile(const char* path, const char* mode, unsigned long* 
     return buffer.release();
 }
 
+// A new engine object (count 1) for one property-list value; containers own what they hold.
+GEObject* createFromPlist(const GEPlistValue& value) {
+    if (value.type == GEPlistValue::Type::Dictionary) {
+        GEDictionary* dictionary = new GEDictionary();
+        for (size_t i = 0; i < value.items.size(); ++i) {
+            GEObject* item = createFromPlist(value.items[i]);
+            dictionary->setObject(item, value.keys[i]);
+            item->release();
+        }
+        return dictionary;
+    }
+    if (value.type == GEPlistValue::Type::Array) {
+        GEArray* array = new GEArray();
+        for (const GEPlistValue& entry : value.items) {
+            GEObject* item = createFromPlist(entry);
+            array->addObject(item);
+            item->release();
+        }
+        return array;
+    }
+    return new GEString(value.text);
+}
+
 } // namespace
 
 GEFileUtils* GEFileUtils::sharedFileUtils() {
@@ -159,6 +186,13 @@ std::string GEFileUtils::fullPathFromRelativePath(const char* path) const {
     return relative;
 }
 
+const char* GEFileUtils::fullPathFromRelativeFile(const char* fileName, const char* relativeFile) const {
+    std::string fullPath = fullPathFromRelativePath(relativeFile);
+    size_t slash = fullPath.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
+    return GEString::create(folder + (fileName ? fileName : ""))->getCString();
+}
+
 unsigned char* GEFileUtils::getFileData(const char* path, const char* mode, unsigned long* size) const {
     unsigned long ignoredSize = 0;
     if (!size) {
@@ -186,6 +220,19 @@ unsigned char* GEFileUtils::getFileData(const char* path, const char* mode, unsi
         reportReadFailure(path);
     }
     return buffer;
+}
+
+GEDictionary* GEFileUtils::dictionaryWithContentsOfFile(const char* path) const {
+    std::string fullPath = fullPathFromRelativePath(path);
+    GEPlistValue root;
+    if (!GEPropertyList::readFile(fullPath.c_str(), root)) {
+        return new GEDictionary();
+    }
+    if (root.type != GEPlistValue::Type::Dictionary) {
+        GELog("Property list %s does not hold a dictionary", fullPath.c_str());
+        return new GEDictionary();
+    }
+    return static_cast<GEDictionary*>(createFromPlist(root));
 }
 
 bool GEFileUtils::isPopupNotify() {

@@ -2,8 +2,8 @@
 // The single object through which the engine finds and reads its files: it resolves resource paths
 // against the resource root (the folder the host sets, standing in for the application bundle),
 // reads whole files through the file-data hook, reads property lists and names the writable folder.
-// getFileData hands its buffer to the caller (free with delete[]); the instance itself is owned by
-// sharedFileUtils/purgeFileUtils.
+// getFileData hands its buffer to the caller (free with delete[]), dictionaryWithContentsOfFile its
+// dictionary (release it); the instance itself is owned by sharedFileUtils/purgeFileUtils.
 
 #include <string>
 
@@ -23,7 +23,7 @@ public:
     // The single instance, created on first use without a hook, with an empty resource directory and
     // no resource root.
     static GEFileUtils* sharedFileUtils();
-    // Deletes the instance; the next sharedFileUtils starts afresh (without a hook).
+    // Deletes the instance; the next sharedFileUtils starts afresh (no hook, no root, no directory).
     static void purgeFileUtils();
     // Nothing is cached, so there is nothing to drop.
     void purgeCachedEntries() {}
@@ -47,6 +47,11 @@ public:
     // returned, and when neither does, the input unchanged.
     std::string fullPathFromRelativePath(const char* path) const;
 
+    // The folder of fullPathFromRelativePath(relativeFile) (up to and with its last "/") followed by
+    // `fileName`; `fileName` alone when that full path has no "/". The text is held by an autoreleased
+    // GEString: copy it before the end of the frame.
+    const char* fullPathFromRelativeFile(const char* fileName, const char* relativeFile) const;
+
     // Reads the whole file at `path` (used unchanged: pass a full path) with fopen `mode`, passes it
     // through the file-data hook and returns it; `*size` gets the number of bytes read (a hook cannot
     // change it). The caller frees the buffer with delete[]. A zero-length file gives a non-null,
@@ -54,6 +59,13 @@ public:
     // hook returning null give null with `*size` 0 and, while the popup flag is set, a "Notification"
     // message box.
     unsigned char* getFileData(const char* path, const char* mode, unsigned long* size) const;
+
+    // Reads the XML property list at fullPathFromRelativePath(path) (directly, not through the hook)
+    // into a new dictionary that belongs to the caller (count 1, not autoreleased): dictionaries become
+    // GEDictionary, arrays GEArray, strings GEString, numbers and booleans the GEString of their text
+    // ("3", "0.5", true "1", false "0"); data and dates are left out. A file that cannot be read, or
+    // whose top value is not a dictionary, gives an empty dictionary.
+    GEDictionary* dictionaryWithContentsOfFile(const char* path) const;
 
     // The failure pop-up of getFileData, process-wide; true at start.
     static bool isPopupNotify();

@@ -1,5 +1,10 @@
 #include "platform/GEFileUtils.h"
 
+#include "base/GEArray.h"
+#include "base/GEAutoreleasePool.h"
+#include "base/GEDictionary.h"
+#include "base/GEString.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +58,10 @@ protected:
         m_files = ge::GEFileUtils::sharedFileUtils();
         ge::GEFileUtils::setPopupNotify(true);
     }
-    void TearDown() override { ge::GEFileUtils::purgeFileUtils(); }
+    void TearDown() override {
+        ge::GEPoolManager::purgePoolManager();
+        ge::GEFileUtils::purgeFileUtils();
+    }
 
     // Reads `path` and returns the bytes, or "<null>"; `size` gets the reported size.
     std::string read(const std::string& path, unsigned long& size, const char* mode = "rb") {
@@ -229,4 +237,137 @@ TEST_F(FileUtils, WriteablePathFollowsTheEnvironmentAndIsCreated) {
     setenv("XDG_DATA_HOME", "relative/data", 1);
     setenv("HOME", (base + "home").c_str(), 1);
     EXPECT_EQ(m_files->getWriteablePath(), base + "home/.local/share/vexhold/");
+}
+
+TEST_F(FileUtils, FullPathFromRelativeFileTakesTheFolderOfTheResolvedFile) {
+    m_dir.write("res/fonts/a.fnt", "x");
+    m_files->setResourceRoot(m_dir.path() + "res");
+    struct Case {
+        const char* fileName;
+        const char* relativeFile;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"b.png", "fonts/a.fnt", m_dir.path() + "res/fonts/b.png"},
+        {"b.png", "missing/a.fnt", "missing/b.png"},
+        {"b.png", "a.fnt", "b.png"},
+        {"b.png", "/abs/dir/a.fnt", "/abs/dir/b.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relativeFile);
+        EXPECT_EQ(std::string(m_files->fullPathFromRelativeFile(c.fileName, c.relativeFile)), c.expected);
+    }
+}
+
+namespace {
+
+const char* kSheetPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+    <key>frames</key>
+    <dict>
+        <key>hero.png</key>
+        <dict>
+            <key>frame</key><string>{{2,4},{30,40}}</string>
+            <key>rotated</key><true/>
+            <key>trimmed</key><false/>
+        </dict>
+    </dict>
+    <key>metadata</key>
+    <dict>
+        <key>format</key><integer>3</integer>
+        <key>scale</key><real>0.5</real>
+        <key>aliases</key>
+        <array>
+            <string>a&lt;b&amp;c&gt;</string>
+            <dict><key>n</key><integer>7</integer></dict>
+            <array/>
+        </array>
+    </dict>
+</dict>
+</plist>
+)";
+
+std::string textAt(ge::GEDictionary* dict, const char* key) {
+    ge::GEString* value = dynamic_cast<ge::GEString*>(dict->objectForKey(key));
+    return value ? value->getString() : "<not a string>";
+}
+
+} // namespace
+
+TEST_F(FileUtils, PropertyListsBecomeDictionariesArraysAndStrings) {
+    m_dir.write("res/sheets/sheet.plist", kSheetPlist);
+    m_files->setResourceRoot(m_dir.path() + "res");
+
+    ge::GEDictionary* root = ge::GEDictionary::createWithContentsOfFileThreadSafe("sheets/sheet.plist");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->retainCount(), 1u);
+    EXPECT_EQ(root->getAutoreleaseCount(), 0u);
+    ASSERT_EQ(root->count(), 2u);
+    EXPECT_EQ(root->firstElement()->getStrKey(), "frames");
+
+    auto* frames = dynamic_cast<ge::GEDictionary*>(root->objectForKey("frames"));
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(frames->retainCount(), 1u) << "the tree owns its values";
+    auto* hero = dynamic_cast<ge::GEDictionary*>(frames->objectForKey("hero.png"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(textAt(hero, "frame"), "{{2,4},{30,40}}");
+    EXPECT_EQ(textAt(hero, "rotated"), "1");
+    EXPECT_EQ(textAt(hero, "trimmed"), "0");
+
+    auto* metadata = dynamic_cast<ge::GEDictionary*>(root->objectForKey("metadata"));
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_EQ(textAt(metadata, "format"), "3");
+    EXPECT_EQ(metadata->valueForKey("format")->intValue(), 3);
+    EXPECT_EQ(textAt(metadata, "scale"), "0.5");
+    auto* aliases = dynamic_cast<ge::GEArray*>(metadata->objectForKey("aliases"));
+    ASSERT_NE(aliases, nullptr);
+    ASSERT_EQ(aliases->count(), 3u);
+    auto* first = dynamic_cast<ge::GEString*>(aliases->objectAtIndex(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getString(), "a<b&c>");
+    auto* nested = dynamic_cast<ge::GEDictionary*>(aliases->objectAtIndex(1));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(textAt(nested, "n"), "7");
+    auto* emptyArray = dynamic_cast<ge::GEArray*>(aliases->objectAtIndex(2));
+    ASSERT_NE(emptyArray, nullptr);
+    EXPECT_EQ(emptyArray->count(), 0u);
+    // Releasing the root frees the whole tree (the sanitizer reports anything left).
+    root->release();
+
+    ge::GEDictionary* pooled = ge::GEDictionary::createWithContentsOfFile("sheets/sheet.plist");
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(pooled->getAutoreleaseCount(), 1u);
+    EXPECT_EQ(pooled->count(), 2u);
+}
+
+TEST_F(FileUtils, UnreadablePropertyListsGiveEmptyDictionaries) {
+    m_dir.write("res/array.plist", "<plist><array><string>x</string></array></plist>");
+    m_dir.write("res/broken.plist", "<plist><dict><key>a</key>");
+    m_files->setResourceRoot(m_dir.path() + "res");
+    for (const char* path : {"missing.plist", "array.plist", "broken.plist"}) {
+        SCOPED_TRACE(path);
+        ge::GEDictionary* dict = m_files->dictionaryWithContentsOfFile(path);
+        ASSERT_NE(dict, nullptr);
+        EXPECT_EQ(dict->count(), 0u);
+        dict->release();
+    }
+}
+
+TEST_F(FileUtils, StringsFromFilesPassTheHookAndEndAtAZeroByte) {
+    // The hook adds one to every byte, so 0xFF becomes the zero byte that ends the text.
+    std::string path = m_dir.write("font.fnt", "abc\xff"
+                                               "def");
+    m_files->setFileDataHook(recordingHook);
+    ge::GEString* text = ge::GEString::createWithContentsOfFile(path.c_str());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "bcd");
+    EXPECT_EQ(g_hookLog.sizes, std::vector<unsigned long>{7});
+
+    ge::GEFileUtils::setPopupNotify(false);
+    EXPECT_EQ(ge::GEString::createWithContentsOfFile((m_dir.path() + "missing.fnt").c_str()), nullptr);
+    ge::GEString* empty = ge::GEString::createWithContentsOfFile(m_dir.write("empty.fnt", "").c_str());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getString(), "");
 }

@@ -1,0 +1,47 @@
+#pragma once
+// GEString: a text held as an engine object, with the numeric and boolean readings that property-list
+// and description values need. create* return autoreleased strings; copy() belongs to the caller.
+
+#include "base/GEObject.h"
+
+#include <string>
+
+namespace ge {
+
+class GEString : public GEObject {
+public:
+    GEString() = default;
+    // A null text gives the empty string.
+    explicit GEString(const char* text);
+    explicit GEString(const std::string& text);
+    GEString(const GEString& other) = default;
+    GEString& operator=(const GEString& other) = default;
+
+    static GEString* create(const std::string& text);
+    // The bytes read as zero-terminated text (so the text ends at the first zero byte); null for null
+    // bytes.
+    static GEString* createWithData(const unsigned char* bytes, unsigned long length);
+    // The whole file at `path` (a full path), read through GEFileUtils::getFileData and so through the
+    // file-data hook, as createWithData; null when the file cannot be read.
+    static GEString* createWithContentsOfFile(const char* path);
+
+    const char* getCString() const { return m_sString.c_str(); }
+    const std::string& getString() const { return m_sString; }
+    unsigned int length() const { return static_cast<unsigned int>(m_sString.size()); }
+
+    // The leading decimal number, 0 when there is none; values beyond the int range are clamped.
+    int intValue() const;
+    // The leading number, 0 when there is none.
+    float floatValue() const;
+    // False for "", "0" and "false" (exact and case-sensitive); true for everything else.
+    bool boolValue() const;
+
+    // True when `other` is a GEString with exactly the same bytes.
+    bool isEqual(const GEObject* other) const override;
+    GEObject* copyWithZone(GEZone* zone) override;
+
+private:
+    std::string m_sString;
+};
+
+} // namespace ge

@@ -1,0 +1,48 @@
+#pragma once
+// The headless GL fixture of every rendering test: one hidden SDL window with an OpenGL ES 2 context of
+// 800 x 480 pixels per test process (SDL's "offscreen" driver on Mesa llvmpipe), made current before each
+// test. The fixture owns the window and the context; both live until the process ends.
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace testsupport {
+
+// One pixel as glReadPixels gives it (GL_RGBA, GL_UNSIGNED_BYTE).
+struct RGBA {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const RGBA& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const RGBA& o) const { return !(*this == o); }
+};
+std::ostream& operator<<(std::ostream& out, const RGBA& p);
+
+// Success when every channel of `actual` lies within `tolerance` of `expected`; the message shows both.
+::testing::AssertionResult pixelNear(const RGBA& actual, const RGBA& expected, int tolerance = 2);
+
+class GLTestFixture : public ::testing::Test {
+public:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 480;
+
+protected:
+    // Makes the shared context current, sets the viewport to the whole surface, forgets the engine's GL
+    // state cache (so no test inherits another's cached state) and drops any stale GL error.
+    void SetUp() override;
+
+    // Clears the colour and depth buffers to the given colour.
+    void clear(float r, float g, float b, float a = 1.0f);
+    // Finishes drawing and reads one pixel; (0, 0) is the bottom-left corner, as in GL.
+    RGBA readPixel(int x, int y);
+    // Reads a rectangle, rows bottom-up as GL stores them: pixel (x + i, y + j) is at j * w + i.
+    std::vector<RGBA> readRect(int x, int y, int w, int h);
+    // Returns every pending GL error (empty when there is none) and clears them.
+    static std::vector<GLenum> takeGLErrors();
+    // Success when no GL error is pending; the message names the errors.
+    static ::testing::AssertionResult noGLError();
+};
+
+} // namespace testsupport
