@@ -30,6 +30,8 @@ class GEGLProgram : public GEObject {
 public:
     GEGLProgram();
     ~GEGLProgram() override;
+    GEGLProgram(const GEGLProgram&) = delete;
+    GEGLProgram& operator=(const GEGLProgram&) = delete;
 
     // Creates the program and compiles and attaches each source that is not null. False, with GL's
     // info log in the log, when the program cannot be created or a source does not compile.
@@ -55,7 +57,7 @@ public:
     // changes), true when the value is new or different.
     bool updateUniformLocation(GLint location, const void* bytes, unsigned int byteCount);
 
-    // Each setter makes the program current and calls GL only when the value changed.
+    // Each setter reaches GL only when the value changed, and then makes the program current first.
     void setUniformLocationWith1i(GLint location, GLint value);
     void setUniformLocationWith1f(GLint location, GLfloat value);
     void setUniformLocationWith4fv(GLint location, const GLfloat* values, GLsizei count);
@@ -63,8 +65,11 @@ public:
     // Sends projection x model-view (the tops of the matrix stacks) to "u_MVPMatrix".
     void setUniformsForBuiltins();
 
-private:
+    // Creates a shader of `type` into *shader and compiles `source`; false (logged with GL's info log)
+    // when it does not compile, and false without touching *shader when `source` is null.
     bool compileShader(GLuint* shader, GLenum type, const char* source);
+
+private:
     void deleteShaders();
     // Whether a setter must reach GL: the program linked, the location exists and the value changed. When
     // true, the program has been made current.

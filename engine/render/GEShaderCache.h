@@ -37,6 +37,8 @@ class GEShaderCache : public GEObject {
 public:
     GEShaderCache();
     ~GEShaderCache() override;
+    GEShaderCache(const GEShaderCache&) = delete;
+    GEShaderCache& operator=(const GEShaderCache&) = delete;
 
     // The single cache; the first call builds it and its built-in programs (a GL context must be current).
     static GEShaderCache* sharedShaderCache();
