@@ -1,0 +1,85 @@
+#pragma once
+// The bases of every action: GEAction (a change applied to a node over time), GEFiniteTimeAction
+// (an action with a duration) and GEActionInterval (the one time rule of every timed action).
+// Actions are created autoreleased; the action manager retains an action while it runs. An action
+// never retains its target.
+
+#include "base/GEObject.h"
+
+namespace ge {
+
+class GENode;
+class GEZone;
+
+// The tag of an action that was given none.
+constexpr int kGEActionTagInvalid = -1;
+
+class GEAction : public GEObject {
+public:
+    GEAction();
+    ~GEAction() override;
+
+    // Copies the tag; a copy is never started and carries no target.
+    GEObject* copyWithZone(GEZone* zone) override;
+
+    virtual bool isDone();
+    // Called by the action manager when the action is added: remembers the node it works on.
+    virtual void startWithTarget(GENode* target);
+    // Called when the action ends; the action forgets its current target.
+    virtual void stop();
+    // One frame of the action with the frame's time step.
+    virtual void step(float dt);
+    // Applies the action at normalised time t (0 at the start, 1 at the end).
+    void update(float t) override;
+
+    GENode* getTarget() const { return m_target; }
+    void setTarget(GENode* target) { m_target = target; }
+    // The node the action was started on; kept after `stop`.
+    GENode* getStartTarget() const { return m_startTarget; }
+    void setStartTarget(GENode* target) { m_startTarget = target; }
+    int getTag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+protected:
+    GENode* m_startTarget = nullptr;
+    GENode* m_target = nullptr;
+    int m_tag = kGEActionTagInvalid;
+};
+
+class GEFiniteTimeAction : public GEAction {
+public:
+    GEObject* copyWithZone(GEZone* zone) override;
+
+    // A new autoreleased action doing this one backwards, or null when there is none.
+    virtual GEFiniteTimeAction* reverse();
+
+    float getDuration() const { return m_duration; }
+    void setDuration(float duration) { m_duration = duration; }
+
+protected:
+    float m_duration = 0.0f;
+};
+
+// An action that lasts its duration. Its step turns the elapsed time into the normalised time
+// passed to `update`: the first step after a start always gives 0, and the step that reaches the
+// duration gives 1, after which the action is done.
+class GEActionInterval : public GEFiniteTimeAction {
+public:
+    // Stores the duration (0 is kept as FLT_EPSILON so the time rule never divides by zero) and
+    // resets the clock. Every timed action's init goes through it.
+    bool initWithDuration(float duration);
+
+    GEObject* copyWithZone(GEZone* zone) override;
+    bool isDone() override;
+    void startWithTarget(GENode* target) override;
+    void step(float dt) override;
+    GEFiniteTimeAction* reverse() override;
+
+    float getElapsed() const { return m_elapsed; }
+
+protected:
+    float m_elapsed = 0.0f;
+    bool m_firstTick = true;
+};
+
+} // namespace ge

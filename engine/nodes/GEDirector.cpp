@@ -1,0 +1,481 @@
+#include "nodes/GEDirector.h"
+
+#include "actions/GEActionManager.h"
+#include "base/GEArray.h"
+#include "base/GEAutoreleasePool.h"
+#include "base/GENotificationCenter.h"
+#include "nodes/GEConfiguration.h"
+#include "nodes/GEScene.h"
+#include "nodes/GEScheduler.h"
+#include "platform/GEEGLViewProtocol.h"
+#include "platform/GELog.h"
+#include "render/GEGLStateCache.h"
+#include "render/GEMatrixStack.h"
+#include "render/GEShaderCache.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <ctime>
+
+namespace ge {
+
+unsigned long g_numberOfDraws = 0;
+
+namespace {
+
+GEDisplayLinkDirector* s_sharedDirector = nullptr;
+
+GETimeValue systemClock() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    GETimeValue value;
+    value.seconds = static_cast<long>(ts.tv_sec);
+    value.microseconds = static_cast<long>(ts.tv_nsec / 1000);
+    return value;
+}
+
+float secondsBetween(const GETimeValue& from, const GETimeValue& to) {
+    return static_cast<float>(to.seconds - from.seconds) +
+           static_cast<float>(to.microseconds - from.microseconds) / 1000000.0f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation and destruction
+
+GEDirector* GEDirector::sharedDirector() {
+    if (!s_sharedDirector) {
+        s_sharedDirector = new GEDisplayLinkDirector();
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+GEDirector::GEDirector() = default;
+
+bool GEDirector::init() {
+    m_purgeDirectorInNextLoop = false;
+    m_openGLView = nullptr;
+    m_animationInterval = 1.0 / 60;
+    m_oldAnimationInterval = m_animationInterval;
+    m_displayStats = false;
+    m_accumDt = 0.0f;
+    m_frameRate = 0.0f;
+    m_paused = false;
+    m_totalFrames = 0;
+    m_frames = 0;
+    m_runningScene = nullptr;
+    m_nextScene = nullptr;
+    m_scenesStack = new GEArray();
+    m_scenesStack->initWithCapacity(15);
+    m_lastUpdate = GETimeValue();
+    m_projection = kGEDirectorProjectionDefault;
+    m_winSizeInPoints = GESize(0.0f, 0.0f);
+    m_contentScaleFactor = 1.0f;
+    m_projectionDelegate = nullptr;
+
+    m_scheduler = new GEScheduler();
+    m_actionManager = new GEActionManager();
+    // Actions advance before every other per-frame update.
+    m_scheduler->scheduleUpdateForTarget(m_actionManager, INT_MIN, false);
+
+    GEPoolManager::sharedPoolManager()->push();
+    return true;
+}
+
+GEDirector::~GEDirector() {
+    if (m_runningScene) {
+        m_runningScene->release();
+        m_runningScene = nullptr;
+    }
+    if (m_scenesStack) {
+        m_scenesStack->release();
+        m_scenesStack = nullptr;
+    }
+    if (m_scheduler) {
+        m_scheduler->release();
+        m_scheduler = nullptr;
+    }
+    if (m_actionManager) {
+        m_actionManager->release();
+        m_actionManager = nullptr;
+    }
+    GEPoolManager::sharedPoolManager()->pop();
+    GEPoolManager::purgePoolManager();
+    if (s_sharedDirector == this) {
+        s_sharedDirector = nullptr;
+    }
+}
+
+long GEDirector::getClassTypeInfo() {
+    static const long id = [] {
+        unsigned int hash = 0;
+        for (const char* c = "N2ge10GEDirectorE"; *c; ++c) {
+            hash = (hash * 16777619u) ^ static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(*c)));
+        }
+        return static_cast<long>(hash);
+    }();
+    return id;
+}
+
+void GEDirector::setScheduler(GEScheduler* scheduler) {
+    if (scheduler == m_scheduler) {
+        return;
+    }
+    if (scheduler) {
+        scheduler->retain();
+    }
+    if (m_scheduler) {
+        m_scheduler->release();
+    }
+    m_scheduler = scheduler;
+}
+
+void GEDirector::setActionManager(GEActionManager* actionManager) {
+    if (actionManager == m_actionManager) {
+        return;
+    }
+    if (actionManager) {
+        actionManager->retain();
+    }
+    if (m_actionManager) {
+        m_actionManager->release();
+    }
+    m_actionManager = actionManager;
+}
+
+void GEDirector::setClock(GEClock clock) {
+    m_clock = std::move(clock);
+}
+
+GETimeValue GEDirector::now() const {
+    return m_clock ? m_clock() : systemClock();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+void GEDirector::runWithScene(GEScene* scene) {
+    if (!scene) {
+        GELog("GEDirector::runWithScene: no scene");
+        return;
+    }
+    m_sendCleanupToScene = false;
+    m_scenesStack->addObject(scene);
+    m_nextScene = scene;
+    startAnimation();
+}
+
+void GEDirector::pushScene(GEScene* scene) {
+    if (!scene) {
+        GELog("GEDirector::pushScene: no scene");
+        return;
+    }
+    m_sendCleanupToScene = false;
+    m_scenesStack->addObject(scene);
+    m_nextScene = scene;
+}
+
+void GEDirector::replaceScene(GEScene* scene) {
+    if (!scene) {
+        GELog("GEDirector::replaceScene: no scene");
+        return;
+    }
+    const unsigned int count = m_scenesStack->count();
+    if (count == 0) {
+        GELog("GEDirector::replaceScene: no scene is running; use runWithScene");
+        return;
+    }
+    m_sendCleanupToScene = true;
+    m_scenesStack->replaceObjectAtIndex(count - 1, scene);
+    m_nextScene = scene;
+}
+
+void GEDirector::popScene() {
+    const unsigned int count = m_scenesStack->count();
+    if (count < 2) {
+        GELog("GEDirector::popScene: no scene below the running one");
+        return;
+    }
+    m_scenesStack->removeObjectAtIndex(count - 1);
+    m_sendCleanupToScene = true;
+    m_nextScene = static_cast<GEScene*>(m_scenesStack->objectAtIndex(count - 2));
+}
+
+unsigned int GEDirector::getSceneStackCount() const {
+    return m_scenesStack ? m_scenesStack->count() : 0;
+}
+
+void GEDirector::setNextScene() {
+    const bool runningIsTransition = m_runningScene && m_runningScene->isTransitionScene();
+    const bool nextIsTransition = m_nextScene->isTransitionScene();
+
+    // A transition drives the exit of the scene it replaces itself.
+    if (!nextIsTransition && m_runningScene) {
+        m_runningScene->onExit();
+        if (m_sendCleanupToScene) {
+            m_runningScene->cleanup();
+        }
+    }
+
+    GEScene* old = m_runningScene;
+    m_runningScene = m_nextScene;
+    m_runningScene->retain();
+    m_nextScene = nullptr;
+    if (old) {
+        old->release();
+    }
+
+    // A scene handed over by a transition was entered by the transition.
+    if (!runningIsTransition) {
+        m_runningScene->onEnter();
+        m_runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The main loop
+
+void GEDirector::calculateDeltaTime() {
+    const GETimeValue current = now();
+    if (m_nextDeltaTimeZero) {
+        m_deltaTime = 0.0f;
+        m_nextDeltaTimeZero = false;
+    } else {
+        m_deltaTime = std::max(0.0f, secondsBetween(m_lastUpdate, current));
+    }
+    m_lastUpdate = current;
+}
+
+void GEDirector::drawScene() {
+    calculateDeltaTime();
+    if (!m_paused) {
+        m_scheduler->update(m_deltaTime);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (m_nextScene) {
+        setNextScene();
+    }
+
+    kmGLPushMatrix();
+    if (m_runningScene) {
+        m_runningScene->visit();
+    }
+    if (m_displayStats) {
+        showStats();
+    }
+    kmGLPopMatrix();
+
+    m_totalFrames++;
+    if (m_openGLView) {
+        m_openGLView->swapBuffers();
+    }
+    if (m_displayStats) {
+        m_secondsPerFrame = secondsBetween(m_lastUpdate, now());
+    }
+}
+
+void GEDirector::showStats() {
+    m_frames++;
+    m_accumDt += m_deltaTime;
+    if (m_accumDt > 0.1f) {
+        m_frameRate = static_cast<float>(m_frames) / m_accumDt;
+        m_frames = 0;
+        m_accumDt = 0.0f;
+    }
+    g_numberOfDraws = 0;
+}
+
+void GEDirector::pause() {
+    if (m_paused) {
+        return;
+    }
+    m_oldAnimationInterval = m_animationInterval;
+    setAnimationInterval(1.0 / 4);
+    m_paused = true;
+}
+
+void GEDirector::resume() {
+    if (!m_paused) {
+        return;
+    }
+    setAnimationInterval(m_oldAnimationInterval);
+    m_lastUpdate = now();
+    m_paused = false;
+    m_deltaTime = 0.0f;
+}
+
+void GEDirector::purgeDirector() {
+    m_scheduler->unscheduleAll();
+
+    if (m_runningScene) {
+        m_runningScene->onExit();
+        m_runningScene->cleanup();
+        m_runningScene->release();
+    }
+    m_runningScene = nullptr;
+    m_nextScene = nullptr;
+    m_scenesStack->removeAllObjects();
+
+    stopAnimation();
+
+    // The engine's caches, in the order in which they depend on each other.
+    GEShaderCache::purgeSharedShaderCache();
+    GEConfiguration::purgeConfiguration();
+    GENotificationCenter::purgeNotificationCenter();
+    geGLInvalidateStateCache();
+
+    if (m_openGLView) {
+        m_openGLView->end();
+        m_openGLView = nullptr;
+    }
+    release();
+}
+
+void GEDirector::purgeCachedData() {}
+
+// ---------------------------------------------------------------------------------------------
+// The view and the projection
+
+void GEDirector::setOpenGLView(GEEGLViewProtocol* view) {
+    if (!view) {
+        GELog("GEDirector::setOpenGLView: no view");
+        return;
+    }
+    if (view == m_openGLView) {
+        return;
+    }
+    // The view belongs to whoever made it (the shared view is a static object): it is not deleted.
+    m_openGLView = view;
+    m_winSizeInPoints = view->getDesignResolutionSize();
+    setGLDefaultValues();
+}
+
+void GEDirector::updateWinSizeFromView() {
+    if (!m_openGLView) {
+        return;
+    }
+    m_winSizeInPoints = m_openGLView->getDesignResolutionSize();
+    setGLDefaultValues();
+}
+
+void GEDirector::setGLDefaultValues() {
+    geGLEnable(GE_GL_BLEND);
+    geGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    setProjection(m_projection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+float GEDirector::getZEye() const {
+    return m_winSizeInPoints.height / 1.1566f;
+}
+
+void GEDirector::setProjection(int projection) {
+    const float w = m_winSizeInPoints.width;
+    const float h = m_winSizeInPoints.height;
+    if (m_openGLView) {
+        m_openGLView->setViewPortInPoints(0.0f, 0.0f, w, h);
+    }
+
+    switch (projection) {
+    case kGEDirectorProjection2D: {
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadIdentity();
+        kmMat4 ortho;
+        kmMat4OrthographicProjection(&ortho, 0.0f, w, 0.0f, h, -1024.0f, 1024.0f);
+        kmGLMultMatrix(&ortho);
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLLoadIdentity();
+        break;
+    }
+    case kGEDirectorProjection3D: {
+        // Without a window size there is no aspect ratio; the matrices wait for one.
+        if (w <= 0.0f || h <= 0.0f) {
+            break;
+        }
+        const float zeye = getZEye();
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadIdentity();
+        kmMat4 perspective;
+        kmMat4PerspectiveProjection(&perspective, 60.0f, w / h, 0.1f, zeye * 2.0f);
+        kmGLMultMatrix(&perspective);
+
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLLoadIdentity();
+        kmVec3 eye;
+        kmVec3 center;
+        kmVec3 up;
+        kmVec3Fill(&eye, w / 2.0f, h / 2.0f, zeye);
+        kmVec3Fill(&center, w / 2.0f, h / 2.0f, 0.0f);
+        kmVec3Fill(&up, 0.0f, 1.0f, 0.0f);
+        kmMat4 lookAt;
+        kmMat4LookAt(&lookAt, &eye, &center, &up);
+        kmGLMultMatrix(&lookAt);
+        break;
+    }
+    case kGEDirectorProjectionCustom:
+        if (m_projectionDelegate) {
+            m_projectionDelegate->updateProjection();
+        }
+        break;
+    default:
+        break;
+    }
+    m_projection = projection;
+    geSetProjectionMatrixDirty();
+}
+
+GESize GEDirector::getWinSizeInPixels() const {
+    return GESize(m_winSizeInPoints.width * m_contentScaleFactor, m_winSizeInPoints.height * m_contentScaleFactor);
+}
+
+GEPoint GEDirector::getVisibleOrigin() const {
+    return m_openGLView ? m_openGLView->getVisibleOrigin() : GEPoint(0.0f, 0.0f);
+}
+
+GEPoint GEDirector::convertToGL(const GEPoint& point) const {
+    return GEPoint(point.x, m_winSizeInPoints.height - point.y);
+}
+
+// ---------------------------------------------------------------------------------------------
+// GEDisplayLinkDirector
+
+GEDisplayLinkDirector::GEDisplayLinkDirector() = default;
+
+void GEDisplayLinkDirector::mainLoop() {
+    if (m_purgeDirectorInNextLoop) {
+        m_purgeDirectorInNextLoop = false;
+        purgeDirector();
+        return; // the director is gone
+    }
+    if (m_invalid) {
+        return;
+    }
+    drawScene();
+    GEPoolManager::sharedPoolManager()->pop();
+}
+
+void GEDisplayLinkDirector::setAnimationInterval(double seconds) {
+    m_animationInterval = seconds;
+    if (!m_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void GEDisplayLinkDirector::startAnimation() {
+    m_lastUpdate = now();
+    m_invalid = false;
+}
+
+void GEDisplayLinkDirector::stopAnimation() {
+    m_invalid = true;
+}
+
+} // namespace ge

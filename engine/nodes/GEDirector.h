@@ -1,0 +1,190 @@
+#pragma once
+// The director runs the engine: it owns the scheduler and the action manager, holds the running
+// scene and the scene stack (each scene retained), knows the window size, sets the projection and
+// runs the main loop once per frame. The one instance, a GEDisplayLinkDirector, is created by the
+// first sharedDirector() and destroyed by purgeDirector(). The OpenGL view is not owned.
+
+#include "base/GEGeometry.h"
+#include "base/GEObject.h"
+
+#include <functional>
+
+namespace ge {
+
+class GEActionManager;
+class GEArray;
+class GEEGLViewProtocol;
+class GEScene;
+class GEScheduler;
+
+// Draw calls since the last statistics refresh; every draw call of the renderers adds one.
+extern unsigned long g_numberOfDraws;
+
+// A reading of the director's clock.
+struct GETimeValue {
+    long seconds = 0;
+    long microseconds = 0;
+};
+
+// The director's clock. Tests replace it to script the time steps of the main loop.
+using GEClock = std::function<GETimeValue()>;
+
+// The projection the director loads.
+enum GEDirectorProjection {
+    kGEDirectorProjection2D = 0,
+    kGEDirectorProjection3D = 1,
+    kGEDirectorProjectionCustom = 2,
+    kGEDirectorProjectionDefault = kGEDirectorProjection3D,
+};
+
+// Supplies the matrices of the custom projection.
+class GEDirectorDelegate {
+public:
+    virtual ~GEDirectorDelegate() = default;
+    virtual void updateProjection() = 0;
+};
+
+class GEDirector : public GEObject {
+public:
+    ~GEDirector() override;
+
+    // The one director, created and initialised on first use.
+    static GEDirector* sharedDirector();
+
+    virtual bool init();
+    // A hash of the class name, the same in every run.
+    virtual long getClassTypeInfo();
+
+    // The main loop, driven once per frame by the host's frame timer.
+    virtual void setAnimationInterval(double seconds) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    virtual void mainLoop() = 0;
+
+    virtual GEScheduler* getScheduler() { return m_scheduler; }
+    virtual void setScheduler(GEScheduler* scheduler);
+    virtual GEActionManager* getActionManager() { return m_actionManager; }
+    virtual void setActionManager(GEActionManager* actionManager);
+
+    // The clock that measures the time steps; an empty function restores the system's monotonic
+    // clock.
+    void setClock(GEClock clock);
+    GETimeValue now() const;
+
+    // Scenes ---------------------------------------------------------------------------------
+    GEScene* getRunningScene() const { return m_runningScene; }
+    // Runs the first scene and starts animation.
+    void runWithScene(GEScene* scene);
+    // Puts the scene on top of the stack; the running one stays below without being cleaned up.
+    void pushScene(GEScene* scene);
+    // Replaces the top of the stack; the old scene is cleaned up.
+    void replaceScene(GEScene* scene);
+    // Goes back to the scene below the top; the top scene is cleaned up. The last scene cannot be
+    // popped (there would be nothing to run).
+    void popScene();
+    // True while the scene change in progress came from replaceScene (or popScene).
+    bool isSendCleanupToScene() const { return m_sendCleanupToScene; }
+    unsigned int getSceneStackCount() const;
+
+    // The main loop ---------------------------------------------------------------------------
+    // Measures the time step, updates unless paused, draws the running scene and swaps buffers.
+    void drawScene();
+    // Pausing keeps drawing but stops every update, timer and action; the interval drops to 0.25 s.
+    void pause();
+    // Restores the interval; the next time step is measured from the moment of resuming.
+    void resume();
+    bool isPaused() const { return m_paused; }
+    // Tears the director down at the next mainLoop.
+    void end() { m_purgeDirectorInNextLoop = true; }
+    // Leaves the running scene, purges the engine's caches, ends the view and destroys the director.
+    void purgeDirector();
+    // Frees what nothing holds on a memory warning.
+    void purgeCachedData();
+
+    double getAnimationInterval() const { return m_animationInterval; }
+    float getDeltaTime() const { return m_deltaTime; }
+    // The next time step is 0 whatever the clock says.
+    void setNextDeltaTimeZero(bool zero) { m_nextDeltaTimeZero = zero; }
+    bool isNextDeltaTimeZero() const { return m_nextDeltaTimeZero; }
+    unsigned int getTotalFrames() const { return m_totalFrames; }
+
+    // Statistics --------------------------------------------------------------------------------
+    bool isDisplayStats() const { return m_displayStats; }
+    void setDisplayStats(bool display) { m_displayStats = display; }
+    float getSecondsPerFrame() const { return m_secondsPerFrame; }
+    float getFrameRate() const { return m_frameRate; }
+
+    // The view and the projection ---------------------------------------------------------------
+    GEEGLViewProtocol* getOpenGLView() const { return m_openGLView; }
+    // Attaches the view: the window size becomes its design size and the GL defaults are applied.
+    void setOpenGLView(GEEGLViewProtocol* view);
+    // Called by the attached view when its design resolution changes.
+    void updateWinSizeFromView();
+    // Blending on with premultiplied alpha, no depth test, the current projection, black clear colour.
+    void setGLDefaultValues();
+    int getProjection() const { return m_projection; }
+    void setProjection(int projection);
+    // The eye distance of the 3-D projection for the current window height.
+    float getZEye() const;
+    GEDirectorDelegate* getDelegate() const { return m_projectionDelegate; }
+    void setDelegate(GEDirectorDelegate* delegate) { m_projectionDelegate = delegate; }
+
+    // Window size in points.
+    const GESize& getWinSize() const { return m_winSizeInPoints; }
+    GESize getWinSizeInPixels() const;
+    float getContentScaleFactor() const { return m_contentScaleFactor; }
+    GEPoint getVisibleOrigin() const;
+    // A point of the view (origin top left) in engine coordinates (origin bottom left).
+    GEPoint convertToGL(const GEPoint& point) const;
+
+protected:
+    GEDirector();
+
+    void calculateDeltaTime();
+    void setNextScene();
+    void showStats();
+
+    GEScheduler* m_scheduler = nullptr;
+    GEActionManager* m_actionManager = nullptr;
+    bool m_purgeDirectorInNextLoop = false;
+    GEEGLViewProtocol* m_openGLView = nullptr;
+    double m_animationInterval = 1.0 / 60;
+    double m_oldAnimationInterval = 1.0 / 60;
+    bool m_displayStats = false;
+    float m_accumDt = 0.0f;
+    float m_frameRate = 0.0f;
+    bool m_paused = false;
+    unsigned int m_totalFrames = 0;
+    unsigned int m_frames = 0;
+    float m_secondsPerFrame = 0.0f;
+    GEScene* m_runningScene = nullptr;
+    GEScene* m_nextScene = nullptr;
+    bool m_sendCleanupToScene = false;
+    GEArray* m_scenesStack = nullptr;
+    GETimeValue m_lastUpdate;
+    float m_deltaTime = 0.0f;
+    bool m_nextDeltaTimeZero = false;
+    int m_projection = kGEDirectorProjectionDefault;
+    GESize m_winSizeInPoints;
+    float m_contentScaleFactor = 1.0f;
+    GEDirectorDelegate* m_projectionDelegate = nullptr;
+    GEClock m_clock;
+};
+
+// The director whose main loop the host's frame timer calls.
+class GEDisplayLinkDirector : public GEDirector {
+public:
+    GEDisplayLinkDirector();
+
+    void setAnimationInterval(double seconds) override;
+    void stopAnimation() override;
+    void startAnimation() override;
+    // Purges the director when asked to, else draws a frame and empties the autorelease pool.
+    void mainLoop() override;
+    bool isAnimationStopped() const { return m_invalid; }
+
+private:
+    bool m_invalid = false;
+};
+
+} // namespace ge

@@ -1,0 +1,171 @@
+#include "nodes/GELayer.h"
+
+#include "nodes/GEDirector.h"
+#include "render/GEGLProgram.h"
+#include "render/GEGLStateCache.h"
+#include "render/GEShaderCache.h"
+
+namespace ge {
+
+// ---------------------------------------------------------------------------------------------
+// GELayer
+
+GELayer::GELayer() {
+    setAnchorPoint(GEPoint(0.5f, 0.5f));
+    ignoreAnchorPointForPosition(true);
+}
+
+GELayer::~GELayer() = default;
+
+GELayer* GELayer::create() {
+    GELayer* layer = new GELayer();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool GELayer::init() {
+    setContentSize(GEDirector::sharedDirector()->getWinSize());
+    m_touchEnabled = false;
+    m_accelerometerEnabled = false;
+    return true;
+}
+
+bool GELayer::geTouchBegan(GETouch*, GEEvent*) {
+    return true;
+}
+
+void GELayer::geTouchMoved(GETouch*, GEEvent*) {}
+
+void GELayer::geTouchEnded(GETouch*, GEEvent*) {}
+
+void GELayer::geTouchCancelled(GETouch*, GEEvent*) {}
+
+void GELayer::geTouchesBegan(GESet*, GEEvent*) {}
+
+void GELayer::geTouchesMoved(GESet*, GEEvent*) {}
+
+void GELayer::geTouchesEnded(GESet*, GEEvent*) {}
+
+void GELayer::geTouchesCancelled(GESet*, GEEvent*) {}
+
+void GELayer::didAccelerate(GEAcceleration*) {}
+
+void GELayer::keyBackClicked() {}
+
+void GELayer::keyMenuClicked() {}
+
+// ---------------------------------------------------------------------------------------------
+// GELayerColor
+
+GELayerColor::GELayerColor() = default;
+
+GELayerColor::~GELayerColor() = default;
+
+GELayerColor* GELayerColor::create() {
+    GELayerColor* layer = new GELayerColor();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+GELayerColor* GELayerColor::create(const geColor4B& color) {
+    GELayerColor* layer = new GELayerColor();
+    if (!layer->initWithColor(color)) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+GELayerColor* GELayerColor::create(const geColor4B& color, float width, float height) {
+    GELayerColor* layer = new GELayerColor();
+    if (!layer->initWithColor(color, width, height)) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool GELayerColor::init() {
+    return initWithColor(geColor4B{0, 0, 0, 0});
+}
+
+bool GELayerColor::initWithColor(const geColor4B& color) {
+    const GESize& size = GEDirector::sharedDirector()->getWinSize();
+    return initWithColor(color, size.width, size.height);
+}
+
+bool GELayerColor::initWithColor(const geColor4B& color, float width, float height) {
+    if (!GELayer::init()) {
+        return false;
+    }
+    // The vertex colours are not premultiplied.
+    m_blendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    m_color = {color.r, color.g, color.b};
+    m_opacity = color.a;
+    for (GLfloat& v : m_squareVertices) {
+        v = 0.0f;
+    }
+    updateColor();
+    setContentSize(GESize(width, height));
+    setShaderProgram(GEShaderCache::sharedShaderCache()->programForKey(kGEShader_PositionColor));
+    return true;
+}
+
+void GELayerColor::setOpacity(GLubyte opacity) {
+    m_opacity = opacity;
+    updateColor();
+}
+
+void GELayerColor::setColor(const geColor3B& color) {
+    m_color = color;
+    updateColor();
+}
+
+void GELayerColor::updateColor() {
+    for (int i = 0; i < 4; ++i) {
+        m_squareColors[i * 4 + 0] = m_color.r / 255.0f;
+        m_squareColors[i * 4 + 1] = m_color.g / 255.0f;
+        m_squareColors[i * 4 + 2] = m_color.b / 255.0f;
+        m_squareColors[i * 4 + 3] = m_opacity / 255.0f;
+    }
+}
+
+void GELayerColor::setContentSize(const GESize& size) {
+    m_squareVertices[2] = size.width;  // vertex 1 x
+    m_squareVertices[5] = size.height; // vertex 2 y
+    m_squareVertices[6] = size.width;  // vertex 3 x
+    m_squareVertices[7] = size.height; // vertex 3 y
+    GELayer::setContentSize(size);
+}
+
+void GELayerColor::draw() {
+    if (!m_shaderProgram) {
+        return;
+    }
+    geGLEnable(m_glServerState);
+    m_shaderProgram->use();
+    m_shaderProgram->setUniformsForBuiltins();
+    geGLEnableVertexAttribs(kGEVertexAttribFlagPosition | kGEVertexAttribFlagColor);
+
+    // Client-side arrays: no vertex-array object or buffer may be bound.
+    geGLBindVertexArray(0);
+    geGLBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(kGEVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, m_squareVertices);
+    glVertexAttribPointer(kGEVertexAttribColor, 4, GL_FLOAT, GL_FALSE, 0, m_squareColors);
+
+    geGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    g_numberOfDraws++;
+}
+
+} // namespace ge

@@ -1,0 +1,106 @@
+#pragma once
+// GELayer is a full-screen node that can take touches, accelerometer readings and keypad keys;
+// GELayerColor fills its area with one colour and opacity. Every screen layer, dialog and battle
+// button derives from them. create() returns an autoreleased layer; a parent retains it.
+
+#include "nodes/GENode.h"
+#include "nodes/GEProtocols.h"
+#include "render/GETypes.h"
+
+namespace ge {
+
+class GEAcceleration;
+class GEEvent;
+class GESet;
+class GETouch;
+
+class GELayer : public GENode {
+public:
+    GELayer();
+    ~GELayer() override;
+
+    static GELayer* create();
+    // Content size = the director's window size; touches and accelerometer off.
+    bool init() override;
+
+    // One-by-one touch callbacks; began claims every touch here.
+    virtual bool geTouchBegan(GETouch* touch, GEEvent* event);
+    virtual void geTouchMoved(GETouch* touch, GEEvent* event);
+    virtual void geTouchEnded(GETouch* touch, GEEvent* event);
+    virtual void geTouchCancelled(GETouch* touch, GEEvent* event);
+    // All-at-once touch callbacks.
+    virtual void geTouchesBegan(GESet* touches, GEEvent* event);
+    virtual void geTouchesMoved(GESet* touches, GEEvent* event);
+    virtual void geTouchesEnded(GESet* touches, GEEvent* event);
+    virtual void geTouchesCancelled(GESet* touches, GEEvent* event);
+    virtual void didAccelerate(GEAcceleration* acceleration);
+    virtual void keyBackClicked();
+    virtual void keyMenuClicked();
+
+    bool isTouchEnabled() const { return m_touchEnabled; }
+    void setTouchEnabled(bool enabled) { m_touchEnabled = enabled; }
+    bool isAccelerometerEnabled() const { return m_accelerometerEnabled; }
+    void setAccelerometerEnabled(bool enabled) { m_accelerometerEnabled = enabled; }
+    bool isKeypadEnabled() const { return m_keypadEnabled; }
+    void setKeypadEnabled(bool enabled) { m_keypadEnabled = enabled; }
+    // Lower priorities are served first (menus use -128, modal dialogs -129).
+    int getTouchPriority() const { return m_touchPriority; }
+    void setTouchPriority(int priority) { m_touchPriority = priority; }
+    // 0: all touches at once; anything else: one by one.
+    int getTouchMode() const { return m_touchMode; }
+    void setTouchMode(int mode) { m_touchMode = mode; }
+
+protected:
+    bool m_touchEnabled = false;
+    bool m_accelerometerEnabled = false;
+    bool m_keypadEnabled = false;
+    int m_touchPriority = 0;
+    int m_touchMode = 0;
+};
+
+// A layer filled with one colour and opacity, drawn with the "ShaderPositionColor" program.
+class GELayerColor : public GELayer, public GERGBAProtocol, public GEBlendProtocol {
+public:
+    GELayerColor();
+    ~GELayerColor() override;
+
+    // Transparent black over the window.
+    static GELayerColor* create();
+    // `color` over the window, or over (width, height).
+    static GELayerColor* create(const geColor4B& color);
+    static GELayerColor* create(const geColor4B& color, float width, float height);
+
+    bool init() override;
+    virtual bool initWithColor(const geColor4B& color, float width, float height);
+    virtual bool initWithColor(const geColor4B& color);
+
+    GLubyte getOpacity() const override { return m_opacity; }
+    void setOpacity(GLubyte opacity) override;
+    const geColor3B& getColor() const override { return m_color; }
+    void setColor(const geColor3B& color) override;
+    const geBlendFunc& getBlendFunc() const override { return m_blendFunc; }
+    void setBlendFunc(const geBlendFunc& blendFunc) override { m_blendFunc = blendFunc; }
+    // The vertex colours carry the opacity in their alpha; the colour is never scaled.
+    void setOpacityModifyRGB(bool) override {}
+    bool isOpacityModifyRGB() const override { return false; }
+
+    // Moves the far corners with the size.
+    void setContentSize(const GESize& size) override;
+    void draw() override;
+
+    // The corners in triangle-strip order (0, 0), (w, 0), (0, h), (w, h): x, y pairs.
+    const GLfloat* getSquareVertices() const { return m_squareVertices; }
+    // The colour of each corner: r, g, b, a in 0..1.
+    const GLfloat* getSquareColors() const { return m_squareColors; }
+
+protected:
+    virtual void updateColor();
+
+    GLfloat m_squareVertices[8] = {0};
+    GLfloat m_squareColors[16] = {0};
+    GLubyte m_opacity = 0;
+    geColor3B m_color = {0, 0, 0};
+    geBlendFunc m_blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+};
+
+} // namespace ge

@@ -1,0 +1,207 @@
+#pragma once
+// GENode is the base of everything in the scene graph: a position, anchor, size, scale, rotation and
+// skew relative to its parent, an ordered list of children drawn around its own `draw` by z order,
+// and the entry point for running actions and scheduling timers. A parent retains its children; a
+// child does not retain its parent. Nodes are created autoreleased by `create`.
+
+#include "base/GEArray.h"
+#include "base/GEGeometry.h"
+#include "base/GEObject.h"
+#include "nodes/GEScheduler.h"
+#include "render/GEAffineTransform.h"
+
+namespace ge {
+
+class GEAction;
+class GEActionManager;
+class GECamera;
+class GEGLProgram;
+class GETouch;
+
+// The tag of a node that was given none.
+constexpr int kGENodeTagInvalid = -1;
+
+class GENode : public GEObject {
+public:
+    GENode();
+    ~GENode() override;
+
+    static GENode* create();
+    virtual bool init();
+
+    // Properties ---------------------------------------------------------------------------
+    // Set by the parent's `addChild` and `reorderChild`.
+    virtual int getZOrder() const { return m_zOrder; }
+    virtual float getVertexZ() const { return m_vertexZ; }
+    // The GL z written into the node's matrix at each visit.
+    virtual void setVertexZ(float vertexZ) { m_vertexZ = vertexZ; }
+    // Degrees; positive turns clockwise on screen.
+    virtual float getRotation() const { return m_rotation; }
+    virtual void setRotation(float rotation);
+    virtual float getScaleX() const { return m_scaleX; }
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleY() const { return m_scaleY; }
+    virtual void setScaleY(float scaleY);
+    // Both scales; reads the x scale (the two are expected to be equal).
+    float getScale() const { return m_scaleX; }
+    void setScale(float scale);
+    virtual const GEPoint& getPosition() const { return m_position; }
+    virtual void setPosition(const GEPoint& position);
+    void setPosition(float x, float y);
+    float getPositionX() const { return m_position.x; }
+    float getPositionY() const { return m_position.y; }
+    void setPositionX(float x);
+    void setPositionY(float y);
+    virtual float getSkewX() const { return m_skewX; }
+    virtual void setSkewX(float skewX);
+    virtual float getSkewY() const { return m_skewY; }
+    virtual void setSkewY(float skewY);
+
+    // Null until the first child is added.
+    virtual GEArray* getChildren() const { return m_children; }
+    unsigned int getChildrenCount() const;
+    // Created on first use; owned by the node.
+    virtual GECamera* getCamera();
+
+    virtual bool isVisible() const { return m_visible; }
+    virtual void setVisible(bool visible) { m_visible = visible; }
+    // Normalised: (0, 0) is the lower-left corner, (1, 1) the upper-right one.
+    virtual const GEPoint& getAnchorPoint() const { return m_anchorPoint; }
+    virtual void setAnchorPoint(const GEPoint& anchorPoint);
+    virtual const GEPoint& getAnchorPointInPoints() const { return m_anchorPointInPoints; }
+    virtual const GESize& getContentSize() const { return m_contentSize; }
+    virtual void setContentSize(const GESize& size);
+    // With the flag set, the position names the node's lower-left corner instead of its anchor.
+    void ignoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorPointForPosition; }
+    bool isRunning() const { return m_running; }
+
+    virtual GENode* getParent() const { return m_parent; }
+    virtual void setParent(GENode* parent) { m_parent = parent; }
+    virtual int getTag() const { return m_tag; }
+    virtual void setTag(int tag) { m_tag = tag; }
+    // Not owned.
+    virtual void* getUserData() const { return m_userData; }
+    virtual void setUserData(void* userData) { m_userData = userData; }
+    // Retained.
+    virtual GEObject* getUserObject() const { return m_userObject; }
+    virtual void setUserObject(GEObject* userObject);
+    // Retained.
+    virtual GEGLProgram* getShaderProgram() const { return m_shaderProgram; }
+    virtual void setShaderProgram(GEGLProgram* program);
+    virtual unsigned int getOrderOfArrival() const { return m_orderOfArrival; }
+    virtual void setOrderOfArrival(unsigned int order) { m_orderOfArrival = order; }
+    virtual int getGLServerState() const { return m_glServerState; }
+    virtual void setGLServerState(int state) { m_glServerState = state; }
+    virtual GEActionManager* getActionManager() const { return m_actionManager; }
+    // Moving to another manager first drops the node's actions from the old one.
+    virtual void setActionManager(GEActionManager* actionManager);
+    virtual GEScheduler* getScheduler() const { return m_scheduler; }
+    // Moving to another scheduler first unschedules everything of the node from the old one.
+    virtual void setScheduler(GEScheduler* scheduler);
+
+    // Entering and leaving the running scene ----------------------------------------------
+    // Children enter first; then the node's timers and actions resume.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    // The node's timers and actions pause first; then the children leave.
+    virtual void onExit();
+    virtual void onExitTransitionDidStart();
+    virtual void registerScriptHandler(int handler) { m_scriptHandler = handler; }
+    virtual void unregisterScriptHandler() { m_scriptHandler = 0; }
+
+    // Children ------------------------------------------------------------------------------
+    virtual void addChild(GENode* child);
+    virtual void addChild(GENode* child, int zOrder);
+    // The child must not have a parent yet. A child added to a running node enters at once.
+    virtual void addChild(GENode* child, int zOrder, int tag);
+    // With cleanup, the child's actions and timers stop. The child is released.
+    virtual void removeChild(GENode* child, bool cleanup);
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    void removeFromParentAndCleanup(bool cleanup);
+    void removeChildByTag(int tag, bool cleanup);
+    // The first child carrying `tag`, or null.
+    GENode* getChildByTag(int tag) const;
+    // Gives the child a new z order; it goes after its equal-z siblings at the next sort.
+    virtual void reorderChild(GENode* child, int zOrder);
+    // Sorts the children by z order, then order of arrival, when a change asks for it.
+    virtual void sortAllChildren();
+    // Stops the node's actions and unschedules its timers and update, then the children's.
+    virtual void cleanup();
+
+    // Drawing -------------------------------------------------------------------------------
+    // Draws the node itself in its own space; nothing here.
+    virtual void draw();
+    // Draws the node and its children: negative z below the node, the others above it.
+    virtual void visit();
+    // Multiplies the node's transform onto the current model-view matrix.
+    void transform();
+    virtual void updateTransform();
+    GERect boundingBox();
+
+    // Transforms ----------------------------------------------------------------------------
+    virtual GEAffineTransform nodeToParentTransform();
+    virtual GEAffineTransform parentToNodeTransform();
+    virtual GEAffineTransform nodeToWorldTransform();
+    virtual GEAffineTransform worldToNodeTransform();
+    GEPoint convertToNodeSpace(const GEPoint& worldPoint);
+    GEPoint convertToWorldSpace(const GEPoint& nodePoint);
+    // Node space measured from the anchor point.
+    GEPoint convertToNodeSpaceAR(const GEPoint& worldPoint);
+    GEPoint convertTouchToNodeSpaceAR(GETouch* touch);
+
+    // Actions and timers --------------------------------------------------------------------
+    // Actions and timers of a node that is not running start paused and resume when it enters.
+    GEAction* runAction(GEAction* action);
+    void stopAllActions();
+    void stopAction(GEAction* action);
+    void stopActionByTag(int tag);
+    GEAction* getActionByTag(int tag);
+    unsigned int numberOfRunningActions();
+
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    // Calls `selector` every frame, or every `interval` seconds.
+    void schedule(SEL_SCHEDULE selector);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void unschedule(SEL_SCHEDULE selector);
+    void unscheduleAllSelectors();
+
+protected:
+    void detachChild(GENode* child, bool cleanup);
+
+    int m_zOrder = 0;
+    float m_vertexZ = 0.0f;
+    float m_rotation = 0.0f;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    GEPoint m_position;
+    float m_skewX = 0.0f;
+    float m_skewY = 0.0f;
+    GEArray* m_children = nullptr;
+    GECamera* m_camera = nullptr;
+    bool m_visible = true;
+    GEPoint m_anchorPoint;
+    GEPoint m_anchorPointInPoints;
+    GESize m_contentSize;
+    bool m_running = false;
+    GENode* m_parent = nullptr;
+    bool m_ignoreAnchorPointForPosition = false;
+    int m_tag = kGENodeTagInvalid;
+    void* m_userData = nullptr;
+    GEObject* m_userObject = nullptr;
+    GEGLProgram* m_shaderProgram = nullptr;
+    unsigned int m_orderOfArrival = 0;
+    int m_glServerState;
+    GEActionManager* m_actionManager = nullptr;
+    GEScheduler* m_scheduler = nullptr;
+    GEAffineTransform m_transform;
+    GEAffineTransform m_inverse;
+    bool m_transformDirty = true;
+    bool m_inverseDirty = true;
+    bool m_reorderChildDirty = false;
+    int m_scriptHandler = 0;
+};
+
+} // namespace ge

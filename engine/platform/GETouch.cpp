@@ -1,0 +1,21 @@
+#include "platform/GETouch.h"
+
+#include "nodes/GEDirector.h"
+
+namespace ge {
+
+GEPoint GETouch::getLocation() const {
+    return GEDirector::sharedDirector()->convertToGL(m_point);
+}
+
+GEPoint GETouch::getPreviousLocation() const {
+    return GEDirector::sharedDirector()->convertToGL(m_prevPoint);
+}
+
+void GETouch::setTouchInfo(int id, float x, float y) {
+    m_id = id;
+    m_prevPoint = m_point;
+    m_point = GEPoint(x, y);
+}
+
+} // namespace ge
