@@ -1,12 +1,13 @@
 #include "render/GETexture2D.h"
 
+#include "nodes/GEConfiguration.h"
+#include "nodes/GEDirector.h"
 #include "platform/GEImage.h"
 #include "platform/GELog.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"
 #include "render/GETexturePVR.h"
-#include "render/GETextureLimits.h"
 
 namespace ge {
 
@@ -104,7 +105,7 @@ unsigned int GETexture2D::bitsPerPixelForFormat(GETexture2DPixelFormat format) {
 }
 
 GESize GETexture2D::getContentSize() const {
-    const float scale = geTextureContentScaleFactor();
+    const float scale = GEDirector::sharedDirector()->getContentScaleFactor();
     return GESize(m_tContentSize.width / scale, m_tContentSize.height / scale);
 }
 
@@ -173,9 +174,9 @@ bool GETexture2D::initWithImage(GEImage* image) {
     }
     const unsigned int width = image->getWidth();
     const unsigned int height = image->getHeight();
-    const unsigned int maxSize = geTextureMaxSize();
-    if (width > maxSize || height > maxSize) {
-        GELog("GETexture2D: an image of %u x %u is larger than the maximum texture size %u", width, height, maxSize);
+    const int maxSize = GEConfiguration::sharedConfiguration()->getMaxTextureSize();
+    if (width > static_cast<unsigned int>(maxSize) || height > static_cast<unsigned int>(maxSize)) {
+        GELog("GETexture2D: an image of %u x %u is larger than the maximum texture size %d", width, height, maxSize);
         return false;
     }
     return initPremultipliedATextureWithImage(image, width, height);

@@ -1,11 +1,11 @@
 #include "render/GETexturePVR.h"
 
 #include "base/ZipUtils.h"
+#include "nodes/GEConfiguration.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "platform/GELog.h"
 #include "render/GEGLStateCache.h"
-#include "render/GETextureLimits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -170,7 +170,7 @@ bool GETexturePVR::unpackPVRData(const unsigned char* data, size_t length) {
         GELog("GETexturePVR: a texture of %u x %u pixels is refused (each side must be 1 to %u)", width, height, limit);
         return false;
     }
-    if (!geTextureSupportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+    if (!GEConfiguration::sharedConfiguration()->supportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
         GELog("GETexturePVR: %u x %u is not a power of two, which this GL needs", width, height);
         return false;
     }
@@ -192,7 +192,8 @@ bool GETexturePVR::unpackPVRData(const unsigned char* data, size_t length) {
               length - kHeaderLength);
         return false;
     }
-    if (format->pixelType == kPixelTypeBGRA8888 && dataLength > 0 && !geTextureSupportsBGRA8888()) {
+    if (format->pixelType == kPixelTypeBGRA8888 && dataLength > 0 &&
+        !GEConfiguration::sharedConfiguration()->supportsBGRA8888()) {
         GELog("GETexturePVR: this GL has no BGRA8888 textures");
         return false;
     }
@@ -244,7 +245,7 @@ bool GETexturePVR::createGLTexture() {
         return true;
     }
     const PVRFormat& format = kFormats[m_uTableFormatIndex];
-    if (format.compressed && !geTextureSupportsPVRTC()) {
+    if (format.compressed && !GEConfiguration::sharedConfiguration()->supportsPVRTC()) {
         GELog("GETexturePVR: this GL has no PVRTC textures");
         return false;
     }

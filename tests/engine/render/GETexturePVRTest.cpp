@@ -4,7 +4,7 @@
 #include "platform/GEFileUtils.h"
 #include "render/GEGLStateCache.h"
 #include "render/GETexture2D.h"
-#include "render/GETextureLimits.h"
+#include "nodes/GEConfiguration.h"
 
 #include "GLTestFixture.h"
 #include "TestSupport.h"
@@ -37,6 +37,12 @@ const unsigned char* data(const std::string& s) {
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
+// A reader made with new and released at the end of the scope, as its owner would.
+struct Reader {
+    GETexturePVR* pvr = new GETexturePVR();
+    ~Reader() { pvr->release(); }
+};
+
 class GETexturePVRTest : public testsupport::GLTestFixture {
 protected:
     void TearDown() override { GEFileUtils::purgeFileUtils(); }
@@ -48,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST(GETexturePVR, LocatesEveryMipmapLevel) {
+TEST_F(GETexturePVRTest, LocatesEveryMipmapLevel) {
     struct Case {
         const char* name;
         uint32_t width, height, pixelType;
@@ -69,18 +75,20 @@ TEST(GETexturePVR, LocatesEveryMipmapLevel) {
         {"RGB565 4 x 2 down to 1 x 1", 4, 2, kRGB565, 22, {16, 4, 2}, kGETexture2DPixelFormat_RGB565},
         {"RGB888 3 x 5, one level", 3, 5, kRGB888, 45, {45}, kGETexture2DPixelFormat_RGB888},
         {"A8 2 x 2, no level data", 2, 2, kA8, 0, {}, kGETexture2DPixelFormat_A8},
-        {"RGBA4444 32768 x 1, sixteen levels",
-         32768,
+        // The longest chain the GL allows (llvmpipe: 16384 pixels a side).
+        {"RGBA4444 16384 x 1, fifteen levels",
+         16384,
          1,
          kRGBA4444,
-         131070,
-         {65536, 32768, 16384, 8192, 4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2},
+         65534,
+         {32768, 16384, 8192, 4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2},
          kGETexture2DPixelFormat_RGBA4444},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = pvrFile(c.width, c.height, c.pixelType, bytes(c.dataLength));
-        GETexturePVR* pvr = new GETexturePVR();
+        Reader reader;
+        GETexturePVR* pvr = reader.pvr;
         ASSERT_TRUE(pvr->unpackPVRData(data(file), file.size()));
         EXPECT_EQ(pvr->getWidth(), c.width);
         EXPECT_EQ(pvr->getHeight(), c.height);
@@ -93,11 +101,10 @@ TEST(GETexturePVR, LocatesEveryMipmapLevel) {
             EXPECT_EQ(pvr->getMipmap(i).address, data(file) + offset) << "level " << i;
             offset += c.levels[i];
         }
-        pvr->release();
     }
 }
 
-TEST(GETexturePVR, RefusesMalformedFiles) {
+TEST_F(GETexturePVRTest, RefusesMalformedFiles) {
     std::string wrongTag = pvrFile(2, 2, kRGBA8888, bytes(16));
     wrongTag[44] = 'X';
     struct Case {
@@ -185,8 +192,8 @@ TEST_F(GETexturePVRTest, FilesThatCannotBecomeTexturesFailCleanly) {
         bool loads; // what this GL can do
     };
     const Case cases[] = {
-        {"PVRTC4", pvrFile(8, 8, kPVRTC4, bytes(32)), geTextureSupportsPVRTC()},
-        {"BGRA8888", pvrFile(1, 1, kBGRA8888, bytes(4)), geTextureSupportsBGRA8888()},
+        {"PVRTC4", pvrFile(8, 8, kPVRTC4, bytes(32)), GEConfiguration::sharedConfiguration()->supportsPVRTC()},
+        {"BGRA8888", pvrFile(1, 1, kBGRA8888, bytes(4)), GEConfiguration::sharedConfiguration()->supportsBGRA8888()},
         {"no level data", pvrFile(4, 4, kRGBA8888, ""), false},
         {"truncated level", pvrFile(4, 4, kRGBA8888, bytes(70)), false},
     };
