@@ -222,7 +222,7 @@ TEST(GETextRasterizer, UnknownFontNamesFallBackToDejaVu) {
     EXPECT_EQ(0, memcmp(unknown.getData(), known.getData(), known.getWidth() * known.getHeight() * 4));
 }
 
-TEST(GETextRasterizer, RefusesWhatCannotBeDrawn) {
+TEST(GETextRasterizer, RefusesWhatCannotBeDrawnAndSurvivesBrokenUtf8) {
     GEImage image;
     EXPECT_FALSE(image.initWithString(nullptr, 0, 0, GEImage::kAlignCenter, kFont, kSize));
     EXPECT_FALSE(image.initWithString("a", 0, 0, GEImage::kAlignCenter, kFont, 0));
@@ -235,4 +235,14 @@ TEST(GETextRasterizer, RefusesWhatCannotBeDrawn) {
     EXPECT_EQ(image.getWidth(), 16);
     EXPECT_EQ(image.getHeight(), 8);
     EXPECT_TRUE(inkOf(image).empty());
+
+    // Cut and invalid sequences become one replacement glyph each; nothing is read past the text.
+    for (const char* broken : {"a\xC3", "\xFF\xFE" "b", "\xE4\xBD", "\xF0\x9F\x98", "\xED\xA0\x80"}) {
+        SCOPED_TRACE(broken);
+        GEImage text;
+        EXPECT_TRUE(text.initWithString(broken, 0, 0, GEImage::kAlignCenter, kFont, kSize));
+        EXPECT_GT(text.getWidth(), 0);
+    }
+    EXPECT_EQ(layoutOf("\xFF\xFE").glyphs.size(), 2u);
+    EXPECT_EQ(layoutOf("\xE4\xBD").glyphs.size(), 2u);
 }
