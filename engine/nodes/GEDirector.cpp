@@ -14,6 +14,7 @@
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
+#include "render/GETextureCache.h"
 
 #include <GLES2/gl2.h>
 
@@ -340,6 +341,7 @@ void GEDirector::purgeDirector() {
     stopAnimation();
 
     // The engine's caches, users before what they use.
+    GETextureCache::purgeSharedTextureCache();
     GEShaderCache::purgeSharedShaderCache();
     GEFileUtils::purgeFileUtils();
     GEConfiguration::purgeConfiguration();
@@ -355,6 +357,7 @@ void GEDirector::purgeDirector() {
 }
 
 void GEDirector::purgeCachedData() {
+    GETextureCache::sharedTextureCache()->removeUnusedTextures();
     GEFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 

@@ -7,7 +7,10 @@
 #include "nodes/GEConfiguration.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
+#include "platform/GEImage.h"
 #include "render/GEMatrixStack.h"
+#include "render/GETexture2D.h"
+#include "render/GETextureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +354,30 @@ TEST_F(DirectorTest, ConfigurationReadsTheContextsLimitsWithoutLeavingAnError) {
     EXPECT_FALSE(configuration->checkForGLExtension("GL_no_such_extension"));
     EXPECT_TRUE(configuration->checkForGLExtension("GL_OES_"));
     EXPECT_TRUE(noGLError());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DirectorTest, CachedDataPurgeDropsOnlyUnusedTexturesAndDirectorPurgeEmptiesTheCache) {
+    GEImage image;
+    ASSERT_TRUE(image.initWithRawData(std::vector<unsigned char>(2 * 2 * 4, 200).data(), 16, 2, 2, 8));
+    GETextureCache* cache = GETextureCache::sharedTextureCache();
+    GETexture2D* held = cache->addUIImage(&image, "held.png");
+    ASSERT_NE(cache->addUIImage(&image, "loose.png"), nullptr);
+    ASSERT_NE(held, nullptr);
+    held->retain(); // as a sprite would
+
+    director->purgeCachedData();
+    EXPECT_EQ(cache->count(), 1u);
+
+    director->purgeDirector();
+    purged = true;
+    EXPECT_EQ(held->retainCount(), 1u) << "the purged cache gave back its reference";
+    EXPECT_EQ(GETextureCache::sharedTextureCache()->count(), 0u);
+    held->release();
+    GETextureCache::purgeSharedTextureCache();
 }
 
 } // namespace
