@@ -3,21 +3,52 @@
 // would. Area headers can still be included one by one.
 
 // base
-#include "base/GEObject.h"
-#include "base/GEAutoreleasePool.h"
-#include "base/geArray.h"
 #include "base/GEArray.h"
+#include "base/GEAutoreleasePool.h"
 #include "base/GEDictionary.h"
-#include "base/GESet.h"
-#include "base/GEInteger.h"
-#include "base/GEString.h"
 #include "base/GEGeometry.h"
+#include "base/GEInteger.h"
 #include "base/GENotificationCenter.h"
+#include "base/GEObject.h"
+#include "base/GESet.h"
+#include "base/GEString.h"
 #include "base/ZipUtils.h"
 #include "base/base64.h"
+#include "base/geArray.h"
 
 // platform
-#include "platform/GELog.h"
+#include "platform/GEEGLViewProtocol.h"
 #include "platform/GEFileUtils.h"
+#include "platform/GEImage.h"
+#include "platform/GELog.h"
 #include "platform/GEPropertyList.h"
+#include "platform/GETextRasterizer.h"
+#include "platform/GETouch.h"
 #include "platform/GEUserDefault.h"
+
+// render
+#include "render/GEAffineTransform.h"
+#include "render/GECamera.h"
+#include "render/GEGLProgram.h"
+#include "render/GEGLStateCache.h"
+#include "render/GEMatrixMath.h"
+#include "render/GEMatrixStack.h"
+#include "render/GEShaderCache.h"
+#include "render/GEShaders.h"
+#include "render/GETexture2D.h"
+#include "render/GETextureCache.h"
+#include "render/GETexturePVR.h"
+#include "render/GETypes.h"
+
+// nodes
+#include "nodes/GEConfiguration.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GELayer.h"
+#include "nodes/GENode.h"
+#include "nodes/GEProtocols.h"
+#include "nodes/GEScene.h"
+#include "nodes/GEScheduler.h"
+
+// actions
+#include "actions/GEAction.h"
+#include "actions/GEActionManager.h"

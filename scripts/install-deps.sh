@@ -10,7 +10,7 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev
     libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libpng-dev libjpeg-dev
-    libfreetype-dev libfontconfig-dev fonts-dejavu-core
+    libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

@@ -8,10 +8,13 @@
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
 #include "platform/GEEGLViewProtocol.h"
+#include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
+#include "platform/GEUserDefault.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
+#include "render/GETextureCache.h"
 
 #include <GLES2/gl2.h>
 
@@ -191,6 +194,7 @@ void GEDirector::replaceScene(GEScene* scene) {
         return;
     }
     m_sendCleanupToScene = true;
+    dropSceneFromStack(static_cast<GEScene*>(m_scenesStack->objectAtIndex(count - 1)), scene);
     m_scenesStack->replaceObjectAtIndex(count - 1, scene);
     m_nextScene = scene;
 }
@@ -201,9 +205,19 @@ void GEDirector::popScene() {
         GELog("GEDirector::popScene: no scene below the running one");
         return;
     }
+    dropSceneFromStack(static_cast<GEScene*>(m_scenesStack->objectAtIndex(count - 1)), nullptr);
     m_scenesStack->removeObjectAtIndex(count - 1);
     m_sendCleanupToScene = true;
     m_nextScene = static_cast<GEScene*>(m_scenesStack->objectAtIndex(count - 2));
+}
+
+void GEDirector::dropSceneFromStack(GEScene* dropped, GEScene* replacement) {
+    // The running scene is cleaned up at the switch. Any other scene leaving the stack (one that was
+    // pushed or replaced in but never ran, or one below the top) will never run again: its actions and
+    // timers go now, or they would keep it alive for good.
+    if (dropped && dropped != m_runningScene && dropped != replacement) {
+        dropped->cleanup();
+    }
 }
 
 unsigned int GEDirector::getSceneStackCount() const {
@@ -253,7 +267,7 @@ void GEDirector::calculateDeltaTime() {
 
 void GEDirector::drawScene() {
     calculateDeltaTime();
-    if (!m_paused) {
+    if (!m_paused && m_scheduler) {
         m_scheduler->update(m_deltaTime);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -311,7 +325,9 @@ void GEDirector::resume() {
 }
 
 void GEDirector::purgeDirector() {
-    m_scheduler->unscheduleAll();
+    if (m_scheduler) {
+        m_scheduler->unscheduleAll();
+    }
 
     if (m_runningScene) {
         m_runningScene->onExit();
@@ -324,9 +340,12 @@ void GEDirector::purgeDirector() {
 
     stopAnimation();
 
-    // The engine's caches, in the order in which they depend on each other.
+    // The engine's caches, users before what they use.
+    GETextureCache::purgeSharedTextureCache();
     GEShaderCache::purgeSharedShaderCache();
+    GEFileUtils::purgeFileUtils();
     GEConfiguration::purgeConfiguration();
+    GEUserDefault::purgeSharedUserDefault();
     GENotificationCenter::purgeNotificationCenter();
     geGLInvalidateStateCache();
 
@@ -337,7 +356,10 @@ void GEDirector::purgeDirector() {
     release();
 }
 
-void GEDirector::purgeCachedData() {}
+void GEDirector::purgeCachedData() {
+    GETextureCache::sharedTextureCache()->removeUnusedTextures();
+    GEFileUtils::sharedFileUtils()->purgeCachedEntries();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The view and the projection

@@ -140,6 +140,8 @@ public:
 protected:
     GEDirector();
 
+    // Cleans up a scene that leaves the stack without being the running scene.
+    void dropSceneFromStack(GEScene* dropped, GEScene* replacement);
     void calculateDeltaTime();
     void setNextScene();
     void showStats();

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "StringUtils.h"
+#include "nodes/GEDirector.h"
 
 #include <mpParser.h>
 
@@ -24,8 +25,9 @@ std::unique_ptr<mup::ParserX>& parserSlot() {
 
 // The window size in points that "CONST_SW" and "CONST_SH" take when the parser is built.
 void readWindowSize(double* width, double* height) {
-    *width = 800.0;
-    *height = 480.0;
+    const ge::GESize& size = ge::GEDirector::sharedDirector()->getWinSize();
+    *width = size.width;
+    *height = size.height;
 }
 
 void reportFailure(const std::string& expression, const std::string& message) {

@@ -63,7 +63,9 @@ ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::strin
             continue;
         }
 
-        if (text.find("<begin=") != std::string::npos) {
+        // Most lines are attributes: only a line holding "<" can begin or end an object.
+        bool marker = text.find('<') != std::string::npos;
+        if (marker && text.find("<begin=") != std::string::npos) {
             ObjectCD::parseLine(text, key, value);
             auto child = std::make_unique<ObjectCD>();
             child->type = value.empty() ? value : value.substr(0, value.size() - 1);
@@ -95,7 +97,7 @@ ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::strin
             continue;
         }
 
-        if (text.find("<end>") != std::string::npos) {
+        if (marker && text.find("<end>") != std::string::npos) {
             if (current->attributes.count("name") == 0) {
                 current->attributes["name"] = stringFormat("_Object_%d", g_unnamedObjects);
                 g_unnamedObjects = g_unnamedObjects == INT_MAX ? 0 : g_unnamedObjects + 1;
@@ -107,7 +109,7 @@ ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::strin
             reportParseError(path, *lineCounter, text);
             return nullptr;
         }
-        current->attributes[key] = value;
+        current->attributes.insert_or_assign(std::move(key), std::move(value));
     }
 }
 

@@ -213,7 +213,8 @@ bool Describe::loadFile(const char* path, int useCache) {
         return false;
     }
     if (useCache == 1) {
-        if (Describe* cached = findCached(path)) {
+        Describe* cached = findCached(path);
+        if (cached != nullptr && cached->getRoot() != nullptr) {
             copyFrom(*cached);
             return true;
         }

@@ -1,6 +1,7 @@
 #include "Expression.h"
 
 #include "LogCapture.h"
+#include "WindowSize.h"
 
 #include <mpParser.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 class Expression : public testing::Test {
 protected:
-    void SetUp() override { GK::resetExpressionParser(); }
+    void SetUp() override { gktest::useWindowSize(800, 480); }
     void TearDown() override { GK::resetExpressionParser(); }
 };
 
@@ -121,6 +122,27 @@ TEST_F(Expression, OneParserIsBuiltAndConstantsCanBeRedefined) {
     GK::resetExpressionParser();
     EXPECT_FALSE(GK::evaluateString("(CURRENT_LEVEL_NAME)", &text));
     EXPECT_TRUE(GK::evaluateInt("(CONST_SW)", &width));
+}
+
+TEST_F(Expression, ScreenConstantsAreTheWindowSizeWhenTheParserIsBuilt) {
+    gktest::useWindowSize(1024, 768);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(GK::evaluateInt("(CONST_SW)", &w));
+    ASSERT_TRUE(GK::evaluateInt("(CONST_SH)", &h));
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+
+    // A later change of the window size does not reach the parser that is built...
+    static_cast<gktest::SizeOnlyView*>(ge::GEDirector::sharedDirector()->getOpenGLView())
+        ->setDesignResolutionSize(640, 360, ge::kResolutionShowAll);
+    ASSERT_EQ(ge::GEDirector::sharedDirector()->getWinSize().width, 640.0f);
+    ASSERT_TRUE(GK::evaluateInt("(CONST_SW)", &w));
+    EXPECT_EQ(w, 1024);
+    // ...until it is rebuilt.
+    GK::resetExpressionParser();
+    ASSERT_TRUE(GK::evaluateInt("(CONST_SW)", &w));
+    EXPECT_EQ(w, 640);
 }
 
 TEST_F(Expression, StoredFormsByKind) {

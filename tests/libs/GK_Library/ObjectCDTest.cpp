@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "MemFile.h"
 #include "TestSupport.h"
+#include "WindowSize.h"
 #include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         LanguageText::getInstance()->setText(3, "Start Game");
         ge::GEFileUtils::sharedFileUtils()->setResourceRoot(m_root.path());
-        GK::resetExpressionParser();
+        gktest::useWindowSize(800, 480);
     }
     void TearDown() override {
         GK::clearCDCache();

@@ -1,0 +1,542 @@
+#include "platform/GETextRasterizer.h"
+
+#include "platform/GELog.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace ge {
+
+// One opened FreeType face and the pixel size it is currently set to.
+struct GETextFace {
+    FT_Face face = nullptr;
+    std::string file;
+    int pixelSize = 0;
+};
+
+namespace {
+
+const char* const kFallbackFamily = "DejaVu Sans";
+// Far above any label; keeps glyph and line arithmetic well inside int.
+constexpr int kMaxFontPixels = 4096;
+constexpr long long kMaxExtent = 1LL << 30;
+
+// Decodes the UTF-8 sequence at s[i] and moves i past it; a malformed sequence gives U+FFFD and
+// moves one byte on.
+uint32_t decodeUtf8(const unsigned char* s, size_t length, size_t& i) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int extra = 0;
+    uint32_t cp = 0;
+    uint32_t minimum = 0;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+        minimum = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+        minimum = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+        minimum = 0x10000;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + extra >= length) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char next = s[i + k];
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    i += extra + 1;
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0xFFFD;
+    }
+    return cp;
+}
+
+// Characters of scripts written without spaces (CJK ideographs, kana, hangul, full-width forms): a
+// line may break before and after each of them.
+bool isBreakableEverywhere(uint32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Closing punctuation that must not begin a line.
+bool forbidsLineStart(uint32_t c) {
+    static const uint32_t kClosing[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0xFF09,
+                                        0x300D, 0x300F, 0x3011, 0x300B, 0x3009, 0x201D, 0x2019, 0x2026, 0x30FC,
+                                        ',',    '.',    '!',    '?',    ':',    ';',    ')'};
+    return std::find(std::begin(kClosing), std::end(kClosing), c) != std::end(kClosing);
+}
+
+int ceilPixels(FT_Pos v) {
+    return v >= 0 ? static_cast<int>((v + 63) / 64) : -static_cast<int>((-v) / 64);
+}
+int floorPixels(FT_Pos v) {
+    return v >= 0 ? static_cast<int>(v / 64) : -static_cast<int>((-v + 63) / 64);
+}
+
+// The file and face index of a font pattern that fontconfig returned.
+bool patternFile(FcPattern* pattern, std::string& file, int& index) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &path) != FcResultMatch || !path) {
+        return false;
+    }
+    file = reinterpret_cast<const char*>(path);
+    index = 0;
+    FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
+    return true;
+}
+
+// Font family names compare as fontconfig compares them: ASCII case and blanks do not count.
+bool sameFamilyName(const char* a, const char* b) {
+    for (;;) {
+        while (*a == ' ') {
+            ++a;
+        }
+        while (*b == ' ') {
+            ++b;
+        }
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+        if (*a == '\0') {
+            return true;
+        }
+        ++a;
+        ++b;
+    }
+}
+
+bool familyNamed(FcPattern* pattern, const char* name) {
+    FcChar8* family = nullptr;
+    for (int n = 0; FcPatternGetString(pattern, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+        if (sameFamilyName(reinterpret_cast<const char*>(family), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+GETextRasterizer* GETextRasterizer::sharedTextRasterizer() {
+    static std::unique_ptr<GETextRasterizer> instance;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        std::unique_ptr<GETextRasterizer> rasterizer(new GETextRasterizer());
+        if (rasterizer->start()) {
+            instance = std::move(rasterizer);
+        }
+    }
+    return instance.get();
+}
+
+bool GETextRasterizer::start() {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        GELog("GETextRasterizer: FreeType could not be initialised");
+        return false;
+    }
+    m_library = library;
+    m_config = FcInitLoadConfigAndFonts();
+    if (!m_config) {
+        GELog("GETextRasterizer: fontconfig could not load its configuration");
+        return false;
+    }
+    return true;
+}
+
+GETextRasterizer::~GETextRasterizer() {
+    for (auto& entry : m_facesByFile) {
+        if (entry.second) {
+            FT_Done_Face(entry.second->face);
+        }
+    }
+    m_facesByFile.clear();
+    if (m_library) {
+        FT_Done_FreeType(m_library);
+    }
+    if (m_config) {
+        FcConfigDestroy(m_config);
+    }
+}
+
+GETextFace* GETextRasterizer::openFace(const std::string& file, int index) {
+    std::string key = file + "#" + std::to_string(index);
+    auto found = m_facesByFile.find(key);
+    if (found != m_facesByFile.end()) {
+        return found->second.get();
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(m_library, file.c_str(), index, &face) != 0) {
+        GELog("GETextRasterizer: cannot open the font file %s", file.c_str());
+        m_facesByFile[key] = nullptr;
+        return nullptr;
+    }
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    std::unique_ptr<GETextFace> entry(new GETextFace());
+    entry->face = face;
+    entry->file = file;
+    GETextFace* result = entry.get();
+    m_facesByFile[key] = std::move(entry);
+    return result;
+}
+
+GETextFace* GETextRasterizer::faceForName(const std::string& name) {
+    auto cached = m_facesByName.find(name);
+    if (cached != m_facesByName.end()) {
+        return cached->second;
+    }
+    std::string file;
+    int index = 0;
+    bool found = false;
+
+    // 1. A family of that name (fontconfig's own substitutes, such as Liberation for Arial, do not count,
+    //    so that an unknown name always ends at the same fallback).
+    auto matchFamily = [&](const char* family) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        FcConfigSubstitute(m_config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(m_config, pattern, &result);
+        bool ok = match && familyNamed(match, family) && patternFile(match, file, index);
+        if (match) {
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+        return ok;
+    };
+    // 2. A font whose PostScript or full name is the name ("DejaVuSans-Bold", "DejaVu Sans Bold").
+    auto listByProperty = [&](const char* property) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, property, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+        FcFontSet* fonts = FcFontList(m_config, pattern, objects);
+        bool ok = false;
+        if (fonts) {
+            for (int n = 0; n < fonts->nfont && !ok; ++n) {
+                ok = patternFile(fonts->fonts[n], file, index);
+            }
+            FcFontSetDestroy(fonts);
+        }
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        return ok;
+    };
+
+    if (!name.empty()) {
+        found = matchFamily(name.c_str()) || listByProperty(FC_POSTSCRIPT_NAME) || listByProperty(FC_FULLNAME);
+    }
+    GETextFace* face = found ? openFace(file, index) : nullptr;
+    if (!face) {
+        if (!name.empty()) {
+            GELog("GETextRasterizer: font \"%s\" is not installed, using %s", name.c_str(), kFallbackFamily);
+        }
+        if (name != kFallbackFamily) {
+            face = faceForName(kFallbackFamily);
+        } else {
+            // Not even DejaVu: whatever font fontconfig offers first.
+            FcPattern* pattern = FcPatternCreate();
+            FcConfigSubstitute(m_config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            FcPattern* match = FcFontMatch(m_config, pattern, &result);
+            if (match && patternFile(match, file, index)) {
+                face = openFace(file, index);
+            }
+            if (match) {
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+    }
+    m_facesByName[name] = face;
+    return face;
+}
+
+GETextFace* GETextRasterizer::fallbackFaceFor(uint32_t codepoint) {
+    auto cached = m_fallbackByCodepoint.find(codepoint);
+    if (cached != m_fallbackByCodepoint.end()) {
+        return cached->second;
+    }
+    GETextFace* face = nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* chars = FcCharSetCreate();
+    FcCharSetAddChar(chars, codepoint);
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcConfigSubstitute(m_config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(m_config, pattern, &result);
+    FcCharSet* matchChars = nullptr;
+    std::string file;
+    int index = 0;
+    if (match && FcPatternGetCharSet(match, FC_CHARSET, 0, &matchChars) == FcResultMatch &&
+        FcCharSetHasChar(matchChars, codepoint) && patternFile(match, file, index)) {
+        face = openFace(file, index);
+        if (face && FT_Get_Char_Index(face->face, codepoint) == 0) {
+            face = nullptr;
+        }
+    }
+    if (match) {
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(chars);
+    m_fallbackByCodepoint[codepoint] = face;
+    return face;
+}
+
+bool GETextRasterizer::useSize(GETextFace* face, int pixelSize) {
+    if (face->pixelSize == pixelSize) {
+        return true;
+    }
+    if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+        return false;
+    }
+    face->pixelSize = pixelSize;
+    return true;
+}
+
+std::string GETextRasterizer::fontFileForName(const char* fontName) {
+    GETextFace* face = faceForName(fontName ? fontName : "");
+    return face ? face->file : std::string();
+}
+
+bool GETextRasterizer::layoutText(const char* text, const char* fontName, int fontSize, int boxWidth, int boxHeight,
+                                  int alignment, GETextLayout* layout) {
+    if (!text || !layout) {
+        GELog("GETextRasterizer: no text to lay out");
+        return false;
+    }
+    if (fontSize <= 0 || fontSize > kMaxFontPixels) {
+        GELog("GETextRasterizer: font size %d is out of range (1 to %d)", fontSize, kMaxFontPixels);
+        return false;
+    }
+    GETextFace* primary = faceForName(fontName ? fontName : "");
+    if (!primary || !useSize(primary, fontSize)) {
+        GELog("GETextRasterizer: no usable font for \"%s\" at size %d", fontName ? fontName : "", fontSize);
+        return false;
+    }
+
+    *layout = GETextLayout();
+    layout->pixelSize = fontSize;
+    layout->alignment = alignment;
+    const FT_Size_Metrics& metrics = primary->face->size->metrics;
+    int ascender = ceilPixels(metrics.ascender);
+    int descender = floorPixels(metrics.descender);
+    layout->ascender = ascender;
+    layout->lineHeight = std::max({ceilPixels(metrics.height), ascender - descender, 1});
+
+    // Glyphs, with the paragraph ends that "\n" makes.
+    std::vector<size_t> paragraphEnds;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t length = std::char_traits<char>::length(text);
+    for (size_t i = 0; i < length;) {
+        uint32_t cp = decodeUtf8(bytes, length, i);
+        if (cp == '\n') {
+            paragraphEnds.push_back(layout->glyphs.size());
+            continue;
+        }
+        if (cp == '\t') {
+            cp = ' ';
+        }
+        if (cp < 0x20 || cp == 0x7F) {
+            continue;
+        }
+        GETextLayout::Glyph glyph;
+        glyph.face = primary;
+        glyph.index = FT_Get_Char_Index(primary->face, cp);
+        if (glyph.index == 0) {
+            GETextFace* fallback = fallbackFaceFor(cp);
+            if (fallback && useSize(fallback, fontSize)) {
+                glyph.face = fallback;
+                glyph.index = FT_Get_Char_Index(fallback->face, cp);
+            }
+        }
+        if (FT_Load_Glyph(glyph.face->face, glyph.index, FT_LOAD_DEFAULT) == 0) {
+            glyph.advance = static_cast<int>((glyph.face->face->glyph->advance.x + 32) / 64);
+        }
+        glyph.space = cp == ' ' || cp == 0x3000;
+        glyph.breakAround = isBreakableEverywhere(cp);
+        glyph.noLineStart = forbidsLineStart(cp);
+        layout->glyphs.push_back(glyph);
+    }
+    paragraphEnds.push_back(layout->glyphs.size());
+
+    wrapLines(layout, paragraphEnds, boxWidth);
+
+    long long widest = 0;
+    for (const auto& line : layout->lines) {
+        widest = std::max<long long>(widest, line.width);
+    }
+    layout->textWidth = static_cast<int>(widest);
+    layout->textHeight = static_cast<int>(
+        std::min<long long>(static_cast<long long>(layout->lines.size()) * layout->lineHeight, kMaxExtent));
+
+    // Text is measured inside the box: a box side that is given is the bitmap's side, and what does not
+    // fit in it is clipped; a side of 0 takes the text's size.
+    layout->bitmapWidth = boxWidth > 0 ? boxWidth : layout->textWidth;
+    layout->bitmapHeight = boxHeight > 0 ? boxHeight : layout->textHeight;
+    if (boxHeight > 0 && layout->textHeight < boxHeight) {
+        int spare = boxHeight - layout->textHeight;
+        switch ((alignment >> 4) & 0x0F) {
+        case 2: // bottom
+            layout->offsetY = spare;
+            break;
+        case 3: // centre
+            layout->offsetY = static_cast<int>(spare * 0.5);
+            break;
+        default: // top
+            layout->offsetY = 0;
+            break;
+        }
+    }
+    return true;
+}
+
+void GETextRasterizer::wrapLines(GETextLayout* layout, const std::vector<size_t>& paragraphEnds, int boxWidth) {
+    const auto& glyphs = layout->glyphs;
+    // A line may break between glyph p − 1 and glyph p after a space, or next to a character of a
+    // script written without spaces; never before a space or closing punctuation.
+    auto canBreakAt = [&](size_t p) {
+        return !glyphs[p].space && !glyphs[p].noLineStart &&
+               (glyphs[p - 1].space || glyphs[p - 1].breakAround || glyphs[p].breakAround);
+    };
+    auto widthOf = [&](size_t begin, size_t end) {
+        long long width = 0;
+        for (size_t i = begin; i < end; ++i) {
+            width += glyphs[i].advance;
+        }
+        return static_cast<int>(std::min(width, kMaxExtent));
+    };
+
+    size_t paragraphBegin = 0;
+    for (size_t paragraphEnd : paragraphEnds) {
+        if (paragraphBegin == paragraphEnd) {
+            layout->lines.push_back({paragraphBegin, paragraphBegin, 0});
+        }
+        size_t start = paragraphBegin;
+        while (start < paragraphEnd) {
+            size_t end = paragraphEnd;
+            if (boxWidth > 0) {
+                long long width = 0;
+                size_t lastBreak = start; // start itself means "no break seen yet"
+                for (size_t i = start; i < paragraphEnd; ++i) {
+                    if (i > start && canBreakAt(i)) {
+                        lastBreak = i;
+                    }
+                    // Spaces hang past the edge: they vanish at a line end.
+                    if (i > start && !glyphs[i].space && width + glyphs[i].advance > boxWidth) {
+                        end = lastBreak > start ? lastBreak : i;
+                        break;
+                    }
+                    width += glyphs[i].advance;
+                }
+            }
+            size_t lineEnd = end;
+            if (boxWidth > 0) {
+                while (lineEnd > start && glyphs[lineEnd - 1].space) {
+                    --lineEnd;
+                }
+            }
+            layout->lines.push_back({start, lineEnd, widthOf(start, lineEnd)});
+            start = end;
+            if (boxWidth > 0) {
+                while (start < paragraphEnd && glyphs[start].space) {
+                    ++start;
+                }
+            }
+        }
+        paragraphBegin = paragraphEnd;
+    }
+}
+
+void GETextRasterizer::drawText(const GETextLayout& layout, unsigned char* pixels) {
+    const int width = layout.bitmapWidth;
+    const int height = layout.bitmapHeight;
+    if (!pixels || width <= 0 || height <= 0) {
+        return;
+    }
+    for (size_t n = 0; n < layout.lines.size(); ++n) {
+        const GETextLayout::Line& line = layout.lines[n];
+        long long top = layout.offsetY + static_cast<long long>(n) * layout.lineHeight;
+        if (top >= height) {
+            break;
+        }
+        int baseline = static_cast<int>(top) + layout.ascender;
+        int pen = 0;
+        switch (layout.alignment & 0x0F) {
+        case 2: // right
+            pen = width - line.width;
+            break;
+        case 3: // centre
+            pen = (width - line.width) / 2;
+            break;
+        default:
+            break;
+        }
+        for (size_t g = line.begin; g < line.end; ++g) {
+            const GETextLayout::Glyph& glyph = layout.glyphs[g];
+            if (!glyph.space && useSize(glyph.face, layout.pixelSize) &&
+                FT_Load_Glyph(glyph.face->face, glyph.index, FT_LOAD_DEFAULT | FT_LOAD_RENDER) == 0) {
+                const FT_GlyphSlot slot = glyph.face->face->glyph;
+                const FT_Bitmap& bitmap = slot->bitmap;
+                int left = pen + slot->bitmap_left;
+                int rowTop = baseline - slot->bitmap_top;
+                for (unsigned int r = 0; r < bitmap.rows; ++r) {
+                    int y = rowTop + static_cast<int>(r);
+                    if (y < 0 || y >= height) {
+                        continue;
+                    }
+                    const unsigned char* source = bitmap.pitch >= 0
+                                                      ? bitmap.buffer + r * bitmap.pitch
+                                                      : bitmap.buffer + (bitmap.rows - 1 - r) * (-bitmap.pitch);
+                    unsigned char* target = pixels + static_cast<size_t>(y) * width * 4;
+                    for (unsigned int c = 0; c < bitmap.width; ++c) {
+                        int x = left + static_cast<int>(c);
+                        if (x < 0 || x >= width) {
+                            continue;
+                        }
+                        unsigned int coverage = 0;
+                        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                            coverage = source[c];
+                        } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                            coverage = (source[c / 8] & (0x80 >> (c % 8))) ? 255 : 0;
+                        }
+                        if (coverage == 0) {
+                            continue;
+                        }
+                        // White ink composited "over" what is there, premultiplied: every channel is alpha.
+                        unsigned char* px = target + x * 4;
+                        unsigned int alpha = coverage + px[3] * (255 - coverage) / 255;
+                        px[0] = px[1] = px[2] = px[3] = static_cast<unsigned char>(alpha);
+                    }
+                }
+            }
+            pen += glyph.advance;
+        }
+    }
+}
+
+} // namespace ge

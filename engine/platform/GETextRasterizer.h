@@ -1,0 +1,90 @@
+#pragma once
+// Lays out and rasterises UTF-8 text with FreeType for GEImage::initWithString. Fonts are found by
+// name through fontconfig; an unknown name falls back to DejaVu Sans, and a character the font lacks
+// is drawn from a font fontconfig finds for it. The single instance owns FreeType and every face it
+// opened until the process ends; a layout points into those faces and is drawn by the same instance.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct FT_LibraryRec_;
+struct _FcConfig;
+
+namespace ge {
+
+struct GETextFace;
+
+// One laid-out text: the glyphs, where the lines break and the bitmap that will hold them. Measuring
+// and drawing both go through this one layout, so they agree on wrapping and line height.
+struct GETextLayout {
+    struct Glyph {
+        GETextFace* face = nullptr;
+        unsigned int index = 0;   // glyph index in the face
+        int advance = 0;          // pixels
+        bool space = false;       // a break opportunity that is dropped at a line end
+        bool breakAround = false; // a script without spaces: a line may break before and after it
+        bool noLineStart = false; // closing punctuation that must not begin a line
+    };
+    struct Line {
+        size_t begin = 0, end = 0; // glyph range [begin, end)
+        int width = 0;             // pixels
+    };
+
+    std::vector<Glyph> glyphs;
+    std::vector<Line> lines;
+    int pixelSize = 0;    // font size in pixels
+    int lineHeight = 0;   // pixels from one line's top to the next
+    int ascender = 0;     // pixels from a line's top to its baseline
+    int textWidth = 0;    // widest line
+    int textHeight = 0;   // number of lines × line height
+    int bitmapWidth = 0;  // the box's width when one is given, else the text's
+    int bitmapHeight = 0; // the box's height when one is given, else the text's
+    int offsetY = 0;      // rows above the first line (vertical placement)
+    int alignment = 0;    // the GEImage alignment code the layout was made for
+};
+
+class GETextRasterizer {
+public:
+    // The single instance; null when FreeType or fontconfig cannot start (logged once).
+    static GETextRasterizer* sharedTextRasterizer();
+
+    GETextRasterizer(const GETextRasterizer&) = delete;
+    GETextRasterizer& operator=(const GETextRasterizer&) = delete;
+    ~GETextRasterizer();
+
+    // Lays `text` out in the font `fontName` of `fontSize` pixels inside a box of boxWidth × boxHeight
+    // pixels (0 = as large as the text). `alignment` is a GEImage text-alignment code: high nibble 1 top,
+    // 2 bottom, 3 centre; low nibble 1 left, 2 right, 3 centre. False (logged) for a null text, a size
+    // of 0 or less, or no usable font.
+    bool layoutText(const char* text, const char* fontName, int fontSize, int boxWidth, int boxHeight, int alignment,
+                    GETextLayout* layout);
+
+    // Draws a layout as white, premultiplied RGBA into `pixels`, which holds bitmapWidth × bitmapHeight
+    // × 4 zeroed bytes, rows from the top. Glyph pixels outside the bitmap are clipped.
+    void drawText(const GETextLayout& layout, unsigned char* pixels);
+
+    // The file of the font a name resolves to (after the DejaVu fallback); empty when none.
+    std::string fontFileForName(const char* fontName);
+
+private:
+    GETextRasterizer() = default;
+    bool start();
+
+    GETextFace* faceForName(const std::string& name);
+    GETextFace* fallbackFaceFor(uint32_t codepoint);
+    GETextFace* openFace(const std::string& file, int index);
+    bool useSize(GETextFace* face, int pixelSize);
+    static void wrapLines(GETextLayout* layout, const std::vector<size_t>& paragraphEnds, int boxWidth);
+
+    FT_LibraryRec_* m_library = nullptr;
+    _FcConfig* m_config = nullptr;
+    std::map<std::string, std::unique_ptr<GETextFace>> m_facesByFile;
+    std::unordered_map<std::string, GETextFace*> m_facesByName;
+    std::unordered_map<uint32_t, GETextFace*> m_fallbackByCodepoint;
+};
+
+} // namespace ge

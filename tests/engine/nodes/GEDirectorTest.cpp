@@ -1,0 +1,383 @@
+#include "nodes/GEDirector.h"
+
+#include "../platform/TestView.h"
+#include "GLTestFixture.h"
+#include "RecordingNode.h"
+#include "base/GEAutoreleasePool.h"
+#include "nodes/GEConfiguration.h"
+#include "nodes/GEScene.h"
+#include "nodes/GEScheduler.h"
+#include "platform/GEImage.h"
+#include "render/GEMatrixStack.h"
+#include "render/GETexture2D.h"
+#include "render/GETextureCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace ge;
+using testsupport::entriesEndingWith;
+using testsupport::Log;
+using testsupport::Recording;
+using testsupport::TestView;
+
+namespace {
+
+using Names = std::vector<std::string>;
+using RecordingNode = Recording<GENode>;
+using RecordingScene = Recording<GEScene>;
+
+// A scene that says it is a transition, as the transition scenes do.
+class FakeTransition : public RecordingScene {
+public:
+    using RecordingScene::RecordingScene;
+    static FakeTransition* create(const std::string& name, Log* log) {
+        FakeTransition* scene = new FakeTransition(name, log);
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    bool isTransitionScene() const override { return true; }
+};
+
+// Counts its own destruction.
+class Counted : public GEObject {
+public:
+    explicit Counted(int* destroyed) : m_destroyed(destroyed) {}
+    ~Counted() override { ++*m_destroyed; }
+
+private:
+    int* m_destroyed;
+};
+
+class DirectorTest : public testsupport::GLTestFixture {
+protected:
+    void SetUp() override {
+        GLTestFixture::SetUp();
+        director = GEDirector::sharedDirector();
+        director->setClock([this] {
+            GETimeValue value;
+            value.seconds = static_cast<long>(std::floor(now));
+            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
+            return value;
+        });
+        view = new TestView(800, 480);
+        director->setOpenGLView(view);
+    }
+    void TearDown() override {
+        if (!purged) {
+            director->purgeDirector();
+        }
+        delete view;
+    }
+
+    // Runs one frame of the main loop with the clock at `seconds`.
+    void frameAt(double seconds) {
+        now = seconds;
+        static_cast<GEDisplayLinkDirector*>(director)->mainLoop();
+    }
+
+    GEDirector* director = nullptr;
+    TestView* view = nullptr;
+    double now = 0.0;
+    bool purged = false;
+    Log log;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Time steps
+
+TEST_F(DirectorTest, TimeStepsThroughPauseAndResume) {
+    RecordingScene* scene = RecordingScene::create("scene", &log);
+    RecordingNode* node = RecordingNode::create("node", &log);
+    scene->addChild(node);
+    node->scheduleUpdate();
+
+    now = 100.0;
+    director->runWithScene(scene);
+    frameAt(100.1); // the scene enters after this frame's update
+    EXPECT_TRUE(entriesEndingWith(log, ".update").empty());
+    frameAt(100.3);
+    EXPECT_NEAR(node->lastDt, 0.2f, 1e-4);
+
+    // Paused: the frame is drawn and the pool emptied, but nothing is updated.
+    director->pause();
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.25);
+    int destroyed = 0;
+    (new Counted(&destroyed))->autorelease();
+    log.clear();
+    frameAt(100.55);
+    EXPECT_EQ(log, Names({"scene.draw", "node.draw"}));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_NEAR(director->getDeltaTime(), 0.25f, 1e-4);
+
+    // Resumed 10 s later: the next step counts from the resume.
+    now = 110.55;
+    director->resume();
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60);
+    frameAt(110.6);
+    EXPECT_NEAR(node->lastDt, 0.05f, 1e-4);
+
+    // A clock that goes backwards gives a step of 0, never a negative one.
+    frameAt(105.0);
+    EXPECT_EQ(node->lastDt, 0.0f);
+    frameAt(105.5);
+    EXPECT_NEAR(node->lastDt, 0.5f, 1e-4);
+
+    director->setNextDeltaTimeZero(true);
+    frameAt(200.0);
+    EXPECT_EQ(node->lastDt, 0.0f);
+    EXPECT_FALSE(director->isNextDeltaTimeZero());
+}
+
+TEST_F(DirectorTest, PauseTwiceKeepsTheFirstSavedInterval) {
+    director->setAnimationInterval(1.0 / 30);
+    director->pause();
+    director->pause();
+    EXPECT_TRUE(director->isPaused());
+    director->resume();
+    EXPECT_FALSE(director->isPaused());
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 30);
+    director->setAnimationInterval(1.0 / 60);
+    director->resume(); // not paused: nothing changes
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60);
+}
+
+TEST_F(DirectorTest, StoppedAnimationDrawsNothingAndRestartMeasuresFromTheStart) {
+    RecordingScene* scene = RecordingScene::create("scene", &log);
+    RecordingNode* node = RecordingNode::create("node", &log);
+    scene->addChild(node);
+    node->scheduleUpdate();
+    now = 1.0;
+    director->runWithScene(scene);
+    frameAt(1.1);
+    const int swaps = view->swaps;
+
+    auto* displayLink = static_cast<GEDisplayLinkDirector*>(director);
+    displayLink->stopAnimation();
+    EXPECT_TRUE(displayLink->isAnimationStopped());
+    director->setAnimationInterval(0.5); // stored only while stopped
+    log.clear();
+    frameAt(2.0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(view->swaps, swaps);
+    EXPECT_TRUE(displayLink->isAnimationStopped());
+
+    now = 5.0;
+    displayLink->startAnimation();
+    frameAt(5.25);
+    EXPECT_NEAR(node->lastDt, 0.25f, 1e-4);
+    EXPECT_EQ(view->swaps, swaps + 1);
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.5);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+TEST_F(DirectorTest, SceneReplacePushPopCallbackOrder) {
+    RecordingScene* a = RecordingScene::create("A", &log);
+    RecordingNode* worker = RecordingNode::create("worker", &log);
+    a->addChild(worker);
+    worker->scheduleUpdate();
+    director->runWithScene(a);
+    frameAt(0.1);
+    EXPECT_EQ(log, Names({"A.onEnter", "worker.onEnter", "A.onEnterTransitionDidFinish",
+                          "worker.onEnterTransitionDidFinish", "A.draw", "worker.draw"}));
+    EXPECT_EQ(director->getRunningScene(), a);
+
+    // Replace: A leaves and is cleaned up after this frame's update, and is destroyed; B enters.
+    director->replaceScene(RecordingScene::create("B", &log));
+    log.clear();
+    frameAt(0.2);
+    EXPECT_EQ(log, Names({"worker.update", "A.onExit", "worker.onExit", "A.cleanup", "worker.cleanup", "A.destroyed",
+                          "worker.destroyed", "B.onEnter", "B.onEnterTransitionDidFinish", "B.draw"}));
+    EXPECT_EQ(director->getSceneStackCount(), 1u);
+
+    // Push: B leaves without cleanup and waits below C.
+    director->pushScene(RecordingScene::create("C", &log));
+    log.clear();
+    frameAt(0.3);
+    EXPECT_EQ(log, Names({"B.onExit", "C.onEnter", "C.onEnterTransitionDidFinish", "C.draw"}));
+    EXPECT_EQ(director->getSceneStackCount(), 2u);
+
+    // Pop: C leaves, is cleaned up and destroyed; B enters again.
+    director->popScene();
+    log.clear();
+    frameAt(0.4);
+    EXPECT_EQ(log,
+              Names({"C.onExit", "C.cleanup", "C.destroyed", "B.onEnter", "B.onEnterTransitionDidFinish", "B.draw"}));
+
+    // The last scene cannot be popped.
+    director->popScene();
+    log.clear();
+    frameAt(0.5);
+    EXPECT_EQ(log, Names({"B.draw"}));
+
+    // Ending the director takes the last scene down and ends the view.
+    director->end();
+    log.clear();
+    frameAt(0.6);
+    purged = true;
+    EXPECT_EQ(log, Names({"B.onExit", "B.cleanup", "B.destroyed"}));
+    EXPECT_EQ(view->ended, 1);
+}
+
+TEST_F(DirectorTest, EverySceneIsDestroyedExactlyOnce) {
+    director->runWithScene(RecordingScene::create("A", &log));
+    frameAt(0.1);
+    director->pushScene(RecordingScene::create("B", &log));
+    director->replaceScene(RecordingScene::create("C", &log)); // B never ran
+    frameAt(0.2);
+    director->pushScene(RecordingScene::create("D", &log));
+    frameAt(0.3);
+    director->popScene();
+    director->popScene();
+    frameAt(0.4);
+    director->replaceScene(RecordingScene::create("E", &log));
+    frameAt(0.5);
+    director->end();
+    frameAt(0.6);
+    purged = true;
+
+    EXPECT_EQ(entriesEndingWith(log, ".destroyed"), Names({"B", "C", "D", "A", "E"}));
+    EXPECT_EQ(entriesEndingWith(log, ".onEnter"), Names({"A", "C", "D", "A", "E"}));
+    // A scene dropped from the stack without ever running again (B replaced before it ran, C popped
+    // from below D) is cleaned up when it is dropped; the running ones when they are switched away.
+    EXPECT_EQ(entriesEndingWith(log, ".cleanup"), Names({"B", "A", "C", "D", "A", "E"}));
+}
+
+TEST_F(DirectorTest, TransitionScenesDriveTheScenesAroundThem) {
+    director->runWithScene(RecordingScene::create("A", &log));
+    frameAt(0.1);
+
+    // The scene a transition replaces gets no exit call from the director.
+    director->replaceScene(FakeTransition::create("T", &log));
+    log.clear();
+    frameAt(0.2);
+    EXPECT_EQ(log, Names({"A.destroyed", "T.onEnter", "T.onEnterTransitionDidFinish", "T.draw"}));
+
+    // The scene a transition hands over to gets no enter call from the director.
+    RecordingScene* b = RecordingScene::create("B", &log);
+    director->replaceScene(b);
+    log.clear();
+    frameAt(0.3);
+    EXPECT_EQ(log, Names({"T.onExit", "T.cleanup", "T.destroyed", "B.draw"}));
+    EXPECT_TRUE(director->isSendCleanupToScene());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Projection and view
+
+struct Vec4 {
+    float x, y, z, w;
+};
+
+Vec4 transformPoint(const kmMat4& m, float x, float y, float z) {
+    return {m.mat[0] * x + m.mat[4] * y + m.mat[8] * z + m.mat[12],
+            m.mat[1] * x + m.mat[5] * y + m.mat[9] * z + m.mat[13],
+            m.mat[2] * x + m.mat[6] * y + m.mat[10] * z + m.mat[14],
+            m.mat[3] * x + m.mat[7] * y + m.mat[11] * z + m.mat[15]};
+}
+
+TEST_F(DirectorTest, ProjectionsMapTheScreenCornersToClipCorners) {
+    EXPECT_NEAR(director->getZEye(), 415.01f, 0.01f);
+    for (int projection : {kGEDirectorProjection3D, kGEDirectorProjection2D}) {
+        SCOPED_TRACE(projection == kGEDirectorProjection3D ? "3-D" : "2-D");
+        director->setProjection(projection);
+        EXPECT_EQ(director->getProjection(), projection);
+        kmMat4 p;
+        kmMat4 mv;
+        kmMat4 mvp;
+        kmGLGetMatrix(KM_GL_PROJECTION, &p);
+        kmGLGetMatrix(KM_GL_MODELVIEW, &mv);
+        kmMat4Multiply(&mvp, &p, &mv);
+        const float corners[4][4] = {{0, 0, -1, -1}, {800, 0, 1, -1}, {0, 480, -1, 1}, {800, 480, 1, 1}};
+        for (const auto& corner : corners) {
+            const Vec4 clip = transformPoint(mvp, corner[0], corner[1], 0.0f);
+            // Within a pixel: the eye distance h / 1.1566 rounds 2 tan(30 degrees) = 1.1547.
+            EXPECT_NEAR(clip.x / clip.w, corner[2], 2.0 / 800) << corner[0] << "," << corner[1];
+            EXPECT_NEAR(clip.y / clip.w, corner[3], 2.0 / 480) << corner[0] << "," << corner[1];
+            EXPECT_GT(clip.z / clip.w, -1.0f);
+            EXPECT_LT(clip.z / clip.w, 1.0f);
+        }
+        GLint viewport[4] = {0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], 0);
+        EXPECT_EQ(viewport[1], 0);
+        EXPECT_EQ(viewport[2], 800);
+        EXPECT_EQ(viewport[3], 480);
+    }
+    EXPECT_TRUE(noGLError());
+}
+
+TEST_F(DirectorTest, CustomProjectionAsksTheDelegate) {
+    struct Delegate : public GEDirectorDelegate {
+        void updateProjection() override { ++calls; }
+        int calls = 0;
+    } delegate;
+    director->setDelegate(&delegate);
+    director->setProjection(kGEDirectorProjectionCustom);
+    EXPECT_EQ(delegate.calls, 1);
+    director->setDelegate(nullptr);
+}
+
+TEST_F(DirectorTest, DesignResolutionOfTheAttachedViewSetsWindowSizeAndViewport) {
+    TestView wide(1136, 640);
+    director->setOpenGLView(&wide);
+    EXPECT_FLOAT_EQ(director->getWinSize().width, 1136);
+    wide.setDesignResolutionSize(800, 480, kResolutionShowAll);
+    EXPECT_FLOAT_EQ(director->getWinSize().width, 800);
+    EXPECT_FLOAT_EQ(director->getWinSize().height, 480);
+    GLint viewport[4] = {0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 34);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], 1066);
+    EXPECT_EQ(viewport[3], 640);
+    EXPECT_TRUE(director->getVisibleOrigin().equals(GEPoint(0, 0)));
+
+    // Engine coordinates have their origin at the bottom left.
+    const GEPoint gl = director->convertToGL(GEPoint(10, 30));
+    EXPECT_FLOAT_EQ(gl.x, 10);
+    EXPECT_FLOAT_EQ(gl.y, 450);
+    director->setOpenGLView(view);
+}
+
+TEST_F(DirectorTest, ConfigurationReadsTheContextsLimitsWithoutLeavingAnError) {
+    GEConfiguration* configuration = GEConfiguration::sharedConfiguration();
+    EXPECT_GE(configuration->getMaxTextureSize(), 64);
+    EXPECT_GE(configuration->getMaxTextureUnits(), 1);
+    EXPECT_TRUE(configuration->supportsNPOT());
+    EXPECT_FALSE(configuration->checkForGLExtension("GL_no_such_extension"));
+    EXPECT_TRUE(configuration->checkForGLExtension("GL_OES_"));
+    EXPECT_TRUE(noGLError());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DirectorTest, CachedDataPurgeDropsOnlyUnusedTexturesAndDirectorPurgeEmptiesTheCache) {
+    GEImage image;
+    ASSERT_TRUE(image.initWithRawData(std::vector<unsigned char>(2 * 2 * 4, 200).data(), 16, 2, 2, 8));
+    GETextureCache* cache = GETextureCache::sharedTextureCache();
+    GETexture2D* held = cache->addUIImage(&image, "held.png");
+    ASSERT_NE(cache->addUIImage(&image, "loose.png"), nullptr);
+    ASSERT_NE(held, nullptr);
+    held->retain(); // as a sprite would
+
+    director->purgeCachedData();
+    EXPECT_EQ(cache->count(), 1u);
+
+    director->purgeDirector();
+    purged = true;
+    EXPECT_EQ(held->retainCount(), 1u) << "the purged cache gave back its reference";
+    EXPECT_EQ(GETextureCache::sharedTextureCache()->count(), 0u);
+    held->release();
+    GETextureCache::purgeSharedTextureCache();
+}
+
+} // namespace
