@@ -30,13 +30,37 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
     return full;
 }
 
-std::string fixturePath(const std::string& name) { return std::string(VEXHOLD_TEST_FIXTURES) + "/" + name; }
+std::string fixturePath(const std::string& name) {
+    return std::string(VEXHOLD_TEST_FIXTURES) + "/" + name;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+std::string silentWav(unsigned int samples) {
+    auto putLE = [](std::string& out, unsigned int value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    };
+    std::string wav = "RIFF";
+    putLE(wav, 36 + samples, 4);
+    wav += "WAVEfmt ";
+    putLE(wav, 16, 4);
+    putLE(wav, 1, 2);    // PCM
+    putLE(wav, 1, 2);    // mono
+    putLE(wav, 8000, 4); // sample rate
+    putLE(wav, 8000, 4); // byte rate
+    putLE(wav, 1, 2);    // block align
+    putLE(wav, 8, 2);    // bits per sample
+    wav += "data";
+    putLE(wav, samples, 4);
+    wav.append(samples, static_cast<char>(0x80));
+    return wav;
 }
 
 } // namespace testsupport

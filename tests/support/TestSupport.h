@@ -29,4 +29,7 @@ std::string fixturePath(const std::string& name);
 // Reads a whole file; an unreadable file gives an empty string.
 std::string readFile(const std::string& path);
 
+// The bytes of a WAV file of `samples` silent mono 8-bit samples at 8000 Hz, for sound tests.
+std::string silentWav(unsigned int samples);
+
 } // namespace testsupport

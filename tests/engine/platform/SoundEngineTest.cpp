@@ -10,35 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-void putLE(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
-// A mono 8-bit PCM WAV file of `samples` silent samples at 8000 Hz.
-std::string silentWav(uint32_t samples) {
-    std::string wav = "RIFF";
-    putLE(wav, 36 + samples, 4);
-    wav += "WAVEfmt ";
-    putLE(wav, 16, 4);
-    putLE(wav, 1, 2);    // PCM
-    putLE(wav, 1, 2);    // mono
-    putLE(wav, 8000, 4); // sample rate
-    putLE(wav, 8000, 4); // byte rate
-    putLE(wav, 1, 2);    // block align
-    putLE(wav, 8, 2);    // bits per sample
-    wav += "data";
-    putLE(wav, samples, 4);
-    wav.append(samples, static_cast<char>(0x80));
-    return wav;
-}
 
 class SoundEngineTest : public ::testing::Test {
 protected:
@@ -93,7 +68,7 @@ TEST_F(SoundEngineTest, MissingSoundFilesAreLoggedAndHarmless) {
 
 TEST_F(SoundEngineTest, EffectsPlayPauseResumeAndStopWithDistinctIds) {
     testsupport::TempDir dir;
-    dir.write("sound/click.wav", silentWav(8000));
+    dir.write("sound/click.wav", testsupport::silentWav(8000));
     // Relative sound paths resolve against the resource root, as every other asset does.
     ge::GEFileUtils::sharedFileUtils()->setResourceRoot(dir.path());
     ASSERT_TRUE(player()->isAvailable());
@@ -116,7 +91,7 @@ TEST_F(SoundEngineTest, EffectsPlayPauseResumeAndStopWithDistinctIds) {
 
 TEST_F(SoundEngineTest, MoreEffectsThanChannelsGrowTheMixerAndKeepTheVolume) {
     testsupport::TempDir dir;
-    std::string path = dir.write("loop.wav", silentWav(800));
+    std::string path = dir.write("loop.wav", testsupport::silentWav(800));
     ASSERT_TRUE(player()->isAvailable());
     engine()->setEffectsVolume(0.5f);
     for (int i = 0; i < 40; ++i) {

@@ -1,0 +1,109 @@
+// The shared view's touch entry: the five-slot registry between host touch ids and engine touches.
+#include "platform/GEEGLView.h"
+
+#include "base/GESet.h"
+#include "platform/GETouch.h"
+#include "platform/GETouchDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records each touch set the view hands on as "<phase> slot@x,y ..." with slots in ascending order.
+class RecordingTouchDelegate : public ge::EGLTouchDelegate {
+public:
+    std::vector<std::string> calls;
+
+    void touchesBegan(ge::GESet* touches, ge::GEEvent*) override { record("began", touches); }
+    void touchesMoved(ge::GESet* touches, ge::GEEvent*) override { record("moved", touches); }
+    void touchesEnded(ge::GESet* touches, ge::GEEvent*) override { record("ended", touches); }
+    void touchesCancelled(ge::GESet* touches, ge::GEEvent*) override { record("cancelled", touches); }
+
+private:
+    void record(const char* phase, ge::GESet* touches) {
+        std::vector<std::pair<int, std::string>> entries;
+        for (auto it = touches->begin(); it != touches->end(); ++it) {
+            auto* touch = static_cast<ge::GETouch*>(*it);
+            ge::GEPoint p = touch->getLocationInView();
+            entries.emplace_back(touch->getID(), std::to_string(touch->getID()) + "@" +
+                                                     std::to_string(static_cast<int>(p.x)) + "," +
+                                                     std::to_string(static_cast<int>(p.y)));
+        }
+        std::sort(entries.begin(), entries.end());
+        std::string line = phase;
+        for (auto& e : entries) {
+            line += " " + e.second;
+        }
+        calls.push_back(line);
+    }
+};
+
+class GEEGLViewTouches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = ge::GEEGLView::sharedOpenGLView();
+        // No window in these tests: a frame equal to the design size maps pixels to points one to one.
+        view->setFrameSize(800, 480);
+        view->setDesignResolutionSize(800, 480, ge::kResolutionExactFit);
+        view->setTouchDelegate(&recorder);
+    }
+    void TearDown() override { ge::GEEGLViewProtocol::resetTouches(); }
+
+    void begin(intptr_t id, float x, float y) { view->handleTouchesBegin(1, &id, &x, &y); }
+    void move(intptr_t id, float x, float y) { view->handleTouchesMove(1, &id, &x, &y); }
+    void end(intptr_t id, float x, float y) { view->handleTouchesEnd(1, &id, &x, &y); }
+
+    ge::GEEGLView* view = nullptr;
+    RecordingTouchDelegate recorder;
+};
+
+TEST_F(GEEGLViewTouches, TheSixthFingerIsDroppedWithItsLaterEvents) {
+    const intptr_t ids[6] = {101, 102, 103, 104, 105, 106};
+    const float xs[6] = {10, 20, 30, 40, 50, 60};
+    const float ys[6] = {5, 5, 5, 5, 5, 5};
+    view->handleTouchesBegin(6, ids, xs, ys);
+    move(106, 70, 7);
+    end(106, 70, 7);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"began 0@10,5 1@20,5 2@30,5 3@40,5 4@50,5", "ended"}))
+        << "the sixth finger's move reaches nobody and its end ends nothing";
+}
+
+TEST_F(GEEGLViewTouches, ASlotFreedByALiftedFingerGoesToTheNextNewOne) {
+    for (intptr_t id = 1; id <= 5; ++id) {
+        begin(id, 0, 0);
+    }
+    end(3, 1, 1); // the third finger held slot 2
+    recorder.calls.clear();
+    begin(42, 8, 9);
+    begin(43, 8, 9); // all five slots used again
+    move(42, 11, 12);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"began 2@8,9", "moved 2@11,12"}));
+}
+
+TEST_F(GEEGLViewTouches, EndingAnUnknownIdStillReportsAnEmptyEnd) {
+    end(999, 1, 1);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"ended"}));
+}
+
+TEST_F(GEEGLViewTouches, PointsAreMappedIntoTheDesignArea) {
+    // A 1136 x 640 frame shows the 800 x 480 design at scale 4/3 from x = 34.67.
+    view->setFrameSize(1136, 640);
+    view->setDesignResolutionSize(800, 480, ge::kResolutionShowAll);
+    begin(7, 34.6667f + 400 * 4.0f / 3.0f, 320);
+    move(7, 1136, 0);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"began 0@400,240", "moved 0@826,0"}));
+}
+
+TEST(GEEGLView, TheSharedViewReportsToTheTouchDispatcher) {
+    ge::GEEGLView* view = ge::GEEGLView::sharedOpenGLView();
+    EXPECT_EQ(ge::GEEGLView::existingOpenGLView(), view);
+    EXPECT_EQ(view->getTouchDelegate(), ge::GETouchDispatcher::sharedDispatcher());
+    EXPECT_TRUE(ge::GETouchDispatcher::sharedDispatcher()->isDispatchEvents());
+    EXPECT_FALSE(view->isOpenGLReady()) << "no window is open";
+}
+
+} // namespace
