@@ -114,21 +114,9 @@ uint32_t MemFile::printf(const char* format, ...) {
     }
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    char small[512];
-    int length = std::vsnprintf(small, sizeof(small), format, args);
+    std::string text = stringFormatV(format, args);
     va_end(args);
-    uint32_t written = 0;
-    if (length >= 0 && static_cast<size_t>(length) < sizeof(small)) {
-        written = write(small, static_cast<uint32_t>(length));
-    } else if (length >= 0) {
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        std::vsnprintf(&text[0], text.size(), format, copy);
-        written = write(text.data(), static_cast<uint32_t>(length));
-    }
-    va_end(copy);
-    return written;
+    return write(text.data(), static_cast<uint32_t>(text.size()));
 }
 
 uint32_t MemFile::readLine(std::string& line) {

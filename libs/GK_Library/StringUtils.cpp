@@ -28,17 +28,14 @@ const char* const kTrimmed = " \t\r";
 
 } // namespace
 
-std::string stringFormat(const char* format, ...) {
+std::string stringFormatV(const char* format, va_list args) {
     if (format == nullptr) {
         return std::string();
     }
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     char small[512];
     int length = std::vsnprintf(small, sizeof(small), format, args);
-    va_end(args);
     std::string result;
     if (length < 0) {
         va_end(copy);
@@ -52,6 +49,14 @@ std::string stringFormat(const char* format, ...) {
         result.resize(static_cast<size_t>(length));
     }
     va_end(copy);
+    return result;
+}
+
+std::string stringFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string result = stringFormatV(format, args);
+    va_end(args);
     return result;
 }
 

@@ -5,6 +5,7 @@
 // Nothing here hands out memory to free; the few functions that return a `const char*` return a
 // static buffer, documented at each one, that a later call overwrites: copy the text to keep it.
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace GK {
 
 // The whole formatted text, whatever its length.
 std::string stringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same over an argument list, which it leaves for the caller to end.
+std::string stringFormatV(const char* format, va_list args);
 
 // Formats into one of two static 4,096-byte buffers, taken in turn, and returns it. A text longer
 // than 4,095 characters is cut. The result stays valid until the second following call, so two
