@@ -66,7 +66,8 @@ bool displayReachable() {
 
 bool startVideo(bool offscreen) {
     if (offscreen) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Above $SDL_VIDEODRIVER too: --headless means offscreen whatever the environment says.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         GELog("Cannot start SDL video%s: %s", offscreen ? " (offscreen)" : "", SDL_GetError());
@@ -174,6 +175,8 @@ bool GEHost::open(const GEHostOptions& options) {
     if (!m_shell) {
         return false;
     }
+    GELog("Window %dx%d pixels on SDL's %s video driver", m_shell->getPixelWidth(), m_shell->getPixelHeight(),
+          SDL_GetCurrentVideoDriver());
     if (!options.screenshotPath.empty()) {
         m_shell->setKeepLastFrame(true);
     }
