@@ -67,7 +67,7 @@ public:
 private:
     GEViewShell(SDL_Window* window, SDL_GLContext context);
 
-    // The view's side of one touch phase, at a position in window units scaled to pixels.
+    // Hands one touch phase at a position in drawable pixels to the shared view.
     enum class Phase { Begin, Move, End };
     void reportTouch(Phase phase, intptr_t id, float pixelX, float pixelY);
     bool handleFinger(const SDL_TouchFingerEvent& finger, Uint32 type);
