@@ -15,6 +15,7 @@
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
 #include "render/GETextureCache.h"
+#include "platform/GETouchDispatcher.h"
 
 #include <GLES2/gl2.h>
 
@@ -328,6 +329,7 @@ void GEDirector::purgeDirector() {
     if (m_scheduler) {
         m_scheduler->unscheduleAll();
     }
+    GETouchDispatcher::sharedDispatcher()->removeAllDelegates();
 
     if (m_runningScene) {
         m_runningScene->onExit();

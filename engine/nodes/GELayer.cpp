@@ -1,6 +1,7 @@
 #include "nodes/GELayer.h"
 
 #include "nodes/GEDirector.h"
+#include "platform/GETouchDispatcher.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"
@@ -57,6 +58,88 @@ void GELayer::didAccelerate(GEAcceleration*) {}
 void GELayer::keyBackClicked() {}
 
 void GELayer::keyMenuClicked() {}
+
+void GELayer::registerWithTouchDispatcher() {
+    GETouchDispatcher* dispatcher = GETouchDispatcher::sharedDispatcher();
+    if (m_touchMode != 0) {
+        dispatcher->addTargetedDelegate(this, m_touchPriority, true);
+    } else {
+        dispatcher->addStandardDelegate(this, 0);
+    }
+}
+
+void GELayer::setTouchEnabled(bool enabled) {
+    if (m_touchEnabled == enabled) {
+        return;
+    }
+    m_touchEnabled = enabled;
+    if (!isRunning()) {
+        return;
+    }
+    if (enabled) {
+        registerWithTouchDispatcher();
+    } else {
+        GETouchDispatcher::sharedDispatcher()->removeDelegate(this);
+    }
+}
+
+void GELayer::setAccelerometerEnabled(bool enabled) {
+    if (m_accelerometerEnabled == enabled) {
+        return;
+    }
+    m_accelerometerEnabled = enabled;
+    if (isRunning()) {
+        GEAccelerometer::sharedAccelerometer()->setDelegate(enabled ? this : nullptr);
+    }
+}
+
+void GELayer::setKeypadEnabled(bool enabled) {
+    if (m_keypadEnabled == enabled) {
+        return;
+    }
+    m_keypadEnabled = enabled;
+    if (!isRunning()) {
+        return;
+    }
+    if (enabled) {
+        GEKeypadDispatcher::sharedDispatcher()->addDelegate(this);
+    } else {
+        GEKeypadDispatcher::sharedDispatcher()->removeDelegate(this);
+    }
+}
+
+void GELayer::onEnter() {
+    if (m_touchEnabled) {
+        registerWithTouchDispatcher();
+    }
+    GENode::onEnter();
+    if (m_accelerometerEnabled) {
+        GEAccelerometer::sharedAccelerometer()->setDelegate(this);
+    }
+    if (m_keypadEnabled) {
+        GEKeypadDispatcher::sharedDispatcher()->addDelegate(this);
+    }
+}
+
+void GELayer::onEnterTransitionDidFinish() {
+    if (m_accelerometerEnabled) {
+        GEAccelerometer::sharedAccelerometer()->setDelegate(this);
+    }
+    GENode::onEnterTransitionDidFinish();
+}
+
+void GELayer::onExit() {
+    if (m_touchEnabled) {
+        GETouchDispatcher::sharedDispatcher()->removeDelegate(this);
+    }
+    if (m_accelerometerEnabled) {
+        GEAccelerometer::sharedAccelerometer()->setDelegate(nullptr);
+    }
+    if (m_keypadEnabled) {
+        GEKeypadDispatcher::sharedDispatcher()->removeDelegate(this);
+    }
+    GENode::onExit();
+}
 
 // ---------------------------------------------------------------------------------------------
 // GELayerColor

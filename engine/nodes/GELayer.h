@@ -5,16 +5,20 @@
 
 #include "nodes/GENode.h"
 #include "nodes/GEProtocols.h"
+#include "platform/GEAccelerometer.h"
+#include "platform/GEKeypadDispatcher.h"
+#include "platform/GETouchDelegate.h"
 #include "render/GETypes.h"
 
 namespace ge {
 
-class GEAcceleration;
 class GEEvent;
 class GESet;
 class GETouch;
 
-class GELayer : public GENode {
+// A layer is registered with the touch and keypad dispatchers and the accelerometer only while it
+// is running: it registers in onEnter and leaves in onExit.
+class GELayer : public GENode, public GETouchDelegate, public GEAccelerometerDelegate, public GEKeypadDelegate {
 public:
     GELayer();
     ~GELayer() override;
@@ -24,25 +28,35 @@ public:
     bool init() override;
 
     // One-by-one touch callbacks; began claims every touch here.
-    virtual bool geTouchBegan(GETouch* touch, GEEvent* event);
-    virtual void geTouchMoved(GETouch* touch, GEEvent* event);
-    virtual void geTouchEnded(GETouch* touch, GEEvent* event);
-    virtual void geTouchCancelled(GETouch* touch, GEEvent* event);
+    bool geTouchBegan(GETouch* touch, GEEvent* event) override;
+    void geTouchMoved(GETouch* touch, GEEvent* event) override;
+    void geTouchEnded(GETouch* touch, GEEvent* event) override;
+    void geTouchCancelled(GETouch* touch, GEEvent* event) override;
     // All-at-once touch callbacks.
-    virtual void geTouchesBegan(GESet* touches, GEEvent* event);
-    virtual void geTouchesMoved(GESet* touches, GEEvent* event);
-    virtual void geTouchesEnded(GESet* touches, GEEvent* event);
-    virtual void geTouchesCancelled(GESet* touches, GEEvent* event);
-    virtual void didAccelerate(GEAcceleration* acceleration);
-    virtual void keyBackClicked();
-    virtual void keyMenuClicked();
+    void geTouchesBegan(GESet* touches, GEEvent* event) override;
+    void geTouchesMoved(GESet* touches, GEEvent* event) override;
+    void geTouchesEnded(GESet* touches, GEEvent* event) override;
+    void geTouchesCancelled(GESet* touches, GEEvent* event) override;
+    void didAccelerate(GEAcceleration* acceleration) override;
+    void keyBackClicked() override;
+    void keyMenuClicked() override;
 
+    // Touch mode non-zero: a targeted, swallowing delegate at the layer's touch priority; mode 0: a
+    // standard delegate at priority 0. Subclasses override it to choose their own priority.
+    virtual void registerWithTouchDispatcher();
+
+    // Registers with (or leaves) the dispatchers at once when the layer is running, else at the next
+    // onEnter.
     bool isTouchEnabled() const { return m_touchEnabled; }
-    void setTouchEnabled(bool enabled) { m_touchEnabled = enabled; }
+    void setTouchEnabled(bool enabled);
     bool isAccelerometerEnabled() const { return m_accelerometerEnabled; }
-    void setAccelerometerEnabled(bool enabled) { m_accelerometerEnabled = enabled; }
+    void setAccelerometerEnabled(bool enabled);
     bool isKeypadEnabled() const { return m_keypadEnabled; }
-    void setKeypadEnabled(bool enabled) { m_keypadEnabled = enabled; }
+    void setKeypadEnabled(bool enabled);
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
     // Lower priorities are served first (menus use -128, modal dialogs -129).
     int getTouchPriority() const { return m_touchPriority; }
     void setTouchPriority(int priority) { m_touchPriority = priority; }

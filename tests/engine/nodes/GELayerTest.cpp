@@ -4,11 +4,19 @@
 #include "GLTestFixture.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
+#include "platform/GEAccelerometer.h"
+#include "platform/GEKeypadDispatcher.h"
+#include "platform/GETouch.h"
+#include "platform/GETouchDispatcher.h"
+#include "platform/GETouchHandler.h"
+#include "base/GESet.h"
 #include "render/GEShaderCache.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace ge;
 using testsupport::pixelNear;
@@ -127,6 +135,142 @@ TEST_F(LayerTest, ColourLayerCoversOnlyItsRectangleAndFollowsChanges) {
     drawFrame(scene);
     EXPECT_EQ(g_numberOfDraws, 0u);
     EXPECT_TRUE(noGLError());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Registration with the dispatchers
+
+namespace {
+
+// A layer that records the touch callbacks it receives.
+class TouchLayer : public GELayer {
+public:
+    static TouchLayer* create() {
+        TouchLayer* layer = new TouchLayer();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    bool geTouchBegan(GETouch*, GEEvent*) override {
+        calls.push_back("began");
+        return true;
+    }
+    void geTouchesBegan(GESet*, GEEvent*) override { calls.push_back("touchesBegan"); }
+    void keyBackClicked() override { calls.push_back("back"); }
+
+    std::vector<std::string> calls;
+};
+
+class LayerDispatchTest : public LayerTest {
+protected:
+    void SetUp() override {
+        LayerTest::SetUp();
+        dispatcher = GETouchDispatcher::sharedDispatcher();
+        dispatcher->setDispatchEvents(true);
+    }
+    void TearDown() override {
+        LayerTest::TearDown();
+        GETouchDispatcher::purgeSharedDispatcher();
+        GEKeypadDispatcher::purgeSharedDispatcher();
+    }
+
+    // Sends one touch through the dispatcher in the began phase.
+    void touchDown() {
+        GETouch* touch = new GETouch();
+        touch->setTouchInfo(0, 10, 10);
+        GESet* touches = new GESet();
+        touches->addObject(touch);
+        touch->release();
+        dispatcher->touchesBegan(touches, nullptr);
+        touches->release();
+    }
+
+    GETouchDispatcher* dispatcher = nullptr;
+};
+
+TEST_F(LayerDispatchTest, TouchRegistrationFollowsRunningAndTheFlag) {
+    GEScene* scene = GEScene::create();
+    TouchLayer* layer = TouchLayer::create();
+    layer->setTouchEnabled(true);
+    EXPECT_EQ(dispatcher->findHandler(layer), nullptr) << "not running: nothing registered yet";
+
+    scene->addChild(layer);
+    drawFrame(scene);
+    ASSERT_NE(dispatcher->findHandler(layer), nullptr);
+    EXPECT_EQ(dispatcher->getStandardHandlers()->count(), 1u);
+    EXPECT_EQ(dispatcher->findHandler(layer)->getPriority(), 0);
+
+    layer->setTouchEnabled(true);
+    EXPECT_EQ(dispatcher->getStandardHandlers()->count(), 1u) << "enabling twice registers once";
+
+    touchDown();
+    EXPECT_EQ(layer->calls, (std::vector<std::string>{"touchesBegan"}));
+
+    layer->setTouchEnabled(false);
+    EXPECT_EQ(dispatcher->findHandler(layer), nullptr) << "disabling while running leaves at once";
+    layer->setTouchEnabled(true);
+    EXPECT_NE(dispatcher->findHandler(layer), nullptr);
+
+    layer->removeFromParentAndCleanup(true);
+    EXPECT_EQ(dispatcher->findHandler(layer), nullptr) << "leaving the scene leaves the dispatcher";
+}
+
+TEST_F(LayerDispatchTest, OneByOneLayerIsATargetedSwallowingDelegateAtItsPriority) {
+    GEScene* scene = GEScene::create();
+    TouchLayer* menu = TouchLayer::create();
+    menu->setTouchMode(1);
+    menu->setTouchPriority(-128);
+    menu->setTouchEnabled(true);
+    TouchLayer* below = TouchLayer::create();
+    below->setTouchEnabled(true);
+    scene->addChild(menu);
+    scene->addChild(below);
+    drawFrame(scene);
+
+    ASSERT_EQ(dispatcher->getTargetedHandlers()->count(), 1u);
+    auto* handler = dynamic_cast<GETargetedTouchHandler*>(dispatcher->findHandler(menu));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->getPriority(), -128);
+    EXPECT_TRUE(handler->isSwallowsTouches());
+
+    touchDown();
+    EXPECT_EQ(menu->calls, (std::vector<std::string>{"began"}));
+    EXPECT_TRUE(below->calls.empty()) << "the claimed touch is swallowed";
+}
+
+TEST_F(LayerDispatchTest, KeypadAndAccelerometerOnlyWhileRunning) {
+    GEScene* scene = GEScene::create();
+    TouchLayer* layer = TouchLayer::create();
+    layer->setKeypadEnabled(true);
+    layer->setAccelerometerEnabled(true);
+    EXPECT_EQ(GEKeypadDispatcher::sharedDispatcher()->getDelegates()->count(), 0u);
+    EXPECT_EQ(GEAccelerometer::getFeedDelegate(), nullptr);
+
+    scene->addChild(layer);
+    drawFrame(scene);
+    EXPECT_EQ(GEKeypadDispatcher::sharedDispatcher()->getDelegates()->count(), 1u);
+    EXPECT_EQ(GEAccelerometer::getFeedDelegate(), layer);
+
+    layer->removeFromParentAndCleanup(true);
+    EXPECT_EQ(GEKeypadDispatcher::sharedDispatcher()->getDelegates()->count(), 0u);
+    EXPECT_EQ(GEAccelerometer::getFeedDelegate(), nullptr);
+}
+
+TEST_F(LayerDispatchTest, DirectorPurgeDropsEveryTouchDelegate) {
+    GEScene* scene = GEScene::create();
+    TouchLayer* layer = TouchLayer::create();
+    layer->setTouchEnabled(true);
+    scene->addChild(layer);
+    drawFrame(scene);
+    ASSERT_EQ(dispatcher->getStandardHandlers()->count(), 1u);
+    dispatcher->retain();
+    director->purgeDirector();
+    EXPECT_EQ(dispatcher->getStandardHandlers()->count(), 0u);
+    dispatcher->release();
+    director = GEDirector::sharedDirector();
+    director->setOpenGLView(view);
 }
 
 } // namespace
