@@ -63,7 +63,7 @@ bool writePNG(const std::string& path, int width, int height, const std::vector<
 
 } // namespace
 
-std::unique_ptr<GEViewShell> GEViewShell::open(int width, int height, const char* title) {
+void GEViewShell::requestGLContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -75,6 +75,10 @@ std::unique_ptr<GEViewShell> GEViewShell::open(int width, int height, const char
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+}
+
+std::unique_ptr<GEViewShell> GEViewShell::open(int width, int height, const char* title) {
+    requestGLContextAttributes();
 
     SDL_Window* window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                           height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);

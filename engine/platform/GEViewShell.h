@@ -25,6 +25,9 @@ public:
     // multisampling) and makes it current. SDL video must be initialised. Null, with the reason logged,
     // when the window or the context cannot be made.
     static std::unique_ptr<GEViewShell> open(int width, int height, const char* title);
+    // Asks SDL for the context every window of the engine uses: GL ES 2.0, RGBA8 colour, 16-bit depth,
+    // double-buffered, no multisampling. Call before creating the window.
+    static void requestGLContextAttributes();
     ~GEViewShell();
     GEViewShell(const GEViewShell&) = delete;
     GEViewShell& operator=(const GEViewShell&) = delete;

@@ -1,5 +1,6 @@
 #include "GLTestFixture.h"
 
+#include "platform/GEViewShell.h"
 #include "render/GEGLStateCache.h"
 
 #include <SDL.h>
@@ -41,15 +42,8 @@ bool openSharedContext() {
         s.error = std::string("SDL video: ") + SDL_GetError();
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The same context the game's window asks for.
+    ge::GEViewShell::requestGLContextAttributes();
     s.window = SDL_CreateWindow("vexhold-test", 0, 0, GLTestFixture::kWidth, GLTestFixture::kHeight,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!s.window) {
