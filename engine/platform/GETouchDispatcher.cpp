@@ -2,6 +2,7 @@
 
 #include "base/GEArray.h"
 #include "base/GESet.h"
+#include "platform/GEEGLView.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDelegate.h"
 #include "platform/GETouchHandler.h"
@@ -34,13 +35,24 @@ GETouchDispatcher* GETouchDispatcher::sharedDispatcher() {
     if (!s_sharedDispatcher) {
         s_sharedDispatcher = new GETouchDispatcher();
         s_sharedDispatcher->init();
-        s_sharedDispatcher->setDispatchEvents(false);
+        // A dispatcher made after the shared view (its predecessor was purged) takes over the view's
+        // touches at once; made before it, it waits for the view to switch it on.
+        GEEGLView* view = GEEGLView::existingOpenGLView();
+        if (view) {
+            view->setTouchDelegate(s_sharedDispatcher);
+        }
+        s_sharedDispatcher->setDispatchEvents(view != nullptr);
     }
     return s_sharedDispatcher;
 }
 
 void GETouchDispatcher::purgeSharedDispatcher() {
     if (s_sharedDispatcher) {
+        // The shared view outlives the dispatcher and must not report to it once it is freed.
+        GEEGLView* view = GEEGLView::existingOpenGLView();
+        if (view && view->getTouchDelegate() == s_sharedDispatcher) {
+            view->setTouchDelegate(nullptr);
+        }
         s_sharedDispatcher->release();
         s_sharedDispatcher = nullptr;
     }

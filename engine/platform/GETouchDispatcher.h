@@ -30,8 +30,9 @@ public:
     GETouchDispatcher(const GETouchDispatcher&) = delete;
     GETouchDispatcher& operator=(const GETouchDispatcher&) = delete;
 
-    // The dispatcher of the process, created on first use with dispatch off; the shared view switches
-    // it on when it reports to it. purgeSharedDispatcher releases it and every handler.
+    // The dispatcher of the process, created on first use. The shared view reports to it: a view made
+    // later switches it on; a view that already exists is handed the new dispatcher at once (dispatch
+    // on). purgeSharedDispatcher releases it and every handler, and the view then reports to nobody.
     static GETouchDispatcher* sharedDispatcher();
     static void purgeSharedDispatcher();
 

@@ -3,6 +3,7 @@
 
 #include "base/GESet.h"
 #include "platform/GETouch.h"
+#include "platform/GETouchDelegate.h"
 #include "platform/GETouchDispatcher.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,39 @@ TEST(GEEGLView, TheSharedViewReportsToTheTouchDispatcher) {
     EXPECT_EQ(view->getTouchDelegate(), ge::GETouchDispatcher::sharedDispatcher());
     EXPECT_TRUE(ge::GETouchDispatcher::sharedDispatcher()->isDispatchEvents());
     EXPECT_FALSE(view->isOpenGLReady()) << "no window is open";
+}
+
+// A targeted delegate that claims every touch and counts the touches it was offered.
+class ClaimingProbe : public ge::GEObject, public ge::GETouchDelegate {
+public:
+    bool geTouchBegan(ge::GETouch*, ge::GEEvent*) override {
+        ++began;
+        return true;
+    }
+    int began = 0;
+};
+
+TEST(GEEGLView, APurgedDispatcherIsReplacedByTheNextOneAsTheViewsReceiver) {
+    ge::GEEGLView* view = ge::GEEGLView::sharedOpenGLView();
+    view->setFrameSize(800, 480);
+    ge::GETouchDispatcher::purgeSharedDispatcher();
+    EXPECT_EQ(view->getTouchDelegate(), nullptr) << "the view must not keep the freed dispatcher";
+
+    ge::GETouchDispatcher* dispatcher = ge::GETouchDispatcher::sharedDispatcher();
+    EXPECT_EQ(view->getTouchDelegate(), dispatcher);
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+    auto* probe = new ClaimingProbe();
+    dispatcher->addTargetedDelegate(probe, 0, true);
+    const intptr_t id = 1;
+    const float x = 10;
+    const float y = 20;
+    view->handleTouchesBegin(1, &id, &x, &y);
+    view->handleTouchesEnd(1, &id, &x, &y);
+    EXPECT_EQ(probe->began, 1);
+
+    dispatcher->removeDelegate(probe);
+    probe->release();
+    ge::GETouchDispatcher::purgeSharedDispatcher();
 }
 
 } // namespace
