@@ -28,7 +28,6 @@ constexpr int kStrictOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_N
 GEUserDefault* s_instance = nullptr;
 xmlDoc* s_document = nullptr;
 std::string s_path;
-bool s_pathKnown = false;
 
 const xmlChar* xmlText(const char* text) {
     return reinterpret_cast<const xmlChar*>(text);
@@ -222,10 +221,7 @@ bool isStorableText(const std::string& text) {
 
 GEUserDefault* GEUserDefault::sharedUserDefault() {
     if (!s_instance) {
-        if (!s_pathKnown) {
-            s_path = GEFileUtils::sharedFileUtils()->getWriteablePath() + kFileName;
-            s_pathKnown = true;
-        }
+        s_path = GEFileUtils::sharedFileUtils()->getWriteablePath() + kFileName;
         xmlInitParser();
         s_document = loadDocument(s_path);
         s_instance = new GEUserDefault();
@@ -236,7 +232,6 @@ GEUserDefault* GEUserDefault::sharedUserDefault() {
 void GEUserDefault::purgeSharedUserDefault() {
     delete s_instance;
     s_instance = nullptr;
-    s_pathKnown = false;
     s_path.clear();
 }
 
