@@ -39,12 +39,11 @@ GEString* GEString::createWithContentsOfFile(const char* path) {
     return result;
 }
 
-int GEString::intValue() const {
-    if (m_sString.empty()) {
+int geStringToInt(const char* text) {
+    if (!text) {
         return 0;
     }
-    // atoi's reading, without its undefined result for numbers beyond the int range.
-    long value = std::strtol(m_sString.c_str(), nullptr, 10);
+    long value = std::strtol(text, nullptr, 10);
     if (value > INT_MAX) {
         return INT_MAX;
     }
@@ -52,6 +51,10 @@ int GEString::intValue() const {
         return INT_MIN;
     }
     return static_cast<int>(value);
+}
+
+int GEString::intValue() const {
+    return geStringToInt(m_sString.c_str());
 }
 
 float GEString::floatValue() const {

@@ -29,7 +29,7 @@ public:
     const std::string& getString() const { return m_sString; }
     unsigned int length() const { return static_cast<unsigned int>(m_sString.size()); }
 
-    // The leading decimal number, 0 when there is none; values beyond the int range are clamped.
+    // geStringToInt of the text.
     int intValue() const;
     // The leading number, 0 when there is none.
     float floatValue() const;
@@ -43,5 +43,10 @@ public:
 private:
     std::string m_sString;
 };
+
+// atoi's reading of `text`: leading white space, a sign and the digits up to the first other
+// character; 0 when there are none or the text is null. Values beyond the int range are clamped
+// instead of undefined.
+int geStringToInt(const char* text);
 
 } // namespace ge

@@ -1,5 +1,6 @@
 #include "platform/GEUserDefault.h"
 
+#include "base/GEString.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
 
@@ -269,15 +270,7 @@ int GEUserDefault::getIntegerForKey(const char* key, int defaultValue) {
     if (!findValue(key, text) || text.empty()) {
         return defaultValue;
     }
-    // atoi's reading of the leading number, with out-of-range values clamped instead of undefined.
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
+    return geStringToInt(text.c_str());
 }
 
 std::string GEUserDefault::getStringForKey(const char* key, const std::string& defaultValue) {

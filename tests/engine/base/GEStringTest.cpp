@@ -46,7 +46,9 @@ TEST_F(GEStringTest, NumericAndBooleanReadings) {
         EXPECT_EQ(s.intValue(), c.intValue);
         EXPECT_FLOAT_EQ(s.floatValue(), c.floatValue);
         EXPECT_EQ(s.boolValue(), c.boolValue);
+        EXPECT_EQ(ge::geStringToInt(c.text), c.intValue);
     }
+    EXPECT_EQ(ge::geStringToInt(nullptr), 0);
 }
 
 TEST_F(GEStringTest, DataIsReadAsZeroTerminatedText) {
