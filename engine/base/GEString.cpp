@@ -53,6 +53,49 @@ int geStringToInt(const char* text) {
     return static_cast<int>(value);
 }
 
+bool geDecodeUtf8(const unsigned char* text, size_t length, size_t& at, uint32_t& codepoint) {
+    const unsigned char lead = text[at];
+    if (lead < 0x80) {
+        ++at;
+        codepoint = lead;
+        return true;
+    }
+    size_t extra = 0;
+    uint32_t value = 0;
+    uint32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        value = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        value = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        value = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        ++at;
+        return false;
+    }
+    if (length - at <= extra) {
+        ++at;
+        return false;
+    }
+    for (size_t k = 1; k <= extra; ++k) {
+        const unsigned char next = text[at + k];
+        if ((next & 0xC0) != 0x80) {
+            ++at;
+            return false;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    at += extra + 1;
+    codepoint = value;
+    return value >= smallest && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+}
+
 int GEString::intValue() const {
     return geStringToInt(m_sString.c_str());
 }

@@ -1,9 +1,12 @@
 #pragma once
 // GEString: a text held as an engine object, with the numeric and boolean readings that property-list
 // and description values need. create* return autoreleased strings; copy() belongs to the caller.
+// Beside it, the engine's plain text helpers: the clamped decimal reading and UTF-8 decoding.
 
 #include "base/GEObject.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ge {
@@ -48,5 +51,11 @@ private:
 // character; 0 when there are none or the text is null. Values beyond the int range are clamped
 // instead of undefined.
 int geStringToInt(const char* text);
+
+// Decodes the UTF-8 sequence at text[at] (at below length) into `codepoint` and moves `at` past it.
+// False for a malformed sequence: a byte that cannot begin one, a missing continuation byte (the end
+// of the text included), an overlong form, a surrogate or a value above U+10FFFF. `at` then moves one
+// byte on, or past the whole sequence when only its value is wrong.
+bool geDecodeUtf8(const unsigned char* text, size_t length, size_t& at, uint32_t& codepoint);
 
 } // namespace ge

@@ -1,5 +1,6 @@
 #include "platform/GETextRasterizer.h"
 
+#include "base/GEString.h"
 #include "platform/GELog.h"
 
 #include <ft2build.h>
@@ -24,52 +25,6 @@ const char* const kFallbackFamily = "DejaVu Sans";
 // Far above any label; keeps glyph and line arithmetic well inside int.
 constexpr int kMaxFontPixels = 4096;
 constexpr long long kMaxExtent = 1LL << 30;
-
-// Decodes the UTF-8 sequence at s[i] and moves i past it; a malformed sequence gives U+FFFD and
-// moves one byte on.
-uint32_t decodeUtf8(const unsigned char* s, size_t length, size_t& i) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    int extra = 0;
-    uint32_t cp = 0;
-    uint32_t minimum = 0;
-    if ((c & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = c & 0x1F;
-        minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = c & 0x0F;
-        minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = c & 0x07;
-        minimum = 0x10000;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + extra >= length) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char next = s[i + k];
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    i += extra + 1;
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0xFFFD;
-    }
-    return cp;
-}
 
 // Characters of scripts written without spaces (CJK ideographs, kana, hangul, full-width forms): a
 // line may break before and after each of them.
@@ -353,7 +308,10 @@ bool GETextRasterizer::layoutText(const char* text, const char* fontName, int fo
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     size_t length = std::char_traits<char>::length(text);
     for (size_t i = 0; i < length;) {
-        uint32_t cp = decodeUtf8(bytes, length, i);
+        uint32_t cp = 0;
+        if (!geDecodeUtf8(bytes, length, i, cp)) {
+            cp = 0xFFFD;
+        }
         if (cp == '\n') {
             paragraphEnds.push_back(layout->glyphs.size());
             continue;

@@ -176,44 +176,18 @@ xmlNode* findElement(const char* key) {
 
 // True when `text` is valid UTF-8 made only of characters XML 1.0 can hold.
 bool isStorableText(const std::string& text) {
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = at + text.size();
-    while (at < end) {
-        unsigned int c = *at;
-        int extra = 0;
-        if (c < 0x80) {
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            c &= 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            c &= 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            c &= 0x07;
-        } else {
-            return false;
-        }
-        if (end - at <= extra) {
-            return false;
-        }
-        for (int i = 1; i <= extra; ++i) {
-            if ((at[i] & 0xC0) != 0x80) {
-                return false;
-            }
-            c = (c << 6) | (at[i] & 0x3F);
-        }
-        static const unsigned int kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (c < kSmallest[extra]) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t at = 0;
+    while (at < text.size()) {
+        uint32_t c = 0;
+        if (!geDecodeUtf8(bytes, text.size(), at, c)) {
             return false;
         }
         bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-                       (c >= 0x10000 && c <= 0x10FFFF);
+                       c >= 0x10000;
         if (!allowed) {
             return false;
         }
-        at += extra + 1;
     }
     return true;
 }

@@ -92,3 +92,38 @@ TEST_F(GEStringTest, EqualityComparesBytesAndCopiesAreOwnedByTheCaller) {
 
     EXPECT_STREQ(GEString(static_cast<const char*>(nullptr)).getCString(), "");
 }
+
+TEST(GEDecodeUtf8, DecodesOneSequenceAndRefusesMalformedOnes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool valid;
+        uint32_t codepoint; // when valid
+        size_t advance;
+    };
+    const Case cases[] = {
+        {"ASCII", "A!", true, 0x41, 1},
+        {"two bytes", "\xc3\xa9", true, 0xE9, 2},
+        {"three bytes", "\xe9\x9b\xaa", true, 0x96EA, 3},
+        {"four bytes", "\xf0\x9f\x90\x89", true, 0x1F409, 4},
+        {"lone continuation byte", "\x80x", false, 0, 1},
+        {"byte that begins nothing", "\xff", false, 0, 1},
+        {"cut by the end", "\xe9\x9b", false, 0, 1},
+        {"bad continuation", "\xe9\x41\x41", false, 0, 1},
+        {"overlong", "\xc0\x80", false, 0, 2},
+        {"surrogate", "\xed\xa0\x80", false, 0, 3},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", false, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t at = 0;
+        uint32_t codepoint = 0;
+        const bool valid =
+            ge::geDecodeUtf8(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), at, codepoint);
+        EXPECT_EQ(valid, c.valid);
+        EXPECT_EQ(at, c.advance);
+        if (c.valid) {
+            EXPECT_EQ(codepoint, c.codepoint);
+        }
+    }
+}
