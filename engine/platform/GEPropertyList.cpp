@@ -5,7 +5,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -88,7 +87,6 @@ bool normaliseReal(const std::string& raw, std::string& out) {
     if (text.empty()) {
         return false;
     }
-    errno = 0;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
     if (*end != '\0') {

@@ -18,8 +18,6 @@ struct GEPlistValue {
     // A dictionary's keys, in file order, beside its values in `items`; an array's values in `items`.
     std::vector<std::string> keys;
     std::vector<GEPlistValue> items;
-
-    bool isContainer() const { return type == Type::Dictionary || type == Type::Array; }
 };
 
 class GEPropertyList {
