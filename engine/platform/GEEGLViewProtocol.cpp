@@ -112,6 +112,11 @@ void GEEGLViewProtocol::setViewName(const char* name) {
 
 // Touches ------------------------------------------------------------------------------------
 
+void GEEGLViewProtocol::setTouchInfoInDesign(GETouch* touch, int slot, float pixelX, float pixelY) const {
+    touch->setTouchInfo(slot, (pixelX - m_viewPortRect.origin.x) / m_scaleX,
+                        (pixelY - m_viewPortRect.origin.y) / m_scaleY);
+}
+
 void GEEGLViewProtocol::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     TouchRegistry& registry = touchRegistry();
     GESet* set = new GESet();
@@ -125,8 +130,7 @@ void GEEGLViewProtocol::handleTouchesBegin(int num, const intptr_t ids[], const 
         }
         GETouch* touch = new GETouch();
         registry.slots[slot] = touch;
-        touch->setTouchInfo(slot, (xs[i] - m_viewPortRect.origin.x) / m_scaleX,
-                            (ys[i] - m_viewPortRect.origin.y) / m_scaleY);
+        setTouchInfoInDesign(touch, slot, xs[i], ys[i]);
         registry.slotOfId[ids[i]] = slot;
         set->addObject(touch);
     }
@@ -149,8 +153,7 @@ void GEEGLViewProtocol::handleTouchesMove(int num, const intptr_t ids[], const f
             set->release();
             return;
         }
-        touch->setTouchInfo(found->second, (xs[i] - m_viewPortRect.origin.x) / m_scaleX,
-                            (ys[i] - m_viewPortRect.origin.y) / m_scaleY);
+        setTouchInfoInDesign(touch, found->second, xs[i], ys[i]);
         set->addObject(touch);
     }
     if (set->count() > 0 && m_delegate) {
@@ -173,8 +176,7 @@ void GEEGLViewProtocol::collectEndingTouches(GESet* set, int num, const intptr_t
         if (!touch) {
             continue;
         }
-        touch->setTouchInfo(slot, (xs[i] - m_viewPortRect.origin.x) / m_scaleX,
-                            (ys[i] - m_viewPortRect.origin.y) / m_scaleY);
+        setTouchInfoInDesign(touch, slot, xs[i], ys[i]);
         // The set keeps the touch alive for the dispatch.
         set->addObject(touch);
         touch->release();

@@ -12,6 +12,7 @@ namespace ge {
 
 class GEEvent;
 class GESet;
+class GETouch;
 
 // Receives the touch sets the view builds (the director's touch dispatcher). The event is null.
 class EGLTouchDelegate {
@@ -86,6 +87,8 @@ public:
     static void resetTouches();
 
 protected:
+    // Moves `touch` (in `slot`) to the design point under the view pixel (pixelX, pixelY).
+    void setTouchInfoInDesign(GETouch* touch, int slot, float pixelX, float pixelY) const;
     // Updates, collects and forgets the touches of an end or cancel into `set`.
     void collectEndingTouches(GESet* set, int num, const intptr_t ids[], const float xs[], const float ys[]);
 
