@@ -55,11 +55,11 @@ void SoundEngine::resumeBackgroundMusic() {
 }
 
 void SoundEngine::setBackgroundMusicVolume(float volume) {
-    SoundPlayer::sharedPlayer()->setBackgroundMusicVolume(clampVolume(volume));
+    SoundPlayer::sharedPlayer()->setBackgroundMusicVolume(volume);
 }
 
 void SoundEngine::setEffectsVolume(float volume) {
-    SoundPlayer::sharedPlayer()->setEffectsVolume(clampVolume(volume));
+    SoundPlayer::sharedPlayer()->setEffectsVolume(volume);
 }
 
 unsigned int SoundEngine::playEffect(const char* path, bool loop) {

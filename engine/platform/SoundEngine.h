@@ -31,7 +31,7 @@ public:
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
 
-    // Clamped to 0..1 and passed on.
+    // Passed on; the player clamps them to 0..1.
     void setBackgroundMusicVolume(float volume);
     void setEffectsVolume(float volume);
 

@@ -27,14 +27,15 @@ std::string fullPath(const char* path) {
     return ge::GEFileUtils::sharedFileUtils()->fullPathFromRelativePath(path);
 }
 
-} // namespace
-
+// `volume` limited to 0..1 (NaN gives 0).
 float clampVolume(float volume) {
     if (!(volume > 0.0f)) { // also catches NaN
         return 0.0f;
     }
     return volume > 1.0f ? 1.0f : volume;
 }
+
+} // namespace
 
 SoundPlayer* SoundPlayer::sharedPlayer() {
     if (!s_sharedPlayer) {

@@ -12,9 +12,6 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace audio {
 
-// `volume` limited to 0..1 (NaN gives 0).
-float clampVolume(float volume);
-
 class SoundPlayer {
 public:
     // The single player, created on first use (the device is opened by the first call that needs it).
