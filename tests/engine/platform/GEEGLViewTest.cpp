@@ -1,47 +1,20 @@
 // The shared view's touch entry: the five-slot registry between host touch ids and engine touches.
 #include "platform/GEEGLView.h"
 
-#include "base/GESet.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDelegate.h"
 #include "platform/GETouchDispatcher.h"
 
+#include "RecordingTouchDelegate.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Records each touch set the view hands on as "<phase> slot@x,y ..." with slots in ascending order.
-class RecordingTouchDelegate : public ge::EGLTouchDelegate {
-public:
-    std::vector<std::string> calls;
-
-    void touchesBegan(ge::GESet* touches, ge::GEEvent*) override { record("began", touches); }
-    void touchesMoved(ge::GESet* touches, ge::GEEvent*) override { record("moved", touches); }
-    void touchesEnded(ge::GESet* touches, ge::GEEvent*) override { record("ended", touches); }
-    void touchesCancelled(ge::GESet* touches, ge::GEEvent*) override { record("cancelled", touches); }
-
-private:
-    void record(const char* phase, ge::GESet* touches) {
-        std::vector<std::pair<int, std::string>> entries;
-        for (auto it = touches->begin(); it != touches->end(); ++it) {
-            auto* touch = static_cast<ge::GETouch*>(*it);
-            ge::GEPoint p = touch->getLocationInView();
-            entries.emplace_back(touch->getID(), std::to_string(touch->getID()) + "@" +
-                                                     std::to_string(static_cast<int>(p.x)) + "," +
-                                                     std::to_string(static_cast<int>(p.y)));
-        }
-        std::sort(entries.begin(), entries.end());
-        std::string line = phase;
-        for (auto& e : entries) {
-            line += " " + e.second;
-        }
-        calls.push_back(line);
-    }
-};
+using testsupport::RecordingTouchDelegate;
 
 class GEEGLViewTouches : public ::testing::Test {
 protected:

@@ -2,13 +2,12 @@
 // method's text, the shell's frame as the view's, and the last frame kept for the screenshot.
 #include "platform/GEViewShell.h"
 
-#include "base/GESet.h"
 #include "platform/GEDisplayLink.h"
 #include "platform/GEEGLView.h"
-#include "platform/GETouch.h"
 #include "text/GEIMEDelegate.h"
 #include "text/GEIMEDispatcher.h"
 
+#include "RecordingTouchDelegate.h"
 #include "TestSupport.h"
 
 #include <GLES2/gl2.h>
@@ -23,28 +22,7 @@
 namespace {
 
 using ge::GEViewShell;
-
-class RecordingTouchDelegate : public ge::EGLTouchDelegate {
-public:
-    std::vector<std::string> calls;
-
-    void touchesBegan(ge::GESet* touches, ge::GEEvent*) override { record("began", touches); }
-    void touchesMoved(ge::GESet* touches, ge::GEEvent*) override { record("moved", touches); }
-    void touchesEnded(ge::GESet* touches, ge::GEEvent*) override { record("ended", touches); }
-    void touchesCancelled(ge::GESet* touches, ge::GEEvent*) override { record("cancelled", touches); }
-
-private:
-    void record(const char* phase, ge::GESet* touches) {
-        std::string line = phase;
-        for (auto it = touches->begin(); it != touches->end(); ++it) {
-            auto* touch = static_cast<ge::GETouch*>(*it);
-            ge::GEPoint p = touch->getLocationInView();
-            line += " " + std::to_string(touch->getID()) + "@" + std::to_string(static_cast<int>(std::lround(p.x))) +
-                    "," + std::to_string(static_cast<int>(std::lround(p.y)));
-        }
-        calls.push_back(line);
-    }
-};
+using testsupport::RecordingTouchDelegate;
 
 // A 1136 x 640 window showing the 800 x 480 design area at scale 4/3, 34.67 pixels from the left.
 class GEViewShellTest : public ::testing::Test {
