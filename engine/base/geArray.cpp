@@ -47,6 +47,26 @@ template <typename A> A* newArray(unsigned int capacity) {
     return result;
 }
 
+// First index of `value` in the array (pointer identity), or kInvalidIndex.
+template <typename A, typename T> unsigned int indexIn(const A* array, T* value) {
+    for (unsigned int i = 0; i < array->num; ++i) {
+        if (array->arr[i] == value) {
+            return i;
+        }
+    }
+    return kInvalidIndex;
+}
+
+// Takes the element at `index` out, moving the later ones down; the slot freed at the end is cleared.
+template <typename A> void closeGap(A* array, unsigned int index) {
+    --array->num;
+    unsigned int tail = array->num - index;
+    if (tail > 0) {
+        std::memmove(array->arr + index, array->arr + index + 1, sizeof(*array->arr) * tail);
+    }
+    array->arr[array->num] = nullptr;
+}
+
 } // namespace
 
 geArray* geArrayNew(unsigned int capacity) {
@@ -93,12 +113,7 @@ bool geArrayEnsureExtraCapacity(geArray* arr, unsigned int extra) {
 }
 
 unsigned int geArrayGetIndexOfObject(geArray* arr, GEObject* obj) {
-    for (unsigned int i = 0; i < arr->num; ++i) {
-        if (arr->arr[i] == obj) {
-            return i;
-        }
-    }
-    return kInvalidIndex;
+    return indexIn(arr, obj);
 }
 
 bool geArrayContainsObject(geArray* arr, GEObject* obj) {
@@ -147,12 +162,7 @@ void geArrayRemoveObjectAtIndex(geArray* arr, unsigned int index, bool releaseOb
         return;
     }
     GEObject* obj = arr->arr[index];
-    --arr->num;
-    unsigned int tail = arr->num - index;
-    if (tail > 0) {
-        std::memmove(arr->arr + index, arr->arr + index + 1, sizeof(GEObject*) * tail);
-    }
-    arr->arr[arr->num] = nullptr;
+    closeGap(arr, index);
     // Released only after the gap is closed: a destructor that reaches back into the array finds
     // it consistent.
     if (releaseObj && obj) {
@@ -188,12 +198,7 @@ bool geCArrayDoubleCapacity(geCArray* arr) {
 }
 
 unsigned int geCArrayGetIndexOfValue(geCArray* arr, void* value) {
-    for (unsigned int i = 0; i < arr->num; ++i) {
-        if (arr->arr[i] == value) {
-            return i;
-        }
-    }
-    return kInvalidIndex;
+    return indexIn(arr, value);
 }
 
 bool geCArrayContainsValue(geCArray* arr, void* value) {
@@ -214,13 +219,8 @@ void geCArrayAppendValueWithResize(geCArray* arr, void* value) {
 
 void geCArrayRemoveValue(geCArray* arr, void* value) {
     unsigned int index = geCArrayGetIndexOfValue(arr, value);
-    if (index == kInvalidIndex) {
-        return;
-    }
-    --arr->num;
-    unsigned int tail = arr->num - index;
-    if (tail > 0) {
-        std::memmove(arr->arr + index, arr->arr + index + 1, sizeof(void*) * tail);
+    if (index != kInvalidIndex) {
+        closeGap(arr, index);
     }
 }
 
