@@ -60,10 +60,7 @@ void drawVertices(GLenum mode, const GLfloat* vertices, GLsizei count, const geC
         return;
     }
     program->setUniformLocationWith4fv(state().colorLocation, &color.r, 1);
-    geGLEnableVertexAttribs(kGEVertexAttribFlagPosition);
-    // Client-side arrays: no vertex-array object or buffer may be bound.
-    geGLBindVertexArray(0);
-    geGLBindBuffer(GL_ARRAY_BUFFER, 0);
+    geGLEnableClientVertexAttribs(kGEVertexAttribFlagPosition);
     glVertexAttribPointer(kGEVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glDrawArrays(mode, 0, count);
     g_numberOfDraws++;

@@ -248,6 +248,12 @@ void geGLDeleteVertexArray(GLuint vao) {
     c.vao.del(1, &vao);
 }
 
+void geGLEnableClientVertexAttribs(unsigned int flags) {
+    geGLBindVertexArray(0);
+    geGLBindBuffer(GL_ARRAY_BUFFER, 0);
+    geGLEnableVertexAttribs(flags);
+}
+
 void geSetProjectionMatrixDirty() {}
 
 } // namespace ge

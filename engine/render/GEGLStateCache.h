@@ -68,6 +68,11 @@ GLuint geGLGenVertexArray();
 void geGLBindVertexArray(GLuint vao);
 void geGLDeleteVertexArray(GLuint vao);
 
+// Prepares a draw from vertex data in client memory: the default vertex-array object and no array buffer
+// bound, then exactly the attribute arrays of `flags` enabled. Enabled arrays are state of the bound
+// vertex-array object, so they are set only after the switch to the default one.
+void geGLEnableClientVertexAttribs(unsigned int flags);
+
 // Called by the projection and grid code when the projection changes; nothing is cached for it.
 void geSetProjectionMatrixDirty();
 

@@ -131,6 +131,15 @@ TEST_F(GEDrawingPrimitivesTest, EachShapeIsOneDrawCallAndEmptyShapesNone) {
     EXPECT_EQ(ge::g_numberOfDraws, 3u);
 }
 
+TEST_F(GEDrawingPrimitivesTest, PrimitivesDrawAfterAVertexArrayObjectWasLeftBound) {
+    ASSERT_TRUE(ge::geGLVertexArraysSupported());
+    const GLuint vao = ge::geGLGenVertexArray();
+    ge::geGLBindVertexArray(vao);
+    ge::geDrawSolidRect(GEPoint(0, 0), GEPoint(20, 20), kRed);
+    EXPECT_TRUE(pixelNear(readPixel(10, 10), RGBA{255, 0, 0, 255}));
+    ge::geGLDeleteVertexArray(vao);
+}
+
 TEST_F(GEDrawingPrimitivesTest, PrimitivesStillDrawAfterTheShaderCacheIsRebuilt) {
     ge::geDrawSolidRect(GEPoint(0, 0), GEPoint(20, 20), kRed);
     ge::GEShaderCache::purgeSharedShaderCache(); // as a purged director does
