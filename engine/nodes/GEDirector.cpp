@@ -407,8 +407,13 @@ void GEDirector::setProjection(int projection) {
         m_openGLView->setViewPortInPoints(0.0f, 0.0f, w, h);
     }
 
+    // Without a window size there is no extent or aspect ratio; the matrices wait for one.
+    const bool hasSize = w > 0.0f && h > 0.0f;
     switch (projection) {
     case kGEDirectorProjection2D: {
+        if (!hasSize) {
+            break;
+        }
         kmGLMatrixMode(KM_GL_PROJECTION);
         kmGLLoadIdentity();
         kmMat4 ortho;
@@ -419,8 +424,7 @@ void GEDirector::setProjection(int projection) {
         break;
     }
     case kGEDirectorProjection3D: {
-        // Without a window size there is no aspect ratio; the matrices wait for one.
-        if (w <= 0.0f || h <= 0.0f) {
+        if (!hasSize) {
             break;
         }
         const float zeye = getZEye();
