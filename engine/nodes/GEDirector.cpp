@@ -11,6 +11,7 @@
 #include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
 #include "platform/GEUserDefault.h"
+#include "render/GEDrawingPrimitives.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
@@ -345,6 +346,7 @@ void GEDirector::purgeDirector() {
     // The engine's caches, users before what they use.
     GETextureCache::purgeSharedTextureCache();
     GEShaderCache::purgeSharedShaderCache();
+    geDrawFree();
     GEFileUtils::purgeFileUtils();
     GEConfiguration::purgeConfiguration();
     GEUserDefault::purgeSharedUserDefault();
