@@ -254,6 +254,12 @@ void geGLEnableClientVertexAttribs(unsigned int flags) {
     geGLEnableVertexAttribs(flags);
 }
 
+void geClearGLErrors() {
+    // Bounded: a lost context may keep reporting an error.
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 void geSetProjectionMatrixDirty() {}
 
 } // namespace ge
