@@ -10,6 +10,7 @@
 #include "platform/GEEGLViewProtocol.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
+#include "platform/SoundEngine.h"
 #include "platform/GEUserDefault.h"
 #include "render/GEDrawingPrimitives.h"
 #include "render/GEGLStateCache.h"
@@ -21,7 +22,6 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <ctime>
 
@@ -117,13 +117,7 @@ GEDirector::~GEDirector() {
 }
 
 long GEDirector::getClassTypeInfo() {
-    static const long id = [] {
-        unsigned int hash = 0;
-        for (const char* c = "N2ge10GEDirectorE"; *c; ++c) {
-            hash = (hash * 16777619u) ^ static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(*c)));
-        }
-        return static_cast<long>(hash);
-    }();
+    static const long id = static_cast<long>(audio::typeNameHash("N2ge10GEDirectorE"));
     return id;
 }
 
