@@ -99,21 +99,16 @@ void GEActionManager::removeAllActionsFromTarget(GEObject* target) {
         current->retain();
         element->currentActionSalvaged = true;
     }
-    std::vector<GEAction*> actions;
-    actions.swap(element->actions);
-    const bool isCurrent = element == m_currentTarget;
-    if (isCurrent) {
+    if (element == m_currentTarget) {
         // The entry being stepped stays until the end of its turn.
+        std::vector<GEAction*> actions;
+        actions.swap(element->actions);
+        for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+            (*it)->release();
+        }
         m_currentTargetSalvaged = true;
     } else {
-        HASH_DEL(m_targets, element);
-        delete element;
-    }
-    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-        (*it)->release();
-    }
-    if (!isCurrent) {
-        target->release();
+        deleteHashElement(element, true);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "nodes/GEConfiguration.h"
 
+#include "render/GEGLStateCache.h"
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -8,12 +10,6 @@ namespace ge {
 namespace {
 
 GEConfiguration* s_sharedConfiguration = nullptr;
-
-// Drops errors left by queries the implementation rejects, so a later check never sees them.
-void clearGLErrors() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
 
 } // namespace
 
@@ -34,7 +30,7 @@ void GEConfiguration::purgeConfiguration() {
 }
 
 bool GEConfiguration::init() {
-    clearGLErrors();
+    geClearGLErrors();
     const GLubyte* extensions = glGetString(GL_EXTENSIONS);
     m_hasExtensions = extensions != nullptr;
     m_glExtensions = extensions ? reinterpret_cast<const char*>(extensions) : "";
@@ -52,7 +48,7 @@ bool GEConfiguration::init() {
         glGetIntegerv(GL_MAX_SAMPLES_APPLE, &value);
         m_maxSamplesAllowed = value;
     }
-    clearGLErrors();
+    geClearGLErrors();
 
     m_supportsPVRTC = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
     m_supportsNPOT = true;

@@ -10,7 +10,9 @@
 #include "platform/GEEGLViewProtocol.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
+#include "platform/SoundEngine.h"
 #include "platform/GEUserDefault.h"
+#include "render/GEDrawingPrimitives.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
@@ -20,7 +22,6 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <ctime>
 
@@ -116,13 +117,7 @@ GEDirector::~GEDirector() {
 }
 
 long GEDirector::getClassTypeInfo() {
-    static const long id = [] {
-        unsigned int hash = 0;
-        for (const char* c = "N2ge10GEDirectorE"; *c; ++c) {
-            hash = (hash * 16777619u) ^ static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(*c)));
-        }
-        return static_cast<long>(hash);
-    }();
+    static const long id = static_cast<long>(audio::typeNameHash("N2ge10GEDirectorE"));
     return id;
 }
 
@@ -345,6 +340,7 @@ void GEDirector::purgeDirector() {
     // The engine's caches, users before what they use.
     GETextureCache::purgeSharedTextureCache();
     GEShaderCache::purgeSharedShaderCache();
+    geDrawFree();
     GEFileUtils::purgeFileUtils();
     GEConfiguration::purgeConfiguration();
     GEUserDefault::purgeSharedUserDefault();
@@ -407,8 +403,13 @@ void GEDirector::setProjection(int projection) {
         m_openGLView->setViewPortInPoints(0.0f, 0.0f, w, h);
     }
 
+    // Without a window size there is no extent or aspect ratio; the matrices wait for one.
+    const bool hasSize = w > 0.0f && h > 0.0f;
     switch (projection) {
     case kGEDirectorProjection2D: {
+        if (!hasSize) {
+            break;
+        }
         kmGLMatrixMode(KM_GL_PROJECTION);
         kmGLLoadIdentity();
         kmMat4 ortho;
@@ -419,8 +420,7 @@ void GEDirector::setProjection(int projection) {
         break;
     }
     case kGEDirectorProjection3D: {
-        // Without a window size there is no aspect ratio; the matrices wait for one.
-        if (w <= 0.0f || h <= 0.0f) {
+        if (!hasSize) {
             break;
         }
         const float zeye = getZEye();

@@ -238,11 +238,7 @@ void GELayerColor::draw() {
     geGLEnable(m_glServerState);
     m_shaderProgram->use();
     m_shaderProgram->setUniformsForBuiltins();
-    geGLEnableVertexAttribs(kGEVertexAttribFlagPosition | kGEVertexAttribFlagColor);
-
-    // Client-side arrays: no vertex-array object or buffer may be bound.
-    geGLBindVertexArray(0);
-    geGLBindBuffer(GL_ARRAY_BUFFER, 0);
+    geGLEnableClientVertexAttribs(kGEVertexAttribFlagPosition | kGEVertexAttribFlagColor);
     glVertexAttribPointer(kGEVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, m_squareVertices);
     glVertexAttribPointer(kGEVertexAttribColor, 4, GL_FLOAT, GL_FALSE, 0, m_squareColors);
 

@@ -437,28 +437,22 @@ void GENode::sortAllChildren() {
     if (!m_reorderChildDirty || !m_children) {
         return;
     }
-    // Insertion sort: the array is nearly sorted between changes, and equal keys keep their order.
-    const unsigned int count = m_children->count();
-    std::vector<GENode*> nodes;
-    nodes.reserve(count);
-    for (unsigned int i = 0; i < count; ++i) {
-        nodes.push_back(static_cast<GENode*>(m_children->objectAtIndex(i)));
-    }
-    for (size_t i = 1; i < nodes.size(); ++i) {
-        GENode* node = nodes[i];
-        size_t j = i;
-        while (j > 0 &&
-               (node->m_zOrder < nodes[j - 1]->m_zOrder || (node->m_zOrder == nodes[j - 1]->m_zOrder &&
-                                                            node->m_orderOfArrival < nodes[j - 1]->m_orderOfArrival))) {
-            nodes[j] = nodes[j - 1];
+    // Insertion sort in place: the array is nearly sorted between changes, and equal keys keep their
+    // order. Only the order of the elements changes, so their references stay as they are.
+    auto sortsBefore = [](const GEObject* a, const GEObject* b) {
+        const GENode* x = static_cast<const GENode*>(a);
+        const GENode* y = static_cast<const GENode*>(b);
+        return x->m_zOrder < y->m_zOrder || (x->m_zOrder == y->m_zOrder && x->m_orderOfArrival < y->m_orderOfArrival);
+    };
+    geArray* children = m_children->data();
+    for (unsigned int i = 1; i < children->num; ++i) {
+        GEObject* node = children->arr[i];
+        unsigned int j = i;
+        while (j > 0 && sortsBefore(node, children->arr[j - 1])) {
+            children->arr[j] = children->arr[j - 1];
             --j;
         }
-        nodes[j] = node;
-    }
-    // A permutation of the same elements: written straight into the storage, references unchanged.
-    GEObject** storage = m_children->data()->arr;
-    for (unsigned int i = 0; i < count; ++i) {
-        storage[i] = nodes[i];
+        children->arr[j] = node;
     }
     m_reorderChildDirty = false;
 }

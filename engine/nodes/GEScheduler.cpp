@@ -277,17 +277,16 @@ void GEScheduler::unscheduleAllSelectorsForTarget(GEObject* target) {
             current->retain();
             record->currentTimerSalvaged = true;
         }
-        std::vector<GETimer*> timers;
-        timers.swap(record->timers);
         if (record == m_currentTarget) {
+            // The record being run stays until the end of its turn.
+            std::vector<GETimer*> timers;
+            timers.swap(record->timers);
+            for (GETimer* timer : timers) {
+                timer->release();
+            }
             m_currentTargetSalvaged = true;
         } else {
-            HASH_DEL(m_hashForTimers, record);
-            delete record;
-            target->release();
-        }
-        for (GETimer* timer : timers) {
-            timer->release();
+            removeTimerRecord(record, true);
         }
     }
     unscheduleUpdateForTarget(target);
@@ -342,34 +341,26 @@ void GEScheduler::unscheduleAllSelectorsWithMinPriority(int minPriority) {
 // Pausing ------------------------------------------------------------------------------------
 
 void GEScheduler::pauseTarget(GEObject* target) {
-    if (!target) {
-        return;
-    }
-    TimerRecord* timers = nullptr;
-    HASH_FIND_PTR(m_hashForTimers, &target, timers);
-    if (timers) {
-        timers->paused = true;
-    }
-    UpdateRecord* update = nullptr;
-    HASH_FIND_PTR(m_hashForUpdates, &target, update);
-    if (update) {
-        update->entry->paused = true;
-    }
+    setTargetPaused(target, true);
 }
 
 void GEScheduler::resumeTarget(GEObject* target) {
+    setTargetPaused(target, false);
+}
+
+void GEScheduler::setTargetPaused(GEObject* target, bool paused) {
     if (!target) {
         return;
     }
     TimerRecord* timers = nullptr;
     HASH_FIND_PTR(m_hashForTimers, &target, timers);
     if (timers) {
-        timers->paused = false;
+        timers->paused = paused;
     }
     UpdateRecord* update = nullptr;
     HASH_FIND_PTR(m_hashForUpdates, &target, update);
     if (update) {
-        update->entry->paused = false;
+        update->entry->paused = paused;
     }
 }
 

@@ -122,6 +122,7 @@ private:
     void insertUpdateByPriority(UpdateEntry** list, GEObject* target, int priority, bool paused);
     void addUpdateRecord(UpdateEntry** list, UpdateEntry* entry, GEObject* target);
     void removeUpdateEntry(UpdateEntry* entry);
+    void setTargetPaused(GEObject* target, bool paused);
     // Unlinks and frees the record, releasing its timers and then its target (now, or after the walk
     // of `update` when `releaseTargetNow` is false).
     void removeTimerRecord(TimerRecord* record, bool releaseTargetNow);

@@ -26,27 +26,18 @@ DrawState& state() {
     return s;
 }
 
-// The program, ready to draw with the current matrices. The shader cache is asked every time: after
-// it was purged and rebuilt, the held program is replaced (the retain keeps the old one's address from
-// being reused by a new program in the meantime). Null when there is no such program.
+// The program, ready to draw with the current matrices; fetched on first use and held until
+// geDrawFree. Null when there is no such program.
 GEGLProgram* prepareProgram() {
     DrawState& s = state();
-    GEGLProgram* current = GEShaderCache::sharedShaderCache()->programForKey(kGEShader_Position_uColor);
-    if (current != s.program) {
-        if (current) {
-            current->retain();
-        }
-        if (s.program) {
-            s.program->release();
-        }
-        s.program = current;
-        s.colorLocation = current ? current->getUniformLocationForName(kGEUniformColor) : -1;
-        if (!current) {
-            GELog("Drawing primitives: no \"%s\" program", kGEShader_Position_uColor);
-        }
-    }
     if (!s.program) {
-        return nullptr;
+        s.program = GEShaderCache::sharedShaderCache()->programForKey(kGEShader_Position_uColor);
+        if (!s.program) {
+            GELog("Drawing primitives: no \"%s\" program", kGEShader_Position_uColor);
+            return nullptr;
+        }
+        s.program->retain();
+        s.colorLocation = s.program->getUniformLocationForName(kGEUniformColor);
     }
     s.program->use();
     s.program->setUniformsForBuiltins();
@@ -60,10 +51,7 @@ void drawVertices(GLenum mode, const GLfloat* vertices, GLsizei count, const geC
         return;
     }
     program->setUniformLocationWith4fv(state().colorLocation, &color.r, 1);
-    geGLEnableVertexAttribs(kGEVertexAttribFlagPosition);
-    // Client-side arrays: no vertex-array object or buffer may be bound.
-    geGLBindVertexArray(0);
-    geGLBindBuffer(GL_ARRAY_BUFFER, 0);
+    geGLEnableClientVertexAttribs(kGEVertexAttribFlagPosition);
     glVertexAttribPointer(kGEVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glDrawArrays(mode, 0, count);
     g_numberOfDraws++;

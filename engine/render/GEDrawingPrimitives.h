@@ -2,8 +2,8 @@
 // Immediate-mode shapes for debugging overlays, paths, bars and highlights: a line, a filled rectangle,
 // a filled convex polygon and a cubic Bezier curve, drawn in the current model-view and projection with
 // the built-in "ShaderPosition_uColor" program. They use the caller's blend state and bind no texture.
-// Module state: the draw colour (opaque white at start) and the program, held (retained) until
-// geDrawFree or until the shader cache hands out another one.
+// Module state: the draw colour (opaque white at start) and the program, held (retained) from the first
+// primitive until geDrawFree, which the director's purge calls with the shader cache's.
 
 #include "base/GEGeometry.h"
 #include "render/GETypes.h"
@@ -27,7 +27,7 @@ void geDrawSolidPoly(const GEPoint* points, unsigned int count, const geColor4F&
 void geDrawCubicBezier(const GEPoint& origin, const GEPoint& control1, const GEPoint& control2,
                        const GEPoint& destination, unsigned int segments);
 
-// Lets go of the program; the next primitive fetches it again.
+// Lets go of the program; the next primitive fetches it again from the shader cache.
 void geDrawFree();
 
 } // namespace ge

@@ -10,26 +10,16 @@ namespace ge {
 
 namespace {
 
-std::string shaderInfoLog(GLuint shader) {
+// The info log of a shader or a program, read with the matching pair of GL getters.
+std::string infoLog(GLuint object, void (*getParameter)(GLuint, GLenum, GLint*),
+                    void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1) {
         return "(no info log)";
     }
     std::string log(static_cast<size_t>(length), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, &log[0]);
-    log.resize(std::strlen(log.c_str()));
-    return log;
-}
-
-std::string programInfoLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1) {
-        return "(no info log)";
-    }
-    std::string log(static_cast<size_t>(length), '\0');
-    glGetProgramInfoLog(program, length, nullptr, &log[0]);
+    getLog(object, length, nullptr, &log[0]);
     log.resize(std::strlen(log.c_str()));
     return log;
 }
@@ -88,7 +78,7 @@ bool GEGLProgram::compileShader(GLuint* shader, GLenum type, const char* source)
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
         GELog("GEGLProgram: the %s shader does not compile:\n%s\n%s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-              shaderInfoLog(*shader).c_str(), source);
+              infoLog(*shader, glGetShaderiv, glGetShaderInfoLog).c_str(), source);
         return false;
     }
     return true;
@@ -111,7 +101,8 @@ bool GEGLProgram::link() {
     glGetProgramiv(m_uProgram, GL_LINK_STATUS, &status);
     m_linked = status == GL_TRUE;
     if (!m_linked) {
-        GELog("GEGLProgram: program %u does not link:\n%s", m_uProgram, programInfoLog(m_uProgram).c_str());
+        GELog("GEGLProgram: program %u does not link:\n%s", m_uProgram,
+              infoLog(m_uProgram, glGetProgramiv, glGetProgramInfoLog).c_str());
     }
     return m_linked;
 }

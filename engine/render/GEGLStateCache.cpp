@@ -248,6 +248,18 @@ void geGLDeleteVertexArray(GLuint vao) {
     c.vao.del(1, &vao);
 }
 
+void geGLEnableClientVertexAttribs(unsigned int flags) {
+    geGLBindVertexArray(0);
+    geGLBindBuffer(GL_ARRAY_BUFFER, 0);
+    geGLEnableVertexAttribs(flags);
+}
+
+void geClearGLErrors() {
+    // Bounded: a lost context may keep reporting an error.
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 void geSetProjectionMatrixDirty() {}
 
 } // namespace ge

@@ -2,7 +2,8 @@
 // The engine's one door to repeated GL state: current program, blend function, bound textures, buffers
 // and vertex-array objects, blending on or off, and the enabled vertex-attribute arrays. Each call compares
 // with the cached value and reaches GL only on a change. Process-wide state, main thread only; it holds no
-// GL objects of its own (callers own the names they bind and delete).
+// GL objects of its own (callers own the names they bind and delete). Beside it, the one helper that drops
+// stale GL errors.
 
 #include <GLES2/gl2.h>
 
@@ -67,6 +68,15 @@ void geGLSetVertexArraysAllowed(bool allowed);
 GLuint geGLGenVertexArray();
 void geGLBindVertexArray(GLuint vao);
 void geGLDeleteVertexArray(GLuint vao);
+
+// Prepares a draw from vertex data in client memory: the default vertex-array object and no array buffer
+// bound, then exactly the attribute arrays of `flags` enabled. Enabled arrays are state of the bound
+// vertex-array object, so they are set only after the switch to the default one.
+void geGLEnableClientVertexAttribs(unsigned int flags);
+
+// Drops every pending GL error, so that the next glGetError reports only what follows (a query the
+// implementation rejects, or an error left by earlier code).
+void geClearGLErrors();
 
 // Called by the projection and grid code when the projection changes; nothing is cached for it.
 void geSetProjectionMatrixDirty();

@@ -65,12 +65,6 @@ GEImage::TextAlign imageAlignmentFor(GETextAlignment horizontal, GEVerticalTextA
 
 } // namespace
 
-void geClearGLErrors() {
-    // Bounded: a lost context may keep reporting an error.
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
 GETexture2D::GETexture2D() = default;
 
 GETexture2D::~GETexture2D() {

@@ -43,9 +43,6 @@ enum GEVerticalTextAlignment {
     kGEVerticalTextAlignmentBottom = 2,
 };
 
-// Drops every pending GL error, so that the next glGetError reports only what follows.
-void geClearGLErrors();
-
 class GETexture2D : public GEObject {
 public:
     GETexture2D();

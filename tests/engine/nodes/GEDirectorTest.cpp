@@ -313,6 +313,30 @@ TEST_F(DirectorTest, ProjectionsMapTheScreenCornersToClipCorners) {
     EXPECT_TRUE(noGLError());
 }
 
+TEST(DirectorWithoutView, ProjectionsWaitForAWindowSize) {
+    // Before a view gives it a size, the director has no extent or aspect ratio to project with.
+    GEDirector* director = GEDirector::sharedDirector();
+    ASSERT_FLOAT_EQ(director->getWinSize().width, 0.0f);
+    kmMat4 marked;
+    kmMat4Translation(&marked, 7.0f, 8.0f, 9.0f);
+    for (int projection : {kGEDirectorProjection2D, kGEDirectorProjection3D}) {
+        SCOPED_TRACE(projection == kGEDirectorProjection3D ? "3-D" : "2-D");
+        for (unsigned int mode : {KM_GL_PROJECTION, KM_GL_MODELVIEW}) {
+            kmGLMatrixMode(mode);
+            kmGLLoadMatrix(&marked);
+        }
+        director->setProjection(projection);
+        for (unsigned int mode : {KM_GL_PROJECTION, KM_GL_MODELVIEW}) {
+            kmMat4 top;
+            kmGLGetMatrix(mode, &top);
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_EQ(top.mat[i], marked.mat[i]) << "stack 0x" << std::hex << mode << std::dec << ", element " << i;
+            }
+        }
+    }
+    director->purgeDirector();
+}
+
 TEST_F(DirectorTest, CustomProjectionAsksTheDelegate) {
     struct Delegate : public GEDirectorDelegate {
         void updateProjection() override { ++calls; }

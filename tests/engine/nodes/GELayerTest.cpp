@@ -10,6 +10,7 @@
 #include "platform/GETouchDispatcher.h"
 #include "platform/GETouchHandler.h"
 #include "base/GESet.h"
+#include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,20 @@ TEST_F(LayerTest, HalfOpaqueRedOverBlackReadsBackAsHalfRed) {
     for (const auto& at : {std::make_pair(400, 240), std::make_pair(5, 5), std::make_pair(795, 475)}) {
         EXPECT_TRUE(pixelNear(readPixel(at.first, at.second), RGBA{128, 0, 0, 191})) << at.first << "," << at.second;
     }
+}
+
+TEST_F(LayerTest, ColourLayerDrawsAfterAVertexArrayObjectWasLeftBound) {
+    // A node drawing from a vertex-array object may leave it bound; the colour layer draws from client
+    // memory and must set up the default object's attribute arrays, not the one left bound.
+    ASSERT_TRUE(geGLVertexArraysSupported());
+    const GLuint vao = geGLGenVertexArray();
+    geGLBindVertexArray(vao);
+    GEScene* scene = GEScene::create();
+    scene->addChild(GELayerColor::create(geColor4B{255, 0, 0, 255}));
+    drawFrame(scene);
+    EXPECT_TRUE(pixelNear(readPixel(400, 240), RGBA{255, 0, 0, 255}));
+    geGLDeleteVertexArray(vao);
+    EXPECT_TRUE(noGLError());
 }
 
 TEST_F(LayerTest, ColourLayerCoversOnlyItsRectangleAndFollowsChanges) {

@@ -3,6 +3,7 @@
 
 #include "GLTestFixture.h"
 #include "nodes/GEDirector.h"
+#include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
@@ -129,6 +130,26 @@ TEST_F(GEDrawingPrimitivesTest, EachShapeIsOneDrawCallAndEmptyShapesNone) {
     ge::geDrawSolidRect(GEPoint(0, 0), GEPoint(10, 10), kRed);
     ge::geDrawCubicBezier(GEPoint(0, 0), GEPoint(1, 1), GEPoint(2, 2), GEPoint(3, 3), 8);
     EXPECT_EQ(ge::g_numberOfDraws, 3u);
+}
+
+TEST_F(GEDrawingPrimitivesTest, PrimitivesDrawAfterAVertexArrayObjectWasLeftBound) {
+    ASSERT_TRUE(ge::geGLVertexArraysSupported());
+    const GLuint vao = ge::geGLGenVertexArray();
+    ge::geGLBindVertexArray(vao);
+    ge::geDrawSolidRect(GEPoint(0, 0), GEPoint(20, 20), kRed);
+    EXPECT_TRUE(pixelNear(readPixel(10, 10), RGBA{255, 0, 0, 255}));
+    ge::geGLDeleteVertexArray(vao);
+}
+
+TEST_F(GEDrawingPrimitivesTest, TheDirectorsPurgeLetsGoOfTheProgram) {
+    ge::GEDirector* director = ge::GEDirector::sharedDirector();
+    ge::geDrawSolidRect(GEPoint(0, 0), GEPoint(20, 20), kRed);
+    ge::GEGLProgram* program = ge::GEShaderCache::sharedShaderCache()->programForKey(ge::kGEShader_Position_uColor);
+    ASSERT_NE(program, nullptr);
+    program->retain();
+    director->purgeDirector();
+    EXPECT_EQ(program->retainCount(), 1u) << "the primitives still hold the purged cache's program";
+    program->release();
 }
 
 TEST_F(GEDrawingPrimitivesTest, PrimitivesStillDrawAfterTheShaderCacheIsRebuilt) {

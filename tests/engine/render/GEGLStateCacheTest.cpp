@@ -214,6 +214,26 @@ TEST_F(GEGLStateCacheTest, VertexArrayObjectsCarryTheirOwnAttributeArrays) {
     EXPECT_TRUE(noGLError());
 }
 
+TEST_F(GEGLStateCacheTest, ClientArraysAreEnabledOnTheDefaultVertexArrayObject) {
+    ASSERT_TRUE(geGLVertexArraysSupported());
+    GLuint vao = geGLGenVertexArray();
+    GLuint b = 0;
+    glGenBuffers(1, &b);
+    geGLBindVertexArray(vao);
+    geGLBindBuffer(GL_ARRAY_BUFFER, b);
+    geGLEnableClientVertexAttribs(kGEVertexAttribFlagPosition | kGEVertexAttribFlagTexCoords);
+    EXPECT_EQ(getInt(GL_VERTEX_ARRAY_BINDING_OES), 0);
+    EXPECT_EQ(getInt(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_TRUE(attribEnabled(0));
+    EXPECT_FALSE(attribEnabled(1));
+    EXPECT_TRUE(attribEnabled(2));
+    geGLBindVertexArray(vao);
+    EXPECT_FALSE(attribEnabled(0) || attribEnabled(1) || attribEnabled(2)) << "the object left bound was changed";
+    geGLDeleteVertexArray(vao);
+    geGLDeleteBuffer(b);
+    EXPECT_TRUE(noGLError());
+}
+
 TEST_F(GEGLStateCacheTest, VertexArraysSwitchedOffGiveThePlainPath) {
     geGLSetVertexArraysAllowed(false);
     EXPECT_FALSE(geGLVertexArraysSupported());

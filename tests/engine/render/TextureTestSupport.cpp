@@ -31,7 +31,7 @@ void drawTexture(ge::GETexture2D* texture, int x, int y) {
     const float t = texture->getMaxT();
     const float positions[] = {left, bottom, right, bottom, left, top, right, top};
     const float texCoords[] = {0, 0, s, 0, 0, t, s, t};
-    geGLEnableVertexAttribs(kGEVertexAttribFlagPosition | kGEVertexAttribFlagTexCoords);
+    geGLEnableClientVertexAttribs(kGEVertexAttribFlagPosition | kGEVertexAttribFlagTexCoords);
     glVertexAttribPointer(kGEVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, positions);
     glVertexAttribPointer(kGEVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
