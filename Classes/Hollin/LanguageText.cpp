@@ -1,7 +1,6 @@
 #include "LanguageText.h"
 
-#include <climits>
-#include <cstdlib>
+#include "StringUtils.h"
 
 LanguageText* LanguageText::getInstance() {
     static LanguageText instance;
@@ -12,11 +11,8 @@ unsigned LanguageText::parseTextId(const std::string& text) {
     if (text.size() < 2 || text[0] != '@') {
         return 0;
     }
-    long number = std::strtol(text.c_str() + 1, nullptr, 10);
-    if (number < 1) {
-        return 0;
-    }
-    return number > static_cast<long>(UINT_MAX) ? UINT_MAX : static_cast<unsigned>(number);
+    int number = GK::toInt(text.c_str() + 1);
+    return number < 1 ? 0 : static_cast<unsigned>(number);
 }
 
 std::string LanguageText::getText(unsigned id) {

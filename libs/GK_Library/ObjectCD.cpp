@@ -201,11 +201,8 @@ bool ObjectCD::parseLine(const std::string& line, std::string& key, std::string&
     key.assign(line, 0, equals);
     value.assign(line, equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
     trim(value);
-    if (value.size() >= 2 && value[0] == '@') {
-        unsigned id = LanguageText::parseTextId(value);
-        if (id >= 1) {
-            value = LanguageText::getInstance()->getText(id);
-        }
+    if (unsigned id = LanguageText::parseTextId(value)) {
+        value = LanguageText::getInstance()->getText(id);
     }
     return true;
 }

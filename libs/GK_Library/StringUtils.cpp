@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <climits>
@@ -138,7 +139,10 @@ std::string toString(bool value) {
 
 void split(std::vector<std::string>& out, const std::string& text, const std::string& delimiters, unsigned maxSplits) {
     out.clear();
-    out.reserve(maxSplits == 0 ? 10 : static_cast<size_t>(maxSplits) + 1);
+    // Room for the tokens asked for, but never more than the text can hold (each token but the last
+    // takes a character and a delimiter), so that a large maxSplits allocates nothing huge.
+    size_t wanted = maxSplits == 0 ? 10 : static_cast<size_t>(maxSplits) + 1;
+    out.reserve(std::min(wanted, text.size() / 2 + 1));
     if (text.empty()) {
         return;
     }

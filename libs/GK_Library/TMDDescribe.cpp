@@ -352,6 +352,8 @@ TMD::Describe* loadTMDFile(const char* path, int useCache) {
 
 namespace {
 
+// Appends an "_EventDataProperty" child carrying one attribute. Only the children of `parent`
+// change, so its attributes can be walked while properties are added.
 void addEventProperty(TMD::Node* parent, const std::string& key, const TMD::Attribute& attribute, int evalNow) {
     auto property = std::make_unique<TMD::Node>();
     property->setType("_EventDataProperty");
@@ -395,16 +397,13 @@ void convertGK2TMD(TMD::Node* node) {
             }
         }
         if (actionType == "event") {
-            // A copy, since adding children does not touch the attributes but keeps the walk simple.
-            std::map<std::string, TMD::Attribute> attributes = typed->getAttributes();
-            for (const auto& attribute : attributes) {
+            for (const auto& attribute : typed->getAttributes()) {
                 addEventProperty(typed.get(), attribute.first, attribute.second, 0);
             }
         }
         node->addChild(typed.release());
     } else if (node->getType() == "UIEvent") {
-        std::map<std::string, TMD::Attribute> attributes = node->getAttributes();
-        for (const auto& attribute : attributes) {
+        for (const auto& attribute : node->getAttributes()) {
             addEventProperty(node, attribute.first, attribute.second, 1);
         }
     }

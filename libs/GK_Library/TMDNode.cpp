@@ -32,6 +32,31 @@ bool mustEvaluate(const Attribute& attribute, int force) {
     return !attribute.expression.empty() && (force == 1 || attribute.needsEval);
 }
 
+// The read of getInt, getFloat and getBool: an expression that must be evaluated is evaluated as T
+// and the text form of the result is stored in place of the value; otherwise the stored value is
+// converted. A failed evaluation leaves the attribute as it was and `out` untouched.
+template <typename T>
+bool readAttribute(std::map<std::string, Attribute>& attributes, const std::string& key, T* out, int force,
+                   bool (*evaluate)(const std::string&, T*), T (*convert)(const std::string&)) {
+    auto found = attributes.find(key);
+    if (found == attributes.end()) {
+        return false;
+    }
+    Attribute& attribute = found->second;
+    if (!mustEvaluate(attribute, force)) {
+        *out = convert(attribute.value);
+        return true;
+    }
+    T result{};
+    if (!evaluate(attribute.expression, &result)) {
+        return false;
+    }
+    attribute.value = toString(result);
+    attribute.needsEval = false;
+    *out = result;
+    return true;
+}
+
 } // namespace
 
 std::map<int, Node*>* getNodeRegistry() {
@@ -142,63 +167,15 @@ bool Node::getString(const std::string& key, std::string& out, int force) {
 }
 
 bool Node::getInt(const std::string& key, int* out, int force) {
-    auto found = m_attributes.find(key);
-    if (found == m_attributes.end()) {
-        return false;
-    }
-    Attribute& attribute = found->second;
-    if (mustEvaluate(attribute, force)) {
-        int result = 0;
-        if (!evaluateInt(attribute.expression, &result)) {
-            return false;
-        }
-        attribute.value = toString(result);
-        attribute.needsEval = false;
-        *out = result;
-        return true;
-    }
-    *out = toInt(attribute.value);
-    return true;
+    return readAttribute<int>(m_attributes, key, out, force, evaluateInt, toInt);
 }
 
 bool Node::getFloat(const std::string& key, float* out, int force) {
-    auto found = m_attributes.find(key);
-    if (found == m_attributes.end()) {
-        return false;
-    }
-    Attribute& attribute = found->second;
-    if (mustEvaluate(attribute, force)) {
-        float result = 0.0f;
-        if (!evaluateFloat(attribute.expression, &result)) {
-            return false;
-        }
-        attribute.value = toString(result);
-        attribute.needsEval = false;
-        *out = result;
-        return true;
-    }
-    *out = toFloat(attribute.value);
-    return true;
+    return readAttribute<float>(m_attributes, key, out, force, evaluateFloat, toFloat);
 }
 
 bool Node::getBool(const std::string& key, bool* out, int force) {
-    auto found = m_attributes.find(key);
-    if (found == m_attributes.end()) {
-        return false;
-    }
-    Attribute& attribute = found->second;
-    if (mustEvaluate(attribute, force)) {
-        bool result = false;
-        if (!evaluateBool(attribute.expression, &result)) {
-            return false;
-        }
-        attribute.value = toString(result);
-        attribute.needsEval = false;
-        *out = result;
-        return true;
-    }
-    *out = toBool(attribute.value);
-    return true;
+    return readAttribute<bool>(m_attributes, key, out, force, evaluateBool, toBool);
 }
 
 void Node::setValue(const std::string& key, const std::string& text) {

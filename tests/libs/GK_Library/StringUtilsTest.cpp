@@ -92,6 +92,7 @@ TEST(Split, TokensBetweenDelimitersWithAndWithoutLimit) {
         {"", ",", 0, {}},
         {",,,", ",", 0, {}},
         {"solo", ",", 0, {"solo"}},
+        {"a-b", "-", UINT_MAX, {"a", "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.maxSplits));
