@@ -7,17 +7,18 @@
 #include "nodes/GEConfiguration.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
+#include "platform/GEApplication.h"
 #include "platform/GEEGLViewProtocol.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
-#include "platform/SoundEngine.h"
+#include "platform/GETouchDispatcher.h"
 #include "platform/GEUserDefault.h"
+#include "platform/SoundEngine.h"
 #include "render/GEDrawingPrimitives.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
 #include "render/GETextureCache.h"
-#include "platform/GETouchDispatcher.h"
 
 #include <GLES2/gl2.h>
 
@@ -496,6 +497,11 @@ void GEDisplayLinkDirector::setAnimationInterval(double seconds) {
 void GEDisplayLinkDirector::startAnimation() {
     m_lastUpdate = now();
     m_invalid = false;
+    // The display link runs at the director's interval; without an application (tests driving the
+    // main loop by hand) there is no link to tell.
+    if (GEApplication* application = GEApplication::sharedApplication()) {
+        application->setAnimationInterval(m_animationInterval);
+    }
 }
 
 void GEDisplayLinkDirector::stopAnimation() {

@@ -216,7 +216,6 @@ bool GEHost::step() {
         return false;
     }
     GEDisplayLink* link = GEDisplayLink::sharedDisplayLink();
-    followDirectorInterval();
     const double wait = link->secondsUntilNextFrame(nowSeconds());
     // A stopped link (the game ended its view) still lets the loop see events and the close.
     const int timeout = wait < 0.0 ? 100 : static_cast<int>(wait * 1000.0);
@@ -250,17 +249,6 @@ int GEHost::run(GEApplication* application) {
     }
     shutdown();
     return exitCode;
-}
-
-void GEHost::followDirectorInterval() {
-    GEDisplayLink* link = GEDisplayLink::sharedDisplayLink();
-    if (!link->isRunning()) {
-        return;
-    }
-    const double interval = GEDirector::sharedDirector()->getAnimationInterval();
-    if (GEDisplayLink::refreshesForInterval(interval) != link->getFrameInterval()) {
-        link->setAnimationInterval(interval);
-    }
 }
 
 void GEHost::shutdown() {

@@ -78,8 +78,6 @@ public:
 
 private:
     void handleWindowEvent(const SDL_WindowEvent& event);
-    // Lets the display link follow the director's frame interval (1/60 s, 0.25 s while paused).
-    void followDirectorInterval();
     // Purges the director and the engine's process-wide objects, then closes the window and SDL.
     void shutdown();
 

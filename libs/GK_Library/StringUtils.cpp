@@ -1,6 +1,7 @@
 #include "StringUtils.h"
 
 #include "Log.h"
+#include "base/GEString.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -76,17 +77,7 @@ const char* formatTemp(const char* format, ...) {
 }
 
 int toInt(const char* text) {
-    if (text == nullptr) {
-        return 0;
-    }
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
+    return ge::geStringToInt(text);
 }
 
 int toInt(const std::string& text) {

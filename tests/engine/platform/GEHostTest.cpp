@@ -156,14 +156,14 @@ TEST_F(GEHostTest, FocusLossPausesAtAQuarterSecondAndFocusReturnResumes) {
     host.handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     EXPECT_TRUE(director->isPaused());
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.25);
+    EXPECT_EQ(link->getFrameInterval(), 15) << "the director hands the paused interval to the display link";
     ASSERT_TRUE(host.step());
-    EXPECT_EQ(link->getFrameInterval(), 15) << "the display link follows the paused interval";
 
     host.handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     EXPECT_FALSE(director->isPaused());
     EXPECT_EQ(badgeClears, 2) << "the badge is cleared again on becoming active";
-    ASSERT_TRUE(host.step());
     EXPECT_EQ(link->getFrameInterval(), 1);
+    ASSERT_TRUE(host.step());
 }
 
 TEST_F(GEHostTest, MinimiseAndRestoreAreBackgroundAndForegroundOnce) {
