@@ -1,7 +1,7 @@
 #pragma once
-// Plain growable arrays under GEArray and the scheduler's timer lists. geArray holds GEObjects and owns
-// one reference to each element; geCArray holds plain pointers and owns nothing but its storage.
-// Neither is a GEObject: create them with geArrayNew / geCArrayNew and free them with the matching Free.
+// Plain growable arrays: geArray, the storage under GEArray, holds GEObjects and owns one reference to
+// each element; geCArray, its twin for plain pointers, owns nothing but its storage. Neither is a
+// GEObject: create them with geArrayNew / geCArrayNew and free them with the matching Free.
 
 #include <climits>
 
