@@ -38,6 +38,10 @@ bool openSharedContext() {
     if (!std::getenv("SDL_VIDEODRIVER")) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
+    // Mesa's helper threads (llvmpipe workers, the shader disk cache writer) would still run when
+    // LeakSanitizer stops the process at exit; a binary started by hand gets ctest's settings.
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         s.error = std::string("SDL video: ") + SDL_GetError();
         return false;
