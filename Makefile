@@ -4,6 +4,8 @@ ASAN_DIR   := build/asan
 REL_DIR    := build/release
 BENCH_DIR  := build/bench
 ARGS       ?=
+# Rebuilds of unchanged sources come from ccache when it is installed.
+LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps test run bench build-test build-release clean
 
@@ -11,21 +13,21 @@ deps:
 	@scripts/install-deps.sh
 
 build-test: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVEXHOLD_SANITIZE=ON
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVEXHOLD_SANITIZE=ON $(LAUNCHER)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
 test: build-test
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
 build-release: deps
-	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release $(LAUNCHER)
 	cmake --build $(REL_DIR) -j $(JOBS) --target vexhold
 
 run: build-release
 	$(REL_DIR)/vexhold $(ARGS)
 
 bench: deps
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXHOLD_TESTS=OFF -DVEXHOLD_BENCH=ON
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXHOLD_TESTS=OFF -DVEXHOLD_BENCH=ON $(LAUNCHER)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/*; do if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 
