@@ -1,17 +1,21 @@
 #pragma once
 // The scene-description library's umbrella header: descriptions, object makers, expressions, streams,
-// CSV tables, event receivers and the log, included as a user of the library would.
+// CSV tables, event receivers, the log and the system layer (clock, mutex, allocator, sockets),
+// included as a user of the library would.
 
 #include "ge.h"
 
 #include "Csv.h"
 #include "EventReceiver.h"
 #include "Expression.h"
+#include "FunctionPerformance.h"
 #include "Log.h"
 #include "MemFile.h"
+#include "Network.h"
 #include "ObjectCD.h"
 #include "Stream.h"
 #include "StringUtils.h"
 #include "Substitution.h"
+#include "System.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
