@@ -23,6 +23,7 @@ struct NamespaceState {
     std::vector<int> outerIds;
     int openCount = 0;
 };
+
 NamespaceState* namespaceState() {
     return ProcessTable<NamespaceState>::get();
 }
