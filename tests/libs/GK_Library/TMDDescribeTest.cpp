@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "MemFile.h"
 #include "ObjectCD.h"
+#include "TMDBytes.h"
 #include "TMDNode.h"
 #include "TestSupport.h"
 #include "WindowSize.h"
@@ -18,48 +19,7 @@ namespace {
 
 using GK::TMD::Describe;
 using GK::TMD::Node;
-
-// Builds TMD bytes: little-endian integers and length-prefixed strings.
-class TMDBytes {
-public:
-    TMDBytes& u32(uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            m_bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-        }
-        return *this;
-    }
-    TMDBytes& i32(int32_t value) { return u32(static_cast<uint32_t>(value)); }
-    TMDBytes& str(const std::string& text) {
-        u32(static_cast<uint32_t>(text.size()));
-        m_bytes += text;
-        return *this;
-    }
-    TMDBytes& raw(const std::string& bytes) {
-        m_bytes += bytes;
-        return *this;
-    }
-    // Magic and a header with `version`; the other header bytes count up so that they can be checked.
-    TMDBytes& header(int32_t version = 100) {
-        raw("TMD ");
-        i32(version);
-        for (int i = 4; i < 128; ++i) {
-            m_bytes += static_cast<char>(i);
-        }
-        return *this;
-    }
-    // A node record start: type, name, four integers.
-    TMDBytes& node(const std::string& type, const std::string& name, int32_t a = 0, int32_t b = 0, int32_t c = 0,
-                   int32_t d = 0) {
-        return str(type).str(name).i32(a).i32(b).i32(c).i32(d);
-    }
-    TMDBytes& attribute(const std::string& key, const std::string& expression, const std::string& value) {
-        return str(key).str(expression).str(value);
-    }
-    const std::string& bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
+using gktest::TMDBytes;
 
 // Root "Scene" named "main" with two attributes and two children: "Sprite" stored without a name
 // and a child with an empty type named "a".
