@@ -439,4 +439,15 @@ bool GEImage::initWithString(const char* text, int width, int height, TextAlign 
     return true;
 }
 
+bool GEImage::adoptPixels(unsigned char* data, unsigned int width, unsigned int height, bool hasAlpha) {
+    if (!data || width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        GELog("GEImage: %u x %u pixels refused (each side must be 1 to %u)", width, height, kMaxImageSide);
+        delete[] data;
+        return false;
+    }
+    adopt(data, width, height, false);
+    m_hasAlpha = hasAlpha;
+    return true;
+}
+
 } // namespace ge

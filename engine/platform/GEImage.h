@@ -67,7 +67,8 @@ public:
     virtual unsigned short getHeight() const { return m_height; }
     virtual int getBitsPerComponent() const { return m_bitsPerComponent; }
 
-    // The pixels: getWidth() × getHeight() × 4 bytes, owned by the image (null before a successful init).
+    // The pixels: getWidth() × getHeight() × 4 bytes (3 in an image without alpha, which only a subclass
+    // can make), owned by the image (null before a successful init).
     unsigned char* getData() const { return m_data; }
     bool hasAlpha() const { return m_hasAlpha; }
     bool isPremultipliedAlpha() const { return m_premultipliedAlpha; }
@@ -75,6 +76,13 @@ public:
     // The largest side an image may have now: kMaxImageSide, or less when the current GL context
     // has a smaller maximum texture size.
     static unsigned int maxImageSide();
+
+protected:
+    // For subclasses that make their pixels themselves: takes `data` (new[]-allocated, rows from the top,
+    // R, G, B and A bytes, or only R, G and B when `hasAlpha` is false) as the image's, not premultiplied.
+    // False, with `data` freed and the image unchanged, for a null buffer or a side of 0 or above
+    // kMaxImageSide.
+    bool adoptPixels(unsigned char* data, unsigned int width, unsigned int height, bool hasAlpha);
 
 private:
     // Replaces the pixels and facts of the image (taking ownership of `data`, new[]-allocated).

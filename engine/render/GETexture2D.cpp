@@ -177,8 +177,10 @@ bool GETexture2D::initWithImage(GEImage* image) {
 }
 
 bool GETexture2D::initPremultipliedATextureWithImage(GEImage* image, unsigned int pixelsWide, unsigned int pixelsHigh) {
-    // GEImage holds 8-bit RGBA in every case, so its bytes go up unchanged.
-    if (!initWithData(image->getData(), kGETexture2DPixelFormat_RGBA8888, pixelsWide, pixelsHigh,
+    // Images hold 8-bit components, RGBA or (only those a subclass made) RGB; the bytes go up unchanged.
+    const GETexture2DPixelFormat format =
+        image->hasAlpha() ? kGETexture2DPixelFormat_RGBA8888 : kGETexture2DPixelFormat_RGB888;
+    if (!initWithData(image->getData(), format, pixelsWide, pixelsHigh,
                       GESize(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)))) {
         return false;
     }

@@ -61,8 +61,9 @@ public:
     bool initWithData(const void* data, GETexture2DPixelFormat format, unsigned int pixelsWide, unsigned int pixelsHigh,
                       const GESize& contentSize);
 
-    // Uploads a decoded image as RGBA8888 (every image of GEImage has alpha and 8 bits). False for a
-    // null or empty image or one larger than the GL's maximum texture size.
+    // Uploads an image as RGBA8888, or as RGB888 when it has no alpha (only images made by a subclass of
+    // GEImage lack it; every decoded one has alpha and 8 bits). False for a null or empty image or one
+    // larger than the GL's maximum texture size.
     bool initWithImage(GEImage* image);
     // The upload of initWithImage, without the checks.
     bool initPremultipliedATextureWithImage(GEImage* image, unsigned int pixelsWide, unsigned int pixelsHigh);

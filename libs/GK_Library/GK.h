@@ -1,15 +1,17 @@
 #pragma once
 // The scene-description library's umbrella header: descriptions, object makers, expressions, streams,
-// CSV tables, event receivers, the log and the system layer (clock, mutex, allocator, sockets),
-// included as a user of the library would.
+// CSV tables, event receivers, the log, the system layer (clock, mutex, allocator, sockets), images
+// and decals, included as a user of the library would.
 
 #include "ge.h"
 
 #include "Csv.h"
+#include "Decal.h"
 #include "EventReceiver.h"
 #include "Expression.h"
 #include "FunctionPerformance.h"
 #include "Group.h"
+#include "Image.h"
 #include "Log.h"
 #include "MemFile.h"
 #include "Network.h"
@@ -23,3 +25,4 @@
 #include "System.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "Texture.h"

@@ -1,6 +1,6 @@
 #include "render/GETexture2D.h"
 
-#include "../platform/ImageFixtures.h"
+#include "ImageFixtures.h"
 #include "TextureTestSupport.h"
 #include "platform/GEImage.h"
 #include "render/GEGLProgram.h"

@@ -1,6 +1,6 @@
 #include "render/GETextureCache.h"
 
-#include "../platform/ImageFixtures.h"
+#include "ImageFixtures.h"
 #include "TextureTestSupport.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"

@@ -1,0 +1,32 @@
+#pragma once
+// Tiny PNG and JPEG files made in memory with libpng and libjpeg, for the decoder and texture tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imagefixtures {
+
+// A PNG to write: `samples` are the rows as libpng takes them (packed for bit depths below 8,
+// big-endian for 16), `palette` is RGB triples for colour type 3, `transparency` the tRNS alpha bytes
+// of a palette, or for grey the transparent level as two big-endian bytes.
+struct PngSpec {
+    int width = 1;
+    int height = 1;
+    int colorType = 6; // PNG_COLOR_TYPE_RGB_ALPHA
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<uint8_t> samples;
+    std::vector<uint8_t> palette;
+    std::vector<uint8_t> transparency;
+};
+
+std::string encodePng(const PngSpec& spec);
+
+// An 8-bit RGBA PNG from rows of RGBA bytes.
+std::string encodeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba);
+
+// A baseline JPEG of 1 (grey) or 3 (RGB) components at the given quality.
+std::string encodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples, int quality = 100);
+
+} // namespace imagefixtures
