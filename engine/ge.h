@@ -52,3 +52,6 @@
 // actions
 #include "actions/GEAction.h"
 #include "actions/GEActionManager.h"
+
+// particles
+#include "particles/GEParticleSystem.h"
