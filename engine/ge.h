@@ -55,3 +55,4 @@
 
 // particles
 #include "particles/GEParticleSystem.h"
+#include "particles/GEParticleSystemQuad.h"

@@ -260,6 +260,7 @@ bool GEParticleSystem::initWithTotalParticles(unsigned int numberOfParticles) {
     }
     m_uAllocatedParticles = numberOfParticles;
     m_uParticleCount = std::min(m_uParticleCount, numberOfParticles);
+    m_uParticleIdx = 0;
     m_bIsActive = true;
     m_tBlendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     m_ePositionType = kGEPositionTypeFree;

@@ -29,6 +29,34 @@ struct geColor4F {
     GLfloat a;
 };
 
+// A vertex position.
+struct geVertex3F {
+    GLfloat x;
+    GLfloat y;
+    GLfloat z;
+};
+
+// Texture coordinates.
+struct geTex2F {
+    GLfloat u;
+    GLfloat v;
+};
+
+// One vertex of a textured, coloured quad: 24 bytes, position at 0, colour at 12, coordinates at 16.
+struct geV3F_C4B_T2F {
+    geVertex3F vertices;
+    geColor4B colors;
+    geTex2F texCoords;
+};
+
+// A textured, coloured quad: 96 bytes, the unit of texture atlases and particle quads.
+struct geV3F_C4B_T2F_Quad {
+    geV3F_C4B_T2F tl;
+    geV3F_C4B_T2F bl;
+    geV3F_C4B_T2F tr;
+    geV3F_C4B_T2F br;
+};
+
 // The factors of glBlendFunc.
 struct geBlendFunc {
     GLenum src;
