@@ -271,15 +271,19 @@ bool GEParticleSystem::initWithTotalParticles(unsigned int numberOfParticles) {
 }
 
 bool GEParticleSystem::addParticle() {
+    return addParticleAt(emitterOrigin());
+}
+
+bool GEParticleSystem::addParticleAt(const tGEParticlePoint& origin) {
     if (isFull() || m_uParticleCount >= m_uAllocatedParticles) {
         return false;
     }
-    initParticle(&m_pParticles[m_uParticleCount]);
+    initParticle(&m_pParticles[m_uParticleCount], origin);
     ++m_uParticleCount;
     return true;
 }
 
-void GEParticleSystem::initParticle(tGEParticle* particle) {
+void GEParticleSystem::initParticle(tGEParticle* particle, const tGEParticlePoint& origin) {
     particle->timeToLive = std::max(0.0f, m_fLife + m_fLifeVar * randomMinus1To1());
 
     particle->pos.x = m_tSourcePosition.x + m_tPosVar.x * randomMinus1To1();
@@ -307,7 +311,7 @@ void GEParticleSystem::initParticle(tGEParticle* particle) {
     particle->deltaRotation = (endSpin - startSpin) / life;
 
     if (m_ePositionType != kGEPositionTypeGrouped) {
-        particle->startPos = emitterOrigin();
+        particle->startPos = origin;
     }
 
     const float angle = (m_fAngle + m_fAngleVar * randomMinus1To1()) * kDegreesToRadians;
@@ -356,13 +360,15 @@ void GEParticleSystem::resetSystem() {
 }
 
 void GEParticleSystem::update(float dt) {
+    // The emitter does not move during the update: its origin is worked out once.
+    const tGEParticlePoint current = emitterOrigin();
     if (m_bIsActive && m_fEmissionRate != 0.0f) {
         const float rate = 1.0f / m_fEmissionRate;
         if (m_uParticleCount < m_uTotalParticles) {
             m_fEmitCounter += dt;
         }
         // Each pass adds a particle, so the loop ends at the total at the latest.
-        while (m_uParticleCount < m_uTotalParticles && m_fEmitCounter > rate && addParticle()) {
+        while (m_uParticleCount < m_uTotalParticles && m_fEmitCounter > rate && addParticleAt(current)) {
             m_fEmitCounter -= rate;
         }
         m_fElapsed += dt;
@@ -372,7 +378,6 @@ void GEParticleSystem::update(float dt) {
     }
 
     m_uParticleIdx = 0;
-    const tGEParticlePoint current = emitterOrigin();
     const bool keepsWorldPlace = m_ePositionType == kGEPositionTypeFree || m_ePositionType == kGEPositionTypeRelative;
 
     if (isVisible()) {

@@ -224,8 +224,11 @@ public:
     const tGEParticle* getParticles() const { return m_pParticles.get(); }
 
 protected:
-    // Gives the particle about to be emitted its life, place, colours, size, spin and motion.
-    void initParticle(tGEParticle* particle);
+    // Gives the particle about to be emitted its life, place, colours, size, spin and motion; `origin`
+    // is the emitter's current origin (emitterOrigin).
+    void initParticle(tGEParticle* particle, const tGEParticlePoint& origin);
+    // addParticle with the emitter's origin already known.
+    bool addParticleAt(const tGEParticlePoint& origin);
     // Writes the drawing data of the particle at the current particle index, drawn at `position`.
     virtual void updateQuadWithParticle(tGEParticle* particle, const tGEParticlePoint& position);
     // After each update's particles: hands the drawing data to the GPU.
