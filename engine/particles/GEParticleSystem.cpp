@@ -274,7 +274,7 @@ bool GEParticleSystem::addParticle() {
     return addParticleAt(emitterOrigin());
 }
 
-bool GEParticleSystem::addParticleAt(const tGEParticlePoint& origin) {
+bool GEParticleSystem::addParticleAt(const geVertex2F& origin) {
     if (isFull() || m_uParticleCount >= m_uAllocatedParticles) {
         return false;
     }
@@ -283,7 +283,7 @@ bool GEParticleSystem::addParticleAt(const tGEParticlePoint& origin) {
     return true;
 }
 
-void GEParticleSystem::initParticle(tGEParticle* particle, const tGEParticlePoint& origin) {
+void GEParticleSystem::initParticle(tGEParticle* particle, const geVertex2F& origin) {
     particle->timeToLive = std::max(0.0f, m_fLife + m_fLifeVar * randomMinus1To1());
 
     particle->pos.x = m_tSourcePosition.x + m_tPosVar.x * randomMinus1To1();
@@ -332,7 +332,7 @@ void GEParticleSystem::initParticle(tGEParticle* particle, const tGEParticlePoin
     }
 }
 
-tGEParticlePoint GEParticleSystem::emitterOrigin() {
+geVertex2F GEParticleSystem::emitterOrigin() {
     switch (m_ePositionType) {
     case kGEPositionTypeFree: {
         const GEPoint world = convertToWorldSpace(GEPointZero);
@@ -361,7 +361,7 @@ void GEParticleSystem::resetSystem() {
 
 void GEParticleSystem::update(float dt) {
     // The emitter does not move during the update: its origin is worked out once.
-    const tGEParticlePoint current = emitterOrigin();
+    const geVertex2F current = emitterOrigin();
     if (m_bIsActive && m_fEmissionRate != 0.0f) {
         const float rate = 1.0f / m_fEmissionRate;
         if (m_uParticleCount < m_uTotalParticles) {
@@ -386,7 +386,7 @@ void GEParticleSystem::update(float dt) {
             p->timeToLive -= dt;
             if (p->timeToLive > 0.0f) {
                 if (m_nEmitterMode == kGEParticleModeGravity) {
-                    tGEParticlePoint n = {0.0f, 0.0f};
+                    geVertex2F n = {0.0f, 0.0f};
                     if (p->pos.x != 0.0f || p->pos.y != 0.0f) {
                         const float length = std::sqrt(p->pos.x * p->pos.x + p->pos.y * p->pos.y);
                         n = {p->pos.x / length, p->pos.y / length};
@@ -411,7 +411,7 @@ void GEParticleSystem::update(float dt) {
                 p->size = std::max(0.0f, p->size + p->deltaSize * dt);
                 p->rotation += p->deltaRotation * dt;
 
-                tGEParticlePoint drawAt = p->pos;
+                geVertex2F drawAt = p->pos;
                 if (keepsWorldPlace) {
                     drawAt.x -= current.x - p->startPos.x;
                     drawAt.y -= current.y - p->startPos.y;
@@ -437,7 +437,7 @@ void GEParticleSystem::update(float dt) {
     postStep();
 }
 
-void GEParticleSystem::updateQuadWithParticle(tGEParticle*, const tGEParticlePoint&) {}
+void GEParticleSystem::updateQuadWithParticle(tGEParticle*, const geVertex2F&) {}
 
 void GEParticleSystem::setTotalParticles(unsigned int total) {
     if (total > m_uAllocatedParticles) {

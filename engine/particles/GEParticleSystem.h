@@ -46,16 +46,10 @@ constexpr float kGEParticleStartRadiusEqualToEndRadius = -1.0f;
 // Most particles one system holds: each is drawn as four vertices addressed through 16-bit indices.
 constexpr unsigned int kGEParticleMaxTotal = 65536 / 4;
 
-// A point of the particle arrays: plain floats, so that the arrays stay plain data.
-struct tGEParticlePoint {
-    float x;
-    float y;
-};
-
-// One particle.
+// One particle: plain data (points as geVertex2F), so that particle arrays are zeroed and copied as bytes.
 struct tGEParticle {
-    tGEParticlePoint pos;      // relative to the emission origin
-    tGEParticlePoint startPos; // the emitter's position at emission (free and relative types)
+    geVertex2F pos;      // relative to the emission origin
+    geVertex2F startPos; // the emitter's position at emission (free and relative types)
     geColor4F color;
     geColor4F deltaColor; // per second
     float size;
@@ -65,7 +59,7 @@ struct tGEParticle {
     float timeToLive; // seconds
     unsigned int atlasIndex;
     // Gravity mode.
-    tGEParticlePoint dir; // velocity, points per second
+    geVertex2F dir; // velocity, points per second
     float radialAccel;
     float tangentialAccel;
     // Radius mode.
@@ -75,7 +69,7 @@ struct tGEParticle {
     float deltaRadius; // per second
 };
 
-class GEParticleSystem : public GENode, public GEBlendProtocol {
+class GEParticleSystem : public GENode, public GETextureProtocol {
 public:
     GEParticleSystem();
     // Frees the particles and releases the texture.
@@ -202,8 +196,8 @@ public:
     virtual void setTotalParticles(unsigned int total);
 
     // The texture is retained. Setting one adapts the blend function to its premultiplied alpha.
-    virtual GETexture2D* getTexture() const { return m_pTexture; }
-    virtual void setTexture(GETexture2D* texture);
+    GETexture2D* getTexture() const override { return m_pTexture; }
+    void setTexture(GETexture2D* texture) override;
     const geBlendFunc& getBlendFunc() const override { return m_tBlendFunc; }
     void setBlendFunc(const geBlendFunc& blendFunc) override;
     // Colours are multiplied by their alpha when drawn (textures with premultiplied alpha).
@@ -226,11 +220,11 @@ public:
 protected:
     // Gives the particle about to be emitted its life, place, colours, size, spin and motion; `origin`
     // is the emitter's current origin (emitterOrigin).
-    void initParticle(tGEParticle* particle, const tGEParticlePoint& origin);
+    void initParticle(tGEParticle* particle, const geVertex2F& origin);
     // addParticle with the emitter's origin already known.
-    bool addParticleAt(const tGEParticlePoint& origin);
+    bool addParticleAt(const geVertex2F& origin);
     // Writes the drawing data of the particle at the current particle index, drawn at `position`.
-    virtual void updateQuadWithParticle(tGEParticle* particle, const tGEParticlePoint& position);
+    virtual void updateQuadWithParticle(tGEParticle* particle, const geVertex2F& position);
     // After each update's particles: hands the drawing data to the GPU.
     virtual void postStep() {}
     // With a texture: premultiplied alpha keeps (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) and multiplies the
@@ -238,7 +232,7 @@ protected:
     virtual void updateBlendFunc();
 
     // The emitter's current origin as the position type sees it.
-    tGEParticlePoint emitterOrigin();
+    geVertex2F emitterOrigin();
 
     std::string m_sPlistFile;
     float m_fElapsed = 0.0f;

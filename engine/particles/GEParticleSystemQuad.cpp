@@ -230,7 +230,7 @@ void GEParticleSystemQuad::initTexCoordsWithRect(const GERect& rect) {
     }
 }
 
-void GEParticleSystemQuad::updateQuadWithParticle(tGEParticle* particle, const tGEParticlePoint& position) {
+void GEParticleSystemQuad::updateQuadWithParticle(tGEParticle* particle, const geVertex2F& position) {
     geV3F_C4B_T2F_Quad& quad = m_pQuads[m_uParticleIdx];
 
     const geColor4F& c = particle->color;

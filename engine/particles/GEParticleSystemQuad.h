@@ -57,7 +57,7 @@ protected:
     // Writes the quad at the current particle index: the particle's colour (premultiplied when the
     // opacity modifies the colour) and its square of side `size` centred on `position`, turned
     // clockwise by its rotation.
-    void updateQuadWithParticle(tGEParticle* particle, const tGEParticlePoint& position) override;
+    void updateQuadWithParticle(tGEParticle* particle, const geVertex2F& position) override;
     // Uploads the quads written by this update into the vertex buffer.
     void postStep() override;
 

@@ -22,11 +22,11 @@ namespace {
 // A system that records where each living particle is drawn in every update.
 class ProbeSystem : public GEParticleSystem {
 public:
-    std::vector<tGEParticlePoint> drawn;
+    std::vector<geVertex2F> drawn;
     int postSteps = 0;
 
 protected:
-    void updateQuadWithParticle(tGEParticle*, const tGEParticlePoint& position) override { drawn.push_back(position); }
+    void updateQuadWithParticle(tGEParticle*, const geVertex2F& position) override { drawn.push_back(position); }
     void postStep() override { ++postSteps; }
 };
 
