@@ -82,6 +82,8 @@ void GETransitionScene::sceneOrder() {
 }
 
 void GETransitionScene::onEnter() {
+    // How the transition itself was installed: replaced (the out scene is gone for good) or pushed.
+    m_isSendCleanupToScene = GEDirector::sharedDirector()->isSendCleanupToScene();
     GEScene::onEnter();
     m_inScene->onEnter();
 }
@@ -89,13 +91,22 @@ void GETransitionScene::onEnter() {
 void GETransitionScene::onExit() {
     GEScene::onExit();
     m_outScene->onExit();
-    m_inScene->onEnterTransitionDidFinish();
+    if (m_handedOver) {
+        m_inScene->onEnterTransitionDidFinish();
+    } else {
+        // Left before it handed over (another scene replaced it, or the director ended): the in scene
+        // will not run and leaves with the transition.
+        m_inScene->onExit();
+    }
 }
 
 void GETransitionScene::cleanup() {
     GEScene::cleanup();
     if (m_isSendCleanupToScene) {
         m_outScene->cleanup();
+    }
+    if (!m_handedOver) {
+        m_inScene->cleanup();
     }
 }
 
@@ -121,6 +132,7 @@ void GETransitionScene::setNewScene(float) {
     GEDirector* director = GEDirector::sharedDirector();
     // True when the transition itself was installed by replacement, false when it was pushed.
     m_isSendCleanupToScene = director->isSendCleanupToScene();
+    m_handedOver = true;
     director->replaceScene(m_inScene);
     releaseTouches();
     m_outScene->setVisible(true);
@@ -167,7 +179,9 @@ void GETransitionFade::onEnter() {
 
 void GETransitionFade::onExit() {
     GETransitionScene::onExit();
-    removeChildByTag(kSceneFade, false);
+    // With cleanup: a fade left before its end still runs actions that call this transition, and
+    // would keep it, its scenes and the layer alive for good.
+    removeChildByTag(kSceneFade, true);
 }
 
 } // namespace ge

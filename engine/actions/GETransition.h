@@ -28,9 +28,11 @@ public:
     bool isTransitionScene() const override { return true; }
     // The transition's own children enter, then the in scene.
     void onEnter() override;
-    // The out scene exits and the in scene is told its transition finished.
+    // The out scene exits and the in scene is told its transition finished; a transition left before
+    // it handed over takes the in scene out with it.
     void onExit() override;
-    // The out scene is cleaned up too when the transition was installed by replacement.
+    // The out scene is cleaned up too when the transition was installed by replacement, and the in
+    // scene when the transition never handed over to it.
     void cleanup() override;
     // Draws both scenes, the one on top last.
     void draw() override;
@@ -56,6 +58,8 @@ protected:
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
     bool m_isSendCleanupToScene = false;
+    // Set when the transition asks the director to run the in scene.
+    bool m_handedOver = false;
     // Whether this transition still holds touch dispatch off.
     bool m_holdsTouches = false;
 };
@@ -75,7 +79,7 @@ public:
 
     // Adds the colour layer over both scenes and starts the fade.
     void onEnter() override;
-    // Removes the colour layer.
+    // Removes the colour layer and stops its actions.
     void onExit() override;
 
 protected:

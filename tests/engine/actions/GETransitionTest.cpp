@@ -1,8 +1,7 @@
 #include "actions/GETransition.h"
 
+#include "../nodes/DirectorFixture.h"
 #include "../nodes/RecordingNode.h"
-#include "../platform/TestView.h"
-#include "GLTestFixture.h"
 #include "base/GESet.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GELayer.h"
@@ -11,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,6 @@ using testsupport::Log;
 using testsupport::pixelNear;
 using testsupport::Recording;
 using testsupport::RGBA;
-using testsupport::TestView;
 
 namespace {
 
@@ -47,26 +44,16 @@ private:
     Names* m_touched = nullptr;
 };
 
-class TransitionTest : public testsupport::GLTestFixture {
+class TransitionTest : public testsupport::DirectorFixture {
 protected:
     void SetUp() override {
-        GLTestFixture::SetUp();
-        director = GEDirector::sharedDirector();
-        director->setClock([this] {
-            GETimeValue value;
-            value.seconds = static_cast<long>(std::floor(now));
-            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
-            return value;
-        });
-        view = new TestView(kWidth, kHeight);
-        director->setOpenGLView(view);
+        DirectorFixture::SetUp();
         dispatcher = GETouchDispatcher::sharedDispatcher();
         dispatcher->setDispatchEvents(true);
     }
     void TearDown() override {
-        director->purgeDirector();
+        DirectorFixture::TearDown();
         GETouchDispatcher::purgeSharedDispatcher();
-        delete view;
     }
 
     // A recording scene filled by a touch-taking layer of one colour.
@@ -74,11 +61,6 @@ protected:
         RecordingScene* scene = RecordingScene::create(name, &log);
         scene->addChild(TouchColorLayer::create(name, color, &touched));
         return scene;
-    }
-
-    void frameAt(double seconds) {
-        now = seconds;
-        static_cast<GEDisplayLinkDirector*>(director)->mainLoop();
     }
 
     // Runs frames 0.125 s apart until `scene` runs; false when it does not within `frames` frames.
@@ -110,10 +92,7 @@ protected:
         return pixel;
     }
 
-    GEDirector* director = nullptr;
-    TestView* view = nullptr;
     GETouchDispatcher* dispatcher = nullptr;
-    double now = 0.0;
     Log log;
     Names touched;
 };
@@ -216,6 +195,16 @@ TEST_F(TransitionTest, PushedDroppedAndRefusedFades) {
     EXPECT_EQ(entriesEndingWith(log, ".destroyed"), Names({"B", "A", "C"}));
     EXPECT_TRUE(dispatcher->isDispatchEvents());
     EXPECT_EQ(touch(), Names({"D"}));
+
+    // Ending the director in the middle of a fade takes every scene down and gives touches back.
+    director->replaceScene(GETransitionFade::create(1.0f, makeScene("E", kGreen)));
+    frameAt(now + 0.125);
+    frameAt(now + 0.125);
+    log.clear();
+    director->purgeDirector();
+    purged = true;
+    EXPECT_EQ(entriesEndingWith(log, ".destroyed"), Names({"E", "D"}));
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
 }
 
 } // namespace
