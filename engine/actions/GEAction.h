@@ -2,7 +2,8 @@
 // The bases of every action: GEAction (a change applied to a node over time), GEFiniteTimeAction
 // (an action with a duration) and GEActionInterval (the one time rule of every timed action).
 // Actions are created autoreleased; the action manager retains an action while it runs. An action
-// never retains its target.
+// never retains its target. The helpers before the classes serve every action family's create, copy
+// and retained fields.
 
 #include "base/GEObject.h"
 
