@@ -1,11 +1,15 @@
 #pragma once
-// The scene-description library's umbrella header: descriptions, object makers, expressions, streams,
-// CSV tables, event receivers, the log, the system layer (clock, mutex, allocator, sockets), images
-// and decals, included as a user of the library would.
+// The scene-description library's umbrella header: descriptions, object makers, sprite objects, action
+// groups and triggers, expressions, streams, CSV tables, event receivers, the log, the system layer
+// (clock, mutex, allocator, sockets), images and decals, included as a user of the library would.
 
 #include "ge.h"
 
+#include "Action.h"
+#include "ActionGroup.h"
+#include "ActionKinds.h"
 #include "Csv.h"
+#include "DescriptionReader.h"
 #include "Decal.h"
 #include "EventReceiver.h"
 #include "Expression.h"
@@ -19,6 +23,7 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "ObjectNameSpace.h"
+#include "Sprite.h"
 #include "Stream.h"
 #include "StringUtils.h"
 #include "Substitution.h"
@@ -26,3 +31,4 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "Texture.h"
+#include "Trigger.h"

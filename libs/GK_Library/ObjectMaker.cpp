@@ -1,14 +1,18 @@
 #include "ObjectMaker.h"
 
+#include "Action.h"
+#include "ActionGroup.h"
 #include "Group.h"
 #include "Log.h"
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectNameSpace.h"
 #include "ProcessTable.h"
+#include "Sprite.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "Trigger.h"
 
 #include <cstring>
 #include <memory>
@@ -28,11 +32,21 @@ void enterMaker(MakerRegistry& registry, ObjectMaker* maker) {
 void registerBuiltinObjectMakers(MakerRegistry& registry) {
     static GroupObjectMaker group;
     static RootObjectMaker root;
+    static SpriteObjectMaker sprite;
+    static SpritePlistObjectMaker spritePlist;
+    static ActionGroupObjectMaker actionGroup;
+    static ActionObjectMaker action;
     static ConfigObjectMaker config;
+    static TriggerObjectMaker trigger;
 
     enterMaker(registry, &group);
     enterMaker(registry, &root);
+    enterMaker(registry, &sprite);
+    enterMaker(registry, &spritePlist);
+    enterMaker(registry, &actionGroup);
+    enterMaker(registry, &action);
     enterMaker(registry, &config);
+    enterMaker(registry, &trigger);
 }
 
 // The registry holds every built-in maker from its construction on: whatever looks a maker up, or
