@@ -68,26 +68,20 @@ GEAnimation* GEAnimation::create(GEArray* animationFrames, float delayPerUnit, u
 }
 
 bool GEAnimation::initWithSpriteFrames(GEArray* spriteFrames, float delay) {
-    m_loops = 1;
-    m_delayPerUnit = delay;
-    m_totalDelayUnits = 0.0f;
-    GEArray* frames = GEArray::create();
-    if (spriteFrames) {
-        for (unsigned int i = 0; i < spriteFrames->count(); ++i) {
-            GESpriteFrame* spriteFrame = dynamic_cast<GESpriteFrame*>(spriteFrames->objectAtIndex(i));
-            if (!spriteFrame) {
-                GELog("GEAnimation: element %u is not a sprite frame", i);
-                continue;
-            }
-            GEAnimationFrame* frame = new GEAnimationFrame();
-            frame->initWithSpriteFrame(spriteFrame, 1.0f, nullptr);
-            frames->addObject(frame);
-            frame->release();
-            m_totalDelayUnits += 1.0f;
+    // One step of one unit per sprite frame.
+    GEArray* steps = GEArray::create();
+    for (unsigned int i = 0; spriteFrames && i < spriteFrames->count(); ++i) {
+        GESpriteFrame* spriteFrame = dynamic_cast<GESpriteFrame*>(spriteFrames->objectAtIndex(i));
+        if (!spriteFrame) {
+            GELog("GEAnimation: element %u is not a sprite frame", i);
+            continue;
         }
+        GEAnimationFrame* step = new GEAnimationFrame();
+        step->initWithSpriteFrame(spriteFrame, 1.0f, nullptr);
+        steps->addObject(step);
+        step->release();
     }
-    setFrames(frames);
-    return true;
+    return initWithAnimationFrames(steps, delay, 1);
 }
 
 bool GEAnimation::initWithAnimationFrames(GEArray* animationFrames, float delayPerUnit, unsigned int loops) {
