@@ -51,7 +51,14 @@
 
 // actions
 #include "actions/GEAction.h"
+#include "actions/GEActionCamera.h"
+#include "actions/GEActionColor.h"
+#include "actions/GEActionComposition.h"
+#include "actions/GEActionEase.h"
+#include "actions/GEActionInstant.h"
 #include "actions/GEActionManager.h"
+#include "actions/GEActionMotion.h"
+#include "actions/GETransition.h"
 
 // particles
 #include "particles/GEParticleSystem.h"
