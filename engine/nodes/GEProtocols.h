@@ -21,6 +21,14 @@ public:
     virtual bool isOpacityModifyRGB() const = 0;
 };
 
+// A node that shows a text (the labels): the text is UTF-8 and the label keeps its own copy.
+class GELabelProtocol {
+public:
+    virtual ~GELabelProtocol() = default;
+    virtual void setString(const char* text) = 0;
+    virtual const char* getString() const = 0;
+};
+
 class GEBlendProtocol {
 public:
     virtual ~GEBlendProtocol() = default;
