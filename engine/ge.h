@@ -60,3 +60,16 @@
 // actions
 #include "actions/GEAction.h"
 #include "actions/GEActionManager.h"
+
+// text
+#include "text/GEBMFontConfiguration.h"
+#include "text/GEIMEDelegate.h"
+#include "text/GEIMEDispatcher.h"
+#include "text/GELabelAtlas.h"
+#include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
+#include "text/GEMenu.h"
+#include "text/GEMenuItem.h"
+#include "text/GEMenuItemImage.h"
+#include "text/GEMenuItemSprite.h"
+#include "text/GEMenuItemToggle.h"
