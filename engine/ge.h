@@ -73,3 +73,4 @@
 #include "text/GEMenuItemImage.h"
 #include "text/GEMenuItemSprite.h"
 #include "text/GEMenuItemToggle.h"
+#include "text/GETextFieldTTF.h"
