@@ -4,37 +4,18 @@
 #include "base/GEAutoreleasePool.h"
 #include "text/GEBMFontConfiguration.h"
 
-#include <unistd.h>
+#include "ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-namespace {
-
-// Descriptions are read from files: one scratch file per process.
-const std::string& scratchPath() {
-    static const std::string path = "/tmp/vexhold-fuzz-bitmapfont-" + std::to_string(getpid()) + ".fnt";
-    return path;
-}
-
-bool writeScratch(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(scratchPath().c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!writeScratch(data, size)) {
+    static const std::string path = fuzzsupport::scratchPath("bitmapfont", ".fnt");
+    if (!fuzzsupport::writeScratch(path, data, size)) {
         return 0;
     }
-    if (ge::GEBMFontConfiguration* font = ge::FNTConfigLoadFile(scratchPath().c_str())) {
+    if (ge::GEBMFontConfiguration* font = ge::FNTConfigLoadFile(path.c_str())) {
         for (const auto& entry : font->getGlyphs()) {
             if (font->glyphForCharacter(entry.first) != &entry.second) {
                 __builtin_trap();

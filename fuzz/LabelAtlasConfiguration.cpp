@@ -4,38 +4,19 @@
 #include "base/GEAutoreleasePool.h"
 #include "text/GELabelAtlas.h"
 
-#include <unistd.h>
+#include "ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-namespace {
-
-// Property lists are read from files: one scratch file per process.
-const std::string& scratchPath() {
-    static const std::string path = "/tmp/vexhold-fuzz-labelatlas-" + std::to_string(getpid()) + ".plist";
-    return path;
-}
-
-bool writeScratch(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(scratchPath().c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!writeScratch(data, size)) {
+    static const std::string path = fuzzsupport::scratchPath("labelatlas", ".plist");
+    if (!fuzzsupport::writeScratch(path, data, size)) {
         return 0;
     }
     ge::GELabelAtlasConfiguration configuration;
-    if (ge::GELabelAtlas::readConfiguration(scratchPath().c_str(), configuration) &&
+    if (ge::GELabelAtlas::readConfiguration(path.c_str(), configuration) &&
         (configuration.itemWidth == 0 || configuration.itemHeight == 0)) {
         __builtin_trap();
     }

@@ -44,4 +44,13 @@ public:
     virtual void setTexture(GETexture2D* texture) = 0;
 };
 
+// Calls `apply` with every object of an engine array (null: none) that takes colours, in array order.
+template <typename Array, typename Apply> void geForEachRGBA(Array* array, Apply apply) {
+    for (unsigned int i = 0; array && i < array->count(); ++i) {
+        if (auto* rgba = dynamic_cast<GERGBAProtocol*>(array->objectAtIndex(i))) {
+            apply(rgba);
+        }
+    }
+}
+
 } // namespace ge

@@ -26,25 +26,17 @@ void trimTrailingSpace(std::u16string& units) {
     }
 }
 
-// The length of the UTF-8 sequence a byte starts, as the lead byte announces it.
+// The length of the UTF-8 sequence a byte starts, as the lead byte announces it: C0-DF, E0-EF, F0-F7,
+// F8-FB and FC-FD announce 2 to 6 bytes; every other byte stands alone.
 unsigned int sequenceLength(unsigned char lead) {
-    if (lead < 0xC0) {
-        return 1;
-    }
-    if (lead < 0xE0) {
-        return 2;
-    }
-    if (lead < 0xF0) {
-        return 3;
-    }
-    if (lead < 0xF8) {
-        return 4;
-    }
-    if (lead < 0xFC) {
-        return 5;
-    }
-    if (lead < 0xFE) {
-        return 6;
+    static const struct {
+        unsigned char below;
+        unsigned char length;
+    } kRanges[] = {{0xC0, 1}, {0xE0, 2}, {0xF0, 3}, {0xF8, 4}, {0xFC, 5}, {0xFE, 6}};
+    for (const auto& range : kRanges) {
+        if (lead < range.below) {
+            return range.length;
+        }
     }
     return 1;
 }
@@ -287,18 +279,23 @@ void GELabelBMFont::wrapLines() {
     float lineStartX = -1.0f;
     const float scaleX = m_scaleX;
 
+    // The word so far, without its trailing white space, ends the line.
+    auto endLineAfterWord = [&]() {
+        trimTrailingSpace(word);
+        word.push_back(u'\n');
+        result += word;
+        word.clear();
+        wordStarted = lineStarted = false;
+        wordStartX = lineStartX = -1.0f;
+    };
+
     // Each character is measured by its own glyph sprite (tagged with its index); newlines and
     // characters the font lacks have none and take no room.
     size_t i = 0;
     while (i < chars.size()) {
         const char16_t c = chars[i];
         if (c == u'\n') {
-            trimTrailingSpace(word);
-            word.push_back(u'\n');
-            result += word;
-            word.clear();
-            wordStarted = lineStarted = false;
-            wordStartX = lineStartX = -1.0f;
+            endLineAfterWord();
             ++i;
             continue;
         }
@@ -350,12 +347,7 @@ void GELabelBMFont::wrapLines() {
             // The first character of a line stays on it even when it alone is wider than the width;
             // breaking before it would only open empty lines.
             if (left != lineStartX) {
-                trimTrailingSpace(word);
-                word.push_back(u'\n');
-                result += word;
-                word.clear();
-                wordStarted = lineStarted = false;
-                wordStartX = lineStartX = -1.0f;
+                endLineAfterWord();
                 continue; // the same character opens the next line
             }
         }
@@ -441,29 +433,17 @@ void GELabelBMFont::setAnchorPoint(const GEPoint& anchorPoint) {
 
 void GELabelBMFont::setColor(const geColor3B& color) {
     m_color = color;
-    for (unsigned int i = 0; m_children && i < m_children->count(); ++i) {
-        if (GESprite* sprite = dynamic_cast<GESprite*>(m_children->objectAtIndex(i))) {
-            sprite->setColor(color);
-        }
-    }
+    geForEachRGBA(m_children, [&color](GERGBAProtocol* child) { child->setColor(color); });
 }
 
 void GELabelBMFont::setOpacity(GLubyte opacity) {
     m_opacity = opacity;
-    for (unsigned int i = 0; m_children && i < m_children->count(); ++i) {
-        if (auto* rgba = dynamic_cast<GERGBAProtocol*>(m_children->objectAtIndex(i))) {
-            rgba->setOpacity(opacity);
-        }
-    }
+    geForEachRGBA(m_children, [opacity](GERGBAProtocol* child) { child->setOpacity(opacity); });
 }
 
 void GELabelBMFont::setOpacityModifyRGB(bool modify) {
     m_opacityModifyRGB = modify;
-    for (unsigned int i = 0; m_children && i < m_children->count(); ++i) {
-        if (auto* rgba = dynamic_cast<GERGBAProtocol*>(m_children->objectAtIndex(i))) {
-            rgba->setOpacityModifyRGB(modify);
-        }
-    }
+    geForEachRGBA(m_children, [modify](GERGBAProtocol* child) { child->setOpacityModifyRGB(modify); });
 }
 
 } // namespace ge

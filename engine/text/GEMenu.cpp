@@ -145,22 +145,14 @@ void GEMenu::onExit() {
     GELayer::onExit();
 }
 
-template <typename Apply> void GEMenu::forEachColouredChild(Apply apply) {
-    for (unsigned int i = 0; m_children && i < m_children->count(); ++i) {
-        if (auto* rgba = dynamic_cast<GERGBAProtocol*>(m_children->objectAtIndex(i))) {
-            apply(rgba);
-        }
-    }
-}
-
 void GEMenu::setColor(const geColor3B& color) {
     m_color = color;
-    forEachColouredChild([&color](GERGBAProtocol* child) { child->setColor(color); });
+    geForEachRGBA(m_children, [&color](GERGBAProtocol* child) { child->setColor(color); });
 }
 
 void GEMenu::setOpacity(GLubyte opacity) {
     m_opacity = opacity;
-    forEachColouredChild([opacity](GERGBAProtocol* child) { child->setOpacity(opacity); });
+    geForEachRGBA(m_children, [opacity](GERGBAProtocol* child) { child->setOpacity(opacity); });
 }
 
 } // namespace ge

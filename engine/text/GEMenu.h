@@ -70,9 +70,6 @@ public:
     GEMenuItem* getSelectedItem() const { return m_selectedItem; }
 
 private:
-    // Calls `apply` on every child that takes colours.
-    template <typename Apply> void forEachColouredChild(Apply apply);
-
     geColor3B m_color = {255, 255, 255};
     GLubyte m_opacity = 0;
     bool m_enabled = false;

@@ -121,20 +121,12 @@ void GEMenuItemToggle::setEnabled(bool enabled) {
 
 void GEMenuItemToggle::setOpacity(GLubyte opacity) {
     m_opacity = opacity;
-    for (unsigned int i = 0; m_subItems && i < m_subItems->count(); ++i) {
-        if (auto* rgba = dynamic_cast<GERGBAProtocol*>(m_subItems->objectAtIndex(i))) {
-            rgba->setOpacity(opacity);
-        }
-    }
+    geForEachRGBA(m_subItems, [opacity](GERGBAProtocol* item) { item->setOpacity(opacity); });
 }
 
 void GEMenuItemToggle::setColor(const geColor3B& color) {
     m_color = color;
-    for (unsigned int i = 0; m_subItems && i < m_subItems->count(); ++i) {
-        if (auto* rgba = dynamic_cast<GERGBAProtocol*>(m_subItems->objectAtIndex(i))) {
-            rgba->setColor(color);
-        }
-    }
+    geForEachRGBA(m_subItems, [&color](GERGBAProtocol* item) { item->setColor(color); });
 }
 
 } // namespace ge

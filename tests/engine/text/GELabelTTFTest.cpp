@@ -1,7 +1,6 @@
 #include "text/GELabelTTF.h"
 
-#include "../platform/TestView.h"
-#include "GLTestFixture.h"
+#include "../nodes/SpriteTestSupport.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
@@ -35,22 +34,7 @@ protected:
     }
 };
 
-class LabelTTFTest : public testsupport::GLTestFixture {
-protected:
-    void SetUp() override {
-        GLTestFixture::SetUp();
-        director = GEDirector::sharedDirector();
-        view = new testsupport::TestView(kWidth, kHeight);
-        director->setOpenGLView(view);
-    }
-    void TearDown() override {
-        director->purgeDirector();
-        delete view;
-    }
-
-    GEDirector* director = nullptr;
-    testsupport::TestView* view = nullptr;
-};
+class LabelTTFTest : public spritetest::SpriteSceneTest {};
 
 TEST_F(LabelTTFTest, RendersOnlyWhenTheTextBoxOrAlignmentChanges) {
     CountingLabel* label = CountingLabel::create("Hello");
@@ -129,15 +113,12 @@ TEST_F(LabelTTFTest, RendersOnlyWhenTheTextBoxOrAlignmentChanges) {
 }
 
 TEST_F(LabelTTFTest, DrawsNonAsciiTextInItsColourWithinItsBox) {
-    GEScene* scene = GEScene::create();
     GELabelTTF* label = GELabelTTF::create("Ωμέγα ÄÖÜ", "Helvetica", 32);
     ASSERT_NE(label, nullptr);
     label->setColor(geColor3B{255, 0, 0});
     label->setPosition(400, 240);
     scene->addChild(label);
-    director->runWithScene(scene);
-    clear(0, 0, 0);
-    static_cast<GEDisplayLinkDirector*>(director)->mainLoop();
+    drawFrame();
     EXPECT_TRUE(noGLError());
 
     const GESize size = label->getContentSize();

@@ -1,7 +1,6 @@
 #include "text/GEMenu.h"
 
-#include "../platform/TestView.h"
-#include "GLTestFixture.h"
+#include "../nodes/SpriteTestSupport.h"
 #include "MenuTestSupport.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GESet.h"
@@ -53,25 +52,21 @@ struct Step {
 // 80 x 40, at (-100, 0) and (100, 0) of the menu.
 constexpr float kAX = 300, kBX = 500, kY = 240, kOffX = 400, kOffY = 400;
 
-class MenuTest : public testsupport::GLTestFixture {
+class MenuTest : public spritetest::SpriteSceneTest {
 protected:
     void SetUp() override {
-        GLTestFixture::SetUp();
-        director = GEDirector::sharedDirector();
-        view = new testsupport::TestView(kWidth, kHeight);
-        director->setOpenGLView(view);
+        SpriteSceneTest::SetUp();
         below = new Below(&log);
         GETouchDispatcher::sharedDispatcher()->addTargetedDelegate(below, 0, true);
     }
     void TearDown() override {
-        director->purgeDirector();
+        SpriteSceneTest::TearDown();
         below->release();
-        delete view;
     }
 
-    // A running scene holding `holder`, which holds a menu of items A and B.
+    // A running stage holding `holder`, which holds a menu of items A and B.
     void buildStage() {
-        scene = GEScene::create();
+        stage = GEScene::create();
         holder = GENode::create();
         a = RecordingItem::create("A", &log, 80, 40);
         b = RecordingItem::create("B", &log, 80, 40);
@@ -79,9 +74,9 @@ protected:
         b->setPosition(100, 0);
         menu = GEMenu::create(a, b, nullptr);
         holder->addChild(menu);
-        scene->addChild(holder);
-        scene->onEnter();
-        scene->onEnterTransitionDidFinish();
+        stage->addChild(holder);
+        stage->onEnter();
+        stage->onEnterTransitionDidFinish();
     }
 
     void send(const Step& step) {
@@ -102,11 +97,9 @@ protected:
 
 public:
     // The stage, reachable from the cases' setup steps.
-    GEDirector* director = nullptr;
-    testsupport::TestView* view = nullptr;
     Log log;
     Below* below = nullptr;
-    GEScene* scene = nullptr;
+    GEScene* stage = nullptr;
     GENode* holder = nullptr;
     GEMenu* menu = nullptr;
     RecordingItem* a = nullptr;
@@ -180,14 +173,14 @@ TEST_F(MenuTest, TouchScriptsSelectFollowAndActivateTheRightItem) {
         }
         EXPECT_EQ(log, c.expected);
         EXPECT_EQ(menu->getState(), kGEMenuStateWaiting);
-        scene->onExit();
+        stage->onExit();
         GEPoolManager::sharedPoolManager()->pop();
     }
 }
 
 TEST_F(MenuTest, ACallbackMayRemoveTheMenuAndLeavingTheStageDropsTheTouch) {
     buildStage();
-    scene->retain();
+    stage->retain();
     GEPoolManager::sharedPoolManager()->pop(); // only the stage holds the menu and its items now
 
     // Leaving the stage with a finger held: the item looks normal again, and after re-entry the next
@@ -217,8 +210,8 @@ TEST_F(MenuTest, ACallbackMayRemoveTheMenuAndLeavingTheStageDropsTheTouch) {
     send({Began, 0, kAX, kY});
     send({Ended, 0, kAX, kY});
     EXPECT_EQ(log, (Log{"below began 0", "below ended 0"})) << "the removed menu claims nothing";
-    scene->onExit();
-    scene->release();
+    stage->onExit();
+    stage->release();
 }
 
 TEST_F(MenuTest, LayoutOrderAndColourPropagation) {

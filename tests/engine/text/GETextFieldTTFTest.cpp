@@ -1,7 +1,6 @@
 #include "text/GETextFieldTTF.h"
 
-#include "../platform/TestView.h"
-#include "GLTestFixture.h"
+#include "../nodes/SpriteTestSupport.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
@@ -52,25 +51,11 @@ void type(const char* text) {
     GEIMEDispatcher::sharedDispatcher()->dispatchInsertText(text, static_cast<int>(std::strlen(text)));
 }
 
-class TextFieldTest : public testsupport::GLTestFixture {
+class TextFieldTest : public spritetest::SpriteSceneTest {
 protected:
-    void SetUp() override {
-        GLTestFixture::SetUp();
-        director = GEDirector::sharedDirector();
-        view = new testsupport::TestView(kWidth, kHeight);
-        director->setOpenGLView(view);
-    }
-    void TearDown() override {
-        director->purgeDirector();
-        delete view;
-    }
-
     bool attached(GETextFieldTTF* field) const {
         return GEIMEDispatcher::sharedDispatcher()->getAttachedDelegate() == field;
     }
-
-    GEDirector* director = nullptr;
-    testsupport::TestView* view = nullptr;
 };
 
 TEST_F(TextFieldTest, TypingAppendsAndANewlineEndsTheInputUnlessTheDelegateTakesIt) {
@@ -172,16 +157,14 @@ TEST_F(TextFieldTest, BackspaceDeletesWholeUtf8Characters) {
 }
 
 TEST_F(TextFieldTest, ThePlaceholderDrawsInItsOwnColourAndTheLabelKeepsItsColour) {
-    GEScene* scene = GEScene::create();
     GETextFieldTTF* field = makeField("MMMM");
     field->setColor(geColor3B{255, 0, 0});
     field->setPosition(400, 240);
     scene->addChild(field);
-    director->runWithScene(scene);
 
     // The brightest pixel of the field's box.
     auto brightest = [&]() {
-        static_cast<GEDisplayLinkDirector*>(director)->mainLoop();
+        drawFrame();
         const GESize size = field->getContentSize();
         RGBA best;
         for (const RGBA& p : readRect(static_cast<int>(400 - size.width / 2), static_cast<int>(240 - size.height / 2),
