@@ -4,9 +4,11 @@
 #include "base/GEArray.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GENotificationCenter.h"
+#include "nodes/GEAnimationCache.h"
 #include "nodes/GEConfiguration.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
+#include "nodes/GESpriteFrameCache.h"
 #include "platform/GEApplication.h"
 #include "platform/GEEGLViewProtocol.h"
 #include "platform/GEFileUtils.h"
@@ -19,6 +21,7 @@
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
 #include "render/GETextureCache.h"
+#include "text/GELabelBMFont.h"
 
 #include <GLES2/gl2.h>
 
@@ -339,6 +342,9 @@ void GEDirector::purgeDirector() {
     stopAnimation();
 
     // The engine's caches, users before what they use.
+    GELabelBMFont::purgeCachedData();
+    GEAnimationCache::purgeSharedAnimationCache();
+    GESpriteFrameCache::purgeSharedSpriteFrameCache();
     GETextureCache::purgeSharedTextureCache();
     GEShaderCache::purgeSharedShaderCache();
     geDrawFree();
@@ -356,6 +362,7 @@ void GEDirector::purgeDirector() {
 }
 
 void GEDirector::purgeCachedData() {
+    GELabelBMFont::purgeCachedData();
     GETextureCache::sharedTextureCache()->removeUnusedTextures();
     GEFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
