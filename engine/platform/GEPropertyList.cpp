@@ -19,6 +19,33 @@ namespace {
 // libxml2 refuses documents nested deeper than 256 elements, which bounds the recursion below.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+// Property lists have no use for entity declarations, and their expansion can turn a small file into
+// gigabytes of text: the first declaration stops the parser. The flag lives in the context's
+// private slot so that the failure can be reported for what it is.
+void refuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    xmlParserCtxt* parser = static_cast<xmlParserCtxt*>(context);
+    parser->_private = parser;
+    xmlStopParser(parser);
+}
+
+void refuseUnparsedEntityDeclaration(void* context, const xmlChar* name, const xmlChar*, const xmlChar*,
+                                     const xmlChar*) {
+    refuseEntityDeclaration(context, name, 0, nullptr, nullptr, nullptr);
+}
+
+bool sawEntityDeclaration(const xmlParserCtxt* parser) {
+    return parser->_private == parser;
+}
+
+xmlParserCtxt* newParserContext() {
+    xmlParserCtxt* context = xmlNewParserCtxt();
+    if (context && context->sax) {
+        context->sax->entityDecl = refuseEntityDeclaration;
+        context->sax->unparsedEntityDecl = refuseUnparsedEntityDeclaration;
+    }
+    return context;
+}
+
 struct DocFreer {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -55,7 +82,34 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// "+007" → "7", "-0" → "0"; false when the text is not a decimal integer.
+// The digits after "0x" as a decimal text; false when they are not all hexadecimal or the value does
+// not fit in 64 bits.
+bool hexadecimalToDecimal(const std::string& digits, std::string& out) {
+    if (digits.empty()) {
+        return false;
+    }
+    unsigned long long value = 0;
+    for (char c : digits) {
+        int digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return false;
+        }
+        if (value > (ULLONG_MAX >> 4)) {
+            return false;
+        }
+        value = (value << 4) | static_cast<unsigned long long>(digit);
+    }
+    out = std::to_string(value);
+    return true;
+}
+
+// "+007" → "7", "-0" → "0", "0x1e" → "30"; false when the text is not a decimal or hexadecimal integer.
 bool normaliseInteger(const std::string& raw, std::string& out) {
     std::string text = trimmed(raw);
     size_t at = 0;
@@ -66,6 +120,14 @@ bool normaliseInteger(const std::string& raw, std::string& out) {
     }
     if (at == text.size()) {
         return false;
+    }
+    if (text.size() - at > 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+        std::string magnitude;
+        if (!hexadecimalToDecimal(text.substr(at + 2), magnitude)) {
+            return false;
+        }
+        out = negative && magnitude != "0" ? "-" + magnitude : magnitude;
+        return true;
     }
     for (size_t i = at; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') {
@@ -237,6 +299,10 @@ bool convertDocument(xmlDoc* doc, const char* name, GEPlistValue& root) {
 
 bool parseWith(xmlParserCtxt* context, xmlDoc* doc, const char* name, GEPlistValue& root) {
     DocHandle owned(doc);
+    if (sawEntityDeclaration(context)) {
+        GELog("Property list %s cannot be read: it declares entities, which property lists do not use", name);
+        return false;
+    }
     if (!owned) {
         const xmlError* error = xmlCtxtGetLastError(context);
         GELog("Property list %s cannot be read: %s", name,
@@ -254,7 +320,7 @@ bool GEPropertyList::readFile(const char* path, GEPlistValue& root) {
         return false;
     }
     xmlInitParser();
-    ContextHandle context(xmlNewParserCtxt());
+    ContextHandle context(newParserContext());
     if (!context) {
         GELog("Property list %s: out of memory", path);
         return false;
@@ -269,7 +335,7 @@ bool GEPropertyList::readMemory(const char* data, size_t length, const char* nam
         return false;
     }
     xmlInitParser();
-    ContextHandle context(xmlNewParserCtxt());
+    ContextHandle context(newParserContext());
     if (!context) {
         GELog("Property list %s: out of memory", label);
         return false;
