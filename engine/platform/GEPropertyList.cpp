@@ -1,6 +1,7 @@
 #include "platform/GEPropertyList.h"
 
 #include "platform/GELog.h"
+#include "platform/GEXmlParser.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -18,33 +19,6 @@ namespace {
 
 // libxml2 refuses documents nested deeper than 256 elements, which bounds the recursion below.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-// Property lists have no use for entity declarations, and their expansion can turn a small file into
-// gigabytes of text: the first declaration stops the parser. The flag lives in the context's
-// private slot so that the failure can be reported for what it is.
-void refuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
-    xmlParserCtxt* parser = static_cast<xmlParserCtxt*>(context);
-    parser->_private = parser;
-    xmlStopParser(parser);
-}
-
-void refuseUnparsedEntityDeclaration(void* context, const xmlChar* name, const xmlChar*, const xmlChar*,
-                                     const xmlChar*) {
-    refuseEntityDeclaration(context, name, 0, nullptr, nullptr, nullptr);
-}
-
-bool sawEntityDeclaration(const xmlParserCtxt* parser) {
-    return parser->_private == parser;
-}
-
-xmlParserCtxt* newParserContext() {
-    xmlParserCtxt* context = xmlNewParserCtxt();
-    if (context && context->sax) {
-        context->sax->entityDecl = refuseEntityDeclaration;
-        context->sax->unparsedEntityDecl = refuseUnparsedEntityDeclaration;
-    }
-    return context;
-}
 
 struct DocFreer {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -299,7 +273,7 @@ bool convertDocument(xmlDoc* doc, const char* name, GEPlistValue& root) {
 
 bool parseWith(xmlParserCtxt* context, xmlDoc* doc, const char* name, GEPlistValue& root) {
     DocHandle owned(doc);
-    if (sawEntityDeclaration(context)) {
+    if (geXmlDeclaredEntities(context)) {
         GELog("Property list %s cannot be read: it declares entities, which property lists do not use", name);
         return false;
     }
@@ -319,8 +293,7 @@ bool GEPropertyList::readFile(const char* path, GEPlistValue& root) {
         GELog("Property list: no path");
         return false;
     }
-    xmlInitParser();
-    ContextHandle context(newParserContext());
+    ContextHandle context(geNewXmlParser());
     if (!context) {
         GELog("Property list %s: out of memory", path);
         return false;
@@ -334,8 +307,7 @@ bool GEPropertyList::readMemory(const char* data, size_t length, const char* nam
         GELog("Property list %s: no data", label);
         return false;
     }
-    xmlInitParser();
-    ContextHandle context(newParserContext());
+    ContextHandle context(geNewXmlParser());
     if (!context) {
         GELog("Property list %s: out of memory", label);
         return false;
