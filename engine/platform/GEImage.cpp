@@ -522,7 +522,9 @@ bool GEImage::initWithString(const char* text, int width, int height, TextAlign 
         return false;
     }
     if (!sidesAllowed("text", static_cast<unsigned long>(layout.bitmapWidth),
-                      static_cast<unsigned long>(layout.bitmapHeight))) {
+                      static_cast<unsigned long>(layout.bitmapHeight)) ||
+        !sizeAllowed("text", static_cast<unsigned long>(layout.bitmapWidth),
+                     static_cast<unsigned long>(layout.bitmapHeight))) {
         return false;
     }
     unsigned char* pixels =
