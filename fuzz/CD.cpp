@@ -1,6 +1,7 @@
 // Fuzz target: CD text descriptions, parsed from memory, every attribute read by kind (expressions
 // are evaluated on each read), then converted into a description tree.
 
+#include "FuzzSupport.h"
 #include "MemFile.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
@@ -31,11 +32,8 @@ void readEveryAttribute(const GK::ObjectCD* object, int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > UINT32_MAX) {
-        return 0;
-    }
     GK::MemFile file;
-    if (!file.open("fuzz/ui.gk", GK::kAssetFileFlags, static_cast<uint32_t>(size), 512, data)) {
+    if (!fuzzsupport::openAsAsset(file, "fuzz/ui.gk", data, size)) {
         return 0;
     }
     GK::ObjectCD* tree = GK::loadCD(file, "fuzz/ui.gk", 0);

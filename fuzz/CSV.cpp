@@ -1,17 +1,15 @@
 // Fuzz target: CSV tables parsed from memory, then every cell read back.
 
 #include "Csv.h"
+#include "FuzzSupport.h"
 #include "MemFile.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > UINT32_MAX) {
-        return 0;
-    }
     GK::MemFile file;
-    if (!file.open("fuzz/table.csv", GK::kAssetFileFlags, static_cast<uint32_t>(size), 512, data)) {
+    if (!fuzzsupport::openAsAsset(file, "fuzz/table.csv", data, size)) {
         return 0;
     }
     GK::CSV table;

@@ -1,6 +1,7 @@
 // Fuzz target: binary TMD descriptions, loaded from memory and then read through every attribute
 // (expressions stored in the file are evaluated while loading).
 
+#include "FuzzSupport.h"
 #include "MemFile.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
@@ -27,11 +28,8 @@ void readEveryAttribute(GK::TMD::Node* node, int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > UINT32_MAX) {
-        return 0;
-    }
     GK::MemFile file;
-    if (!file.open("fuzz/scene.TMD", GK::kAssetFileFlags, static_cast<uint32_t>(size), 512, data)) {
+    if (!fuzzsupport::openAsAsset(file, "fuzz/scene.TMD", data, size)) {
         return 0;
     }
     GK::TMD::Describe describe;

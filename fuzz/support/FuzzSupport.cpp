@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "MemFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,10 @@ void removeScratchFolder() {
 }
 
 } // namespace
+
+bool openAsAsset(GK::MemFile& file, const char* path, const uint8_t* data, size_t size) {
+    return size <= UINT32_MAX && file.open(path, GK::kAssetFileFlags, static_cast<uint32_t>(size), 512, data);
+}
 
 const std::string& scratchFolder() {
     std::string& folder = folderSlot();
