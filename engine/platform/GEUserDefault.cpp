@@ -218,6 +218,12 @@ bool isStorableText(const std::string& text) {
     return true;
 }
 
+// True when `key` can name an element of the file: valid UTF-8 (which libxml2's name check does not
+// verify) and a valid XML name without a namespace prefix.
+bool isStorableKey(const char* key) {
+    return isStorableText(key) && xmlValidateNCName(xmlText(key), 0) == 0;
+}
+
 // A fresh store holding the values of `salvaged` that the store itself could have written: the first
 // element of each valid key, with text that XML can hold. Nothing of the damaged document's own
 // structure (its declaration, comments, odd nodes) is carried over.
@@ -227,7 +233,7 @@ xmlDoc* copyValues(xmlDoc* salvaged) {
     xmlNode* from = salvaged ? xmlDocGetRootElement(salvaged) : nullptr;
     std::set<std::string> copied;
     for (xmlNode* node = from ? from->children : nullptr; node && root; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE || node->ns || xmlValidateNCName(node->name, 0) != 0 ||
+        if (node->type != XML_ELEMENT_NODE || node->ns || !isStorableKey(reinterpret_cast<const char*>(node->name)) ||
             !copied.insert(reinterpret_cast<const char*>(node->name)).second) {
             continue;
         }
@@ -373,7 +379,7 @@ void GEUserDefault::storeValue(const char* key, const std::string& value) {
     if (!key) {
         return;
     }
-    if (xmlValidateNCName(xmlText(key), 0) != 0) {
+    if (!isStorableKey(key)) {
         GELog("UserDefault: \"%s\" is not a valid key; the value is not stored", key);
         return;
     }

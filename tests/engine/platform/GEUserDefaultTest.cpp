@@ -194,6 +194,9 @@ TEST_F(UserDefault, RecoveredStoresReadBackStrictlyAndKeepEveryCharacter) {
          "Tom & Jerry <3 > Zoë"},
         {"cut short", "<?xml version=\"1.0\"?>\n<userDefaultRoot><name>Tom &amp; Jerry &lt;3 &gt; Zoë</name><ran",
          "Tom & Jerry <3 > Zoë"},
+        // The recovering parse yields a key of invalid UTF-8, which must not reach the new file.
+        {"key of invalid UTF-8", "<?xml version=\"1.0\"?>\n<userDefaultRoot><I\xb7Voted>true</IsVoted><rank>13</rank>",
+         nullptr},
     };
     const std::string nick = "a&b <c> \"d\" 'e' &amp; 日本語 🎮";
     for (size_t n = 0; n < std::size(cases); ++n) {
@@ -231,7 +234,7 @@ TEST_F(UserDefault, RecoveredStoresReadBackStrictlyAndKeepEveryCharacter) {
 TEST_F(UserDefault, KeysAndValuesThatWouldBreakTheFileAreRefused) {
     ge::GEUserDefault* store = ge::GEUserDefault::sharedUserDefault();
     store->setStringForKey("good", "kept");
-    const char* badKeys[] = {"two words", "1st", "a<b", "", "ns:key"};
+    const char* badKeys[] = {"two words", "1st", "a<b", "", "ns:key", "I\xb7Voted"};
     for (const char* key : badKeys) {
         store->setStringForKey(key, "x");
     }
