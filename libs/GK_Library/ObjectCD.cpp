@@ -113,6 +113,18 @@ ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::strin
     }
 }
 
+// The object and `key`, for the log line of an expression that cannot be evaluated.
+ExpressionSource expressionSource(const ObjectCD& object, const char* key) {
+    ExpressionSource source;
+    source.type = object.type.c_str();
+    auto name = object.attributes.find("name");
+    source.name = name != object.attributes.end() ? name->second.c_str() : nullptr;
+    source.file = object.file.c_str();
+    source.line = object.line;
+    source.key = key;
+    return source;
+}
+
 } // namespace
 
 bool ObjectCD::getString(const char* key, std::string& out) const {
@@ -122,7 +134,7 @@ bool ObjectCD::getString(const char* key, std::string& out) const {
     }
     const std::string& value = found->second;
     if (!value.empty() && value[0] == '(') {
-        return evaluateString(value, &out);
+        return evaluateString(value, &out, expressionSource(*this, key));
     }
     out = value;
     return true;
@@ -135,7 +147,7 @@ bool ObjectCD::getInt(const char* key, int* out) const {
     }
     const std::string& value = found->second;
     if (value[0] == '(') {
-        return evaluateInt(value, out);
+        return evaluateInt(value, out, expressionSource(*this, key));
     }
     *out = toInt(value);
     return true;
@@ -161,7 +173,7 @@ bool ObjectCD::getFloat(const char* key, float* out) const {
     }
     const std::string& value = found->second;
     if (value[0] == '(') {
-        return evaluateFloat(value, out);
+        return evaluateFloat(value, out, expressionSource(*this, key));
     }
     *out = toFloat(value);
     return true;
