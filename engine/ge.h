@@ -69,6 +69,7 @@
 #include "actions/GEActionInstant.h"
 #include "actions/GEActionManager.h"
 #include "actions/GEActionMotion.h"
+#include "actions/GEActionProgressTimer.h"
 #include "actions/GETransition.h"
 
 // particles
