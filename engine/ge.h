@@ -52,3 +52,7 @@
 // actions
 #include "actions/GEAction.h"
 #include "actions/GEActionManager.h"
+
+// particles
+#include "particles/GEParticleSystem.h"
+#include "particles/GEParticleSystemQuad.h"

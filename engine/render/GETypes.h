@@ -1,6 +1,7 @@
 #pragma once
-// Plain colour and blend values shared by everything that draws: colours as three or four bytes or
-// four floats, and the source/destination factor pair of a blend function. Values, no ownership.
+// Plain colour, blend and vertex values shared by everything that draws: colours as three or four bytes
+// or four floats, the source/destination factor pair of a blend function, and the textured, coloured
+// vertex and quad that sprites, atlases and particles upload. Values, no ownership.
 
 #include <GLES2/gl2.h>
 
@@ -34,6 +35,43 @@ struct geBlendFunc {
     GLenum src;
     GLenum dst;
 };
+
+// A vertex position in 2-D or 3-D.
+struct geVertex2F {
+    GLfloat x;
+    GLfloat y;
+};
+
+struct geVertex3F {
+    GLfloat x;
+    GLfloat y;
+    GLfloat z;
+};
+
+// Texture coordinates; v = 0 is the top row of the image.
+struct geTex2F {
+    GLfloat u;
+    GLfloat v;
+};
+
+// One vertex as the GPU reads it: position at byte 0, colour at byte 12, texture coordinates at byte 16.
+struct geV3F_C4B_T2F {
+    geVertex3F vertices;
+    geColor4B colors;
+    geTex2F texCoords;
+};
+
+// Four vertices of one textured rectangle, in the order top-left, bottom-left, top-right, bottom-right
+// (a triangle strip, or two triangles through the atlases' index pattern).
+struct geV3F_C4B_T2F_Quad {
+    geV3F_C4B_T2F tl;
+    geV3F_C4B_T2F bl;
+    geV3F_C4B_T2F tr;
+    geV3F_C4B_T2F br;
+};
+
+static_assert(sizeof(geV3F_C4B_T2F) == 24, "vertex layout is read by the GPU with a stride of 24 bytes");
+static_assert(sizeof(geV3F_C4B_T2F_Quad) == 96, "quads are uploaded as 96-byte blocks");
 
 inline bool operator==(const geColor3B& x, const geColor3B& y) {
     return x.r == y.r && x.g == y.g && x.b == y.b;
