@@ -59,8 +59,29 @@
 
 // actions
 #include "actions/GEAction.h"
+#include "actions/GEActionCamera.h"
+#include "actions/GEActionColor.h"
+#include "actions/GEActionComposition.h"
+#include "actions/GEActionEase.h"
+#include "actions/GEActionInstant.h"
 #include "actions/GEActionManager.h"
+#include "actions/GEActionMotion.h"
+#include "actions/GETransition.h"
 
 // particles
 #include "particles/GEParticleSystem.h"
 #include "particles/GEParticleSystemQuad.h"
+
+// text
+#include "text/GEBMFontConfiguration.h"
+#include "text/GEIMEDelegate.h"
+#include "text/GEIMEDispatcher.h"
+#include "text/GELabelAtlas.h"
+#include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
+#include "text/GEMenu.h"
+#include "text/GEMenuItem.h"
+#include "text/GEMenuItemImage.h"
+#include "text/GEMenuItemSprite.h"
+#include "text/GEMenuItemToggle.h"
+#include "text/GETextFieldTTF.h"

@@ -13,12 +13,8 @@ GEAction::GEAction() = default;
 GEAction::~GEAction() = default;
 
 GEObject* GEAction::copyWithZone(GEZone* zone) {
-    GEAction* copy = nullptr;
-    if (zone && zone->m_pCopyObject) {
-        copy = static_cast<GEAction*>(zone->m_pCopyObject);
-    } else {
-        copy = new GEAction();
-    }
+    GEZone own;
+    GEAction* copy = beginCopy<GEAction>(zone, own);
     copy->m_tag = m_tag;
     return copy;
 }
@@ -44,15 +40,9 @@ void GEAction::update(float) {}
 // GEFiniteTimeAction
 
 GEObject* GEFiniteTimeAction::copyWithZone(GEZone* zone) {
-    GEFiniteTimeAction* copy = nullptr;
-    if (zone && zone->m_pCopyObject) {
-        copy = static_cast<GEFiniteTimeAction*>(zone->m_pCopyObject);
-        GEAction::copyWithZone(zone);
-    } else {
-        copy = new GEFiniteTimeAction();
-        GEZone own(copy);
-        GEAction::copyWithZone(&own);
-    }
+    GEZone own;
+    GEFiniteTimeAction* copy = beginCopy<GEFiniteTimeAction>(zone, own);
+    GEAction::copyWithZone(zone);
     copy->m_duration = m_duration;
     return copy;
 }
@@ -72,15 +62,9 @@ bool GEActionInterval::initWithDuration(float duration) {
 }
 
 GEObject* GEActionInterval::copyWithZone(GEZone* zone) {
-    GEActionInterval* copy = nullptr;
-    if (zone && zone->m_pCopyObject) {
-        copy = static_cast<GEActionInterval*>(zone->m_pCopyObject);
-        GEFiniteTimeAction::copyWithZone(zone);
-    } else {
-        copy = new GEActionInterval();
-        GEZone own(copy);
-        GEFiniteTimeAction::copyWithZone(&own);
-    }
+    GEZone own;
+    GEActionInterval* copy = beginCopy<GEActionInterval>(zone, own);
+    GEFiniteTimeAction::copyWithZone(zone);
     copy->initWithDuration(m_duration);
     return copy;
 }

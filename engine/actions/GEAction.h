@@ -2,7 +2,8 @@
 // The bases of every action: GEAction (a change applied to a node over time), GEFiniteTimeAction
 // (an action with a duration) and GEActionInterval (the one time rule of every timed action).
 // Actions are created autoreleased; the action manager retains an action while it runs. An action
-// never retains its target.
+// never retains its target. The helpers before the classes serve every action family's create, copy
+// and retained fields.
 
 #include "base/GEObject.h"
 
@@ -13,6 +14,61 @@ class GEZone;
 
 // The tag of an action that was given none.
 constexpr int kGEActionTagInvalid = -1;
+
+// The object the copyWithZone of class T fills: the zone's object when a derived class made it, else
+// a new T, for which `zone` is pointed at `own` so that the base classes fill the same object.
+template <class T> T* beginCopy(GEZone*& zone, GEZone& own) {
+    if (zone && zone->m_pCopyObject) {
+        return static_cast<T*>(zone->m_pCopyObject);
+    }
+    T* copy = new T();
+    own.m_pCopyObject = copy;
+    zone = &own;
+    return copy;
+}
+
+// An autoreleased copy of `action` (null for null), typed as its source.
+template <class T> T* autoreleasedCopy(T* action) {
+    return action ? static_cast<T*>(action->copy()->autorelease()) : nullptr;
+}
+
+// A new action of class T set up by its initWithDuration(args...), autoreleased.
+template <class T, class... Args> T* createWithDuration(Args... args) {
+    T* action = new T();
+    action->initWithDuration(args...);
+    action->autorelease();
+    return action;
+}
+
+// Points `slot` at `object`, retaining it and releasing what the slot held.
+template <class T> void retainInto(T*& slot, T* object) {
+    if (object) {
+        object->retain();
+    }
+    if (slot) {
+        slot->release();
+    }
+    slot = object;
+}
+
+// Releases what `slot` holds and clears it.
+template <class T> void releaseSlot(T*& slot) {
+    if (slot) {
+        slot->release();
+        slot = nullptr;
+    }
+}
+
+// The end of a create function: the new object autoreleased when its init succeeded, else released
+// and null.
+template <class T> T* finishCreate(T* object, bool initialised) {
+    if (!initialised) {
+        object->release();
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
 
 class GEAction : public GEObject {
 public:

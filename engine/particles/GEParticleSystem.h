@@ -57,7 +57,6 @@ struct tGEParticle {
     float rotation;  // degrees
     float deltaRotation;
     float timeToLive; // seconds
-    unsigned int atlasIndex;
     // Gravity mode.
     geVertex2F dir; // velocity, points per second
     float radialAccel;

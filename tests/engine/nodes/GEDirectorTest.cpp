@@ -1,7 +1,6 @@
 #include "nodes/GEDirector.h"
 
-#include "../platform/TestView.h"
-#include "GLTestFixture.h"
+#include "DirectorFixture.h"
 #include "RecordingNode.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEConfiguration.h"
@@ -14,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,37 +51,8 @@ private:
     int* m_destroyed;
 };
 
-class DirectorTest : public testsupport::GLTestFixture {
+class DirectorTest : public testsupport::DirectorFixture {
 protected:
-    void SetUp() override {
-        GLTestFixture::SetUp();
-        director = GEDirector::sharedDirector();
-        director->setClock([this] {
-            GETimeValue value;
-            value.seconds = static_cast<long>(std::floor(now));
-            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
-            return value;
-        });
-        view = new TestView(800, 480);
-        director->setOpenGLView(view);
-    }
-    void TearDown() override {
-        if (!purged) {
-            director->purgeDirector();
-        }
-        delete view;
-    }
-
-    // Runs one frame of the main loop with the clock at `seconds`.
-    void frameAt(double seconds) {
-        now = seconds;
-        static_cast<GEDisplayLinkDirector*>(director)->mainLoop();
-    }
-
-    GEDirector* director = nullptr;
-    TestView* view = nullptr;
-    double now = 0.0;
-    bool purged = false;
     Log log;
 };
 

@@ -1,0 +1,215 @@
+#include "actions/GEActionInstant.h"
+
+#include "nodes/GENode.h"
+#include "platform/GELog.h"
+#include "platform/SoundEngine.h"
+
+namespace ge {
+
+namespace {
+
+// A call needs an object to call the function on.
+bool checkCallTarget(const char* who, GEObject* selectorTarget, bool hasFunction) {
+    if (hasFunction && !selectorTarget) {
+        GELog("%s: a function without an object to call it on", who);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// GEActionInstant
+
+GEActionInstant::GEActionInstant() = default;
+
+GEObject* GEActionInstant::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GEActionInstant* copy = beginCopy<GEActionInstant>(zone, own);
+    GEFiniteTimeAction::copyWithZone(zone);
+    return copy;
+}
+
+bool GEActionInstant::isDone() {
+    return true;
+}
+
+void GEActionInstant::step(float) {
+    update(1.0f);
+}
+
+void GEActionInstant::update(float) {}
+
+GEFiniteTimeAction* GEActionInstant::reverse() {
+    return autoreleasedCopy(static_cast<GEFiniteTimeAction*>(this));
+}
+
+// ---------------------------------------------------------------------------------------------
+// GEShow and GEHide
+
+GEShow* GEShow::create() {
+    GEShow* show = new GEShow();
+    show->autorelease();
+    return show;
+}
+
+GEObject* GEShow::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GEShow* copy = beginCopy<GEShow>(zone, own);
+    GEActionInstant::copyWithZone(zone);
+    return copy;
+}
+
+void GEShow::update(float) {
+    if (m_target) {
+        m_target->setVisible(true);
+    }
+}
+
+GEFiniteTimeAction* GEShow::reverse() {
+    return GEHide::create();
+}
+
+GEHide* GEHide::create() {
+    GEHide* hide = new GEHide();
+    hide->autorelease();
+    return hide;
+}
+
+GEObject* GEHide::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GEHide* copy = beginCopy<GEHide>(zone, own);
+    GEActionInstant::copyWithZone(zone);
+    return copy;
+}
+
+void GEHide::update(float) {
+    if (m_target) {
+        m_target->setVisible(false);
+    }
+}
+
+GEFiniteTimeAction* GEHide::reverse() {
+    return GEShow::create();
+}
+
+// ---------------------------------------------------------------------------------------------
+// GECallFunc
+
+GECallFunc::~GECallFunc() {
+    releaseSlot(m_selectorTarget);
+}
+
+GECallFunc* GECallFunc::create(GEObject* selectorTarget, SEL_CallFunc function) {
+    if (!checkCallTarget("GECallFunc::create", selectorTarget, function != nullptr)) {
+        return nullptr;
+    }
+    GECallFunc* action = new GECallFunc();
+    action->initWithTarget(selectorTarget);
+    action->m_callFunc = function;
+    action->autorelease();
+    return action;
+}
+
+bool GECallFunc::initWithTarget(GEObject* selectorTarget) {
+    retainInto(m_selectorTarget, selectorTarget);
+    return true;
+}
+
+void GECallFunc::execute() {
+    if (m_callFunc && m_selectorTarget) {
+        (m_selectorTarget->*m_callFunc)();
+    }
+}
+
+GEObject* GECallFunc::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GECallFunc* copy = beginCopy<GECallFunc>(zone, own);
+    GEActionInstant::copyWithZone(zone);
+    copy->initWithTarget(m_selectorTarget);
+    copy->m_callFunc = m_callFunc;
+    return copy;
+}
+
+void GECallFunc::update(float) {
+    execute();
+}
+
+// ---------------------------------------------------------------------------------------------
+// GECallFuncN
+
+GECallFuncN* GECallFuncN::create(GEObject* selectorTarget, SEL_CallFuncN function) {
+    if (!checkCallTarget("GECallFuncN::create", selectorTarget, function != nullptr)) {
+        return nullptr;
+    }
+    GECallFuncN* action = new GECallFuncN();
+    action->initWithTarget(selectorTarget, function);
+    action->autorelease();
+    return action;
+}
+
+unsigned int GECallFuncN::getClassTypeInfo() {
+    static const unsigned int id = audio::typeNameHash("N2ge10GECallFuncE");
+    return id;
+}
+
+bool GECallFuncN::initWithTarget(GEObject* selectorTarget, SEL_CallFuncN function) {
+    GECallFunc::initWithTarget(selectorTarget);
+    m_callFuncN = function;
+    return true;
+}
+
+void GECallFuncN::execute() {
+    // Called through a local: GCC's vptr check misreads a member-pointer call on a base-class member.
+    GEObject* selectorTarget = m_selectorTarget;
+    if (m_callFuncN && selectorTarget) {
+        (selectorTarget->*m_callFuncN)(m_target);
+    }
+}
+
+GEObject* GECallFuncN::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GECallFuncN* copy = beginCopy<GECallFuncN>(zone, own);
+    GECallFunc::copyWithZone(zone);
+    copy->m_callFuncN = m_callFuncN;
+    return copy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GECallFuncND
+
+GECallFuncND* GECallFuncND::create(GEObject* selectorTarget, SEL_CallFuncND function, void* data) {
+    if (!checkCallTarget("GECallFuncND::create", selectorTarget, function != nullptr)) {
+        return nullptr;
+    }
+    GECallFuncND* action = new GECallFuncND();
+    action->initWithTarget(selectorTarget, function, data);
+    action->autorelease();
+    return action;
+}
+
+bool GECallFuncND::initWithTarget(GEObject* selectorTarget, SEL_CallFuncND function, void* data) {
+    GECallFunc::initWithTarget(selectorTarget);
+    m_callFuncND = function;
+    m_data = data;
+    return true;
+}
+
+void GECallFuncND::execute() {
+    GEObject* selectorTarget = m_selectorTarget;
+    if (m_callFuncND && selectorTarget) {
+        (selectorTarget->*m_callFuncND)(m_target, m_data);
+    }
+}
+
+GEObject* GECallFuncND::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GECallFuncND* copy = beginCopy<GECallFuncND>(zone, own);
+    GECallFuncN::copyWithZone(zone);
+    copy->m_callFuncND = m_callFuncND;
+    copy->m_data = m_data;
+    return copy;
+}
+
+} // namespace ge

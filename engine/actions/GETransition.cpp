@@ -1,0 +1,187 @@
+#include "actions/GETransition.h"
+
+#include "actions/GEAction.h"
+#include "actions/GEActionColor.h"
+#include "actions/GEActionComposition.h"
+#include "actions/GEActionInstant.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GELayer.h"
+#include "platform/GELog.h"
+#include "platform/GETouchDispatcher.h"
+#include "render/GECamera.h"
+
+namespace ge {
+
+namespace {
+
+// Transitions that hold touch dispatch off. A transition can be dropped before it hands over, or a
+// second one made while the first runs: dispatch comes back only when none holds it any more.
+unsigned int s_transitionsHoldingTouches = 0;
+
+// Back to the scene's plain state: no offset, scale, rotation or camera movement.
+void resetScene(GEScene* scene, bool visible) {
+    scene->setVisible(visible);
+    scene->setPosition(GEPoint(0.0f, 0.0f));
+    scene->setScale(1.0f);
+    scene->setRotation(0.0f);
+    scene->getCamera()->restore();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// GETransitionScene
+
+GETransitionScene::GETransitionScene() = default;
+
+GETransitionScene::~GETransitionScene() {
+    releaseTouches();
+    releaseSlot(m_inScene);
+    releaseSlot(m_outScene);
+}
+
+bool GETransitionScene::initWithDuration(float duration, GEScene* scene) {
+    if (!scene) {
+        GELog("GETransitionScene: no scene to show");
+        return false;
+    }
+    GEDirector* director = GEDirector::sharedDirector();
+    if (scene == director->getRunningScene()) {
+        GELog("GETransitionScene: the scene to show is already running");
+        return false;
+    }
+    if (!GEScene::init()) {
+        return false;
+    }
+    m_duration = duration;
+    retainInto(m_inScene, scene);
+    GEScene* out = director->getRunningScene();
+    retainInto(m_outScene, out ? out : GEScene::create());
+
+    if (!m_holdsTouches) {
+        m_holdsTouches = true;
+        ++s_transitionsHoldingTouches;
+    }
+    GETouchDispatcher::sharedDispatcher()->setDispatchEvents(false);
+    sceneOrder();
+    return true;
+}
+
+void GETransitionScene::releaseTouches() {
+    if (!m_holdsTouches) {
+        return;
+    }
+    m_holdsTouches = false;
+    if (--s_transitionsHoldingTouches == 0) {
+        GETouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
+    }
+}
+
+void GETransitionScene::sceneOrder() {
+    m_isInSceneOnTop = true;
+}
+
+void GETransitionScene::onEnter() {
+    // How the transition itself was installed: replaced (the out scene is gone for good) or pushed.
+    m_isSendCleanupToScene = GEDirector::sharedDirector()->isSendCleanupToScene();
+    GEScene::onEnter();
+    m_inScene->onEnter();
+}
+
+void GETransitionScene::onExit() {
+    GEScene::onExit();
+    m_outScene->onExit();
+    if (m_handedOver) {
+        m_inScene->onEnterTransitionDidFinish();
+    } else {
+        // Left before it handed over (another scene replaced it, or the director ended): the in scene
+        // will not run and leaves with the transition.
+        m_inScene->onExit();
+    }
+}
+
+void GETransitionScene::cleanup() {
+    GEScene::cleanup();
+    if (m_isSendCleanupToScene) {
+        m_outScene->cleanup();
+    }
+    if (!m_handedOver) {
+        m_inScene->cleanup();
+    }
+}
+
+void GETransitionScene::draw() {
+    GEScene::draw();
+    if (m_isInSceneOnTop) {
+        m_outScene->visit();
+        m_inScene->visit();
+    } else {
+        m_inScene->visit();
+        m_outScene->visit();
+    }
+}
+
+void GETransitionScene::finish() {
+    resetScene(m_inScene, true);
+    resetScene(m_outScene, false);
+    schedule(schedule_selector(GETransitionScene::setNewScene), 0.0f);
+}
+
+void GETransitionScene::setNewScene(float) {
+    unschedule(schedule_selector(GETransitionScene::setNewScene));
+    GEDirector* director = GEDirector::sharedDirector();
+    // True when the transition itself was installed by replacement, false when it was pushed.
+    m_isSendCleanupToScene = director->isSendCleanupToScene();
+    m_handedOver = true;
+    director->replaceScene(m_inScene);
+    releaseTouches();
+    m_outScene->setVisible(true);
+}
+
+void GETransitionScene::hideOutShowIn() {
+    m_inScene->setVisible(true);
+    m_outScene->setVisible(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// GETransitionFade
+
+GETransitionFade::GETransitionFade() = default;
+
+GETransitionFade* GETransitionFade::create(float duration, GEScene* scene) {
+    return create(duration, scene, geColor3B{0, 0, 0});
+}
+
+GETransitionFade* GETransitionFade::create(float duration, GEScene* scene, const geColor3B& color) {
+    GETransitionFade* transition = new GETransitionFade();
+    return finishCreate(transition, transition->initWithDuration(duration, scene, color));
+}
+
+bool GETransitionFade::initWithDuration(float duration, GEScene* scene) {
+    return initWithDuration(duration, scene, geColor3B{0, 0, 0});
+}
+
+bool GETransitionFade::initWithDuration(float duration, GEScene* scene, const geColor3B& color) {
+    m_color = {color.r, color.g, color.b, 0};
+    return GETransitionScene::initWithDuration(duration, scene);
+}
+
+void GETransitionFade::onEnter() {
+    GETransitionScene::onEnter();
+    GELayerColor* layer = GELayerColor::create(m_color);
+    m_inScene->setVisible(false);
+    addChild(layer, 2, kSceneFade);
+    const float half = m_duration / 2.0f;
+    layer->runAction(GESequence::create(
+        GEFadeIn::create(half), GECallFunc::create(this, callfunc_selector(GETransitionScene::hideOutShowIn)),
+        GEFadeOut::create(half), GECallFunc::create(this, callfunc_selector(GETransitionScene::finish))));
+}
+
+void GETransitionFade::onExit() {
+    GETransitionScene::onExit();
+    // With cleanup: a fade left before its end still runs actions that call this transition, and
+    // would keep it, its scenes and the layer alive for good.
+    removeChildByTag(kSceneFade, true);
+}
+
+} // namespace ge

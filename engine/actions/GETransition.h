@@ -1,0 +1,89 @@
+#pragma once
+// Scene transitions: a temporary scene that the director runs in place of the outgoing scene while it
+// animates the change to the incoming one, then replaces itself with the incoming scene. The
+// transition retains both scenes and drives their enter, exit and cleanup calls itself; neither is its
+// child. Touch dispatch is off from the transition's init until it hands over. create functions return
+// autoreleased transitions, or null (logged) when the init fails; the caller then switches directly.
+
+#include "nodes/GEScene.h"
+#include "render/GETypes.h"
+
+namespace ge {
+
+// The tag of the colour layer of the fade transitions.
+constexpr int kSceneFade = static_cast<int>(0xFADEFADEu);
+
+class GETransitionScene : public GEScene {
+public:
+    GETransitionScene();
+    ~GETransitionScene() override;
+
+    // Takes the director's running scene (or a new empty one) as the out scene and `scene` as the in
+    // scene, and switches touch dispatch off. Fails without a scene, and when `scene` is the running
+    // scene itself.
+    virtual bool initWithDuration(float duration, GEScene* scene);
+    // Which scene is drawn last: the in scene here.
+    virtual void sceneOrder();
+
+    bool isTransitionScene() const override { return true; }
+    // The transition's own children enter, then the in scene.
+    void onEnter() override;
+    // The out scene exits and the in scene is told its transition finished; a transition left before
+    // it handed over takes the in scene out with it.
+    void onExit() override;
+    // The out scene is cleaned up too when the transition was installed by replacement, and the in
+    // scene when the transition never handed over to it.
+    void cleanup() override;
+    // Draws both scenes, the one on top last.
+    void draw() override;
+
+    // Ends the animation: both scenes are reset (visible in scene, hidden out scene, no offset, scale,
+    // rotation or camera) and the hand-over to the in scene is scheduled for the next frames.
+    void finish();
+    // Hands over: the director replaces the transition with the in scene and touches flow again.
+    void setNewScene(float dt);
+    void hideOutShowIn();
+
+    GEScene* getInScene() const { return m_inScene; }
+    GEScene* getOutScene() const { return m_outScene; }
+    float getDuration() const { return m_duration; }
+    bool isInSceneOnTop() const { return m_isInSceneOnTop; }
+
+protected:
+    // Switches touch dispatch on again once no transition holds it off.
+    void releaseTouches();
+
+    GEScene* m_inScene = nullptr;
+    GEScene* m_outScene = nullptr;
+    float m_duration = 0.0f;
+    bool m_isInSceneOnTop = false;
+    bool m_isSendCleanupToScene = false;
+    // Set when the transition asks the director to run the in scene.
+    bool m_handedOver = false;
+    // Whether this transition still holds touch dispatch off.
+    bool m_holdsTouches = false;
+};
+
+// Fades the out scene to a colour, swaps the scenes at the midpoint, and fades the colour away from the
+// in scene.
+class GETransitionFade : public GETransitionScene {
+public:
+    GETransitionFade();
+
+    // Through black.
+    static GETransitionFade* create(float duration, GEScene* scene);
+    static GETransitionFade* create(float duration, GEScene* scene, const geColor3B& color);
+
+    bool initWithDuration(float duration, GEScene* scene) override;
+    virtual bool initWithDuration(float duration, GEScene* scene, const geColor3B& color);
+
+    // Adds the colour layer over both scenes and starts the fade.
+    void onEnter() override;
+    // Removes the colour layer and stops its actions.
+    void onExit() override;
+
+protected:
+    geColor4B m_color = {0, 0, 0, 0};
+};
+
+} // namespace ge

@@ -1,0 +1,210 @@
+#include "actions/GETransition.h"
+
+#include "../nodes/DirectorFixture.h"
+#include "../nodes/RecordingNode.h"
+#include "base/GESet.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GELayer.h"
+#include "platform/GETouch.h"
+#include "platform/GETouchDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ge;
+using testsupport::entriesEndingWith;
+using testsupport::Log;
+using testsupport::pixelNear;
+using testsupport::Recording;
+using testsupport::RGBA;
+
+namespace {
+
+using Names = std::vector<std::string>;
+using RecordingScene = Recording<GEScene>;
+
+// A full-window colour layer that takes touches and writes its name for each touch set it receives.
+class TouchColorLayer : public GELayerColor {
+public:
+    static TouchColorLayer* create(const std::string& name, const geColor4B& color, Names* touched) {
+        TouchColorLayer* layer = new TouchColorLayer();
+        layer->initWithColor(color);
+        layer->m_name = name;
+        layer->m_touched = touched;
+        layer->setTouchEnabled(true);
+        layer->autorelease();
+        return layer;
+    }
+    void geTouchesBegan(GESet*, GEEvent*) override { m_touched->push_back(m_name); }
+
+private:
+    std::string m_name;
+    Names* m_touched = nullptr;
+};
+
+class TransitionTest : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        dispatcher = GETouchDispatcher::sharedDispatcher();
+        dispatcher->setDispatchEvents(true);
+    }
+    void TearDown() override {
+        DirectorFixture::TearDown();
+        GETouchDispatcher::purgeSharedDispatcher();
+    }
+
+    // A recording scene filled by a touch-taking layer of one colour.
+    RecordingScene* makeScene(const std::string& name, const geColor4B& color) {
+        RecordingScene* scene = RecordingScene::create(name, &log);
+        scene->addChild(TouchColorLayer::create(name, color, &touched));
+        return scene;
+    }
+
+    // Runs frames 0.125 s apart until `scene` runs; false when it does not within `frames` frames.
+    bool runUntil(GEScene* scene, int frames) {
+        for (int i = 0; i < frames && director->getRunningScene() != scene; ++i) {
+            frameAt(now + 0.125);
+        }
+        return director->getRunningScene() == scene;
+    }
+
+    // A touch going down and up again in the middle of the window; returns who received it.
+    Names touch() {
+        touched.clear();
+        GETouch* finger = new GETouch();
+        finger->setTouchInfo(0, 400.0f, 240.0f);
+        GESet* set = new GESet();
+        set->addObject(finger);
+        finger->release();
+        dispatcher->touchesBegan(set, nullptr);
+        dispatcher->touchesEnded(set, nullptr);
+        set->release();
+        return touched;
+    }
+
+    // The colour in the middle of the window; the framebuffer's alpha (blended too) is not compared.
+    RGBA centre() {
+        RGBA pixel = readPixel(kWidth / 2, kHeight / 2);
+        pixel.a = 255;
+        return pixel;
+    }
+
+    GETouchDispatcher* dispatcher = nullptr;
+    Log log;
+    Names touched;
+};
+
+const geColor4B kRed = {255, 0, 0, 255};
+const geColor4B kGreen = {0, 255, 0, 255};
+
+TEST_F(TransitionTest, FadeScriptedFrameByFrame) {
+    RecordingScene* a = makeScene("A", kRed);
+    director->runWithScene(a);
+    frameAt(0.5);
+    EXPECT_EQ(touch(), Names({"A"}));
+
+    RecordingScene* b = makeScene("B", kGreen);
+
+    auto* fade = new Recording<GETransitionFade>("T", &log);
+    ASSERT_TRUE(fade->initWithDuration(1.0f, b));
+    fade->autorelease();
+    EXPECT_FALSE(dispatcher->isDispatchEvents()) << "touches stop as soon as the transition is made";
+    director->replaceScene(fade);
+
+    struct Frame {
+        double time;
+        RGBA pixel;
+    };
+    // The fade's clock starts at the first frame after the switch; the scenes swap at its middle.
+    const std::vector<Frame> frames = {
+        {1.0, {255, 0, 0, 255}}, {1.125, {255, 0, 0, 255}}, {1.25, {192, 0, 0, 255}}, {1.375, {128, 0, 0, 255}},
+        {1.5, {64, 0, 0, 255}},  {1.625, {0, 0, 0, 255}},   {1.75, {0, 64, 0, 255}},  {1.875, {0, 128, 0, 255}},
+        {2.0, {0, 192, 0, 255}}, {2.125, {0, 255, 0, 255}},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.time);
+        frameAt(f.time);
+        EXPECT_EQ(director->getRunningScene(), fade);
+        EXPECT_TRUE(pixelNear(centre(), f.pixel, 3));
+        EXPECT_EQ(touch(), Names()) << "no touch reaches either scene during the transition";
+    }
+
+    log.clear();
+    ASSERT_TRUE(runUntil(b, 3)) << "the transition hands over within a few frames of its end";
+    Names calls;
+    for (const std::string& entry : log) {
+        if (entry.find(".draw") == std::string::npos) {
+            calls.push_back(entry);
+        }
+    }
+    EXPECT_EQ(calls, Names({"T.onExit", "A.onExit", "B.onEnterTransitionDidFinish", "T.cleanup", "A.cleanup",
+                            "T.destroyed", "A.destroyed"}));
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+    EXPECT_EQ(touch(), Names({"B"})) << "touches reach the new scene, and the old one is gone";
+    EXPECT_TRUE(pixelNear(centre(), {0, 255, 0, 255}, 3));
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(director->getSceneStackCount(), 1u);
+
+    frameAt(now + 0.125);
+    EXPECT_EQ(entriesEndingWith(log, ".onEnter"), Names()) << "the director does not enter B again";
+}
+
+TEST_F(TransitionTest, PushedDroppedAndRefusedFades) {
+    // Without a running scene the out scene is a new empty one.
+    RecordingScene* a = makeScene("A", kRed);
+    EXPECT_EQ(GETransitionFade::create(1.0f, nullptr), nullptr);
+    EXPECT_TRUE(dispatcher->isDispatchEvents()) << "a refused transition leaves touches on";
+    GETransitionFade* first = GETransitionFade::create(0.5f, a);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getOutScene(), nullptr);
+    EXPECT_NE(first->getOutScene(), a);
+    director->runWithScene(first);
+    ASSERT_TRUE(runUntil(a, 12));
+    EXPECT_EQ(entriesEndingWith(log, ".onEnter"), Names({"A"}));
+    EXPECT_EQ(GETransitionFade::create(0.5f, a), nullptr) << "the scene to show is already running";
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+
+    // Pushed: A leaves but is not cleaned up, and waits under B.
+    RecordingScene* b = makeScene("B", kGreen);
+    director->pushScene(GETransitionFade::create(0.5f, b, geColor3B{255, 255, 255}));
+    frameAt(now + 0.125);
+    frameAt(now + 0.125);
+    frameAt(now + 0.25); // half-way: the white layer covers everything
+    EXPECT_TRUE(pixelNear(centre(), {255, 255, 255, 255}, 3));
+    ASSERT_TRUE(runUntil(b, 12));
+    EXPECT_EQ(entriesEndingWith(log, ".onExit"), Names({"A"}));
+    EXPECT_EQ(entriesEndingWith(log, ".cleanup"), Names());
+    EXPECT_EQ(director->getSceneStackCount(), 2u);
+    EXPECT_EQ(touch(), Names({"B"}));
+    director->popScene();
+    frameAt(now + 0.125);
+    EXPECT_EQ(entriesEndingWith(log, ".onEnter"), Names({"A", "B", "A"}));
+    EXPECT_EQ(touch(), Names({"A"}));
+
+    // A transition dropped before it ran gives touches back.
+    director->replaceScene(GETransitionFade::create(0.5f, makeScene("C", kGreen)));
+    EXPECT_FALSE(dispatcher->isDispatchEvents());
+    RecordingScene* d = makeScene("D", kGreen);
+    director->replaceScene(d);
+    frameAt(now + 0.125);
+    EXPECT_EQ(director->getRunningScene(), d);
+    // The dropped transition goes with the frame's autorelease pool, after A left for D.
+    EXPECT_EQ(entriesEndingWith(log, ".destroyed"), Names({"B", "A", "C"}));
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+    EXPECT_EQ(touch(), Names({"D"}));
+
+    // Ending the director in the middle of a fade takes every scene down and gives touches back.
+    director->replaceScene(GETransitionFade::create(1.0f, makeScene("E", kGreen)));
+    frameAt(now + 0.125);
+    frameAt(now + 0.125);
+    log.clear();
+    director->purgeDirector();
+    purged = true;
+    EXPECT_EQ(entriesEndingWith(log, ".destroyed"), Names({"E", "D"}));
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+}
+
+} // namespace
