@@ -9,14 +9,14 @@
 #include "TMDNode.h"
 
 #include "actions/GEAction.h"
+#include "actions/GEActionComposition.h"
 #include "base/GEArray.h"
 #include "nodes/GEAnimation.h"
 #include "nodes/GESpriteFrame.h"
 #include "nodes/GESpriteFrameCache.h"
 #include "particles/GEParticleSystemQuad.h"
 
-#include <algorithm>
-#include <cfloat>
+#include <cmath>
 #include <vector>
 
 namespace GK {
@@ -25,52 +25,50 @@ namespace {
 
 using ge::GEParticleSystem;
 
-// Shows the frames of an animation on the particle system of its target, each once its share of the
-// loop has passed, and starts over at the first frame when the loop is through; it never ends. At
-// most one frame is shown per step, besides the first frame of a loop that starts in that step. A
-// target that is not a Particle, is in batch mode or no longer shows its system is left alone.
-class ParticleFrameLoop : public ge::GEAction {
+// One pass of an animation over the particle system of its target, by the engine's animate rule:
+// each frame is shown once its share of the pass has come, at most one frame per update, so a long
+// step shows the frames one after another, none skipped. runPlist repeats it for ever. A target that
+// is not a Particle, is in batch mode or no longer shows its system is left alone.
+class ParticleFrameAnimate : public ge::GEActionInterval {
 public:
-    static ParticleFrameLoop* create(ge::GEAnimation* animation) {
-        ParticleFrameLoop* loop = new ParticleFrameLoop(animation);
-        loop->autorelease();
-        return loop;
+    static ParticleFrameAnimate* create(ge::GEAnimation* animation) {
+        ParticleFrameAnimate* animate = new ParticleFrameAnimate(animation);
+        animate->initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops()));
+        animate->autorelease();
+        return animate;
     }
-    ~ParticleFrameLoop() override { m_animation->release(); }
-    ParticleFrameLoop(const ParticleFrameLoop&) = delete;
-    ParticleFrameLoop& operator=(const ParticleFrameLoop&) = delete;
-
-    bool isDone() override { return false; }
+    ~ParticleFrameAnimate() override { m_animation->release(); }
+    ParticleFrameAnimate(const ParticleFrameAnimate&) = delete;
+    ParticleFrameAnimate& operator=(const ParticleFrameAnimate&) = delete;
 
     void startWithTarget(ge::GENode* target) override {
-        GEAction::startWithTarget(target);
+        GEActionInterval::startWithTarget(target);
         m_nextFrame = 0;
-        m_elapsed = 0.0f;
-        m_firstStep = true;
+        m_executedLoops = 0;
     }
 
-    void step(float dt) override {
-        if (m_firstStep) {
-            m_firstStep = false;
-            m_elapsed = 0.0f;
-        } else {
-            m_elapsed += dt;
+    void update(float t) override {
+        if (t < 1.0f) {
+            t *= static_cast<float>(m_animation->getLoops());
+            const unsigned int loop = static_cast<unsigned int>(t);
+            if (loop > m_executedLoops) {
+                m_nextFrame = 0;
+                ++m_executedLoops;
+            }
+            t = std::fmod(t, 1.0f);
         }
-        showDueFrame(std::min(1.0f, m_elapsed / m_loopDuration));
-        if (m_elapsed >= m_loopDuration) {
-            const float over = m_elapsed - m_loopDuration;
-            m_nextFrame = 0;
-            showDueFrame(0.0f);
-            m_elapsed = over;
-            showDueFrame(std::min(1.0f, over / m_loopDuration));
+        if (m_nextFrame >= m_splitTimes.size() || m_splitTimes[m_nextFrame] > t) {
+            return;
         }
+        auto* frame = static_cast<ge::GEAnimationFrame*>(m_animation->getFrames()->objectAtIndex(m_nextFrame));
+        ++m_nextFrame;
+        show(frame->getSpriteFrame());
     }
 
 private:
-    explicit ParticleFrameLoop(ge::GEAnimation* animation) : m_animation(animation) {
+    // The split times: each frame is due at the share of the pass that the frames before it take.
+    explicit ParticleFrameAnimate(ge::GEAnimation* animation) : m_animation(animation) {
         m_animation->retain();
-        // A loop of no time would divide by zero; the engine's interval actions use the same floor.
-        m_loopDuration = std::max(animation->getDuration(), FLT_EPSILON);
         const float totalUnits = animation->getTotalDelayUnits();
         float units = 0.0f;
         ge::GEArray* frames = animation->getFrames();
@@ -80,20 +78,13 @@ private:
         }
     }
 
-    // Shows the next frame when its split time has come.
-    void showDueFrame(float t) {
-        if (m_nextFrame >= m_splitTimes.size() || m_splitTimes[m_nextFrame] > t) {
-            return;
-        }
-        auto* frame = static_cast<ge::GEAnimationFrame*>(m_animation->getFrames()->objectAtIndex(m_nextFrame));
-        ++m_nextFrame;
+    void show(ge::GESpriteFrame* spriteFrame) {
         Particle* particle = dynamic_cast<Particle*>(getTarget());
-        if (particle == nullptr || particle->isBatch()) {
+        if (particle == nullptr || particle->isBatch() || spriteFrame == nullptr) {
             return;
         }
         ge::GEParticleSystemQuad* system = particle->getParticleSystem();
-        ge::GESpriteFrame* spriteFrame = frame->getSpriteFrame();
-        ge::GETexture2D* texture = spriteFrame != nullptr ? spriteFrame->getTexture() : nullptr;
+        ge::GETexture2D* texture = spriteFrame->getTexture();
         if (system != nullptr && texture != nullptr) {
             system->setTextureWithRect(texture, spriteFrame->getRect());
         }
@@ -101,10 +92,8 @@ private:
 
     ge::GEAnimation* m_animation;
     std::vector<float> m_splitTimes;
-    float m_loopDuration = FLT_EPSILON;
     unsigned int m_nextFrame = 0;
-    float m_elapsed = 0.0f;
-    bool m_firstStep = true;
+    unsigned int m_executedLoops = 0;
 };
 
 // The typed getters that the particle loader reads through, the same in both description forms.
@@ -443,7 +432,8 @@ bool Particle::runPlist(const ParticleFrameList& frames) {
         }
         spriteFrames->addObject(frame);
     }
-    runAction(ParticleFrameLoop::create(ge::GEAnimation::createWithSpriteFrames(spriteFrames, frames.delayPerFrame)));
+    ge::GEAnimation* animation = ge::GEAnimation::createWithSpriteFrames(spriteFrames, frames.delayPerFrame);
+    runAction(ge::GERepeatForever::create(ParticleFrameAnimate::create(animation)));
     return true;
 }
 

@@ -53,8 +53,9 @@ public:
     // Shows a pooled system of the property list at `path` (replacing the children of an earlier
     // one) at z order 0 with the system's own tag. False, logged, when the pool has none to give.
     bool initWithFile(const std::string& path, bool batch);
-    // Animates the system's texture through the frames of `frames` without end. False, logged, when
-    // a frame is missing from the sprite sheet or the frame count is not positive.
+    // Animates the system's texture through the frames of `frames` without end (an action on this
+    // object). False, logged, when a frame is missing from the sprite sheet, or when the count is not
+    // positive or the first frame lies outside 0 .. count - 1.
     bool runPlist(const ParticleFrameList& frames);
 
     // The system this object shows; null before initWithFile and once the pool gave it to another
