@@ -1,12 +1,13 @@
 #pragma once
 // The scene-description library's umbrella header: descriptions, object makers, expressions, streams,
 // CSV tables, event receivers, the log, the system layer (clock, mutex, allocator, sockets), images
-// and decals, included as a user of the library would.
+// and decals, effects and particles, included as a user of the library would.
 
 #include "ge.h"
 
 #include "Csv.h"
 #include "Decal.h"
+#include "Effect.h"
 #include "EventReceiver.h"
 #include "Expression.h"
 #include "FunctionPerformance.h"
@@ -18,7 +19,10 @@
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
+#include "ObjectLog.h"
 #include "ObjectNameSpace.h"
+#include "Particle.h"
+#include "ParticleSystem.h"
 #include "Stream.h"
 #include "StringUtils.h"
 #include "Substitution.h"

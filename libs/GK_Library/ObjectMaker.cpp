@@ -5,6 +5,7 @@
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectNameSpace.h"
+#include "Particle.h"
 #include "ProcessTable.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
@@ -28,10 +29,12 @@ void enterMaker(MakerRegistry& registry, ObjectMaker* maker) {
 void registerBuiltinObjectMakers(MakerRegistry& registry) {
     static GroupObjectMaker group;
     static RootObjectMaker root;
+    static ParticleObjectMaker particle;
     static ConfigObjectMaker config;
 
     enterMaker(registry, &group);
     enterMaker(registry, &root);
+    enterMaker(registry, &particle);
     enterMaker(registry, &config);
 }
 

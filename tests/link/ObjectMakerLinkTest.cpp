@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 TEST(ObjectMakerLink, EveryBuiltInMakerResolvesInALinkedProgram) {
-    const char* const builtIns[] = {"Group", "Root", "Config"};
+    const char* const builtIns[] = {"Group", "Root", "Particle", "Config"};
     for (const char* type : builtIns) {
         GK::ObjectMaker* maker = GK::getObjectMaker(type);
         ASSERT_NE(maker, nullptr) << type;
