@@ -21,6 +21,7 @@
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
 #include "render/GETextureCache.h"
+#include "text/GELabelBMFont.h"
 
 #include <GLES2/gl2.h>
 
@@ -341,6 +342,7 @@ void GEDirector::purgeDirector() {
     stopAnimation();
 
     // The engine's caches, users before what they use.
+    GELabelBMFont::purgeCachedData();
     GEAnimationCache::purgeSharedAnimationCache();
     GESpriteFrameCache::purgeSharedSpriteFrameCache();
     GETextureCache::purgeSharedTextureCache();
@@ -360,6 +362,7 @@ void GEDirector::purgeDirector() {
 }
 
 void GEDirector::purgeCachedData() {
+    GELabelBMFont::purgeCachedData();
     GETextureCache::sharedTextureCache()->removeUnusedTextures();
     GEFileUtils::sharedFileUtils()->purgeCachedEntries();
 }

@@ -21,6 +21,14 @@ public:
     virtual bool isOpacityModifyRGB() const = 0;
 };
 
+// A node that shows a text (the labels): the text is UTF-8 and the label keeps its own copy.
+class GELabelProtocol {
+public:
+    virtual ~GELabelProtocol() = default;
+    virtual void setString(const char* text) = 0;
+    virtual const char* getString() const = 0;
+};
+
 class GEBlendProtocol {
 public:
     virtual ~GEBlendProtocol() = default;
@@ -35,5 +43,14 @@ public:
     virtual GETexture2D* getTexture() const = 0;
     virtual void setTexture(GETexture2D* texture) = 0;
 };
+
+// Calls `apply` with every object of an engine array (null: none) that takes colours, in array order.
+template <typename Array, typename Apply> void geForEachRGBA(Array* array, Apply apply) {
+    for (unsigned int i = 0; array && i < array->count(); ++i) {
+        if (auto* rgba = dynamic_cast<GERGBAProtocol*>(array->objectAtIndex(i))) {
+            apply(rgba);
+        }
+    }
+}
 
 } // namespace ge

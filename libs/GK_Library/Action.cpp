@@ -3,6 +3,7 @@
 #include "ActionKinds.h"
 #include "DescriptionReader.h"
 #include "Log.h"
+#include "ObjectLog.h"
 #include "Sprite.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
@@ -289,7 +290,7 @@ bool Action::loadFromTMD(TMD::Node* node) {
         return false;
     }
     if (node->getChildren().empty()) {
-        GK_LOG_ERROR(tmdLocationMessage(*node, "Action Has No Action Node"), "object.maker");
+        GK_LOG_ERROR(nodeLogMessage(node, "Action Has No Action Node"), "object.maker");
         return false;
     }
     bool aud = false;

@@ -3,6 +3,7 @@
 #include "Action.h"
 #include "DescriptionReader.h"
 #include "Log.h"
+#include "ObjectLog.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
 #include "actions/GEActionComposition.h"
@@ -37,7 +38,7 @@ bool ActionGroup::loadFromTMD(TMD::Node* node) {
 
 Object* ActionGroupObjectMaker::onCreate(TMD::Node* node) {
     if (node->getChildren().empty()) {
-        GK_LOG_ERROR(tmdLocationMessage(*node, "ActionGroup Must Include Actions"), "object.maker");
+        GK_LOG_ERROR(nodeLogMessage(node, "ActionGroup Must Include Actions"), "object.maker");
         return nullptr;
     }
     ActionGroup* group = new ActionGroup();

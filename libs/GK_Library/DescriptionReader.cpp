@@ -2,30 +2,11 @@
 
 #include "Log.h"
 #include "ObjectCD.h"
+#include "ObjectLog.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
 
 namespace GK {
-
-std::string cdLocationMessage(const std::string& file, int line, const std::string& message) {
-    return stringFormat("\nFile:[%s]\nLine:[%d]\nMsg:\"%s\"\n\n\n", file.c_str(), line, message.c_str());
-}
-
-std::string cdLocationMessage(const ObjectCD& object, const std::string& message) {
-    return cdLocationMessage(object.file, object.line, message);
-}
-
-std::string tmdLocationMessage(const TMD::Node& node, const std::string& message) {
-    return stringFormat("\nTMD Name:%s - %s\n", node.getName().c_str(), message.c_str());
-}
-
-std::string cdMissingValueMessage(const ObjectCD& object, const std::string& key) {
-    return cdLocationMessage(object, stringFormat("Cannot Find The Value:[%s]", key.c_str()));
-}
-
-std::string tmdMissingValueMessage(const TMD::Node& node, const std::string& key) {
-    return tmdLocationMessage(node, stringFormat("Can't found the value:[%s]", key.c_str()));
-}
 
 DescriptionReader::DescriptionReader(const ObjectCD& object, const char* function)
     : m_cd(&object), m_fileName(object.file), m_function(function) {}
@@ -86,13 +67,12 @@ bool DescriptionReader::present(bool found, const char* key) const {
 }
 
 void DescriptionReader::logError(const std::string& message) const {
-    const std::string located = m_cd ? cdLocationMessage(*m_cd, message) : tmdLocationMessage(*m_node, message);
+    const std::string located = m_cd ? cdLogMessage(m_cd, message) : nodeLogMessage(m_node, message);
     GK::logError(located, "object.maker", __FILE__, m_function, __LINE__);
 }
 
 void DescriptionReader::logMissingValue(const char* key) const {
-    const std::string message = m_cd ? cdMissingValueMessage(*m_cd, key) : tmdMissingValueMessage(*m_node, key);
-    GK::logError(message, "object.maker", __FILE__, m_function, __LINE__);
+    logError(stringFormat(m_cd ? "Cannot Find The Value:[%s]" : "Can't found the value:[%s]", key));
 }
 
 std::string DescriptionReader::resolvePath(const std::string& path) const {

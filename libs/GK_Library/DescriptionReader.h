@@ -1,8 +1,8 @@
 #pragma once
-// Reading the keys of one description in either of its forms, a CD text object or a TMD node, and the
-// texts of the loaders' errors: a message placed in the location form of the description it concerns
-// (file and line of CD text, or the name of a description node) and the missing-value messages. A
-// reader refers to its description; it owns nothing and lives no longer than the load that made it.
+// Reading the keys of one description in either of its forms, a CD text object or a TMD node, with
+// the errors of that form: messages located as ObjectLog places them (file and line of CD text, or
+// the name of a description node) and the form's missing-value message. A reader refers to its
+// description; it owns nothing and lives no longer than the load that made it.
 
 #include <string>
 
@@ -13,17 +13,6 @@ class ObjectCD;
 namespace TMD {
 class Node;
 } // namespace TMD
-
-// "\nFile:[file]\nLine:[line]\nMsg:\"message\"\n\n\n".
-std::string cdLocationMessage(const std::string& file, int line, const std::string& message);
-// The same with the file and line the CD object was read from.
-std::string cdLocationMessage(const ObjectCD& object, const std::string& message);
-// "\nTMD Name:name - message\n".
-std::string tmdLocationMessage(const TMD::Node& node, const std::string& message);
-// "Cannot Find The Value:[key]" in the CD location form of `object`.
-std::string cdMissingValueMessage(const ObjectCD& object, const std::string& key);
-// "Can't found the value:[key]" in the TMD location form of `node`.
-std::string tmdMissingValueMessage(const TMD::Node& node, const std::string& key);
 
 class DescriptionReader {
 public:

@@ -1,7 +1,8 @@
 #pragma once
 // The scene-description library's umbrella header: descriptions, object makers, sprite objects, action
 // groups and triggers, expressions, streams, CSV tables, event receivers, the log, the system layer
-// (clock, mutex, allocator, sockets), images and decals, included as a user of the library would.
+// (clock, mutex, allocator, sockets), images and decals, effects and particles, included as a user of
+// the library would.
 
 #include "ge.h"
 
@@ -11,6 +12,7 @@
 #include "Csv.h"
 #include "DescriptionReader.h"
 #include "Decal.h"
+#include "Effect.h"
 #include "EventReceiver.h"
 #include "Expression.h"
 #include "FunctionPerformance.h"
@@ -22,7 +24,10 @@
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
+#include "ObjectLog.h"
 #include "ObjectNameSpace.h"
+#include "Particle.h"
+#include "ParticleSystem.h"
 #include "Sprite.h"
 #include "Stream.h"
 #include "StringUtils.h"

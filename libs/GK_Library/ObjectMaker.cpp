@@ -7,6 +7,7 @@
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectNameSpace.h"
+#include "Particle.h"
 #include "ProcessTable.h"
 #include "Sprite.h"
 #include "StringUtils.h"
@@ -36,6 +37,7 @@ void registerBuiltinObjectMakers(MakerRegistry& registry) {
     static SpritePlistObjectMaker spritePlist;
     static ActionGroupObjectMaker actionGroup;
     static ActionObjectMaker action;
+    static ParticleObjectMaker particle;
     static ConfigObjectMaker config;
     static TriggerObjectMaker trigger;
 
@@ -45,6 +47,7 @@ void registerBuiltinObjectMakers(MakerRegistry& registry) {
     enterMaker(registry, &spritePlist);
     enterMaker(registry, &actionGroup);
     enterMaker(registry, &action);
+    enterMaker(registry, &particle);
     enterMaker(registry, &config);
     enterMaker(registry, &trigger);
 }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 TEST(ObjectMakerLink, EveryBuiltInMakerResolvesInALinkedProgram) {
-    const char* const builtIns[] = {"Group",       "Root",   "Sprite", "SpritePlist",
-                                    "ActionGroup", "Action", "Config", "Trigger"};
+    const char* const builtIns[] = {"Group",  "Root",     "Sprite", "SpritePlist", "ActionGroup",
+                                    "Action", "Particle", "Config", "Trigger"};
     for (const char* type : builtIns) {
         GK::ObjectMaker* maker = GK::getObjectMaker(type);
         ASSERT_NE(maker, nullptr) << type;
