@@ -70,6 +70,7 @@
 #include "actions/GEActionManager.h"
 #include "actions/GEActionMotion.h"
 #include "actions/GEActionProgressTimer.h"
+#include "actions/GEAnimate.h"
 #include "actions/GETransition.h"
 
 // particles

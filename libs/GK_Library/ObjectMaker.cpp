@@ -1,5 +1,7 @@
 #include "ObjectMaker.h"
 
+#include "Action.h"
+#include "ActionGroup.h"
 #include "Group.h"
 #include "Log.h"
 #include "Object.h"
@@ -7,9 +9,11 @@
 #include "ObjectNameSpace.h"
 #include "Particle.h"
 #include "ProcessTable.h"
+#include "Sprite.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "Trigger.h"
 
 #include <cstring>
 #include <memory>
@@ -30,12 +34,22 @@ void registerBuiltinObjectMakers(MakerRegistry& registry) {
     static GroupObjectMaker group;
     static RootObjectMaker root;
     static ParticleObjectMaker particle;
+    static SpriteObjectMaker sprite;
+    static SpritePlistObjectMaker spritePlist;
+    static ActionGroupObjectMaker actionGroup;
+    static ActionObjectMaker action;
     static ConfigObjectMaker config;
+    static TriggerObjectMaker trigger;
 
     enterMaker(registry, &group);
     enterMaker(registry, &root);
     enterMaker(registry, &particle);
+    enterMaker(registry, &sprite);
+    enterMaker(registry, &spritePlist);
+    enterMaker(registry, &actionGroup);
+    enterMaker(registry, &action);
     enterMaker(registry, &config);
+    enterMaker(registry, &trigger);
 }
 
 // The registry holds every built-in maker from its construction on: whatever looks a maker up, or

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 TEST(ObjectMakerLink, EveryBuiltInMakerResolvesInALinkedProgram) {
-    const char* const builtIns[] = {"Group", "Root", "Particle", "Config"};
+    const char* const builtIns[] = {"Group",       "Root",   "Particle", "Sprite", "SpritePlist",
+                                    "ActionGroup", "Action", "Config",   "Trigger"};
     for (const char* type : builtIns) {
         GK::ObjectMaker* maker = GK::getObjectMaker(type);
         ASSERT_NE(maker, nullptr) << type;
