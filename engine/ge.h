@@ -37,10 +37,14 @@
 #include "render/GEShaders.h"
 #include "render/GETexture2D.h"
 #include "render/GETextureCache.h"
+#include "render/GETextureAtlas.h"
 #include "render/GETexturePVR.h"
 #include "render/GETypes.h"
 
 // nodes
+#include "nodes/GEAnimation.h"
+#include "nodes/GEAnimationCache.h"
+#include "nodes/GEAtlasNode.h"
 #include "nodes/GEConfiguration.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GELayer.h"
@@ -48,6 +52,10 @@
 #include "nodes/GEProtocols.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
+#include "nodes/GESprite.h"
+#include "nodes/GESpriteBatchNode.h"
+#include "nodes/GESpriteFrame.h"
+#include "nodes/GESpriteFrameCache.h"
 
 // actions
 #include "actions/GEAction.h"

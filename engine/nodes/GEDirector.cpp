@@ -4,9 +4,11 @@
 #include "base/GEArray.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GENotificationCenter.h"
+#include "nodes/GEAnimationCache.h"
 #include "nodes/GEConfiguration.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
+#include "nodes/GESpriteFrameCache.h"
 #include "platform/GEApplication.h"
 #include "platform/GEEGLViewProtocol.h"
 #include "platform/GEFileUtils.h"
@@ -339,6 +341,8 @@ void GEDirector::purgeDirector() {
     stopAnimation();
 
     // The engine's caches, users before what they use.
+    GEAnimationCache::purgeSharedAnimationCache();
+    GESpriteFrameCache::purgeSharedSpriteFrameCache();
     GETextureCache::purgeSharedTextureCache();
     GEShaderCache::purgeSharedShaderCache();
     geDrawFree();

@@ -124,8 +124,9 @@ void GENode::setScaleY(float scaleY) {
 }
 
 void GENode::setScale(float scale) {
-    m_scaleX = m_scaleY = scale;
-    m_transformDirty = m_inverseDirty = true;
+    // Through the virtual setters, so that nodes that follow their scale (sprites in a batch) see it.
+    setScaleX(scale);
+    setScaleY(scale);
 }
 
 void GENode::setPosition(const GEPoint& position) {

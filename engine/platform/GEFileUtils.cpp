@@ -136,6 +136,16 @@ GEObject* createFromPlist(const GEPlistValue& value) {
     return new GEString(value.text);
 }
 
+// The dictionary of a property list's top value (count 1); an empty one, logged, when the top value is
+// not a dictionary.
+GEDictionary* createDictionaryFromPlist(const GEPlistValue& root, const char* name) {
+    if (root.type != GEPlistValue::Type::Dictionary) {
+        GELog("Property list %s does not hold a dictionary", name);
+        return new GEDictionary();
+    }
+    return static_cast<GEDictionary*>(createFromPlist(root));
+}
+
 } // namespace
 
 GEFileUtils* GEFileUtils::sharedFileUtils() {
@@ -228,11 +238,15 @@ GEDictionary* GEFileUtils::dictionaryWithContentsOfFile(const char* path) const 
     if (!GEPropertyList::readFile(fullPath.c_str(), root)) {
         return new GEDictionary();
     }
-    if (root.type != GEPlistValue::Type::Dictionary) {
-        GELog("Property list %s does not hold a dictionary", fullPath.c_str());
+    return createDictionaryFromPlist(root, fullPath.c_str());
+}
+
+GEDictionary* GEFileUtils::dictionaryWithContentsOfData(const char* data, size_t length, const char* name) const {
+    GEPlistValue root;
+    if (!GEPropertyList::readMemory(data, length, name, root)) {
         return new GEDictionary();
     }
-    return static_cast<GEDictionary*>(createFromPlist(root));
+    return createDictionaryFromPlist(root, name ? name : "(memory)");
 }
 
 bool GEFileUtils::isPopupNotify() {

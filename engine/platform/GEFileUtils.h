@@ -5,6 +5,7 @@
 // getFileData hands its buffer to the caller (free with delete[]), dictionaryWithContentsOfFile its
 // dictionary (release it); the instance itself is owned by sharedFileUtils/purgeFileUtils.
 
+#include <cstddef>
 #include <string>
 
 namespace ge {
@@ -66,6 +67,8 @@ public:
     // ("3", "0.5", true "1", false "0"); data and dates are left out. A file that cannot be read, or
     // whose top value is not a dictionary, gives an empty dictionary.
     GEDictionary* dictionaryWithContentsOfFile(const char* path) const;
+    // The same over a property list in memory; `name` only labels the log lines.
+    GEDictionary* dictionaryWithContentsOfData(const char* data, size_t length, const char* name) const;
 
     // The failure pop-up of getFileData, process-wide; true at start.
     static bool isPopupNotify();

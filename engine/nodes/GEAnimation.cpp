@@ -1,0 +1,142 @@
+#include "nodes/GEAnimation.h"
+
+#include "base/GEArray.h"
+#include "base/GEDictionary.h"
+#include "nodes/GESpriteFrame.h"
+#include "platform/GELog.h"
+
+namespace ge {
+
+namespace {
+
+// Retains `value`, releases `*member`, stores `value`; nothing when it is already stored.
+template <typename T> void replaceRetained(T** member, T* value) {
+    if (value == *member) {
+        return;
+    }
+    if (value) {
+        value->retain();
+    }
+    if (*member) {
+        (*member)->release();
+    }
+    *member = value;
+}
+
+} // namespace
+
+// GEAnimationFrame ----------------------------------------------------------------------------------
+
+GEAnimationFrame::GEAnimationFrame() = default;
+
+GEAnimationFrame::~GEAnimationFrame() {
+    replaceRetained<GESpriteFrame>(&m_spriteFrame, nullptr);
+    replaceRetained<GEDictionary>(&m_userInfo, nullptr);
+}
+
+bool GEAnimationFrame::initWithSpriteFrame(GESpriteFrame* spriteFrame, float delayUnits, GEDictionary* userInfo) {
+    setSpriteFrame(spriteFrame);
+    setDelayUnits(delayUnits);
+    setUserInfo(userInfo);
+    return true;
+}
+
+void GEAnimationFrame::setSpriteFrame(GESpriteFrame* spriteFrame) {
+    replaceRetained(&m_spriteFrame, spriteFrame);
+}
+
+void GEAnimationFrame::setUserInfo(GEDictionary* userInfo) {
+    replaceRetained(&m_userInfo, userInfo);
+}
+
+GEObject* GEAnimationFrame::copyWithZone(GEZone*) {
+    GESpriteFrame* spriteFrame = m_spriteFrame ? static_cast<GESpriteFrame*>(m_spriteFrame->copy()) : nullptr;
+    GEDictionary* userInfo = m_userInfo ? static_cast<GEDictionary*>(m_userInfo->copy()) : nullptr;
+    GEAnimationFrame* copy = new GEAnimationFrame();
+    copy->initWithSpriteFrame(spriteFrame, m_delayUnits, userInfo);
+    if (spriteFrame) {
+        spriteFrame->release();
+    }
+    if (userInfo) {
+        userInfo->release();
+    }
+    return copy;
+}
+
+// GEAnimation ---------------------------------------------------------------------------------------
+
+GEAnimation::GEAnimation() = default;
+
+GEAnimation::~GEAnimation() {
+    replaceRetained<GEArray>(&m_frames, nullptr);
+}
+
+GEAnimation* GEAnimation::createWithSpriteFrames(GEArray* spriteFrames, float delay) {
+    GEAnimation* animation = new GEAnimation();
+    animation->initWithSpriteFrames(spriteFrames, delay);
+    animation->autorelease();
+    return animation;
+}
+
+GEAnimation* GEAnimation::create(GEArray* animationFrames, float delayPerUnit, unsigned int loops) {
+    GEAnimation* animation = new GEAnimation();
+    animation->initWithAnimationFrames(animationFrames, delayPerUnit, loops);
+    animation->autorelease();
+    return animation;
+}
+
+bool GEAnimation::initWithSpriteFrames(GEArray* spriteFrames, float delay) {
+    m_loops = 1;
+    m_delayPerUnit = delay;
+    m_totalDelayUnits = 0.0f;
+    GEArray* frames = GEArray::create();
+    if (spriteFrames) {
+        for (unsigned int i = 0; i < spriteFrames->count(); ++i) {
+            GESpriteFrame* spriteFrame = dynamic_cast<GESpriteFrame*>(spriteFrames->objectAtIndex(i));
+            if (!spriteFrame) {
+                GELog("GEAnimation: element %u is not a sprite frame", i);
+                continue;
+            }
+            GEAnimationFrame* frame = new GEAnimationFrame();
+            frame->initWithSpriteFrame(spriteFrame, 1.0f, nullptr);
+            frames->addObject(frame);
+            frame->release();
+            m_totalDelayUnits += 1.0f;
+        }
+    }
+    setFrames(frames);
+    return true;
+}
+
+bool GEAnimation::initWithAnimationFrames(GEArray* animationFrames, float delayPerUnit, unsigned int loops) {
+    m_delayPerUnit = delayPerUnit;
+    m_loops = loops;
+    m_totalDelayUnits = 0.0f;
+    GEArray* frames = GEArray::create();
+    if (animationFrames) {
+        for (unsigned int i = 0; i < animationFrames->count(); ++i) {
+            GEAnimationFrame* frame = dynamic_cast<GEAnimationFrame*>(animationFrames->objectAtIndex(i));
+            if (!frame) {
+                GELog("GEAnimation: element %u is not an animation frame", i);
+                continue;
+            }
+            frames->addObject(frame);
+            m_totalDelayUnits += frame->getDelayUnits();
+        }
+    }
+    setFrames(frames);
+    return true;
+}
+
+void GEAnimation::setFrames(GEArray* frames) {
+    replaceRetained(&m_frames, frames);
+}
+
+GEObject* GEAnimation::copyWithZone(GEZone*) {
+    GEAnimation* copy = new GEAnimation();
+    copy->initWithAnimationFrames(m_frames, m_delayPerUnit, m_loops);
+    copy->setRestoreOriginalFrame(m_restoreOriginalFrame);
+    return copy;
+}
+
+} // namespace ge

@@ -1,0 +1,191 @@
+#pragma once
+// GESprite: the textured rectangle of the engine, a node that shows one region of a texture as a quad
+// of four coloured, textured vertices. Alone it draws itself (one draw call); inside a sprite batch node
+// it only keeps its quad up to date in the batch's texture atlas and the batch draws it. A sprite
+// retains its texture; its batch node and that node's atlas are not retained (the batch outlives its
+// sprites). create* return autoreleased sprites, null when the init fails.
+
+#include "base/GEGeometry.h"
+#include "nodes/GENode.h"
+#include "nodes/GEProtocols.h"
+#include "render/GEAffineTransform.h"
+#include "render/GETypes.h"
+
+namespace ge {
+
+class GESpriteBatchNode;
+class GESpriteFrame;
+class GETexture2D;
+class GETextureAtlas;
+
+// The atlas index of a sprite not placed in an atlas.
+constexpr unsigned int GESpriteIndexNotInitialized = 0xffffffffu;
+
+class GESprite : public GENode, public GETextureProtocol, public GERGBAProtocol {
+public:
+    GESprite();
+    ~GESprite() override;
+    GESprite(const GESprite&) = delete;
+    GESprite& operator=(const GESprite&) = delete;
+
+    // Without texture and with a zero rectangle.
+    static GESprite* create();
+    // The whole image of a file, or a rectangle of it (points), through the texture cache.
+    static GESprite* create(const char* file);
+    static GESprite* create(const char* file, const GERect& rect);
+    // The whole texture.
+    static GESprite* createWithTexture(GETexture2D* texture);
+    // Null for a null frame.
+    static GESprite* createWithSpriteFrame(GESpriteFrame* frame);
+
+    // Colour and opacity ---------------------------------------------------------------------------
+    GLubyte getOpacity() const override { return m_opacity; }
+    // With opacity-modifies-RGB, the colour is scaled by the opacity again.
+    void setOpacity(GLubyte opacity) override;
+    // The colour as set (opacity-modifies-RGB) or as drawn.
+    const geColor3B& getColor() const override;
+    // With opacity-modifies-RGB, the vertices get each component × opacity ÷ 255 (truncated).
+    void setColor(const geColor3B& color) override;
+
+    // Batched sprites: the quad must be recomputed before the batch draws.
+    virtual bool isDirty() const { return m_dirty; }
+    virtual void setDirty(bool dirty) { m_dirty = dirty; }
+    const geBlendFunc& getBlendFunc() const override { return m_blendFunc; }
+    void setBlendFunc(const geBlendFunc& blendFunc) override { m_blendFunc = blendFunc; }
+
+    // Inits, all reaching initWithTexture(texture, rect, rotated) --------------------------------
+    // No texture, zero rectangle.
+    bool init() override;
+    // Marks this sprite and every sprite below it for recomputing.
+    virtual void setDirtyRecursively(bool dirty);
+    // Both scales; in a batch the quad is marked for recomputing.
+    virtual void setScale(float scale);
+    virtual void ignoreAnchorPointForPosition(bool ignore);
+    // Stores the flag only; the colours follow at the next setColor or setOpacity.
+    void setOpacityModifyRGB(bool modify) override { m_opacityModifyRGB = modify; }
+    bool isOpacityModifyRGB() const override { return m_opacityModifyRGB; }
+    // Retains the new texture and updates the blend function; ignored while in a batch node (the
+    // batch's texture is drawn) and for the current texture.
+    void setTexture(GETexture2D* texture) override;
+    GETexture2D* getTexture() const override { return m_texture; }
+    // The whole texture; false for a null texture.
+    virtual bool initWithTexture(GETexture2D* texture);
+    virtual bool initWithTexture(GETexture2D* texture, const GERect& rect);
+    // `rect` in points; `rotated` when the region is stored rotated 90° clockwise. Resets colour, blend,
+    // flips, anchor (0.5, 0.5) and batch membership. Always true.
+    virtual bool initWithTexture(GETexture2D* texture, const GERect& rect, bool rotated);
+    // False for a null frame.
+    virtual bool initWithSpriteFrame(GESpriteFrame* frame);
+    // The frame of that name in the sprite-frame cache; false when there is none.
+    virtual bool initWithSpriteFrameName(const char* name);
+    // False when the image cannot be loaded.
+    virtual bool initWithFile(const char* file);
+    virtual bool initWithFile(const char* file, const GERect& rect);
+
+    // Geometry and frames -------------------------------------------------------------------------
+    // The region shown (points), not rotated, its own size untrimmed.
+    virtual void setTextureRect(const GERect& rect);
+    // The region shown (points) and the untrimmed size that becomes the content size; the trimmed
+    // region sits at the frame's offset from the untrimmed center.
+    virtual void setTextureRect(const GERect& rect, bool rotated, const GESize& untrimmedSize);
+    // The rectangle member only.
+    virtual void setVertexRect(const GERect& rect);
+    // Shows a frame: its texture (unless batched), region, rotation, offset and untrimmed size.
+    virtual void setDisplayFrame(GESpriteFrame* frame);
+    // True when the frame's rectangle, texture and offset are the ones shown.
+    virtual bool isFrameDisplayed(GESpriteFrame* frame);
+    // A new autoreleased frame of what is shown.
+    virtual GESpriteFrame* displayFrame();
+    virtual GESpriteBatchNode* getBatchNode() const { return m_batchNode; }
+    // Joins (the batch's atlas becomes the sprite's) or, with null, leaves a batch node; the batch node
+    // calls it.
+    virtual void setBatchNode(GESpriteBatchNode* batchNode);
+    // Shows frame `frameIndex` of the animation `name` from the animation cache; an unknown name or an
+    // index past the end is logged and ignored.
+    virtual void setDisplayFrameWithAnimationName(const char* name, int frameIndex);
+    // Texture coordinates of a region (points) of the texture drawn (the batch's when batched).
+    virtual void setTextureCoords(const GERect& rect);
+    // Premultiplied texture: (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) and opacity-modifies-RGB; otherwise
+    // (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) without it.
+    virtual void updateBlendFunc();
+    // Marks this sprite and its ancestors up to the batch node for re-sorting their children.
+    virtual void setReorderChildDirtyRecursively();
+
+    // Flips mirror the region inside the untrimmed rectangle.
+    void setFlipX(bool flipX);
+    void setFlipY(bool flipY);
+    bool isFlipX() const { return m_flipX; }
+    bool isFlipY() const { return m_flipY; }
+
+    // The region shown (points), its rotation, and the quad's lower-left corner in the node.
+    const GERect& getTextureRect() const { return m_rect; }
+    bool isTextureRectRotated() const { return m_rectRotated; }
+    const GEPoint& getOffsetPosition() const { return m_offsetPosition; }
+    const GEPoint& getUnflippedOffsetPositionFromCenter() const { return m_unflippedOffsetPositionFromCenter; }
+    // The four vertices: the sprite's own space alone, the batch node's space when batched.
+    const geV3F_C4B_T2F_Quad& getQuad() const { return m_quad; }
+
+    // Batch membership --------------------------------------------------------------------------
+    GETextureAtlas* getTextureAtlas() const { return m_textureAtlas; }
+    void setTextureAtlas(GETextureAtlas* atlas) { m_textureAtlas = atlas; }
+    // The quad's index in the batch's atlas; GESpriteIndexNotInitialized when not placed.
+    unsigned int getAtlasIndex() const { return m_atlasIndex; }
+    void setAtlasIndex(unsigned int index) { m_atlasIndex = index; }
+    // This sprite's transform relative to the batch node, as of the last updateTransform.
+    const GEAffineTransform& getTransformToBatch() const { return m_transformToBatch; }
+
+    // Node operations. In a batch node, transform changes mark the quad for recomputing, and children
+    // (sprites only) join and leave the batch's atlas with the sprite.
+    void setVertexZ(float vertexZ) override;
+    void setRotation(float rotation) override;
+    void setScaleX(float scaleX) override;
+    void setScaleY(float scaleY) override;
+    using GENode::setPosition;
+    void setPosition(const GEPoint& position) override;
+    void setSkewX(float skewX) override;
+    void setSkewY(float skewY) override;
+    void setVisible(bool visible) override;
+    void setAnchorPoint(const GEPoint& anchorPoint) override;
+    void addChild(GENode* child) override;
+    void addChild(GENode* child, int zOrder) override;
+    void addChild(GENode* child, int zOrder, int tag) override;
+    void removeChild(GENode* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void reorderChild(GENode* child, int zOrder) override;
+    void sortAllChildren() override;
+    void draw() override;
+    // Batched: recomputes a dirty quad into the atlas, then passes the call on to the children.
+    void updateTransform() override;
+
+protected:
+    // All four vertex colours from the colour and opacity; written into the atlas when batched.
+    void updateColor();
+    // Quad positions of a sprite that draws itself: the rectangle at the offset position, z 0.
+    void updateQuadPositions();
+    // In a batch: marks the quad (and the children's) for recomputing, once per change.
+    void markTransformDirty();
+
+    GLubyte m_opacity = 255;
+    geColor3B m_color = {255, 255, 255};
+    GETextureAtlas* m_textureAtlas = nullptr;
+    unsigned int m_atlasIndex = GESpriteIndexNotInitialized;
+    GESpriteBatchNode* m_batchNode = nullptr;
+    bool m_dirty = false;
+    bool m_recursiveDirty = false;
+    bool m_hasChildren = false;
+    bool m_shouldBeHidden = false;
+    GEAffineTransform m_transformToBatch = GEAffineTransformIdentity;
+    geBlendFunc m_blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    GETexture2D* m_texture = nullptr;
+    GERect m_rect;
+    bool m_rectRotated = false;
+    GEPoint m_offsetPosition;
+    GEPoint m_unflippedOffsetPositionFromCenter;
+    geV3F_C4B_T2F_Quad m_quad = {};
+    geColor3B m_colorUnmodified = {255, 255, 255};
+    bool m_opacityModifyRGB = true;
+    bool m_flipX = false;
+    bool m_flipY = false;
+};
+
+} // namespace ge

@@ -1,0 +1,334 @@
+#include "nodes/GESpriteBatchNode.h"
+
+#include "SpriteTestSupport.h"
+#include "base/GEArray.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "nodes/GESprite.h"
+#include "render/GETexture2D.h"
+#include "render/GETextureAtlas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace ge;
+using testsupport::RGBA;
+
+namespace {
+
+using SpriteBatchNodeTest = spritetest::SpriteSceneTest;
+
+// A 16 x 16 texture of four coloured quarters with a white mark in one corner, so that any turn or
+// mirror shows.
+GETexture2D* quartersTexture() {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (x < 3 && y < 3) {
+                rgba.insert(rgba.end(), {255, 255, 255, 255});
+            } else if (y < 8) {
+                rgba.insert(rgba.end(), x < 8 ? std::initializer_list<uint8_t>{255, 0, 0, 255}
+                                              : std::initializer_list<uint8_t>{0, 255, 0, 255});
+            } else {
+                rgba.insert(rgba.end(), x < 8 ? std::initializer_list<uint8_t>{0, 0, 255, 255}
+                                              : std::initializer_list<uint8_t>{255, 255, 0, 255});
+            }
+        }
+    }
+    return spritetest::makeTexture(16, 16, rgba, false);
+}
+
+GESprite* spriteOf(GEArray* array, unsigned int i) {
+    return static_cast<GESprite*>(array->objectAtIndex(i));
+}
+
+// The sprites below `node` in drawing order: children with negative z, the node, the others.
+void drawingOrder(GENode* node, bool includeNode, std::vector<GESprite*>& out) {
+    GEArray* children = node->getChildren();
+    const unsigned int count = children ? children->count() : 0;
+    unsigned int i = 0;
+    for (; i < count && spriteOf(children, i)->getZOrder() < 0; ++i) {
+        drawingOrder(spriteOf(children, i), true, out);
+    }
+    if (includeNode) {
+        out.push_back(static_cast<GESprite*>(node));
+    }
+    for (; i < count; ++i) {
+        drawingOrder(spriteOf(children, i), true, out);
+    }
+}
+
+// Checks what a batch node promises after sorting and drawing: each descendant's atlas index is its
+// position, the descendants follow the drawing order, children are sorted by z, and each quad in
+// the atlas is its sprite's.
+::testing::AssertionResult batchInStep(GESpriteBatchNode* batch) {
+    GEArray* descendants = batch->getDescendants();
+    GETextureAtlas* atlas = batch->getTextureAtlas();
+    if (atlas->getTotalQuads() != descendants->count()) {
+        return ::testing::AssertionFailure()
+               << atlas->getTotalQuads() << " quads for " << descendants->count() << " descendants";
+    }
+    std::vector<GESprite*> expected;
+    drawingOrder(batch, false, expected);
+    if (expected.size() != descendants->count()) {
+        return ::testing::AssertionFailure()
+               << expected.size() << " sprites in the tree, " << descendants->count() << " descendants";
+    }
+    for (unsigned int i = 0; i < descendants->count(); ++i) {
+        GESprite* sprite = spriteOf(descendants, i);
+        if (sprite->getAtlasIndex() != i) {
+            return ::testing::AssertionFailure()
+                   << "descendant " << i << " has atlas index " << sprite->getAtlasIndex();
+        }
+        if (sprite != expected[i]) {
+            return ::testing::AssertionFailure() << "descendant " << i << " is not the sprite drawn at that place";
+        }
+        if (sprite->getBatchNode() != batch) {
+            return ::testing::AssertionFailure() << "descendant " << i << " does not know its batch";
+        }
+        if (std::memcmp(&atlas->quads()[i], &sprite->getQuad(), sizeof(geV3F_C4B_T2F_Quad)) != 0) {
+            return ::testing::AssertionFailure() << "quad " << i << " is not its sprite's";
+        }
+        if (GEArray* children = sprite->getChildren()) {
+            for (unsigned int c = 1; c < children->count(); ++c) {
+                if (spriteOf(children, c - 1)->getZOrder() > spriteOf(children, c)->getZOrder()) {
+                    return ::testing::AssertionFailure() << "children of descendant " << i << " not sorted by z";
+                }
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// One small scene: a scaled, rotated parent with children below and above it (one skewed and
+// mirrored), and a hidden parent whose visible child must not show.
+void buildScene(GENode* root, GETexture2D* texture) {
+    GESprite* parent = GESprite::createWithTexture(texture);
+    parent->setPosition(250, 240);
+    parent->setScale(4);
+    parent->setRotation(30);
+    root->addChild(parent);
+    GESprite* below = GESprite::createWithTexture(texture);
+    below->setPosition(16, 16);
+    below->setRotation(-45);
+    below->setScale(1.5f);
+    parent->addChild(below, -1);
+    GESprite* above = GESprite::createWithTexture(texture);
+    above->setPosition(0, 0);
+    above->setScaleX(0.75f);
+    above->setSkewX(10);
+    above->setFlipX(true);
+    parent->addChild(above, 1);
+
+    GESprite* hidden = GESprite::createWithTexture(texture);
+    hidden->setPosition(600, 240);
+    hidden->setScale(3);
+    hidden->setVisible(false);
+    root->addChild(hidden);
+    GESprite* shownChild = GESprite::createWithTexture(texture);
+    shownChild->setPosition(8, 8);
+    hidden->addChild(shownChild);
+}
+
+} // namespace
+
+TEST_F(SpriteBatchNodeTest, SceneDrawsTheSamePixelsPlainAndBatchedInOneCall) {
+    GETexture2D* texture = quartersTexture();
+    GENode* plain = GENode::create();
+    buildScene(plain, texture);
+    scene->addChild(plain);
+    g_numberOfDraws = 0;
+    drawFrame();
+    EXPECT_EQ(g_numberOfDraws, 3u);
+    const std::vector<RGBA> plainPixels = readRect(0, 0, kWidth, kHeight);
+    plain->removeFromParentAndCleanup(true);
+
+    GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 0);
+    ASSERT_NE(batch, nullptr);
+    buildScene(batch, texture);
+    scene->addChild(batch);
+    g_numberOfDraws = 0;
+    drawFrame();
+    EXPECT_EQ(g_numberOfDraws, 1u) << "the whole batch in one call";
+    const std::vector<RGBA> batchedPixels = readRect(0, 0, kWidth, kHeight);
+
+    int lit = 0, different = 0;
+    for (size_t i = 0; i < plainPixels.size(); ++i) {
+        lit += plainPixels[i] != RGBA{0, 0, 0, 255} ? 1 : 0;
+        if (plainPixels[i] != batchedPixels[i]) {
+            if (different++ < 5) {
+                ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << "): plain " << plainPixels[i]
+                              << ", batched " << batchedPixels[i];
+            }
+        }
+    }
+    EXPECT_GT(lit, 2000) << "the scene draws something";
+    EXPECT_EQ(different, 0);
+
+    // The hidden parent's visible child has a quad of no area.
+    GESprite* shownChild = spriteOf(batch->getDescendants(), 4);
+    ASSERT_TRUE(shownChild->isVisible());
+    const geV3F_C4B_T2F_Quad& q = shownChild->getQuad();
+    EXPECT_TRUE(q.bl.vertices.x == 0 && q.tr.vertices.x == 0 && q.tr.vertices.y == 0);
+    EXPECT_TRUE(batchInStep(batch));
+    EXPECT_TRUE(noGLError());
+}
+
+TEST_F(SpriteBatchNodeTest, AtlasGrowsAndIndicesFollowAdditionsRemovalsAndZOrder) {
+    GETexture2D* texture = spritetest::solidTexture(8, 8, 255, 255, 255);
+    GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 0);
+    scene->addChild(batch);
+    GETextureAtlas* atlas = batch->getTextureAtlas();
+    EXPECT_EQ(atlas->getCapacity(), 29u);
+
+    // An empty batch node draws nothing at all.
+    const unsigned long draws = g_numberOfDraws;
+    batch->draw();
+    EXPECT_EQ(g_numberOfDraws, draws);
+
+    // The 30th sprite grows the atlas by a third.
+    for (int i = 0; i < 29; ++i) {
+        batch->addChild(GESprite::createWithTexture(texture));
+    }
+    EXPECT_EQ(atlas->getCapacity(), 29u);
+    batch->addChild(GESprite::createWithTexture(texture));
+    EXPECT_EQ(atlas->getCapacity(), 40u);
+    batch->removeAllChildrenWithCleanup(true);
+    EXPECT_EQ(atlas->getTotalQuads(), 0u);
+    EXPECT_EQ(batch->getDescendants()->count(), 0u);
+
+    // Children at z -1 and 1 put their quads around their parent's.
+    GESprite* parent = GESprite::createWithTexture(texture);
+    GESprite* below = GESprite::createWithTexture(texture);
+    GESprite* above = GESprite::createWithTexture(texture);
+    parent->addChild(above, 1);
+    parent->addChild(below, -1);
+    batch->addChild(parent);
+    drawFrame();
+    EXPECT_EQ(below->getAtlasIndex(), 0u);
+    EXPECT_EQ(parent->getAtlasIndex(), 1u);
+    EXPECT_EQ(above->getAtlasIndex(), 2u);
+    EXPECT_TRUE(batchInStep(batch));
+
+    // Removing the first of three leaves the others at 0 and 1, in order.
+    parent->retain();
+    batch->removeAllChildrenWithCleanup(true);
+    EXPECT_EQ(parent->getBatchNode(), nullptr);
+    EXPECT_EQ(below->getBatchNode(), nullptr);
+    parent->release();
+    GESprite* three[3];
+    for (GESprite*& s : three) {
+        s = GESprite::createWithTexture(texture);
+        batch->addChild(s);
+    }
+    batch->removeChild(three[0], true);
+    EXPECT_EQ(three[1]->getAtlasIndex(), 0u);
+    EXPECT_EQ(three[2]->getAtlasIndex(), 1u);
+    EXPECT_EQ(atlas->getTotalQuads(), 2u);
+
+    // Re-z: the sprite moved to the front draws last; equal z keeps the order of arrival.
+    batch->reorderChild(three[1], 2);
+    GESprite* late = GESprite::createWithTexture(texture);
+    batch->addChild(late, 2);
+    drawFrame();
+    EXPECT_EQ(three[2]->getAtlasIndex(), 0u);
+    EXPECT_EQ(three[1]->getAtlasIndex(), 1u);
+    EXPECT_EQ(late->getAtlasIndex(), 2u);
+    EXPECT_TRUE(batchInStep(batch));
+
+    // A batched sprite keeps the batch's texture.
+    three[1]->setTexture(spritetest::solidTexture(8, 8, 0, 0, 0));
+    EXPECT_EQ(three[1]->getTexture(), texture);
+    EXPECT_TRUE(noGLError());
+}
+
+TEST_F(SpriteBatchNodeTest, RandomAddRemoveAndReorderKeepAtlasAndDescendantsInStep) {
+    GETexture2D* texture = spritetest::solidTexture(8, 8, 255, 255, 255);
+    GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 4);
+    scene->addChild(batch);
+    std::mt19937 random(20240607);
+    auto pick = [&random](unsigned int n) { return std::uniform_int_distribution<unsigned int>(0, n - 1)(random); };
+
+    for (int step = 0; step < 300; ++step) {
+        GEArray* descendants = batch->getDescendants();
+        const unsigned int count = descendants->count();
+        const unsigned int op = count == 0 ? 0 : pick(10);
+        std::string what;
+        if (op < 5) {
+            // A new sprite under the batch or under a sprite already in it; sometimes with a child.
+            GESprite* sprite = GESprite::createWithTexture(texture);
+            sprite->setPosition(static_cast<float>(pick(800)), static_cast<float>(pick(480)));
+            if (pick(4) == 0) {
+                sprite->addChild(GESprite::createWithTexture(texture), static_cast<int>(pick(5)) - 2);
+            }
+            const int z = static_cast<int>(pick(5)) - 2;
+            GENode* parent =
+                count == 0 || pick(3) == 0 ? static_cast<GENode*>(batch) : spriteOf(descendants, pick(count));
+            parent->addChild(sprite, z);
+            what = "add";
+        } else if (op < 7) {
+            GESprite* sprite = spriteOf(descendants, pick(count));
+            sprite->getParent()->removeChild(sprite, true);
+            what = "remove";
+        } else if (op < 9) {
+            GESprite* sprite = spriteOf(descendants, pick(count));
+            sprite->getParent()->reorderChild(sprite, static_cast<int>(pick(5)) - 2);
+            what = "reorder";
+        } else {
+            GESprite* sprite = spriteOf(descendants, pick(count));
+            sprite->setVisible(!sprite->isVisible());
+            sprite->setRotation(static_cast<float>(pick(360)));
+            what = "move";
+        }
+        drawFrame();
+        ASSERT_TRUE(batchInStep(batch)) << "after step " << step << " (" << what << ")";
+    }
+    EXPECT_GT(batch->getDescendants()->count(), 20u);
+    EXPECT_TRUE(noGLError());
+}
+
+TEST_F(SpriteBatchNodeTest, RefusesWhatItCannotDraw) {
+    GETexture2D* texture = spritetest::solidTexture(8, 8, 255, 255, 255);
+    GETexture2D* other = spritetest::solidTexture(8, 8, 0, 0, 0);
+    GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, GETextureAtlas::kMaxCapacity - 1);
+    ASSERT_NE(batch, nullptr);
+    GESprite* member = GESprite::createWithTexture(texture);
+    batch->addChild(member);
+
+    testing::internal::CaptureStdout();
+    batch->addChild(GENode::create());
+    batch->addChild(GESprite::createWithTexture(other));
+    GESprite* mixed = GESprite::createWithTexture(texture);
+    mixed->addChild(GENode::create());
+    batch->addChild(mixed);
+    member->addChild(GESprite::createWithTexture(other));
+    EXPECT_EQ(GESpriteBatchNode::createWithTexture(nullptr, 4), nullptr);
+    EXPECT_EQ(GESpriteBatchNode::create("missing.png", 4), nullptr);
+    EXPECT_EQ(GESpriteBatchNode::createWithTexture(texture, GETextureAtlas::kMaxCapacity + 1), nullptr);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(batch->getChildrenCount(), 1u);
+    EXPECT_EQ(member->getChildrenCount(), 0u);
+    EXPECT_EQ(batch->getDescendants()->count(), 1u);
+    EXPECT_NE(log.find("only sprites"), std::string::npos) << log;
+    EXPECT_NE(log.find("cannot join a batch"), std::string::npos) << log;
+
+    // The atlas ends where 16-bit indices end: a sprite with a child no longer fits in the last place.
+    for (unsigned int i = 1; i < GETextureAtlas::kMaxCapacity - 1; ++i) {
+        batch->addChild(GESprite::createWithTexture(texture));
+    }
+    GESprite* pair = GESprite::createWithTexture(texture);
+    pair->addChild(GESprite::createWithTexture(texture));
+    testing::internal::CaptureStdout();
+    batch->addChild(pair);
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pair->getParent(), nullptr);
+    EXPECT_NE(log.find("no room for 2 more sprites"), std::string::npos) << log;
+    batch->addChild(GESprite::createWithTexture(texture));
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), GETextureAtlas::kMaxCapacity);
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), GETextureAtlas::kMaxCapacity);
+    EXPECT_TRUE(noGLError());
+}
