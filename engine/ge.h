@@ -32,6 +32,8 @@
 #include "render/GECamera.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
+#include "render/GEGrabber.h"
+#include "render/GEGrid.h"
 #include "render/GEMatrixMath.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
@@ -66,9 +68,11 @@
 #include "actions/GEActionColor.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionEase.h"
+#include "actions/GEActionGrid.h"
 #include "actions/GEActionInstant.h"
 #include "actions/GEActionManager.h"
 #include "actions/GEActionMotion.h"
+#include "actions/GEActionTiledGrid.h"
 #include "actions/GETransition.h"
 
 // particles
