@@ -74,6 +74,9 @@
 #include "actions/GEActionMotion.h"
 #include "actions/GEActionTiledGrid.h"
 #include "actions/GETransition.h"
+#include "actions/GETransitionFlip.h"
+#include "actions/GETransitionMotion.h"
+#include "actions/GETransitionTiles.h"
 
 // particles
 #include "particles/GEParticleSystem.h"

@@ -18,11 +18,19 @@ template <class T> T* createWithSize(const geGridSize& gridSize, float duration)
     return action;
 }
 
-// Moves every corner of the quad by (dx, dy).
-void moveQuad(geQuad3* quad, float dx, float dy) {
-    for (geVertex3F* corner : {&quad->bl, &quad->br, &quad->tl, &quad->tr}) {
-        corner->x += dx;
-        corner->y += dy;
+// Moves the lines of tiles of a one-line-wide grid apart from their rest places: the columns up and
+// down (`vertical`), or the rows sideways. Even lines move by -distance, odd ones by +distance.
+void slideLinesApart(GETiledGrid3D* grid, bool vertical, float distance) {
+    const geGridSize& size = grid->getGridSize();
+    const int lines = vertical ? size.x : size.y;
+    for (int line = 0; line < lines; ++line) {
+        const geGridSize pos = vertical ? geGridSize{line, 0} : geGridSize{0, line};
+        const float offset = line % 2 == 0 ? -distance : distance;
+        geQuad3 quad = grid->restTile(pos);
+        for (geVertex3F* corner : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) {
+            (vertical ? corner->y : corner->x) += offset;
+        }
+        grid->setTile(pos, quad);
     }
 }
 
@@ -251,16 +259,8 @@ void GESplitRows::startWithTarget(GENode* target) {
 }
 
 void GESplitRows::update(float t) {
-    GETiledGrid3D* grid = tiledGrid();
-    if (!grid) {
-        return;
-    }
-    for (int row = 0; row < m_gridSize.y; ++row) {
-        const geGridSize pos{0, row};
-        geQuad3 quad = grid->restTile(pos);
-        const float direction = (row % 2 == 0) ? -1.0f : 1.0f;
-        moveQuad(&quad, direction * m_winSize.width * t, 0.0f);
-        grid->setTile(pos, quad);
+    if (GETiledGrid3D* grid = tiledGrid()) {
+        slideLinesApart(grid, false, m_winSize.width * t);
     }
 }
 
@@ -290,16 +290,8 @@ void GESplitCols::startWithTarget(GENode* target) {
 }
 
 void GESplitCols::update(float t) {
-    GETiledGrid3D* grid = tiledGrid();
-    if (!grid) {
-        return;
-    }
-    for (int col = 0; col < m_gridSize.x; ++col) {
-        const geGridSize pos{col, 0};
-        geQuad3 quad = grid->restTile(pos);
-        const float direction = (col % 2 == 0) ? -1.0f : 1.0f;
-        moveQuad(&quad, 0.0f, direction * m_winSize.height * t);
-        grid->setTile(pos, quad);
+    if (GETiledGrid3D* grid = tiledGrid()) {
+        slideLinesApart(grid, true, m_winSize.height * t);
     }
 }
 

@@ -12,8 +12,6 @@
 #include "render/GETexture2D.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
 
 namespace ge {
 
@@ -96,17 +94,10 @@ bool GEGridBase::initWithSize(const geGridSize& gridSize) {
         GELog("GEGridBase: the window has no size to draw a grid of");
         return false;
     }
-    const unsigned int potWide = geNextPOT(pixelsWide);
-    const unsigned int potHigh = geNextPOT(pixelsHigh);
-    const size_t bytes = static_cast<size_t>(potWide) * potHigh * 4;
-    std::unique_ptr<unsigned char[]> zeros(new (std::nothrow) unsigned char[bytes]());
-    if (!zeros) {
-        GELog("GEGridBase: no memory for a %u x %u texture", potWide, potHigh);
-        return false;
-    }
     GETexture2D* texture = new GETexture2D();
-    const bool made = texture->initWithData(zeros.get(), kGETexture2DPixelFormat_RGBA8888, potWide, potHigh,
-                                            GESize(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)));
+    const bool made =
+        texture->initWithZeros(kGETexture2DPixelFormat_RGBA8888, geNextPOT(pixelsWide), geNextPOT(pixelsHigh),
+                               GESize(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)));
     const bool initialised = made && initWithSize(gridSize, texture, false);
     texture->release();
     return initialised;
