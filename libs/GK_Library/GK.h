@@ -1,7 +1,8 @@
 #pragma once
 // The scene-description library's umbrella header: descriptions, object makers, expressions, streams,
 // CSV tables, event receivers, the log, the system layer (clock, mutex, allocator, sockets), images
-// and decals, included as a user of the library would.
+// and decals, and the user-interface widgets (windows, buttons, labels), included as a user of the
+// library would.
 
 #include "ge.h"
 
@@ -26,3 +27,9 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "Texture.h"
+#include "UIButton.h"
+#include "UIEvent.h"
+#include "UILabel.h"
+#include "UIMenu.h"
+#include "UIWidget.h"
+#include "UIWindow.h"

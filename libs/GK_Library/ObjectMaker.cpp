@@ -9,6 +9,10 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "UIButton.h"
+#include "UIEvent.h"
+#include "UILabel.h"
+#include "UIWindow.h"
 
 #include <cstring>
 #include <memory>
@@ -29,10 +33,24 @@ void registerBuiltinObjectMakers(MakerRegistry& registry) {
     static GroupObjectMaker group;
     static RootObjectMaker root;
     static ConfigObjectMaker config;
+    static UIEventObjectMaker uiEvent;
+    static UIWindowObjectMaker uiWindow;
+    static UIButtonObjectMaker uiButton;
+    static UIToggleButtonObjectMaker uiToggleButton;
+    static UILabelTTFObjectMaker uiLabelTTF;
+    static UILabelAtlasObjectMaker uiLabelAtlas;
+    static UILabelBMFontOjbectMaker uiLabelBMFont;
 
     enterMaker(registry, &group);
     enterMaker(registry, &root);
     enterMaker(registry, &config);
+    enterMaker(registry, &uiEvent);
+    enterMaker(registry, &uiWindow);
+    enterMaker(registry, &uiButton);
+    enterMaker(registry, &uiToggleButton);
+    enterMaker(registry, &uiLabelTTF);
+    enterMaker(registry, &uiLabelAtlas);
+    enterMaker(registry, &uiLabelBMFont);
 }
 
 // The registry holds every built-in maker from its construction on: whatever looks a maker up, or
