@@ -33,15 +33,9 @@ bool wantsClearedAttachment() {
 // when it cannot be made.
 GETexture2D* newZeroTexture(GETexture2DPixelFormat format, unsigned int glWidth, unsigned int glHeight, int width,
                             int height) {
-    const size_t bytes = static_cast<size_t>(glWidth) * glHeight * 4;
-    std::unique_ptr<unsigned char[]> zeros(new (std::nothrow) unsigned char[bytes]());
-    if (!zeros) {
-        GELog("GERenderTexture: out of memory for %u x %u pixels", glWidth, glHeight);
-        return nullptr;
-    }
     GETexture2D* texture = new GETexture2D();
-    if (!texture->initWithData(zeros.get(), format, glWidth, glHeight,
-                               GESize(static_cast<float>(width), static_cast<float>(height)))) {
+    if (!texture->initWithZeros(format, glWidth, glHeight,
+                                GESize(static_cast<float>(width), static_cast<float>(height)))) {
         texture->release();
         return nullptr;
     }

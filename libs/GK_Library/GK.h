@@ -1,8 +1,8 @@
 #pragma once
 // The scene-description library's umbrella header: descriptions, object makers, sprite objects, action
-// groups and triggers, expressions, streams, CSV tables, event receivers, the log, the system layer
-// (clock, mutex, allocator, sockets), images and decals, effects and particles, included as a user of
-// the library would.
+// groups and triggers, user-interface widgets (windows, buttons, labels), expressions, streams, CSV
+// tables, event receivers, the log, the system layer (clock, mutex, allocator, sockets), images and
+// decals, effects and particles, included as a user of the library would.
 
 #include "ge.h"
 
@@ -37,3 +37,9 @@
 #include "TMDNode.h"
 #include "Texture.h"
 #include "Trigger.h"
+#include "UIButton.h"
+#include "UIEvent.h"
+#include "UILabel.h"
+#include "UIMenu.h"
+#include "UIWidget.h"
+#include "UIWindow.h"
