@@ -4,6 +4,7 @@
 #include "ObjectCD.h"
 #include "ObjectLog.h"
 #include "StringUtils.h"
+#include "TMDDescribe.h"
 #include "TMDNode.h"
 
 namespace GK {
@@ -14,6 +15,13 @@ DescriptionReader::DescriptionReader(const ObjectCD& object, const char* functio
 DescriptionReader::DescriptionReader(TMD::Node& node, const std::string& directory, const std::string& fileName,
                                      const char* function)
     : m_node(&node), m_directory(directory), m_fileName(fileName), m_function(function) {}
+
+DescriptionReader::DescriptionReader(TMD::Node& node, const char* function) : m_node(&node), m_function(function) {
+    if (const TMD::Describe* describe = node.getOwner()) {
+        m_directory = describe->getDirectory();
+        m_fileName = describe->getFileName();
+    }
+}
 
 bool DescriptionReader::getString(const char* key, std::string& out) const {
     return m_cd ? m_cd->getString(key, out) : m_node->getString(key, out);

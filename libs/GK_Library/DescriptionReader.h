@@ -21,6 +21,9 @@ public:
     // The TMD form: the getters of TMD::Node; paths resolve against `directory` (the description's),
     // and `fileName` names the description in messages.
     DescriptionReader(TMD::Node& node, const std::string& directory, const std::string& fileName, const char* function);
+    // The TMD form inside the description that owns the node: its directory and file name (empty for a
+    // node without one).
+    DescriptionReader(TMD::Node& node, const char* function);
 
     bool isCD() const { return m_cd != nullptr; }
     // The description read: one of the two is null.

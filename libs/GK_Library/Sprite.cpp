@@ -130,10 +130,7 @@ bool Sprite::loadFromTMD(TMD::Node* node) {
     if (!Group::loadFromTMD(node)) {
         return false;
     }
-    const TMD::Describe* describe = node->getOwner();
-    const DescriptionReader reader(*node, describe ? describe->getDirectory() : std::string(),
-                                   describe ? describe->getFileName() : std::string(), __func__);
-    return loadPicture(reader);
+    return loadPicture(DescriptionReader(*node, __func__));
 }
 
 bool Sprite::loadFromCD(const ObjectCD* object) {
