@@ -35,6 +35,7 @@ public:
     class Modify;
     class SpriteClearAnimation;
     class SpriteAnimate;
+    class ParticleAnimate;
 
     Action();
     ~Action() override;

@@ -1,9 +1,12 @@
 #include "ActionKinds.h"
 
+#include "Particle.h"
 #include "Sprite.h"
 #include "StringUtils.h"
 #include "nodes/GEAnimation.h"
 #include "nodes/GESprite.h"
+#include "nodes/GESpriteFrame.h"
+#include "particles/GEParticleSystemQuad.h"
 
 namespace GK {
 
@@ -280,11 +283,7 @@ void Action::SpriteClearAnimation::update(float) {
 
 Action::SpriteAnimate* Action::SpriteAnimate::create(ge::GEAnimation* animation) {
     SpriteAnimate* action = new SpriteAnimate();
-    if (!action->initWithAnimation(animation)) {
-        action->release();
-        return nullptr;
-    }
-    return autoreleased(action);
+    return ge::finishCreate(action, action->initWithAnimation(animation));
 }
 
 void Action::SpriteAnimate::update(float t) {
@@ -295,6 +294,25 @@ void Action::SpriteAnimate::update(float t) {
     }
     if (ge::GEAnimationFrame* frame = nextFrameDue(t)) {
         core->setDisplayFrame(frame->getSpriteFrame());
+    }
+}
+
+Action::ParticleAnimate* Action::ParticleAnimate::create(ge::GEAnimation* animation) {
+    ParticleAnimate* action = new ParticleAnimate();
+    return ge::finishCreate(action, action->initWithAnimation(animation));
+}
+
+void Action::ParticleAnimate::update(float t) {
+    ge::GEAnimationFrame* frame = nextFrameDue(t);
+    auto* particle = dynamic_cast<Particle*>(m_target);
+    if (frame == nullptr || particle == nullptr || particle->isBatch()) {
+        return;
+    }
+    ge::GEParticleSystemQuad* system = particle->getParticleSystem();
+    ge::GESpriteFrame* spriteFrame = frame->getSpriteFrame();
+    ge::GETexture2D* texture = spriteFrame != nullptr ? spriteFrame->getTexture() : nullptr;
+    if (system != nullptr && texture != nullptr) {
+        system->setTextureWithRect(texture, spriteFrame->getRect());
     }
 }
 

@@ -173,4 +173,13 @@ public:
     void update(float t) override;
 };
 
+// Plays an animation on the particle system of the particle object it runs on, with the engine's
+// frame rule: each frame shown gives the system its texture and rectangle. Nothing happens while the
+// object is in batch mode, has no system or is not a particle object.
+class Action::ParticleAnimate : public ge::GEAnimate {
+public:
+    static ParticleAnimate* create(ge::GEAnimation* animation);
+    void update(float t) override;
+};
+
 } // namespace GK

@@ -1,9 +1,11 @@
 #include "Particle.h"
 
+#include "ActionKinds.h"
 #include "Log.h"
 #include "ObjectCD.h"
 #include "ObjectLog.h"
 #include "ParticleSystem.h"
+#include "Sprite.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
@@ -16,85 +18,11 @@
 #include "nodes/GESpriteFrameCache.h"
 #include "particles/GEParticleSystemQuad.h"
 
-#include <cmath>
-#include <vector>
-
 namespace GK {
 
 namespace {
 
 using ge::GEParticleSystem;
-
-// One pass of an animation over the particle system of its target, by the engine's animate rule:
-// each frame is shown once its share of the pass has come, at most one frame per update, so a long
-// step shows the frames one after another, none skipped. runPlist repeats it for ever. A target that
-// is not a Particle, is in batch mode or no longer shows its system is left alone.
-class ParticleFrameAnimate : public ge::GEActionInterval {
-public:
-    static ParticleFrameAnimate* create(ge::GEAnimation* animation) {
-        ParticleFrameAnimate* animate = new ParticleFrameAnimate(animation);
-        animate->initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops()));
-        animate->autorelease();
-        return animate;
-    }
-    ~ParticleFrameAnimate() override { m_animation->release(); }
-    ParticleFrameAnimate(const ParticleFrameAnimate&) = delete;
-    ParticleFrameAnimate& operator=(const ParticleFrameAnimate&) = delete;
-
-    void startWithTarget(ge::GENode* target) override {
-        GEActionInterval::startWithTarget(target);
-        m_nextFrame = 0;
-        m_executedLoops = 0;
-    }
-
-    void update(float t) override {
-        if (t < 1.0f) {
-            t *= static_cast<float>(m_animation->getLoops());
-            const unsigned int loop = static_cast<unsigned int>(t);
-            if (loop > m_executedLoops) {
-                m_nextFrame = 0;
-                ++m_executedLoops;
-            }
-            t = std::fmod(t, 1.0f);
-        }
-        if (m_nextFrame >= m_splitTimes.size() || m_splitTimes[m_nextFrame] > t) {
-            return;
-        }
-        auto* frame = static_cast<ge::GEAnimationFrame*>(m_animation->getFrames()->objectAtIndex(m_nextFrame));
-        ++m_nextFrame;
-        show(frame->getSpriteFrame());
-    }
-
-private:
-    // The split times: each frame is due at the share of the pass that the frames before it take.
-    explicit ParticleFrameAnimate(ge::GEAnimation* animation) : m_animation(animation) {
-        m_animation->retain();
-        const float totalUnits = animation->getTotalDelayUnits();
-        float units = 0.0f;
-        ge::GEArray* frames = animation->getFrames();
-        for (unsigned int i = 0; frames != nullptr && i < frames->count(); ++i) {
-            m_splitTimes.push_back(totalUnits > 0.0f ? units / totalUnits : 0.0f);
-            units += static_cast<ge::GEAnimationFrame*>(frames->objectAtIndex(i))->getDelayUnits();
-        }
-    }
-
-    void show(ge::GESpriteFrame* spriteFrame) {
-        Particle* particle = dynamic_cast<Particle*>(getTarget());
-        if (particle == nullptr || particle->isBatch() || spriteFrame == nullptr) {
-            return;
-        }
-        ge::GEParticleSystemQuad* system = particle->getParticleSystem();
-        ge::GETexture2D* texture = spriteFrame->getTexture();
-        if (system != nullptr && texture != nullptr) {
-            system->setTextureWithRect(texture, spriteFrame->getRect());
-        }
-    }
-
-    ge::GEAnimation* m_animation;
-    std::vector<float> m_splitTimes;
-    unsigned int m_nextFrame = 0;
-    unsigned int m_executedLoops = 0;
-};
 
 // The typed getters that the particle loader reads through, the same in both description forms.
 template <typename Source> class FormGetters {
@@ -415,25 +343,13 @@ bool Particle::runPlist(const ParticleFrameList& frames) {
                      "object.generic");
         return false;
     }
-    ge::GESpriteFrameCache* cache = ge::GESpriteFrameCache::sharedSpriteFrameCache();
-    cache->addSpriteFramesWithFile(frames.plistPath.c_str());
-    ge::GEArray* spriteFrames = ge::GEArray::create();
-    int number = frames.firstFrame;
-    for (int i = 0; i < frames.frameCount; ++i, ++number) {
-        if (number == frames.frameCount) {
-            number = 0;
-        }
-        const std::string name = stringFormat("%s%d.png", frames.framePrefix.c_str(), number);
-        ge::GESpriteFrame* frame = cache->spriteFrameByName(name.c_str());
-        if (frame == nullptr) {
-            GK_LOG_ERROR(stringFormat("Can't find the name[%s] which was previously added!", name.c_str()),
-                         "object.generic");
-            return false;
-        }
-        spriteFrames->addObject(frame);
+    ge::GESpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(frames.plistPath.c_str());
+    ge::GEArray* spriteFrames = collectNumberedFrames(frames.framePrefix, frames.frameCount, frames.firstFrame);
+    if (spriteFrames == nullptr) {
+        return false;
     }
     ge::GEAnimation* animation = ge::GEAnimation::createWithSpriteFrames(spriteFrames, frames.delayPerFrame);
-    runAction(ge::GERepeatForever::create(ParticleFrameAnimate::create(animation)));
+    runAction(ge::GERepeatForever::create(Action::ParticleAnimate::create(animation)));
     return true;
 }
 

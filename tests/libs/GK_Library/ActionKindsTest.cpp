@@ -309,6 +309,18 @@ TEST_F(ActionKindsTest, SpriteActionsLeaveOtherNodesAndCorelessSpritesAlone) {
     frame(0.1f);
     EXPECT_EQ(group->getChildrenCount(), 0u) << "a group gets no core sprite";
     EXPECT_EQ(Action::SpriteAnimate::create(nullptr), nullptr);
+
+    // A particle animation on another node shows nothing; its copies are plain animates.
+    Action::ParticleAnimate* particleFrames =
+        Action::ParticleAnimate::create(ge::GEAnimation::createWithSpriteFrames(frames, 0.1f));
+    ASSERT_NE(particleFrames, nullptr);
+    group->runAction(particleFrames);
+    frame(0.1f);
+    EXPECT_EQ(particleFrames->getNextFrame(), 1) << "the frames advance whether or not they can be shown";
+    ge::GEObject* copy = particleFrames->copy();
+    EXPECT_EQ(typeid(*copy), typeid(ge::GEAnimate));
+    copy->release();
+    group->stopAllActions();
     sprite->onExit();
     group->onExit();
 }
