@@ -4,8 +4,8 @@
 // transition retains both scenes and drives their enter, exit and cleanup calls itself; neither is its
 // child. Touch dispatch is off from the transition's init until it hands over. create functions return
 // autoreleased transitions, or null (logged) when the init fails; the caller then switches directly.
-// This file holds the base, the interface of transitions that ease their actions, and the two fades
-// through a colour layer; the moving, flipping and tiled kinds have their own files.
+// This file holds the base, the interface of transitions that ease their actions, the fade through a
+// colour and the cross-fade; the moving, flipping and tiled kinds have their own files.
 
 #include "actions/GEAction.h"
 #include "nodes/GEScene.h"
@@ -13,7 +13,7 @@
 
 namespace ge {
 
-// The tag of the colour layer of the fade transitions.
+// The tag of the layer that the fade and the cross-fade add over the scenes.
 constexpr int kSceneFade = static_cast<int>(0xFADEFADEu);
 
 class GETransitionScene : public GEScene {

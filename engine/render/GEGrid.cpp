@@ -46,6 +46,9 @@ GEGridBase::~GEGridBase() {
     if (m_grabber) {
         m_grabber->release();
     }
+    if (m_shaderProgram) {
+        m_shaderProgram->release();
+    }
 }
 
 bool GEGridBase::initWithSize(const geGridSize& gridSize, GETexture2D* texture, bool flipped) {
@@ -81,7 +84,15 @@ bool GEGridBase::initWithSize(const geGridSize& gridSize, GETexture2D* texture, 
     }
     m_grabber = grabber;
 
-    m_shaderProgram = GEShaderCache::sharedShaderCache()->programForKey(kGEShader_PositionTexture);
+    // Held, so that a grid outliving a purge of the shader cache still draws.
+    GEGLProgram* program = GEShaderCache::sharedShaderCache()->programForKey(kGEShader_PositionTexture);
+    if (program) {
+        program->retain();
+    }
+    if (m_shaderProgram) {
+        m_shaderProgram->release();
+    }
+    m_shaderProgram = program;
     calculateVertexPoints();
     return true;
 }

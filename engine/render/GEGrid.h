@@ -2,8 +2,9 @@
 // Grids: while a node's grid is active, the node and its children are drawn into the grid's texture
 // (through the grid's grabber), and the grid then draws that texture as a mesh whose corners grid
 // actions move. GETiledGrid3D is the one kind of grid: one independent quad (tile) per cell. A grid
-// owns its grabber and mesh and retains its texture; the node it is set on retains the grid. create()
-// returns an autoreleased grid, null (logged) when the texture or framebuffer cannot be made.
+// owns its grabber and mesh and retains its texture and program; the node it is set on retains the
+// grid. create() returns an autoreleased grid, null (logged) when the texture or framebuffer cannot be
+// made.
 
 #include "base/GEGeometry.h"
 #include "base/GEObject.h"

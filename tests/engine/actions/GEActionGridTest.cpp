@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 using namespace ge;
@@ -21,23 +20,13 @@ namespace {
 
 using GridActionTest = testsupport::DirectorFixture;
 
-kmMat4 topOf(unsigned int mode) {
-    kmMat4 matrix;
-    kmGLGetMatrix(mode, &matrix);
-    return matrix;
-}
-
-bool sameMatrix(const kmMat4& a, const kmMat4& b) {
-    return std::memcmp(a.mat, b.mat, sizeof(a.mat)) == 0;
-}
-
 TEST_F(GridActionTest, GridsComeWithTheirActionsAndGoWithStopGrid) {
     GEScene* scene = GEScene::create();
     GELayerColor* layer = GELayerColor::create(geColor4B{255, 0, 0, 255});
     scene->addChild(layer);
     director->runWithScene(scene);
     frameAt(0.0);
-    const kmMat4 projection = topOf(KM_GL_PROJECTION);
+    const kmMat4 projection = topMatrix(KM_GL_PROJECTION);
 
     // A second grid action replaces the first one's grid and switches it off.
     GEFadeOutTRTiles* first = GEFadeOutTRTiles::create(geGridSize{4, 3}, 1.0f);
@@ -71,7 +60,7 @@ TEST_F(GridActionTest, GridsComeWithTheirActionsAndGoWithStopGrid) {
     EXPECT_FALSE(grid->isActive());
     EXPECT_EQ(layer->getGrid(), grid) << "an inactive grid stays with the node";
     EXPECT_EQ(layer->numberOfRunningActions(), 0u);
-    EXPECT_TRUE(sameMatrix(topOf(KM_GL_PROJECTION), projection));
+    EXPECT_TRUE(sameMatrix(topMatrix(KM_GL_PROJECTION), projection));
     EXPECT_EQ(readPixel(400, 240).r, 255) << "the node is drawn directly again";
 
     // A stop-grid on a node without an active grid does nothing.

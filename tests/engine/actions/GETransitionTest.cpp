@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -204,6 +203,21 @@ TEST_F(TransitionTest, PushedDroppedAndRefusedFades) {
     EXPECT_TRUE(dispatcher->isDispatchEvents());
     EXPECT_EQ(touch(), Names({"D"}));
 
+    // A cross-fade whose scenes cannot be pictured (a window wider than any texture) hands over at once
+    // instead of holding touches off for good.
+    const GESize design = view->getDesignResolutionSize();
+    view->setDesignResolutionSize(20000.0f, design.height, kResolutionExactFit);
+    testing::internal::CaptureStdout();
+    RecordingScene* f = makeScene("F", kGreen);
+    director->replaceScene(GETransitionCrossFade::create(5.0f, f));
+    ASSERT_TRUE(runUntil(f, 3));
+    const std::string crossFadeLog = testing::internal::GetCapturedStdout();
+    EXPECT_NE(crossFadeLog.find("no render texture for the scenes"), std::string::npos) << crossFadeLog;
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+    view->setDesignResolutionSize(design.width, design.height, kResolutionExactFit);
+    frameAt(now + 0.125);
+    EXPECT_EQ(touch(), Names({"F"}));
+
     // Ending the director in the middle of a fade takes every scene down and gives touches back.
     director->replaceScene(GETransitionFade::create(1.0f, makeScene("E", kGreen)));
     frameAt(now + 0.125);
@@ -211,7 +225,7 @@ TEST_F(TransitionTest, PushedDroppedAndRefusedFades) {
     log.clear();
     director->purgeDirector();
     purged = true;
-    EXPECT_EQ(entriesEndingWith(log, ".destroyed"), Names({"E", "D"}));
+    EXPECT_EQ(entriesEndingWith(log, ".destroyed"), Names({"E", "F"}));
     EXPECT_TRUE(dispatcher->isDispatchEvents());
 }
 
@@ -314,11 +328,7 @@ TEST_F(TransitionTest, EveryKindSwapsItsScenesOnceWithTouchesOffMeanwhile) {
 
     director->runWithScene(GEScene::create());
     frameAt(0.0);
-    const kmMat4 projection = [] {
-        kmMat4 m;
-        kmGLGetMatrix(KM_GL_PROJECTION, &m);
-        return m;
-    }();
+    const kmMat4 projection = topMatrix(KM_GL_PROJECTION);
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         RecordingScene* a = makeScene("A", kRed);
@@ -362,9 +372,7 @@ TEST_F(TransitionTest, EveryKindSwapsItsScenesOnceWithTouchesOffMeanwhile) {
             EXPECT_TRUE(pixelNear(pixel, {0, 255, 0, 255}, 3)) << point.first << ", " << point.second;
         }
         EXPECT_EQ(director->getProjection(), kGEDirectorProjection3D);
-        kmMat4 now;
-        kmGLGetMatrix(KM_GL_PROJECTION, &now);
-        EXPECT_EQ(std::memcmp(now.mat, projection.mat, sizeof(now.mat)), 0);
+        EXPECT_TRUE(sameMatrix(topMatrix(KM_GL_PROJECTION), projection));
     }
 }
 

@@ -6,8 +6,10 @@
 #include "../platform/TestView.h"
 #include "GLTestFixture.h"
 #include "nodes/GEDirector.h"
+#include "render/GEMatrixStack.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace testsupport {
 
@@ -36,6 +38,16 @@ protected:
     void frameAt(double seconds) {
         now = seconds;
         static_cast<ge::GEDisplayLinkDirector*>(director)->mainLoop();
+    }
+
+    // The top of a matrix stack (ge::KM_GL_PROJECTION, ...), and whether two matrices are bit-equal.
+    static ge::kmMat4 topMatrix(unsigned int mode) {
+        ge::kmMat4 matrix;
+        ge::kmGLGetMatrix(mode, &matrix);
+        return matrix;
+    }
+    static bool sameMatrix(const ge::kmMat4& a, const ge::kmMat4& b) {
+        return std::memcmp(a.mat, b.mat, sizeof(a.mat)) == 0;
     }
 
     ge::GEDirector* director = nullptr;

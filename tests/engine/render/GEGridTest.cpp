@@ -8,6 +8,7 @@
 #include "nodes/GERenderTexture.h"
 #include "nodes/GEScene.h"
 #include "render/GEGLStateCache.h"
+#include "render/GEGrabber.h"
 #include "render/GEMatrixStack.h"
 #include "render/GETexture2D.h"
 
@@ -38,16 +39,6 @@ void expectQuad(const geQuad3& quad, float x1, float y1, float x2, float y2) {
 bool isZero(const geQuad3& quad) {
     const geQuad3 zero = {};
     return std::memcmp(&quad, &zero, sizeof(quad)) == 0;
-}
-
-kmMat4 topOf(unsigned int mode) {
-    kmMat4 matrix;
-    kmGLGetMatrix(mode, &matrix);
-    return matrix;
-}
-
-bool sameMatrix(const kmMat4& a, const kmMat4& b) {
-    return std::memcmp(a.mat, b.mat, sizeof(a.mat)) == 0;
 }
 
 // A scene of overlapping colour layers with edges at odd places, one of them turned: something whose
@@ -111,21 +102,35 @@ TEST_F(GridTest, TiledGridOverTheWindowAndRefusedSizes) {
     }
     EXPECT_NE(GETiledGrid3D::create(geGridSize{128, 128}), nullptr) << "16384 tiles still fit";
 
+    // A texture GL cannot draw into (alpha only): the grabber finds the framebuffer incomplete, says so,
+    // and gives the framebuffer binding back; no grid is made over it.
+    GETexture2D* alphaOnly = new GETexture2D();
+    ASSERT_TRUE(alphaOnly->initWithZeros(kGETexture2DPixelFormat_A8, 64, 64, GESize(64, 64)));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GEGrabber::create()->grab(alphaOnly));
+    GETiledGrid3D* refused = new GETiledGrid3D();
+    EXPECT_FALSE(refused->initWithSize(geGridSize{2, 2}, alphaOnly, false));
+    refused->release();
+    alphaOnly->release();
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("GEGrabber::grab: GL cannot draw into the 64 x 64 texture"), std::string::npos) << log;
+    EXPECT_EQ(geGLFramebufferBinding(), 0u);
+
     // Switching a grid off loads the director's projection again, whatever the grid left behind.
     director->setProjection(kGEDirectorProjection3D);
-    const kmMat4 projection = topOf(KM_GL_PROJECTION);
-    const kmMat4 modelView = topOf(KM_GL_MODELVIEW);
+    const kmMat4 projection = topMatrix(KM_GL_PROJECTION);
+    const kmMat4 modelView = topMatrix(KM_GL_MODELVIEW);
     grid->setActive(true);
     grid->beforeDraw();
-    EXPECT_FALSE(sameMatrix(topOf(KM_GL_PROJECTION), projection));
+    EXPECT_FALSE(sameMatrix(topMatrix(KM_GL_PROJECTION), projection));
     grid->afterDraw(GENode::create());
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLLoadIdentity();
     kmGLMatrixMode(KM_GL_MODELVIEW);
     kmGLLoadIdentity();
     grid->setActive(false);
-    EXPECT_TRUE(sameMatrix(topOf(KM_GL_PROJECTION), projection));
-    EXPECT_TRUE(sameMatrix(topOf(KM_GL_MODELVIEW), modelView));
+    EXPECT_TRUE(sameMatrix(topMatrix(KM_GL_PROJECTION), projection));
+    EXPECT_TRUE(sameMatrix(topMatrix(KM_GL_MODELVIEW), modelView));
     EXPECT_TRUE(noGLError());
 }
 
