@@ -29,7 +29,10 @@ run: build-release
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXHOLD_TESTS=OFF -DVEXHOLD_BENCH=ON $(LAUNCHER)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/*; do if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
+	@for b in $(BENCH_DIR)/bench/*; do case "$$b" in */sprites_*) continue;; esac; \
+		if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
+	@echo "== sprite scene: ours / hand-written GL ES 2 loop"
+	@bench/sprites_ratio.sh $(BENCH_DIR)/bench
 
 clean:
 	rm -rf build

@@ -66,6 +66,7 @@
 #include "actions/GEActionInstant.h"
 #include "actions/GEActionManager.h"
 #include "actions/GEActionMotion.h"
+#include "actions/GEAnimate.h"
 #include "actions/GETransition.h"
 
 // particles

@@ -1,12 +1,16 @@
 #pragma once
-// The scene-description library's umbrella header: descriptions, object makers, expressions, streams,
-// CSV tables, event receivers, the log, the system layer (clock, mutex, allocator, sockets), images
-// and decals, and the user-interface widgets (windows, buttons, labels), included as a user of the
-// library would.
+// The scene-description library's umbrella header: descriptions, object makers, sprite objects, action
+// groups and triggers, expressions, streams, CSV tables, event receivers, the log, the system layer
+// (clock, mutex, allocator, sockets), images and decals, and the user-interface widgets (windows,
+// buttons, labels), included as a user of the library would.
 
 #include "ge.h"
 
+#include "Action.h"
+#include "ActionGroup.h"
+#include "ActionKinds.h"
 #include "Csv.h"
+#include "DescriptionReader.h"
 #include "Decal.h"
 #include "EventReceiver.h"
 #include "Expression.h"
@@ -20,6 +24,7 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "ObjectNameSpace.h"
+#include "Sprite.h"
 #include "Stream.h"
 #include "StringUtils.h"
 #include "Substitution.h"
@@ -27,6 +32,7 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "Texture.h"
+#include "Trigger.h"
 #include "UIButton.h"
 #include "UIEvent.h"
 #include "UILabel.h"

@@ -2,6 +2,7 @@
 
 #include "Expression.h"
 #include "LanguageText.h"
+#include "DescriptionReader.h"
 #include "Log.h"
 #include "MemFile.h"
 #include "StringUtils.h"
@@ -27,8 +28,7 @@ std::map<std::string, std::unique_ptr<ObjectCD>>& cdCache() {
 }
 
 void reportParseError(const std::string& path, int line, const std::string& message) {
-    logError(stringFormat("\nFile:[%s]\nLine:[%d]\nMsg:\"%s\"\n\n\n", path.c_str(), line, message.c_str()),
-             "object.maker", __FILE__, "_loadCD", __LINE__);
+    logError(cdLocationMessage(path, line, message), "object.maker", __FILE__, "_loadCD", __LINE__);
 }
 
 // The resource root as an absolute folder ending in "/"; empty when none is set.

@@ -1,14 +1,18 @@
 #include "ObjectMaker.h"
 
+#include "Action.h"
+#include "ActionGroup.h"
 #include "Group.h"
 #include "Log.h"
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectNameSpace.h"
 #include "ProcessTable.h"
+#include "Sprite.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "Trigger.h"
 #include "UIButton.h"
 #include "UIEvent.h"
 #include "UILabel.h"
@@ -32,7 +36,12 @@ void enterMaker(MakerRegistry& registry, ObjectMaker* maker) {
 void registerBuiltinObjectMakers(MakerRegistry& registry) {
     static GroupObjectMaker group;
     static RootObjectMaker root;
+    static SpriteObjectMaker sprite;
+    static SpritePlistObjectMaker spritePlist;
+    static ActionGroupObjectMaker actionGroup;
+    static ActionObjectMaker action;
     static ConfigObjectMaker config;
+    static TriggerObjectMaker trigger;
     static UIEventObjectMaker uiEvent;
     static UIWindowObjectMaker uiWindow;
     static UIButtonObjectMaker uiButton;
@@ -43,7 +52,12 @@ void registerBuiltinObjectMakers(MakerRegistry& registry) {
 
     enterMaker(registry, &group);
     enterMaker(registry, &root);
+    enterMaker(registry, &sprite);
+    enterMaker(registry, &spritePlist);
+    enterMaker(registry, &actionGroup);
+    enterMaker(registry, &action);
     enterMaker(registry, &config);
+    enterMaker(registry, &trigger);
     enterMaker(registry, &uiEvent);
     enterMaker(registry, &uiWindow);
     enterMaker(registry, &uiButton);

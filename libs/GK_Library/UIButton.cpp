@@ -1,14 +1,11 @@
 #include "UIButton.h"
 
-#include "DescriptionKeys.h"
+#include "DescriptionReader.h"
 #include "Log.h"
 #include "ObjectCD.h"
+#include "Sprite.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "nodes/GESpriteFrame.h"
-#include "nodes/GESpriteFrameCache.h"
-#include "render/GETexture2D.h"
-#include "render/GETextureCache.h"
 #include "text/GEMenuItemImage.h"
 #include "text/GEMenuItemToggle.h"
 
@@ -18,27 +15,10 @@ namespace GK {
 
 namespace {
 
-// The frame a picture name shows: the named frame of a sprite-frame list "list.plist|frame", or the
-// whole of an image file; null when there is neither.
-ge::GESpriteFrame* pictureFrame(const std::string& name) {
-    const size_t bar = name.find('|');
-    if (bar != std::string::npos) {
-        ge::GESpriteFrameCache* cache = ge::GESpriteFrameCache::sharedSpriteFrameCache();
-        cache->addSpriteFramesWithFile(name.substr(0, bar).c_str());
-        return cache->spriteFrameByName(name.substr(bar + 1).c_str());
-    }
-    ge::GETexture2D* texture = ge::GETextureCache::sharedTextureCache()->addImage(name.c_str());
-    if (texture == nullptr) {
-        return nullptr;
-    }
-    const ge::GESize size = texture->getContentSize();
-    return ge::GESpriteFrame::createWithTexture(texture, ge::GERect(0.0f, 0.0f, size.width, size.height));
-}
-
-KeyReader tmdReader(TMD::Node& node, const char* function) {
+DescriptionReader tmdReader(TMD::Node& node, const char* function) {
     const TMD::Describe* describe = node.getOwner();
-    return KeyReader(node, describe != nullptr ? describe->getDirectory() : std::string(),
-                     describe != nullptr ? describe->getFileName() : std::string(), function);
+    return DescriptionReader(node, describe != nullptr ? describe->getDirectory() : std::string(),
+                             describe != nullptr ? describe->getFileName() : std::string(), function);
 }
 
 // Raises a copy of the widget's `name` event, so that a receiver that destroys the widget never
@@ -87,13 +67,13 @@ void UIButton::createMenuItem(const std::string& normal, const std::string& sele
     }
     m_menuItem->retain();
     m_menuItem->initWithTarget(this, static_cast<ge::SEL_MenuHandler>(&UIButton::onClick));
-    m_menuItem->setNormalSpriteFrame(pictureFrame(normal));
-    m_menuItem->setSelectedSpriteFrame(pictureFrame(selected));
-    m_menuItem->setDisabledSpriteFrame(pictureFrame(disabled));
+    m_menuItem->setNormalSpriteFrame(getSpriteFrame(normal, ge::GERectZero));
+    m_menuItem->setSelectedSpriteFrame(getSpriteFrame(selected, ge::GERectZero));
+    m_menuItem->setDisabledSpriteFrame(getSpriteFrame(disabled, ge::GERectZero));
     m_menuItem->setUserData(static_cast<UIWidget*>(this));
 }
 
-bool UIButton::readPictures(const KeyReader& reader) {
+bool UIButton::readPictures(const DescriptionReader& reader) {
     std::string normal;
     std::string selected;
     std::string disabled;
@@ -118,7 +98,7 @@ bool UIButton::loadFromTMD(TMD::Node* node) {
 }
 
 bool UIButton::loadFromCD(const ObjectCD* object) {
-    if (object == nullptr || !readPictures(KeyReader(*object, __func__)) || !UIWidget::loadFromCD(object)) {
+    if (object == nullptr || !readPictures(DescriptionReader(*object, __func__)) || !UIWidget::loadFromCD(object)) {
         return false;
     }
     finishLoad();
@@ -206,7 +186,7 @@ UIToggleButton::~UIToggleButton() {
     m_menuItem->release();
 }
 
-void UIToggleButton::takeStates(const KeyReader& reader) {
+void UIToggleButton::takeStates(const DescriptionReader& reader) {
     const ge::GEArray* children = getChildren();
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
         if (auto* button = dynamic_cast<UIButton*>(static_cast<ge::GENode*>(children->objectAtIndex(i)))) {
@@ -233,7 +213,7 @@ bool UIToggleButton::loadFromCD(const ObjectCD* object) {
     if (object == nullptr) {
         return false;
     }
-    takeStates(KeyReader(*object, __func__));
+    takeStates(DescriptionReader(*object, __func__));
     return UIWidget::loadFromCD(object);
 }
 

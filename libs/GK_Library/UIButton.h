@@ -19,7 +19,7 @@ class GEObject;
 
 namespace GK {
 
-class KeyReader;
+class DescriptionReader;
 
 class UIButton : public UIWidget {
 public:
@@ -55,7 +55,7 @@ public:
     void addToToggle(ge::GEMenuItemToggle* toggle);
 
 private:
-    bool readPictures(const KeyReader& reader);
+    bool readPictures(const DescriptionReader& reader);
     void finishLoad();
     void releaseMenuItem();
 
@@ -86,7 +86,7 @@ public:
     void onToggle(ge::GEObject* sender);
 
 private:
-    void takeStates(const KeyReader& reader);
+    void takeStates(const DescriptionReader& reader);
 
     ge::GEMenuItemToggle* m_menuItem = nullptr; // retained
 };

@@ -1,6 +1,6 @@
 #include "UIEvent.h"
 
-#include "DescriptionKeys.h"
+#include "DescriptionReader.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
 
@@ -8,7 +8,7 @@ namespace GK {
 
 namespace {
 
-bool readEventKeys(const KeyReader& reader, std::string& uiEvent, EventData& event) {
+bool readEventKeys(const DescriptionReader& reader, std::string& uiEvent, EventData& event) {
     return reader.requireString("ui_event", uiEvent) && reader.requireInt("event_id", &event.eventId) &&
            reader.requireString("event_target", event.eventTarget);
 }
@@ -16,11 +16,11 @@ bool readEventKeys(const KeyReader& reader, std::string& uiEvent, EventData& eve
 } // namespace
 
 bool UIEvent::loadFromTMD(TMD::Node* node) {
-    if (!Group::loadFromTMD(node) || !readEventKeys(KeyReader(*node, "", "", __func__), m_uiEvent, m_event)) {
+    if (!Group::loadFromTMD(node) || !readEventKeys(DescriptionReader(*node, "", "", __func__), m_uiEvent, m_event)) {
         return false;
     }
     for (const auto& child : node->getChildren()) {
-        const KeyReader property(*child, "", "", __func__);
+        const DescriptionReader property(*child, "", "", __func__);
         std::string key;
         std::string value;
         if (!property.requireString("key", key) || !property.requireString("value", value)) {
@@ -32,7 +32,7 @@ bool UIEvent::loadFromTMD(TMD::Node* node) {
 }
 
 bool UIEvent::loadFromCD(const ObjectCD* object) {
-    if (!Group::loadFromCD(object) || !readEventKeys(KeyReader(*object, __func__), m_uiEvent, m_event)) {
+    if (!Group::loadFromCD(object) || !readEventKeys(DescriptionReader(*object, __func__), m_uiEvent, m_event)) {
         return false;
     }
     m_event.properties = object->attributes;

@@ -1,6 +1,6 @@
 #include "UILabel.h"
 
-#include "DescriptionKeys.h"
+#include "DescriptionReader.h"
 #include "FontRegistry.h"
 #include "Log.h"
 #include "StringUtils.h"
@@ -41,7 +41,7 @@ float anchorY(int vCode) {
 
 // "color" holds red in bits 0-7, green in 8-15 and blue in 16-23; without it "r", "g" and "b" (each
 // 255 when absent) give their low 8 bits.
-ge::geColor3B readColour(const KeyReader& reader) {
+ge::geColor3B readColour(const DescriptionReader& reader) {
     int packed = 0;
     if (reader.getInt("color", &packed)) {
         const auto bits = static_cast<unsigned int>(packed);
@@ -59,7 +59,7 @@ ge::geColor3B readColour(const KeyReader& reader) {
 }
 
 // Reads the optional alignment words `hKey` and `vKey` over the given default codes.
-void readAlignment(const KeyReader& reader, const char* hKey, const char* vKey, int* hCode, int* vCode) {
+void readAlignment(const DescriptionReader& reader, const char* hKey, const char* vKey, int* hCode, int* vCode) {
     std::string horizontal;
     std::string vertical;
     reader.getString(hKey, horizontal);
@@ -67,8 +67,8 @@ void readAlignment(const KeyReader& reader, const char* hKey, const char* vKey, 
     getAlignType(horizontal, vertical, hCode, vCode);
 }
 
-KeyReader tmdReader(TMD::Node& node, const char* function) {
-    return KeyReader(node, "", "", function);
+DescriptionReader tmdReader(TMD::Node& node, const char* function) {
+    return DescriptionReader(node, "", "", function);
 }
 
 } // namespace
@@ -180,7 +180,7 @@ ge::GELabelTTF* UILabelTTF::getCoreLabel() const {
     return static_cast<ge::GELabelTTF*>(getCoreNode());
 }
 
-bool UILabelTTF::loadKeys(const KeyReader& reader) {
+bool UILabelTTF::loadKeys(const DescriptionReader& reader) {
     float fontSize = 0.0f;
     std::string fontName;
     std::string text;
@@ -215,7 +215,7 @@ bool UILabelTTF::loadFromTMD(TMD::Node* node) {
 }
 
 bool UILabelTTF::loadFromCD(const ObjectCD* object) {
-    return Group::loadFromCD(object) && loadKeys(KeyReader(*object, __func__));
+    return Group::loadFromCD(object) && loadKeys(DescriptionReader(*object, __func__));
 }
 
 // UILabelAtlas ---------------------------------------------------------------------------------------
@@ -249,7 +249,7 @@ ge::GELabelAtlas* UILabelAtlas::getCoreLabel() const {
     return static_cast<ge::GELabelAtlas*>(getCoreNode());
 }
 
-bool UILabelAtlas::loadKeys(const KeyReader& reader) {
+bool UILabelAtlas::loadKeys(const DescriptionReader& reader) {
     std::string text;
     if (!reader.requireString("text", text)) {
         return false;
@@ -284,7 +284,7 @@ bool UILabelAtlas::loadFromTMD(TMD::Node* node) {
 }
 
 bool UILabelAtlas::loadFromCD(const ObjectCD* object) {
-    return Group::loadFromCD(object) && loadKeys(KeyReader(*object, __func__));
+    return Group::loadFromCD(object) && loadKeys(DescriptionReader(*object, __func__));
 }
 
 // UILabelBMFont --------------------------------------------------------------------------------------
@@ -302,7 +302,7 @@ ge::GELabelBMFont* UILabelBMFont::getCoreLabel() const {
     return static_cast<ge::GELabelBMFont*>(getCoreNode());
 }
 
-bool UILabelBMFont::loadKeys(const KeyReader& reader) {
+bool UILabelBMFont::loadKeys(const DescriptionReader& reader) {
     std::string text;
     std::string fontFile;
     if (!reader.requireString("text", text) || !reader.requireString("font_file", fontFile)) {
@@ -322,7 +322,7 @@ bool UILabelBMFont::loadFromTMD(TMD::Node* node) {
 }
 
 bool UILabelBMFont::loadFromCD(const ObjectCD* object) {
-    return Group::loadFromCD(object) && loadKeys(KeyReader(*object, __func__));
+    return Group::loadFromCD(object) && loadKeys(DescriptionReader(*object, __func__));
 }
 
 // Makers ---------------------------------------------------------------------------------------------

@@ -21,7 +21,7 @@ class GERGBAProtocol;
 
 namespace GK {
 
-class KeyReader;
+class DescriptionReader;
 
 // Alignment codes: 0 left or top, 1 centre, 2 right or bottom (the values of GETextAlignment and
 // GEVerticalTextAlignment). A non-empty horizontal word ("left", "right", "center", "middle") and a
@@ -77,7 +77,7 @@ public:
     ge::GELabelTTF* getCoreLabel() const;
 
 private:
-    bool loadKeys(const KeyReader& reader);
+    bool loadKeys(const DescriptionReader& reader);
 };
 
 class UILabelAtlas : public UILabelBase {
@@ -99,7 +99,7 @@ public:
     ge::GELabelAtlas* getCoreLabel() const;
 
 private:
-    bool loadKeys(const KeyReader& reader);
+    bool loadKeys(const DescriptionReader& reader);
 };
 
 class UILabelBMFont : public UILabelBase {
@@ -117,7 +117,7 @@ public:
     ge::GELabelBMFont* getCoreLabel() const;
 
 private:
-    bool loadKeys(const KeyReader& reader);
+    bool loadKeys(const DescriptionReader& reader);
 };
 
 class UILabelTTFObjectMaker : public ObjectMaker {

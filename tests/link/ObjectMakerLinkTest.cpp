@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 TEST(ObjectMakerLink, EveryBuiltInMakerResolvesInALinkedProgram) {
-    const char* const builtIns[] = {"Group",    "Root",           "Config",     "UIEvent",      "UIWindow",
+    const char* const builtIns[] = {"Group",    "Root",           "Sprite",     "SpritePlist",  "ActionGroup",
+                                    "Action",   "Config",         "Trigger",    "UIEvent",      "UIWindow",
                                     "UIButton", "UIToggleButton", "UILabelTTF", "UILabelAtlas", "UILabelBMFont"};
     for (const char* type : builtIns) {
         GK::ObjectMaker* maker = GK::getObjectMaker(type);

@@ -60,6 +60,9 @@ std::string buttonText(const std::string& name, int x, int y, const std::string&
 // A CD "UIEvent" named "click" with that id and target.
 std::string clickEventText(int eventId, const std::string& target);
 
+// A CD "Trigger" named "click" whose one action group scales its owner by 2 over a second.
+std::string growOnClickText();
+
 // The named object below `root` (through its namespace), cast to T; null when absent or of another
 // class.
 template <typename T> T* find(GK::Object* root, const std::string& name);
