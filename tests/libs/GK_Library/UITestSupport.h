@@ -1,10 +1,7 @@
 #pragma once
-// Helpers of the widget tests: a receiver that logs what it gets, description snippets for buttons and
-// their events, and two stages. UIStageTest runs the director on a real SDL window (offscreen) whose
-// touches come from SDL mouse events through the window shell, the view and the touch dispatcher, as
-// the game's do. UIDrawTest draws into the shared headless GL fixture, for reading pixels back. Both
-// keep a resource root of their own with three 80 x 40 button pictures in "ui/": normal.png (red),
-// pressed.png (green) and off.png (blue).
+// Helpers of the widget tests: a logging receiver, description snippets, and two stages with their own
+// resource root and 80 x 40 button pictures in "ui/": UIStageTest (touches from SDL mouse events through
+// the window shell, view and dispatcher) and UIDrawTest (the headless GL fixture, for pixel reads).
 
 #include "EventReceiver.h"
 #include "GLTestFixture.h"
