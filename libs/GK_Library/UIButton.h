@@ -1,11 +1,7 @@
 #pragma once
-// UIButton and UIToggleButton: the clickable description widgets. A button shows three pictures
-// (normal, pressed, disabled) through an engine image menu item; a click raises the button's "click"
-// event to its named receiver and then fires its "click" trigger. A toggle button turns its child
-// buttons into the states of an engine toggle item and raises the "click" event of the state that was
-// showing when it was pressed. Each widget holds a reference to its menu item while it lives; when it
-// dies it takes the item out of the menu or toggle that shows it and clears the item's listener, so
-// nothing pressable is left pointing at it. Objects come out autoreleased (see Object).
+// UIButton (three pictures in an image menu item; a click raises its "click" event, then fires its
+// "click" trigger) and UIToggleButton (its child buttons become the states of a toggle item). Each holds
+// its item while it lives and, dying, takes it out of its menu or toggle and clears its listener.
 
 #include "UIWidget.h"
 

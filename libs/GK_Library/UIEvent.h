@@ -1,9 +1,7 @@
 #pragma once
-// UIEvent: a description child that declares one event of its parent widget, the event's name (the
-// buttons raise "click") and the EventData raised under it. A widget's load copies its UIEvent
-// children into its own table and removes them; a UIEvent elsewhere stays an inert group.
-// UIEventListener is the receiver base of the game's user-interface receivers. Objects come out
-// autoreleased (see Object).
+// UIEvent: a description child declaring one named event (an EventData) of its parent widget, which
+// copies it into its own table and removes it. UIEventListener: the base of the game's UI receivers.
+// Objects come out autoreleased (see Object).
 
 #include "EventReceiver.h"
 #include "Group.h"

@@ -1,9 +1,7 @@
 #pragma once
-// Label objects: description groups that each own one engine label as their child at (0, 0), their
-// core label: UILabelTTF (a text in a system font), UILabelAtlas (characters from a fixed-cell image)
-// and UILabelBMFont (a bitmap font). UILabelBase gives the three the operations the game's screens use
-// at run time: set the text, set the colour. The child list keeps the core label alive. Objects come
-// out autoreleased (see Object). Also here: getAlignType, the reader of alignment words.
+// Label objects: UILabelTTF, UILabelAtlas and UILabelBMFont, groups that each own an engine label (their
+// core label, kept alive as their child at (0, 0)) and share UILabelBase's set-text and set-colour.
+// Also getAlignType, the reader of alignment words. Objects come out autoreleased (see Object).
 
 #include "Group.h"
 #include "render/GETexture2D.h"

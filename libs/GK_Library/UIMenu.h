@@ -1,8 +1,6 @@
 #pragma once
-// UIMenu: the touch layer of a description window, an engine menu whose touch priority depends on
-// whether its window is modal: -129 (served before every ordinary menu) when it is, -128 otherwise.
-// Only UIWindow makes these menus; create() returns an autoreleased menu, which the window keeps as
-// its child.
+// UIMenu: a window's touch layer, an engine menu registered at priority -129 when its window is modal,
+// -128 otherwise. Only UIWindow makes these; create() returns an autoreleased menu.
 
 #include "text/GEMenu.h"
 

@@ -1,8 +1,7 @@
 #pragma once
-// UIWidget: the base of the clickable description widgets (buttons, toggle buttons). The widget node is
-// an invisible group that carries the widget's events, triggers and child objects; an engine menu item
-// (getMenuItem) stands for it on screen, sits in the touch menu of its window and receives the touches.
-// The widget owns its table of named events, copied from its UIEvent children when it loads.
+// UIWidget: the base of the clickable widgets. The widget node is an invisible group carrying the events
+// (its own table), triggers and child objects; its engine menu item is what is drawn and touched, in the
+// menu of its window.
 
 #include "EventReceiver.h"
 #include "Group.h"

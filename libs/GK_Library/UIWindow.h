@@ -1,8 +1,7 @@
 #pragma once
-// UIWindow: a description group that owns a touch menu (UIMenu) at its origin and puts the menu items
-// of its direct-child widgets into it, so each item is hit where its widget stands in the window. The
-// menu is the window's child; the window also keeps a reference to it for its whole life. Objects come
-// out autoreleased (see Object).
+// UIWindow: a group owning a touch menu (UIMenu) at its origin, into which the menu items of its
+// direct-child widgets go. The menu is its child, and the window holds a reference to it too. Objects
+// come out autoreleased (see Object).
 
 #include "Group.h"
 

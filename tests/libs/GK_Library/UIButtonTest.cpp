@@ -22,16 +22,20 @@ using uitest::RecordingReceiver;
 
 class UIButtonTest : public uitest::UIStageTest {};
 
-// Three buttons in a window at the origin: "play" (200, 200) raises event 5 to "ui" with a cost,
-// "quiet" (400, 200) has the event id 0, "locked" (600, 200) is disabled and raises 7.
+// Three buttons in a window at the origin, each with the "click" trigger: "play" (200, 200) raises
+// event 5 to "ui" with a cost, "quiet" (400, 200) has the event id 0, "locked" (600, 200) is disabled
+// and raises 7.
 const std::string kButtons =
     "<begin=UIWindow>\nname=main\n" +
-    buttonText("play", 200, 200, "<begin=UIEvent>\nui_event=click\nevent_id=5\nevent_target=ui\ncost=10\n<end>\n") +
-    buttonText("quiet", 400, 200, clickEventText(0, "ui")) +
-    buttonText("locked", 600, 200, "enable=0\n" + clickEventText(7, "ui")) + "<end>\n";
+    buttonText("play", 200, 200,
+               "<begin=UIEvent>\nui_event=click\nevent_id=5\nevent_target=ui\ncost=10\n<end>\n" +
+                   uitest::growOnClickText()) +
+    buttonText("quiet", 400, 200, clickEventText(0, "ui") + uitest::growOnClickText()) +
+    buttonText("locked", 600, 200, "enable=0\n" + clickEventText(7, "ui") + uitest::growOnClickText()) + "<end>\n";
 
-TEST_F(UIButtonTest, AClickRaisesTheClickEventToItsReceiverWithTheButtonAsSender) {
+TEST_F(UIButtonTest, AClickRaisesTheClickEventToItsReceiverThenFiresTheClickTrigger) {
     RecordingReceiver ui("ui");
+    std::vector<unsigned int> actionsAtEvent;
     Object* window = show("buttons.gk", kButtons);
     ASSERT_NE(window, nullptr);
     frame();
@@ -40,6 +44,7 @@ TEST_F(UIButtonTest, AClickRaisesTheClickEventToItsReceiverWithTheButtonAsSender
     auto* locked = find<GK::UIButton>(window, "locked");
     ASSERT_TRUE(play && quiet && locked);
     auto* item = static_cast<ge::GEMenuItemImage*>(play->getMenuItem());
+    ui.onReceive = [&](int, const GK::EventData&) { actionsAtEvent.push_back(item->numberOfRunningActions()); };
 
     press(190, 195);
     EXPECT_TRUE(item->isSelected());
@@ -53,6 +58,13 @@ TEST_F(UIButtonTest, AClickRaisesTheClickEventToItsReceiverWithTheButtonAsSender
     EXPECT_EQ(ui.received[0].eventId, 5);
     EXPECT_EQ(ui.received[0].target, "ui");
     EXPECT_EQ(ui.received[0].properties.at("cost"), "10");
+    EXPECT_EQ(actionsAtEvent, (std::vector<unsigned int>{0})) << "the event arrives before the trigger runs";
+    EXPECT_EQ(item->numberOfRunningActions(), 1u) << "the trigger's action runs on the item";
+    EXPECT_EQ(play->numberOfRunningActions(), 0u);
+    frame();
+    frame();
+    EXPECT_GT(item->getScaleX(), 1.0f) << "and grows it";
+    item->stopAllActions();
 
     play->getEvent("click")->properties["cost"] = "12";
     click(230, 210);
@@ -61,12 +73,14 @@ TEST_F(UIButtonTest, AClickRaisesTheClickEventToItsReceiverWithTheButtonAsSender
 
     click(400, 200);
     EXPECT_EQ(ui.received.size(), 2u) << "the id 0 delivers nothing";
+    EXPECT_EQ(quiet->getMenuItem()->numberOfRunningActions(), 1u) << "but the trigger still runs";
 
     EXPECT_FALSE(locked->isEnabled());
     auto* lockedItem = static_cast<ge::GEMenuItemImage*>(locked->getMenuItem());
     EXPECT_TRUE(lockedItem->getDisabledImage()->isVisible());
     click(600, 200);
     EXPECT_EQ(ui.received.size(), 2u) << "a disabled button does nothing";
+    EXPECT_EQ(locked->getMenuItem()->numberOfRunningActions(), 0u);
     locked->setEnabled(true);
     click(600, 200);
     ASSERT_EQ(ui.received.size(), 3u);
@@ -84,9 +98,11 @@ TEST_F(UIButtonTest, AClickRaisesTheClickEventToItsReceiverWithTheButtonAsSender
 
 // A toggle with the states "on" (event 11) and "off" (event 12) in a window at (300, 300): the
 // toggle's item stands at the window's origin.
+// The toggle has a "click" trigger of its own; its states have none.
 const std::string kToggle = "<begin=UIWindow>\nname=main\nsrc_x=300\nsrc_y=300\n<begin=UIToggleButton>\nname=sound\n" +
                             buttonText("on", 0, 0, clickEventText(11, "ui")) +
-                            buttonText("off", 0, 0, clickEventText(12, "ui")) + "<end>\n<end>\n";
+                            buttonText("off", 0, 0, clickEventText(12, "ui")) + uitest::growOnClickText() +
+                            "<end>\n<end>\n";
 
 TEST_F(UIButtonTest, AToggleRaisesTheEventOfTheStateThatWasShowing) {
     RecordingReceiver ui("ui");
@@ -99,6 +115,8 @@ TEST_F(UIButtonTest, AToggleRaisesTheEventOfTheStateThatWasShowing) {
     ASSERT_TRUE(toggle && on && off);
     auto* item = static_cast<ge::GEMenuItemToggle*>(toggle->getMenuItem());
     EXPECT_EQ(item->selectedItem(), on->getMenuItem()) << "the first state shows after loading";
+    EXPECT_EQ(toggle->getTriggerTable(), nullptr) << "a toggle leaves collecting its triggers to its user";
+    window->collectTriggers();
 
     click(300, 300);
     click(310, 290);
@@ -110,11 +128,14 @@ TEST_F(UIButtonTest, AToggleRaisesTheEventOfTheStateThatWasShowing) {
         EXPECT_EQ(ui.received[i].eventId, expected[i][1]) << "press " << i;
     }
     EXPECT_EQ(item->selectedItem(), off->getMenuItem());
+    EXPECT_EQ(item->numberOfRunningActions(), 3u) << "each press fired the toggle's own trigger on its item";
+    item->stopAllActions();
 
     // A state whose item is disabled raises nothing when it is the one showing.
     off->setEnabled(false);
     click(300, 300);
     EXPECT_EQ(ui.received.size(), 3u);
+    EXPECT_EQ(item->numberOfRunningActions(), 0u) << "nor fires the trigger";
     EXPECT_EQ(item->selectedItem(), on->getMenuItem()) << "the toggle still steps on";
     click(300, 300);
     ASSERT_EQ(ui.received.size(), 4u);

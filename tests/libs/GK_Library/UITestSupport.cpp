@@ -1,6 +1,7 @@
 #include "UITestSupport.h"
 
 #include "../../engine/platform/TestView.h"
+#include "DescriptionFixture.h"
 #include "ImageFixtures.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
@@ -45,6 +46,11 @@ std::string buttonText(const std::string& name, int x, int y, const std::string&
 std::string clickEventText(int eventId, const std::string& target) {
     return "<begin=UIEvent>\nui_event=click\nevent_id=" + std::to_string(eventId) + "\nevent_target=" + target +
            "\n<end>\n";
+}
+
+std::string growOnClickText() {
+    return "<begin=Trigger>\ntrigger_name=click\n" +
+           gktest::groupText(gktest::actionText("action_type=scale\nduration=1\nangle_x=2\nangle_y=2\n")) + "<end>\n";
 }
 
 void writeButtonPictures(const testsupport::TempDir& dir) {

@@ -1,10 +1,7 @@
 #pragma once
-// Helpers of the widget tests: a receiver that logs what it gets, description snippets for buttons and
-// their events, and two stages. UIStageTest runs the director on a real SDL window (offscreen) whose
-// touches come from SDL mouse events through the window shell, the view and the touch dispatcher, as
-// the game's do. UIDrawTest draws into the shared headless GL fixture, for reading pixels back. Both
-// keep a resource root of their own with three 80 x 40 button pictures in "ui/": normal.png (red),
-// pressed.png (green) and off.png (blue).
+// Helpers of the widget tests: a logging receiver, description snippets, and two stages with their own
+// resource root and 80 x 40 button pictures in "ui/": UIStageTest (touches from SDL mouse events through
+// the window shell, view and dispatcher) and UIDrawTest (the headless GL fixture, for pixel reads).
 
 #include "EventReceiver.h"
 #include "GLTestFixture.h"
@@ -59,6 +56,9 @@ public:
 std::string buttonText(const std::string& name, int x, int y, const std::string& body = "");
 // A CD "UIEvent" named "click" with that id and target.
 std::string clickEventText(int eventId, const std::string& target);
+
+// A CD "Trigger" named "click" whose one action group scales its owner by 2 over a second.
+std::string growOnClickText();
 
 // The named object below `root` (through its namespace), cast to T; null when absent or of another
 // class.

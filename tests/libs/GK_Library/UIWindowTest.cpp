@@ -55,7 +55,8 @@ TEST_F(UIWindowTest, AModalWindowWinsOverAnOverlappingOneAndTakesOnlyWhatItClaim
 TEST_F(UIWindowTest, AReceiverThatClosesTheWindowInItsClickHandlerLeavesNothingBehind) {
     RecordingReceiver ui("ui");
     Object* window =
-        show("closing.gk", "<begin=UIWindow>\nname=dialog\n" + buttonText("close", 200, 200, clickEventText(9, "ui")) +
+        show("closing.gk", "<begin=UIWindow>\nname=dialog\n" +
+                               buttonText("close", 200, 200, clickEventText(9, "ui") + uitest::growOnClickText()) +
                                "<begin=UIToggleButton>\nname=mode\n" + buttonText("a", 0, 0, clickEventText(10, "ui")) +
                                "<end>\n<end>\n");
     ASSERT_NE(window, nullptr);
@@ -68,7 +69,7 @@ TEST_F(UIWindowTest, AReceiverThatClosesTheWindowInItsClickHandlerLeavesNothingB
     click(200, 200);
     ASSERT_EQ(ids(ui), (std::vector<int>{9}));
     EXPECT_EQ(window, nullptr);
-    EXPECT_EQ(Object::getObjectById(closeId), nullptr) << "the button is gone";
+    EXPECT_EQ(Object::getObjectById(closeId), nullptr) << "the button is gone, and its trigger with it";
     click(200, 200);
     EXPECT_EQ(ui.received.size(), 1u);
     frame();
