@@ -79,7 +79,11 @@ bool Game::registerScene(int state, SceneFactory factory) {
         GK_LOG_ERROR(GK::stringFormat("Cannot register a scene for the invalid game state %d", state), "game.scene");
         return false;
     }
-    sceneFactories()[state] = factory;
+    if (factory) {
+        sceneFactories()[state] = factory;
+    } else {
+        sceneFactories().erase(state);
+    }
     return true;
 }
 

@@ -55,7 +55,8 @@ public:
     // The live Game, or null when none exists.
     static Game* getInstance();
 
-    // The scene class of a valid state, replacing an earlier one; false (logged) for an invalid state.
+    // The scene class of a valid state, replacing an earlier one (null removes it); false (logged) for
+    // an invalid state.
     static bool registerScene(int state, SceneFactory factory);
     static bool isValidState(int state);
 

@@ -71,8 +71,10 @@ bool LanguageText::load(const std::string& name, const std::string& path) {
             continue;
         }
         for (const auto& attribute : child->attributes) {
+            // "name" names the object (the reader gives every unnamed object one); it is no text, and
+            // read as one it would replace text 0, the text of every missing id.
             unsigned id = 0;
-            if (textIdOfName(attribute.first, &id)) {
+            if (attribute.first != "name" && textIdOfName(attribute.first, &id)) {
                 texts[id] = attribute.second;
             }
         }

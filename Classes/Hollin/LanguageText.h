@@ -26,8 +26,8 @@ public:
     bool setLanguage(const std::string& name);
     // Reads the language file at `path`: a CD text whose root has the type "InternalationText" and
     // whose first child of type `name` holds the texts, one attribute per text ("@<id>" = text,
-    // taken in ascending order of the names). An unreadable file or another root type gives false
-    // and keeps the texts; a file without a child of that name gives true and no texts.
+    // taken in ascending order of the names; the object's "name" is no text). An unreadable file or another root type
+    // gives false and keeps the texts; a file without a child of that name gives true and no texts.
     bool load(const std::string& name, const std::string& path);
 
     // The text loaded for `id`; an id without text gives the text of id 0, which is empty unless

@@ -20,14 +20,15 @@ std::string formatParameters(const AnalyticsService::Parameters& parameters) {
 
 } // namespace
 
+// Never destroyed: the application reports its exit while static objects are being destroyed.
 AnalyticsService* AnalyticsService::first() {
-    static AnalyticsService service;
-    return &service;
+    static auto* service = new AnalyticsService();
+    return service;
 }
 
 AnalyticsService* AnalyticsService::second() {
-    static AnalyticsService service;
-    return &service;
+    static auto* service = new AnalyticsService();
+    return service;
 }
 
 void AnalyticsService::start(const std::string& appKey) {

@@ -2,7 +2,7 @@
 // AnalyticsService: stand-in for the two outside usage-analytics services the game reports to. This
 // host sends nothing anywhere: each service keeps a journal of the calls it received, one text per
 // call, which tests read. Application keys are kept but never journalled ("key=set" or
-// "key=empty"). Two static instances, first() and second().
+// "key=empty"). Two instances, first() and second(), made on first use and never destroyed.
 
 #include <map>
 #include <string>

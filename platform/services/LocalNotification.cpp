@@ -16,7 +16,6 @@ LocalNotification* LocalNotification::getInstance() {
 }
 
 void LocalNotification::clearBadge() {
-    m_badgeNumber = 0;
     m_journal.push_back("clearBadge");
 }
 

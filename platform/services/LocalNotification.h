@@ -1,8 +1,7 @@
 #pragma once
 // LocalNotification: the device's local notifications and the application's icon badge. This host
-// shows neither: the service keeps the pending notifications and the badge number for the process,
-// and a journal of the calls it received, which tests read. Its clock is a seam tests replace. One
-// static instance.
+// shows neither: the service keeps the pending notifications for the process, and a journal of the calls it received,
+// which tests read. Its clock is a seam tests replace. One static instance.
 
 #include <ctime>
 #include <string>
@@ -34,7 +33,6 @@ public:
                   const std::string& alertAction, int badgeNumber);
 
     const std::vector<Pending>& getPending() const { return m_pending; }
-    int getBadgeNumber() const { return m_badgeNumber; }
     // Every call received, oldest first: "clearBadge", "cancelAll", "schedule <delay>".
     const std::vector<std::string>& getJournal() const { return m_journal; }
     void clearJournal() { m_journal.clear(); }
@@ -47,6 +45,5 @@ private:
 
     Clock m_clock;
     std::vector<Pending> m_pending;
-    int m_badgeNumber = 0;
     std::vector<std::string> m_journal;
 };

@@ -4,6 +4,7 @@
 // key by key. install() points the file access at the folder and installs the decode hook.
 
 #include "TestSupport.h"
+#include "platform/GEApplication.h"
 
 #include <map>
 #include <string>
@@ -47,6 +48,19 @@ public:
 private:
     testsupport::TempDir m_dir;
     CDText m_config;
+};
+
+// An application whose device language the test chooses; it registers itself while it lives.
+class LocaleApplication : public ge::GEApplication {
+public:
+    explicit LocaleApplication(ge::geLanguageType language) : m_language(language) {}
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    ge::geLanguageType getCurrentLanguage() override { return m_language; }
+
+private:
+    ge::geLanguageType m_language;
 };
 
 } // namespace gametest
