@@ -34,13 +34,13 @@ public:
 
 protected:
     // The screen's own per-frame work.
-    virtual void onUpdate(float dt) { (void)dt; }
+    virtual void onUpdate(float) {}
     // The screen's set-up; false fails the layer's init.
     virtual bool onInit() = 0;
-    virtual void onTouchesBegan(ge::GESet* touches, ge::GEEvent* event) { (void)touches, (void)event; }
-    virtual void onTouchesMoved(ge::GESet* touches, ge::GEEvent* event) { (void)touches, (void)event; }
-    virtual void onTouchesEnded(ge::GESet* touches, ge::GEEvent* event) { (void)touches, (void)event; }
-    virtual void onTouchesCancelled(ge::GESet* touches, ge::GEEvent* event) { (void)touches, (void)event; }
+    virtual void onTouchesBegan(ge::GESet*, ge::GEEvent*) {}
+    virtual void onTouchesMoved(ge::GESet*, ge::GEEvent*) {}
+    virtual void onTouchesEnded(ge::GESet*, ge::GEEvent*) {}
+    virtual void onTouchesCancelled(ge::GESet*, ge::GEEvent*) {}
     // The analytics page name of the screen; null for a screen that reports no page view.
     virtual const char* getPageName() const { return nullptr; }
 

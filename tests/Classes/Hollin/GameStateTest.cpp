@@ -81,6 +81,19 @@ TEST_F(GameStateTest, TheNewSceneIsBuiltBeforeTheOldExitsAndTheOldOnesTransition
     EXPECT_EQ(sceneJournal(), (Journal{"delete 0"})) << "the game deletes its last scene once, without exit";
 }
 
+TEST_F(GameStateTest, APushedSceneLeavesTheRunningOneBelowIt) {
+    Game game;
+    start(game, 1);
+    IGameScene* store = Game::createGameScene(14);
+    ASSERT_NE(store, nullptr);
+    Game::pushSceneWithTransition(store->getScene(), 0, 0.0f);
+    frameAt(now + 0.125);
+    EXPECT_EQ(director->getRunningScene(), store->getScene());
+    EXPECT_EQ(director->getSceneStackCount(), 2u);
+    EXPECT_EQ(game.getCurrentState(), 1) << "the game's scene and state stay";
+    delete store;
+}
+
 TEST_F(GameStateTest, TheCurrentStateIsANoOpAndAFailedBuildKeepsTheRunningScene) {
     sceneSpecs()[5].failInit = true;
     Game game;

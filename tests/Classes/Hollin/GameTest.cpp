@@ -58,23 +58,13 @@ TEST(Game, PointsAndTouchesInDesignCoordinates) {
     touch->release();
 }
 
-// A description object of a chosen type name.
-class TypedObject : public GK::Object {
-public:
-    explicit TypedObject(const char* type) : m_type(type) {}
-    const char* getTypeName() const override { return m_type; }
-
-private:
-    const char* m_type;
-};
-
 TEST(Game, OwnersAndRootsOfDescriptionObjects) {
     ge::GENode* plain = new ge::GENode();
-    auto* root = new TypedObject("Root");
-    auto* owner = new TypedObject("Group");
-    auto* group = new TypedObject("ActionGroup");
-    auto* action = new TypedObject("Action");
-    auto* loose = new TypedObject("Action");
+    auto* root = new gametest::TypedObject("Root");
+    auto* owner = new gametest::TypedObject("Group");
+    auto* group = new gametest::TypedObject("ActionGroup");
+    auto* action = new gametest::TypedObject("Action");
+    auto* loose = new gametest::TypedObject("Action");
     plain->addChild(root);
     root->addChild(owner);
     owner->addChild(group);

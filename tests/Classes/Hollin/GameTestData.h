@@ -3,6 +3,7 @@
 // the game's asset codec the way the content build stores it, with a configuration that tests change
 // key by key. install() points the file access at the folder and installs the decode hook.
 
+#include "Object.h"
 #include "TestSupport.h"
 #include "platform/GEApplication.h"
 
@@ -48,6 +49,17 @@ public:
 private:
     testsupport::TempDir m_dir;
     CDText m_config;
+};
+
+// A description object of a chosen type name ("ActionGroup", "Action" ...); autoreleased like every
+// description object.
+class TypedObject : public GK::Object {
+public:
+    explicit TypedObject(const char* type) : m_type(type) {}
+    const char* getTypeName() const override { return m_type; }
+
+private:
+    const char* m_type;
 };
 
 // An application whose device language the test chooses; it registers itself while it lives.

@@ -110,20 +110,10 @@ TEST_F(SoundTest, MusicRestartsForANewFileOrAReplayOnly) {
     EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
-// A description object of a chosen type name.
-class TypedObject : public GK::Object {
-public:
-    explicit TypedObject(const char* type) : m_type(type) {}
-    const char* getTypeName() const override { return m_type; }
-
-private:
-    const char* m_type;
-};
-
 TEST_F(SoundTest, AnEffectOfAHiddenObjectStaysSilent) {
-    auto* owner = new TypedObject("Group");
-    auto* group = new TypedObject("ActionGroup");
-    auto* action = new TypedObject("Action");
+    auto* owner = new gametest::TypedObject("Group");
+    auto* group = new gametest::TypedObject("ActionGroup");
+    auto* action = new gametest::TypedObject("Action");
     owner->retain();
     owner->addChild(group);
     group->addChild(action);

@@ -124,3 +124,27 @@ TEST_F(SystemEventTest, AChoiceWithoutALanguageTakesTheDeviceLanguage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SystemEventTest, AnEventsEffectShowsAboveEverythingInTheRunningScene) {
+    gktest::TMDBytes effect;
+    effect.header().node("Root", "sparkle").i32(0).i32(0);
+    data.writeEncoded("fx/sparkle.TMD", effect.bytes());
+    ge::GEScene* running = director->getRunningScene();
+    const unsigned children = running->getChildrenCount();
+
+    Game::showEventEffect(systemEvent(44));
+    Game::showEventEffect(systemEvent(44, {{"effect", ""}}));
+    Game::showEventEffect(systemEvent(44, {{"effect", "fx/missing.TMD"}}));
+    EXPECT_EQ(running->getChildrenCount(), children) << "no effect, an empty one or one that cannot be made";
+
+    Game::showEventEffect(systemEvent(44, {{"effect", "fx/sparkle.TMD"}}));
+    ASSERT_EQ(running->getChildrenCount(), children + 1);
+    auto* shown = dynamic_cast<GK::Object*>(running->getChildren()->lastObject());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getName(), "sparkle");
+    EXPECT_EQ(shown->getZOrder(), 100000);
+}
+
+} // namespace
