@@ -1,6 +1,10 @@
 #include "AppDelegate.h"
 
 #include "AssetCodec.h"
+#include "DataInterface.h"
+#include "Game.h"
+#include "GameLib.h"
+#include "IGameScene.h"
 #include "LocalNotification.h"
 #include "Log.h"
 #include "StringUtils.h"
@@ -17,17 +21,24 @@
 
 namespace {
 
+// The daily reminder is due a day after the latest launch.
+constexpr long kReminderDelaySeconds = 86400;
+
 bool s_enteredBackground = false;
 
-// The game reads everything from its data folder: without a readable one it cannot start.
-bool dataFolderReadable(const std::string& folder) {
+bool isReadableFolder(const std::string& folder) {
     struct stat info;
     return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
            ::access(folder.c_str(), R_OK | X_OK) == 0;
 }
 
-// The first scene: the design area in one colour.
-ge::GEScene* createFirstScene() {
+bool isFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The design area in one colour, shown while the data folder holds no game content.
+ge::GEScene* createPlaceholderScene() {
     ge::GEScene* scene = ge::GEScene::create();
     ge::GELayerColor* background = ge::GELayerColor::create(AppDelegate::kFirstSceneColor);
     if (!scene || !background) {
@@ -37,10 +48,26 @@ ge::GEScene* createFirstScene() {
     return scene;
 }
 
+// The reasons a launch fails are logged without a tag, so that the filter the launch switches on
+// lets them through.
+bool launchFailed(const std::string& reason) {
+    GK::logError("The game cannot start: " + reason, nullptr, __FILE__, "applicationDidFinishLaunching", __LINE__);
+    return false;
+}
+
 } // namespace
 
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    const DataInterface::Attributes attributes{{"ExitGame", s_enteredBackground ? "True" : "False"}};
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithAttributes("AppState", "Exit", attributes);
+    }
+    m_game.reset();
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
-    // Tagged log lines are dropped from here on; the reasons a launch fails are logged without a tag.
     GK::logAllTags = false;
     GK::setRelativePathMode(1);
 
@@ -50,25 +77,47 @@ bool AppDelegate::applicationDidFinishLaunching() {
     view->setDesignResolutionSize(800, 480, ge::kResolutionShowAll);
 
     GK::initSubstitutionTable(getAssetSubstitutionTable());
-    ge::GEFileUtils::sharedFileUtils()->setFileDataHook(decodeAssetData);
+    ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
+    files->setFileDataHook(decodeAssetData);
 
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 
-    const std::string& dataFolder = ge::GEFileUtils::sharedFileUtils()->getResourceRoot();
-    if (!dataFolderReadable(dataFolder)) {
-        GK::logError("The game's data folder \"" + dataFolder + "\" cannot be read", nullptr, __FILE__, __func__,
-                     __LINE__);
-        return false;
+    const std::string& dataFolder = files->getResourceRoot();
+    if (!isReadableFolder(dataFolder)) {
+        return launchFailed("the data folder \"" + dataFolder + "\" cannot be read");
     }
-    LocalNotification::getInstance()->clearBadge();
+    if (!isFile(dataFolder + "cfg/game.cfg")) {
+        GK::logWarning("The data folder \"" + dataFolder +
+                           "\" holds no game content (cfg/game.cfg): showing an empty scene",
+                       nullptr, __FILE__, __func__, __LINE__);
+        LocalNotification::getInstance()->clearBadge();
+        ge::GEScene* placeholder = createPlaceholderScene();
+        if (!placeholder) {
+            return launchFailed("no scene");
+        }
+        director->runWithScene(placeholder);
+        return true;
+    }
 
-    ge::GEScene* scene = createFirstScene();
-    if (!scene) {
-        GK::logError("Error!, no any game scene", nullptr, __FILE__, __func__, __LINE__);
-        return false;
+    m_game.reset();
+    m_game = std::make_unique<Game>();
+    if (!m_game->onInit()) {
+        return launchFailed(m_game->getInitFailure());
     }
-    director->runWithScene(scene);
+
+    LocalNotification* notifications = LocalNotification::getInstance();
+    notifications->cancelAll();
+    notifications->clearBadge();
+    notifications->schedule(kReminderDelaySeconds, GameLib::getInstance()->randomNotifyTip(),
+                            LocalNotification::kRepeatDay, "Go", 1);
+
+    IGameScene* scene = m_game->getCurrentScene();
+    if (!scene || !scene->getScene()) {
+        GK_LOG_ERROR("Error!, no any game scene", "game.scene");
+        return launchFailed("the scene of the start state cannot be built");
+    }
+    director->runWithScene(scene->getScene());
     return true;
 }
 
@@ -77,6 +126,10 @@ void AppDelegate::applicationDidEnterBackground() {
     audio::SoundEngine::sharedEngine()->pauseBackgroundMusic();
     audio::SoundEngine::sharedEngine()->pauseAllEffects();
     s_enteredBackground = true;
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithLabel("AppState", "EnterBackground");
+        analytics->onEnterBackground();
+    }
 }
 
 void AppDelegate::applicationWillEnterForeground() {
@@ -84,6 +137,10 @@ void AppDelegate::applicationWillEnterForeground() {
     audio::SoundEngine::sharedEngine()->resumeBackgroundMusic();
     audio::SoundEngine::sharedEngine()->resumeAllEffects();
     s_enteredBackground = false;
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithLabel("AppState", "EnterForeground");
+        analytics->onEnterForeground();
+    }
 }
 
 bool AppDelegate::isInBackground() {

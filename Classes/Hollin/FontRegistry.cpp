@@ -5,13 +5,19 @@ FontRegistry* FontRegistry::getInstance() {
     return &instance;
 }
 
-std::string FontRegistry::getFontName(const std::string& logicalName) const {
-    auto found = m_fonts.find(logicalName);
-    return found == m_fonts.end() ? std::string() : found->second;
+bool FontRegistry::registerFont(const std::string& defName, const std::string& fontTtf, const std::string& fontName) {
+    m_fonts[defName] = Entry{defName, fontTtf, fontName};
+    return true;
 }
 
-void FontRegistry::registerFont(const std::string& logicalName, const std::string& systemName) {
-    m_fonts[logicalName] = systemName;
+std::string FontRegistry::getFontName(const std::string& defName) const {
+    const Entry* entry = findFont(defName);
+    return entry ? entry->fontName : std::string();
+}
+
+const FontRegistry::Entry* FontRegistry::findFont(const std::string& defName) const {
+    auto found = m_fonts.find(defName);
+    return found == m_fonts.end() ? nullptr : &found->second;
 }
 
 void FontRegistry::clear() {

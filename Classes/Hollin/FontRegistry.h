@@ -1,23 +1,32 @@
 #pragma once
-// FontRegistry: maps the logical font names that descriptions use to system font names, filled from
-// the game's configuration. One instance, created empty on first use and kept for the process.
+// FontRegistry: maps the logical font names that descriptions and code use to platform font names,
+// filled from the "TTFont" nodes of the game's configuration. One instance, created empty on first
+// use and kept for the process.
 
 #include <map>
 #include <string>
 
 class FontRegistry {
 public:
+    // One "TTFont" node: the logical name, the font file and the platform font name.
+    struct Entry {
+        std::string defName;
+        std::string fontTtf;
+        std::string fontName;
+    };
+
     static FontRegistry* getInstance();
 
-    // The system font registered under `logicalName`; "" when the name is not registered.
-    std::string getFontName(const std::string& logicalName) const;
-
-    // Registers (or replaces) the system font of a logical name.
-    void registerFont(const std::string& logicalName, const std::string& systemName);
+    // Stores the entry under `defName`, replacing an earlier one; true.
+    bool registerFont(const std::string& defName, const std::string& fontTtf, const std::string& fontName);
+    // The platform font of a logical name; "" when the name is not registered.
+    std::string getFontName(const std::string& defName) const;
+    // The whole entry, or null when the name is not registered.
+    const Entry* findFont(const std::string& defName) const;
     void clear();
 
 private:
     FontRegistry() = default;
 
-    std::map<std::string, std::string> m_fonts;
+    std::map<std::string, Entry> m_fonts;
 };

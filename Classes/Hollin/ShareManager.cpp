@@ -5,6 +5,14 @@ ShareManager* ShareManager::getInstance() {
     return &instance;
 }
 
+void ShareManager::init(const std::vector<int>& types) {
+    if (m_initialised) {
+        return;
+    }
+    m_initialised = true;
+    m_enabledTypes = types;
+}
+
 void ShareManager::addShareObject(int type, IShareObject* object) {
     if (object) {
         m_shareObjects[type].reset(object);

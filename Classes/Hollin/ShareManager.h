@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 // One social service. handleOpenURL takes the URL a service's login sends back to the application.
 class IShareObject {
@@ -25,6 +26,13 @@ public:
     ShareManager(const ShareManager&) = delete;
     ShareManager& operator=(const ShareManager&) = delete;
 
+    // Enables the share services of `types` (1 Sina Weibo, 10 Facebook, 11 Twitter), in that order,
+    // once: a later call changes nothing. The share objects of the services are entered with
+    // addShareObject.
+    void init(const std::vector<int>& types);
+    // The types init enabled; empty before it ran.
+    const std::vector<int>& getEnabledTypes() const { return m_enabledTypes; }
+
     // Enters the share object of `type`, replacing (deleting) an earlier one of that type; the manager
     // owns it. A null object is ignored.
     void addShareObject(int type, IShareObject* object);
@@ -35,4 +43,6 @@ private:
     ShareManager() = default;
 
     std::map<int, std::unique_ptr<IShareObject>> m_shareObjects;
+    std::vector<int> m_enabledTypes;
+    bool m_initialised = false;
 };

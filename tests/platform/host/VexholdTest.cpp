@@ -2,6 +2,8 @@
 // letterbox of a window that is not 800 x 480, and the host's option errors.
 #include "AppDelegate.h"
 
+#include "../../Classes/Hollin/GameTestData.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,20 @@ TEST(Vexhold, HeadlessLaunchRunsItsFramesAndExitsZero) {
     testsupport::TempDir dir;
     RunResult run = runVexhold(dir, "--headless --frames 20 --data '" + dir.path() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("holds no game content (cfg/game.cfg): showing an empty scene"), std::string::npos)
+        << run.output;
+}
+
+TEST(Vexhold, AConfigurationWithoutARequiredKeyExitsNonZeroNamingTheKey) {
+    gametest::GameDataFolder data;
+    data.config().remove("min_damage");
+    data.writeConfig();
+    testsupport::TempDir logs;
+    RunResult run = runVexhold(logs, "--headless --frames 20 --data '" + data.path() + "'");
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("The game cannot start: Cannot Find The Value:[min_damage] in cfg/game.cfg"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST(Vexhold, ALaunchWithoutItsDataFolderExitsNonZeroWithTheReason) {

@@ -1,0 +1,131 @@
+#pragma once
+// Game: the game between the engine and the screens. It starts the game (onInit: language,
+// analytics, configuration, event receivers, tables, network, the first screen), keeps the current
+// game state and the IGameScene that shows it, and switches screens with the transition of the screen
+// being left. One instance, owned by the application; getInstance reaches it while it exists. The
+// scene classes of the states plug in through registerScene before onInit runs.
+
+#include "EventReceiver.h"
+#include "nodes/GENode.h"
+
+#include <string>
+
+namespace GK {
+class Object;
+} // namespace GK
+
+namespace ge {
+class GEScene;
+} // namespace ge
+
+class IGameScene;
+class SoundEventSystem;
+class SystemEvent;
+
+class Game {
+public:
+    // The game states (screens). 2, 3, numbers above 17 and negative numbers are invalid.
+    enum State {
+        kStateStart = 0,
+        kStateMain = 1,
+        kStateBattle = 4,
+        kStateMap = 5,
+        kStateHeroPay = 6,
+        kStateUpgrade = 7,
+        kStateGallery = 8,
+        kStateSelectGallery = 9,
+        kStateGuardTower = 10,
+        kStateLogin = 11,
+        kStateLoading = 12,
+        kStateCredits = 13,
+        kStateStore = 14,
+        kStateAchievement = 15,
+        kStateEnd = 16,
+        kStateCard = 17,
+    };
+    // Makes the (unbuilt) scene object of one state; IGameScene::init builds it.
+    using SceneFactory = IGameScene* (*)();
+
+    Game();
+    // Forgets the two event receivers, deletes the current scene and shuts the audio engine down.
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // The live Game, or null when none exists.
+    static Game* getInstance();
+
+    // The scene class of a valid state, replacing an earlier one (null removes it); false (logged) for
+    // an invalid state.
+    static bool registerScene(int state, SceneFactory factory);
+    static bool isValidState(int state);
+
+    // Chooses the language, starts analytics, reads "cfg/game.cfg" into the game settings, registers
+    // the "sound_event" and "system" receivers, loads the start-up tables, prepares the network
+    // clients, connects the live game server (giving up after 2 s) and builds the scene of state 0.
+    // False at the first failing step, with getInitFailure telling why; true once every step ran,
+    // whether or not the scene could be built (getCurrentScene tells).
+    bool onInit();
+    const std::string& getInitFailure() const { return m_initFailure; }
+
+    // Nothing for the current state. Otherwise builds the new state's scene first, replaces the
+    // running engine scene with the outgoing scene's transition, tells the outgoing scene to exit and
+    // deletes it. A scene that cannot be built keeps the current scene and state.
+    void changeState(int state);
+    // The built scene of a state; null (logged under "game.scene") for an invalid state, a state
+    // without a registered class, or a scene whose init fails.
+    static IGameScene* createGameScene(int state);
+    IGameScene* getCurrentScene() const { return m_scene; }
+    int getCurrentState() const { return m_state; }
+
+    // The director replaces (pushes) its running scene with `scene`, wrapped in the transition of
+    // `kind` lasting `duration` seconds; kinds outside 1..26, and kinds whose engine transition is
+    // not available, switch directly.
+    static void replaceSceneWithTransition(ge::GEScene* scene, int kind, float duration);
+    static void pushSceneWithTransition(ge::GEScene* scene, int kind, float duration);
+    // The engine transition of a kind around `scene`, or null when the kind has none here.
+    static ge::GEScene* createTransition(int kind, float duration, ge::GEScene* scene);
+
+    // Nothing when `name` is the loaded language. Otherwise ("auto": the device's language, English
+    // or Chinese) empties the description caches and loads the language; on success, with reload,
+    // empties the texture cache and returns to state 0. A language that fails to load is logged and
+    // keeps the previous texts: false.
+    bool setLanguage(const std::string& name, bool reload);
+    // Reads "language" and "language_path" from "cfg/game.cfg" and loads that language; a language
+    // that fails to load falls back to "English". False when the file or a key is missing or no
+    // language loads.
+    bool initLanguage();
+
+    // The window size in points divided by the design size 800 x 480, worked out on first use.
+    static void getDesignScale(float* scaleX, float* scaleY);
+    // (x, 480 - y): a design point with its origin at the top left to one at the bottom left.
+    static ge::GEPoint toGLPoint(const ge::GEPoint& point);
+    // The object whose action group holds `node` (the node's parent is a group, the group's parent an
+    // object); null otherwise.
+    static GK::Object* findActionOwner(ge::GENode* node);
+    // Climbs from `node` while the parent is a description object; the last node reached.
+    static ge::GENode* findRootObject(ge::GENode* node);
+    // Adds the description named by the event's "effect" to the running scene, above everything;
+    // nothing when the event has no effect or no scene runs.
+    static void showEventEffect(const GK::EventData& event);
+    // Creates the description object at `path` (through the cache), starts its actions, collects its
+    // triggers and adds it to the running engine scene at its own z order. Null when no scene runs
+    // or the object cannot be made.
+    static GK::Object* addToRunningScene(const std::string& path);
+
+private:
+    bool fail(const std::string& reason);
+    // Steps 3 to 12 of onInit over the parsed configuration.
+    bool readConfiguration();
+    bool loadTables();
+    void prepareNetwork();
+
+    IGameScene* m_scene = nullptr;
+    int m_state = kStateStart;
+    SoundEventSystem* m_soundEvents = nullptr;
+    SystemEvent* m_systemEvents = nullptr;
+    std::string m_initFailure;
+};
+
+// The text of an event property; the empty text when the event has none.
+std::string eventProperty(const GK::EventData& event, const char* key);

@@ -1,0 +1,132 @@
+#include "NetworkClients.h"
+
+#include "Log.h"
+#include "Network.h"
+#include "StringUtils.h"
+
+namespace {
+
+// Reads of one poll are bounded so a flooding server cannot hold the frame.
+constexpr int kMaxReadsPerPoll = 16;
+
+GK::NETHANDLE handleOf(int socket4, int socket6) {
+    GK::NETHANDLE handle{0, socket4, socket6};
+    handle.type = (socket4 >= 0 ? GK::NETTYPE_IPV4 : 0) | (socket6 >= 0 ? GK::NETTYPE_IPV6 : 0);
+    return handle;
+}
+
+} // namespace
+
+NetClient::~NetClient() {
+    close();
+}
+
+bool NetClient::prepare() {
+    close();
+    m_sent.clear();
+    m_droppedBytes = 0;
+    return true;
+}
+
+bool NetClient::connect(const std::string& address, int timeoutMs) {
+    close();
+    GK::NETADDR server{};
+    if (GK::sys_netaddr_resolve(address.c_str(), &server, 0) != 0) {
+        GK_LOG_ERROR(GK::stringFormat("Cannot resolve server address %s", address.c_str()), "net");
+        return false;
+    }
+    GK::NETADDR local{};
+    local.type = server.type;
+    GK::NETHANDLE handle = GK::sys_tcp_open(local);
+    m_socket4 = handle.ipv4sock;
+    m_socket6 = handle.ipv6sock;
+    if (GK::sys_tcp_connect(handle, server, timeoutMs) != 0) {
+        GK_LOG_ERROR(GK::stringFormat("Cannot connect to %s", address.c_str()), "net");
+        close();
+        return false;
+    }
+    m_connected = true;
+    return true;
+}
+
+void NetClient::close() {
+    if (m_socket4 >= 0 || m_socket6 >= 0) {
+        GK::sys_tcp_close(handleOf(m_socket4, m_socket6));
+    }
+    m_socket4 = -1;
+    m_socket6 = -1;
+    m_connected = false;
+}
+
+void NetClient::poll() {
+    ++m_polls;
+    if (!m_connected) {
+        return;
+    }
+    const GK::NETHANDLE handle = handleOf(m_socket4, m_socket6);
+    char buffer[4096];
+    for (int reads = 0; reads < kMaxReadsPerPoll && GK::sys_socket_wait(handle, 0, 0) > 0; ++reads) {
+        const int received = GK::sys_tcp_recv(handle, buffer, sizeof(buffer));
+        if (received <= 0) {
+            GK_LOG_INFO("The server closed the connection", "net");
+            close();
+            return;
+        }
+        m_droppedBytes += static_cast<size_t>(received);
+    }
+}
+
+bool NetClient::send(int id, const std::vector<uint8_t>& payload) {
+    if (!m_connected) {
+        return false;
+    }
+    m_sent.push_back(SentMessage{id, payload});
+    return true;
+}
+
+NetClient* Network::getGameClient() {
+    static NetClient client;
+    return &client;
+}
+
+int Network::initGameClient(NetClient* client) {
+    return client && client->prepare() ? 1 : 0;
+}
+
+bool Network::connectGame(NetClient* client, const std::string& address) {
+    return client && client->connect(address, kGameConnectTimeoutMs);
+}
+
+void Network::updateGame(NetClient* client, float) {
+    if (client) {
+        client->poll();
+    }
+}
+
+NetClient* Network::getServiceClient() {
+    static NetClient client;
+    return &client;
+}
+
+int Network::initServiceClient(NetClient* client) {
+    return client && client->prepare() ? 1 : 0;
+}
+
+void Network::updateService(NetClient* client, float) {
+    if (client) {
+        client->poll();
+    }
+}
+
+bool IServerBase::init() {
+    return m_client.prepare();
+}
+
+void IServerBase::update(float) {
+    m_client.poll();
+}
+
+LoginServer* LoginServer::getInstance() {
+    static LoginServer server;
+    return &server;
+}

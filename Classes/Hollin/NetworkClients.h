@@ -1,0 +1,88 @@
+#pragma once
+// The game's network clients: the live game server's, the service server's and the arena login
+// server's. Each is a NetClient, a TCP connection with a time-out. Until the online protocol exists
+// a client reads and drops whatever its server sends, and records the messages the game hands it
+// (id and payload) in a journal instead of putting them on the wire. The three clients are
+// function-local statics that live for the process; each layer of the running screen polls them
+// every frame.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class NetClient {
+public:
+    struct SentMessage {
+        int id;
+        std::vector<uint8_t> payload;
+    };
+
+    NetClient() = default;
+    ~NetClient();
+    NetClient(const NetClient&) = delete;
+    NetClient& operator=(const NetClient&) = delete;
+
+    // Closes any connection and forgets the journal; true.
+    bool prepare();
+    // Closes an open connection, then connects to "host:port", waiting at most `timeoutMs`. False,
+    // logged under "net", when the address does not resolve or the server does not answer in time.
+    bool connect(const std::string& address, int timeoutMs);
+    void close();
+    bool isConnected() const { return m_connected; }
+
+    // Reads and drops what has arrived; a peer that closed or failed closes the connection.
+    void poll();
+    // While connected: journals the message and returns true; otherwise false.
+    bool send(int id, const std::vector<uint8_t>& payload);
+
+    const std::vector<SentMessage>& getSentMessages() const { return m_sent; }
+    size_t getDroppedBytes() const { return m_droppedBytes; }
+    unsigned getPollCount() const { return m_polls; }
+
+private:
+    int m_socket4 = -1;
+    int m_socket6 = -1;
+    bool m_connected = false;
+    std::vector<SentMessage> m_sent;
+    size_t m_droppedBytes = 0;
+    unsigned m_polls = 0;
+};
+
+class Network {
+public:
+    // How long the launch waits for the live game server before it goes on without it.
+    static constexpr int kGameConnectTimeoutMs = 2000;
+
+    // The live game-server client, created empty on first use.
+    static NetClient* getGameClient();
+    // Prepares it: 1 on success.
+    static int initGameClient(NetClient* client);
+    // A blocking connect to "host:port" that gives up after kGameConnectTimeoutMs.
+    static bool connectGame(NetClient* client, const std::string& address);
+    static void updateGame(NetClient* client, float dt);
+
+    // The service-server client (daily date, redeem codes, store requests).
+    static NetClient* getServiceClient();
+    static int initServiceClient(NetClient* client);
+    static void updateService(NetClient* client, float dt);
+};
+
+// A server the game talks to through one client.
+class IServerBase {
+public:
+    virtual ~IServerBase() = default;
+    // Prepares the client; true on success.
+    virtual bool init();
+    // Polls the client.
+    virtual void update(float dt);
+    NetClient& getClient() { return m_client; }
+
+protected:
+    NetClient m_client;
+};
+
+// The arena login server, created on first use.
+class LoginServer : public IServerBase {
+public:
+    static LoginServer* getInstance();
+};

@@ -1,0 +1,32 @@
+#pragma once
+// SystemEvent: the event receiver "system", through which buttons, actions and level scripts change
+// screens, leave the game and change the language. Game::onInit registers the one instance, which
+// lives until the process ends. The process exit of event 4 goes through a seam tests replace.
+//
+//   screens (Game::changeState): 1 main, 5 map, 6 hero shop, 9 loading, 10 upgrades, 11 gallery,
+//     12 gallery selection, 13 tower shop, 14 store, 21 main (leaving a battle), 30 credits,
+//     31 save slots, 32 achievements, 33 start, 201 card lottery
+//   4 shuts the audio engine down and exits with status 0
+//   999998 shows the language chooser "ui/language_select.TMD"
+//   999999 "language": switches to that language ("auto" when empty) and returns to the start
+//   23, 91, 93, 112 are accepted without effect
+
+#include "EventReceiver.h"
+
+class SystemEvent : public GK::IEventReceiver {
+public:
+    using ExitFunction = void (*)(int status);
+
+    // The receiver of the game, a function-local static.
+    static SystemEvent* getInstance();
+
+    // True for the ids above; false for every other id (0 included), and while no Game exists for
+    // the events that need one.
+    bool onEvent(int sender, const GK::EventData& event) override;
+
+    // What event 4 calls to end the process; std::exit by default, null restores it.
+    static void setExitFunction(ExitFunction exitFunction);
+
+private:
+    bool changeState(int state);
+};

@@ -1,0 +1,233 @@
+#include "GameTestData.h"
+
+#include "AssetCodec.h"
+#include "Substitution.h"
+#include "platform/GEFileUtils.h"
+
+#include <algorithm>
+
+namespace gametest {
+
+namespace {
+
+CDText defaultConfig() {
+    CDText config{"Config", {}, {}};
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"language", "English"},
+        {"language_path", "lang/"},
+        {"max_finished_gate", "1"},
+        {"max_finished_sub_gate", "1"},
+        {"min_damage", "1"},
+        {"spew_blood_probability", "30"},
+        {"blood_exploded_damage", "5"},
+        {"icon_label_offset_x", "2.5"},
+        {"icon_label_offset_y", "-3"},
+        {"vote_duration", "600"},
+        {"vote_reward", "10"},
+        {"appstore_appid", "0"},
+        {"skill_button_star_offset_x", "1"},
+        {"skill_button_star_offset_y", "1"},
+        {"upgrade_population_label_offset_x", "0"},
+        {"upgrade_population_label_offset_y", "0"},
+        {"icon_label_font", "fonts/icon_label.png"},
+        {"icon_label_char_width", "12"},
+        {"icon_label_char_height", "16"},
+        {"cabinet_icon_offset_x", "40"},
+        {"cabinet_icon_offset_y", "30"},
+        {"cabinet_icon_width", "56"},
+        {"build_menu_label_font", "fonts/build_menu_label.png"},
+        {"build_menu_label_char_width", "10"},
+        {"build_menu_label_char_height", "14"},
+        {"build_menu_label_offset_x", "0"},
+        {"build_menu_label_offset_y", "-20"},
+        {"build_clock_offset_x", "0"},
+        {"build_clock_offset_y", "40"},
+        {"tips_cold_time_build_be_attacked", "10"},
+        {"tips_cold_time_gold_not_enough", "5"},
+        {"tips_cold_time_protected_be_attacked", "10"},
+        {"tips_cold_time_stone_not_enough", "5"},
+        {"difficult_blood_factory_easy", "0.8"},
+        {"difficult_blood_factory_normal", "1.0"},
+        {"difficult_blood_factory_hard", "1.5"},
+        {"star_1_offset_x", "-40"},
+        {"star_1_offset_y", "0"},
+        {"star_2_offset_x", "-20"},
+        {"star_2_offset_y", "5"},
+        {"star_3_offset_x", "0"},
+        {"star_3_offset_y", "10"},
+        {"star_4_offset_x", "20"},
+        {"star_4_offset_y", "5"},
+        {"star_5_offset_x", "40"},
+        {"star_5_offset_y", "0"},
+        {"gate_reward_crystal_radio_is_valid", "true"},
+        {"gate_reward_crystal_radio", "1.0"},
+        {"share_rewards", "5"},
+        {"share_reward_times_per_day", "1"},
+        {"free_reset_card_times_per_day", "1"},
+        {"attr_font_size", "14"},
+        {"attr_space", "18"},
+        {"extend_enmity", "0.5"},
+        {"score_sound_effect", "sound/click.wav"},
+        {"locate_tower_effect", "sound/click.wav"},
+        {"hero_relive_cost_crystals", "20"},
+        {"crystals_convert2_money_src", "1"},
+        {"crystals_convert2_money_target", "100"},
+        {"crystals_convert2_redstone_src", "1"},
+        {"crystals_convert2_redstone_target", "10"},
+        {"duration_refresh_crystals", "0.5"},
+        {"refresh_cards_cost_crystals", "3"},
+        {"open_card_need_crystals_1", "0"},
+        {"open_card_need_crystals_2", "1"},
+        {"open_card_need_crystals_3", "2"},
+        {"open_card_need_crystals_4", "3"},
+        {"open_card_need_crystals_5", "4"},
+        {"open_card_need_crystals_6", "5"},
+        {"open_card_need_crystals_7", "6"},
+        {"open_card_need_crystals_8", "7"},
+        {"open_card_need_crystals_9", "8"},
+        {"open_card_need_crystals_10", "9"},
+        {"rascally_ratio", "10"},
+        {"rascally_count", "3"},
+        {"ACHIEVEMENT_PROGRESS", "ui/a.png"},
+        {"ACHIEVEMENT_SMALL_FRAME", "ui/a.png"},
+        {"ACHIEVEMENT_MINIBASE_FRAME", "ui/a.png"},
+        {"GUARDTOWER_SLOT", "ui/a.png"},
+        {"GUARDTOWER_SELECT", "ui/a.png"},
+        {"GUARDTOWER_BUTTON_STENCIL", "ui/a.png"},
+        {"HEROPAY_HERONORMAL_BASE", "ui/a.png"},
+        {"ARCMENU_PRODUCE_FARMER_POINT_BASE", "ui/a.png"},
+        {"ARCMENU_PRODUCE_FARMER_POINT", "ui/a.png"},
+        {"BATTLEFIELD_BLUE_BALL", "ui/a.png"},
+        {"BATTLEFIELD_HERO_UI_LIFE", "ui/a.png"},
+        {"BATTLEFIELD_HERO_UI_EXPERIENCE", "ui/a.png"},
+        {"BATTLEFIELD_HERO_HEAD_CD", "ui/a.png"},
+        {"BATTLEFIELD_STRONGHOLD_UI_LIFE", "ui/a.png"},
+        {"BUILD_PRODUCE_FARMER_POINT", "ui/a.png"},
+        {"BUILD_PRODUCE_FARMER_GRAY_POINT", "ui/a.png"},
+        {"COMMON_HOOK", "ui/a.png"},
+        {"COMMON_LOCK", "ui/a.png"},
+        {"COMMON_BUY_XUNWEN", "ui/a.png"},
+        {"COMMON_STAR", "ui/star.png"},
+        {"COMMON_SKILL_STAR", "ui/skill_star.png"},
+        {"server_address", "127.0.0.1"},
+        // A port nobody listens on: the live server is unreachable and the start goes on.
+        {"server_port", "1"},
+        {"vivuru_ip", "127.0.0.1:1"},
+        {"loginserver_ip", "127.0.0.1:1"},
+    };
+    config.attributes = values;
+    config.children.push_back(
+        CDText{"TTFont", {{"def_name", "font1"}, {"font_ttf", "DejaVuSans.ttf"}, {"font_name", "DejaVu Sans"}}, {}});
+    config.children.push_back(
+        CDText{"label_color", {{"type", "no_enough_crystals"}, {"r", "255"}, {"g", "0"}, {"b", "0"}}, {}});
+    return config;
+}
+
+} // namespace
+
+std::string encode(const std::string& plain) {
+    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    std::string stored = plain;
+    auto* bytes = reinterpret_cast<unsigned char*>(&stored[0]);
+    GK::substituteEncode(bytes, bytes, stored.size());
+    return stored;
+}
+
+std::string CDText::str() const {
+    std::string text = "<begin=" + type + ">\n";
+    for (const auto& attribute : attributes) {
+        text += attribute.first + "=" + attribute.second + "\n";
+    }
+    for (const CDText& child : children) {
+        text += child.str();
+    }
+    return text + "<end>\n";
+}
+
+void CDText::set(const std::string& key, const std::string& value) {
+    for (auto& attribute : attributes) {
+        if (attribute.first == key) {
+            attribute.second = value;
+            return;
+        }
+    }
+    attributes.emplace_back(key, value);
+}
+
+void CDText::remove(const std::string& key) {
+    attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
+                                    [&](const std::pair<std::string, std::string>& a) { return a.first == key; }),
+                     attributes.end());
+}
+
+std::string GameDataFolder::languageFile(const std::vector<std::string>& languages,
+                                         const std::map<unsigned, std::string>& texts) {
+    CDText file{"InternalationText", {}, {}};
+    for (const std::string& language : languages) {
+        CDText child{language, {}, {}};
+        for (const auto& text : texts) {
+            child.attributes.emplace_back("@" + std::to_string(text.first), text.second);
+        }
+        file.children.push_back(child);
+    }
+    return file.str();
+}
+
+GameDataFolder::GameDataFolder() : m_config(defaultConfig()) {
+    writeConfig();
+    std::map<unsigned, std::string> english;
+    std::map<unsigned, std::string> chinese;
+    for (unsigned id = 10191; id <= 10200; ++id) {
+        english[id] = "Come back " + std::to_string(id);
+        chinese[id] = "回来 " + std::to_string(id);
+    }
+    english[1] = "Start";
+    chinese[1] = "开始";
+    writeEncoded("lang/English.lang", languageFile({"English"}, english));
+    writeEncoded("lang/Chinese.lang", languageFile({"Chinese"}, chinese));
+    writeEncoded("farmer/experience.cfg", CDText{"Config",
+                                                 {},
+                                                 {CDText{"Record",
+                                                         {{"type", "archer"},
+                                                          {"max_level", "2"},
+                                                          {"exp_level_1", "10"},
+                                                          {"exp_level_2", "20"},
+                                                          {"exp_levelup_1", "100"}},
+                                                         {}}}}
+                                              .str());
+    writeEncoded(
+        "build/build_uint_upgrade_cost.cfg",
+        CDText{"Config",
+               {},
+               {CDText{"Row",
+                       {{"build_type", "build_arrow"}, {"unit_upgrade_cost_1", "50"}, {"unit_upgrade_cost_2", "80"}},
+                       {}}}}
+            .str());
+    writeEncoded("build/levelup.build", CDText{"Config",
+                                               {},
+                                               {CDText{"Row",
+                                                       {{"build_type", "build_arrow"},
+                                                        {"normal_level_max", "1"},
+                                                        {"special_level_max", "0"},
+                                                        {"special_level_filter", "_s"},
+                                                        {"build_arrow_level1", "build/arrow2.build"}},
+                                                       {}}}}
+                                            .str());
+}
+
+void GameDataFolder::writeEncoded(const std::string& name, const std::string& plain) const {
+    m_dir.write(name, encode(plain));
+}
+
+void GameDataFolder::writeConfig() const {
+    writeEncoded("cfg/game.cfg", m_config.str());
+}
+
+void GameDataFolder::install() const {
+    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
+    files->setResourceRoot(path());
+    files->setFileDataHook(decodeAssetData);
+}
+
+} // namespace gametest
