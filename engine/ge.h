@@ -21,6 +21,7 @@
 #include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "platform/GELog.h"
+#include "platform/GEPNGFile.h"
 #include "platform/GEPropertyList.h"
 #include "platform/GETextRasterizer.h"
 #include "platform/GETouch.h"

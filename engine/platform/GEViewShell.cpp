@@ -3,12 +3,11 @@
 #include "nodes/GEDirector.h"
 #include "platform/GEEGLView.h"
 #include "platform/GELog.h"
+#include "platform/GEPNGFile.h"
 #include "text/GEIMEDispatcher.h"
 
 #include <GLES2/gl2.h>
-#include <png.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace ge {
@@ -19,47 +18,6 @@ GEViewShell* s_current = nullptr;
 
 // The host touch id of the mouse; fingers are numbered from 1.
 constexpr intptr_t kMouseTouchId = 0;
-
-// libpng reports errors by longjmp; the message goes to the log first.
-void pngError(png_structp png, png_const_charp message) {
-    GELog("PNG: %s", message);
-    png_longjmp(png, 1);
-}
-
-void pngWarning(png_structp, png_const_charp) {}
-
-// Writes `rows` (top-down) of an 8-bit RGBA image; false on any failure.
-bool writePNG(const std::string& path, int width, int height, const std::vector<png_bytep>& rows) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        GELog("Cannot write %s", path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = false;
-    if (png && info) {
-        if (setjmp(png_jmpbuf(png)) == 0) {
-            png_init_io(png, file);
-            png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-            png_write_info(png, info);
-            png_write_image(png, const_cast<png_bytepp>(rows.data()));
-            png_write_end(png, nullptr);
-            written = true;
-        }
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(file) != 0) {
-        written = false;
-    }
-    if (!written) {
-        GELog("Cannot write %s", path.c_str());
-        std::remove(path.c_str());
-    }
-    return written;
-}
 
 } // namespace
 
@@ -167,13 +125,12 @@ bool GEViewShell::writeLastFrame(const std::string& path) const {
         return false;
     }
     // GL keeps the bottom row first; a PNG starts with the top one.
-    std::vector<png_bytep> rows(static_cast<size_t>(m_lastFrameHeight));
+    std::vector<const unsigned char*> rows(static_cast<size_t>(m_lastFrameHeight));
     const size_t stride = static_cast<size_t>(m_lastFrameWidth) * 4;
     for (int y = 0; y < m_lastFrameHeight; ++y) {
-        rows[static_cast<size_t>(y)] =
-            const_cast<png_bytep>(m_lastFrame.data() + static_cast<size_t>(m_lastFrameHeight - 1 - y) * stride);
+        rows[static_cast<size_t>(y)] = m_lastFrame.data() + static_cast<size_t>(m_lastFrameHeight - 1 - y) * stride;
     }
-    return writePNG(path, m_lastFrameWidth, m_lastFrameHeight, rows);
+    return writePNGFile(path, m_lastFrameWidth, m_lastFrameHeight, rows);
 }
 
 void GEViewShell::layoutSubviews() {

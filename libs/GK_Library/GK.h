@@ -25,4 +25,5 @@
 #include "System.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "TMDWriter.h"
 #include "Texture.h"

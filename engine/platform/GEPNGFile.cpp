@@ -1,0 +1,72 @@
+#include "platform/GEPNGFile.h"
+
+#include "platform/GELog.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+namespace ge {
+
+namespace {
+
+// libpng reports errors by longjmp; the message goes to the log first.
+void pngError(png_structp png, png_const_charp message) {
+    GELog("PNG: %s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+} // namespace
+
+bool writePNGFile(const std::string& path, int width, int height, const std::vector<const unsigned char*>& rows) {
+    if (width <= 0 || height <= 0 || rows.size() != static_cast<size_t>(height)) {
+        GELog("Cannot write %s: %d x %d pixels with %zu rows", path.c_str(), width, height, rows.size());
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        GELog("Cannot write %s", path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (png && info) {
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_init_io(png, file);
+            png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                         PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            png_write_image(png, const_cast<png_bytepp>(rows.data()));
+            png_write_end(png, nullptr);
+            written = true;
+        }
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (std::fclose(file) != 0) {
+        written = false;
+    }
+    if (!written) {
+        GELog("Cannot write %s", path.c_str());
+        std::remove(path.c_str());
+    }
+    return written;
+}
+
+bool writePNGFile(const std::string& path, int width, int height, const unsigned char* rgba) {
+    if (rgba == nullptr || width <= 0 || height <= 0) {
+        GELog("Cannot write %s: no pixels", path.c_str());
+        return false;
+    }
+    std::vector<const unsigned char*> rows(static_cast<size_t>(height));
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = rgba + y * stride;
+    }
+    return writePNGFile(path, width, height, rows);
+}
+
+} // namespace ge
