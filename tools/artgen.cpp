@@ -19,14 +19,11 @@ namespace {
 
 using tools::Canvas;
 using tools::Color;
+using tools::endsWith;
 using tools::SpecReader;
 
 constexpr int kMaxSide = 4096;
 constexpr int kMaxFramesPerGroup = 1000;
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // Draws one shape object on `canvas`. Frame `index` (0 for a picture) moves the shape by index times
 // its "step_x"/"step_y", so the frames of an animation differ.
@@ -281,28 +278,7 @@ int makeSheet(const GK::ObjectCD& spec, const std::string& output) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || !(endsWith(argv[2], ".png") || endsWith(argv[2], ".plist"))) {
-        std::fprintf(stderr, "usage: artgen <spec> <output.png|output.plist>\n");
-        return 2;
-    }
-    tools::LogToStderr log;
-    tools::CDTree spec = tools::loadSpec(argv[1]);
-    if (!spec || log.errors() > 0) {
-        return 1;
-    }
-    const std::string output = argv[2];
-    int result = 1;
-    if (spec->isType("Picture") && endsWith(output, ".png")) {
-        result = makePicture(*spec, output);
-    } else if (spec->isType("SpriteSheet")) {
-        result = makeSheet(*spec, output);
-    } else {
-        std::fprintf(stderr, "%s: a \"%s\" spec cannot make %s (expected a Picture for a .png, or a SpriteSheet)\n",
-                     argv[1], spec->type.c_str(), output.c_str());
-    }
-    if (result != 0 || log.errors() > 0) {
-        std::fprintf(stderr, "artgen: %s not made\n", output.c_str());
-        return 1;
-    }
-    return 0;
+    return tools::runGenerator(
+        "artgen", argc, argv,
+        {{"Picture", ".png", makePicture}, {"SpriteSheet", ".plist", makeSheet}, {"SpriteSheet", ".png", makeSheet}});
 }

@@ -24,14 +24,11 @@ namespace {
 
 using tools::Canvas;
 using tools::Color;
+using tools::endsWith;
 using tools::SpecReader;
 
 constexpr int kMaxPageSide = 4096;
 constexpr size_t kMaxCharacters = 4096;
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // The file and face index of the installed font with this PostScript name; false when there is none.
 bool findFontFile(const std::string& postscriptName, std::string& file, int& index) {
@@ -348,28 +345,7 @@ int makeCharMap(const GK::ObjectCD& object, const std::string& output) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || !(endsWith(argv[2], ".png") || endsWith(argv[2], ".fnt"))) {
-        std::fprintf(stderr, "usage: fontgen <spec> <output.fnt|output.png>\n");
-        return 2;
-    }
-    tools::LogToStderr log;
-    tools::CDTree spec = tools::loadSpec(argv[1]);
-    if (!spec || log.errors() > 0) {
-        return 1;
-    }
-    const std::string output = argv[2];
-    int result = 1;
-    if (spec->isType("BitmapFont")) {
-        result = makeFont(*spec, output);
-    } else if (spec->isType("CharMap") && endsWith(output, ".png")) {
-        result = makeCharMap(*spec, output);
-    } else {
-        std::fprintf(stderr, "%s: a \"%s\" spec cannot make %s (expected a BitmapFont, or a CharMap for a .png)\n",
-                     argv[1], spec->type.c_str(), output.c_str());
-    }
-    if (result != 0 || log.errors() > 0) {
-        std::fprintf(stderr, "fontgen: %s not made\n", output.c_str());
-        return 1;
-    }
-    return 0;
+    return tools::runGenerator(
+        "fontgen", argc, argv,
+        {{"BitmapFont", ".fnt", makeFont}, {"BitmapFont", ".png", makeFont}, {"CharMap", ".png", makeCharMap}});
 }

@@ -271,24 +271,5 @@ int makeSound(const GK::ObjectCD& spec, const std::string& output) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tonegen <spec> <output.wav>\n");
-        return 2;
-    }
-    tools::LogToStderr log;
-    tools::CDTree spec = tools::loadSpec(argv[1]);
-    if (!spec || log.errors() > 0) {
-        return 1;
-    }
-    int result = 1;
-    if (spec->isType("Sound")) {
-        result = makeSound(*spec, argv[2]);
-    } else {
-        std::fprintf(stderr, "%s: a \"%s\" spec cannot make a sound (expected a Sound)\n", argv[1], spec->type.c_str());
-    }
-    if (result != 0 || log.errors() > 0) {
-        std::fprintf(stderr, "tonegen: %s not made\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return tools::runGenerator("tonegen", argc, argv, {{"Sound", ".wav", makeSound}});
 }

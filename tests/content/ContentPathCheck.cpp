@@ -27,10 +27,6 @@ const char* const kFileExtensions[] = {".png",   ".jpg", ".jpeg", ".pvr", ".ccz"
                                        ".tmd",   ".cfg", ".lang", ".csv", ".build", ".data", ".slot",
                                        ".plist", ".fnt", ".wav",  ".ogg", ".mp3"};
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 bool looksLikePath(const std::string& text) {
     if (text.empty() || text.find_first_of(" \t") != std::string::npos) {
         return false;

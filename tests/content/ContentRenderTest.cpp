@@ -24,10 +24,7 @@
 namespace {
 
 using namespace ge;
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+using contenttest::endsWith;
 
 std::string utf8(uint32_t code) {
     std::string out;

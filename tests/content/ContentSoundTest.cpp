@@ -15,7 +15,7 @@ TEST(ContentSounds, EveryWavLoadsAsAnEffectAndPlaysAsMusic) {
     ASSERT_TRUE(player->isAvailable()) << "the dummy audio driver should open a device";
     int sounds = 0;
     for (const contenttest::Output& output : contenttest::contentOutputs()) {
-        if (output.path.size() < 4 || output.path.compare(output.path.size() - 4, 4, ".wav") != 0) {
+        if (!contenttest::endsWith(output.path, ".wav")) {
             continue;
         }
         SCOPED_TRACE(output.path);

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "platform/GEFileUtils.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 
@@ -15,10 +16,6 @@
 namespace contenttest {
 
 namespace {
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 std::string withoutSuffix(const std::string& text, const std::string& suffix) {
     return text.substr(0, text.size() - suffix.size());
@@ -50,7 +47,23 @@ std::vector<Output> outputsOf(const std::string& source) {
     return {{source, !storedPlain(source), ""}};
 }
 
+std::string substituted(const std::string& bytes, bool encode) {
+    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    std::string result = bytes;
+    auto* data = reinterpret_cast<unsigned char*>(result.data());
+    if (encode) {
+        GK::substituteEncode(data, data, result.size());
+    } else {
+        GK::substituteDecode(data, data, result.size());
+    }
+    return result;
+}
+
 } // namespace
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 std::vector<Source> contentSources() {
     std::vector<Source> sources;
@@ -107,19 +120,11 @@ std::vector<std::string> filesUnder(const std::string& folder) {
 }
 
 std::string decodeAsset(const std::string& bytes) {
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
-    std::string decoded = bytes;
-    auto* data = reinterpret_cast<unsigned char*>(decoded.data());
-    GK::substituteDecode(data, data, decoded.size());
-    return decoded;
+    return substituted(bytes, false);
 }
 
 std::string encodeAsset(const std::string& bytes) {
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
-    std::string encoded = bytes;
-    auto* data = reinterpret_cast<unsigned char*>(encoded.data());
-    GK::substituteEncode(data, data, encoded.size());
-    return encoded;
+    return substituted(bytes, true);
 }
 
 DataFolderAccess::DataFolderAccess() {
@@ -164,6 +169,18 @@ int runTool(const std::string& tool, const std::vector<std::string>& arguments, 
         *output = testsupport::readFile(log);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void expectToolRefuses(const std::string& tool, const std::vector<Refusal>& refusals) {
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        testsupport::TempDir dir;
+        const std::string specPath = dir.write(refusal.specName, refusal.spec);
+        std::string log;
+        EXPECT_EQ(runTool(tool, {specPath, dir.path() + refusal.output}, &log), 1);
+        EXPECT_NE(log.find(refusal.message), std::string::npos) << log;
+        EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{refusal.specName}) << "an output was left";
+    }
 }
 
 } // namespace contenttest

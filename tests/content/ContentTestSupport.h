@@ -26,6 +26,8 @@ std::vector<Source> contentSources();
 // Every output of every source, sorted by path.
 std::vector<Output> contentOutputs();
 
+bool endsWith(const std::string& text, const std::string& suffix);
+
 // Sounds and property lists are read past the file-data hook and stored plain; everything else the
 // engine reads through its file access is stored encoded.
 bool storedPlain(const std::string& path);
@@ -65,5 +67,16 @@ bool readPicture(const std::string& path, Picture& picture);
 // Runs `tool` with the arguments (each quoted); returns its exit status and, in `output`, what it
 // printed on standard output and standard error.
 int runTool(const std::string& tool, const std::vector<std::string>& arguments, std::string* output = nullptr);
+
+// A spec a tool must refuse: written as `specName` into a fresh folder, the tool run on it for
+// `output` must exit with status 1, print `message` and leave no file but the spec.
+struct Refusal {
+    const char* name;
+    const char* specName;
+    const char* spec;
+    const char* output;
+    const char* message;
+};
+void expectToolRefuses(const std::string& tool, const std::vector<Refusal>& refusals);
 
 } // namespace contenttest

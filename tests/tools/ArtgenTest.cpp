@@ -120,44 +120,31 @@ TEST(Artgen, ASheetPlacesEveryFrameInsideItsTextureWithoutOverlap) {
 }
 
 TEST(Artgen, RefusesBadSpecsNamingTheLineAndLeavesNoOutput) {
-    struct Case {
-        const char* name;
-        const char* file;
-        const char* text;
-        const char* output;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"unknown shape", "a.png.art", "<begin=Picture>\nwidth=4\nheight=4\n<begin=Star>\n<end>\n<end>\n", "a.png",
-         "a.png.art:4: Star: unknown shape"},
-        {"colour out of range", "a.png.art",
-         "<begin=Picture>\nwidth=4\nheight=4\n<begin=Rect>\ncolor=300,0,0\n<end>\n<end>\n", "a.png", "colour"},
-        {"number with a tail", "a.png.art", "<begin=Picture>\nwidth=4px\nheight=4\n<end>\n", "a.png",
-         "a.png.art:1: Picture: \"width\" must be a whole number"},
-        {"missing height", "a.png.art", "<begin=Picture>\nwidth=4\n<end>\n", "a.png", "\"height\" is missing"},
-        {"run without a number", "s.plist.sheet",
-         "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\ncount=2\nwidth=4\nheight=4\n<end>\n<end>\n", "s.plist", "%d"},
-        {"a name twice", "s.plist.sheet",
-         "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n"
-         "<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n<end>\n",
-         "s.png", "used twice"},
-        {"frame wider than the texture", "s.plist.sheet",
-         "<begin=SpriteSheet>\nmax_width=8\n<begin=Frame>\nname=a.png\nwidth=9\nheight=4\n<end>\n<end>\n", "s.png",
-         "wider than"},
-        {"frames beyond one texture", "s.plist.sheet",
-         "<begin=SpriteSheet>\n<begin=Frame>\nname=a_%d.png\ncount=1000\nwidth=4096\nheight=4096\n<end>\n<end>\n",
-         "s.png", "cannot fit a texture"},
-        {"a sheet spec for a picture", "a.png.art", "<begin=Sound>\n<end>\n", "a.png", "cannot make"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        const std::string spec = dir.write(c.file, c.text);
-        std::string log;
-        EXPECT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {spec, dir.path() + c.output}, &log), 1);
-        EXPECT_NE(log.find(c.message), std::string::npos) << log;
-        EXPECT_EQ(contenttest::filesUnder(dir.path()).size(), 1u) << "an output was left";
-    }
+    contenttest::expectToolRefuses(
+        VEXHOLD_ARTGEN,
+        {
+            {"unknown shape", "a.png.art", "<begin=Picture>\nwidth=4\nheight=4\n<begin=Star>\n<end>\n<end>\n", "a.png",
+             "a.png.art:4: Star: unknown shape"},
+            {"colour out of range", "a.png.art",
+             "<begin=Picture>\nwidth=4\nheight=4\n<begin=Rect>\ncolor=300,0,0\n<end>\n<end>\n", "a.png", "colour"},
+            {"number with a tail", "a.png.art", "<begin=Picture>\nwidth=4px\nheight=4\n<end>\n", "a.png",
+             "a.png.art:1: Picture: \"width\" must be a whole number"},
+            {"missing height", "a.png.art", "<begin=Picture>\nwidth=4\n<end>\n", "a.png", "\"height\" is missing"},
+            {"run without a number", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\ncount=2\nwidth=4\nheight=4\n<end>\n<end>\n", "s.plist",
+             "%d"},
+            {"a name twice", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n"
+             "<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n<end>\n",
+             "s.png", "used twice"},
+            {"frame wider than the texture", "s.plist.sheet",
+             "<begin=SpriteSheet>\nmax_width=8\n<begin=Frame>\nname=a.png\nwidth=9\nheight=4\n<end>\n<end>\n", "s.png",
+             "wider than"},
+            {"frames beyond one texture", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a_%d.png\ncount=1000\nwidth=4096\nheight=4096\n<end>\n<end>\n",
+             "s.png", "cannot fit a texture"},
+            {"a sheet spec for a picture", "a.png.art", "<begin=Sound>\n<end>\n", "a.png", "cannot make"},
+        });
 }
 
 } // namespace

@@ -91,40 +91,27 @@ TEST(Fontgen, ACharMapCentresEachGlyphInItsCell) {
 }
 
 TEST(Fontgen, RefusesSpecsItCannotHonour) {
-    struct Case {
-        const char* name;
-        const char* file;
-        const char* text;
-        const char* output;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"font not installed", "f.fnt.font", "<begin=BitmapFont>\nfont=NoSuchFont-Bold\nsize=12\nchars=A\n<end>\n",
-         "f.fnt", "\"NoSuchFont-Bold\" is not installed"},
-        {"glyph missing from the font", "f.fnt.font",
-         "<begin=BitmapFont>\nfont=DejaVuSans\nsize=12\nchars=A\xEE\x80\x80\n<end>\n", "f.png", "no glyph for U+E000"},
-        {"a character twice", "f.fnt.font", "<begin=BitmapFont>\nfont=DejaVuSans\nsize=12\nchars=ABA\n<end>\n", "f.fnt",
-         "twice"},
-        {"cells out of code order", "d.png.charmap",
-         "<begin=CharMap>\nfont=DejaVuSans\nsize=12\nchars=0123457\ncell_width=12\ncell_height=16\n<end>\n", "d.png",
-         "without gaps"},
-        {"cells too small", "d.png.charmap",
-         "<begin=CharMap>\nfont=DejaVuSans\nsize=24\nchars=0\ncell_width=4\ncell_height=4\n<end>\n", "d.png",
-         "too small"},
-        {"cells wider than a picture", "d.png.charmap",
-         "<begin=CharMap>\nfont=DejaVuSans\nsize=12\nchars=0123456789\ncell_width=512\ncell_height=16\n<end>\n",
-         "d.png", "wider than 4096"},
-        {"a font spec for a description", "f.fnt.font", "<begin=CharMap>\n<end>\n", "f.fnt", "cannot make"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        const std::string spec = dir.write(c.file, c.text);
-        std::string log;
-        EXPECT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {spec, dir.path() + c.output}, &log), 1);
-        EXPECT_NE(log.find(c.message), std::string::npos) << log;
-        EXPECT_EQ(contenttest::filesUnder(dir.path()).size(), 1u) << "an output was left";
-    }
+    contenttest::expectToolRefuses(
+        VEXHOLD_FONTGEN,
+        {
+            {"font not installed", "f.fnt.font", "<begin=BitmapFont>\nfont=NoSuchFont-Bold\nsize=12\nchars=A\n<end>\n",
+             "f.fnt", "\"NoSuchFont-Bold\" is not installed"},
+            {"glyph missing from the font", "f.fnt.font",
+             "<begin=BitmapFont>\nfont=DejaVuSans\nsize=12\nchars=A\xEE\x80\x80\n<end>\n", "f.png",
+             "no glyph for U+E000"},
+            {"a character twice", "f.fnt.font", "<begin=BitmapFont>\nfont=DejaVuSans\nsize=12\nchars=ABA\n<end>\n",
+             "f.fnt", "twice"},
+            {"cells out of code order", "d.png.charmap",
+             "<begin=CharMap>\nfont=DejaVuSans\nsize=12\nchars=0123457\ncell_width=12\ncell_height=16\n<end>\n",
+             "d.png", "without gaps"},
+            {"cells too small", "d.png.charmap",
+             "<begin=CharMap>\nfont=DejaVuSans\nsize=24\nchars=0\ncell_width=4\ncell_height=4\n<end>\n", "d.png",
+             "too small"},
+            {"cells wider than a picture", "d.png.charmap",
+             "<begin=CharMap>\nfont=DejaVuSans\nsize=12\nchars=0123456789\ncell_width=512\ncell_height=16\n<end>\n",
+             "d.png", "wider than 4096"},
+            {"a font spec for a description", "f.fnt.font", "<begin=CharMap>\n<end>\n", "f.fnt", "cannot make"},
+        });
 }
 
 } // namespace

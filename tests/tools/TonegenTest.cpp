@@ -81,30 +81,22 @@ TEST(Tonegen, AMelodyPlaysItsNotesOnTheBeatAndALoopKeepsItsLength) {
 }
 
 TEST(Tonegen, RefusesBadSpecs) {
-    struct Case {
-        const char* name;
-        const char* text;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"unknown note", "<begin=Sound>\n<begin=Melody>\nnotes=C4 H4\n<end>\n<end>\n", "\"H4\" is not a note"},
-        {"unknown wave", "<begin=Sound>\n<begin=Tone>\nwave=bell\nfrequency=440\nduration=1\n<end>\n<end>\n",
-         "\"wave\" must be"},
-        {"tone without a duration", "<begin=Sound>\n<begin=Tone>\nfrequency=440\n<end>\n<end>\n",
-         "\"duration\" is missing"},
-        {"no notes", "<begin=Sound>\n<end>\n", "at least one note"},
-        {"too long", "<begin=Sound>\n<begin=Melody>\ntempo=10\nnotes=C4:64 C4:64\n<end>\n<end>\n", "longer than"},
-        {"unknown part", "<begin=Sound>\n<begin=Drum>\n<end>\n<end>\n", "Tone\" and \"Melody\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        const std::string spec = dir.write("s.wav.tone", c.text);
-        std::string log;
-        EXPECT_EQ(contenttest::runTool(VEXHOLD_TONEGEN, {spec, dir.path() + "s.wav"}, &log), 1);
-        EXPECT_NE(log.find(c.message), std::string::npos) << log;
-        EXPECT_EQ(contenttest::filesUnder(dir.path()).size(), 1u) << "an output was left";
-    }
+    const char* spec = "s.wav.tone";
+    const char* wav = "s.wav";
+    contenttest::expectToolRefuses(
+        VEXHOLD_TONEGEN,
+        {
+            {"unknown note", spec, "<begin=Sound>\n<begin=Melody>\nnotes=C4 H4\n<end>\n<end>\n", wav,
+             "\"H4\" is not a note"},
+            {"unknown wave", spec, "<begin=Sound>\n<begin=Tone>\nwave=bell\nfrequency=440\nduration=1\n<end>\n<end>\n",
+             wav, "\"wave\" must be"},
+            {"tone without a duration", spec, "<begin=Sound>\n<begin=Tone>\nfrequency=440\n<end>\n<end>\n", wav,
+             "\"duration\" is missing"},
+            {"no notes", spec, "<begin=Sound>\n<end>\n", wav, "at least one note"},
+            {"too long", spec, "<begin=Sound>\n<begin=Melody>\ntempo=10\nnotes=C4:64 C4:64\n<end>\n<end>\n", wav,
+             "longer than"},
+            {"unknown part", spec, "<begin=Sound>\n<begin=Drum>\n<end>\n<end>\n", wav, "Tone\" and \"Melody\""},
+        });
 }
 
 } // namespace

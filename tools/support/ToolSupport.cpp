@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,10 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     std::remove(temporary.c_str());
     return false;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string folderOf(const std::string& path) {
@@ -215,6 +220,40 @@ void SpecReader::readColor(const char* key, Color* out, bool required) {
     }
     *out = Color{static_cast<uint8_t>(channels[0]), static_cast<uint8_t>(channels[1]),
                  static_cast<uint8_t>(channels[2]), static_cast<uint8_t>(channels[3])};
+}
+
+int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products) {
+    std::string outputs;
+    std::string expected;
+    for (const Product& product : products) {
+        outputs += std::string(outputs.empty() ? "" : "|") + "output" + product.outputEnding;
+        expected +=
+            std::string(expected.empty() ? "" : ", ") + "a " + product.specType + " for a " + product.outputEnding;
+    }
+    const auto named = [&](const Product& product) { return argc == 3 && endsWith(argv[2], product.outputEnding); };
+    if (std::none_of(products.begin(), products.end(), named)) {
+        std::fprintf(stderr, "usage: %s <spec> <%s>\n", name, outputs.c_str());
+        return 2;
+    }
+    LogToStderr log;
+    CDTree spec = loadSpec(argv[1]);
+    if (!spec || log.errors() > 0) {
+        return 1;
+    }
+    const std::string output = argv[2];
+    for (const Product& product : products) {
+        if (spec->isType(product.specType) && endsWith(output, product.outputEnding)) {
+            if (product.make(*spec, output) == 0 && log.errors() == 0) {
+                return 0;
+            }
+            std::remove(output.c_str());
+            std::fprintf(stderr, "%s: %s not made\n", name, output.c_str());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "%s: a \"%s\" spec cannot make %s (expected %s)\n", argv[1], spec->type.c_str(),
+                 output.c_str(), expected.c_str());
+    return 1;
 }
 
 } // namespace tools

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace GK {
 class ObjectCD;
@@ -23,6 +24,7 @@ bool writeFile(const std::string& path, const std::string& bytes);
 bool makeFolderOf(const std::string& path);
 // A name beside `path` for the temporary file a writer renames over it when done.
 std::string temporaryPathFor(const std::string& path);
+bool endsWith(const std::string& text, const std::string& suffix);
 // The folder part of `path` without its last "/" ("" when there is none) and the last component.
 std::string folderOf(const std::string& path);
 std::string fileNameOf(const std::string& path);
@@ -81,5 +83,18 @@ private:
     const GK::ObjectCD& m_object;
     bool m_ok = true;
 };
+
+// One thing a generator makes: from a spec whose root has the type `specType`, an output whose name
+// ends in `outputEnding`. `make` returns 0 when it wrote the output, 1 (reported) when it did not.
+struct Product {
+    const char* specType;
+    const char* outputEnding;
+    int (*make)(const GK::ObjectCD& spec, const std::string& output);
+};
+
+// The whole run of a generator called as `name <spec> <output>`: the spec's type and the output's
+// ending choose the product. Any error the library logs fails the run. Returns the exit status: 0
+// made, 1 not made (reported), 2 for arguments that name no product's output.
+int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products);
 
 } // namespace tools
