@@ -3,11 +3,14 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ASAN_DIR   := build/asan
 REL_DIR    := build/release
 BENCH_DIR  := build/bench
+FUZZ_DIR   := build/fuzz
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 30
 ARGS       ?=
 # Rebuilds of unchanged sources come from ccache when it is installed.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps test run bench build-test build-release clean
+.PHONY: deps test run bench fuzz build-test build-release clean
 
 deps:
 	@scripts/install-deps.sh
@@ -29,7 +32,17 @@ run: build-release
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXHOLD_TESTS=OFF -DVEXHOLD_BENCH=ON $(LAUNCHER)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/*; do if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
+	@for b in $(BENCH_DIR)/bench/*; do case "$$b" in */sprites_*) continue;; esac; \
+		if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
+	@echo "== sprite scene: ours / hand-written GL ES 2 loop"
+	@bench/sprites_ratio.sh $(BENCH_DIR)/bench
+
+# Every fuzz target (fuzz/README.md), built with clang and libFuzzer, runs FUZZ_SECONDS on its seeds.
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DVEXHOLD_FUZZ=ON -DVEXHOLD_TESTS=OFF $(LAUNCHER)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

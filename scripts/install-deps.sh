@@ -10,7 +10,8 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev
     libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libpng-dev libjpeg-dev
-    libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
+    libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "actions/GEActionInstant.h"
 
 #include "nodes/GENode.h"
+#include "nodes/GESprite.h"
 #include "platform/GELog.h"
 #include "platform/SoundEngine.h"
 
@@ -92,6 +93,69 @@ void GEHide::update(float) {
 
 GEFiniteTimeAction* GEHide::reverse() {
     return GEShow::create();
+}
+
+// ---------------------------------------------------------------------------------------------
+// GEFlipX and GEFlipY
+
+GEFlipX* GEFlipX::create(bool flipX) {
+    GEFlipX* flip = new GEFlipX();
+    flip->initWithFlipX(flipX);
+    flip->autorelease();
+    return flip;
+}
+
+bool GEFlipX::initWithFlipX(bool flipX) {
+    m_flipX = flipX;
+    return true;
+}
+
+GEObject* GEFlipX::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GEFlipX* copy = beginCopy<GEFlipX>(zone, own);
+    GEActionInstant::copyWithZone(zone);
+    copy->initWithFlipX(m_flipX);
+    return copy;
+}
+
+void GEFlipX::update(float) {
+    if (GESprite* sprite = dynamic_cast<GESprite*>(m_target)) {
+        sprite->setFlipX(m_flipX);
+    }
+}
+
+GEFiniteTimeAction* GEFlipX::reverse() {
+    return GEFlipX::create(!m_flipX);
+}
+
+GEFlipY* GEFlipY::create(bool flipY) {
+    GEFlipY* flip = new GEFlipY();
+    flip->initWithFlipY(flipY);
+    flip->autorelease();
+    return flip;
+}
+
+bool GEFlipY::initWithFlipY(bool flipY) {
+    m_flipY = flipY;
+    return true;
+}
+
+GEObject* GEFlipY::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GEFlipY* copy = beginCopy<GEFlipY>(zone, own);
+    GEActionInstant::copyWithZone(zone);
+    copy->initWithFlipY(m_flipY);
+    return copy;
+}
+
+void GEFlipY::update(float) {
+    if (GESprite* sprite = dynamic_cast<GESprite*>(m_target)) {
+        sprite->setFlipY(m_flipY);
+    }
+}
+
+GEFiniteTimeAction* GEFlipY::reverse() {
+    return GEFlipY::create(!m_flipY);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
-// Actions that do their work at once, in their first step: show or hide a node, or call a member
-// function (GECallFunc, GECallFuncN, GECallFuncND). Run alone they act in the frame after runAction;
+// Actions that do their work at once, in their first step: show or hide a node, flip a sprite, or
+// call a member function (GECallFunc, GECallFuncN, GECallFuncND). Run alone they act in the frame after runAction;
 // inside a sequence, when the sequence reaches them. create functions return autoreleased actions; a
 // call-function action retains the object it calls.
 
@@ -47,6 +47,38 @@ public:
     void update(float t) override;
     // A GEShow.
     GEFiniteTimeAction* reverse() override;
+};
+
+// Sets the horizontal flip of its sprite; a node that is not a sprite is left alone. Classes deriving
+// from it replace `update`; their copies and reverses are plain GEFlipX objects.
+class GEFlipX : public GEActionInstant {
+public:
+    static GEFlipX* create(bool flipX);
+    bool initWithFlipX(bool flipX);
+
+    GEObject* copyWithZone(GEZone* zone) override;
+    void update(float t) override;
+    // A GEFlipX of the opposite flag.
+    GEFiniteTimeAction* reverse() override;
+
+protected:
+    bool m_flipX = false;
+};
+
+// Sets the vertical flip of its sprite; a node that is not a sprite is left alone. Classes deriving
+// from it replace `update`; their copies and reverses are plain GEFlipY objects.
+class GEFlipY : public GEActionInstant {
+public:
+    static GEFlipY* create(bool flipY);
+    bool initWithFlipY(bool flipY);
+
+    GEObject* copyWithZone(GEZone* zone) override;
+    void update(float t) override;
+    // A GEFlipY of the opposite flag.
+    GEFiniteTimeAction* reverse() override;
+
+protected:
+    bool m_flipY = false;
 };
 
 // Calls a member function without argument on its selector target. The call happens inside the

@@ -5,7 +5,10 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
 #include "nodes/GEDirector.h"
+#include "actions/GEActionMotion.h"
 #include "nodes/GELayer.h"
+#include "nodes/GERenderTexture.h"
+#include "nodes/GESprite.h"
 #include "platform/GELog.h"
 #include "platform/GETouchDispatcher.h"
 #include "render/GECamera.h"
@@ -143,6 +146,14 @@ void GETransitionScene::hideOutShowIn() {
     m_outScene->setVisible(false);
 }
 
+GEFiniteTimeAction* GETransitionScene::finishAction() {
+    return GECallFunc::create(this, callfunc_selector(GETransitionScene::finish));
+}
+
+GEFiniteTimeAction* GETransitionScene::hideOutShowInAction() {
+    return GECallFunc::create(this, callfunc_selector(GETransitionScene::hideOutShowIn));
+}
+
 // ---------------------------------------------------------------------------------------------
 // GETransitionFade
 
@@ -153,8 +164,7 @@ GETransitionFade* GETransitionFade::create(float duration, GEScene* scene) {
 }
 
 GETransitionFade* GETransitionFade::create(float duration, GEScene* scene, const geColor3B& color) {
-    GETransitionFade* transition = new GETransitionFade();
-    return finishCreate(transition, transition->initWithDuration(duration, scene, color));
+    return createTransition<GETransitionFade>(duration, scene, color);
 }
 
 bool GETransitionFade::initWithDuration(float duration, GEScene* scene) {
@@ -172,9 +182,8 @@ void GETransitionFade::onEnter() {
     m_inScene->setVisible(false);
     addChild(layer, 2, kSceneFade);
     const float half = m_duration / 2.0f;
-    layer->runAction(GESequence::create(
-        GEFadeIn::create(half), GECallFunc::create(this, callfunc_selector(GETransitionScene::hideOutShowIn)),
-        GEFadeOut::create(half), GECallFunc::create(this, callfunc_selector(GETransitionScene::finish))));
+    layer->runAction(
+        GESequence::create(GEFadeIn::create(half), hideOutShowInAction(), GEFadeOut::create(half), finishAction()));
 }
 
 void GETransitionFade::onExit() {
@@ -183,5 +192,63 @@ void GETransitionFade::onExit() {
     // would keep it, its scenes and the layer alive for good.
     removeChildByTag(kSceneFade, true);
 }
+
+// ---------------------------------------------------------------------------------------------
+// GETransitionCrossFade
+
+namespace {
+
+// A render texture of the window's size, centred on the window, holding a picture of `scene`; null
+// (logged by the render texture) when it cannot be made.
+GERenderTexture* pictureOf(GEScene* scene) {
+    const GESize window = GEDirector::sharedDirector()->getWinSize();
+    GERenderTexture* picture = GERenderTexture::create(static_cast<int>(window.width), static_cast<int>(window.height));
+    if (!picture) {
+        return nullptr;
+    }
+    picture->getSprite()->setAnchorPoint(GEPoint(0.5f, 0.5f));
+    picture->setPosition(GEPoint(window.width / 2.0f, window.height / 2.0f));
+    picture->setAnchorPoint(GEPoint(0.5f, 0.5f));
+    picture->begin();
+    scene->visit();
+    picture->end();
+    return picture;
+}
+
+} // namespace
+
+GETransitionCrossFade* GETransitionCrossFade::create(float duration, GEScene* scene) {
+    return createTransition<GETransitionCrossFade>(duration, scene);
+}
+
+void GETransitionCrossFade::onEnter() {
+    GETransitionScene::onEnter();
+    GERenderTexture* inPicture = pictureOf(m_inScene);
+    GERenderTexture* outPicture = inPicture ? pictureOf(m_outScene) : nullptr;
+    if (!outPicture) {
+        GELog("GETransitionCrossFade: no render texture for the scenes; the in scene is shown at once");
+        finish();
+        return;
+    }
+    // The in picture is added under the out one, which fades away over it.
+    inPicture->getSprite()->setBlendFunc(geBlendFunc{GL_ONE, GL_ONE});
+    outPicture->getSprite()->setBlendFunc(geBlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+    GELayerColor* layer = GELayerColor::create(geColor4B{0, 0, 0, 0});
+    layer->addChild(inPicture);
+    layer->addChild(outPicture);
+    inPicture->getSprite()->setOpacity(255);
+    outPicture->getSprite()->setOpacity(255);
+    outPicture->getSprite()->runAction(
+        GESequence::create(GEFadeTo::create(m_duration, 0), hideOutShowInAction(), finishAction()));
+    addChild(layer, 2, kSceneFade);
+}
+
+void GETransitionCrossFade::onExit() {
+    // With cleanup, as for the fade: the pictures' fade calls this transition and would keep it alive.
+    removeChildByTag(kSceneFade, true);
+    GETransitionScene::onExit();
+}
+
+void GETransitionCrossFade::draw() {}
 
 } // namespace ge

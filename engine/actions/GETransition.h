@@ -4,7 +4,10 @@
 // transition retains both scenes and drives their enter, exit and cleanup calls itself; neither is its
 // child. Touch dispatch is off from the transition's init until it hands over. create functions return
 // autoreleased transitions, or null (logged) when the init fails; the caller then switches directly.
+// This file holds the base, the interface of transitions that ease their actions, and the two fades
+// through a colour layer; the moving, flipping and tiled kinds have their own files.
 
+#include "actions/GEAction.h"
 #include "nodes/GEScene.h"
 #include "render/GETypes.h"
 
@@ -52,6 +55,9 @@ public:
 protected:
     // Switches touch dispatch on again once no transition holds it off.
     void releaseTouches();
+    // Calls of finish and of hideOutShowIn, as steps of the transition's actions.
+    GEFiniteTimeAction* finishAction();
+    GEFiniteTimeAction* hideOutShowInAction();
 
     GEScene* m_inScene = nullptr;
     GEScene* m_outScene = nullptr;
@@ -63,6 +69,21 @@ protected:
     // Whether this transition still holds touch dispatch off.
     bool m_holdsTouches = false;
 };
+
+// Transitions whose actions go through an ease of their choice.
+class GETransitionEaseScene {
+public:
+    virtual ~GETransitionEaseScene() = default;
+    // The action wrapped in an ease, or the action itself.
+    virtual GEActionInterval* easeActionWithAction(GEActionInterval* action) = 0;
+};
+
+// The create function of a transition of class T: new, initWithDuration (duration, scene, extra...),
+// autoreleased; null when the init fails.
+template <class T, class... Extra> T* createTransition(float duration, GEScene* scene, Extra... extra) {
+    T* transition = new T();
+    return finishCreate(transition, transition->initWithDuration(duration, scene, extra...));
+}
 
 // Fades the out scene to a colour, swaps the scenes at the midpoint, and fades the colour away from the
 // in scene.
@@ -84,6 +105,20 @@ public:
 
 protected:
     geColor4B m_color = {0, 0, 0, 0};
+};
+
+// Shows the in scene through the out scene as the out scene fades away. Both scenes are drawn once, when
+// the transition enters, into render textures; the transition then draws only the two pictures. When
+// a render texture cannot be made, the transition hands over to the in scene at once.
+class GETransitionCrossFade : public GETransitionScene {
+public:
+    static GETransitionCrossFade* create(float duration, GEScene* scene);
+
+    void onEnter() override;
+    // Removes the pictures and stops their fade.
+    void onExit() override;
+    // Nothing: only the pictures are seen.
+    void draw() override;
 };
 
 } // namespace ge

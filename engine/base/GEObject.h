@@ -70,6 +70,32 @@ private:
     unsigned int m_uAutoReleaseCount;
 };
 
+// Makes `member` hold `value` with one reference of its own: the new value is retained and the old one
+// released; nothing happens when they are the same object. Either may be null.
+template <typename T> void geSetRetained(T*& member, T* value) {
+    if (value == member) {
+        return;
+    }
+    if (value) {
+        value->retain();
+    }
+    if (member) {
+        member->release();
+    }
+    member = value;
+}
+
+// The last step of a create function: the new object autoreleased when its init succeeded, else
+// released (destroyed) and null.
+template <typename T> T* geAutoreleasedIfInitialised(T* object, bool initialised) {
+    if (!initialised) {
+        object->release();
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
 // Member-function callbacks of engine objects.
 typedef void (GEObject::*SEL_SCHEDULE)(float);
 typedef void (GEObject::*SEL_CallFunc)();

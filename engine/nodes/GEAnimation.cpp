@@ -7,31 +7,13 @@
 
 namespace ge {
 
-namespace {
-
-// Retains `value`, releases `*member`, stores `value`; nothing when it is already stored.
-template <typename T> void replaceRetained(T** member, T* value) {
-    if (value == *member) {
-        return;
-    }
-    if (value) {
-        value->retain();
-    }
-    if (*member) {
-        (*member)->release();
-    }
-    *member = value;
-}
-
-} // namespace
-
 // GEAnimationFrame ----------------------------------------------------------------------------------
 
 GEAnimationFrame::GEAnimationFrame() = default;
 
 GEAnimationFrame::~GEAnimationFrame() {
-    replaceRetained<GESpriteFrame>(&m_spriteFrame, nullptr);
-    replaceRetained<GEDictionary>(&m_userInfo, nullptr);
+    geSetRetained<GESpriteFrame>(m_spriteFrame, nullptr);
+    geSetRetained<GEDictionary>(m_userInfo, nullptr);
 }
 
 bool GEAnimationFrame::initWithSpriteFrame(GESpriteFrame* spriteFrame, float delayUnits, GEDictionary* userInfo) {
@@ -42,11 +24,11 @@ bool GEAnimationFrame::initWithSpriteFrame(GESpriteFrame* spriteFrame, float del
 }
 
 void GEAnimationFrame::setSpriteFrame(GESpriteFrame* spriteFrame) {
-    replaceRetained(&m_spriteFrame, spriteFrame);
+    geSetRetained(m_spriteFrame, spriteFrame);
 }
 
 void GEAnimationFrame::setUserInfo(GEDictionary* userInfo) {
-    replaceRetained(&m_userInfo, userInfo);
+    geSetRetained(m_userInfo, userInfo);
 }
 
 GEObject* GEAnimationFrame::copyWithZone(GEZone*) {
@@ -68,7 +50,7 @@ GEObject* GEAnimationFrame::copyWithZone(GEZone*) {
 GEAnimation::GEAnimation() = default;
 
 GEAnimation::~GEAnimation() {
-    replaceRetained<GEArray>(&m_frames, nullptr);
+    geSetRetained<GEArray>(m_frames, nullptr);
 }
 
 GEAnimation* GEAnimation::createWithSpriteFrames(GEArray* spriteFrames, float delay) {
@@ -86,26 +68,20 @@ GEAnimation* GEAnimation::create(GEArray* animationFrames, float delayPerUnit, u
 }
 
 bool GEAnimation::initWithSpriteFrames(GEArray* spriteFrames, float delay) {
-    m_loops = 1;
-    m_delayPerUnit = delay;
-    m_totalDelayUnits = 0.0f;
-    GEArray* frames = GEArray::create();
-    if (spriteFrames) {
-        for (unsigned int i = 0; i < spriteFrames->count(); ++i) {
-            GESpriteFrame* spriteFrame = dynamic_cast<GESpriteFrame*>(spriteFrames->objectAtIndex(i));
-            if (!spriteFrame) {
-                GELog("GEAnimation: element %u is not a sprite frame", i);
-                continue;
-            }
-            GEAnimationFrame* frame = new GEAnimationFrame();
-            frame->initWithSpriteFrame(spriteFrame, 1.0f, nullptr);
-            frames->addObject(frame);
-            frame->release();
-            m_totalDelayUnits += 1.0f;
+    // One step of one unit per sprite frame.
+    GEArray* steps = GEArray::create();
+    for (unsigned int i = 0; spriteFrames && i < spriteFrames->count(); ++i) {
+        GESpriteFrame* spriteFrame = dynamic_cast<GESpriteFrame*>(spriteFrames->objectAtIndex(i));
+        if (!spriteFrame) {
+            GELog("GEAnimation: element %u is not a sprite frame", i);
+            continue;
         }
+        GEAnimationFrame* step = new GEAnimationFrame();
+        step->initWithSpriteFrame(spriteFrame, 1.0f, nullptr);
+        steps->addObject(step);
+        step->release();
     }
-    setFrames(frames);
-    return true;
+    return initWithAnimationFrames(steps, delay, 1);
 }
 
 bool GEAnimation::initWithAnimationFrames(GEArray* animationFrames, float delayPerUnit, unsigned int loops) {
@@ -129,7 +105,7 @@ bool GEAnimation::initWithAnimationFrames(GEArray* animationFrames, float delayP
 }
 
 void GEAnimation::setFrames(GEArray* frames) {
-    replaceRetained(&m_frames, frames);
+    geSetRetained(m_frames, frames);
 }
 
 GEObject* GEAnimation::copyWithZone(GEZone*) {

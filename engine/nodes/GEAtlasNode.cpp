@@ -12,20 +12,13 @@ namespace ge {
 GEAtlasNode::GEAtlasNode() = default;
 
 GEAtlasNode::~GEAtlasNode() {
-    if (m_textureAtlas) {
-        m_textureAtlas->release();
-    }
+    setTextureAtlas(nullptr);
 }
 
 GEAtlasNode* GEAtlasNode::create(const char* tileFile, unsigned int tileWidth, unsigned int tileHeight,
                                  unsigned int itemsToRender) {
     GEAtlasNode* node = new GEAtlasNode();
-    if (!node->initWithTileFile(tileFile, tileWidth, tileHeight, itemsToRender)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return geAutoreleasedIfInitialised(node, node->initWithTileFile(tileFile, tileWidth, tileHeight, itemsToRender));
 }
 
 bool GEAtlasNode::initWithTileFile(const char* tileFile, unsigned int tileWidth, unsigned int tileHeight,
@@ -63,16 +56,7 @@ bool GEAtlasNode::initWithTileFile(const char* tileFile, unsigned int tileWidth,
 }
 
 void GEAtlasNode::setTextureAtlas(GETextureAtlas* atlas) {
-    if (atlas == m_textureAtlas) {
-        return;
-    }
-    if (atlas) {
-        atlas->retain();
-    }
-    if (m_textureAtlas) {
-        m_textureAtlas->release();
-    }
-    m_textureAtlas = atlas;
+    geSetRetained(m_textureAtlas, atlas);
 }
 
 void GEAtlasNode::setColor(const geColor3B& color) {

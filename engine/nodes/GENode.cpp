@@ -6,6 +6,7 @@
 #include "platform/GELog.h"
 #include "platform/GETouch.h"
 #include "render/GECamera.h"
+#include "render/GEGrid.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
@@ -76,6 +77,9 @@ GENode::~GENode() {
     }
     if (m_camera) {
         m_camera->release();
+    }
+    if (m_grid) {
+        m_grid->release();
     }
     if (m_shaderProgram) {
         m_shaderProgram->release();
@@ -165,6 +169,16 @@ GECamera* GENode::getCamera() {
         m_camera = new GECamera();
     }
     return m_camera;
+}
+
+void GENode::setGrid(GEGridBase* grid) {
+    if (grid) {
+        grid->retain();
+    }
+    if (m_grid) {
+        m_grid->release();
+    }
+    m_grid = grid;
 }
 
 void GENode::setAnchorPoint(const GEPoint& anchorPoint) {
@@ -467,6 +481,13 @@ void GENode::visit() {
         return;
     }
     kmGLPushMatrix();
+    // The grid is held until its afterDraw: whatever is drawn in between may replace the node's grid,
+    // and the framebuffer must still be given back.
+    GEGridBase* grid = (m_grid && m_grid->isActive()) ? m_grid : nullptr;
+    if (grid) {
+        grid->retain();
+        grid->beforeDraw();
+    }
     transform();
 
     if (m_children && m_children->count() > 0) {
@@ -498,6 +519,10 @@ void GENode::visit() {
     }
 
     m_orderOfArrival = 0;
+    if (grid) {
+        grid->afterDraw(this);
+        grid->release();
+    }
     kmGLPopMatrix();
 }
 
@@ -508,7 +533,7 @@ void GENode::transform() {
     matrix.mat[14] = m_vertexZ;
     kmGLMultMatrix(&matrix);
 
-    if (m_camera) {
+    if (m_camera && !(m_grid && m_grid->isActive())) {
         const GEPoint& anchor = m_anchorPointInPoints;
         if (anchor.x == 0.0f && anchor.y == 0.0f) {
             m_camera->locate();

@@ -16,6 +16,7 @@ class GEAction;
 class GEActionManager;
 class GECamera;
 class GEGLProgram;
+class GEGridBase;
 class GETouch;
 
 // The tag of a node that was given none.
@@ -62,6 +63,9 @@ public:
     unsigned int getChildrenCount() const;
     // Created on first use; owned by the node.
     virtual GECamera* getCamera();
+    // The grid the node is drawn through while it is active (retained; null when none).
+    virtual GEGridBase* getGrid() const { return m_grid; }
+    virtual void setGrid(GEGridBase* grid);
 
     virtual bool isVisible() const { return m_visible; }
     virtual void setVisible(bool visible) { m_visible = visible; }
@@ -132,9 +136,11 @@ public:
     // Drawing -------------------------------------------------------------------------------
     // Draws the node itself in its own space; nothing here.
     virtual void draw();
-    // Draws the node and its children: negative z below the node, the others above it.
+    // Draws the node and its children: negative z below the node, the others above it. While the
+    // node's grid is active, all of it is drawn into the grid's texture, which the grid then draws.
     virtual void visit();
-    // Multiplies the node's transform onto the current model-view matrix.
+    // Multiplies the node's transform onto the current model-view matrix, and the camera's unless an
+    // active grid applies it.
     void transform();
     virtual void updateTransform();
     GERect boundingBox();
@@ -181,6 +187,7 @@ protected:
     float m_skewY = 0.0f;
     GEArray* m_children = nullptr;
     GECamera* m_camera = nullptr;
+    GEGridBase* m_grid = nullptr;
     bool m_visible = true;
     GEPoint m_anchorPoint;
     GEPoint m_anchorPointInPoints;

@@ -28,15 +28,10 @@ float contentScale() {
     return GEDirector::sharedDirector()->getContentScaleFactor();
 }
 
-// The sprite after a successful init, autoreleased; null (the sprite destroyed) after a failed one.
+// A new sprite after `init`: autoreleased on success, destroyed (null) on failure.
 template <typename Init> GESprite* createWith(Init init) {
     GESprite* sprite = new GESprite();
-    if (!init(sprite)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return geAutoreleasedIfInitialised(sprite, init(sprite));
 }
 
 GLuint textureName(GETexture2D* texture) {
@@ -48,9 +43,7 @@ GLuint textureName(GETexture2D* texture) {
 GESprite::GESprite() = default;
 
 GESprite::~GESprite() {
-    if (m_texture) {
-        m_texture->release();
-    }
+    geSetRetained<GETexture2D>(m_texture, nullptr);
 }
 
 // Creation ------------------------------------------------------------------------------------------
@@ -168,13 +161,7 @@ void GESprite::setTexture(GETexture2D* texture) {
     if (m_batchNode || texture == m_texture) {
         return;
     }
-    if (texture) {
-        texture->retain();
-    }
-    if (m_texture) {
-        m_texture->release();
-    }
-    m_texture = texture;
+    geSetRetained(m_texture, texture);
     updateBlendFunc();
 }
 

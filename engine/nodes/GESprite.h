@@ -2,8 +2,8 @@
 // GESprite: the textured rectangle of the engine, a node that shows one region of a texture as a quad
 // of four coloured, textured vertices. Alone it draws itself (one draw call); inside a sprite batch node
 // it only keeps its quad up to date in the batch's texture atlas and the batch draws it. A sprite
-// retains its texture; its batch node and that node's atlas are not retained (the batch outlives its
-// sprites). create* return autoreleased sprites, null when the init fails.
+// retains its texture; its batch node and that node's atlas are not retained (a batch node that goes
+// first detaches the sprites that outlive it). create* return autoreleased sprites, null when the init fails.
 
 #include "base/GEGeometry.h"
 #include "nodes/GENode.h"
@@ -38,36 +38,9 @@ public:
     // Null for a null frame.
     static GESprite* createWithSpriteFrame(GESpriteFrame* frame);
 
-    // Colour and opacity ---------------------------------------------------------------------------
-    GLubyte getOpacity() const override { return m_opacity; }
-    // With opacity-modifies-RGB, the colour is scaled by the opacity again.
-    void setOpacity(GLubyte opacity) override;
-    // The colour as set (opacity-modifies-RGB) or as drawn.
-    const geColor3B& getColor() const override;
-    // With opacity-modifies-RGB, the vertices get each component × opacity ÷ 255 (truncated).
-    void setColor(const geColor3B& color) override;
-
-    // Batched sprites: the quad must be recomputed before the batch draws.
-    virtual bool isDirty() const { return m_dirty; }
-    virtual void setDirty(bool dirty) { m_dirty = dirty; }
-    const geBlendFunc& getBlendFunc() const override { return m_blendFunc; }
-    void setBlendFunc(const geBlendFunc& blendFunc) override { m_blendFunc = blendFunc; }
-
     // Inits, all reaching initWithTexture(texture, rect, rotated) --------------------------------
     // No texture, zero rectangle.
     bool init() override;
-    // Marks this sprite and every sprite below it for recomputing.
-    virtual void setDirtyRecursively(bool dirty);
-    // Both scales; in a batch the quad is marked for recomputing.
-    virtual void setScale(float scale);
-    virtual void ignoreAnchorPointForPosition(bool ignore);
-    // Stores the flag only; the colours follow at the next setColor or setOpacity.
-    void setOpacityModifyRGB(bool modify) override { m_opacityModifyRGB = modify; }
-    bool isOpacityModifyRGB() const override { return m_opacityModifyRGB; }
-    // Retains the new texture and updates the blend function; ignored while in a batch node (the
-    // batch's texture is drawn) and for the current texture.
-    void setTexture(GETexture2D* texture) override;
-    GETexture2D* getTexture() const override { return m_texture; }
     // The whole texture; false for a null texture.
     virtual bool initWithTexture(GETexture2D* texture);
     virtual bool initWithTexture(GETexture2D* texture, const GERect& rect);
@@ -82,6 +55,29 @@ public:
     virtual bool initWithFile(const char* file);
     virtual bool initWithFile(const char* file, const GERect& rect);
 
+    // Colour and opacity ---------------------------------------------------------------------------
+    GLubyte getOpacity() const override { return m_opacity; }
+    // With opacity-modifies-RGB, the colour is scaled by the opacity again.
+    void setOpacity(GLubyte opacity) override;
+    // The colour as set (opacity-modifies-RGB) or as drawn.
+    const geColor3B& getColor() const override;
+    // With opacity-modifies-RGB, the vertices get each component × opacity ÷ 255 (truncated).
+    void setColor(const geColor3B& color) override;
+    // Stores the flag only; the colours follow at the next setColor or setOpacity.
+    void setOpacityModifyRGB(bool modify) override { m_opacityModifyRGB = modify; }
+    bool isOpacityModifyRGB() const override { return m_opacityModifyRGB; }
+
+    // Texture and blending ------------------------------------------------------------------------
+    // Retains the new texture and updates the blend function; ignored while in a batch node (the
+    // batch's texture is drawn) and for the current texture.
+    void setTexture(GETexture2D* texture) override;
+    GETexture2D* getTexture() const override { return m_texture; }
+    const geBlendFunc& getBlendFunc() const override { return m_blendFunc; }
+    void setBlendFunc(const geBlendFunc& blendFunc) override { m_blendFunc = blendFunc; }
+    // Premultiplied texture: (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) and opacity-modifies-RGB; otherwise
+    // (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) without it.
+    virtual void updateBlendFunc();
+
     // Geometry and frames -------------------------------------------------------------------------
     // The region shown (points), not rotated, its own size untrimmed.
     virtual void setTextureRect(const GERect& rect);
@@ -90,26 +86,17 @@ public:
     virtual void setTextureRect(const GERect& rect, bool rotated, const GESize& untrimmedSize);
     // The rectangle member only.
     virtual void setVertexRect(const GERect& rect);
+    // Texture coordinates of a region (points) of the texture drawn (the batch's when batched).
+    virtual void setTextureCoords(const GERect& rect);
     // Shows a frame: its texture (unless batched), region, rotation, offset and untrimmed size.
     virtual void setDisplayFrame(GESpriteFrame* frame);
     // True when the frame's rectangle, texture and offset are the ones shown.
     virtual bool isFrameDisplayed(GESpriteFrame* frame);
     // A new autoreleased frame of what is shown.
     virtual GESpriteFrame* displayFrame();
-    virtual GESpriteBatchNode* getBatchNode() const { return m_batchNode; }
-    // Joins (the batch's atlas becomes the sprite's) or, with null, leaves a batch node; the batch node
-    // calls it.
-    virtual void setBatchNode(GESpriteBatchNode* batchNode);
     // Shows frame `frameIndex` of the animation `name` from the animation cache; an unknown name or an
     // index past the end is logged and ignored.
     virtual void setDisplayFrameWithAnimationName(const char* name, int frameIndex);
-    // Texture coordinates of a region (points) of the texture drawn (the batch's when batched).
-    virtual void setTextureCoords(const GERect& rect);
-    // Premultiplied texture: (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) and opacity-modifies-RGB; otherwise
-    // (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) without it.
-    virtual void updateBlendFunc();
-    // Marks this sprite and its ancestors up to the batch node for re-sorting their children.
-    virtual void setReorderChildDirtyRecursively();
 
     // Flips mirror the region inside the untrimmed rectangle.
     void setFlipX(bool flipX);
@@ -126,6 +113,17 @@ public:
     const geV3F_C4B_T2F_Quad& getQuad() const { return m_quad; }
 
     // Batch membership --------------------------------------------------------------------------
+    virtual GESpriteBatchNode* getBatchNode() const { return m_batchNode; }
+    // Joins (the batch's atlas becomes the sprite's) or, with null, leaves a batch node; the batch node
+    // calls it.
+    virtual void setBatchNode(GESpriteBatchNode* batchNode);
+    // Batched sprites: the quad must be recomputed before the batch draws.
+    virtual bool isDirty() const { return m_dirty; }
+    virtual void setDirty(bool dirty) { m_dirty = dirty; }
+    // Marks this sprite and every sprite below it for recomputing.
+    virtual void setDirtyRecursively(bool dirty);
+    // Marks this sprite and its ancestors up to the batch node for re-sorting their children.
+    virtual void setReorderChildDirtyRecursively();
     GETextureAtlas* getTextureAtlas() const { return m_textureAtlas; }
     void setTextureAtlas(GETextureAtlas* atlas) { m_textureAtlas = atlas; }
     // The quad's index in the batch's atlas; GESpriteIndexNotInitialized when not placed.
@@ -140,6 +138,10 @@ public:
     void setRotation(float rotation) override;
     void setScaleX(float scaleX) override;
     void setScaleY(float scaleY) override;
+    // Both scales.
+    virtual void setScale(float scale);
+    // Moves the quad as a new position does.
+    virtual void ignoreAnchorPointForPosition(bool ignore);
     using GENode::setPosition;
     void setPosition(const GEPoint& position) override;
     void setSkewX(float skewX) override;

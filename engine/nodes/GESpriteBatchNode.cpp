@@ -39,29 +39,17 @@ GESpriteBatchNode::~GESpriteBatchNode() {
         }
         m_descendants->release();
     }
-    if (m_textureAtlas) {
-        m_textureAtlas->release();
-    }
+    geSetRetained<GETextureAtlas>(m_textureAtlas, nullptr);
 }
 
 GESpriteBatchNode* GESpriteBatchNode::createWithTexture(GETexture2D* texture, unsigned int capacity) {
     GESpriteBatchNode* node = new GESpriteBatchNode();
-    if (!node->initWithTexture(texture, capacity)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return geAutoreleasedIfInitialised(node, node->initWithTexture(texture, capacity));
 }
 
 GESpriteBatchNode* GESpriteBatchNode::create(const char* file, unsigned int capacity) {
     GESpriteBatchNode* node = new GESpriteBatchNode();
-    if (!node->initWithFile(file, capacity)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return geAutoreleasedIfInitialised(node, node->initWithFile(file, capacity));
 }
 
 bool GESpriteBatchNode::initWithFile(const char* file, unsigned int capacity) {

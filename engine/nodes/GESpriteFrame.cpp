@@ -17,9 +17,7 @@ float contentScale() {
 GESpriteFrame::GESpriteFrame() = default;
 
 GESpriteFrame::~GESpriteFrame() {
-    if (m_texture) {
-        m_texture->release();
-    }
+    setTexture(nullptr);
 }
 
 GESpriteFrame* GESpriteFrame::create(GETexture2D* texture, const GERect& rect) {
@@ -86,16 +84,7 @@ GETexture2D* GESpriteFrame::getTexture() {
 }
 
 void GESpriteFrame::setTexture(GETexture2D* texture) {
-    if (texture == m_texture) {
-        return;
-    }
-    if (texture) {
-        texture->retain();
-    }
-    if (m_texture) {
-        m_texture->release();
-    }
-    m_texture = texture;
+    geSetRetained(m_texture, texture);
 }
 
 GEObject* GESpriteFrame::copyWithZone(GEZone*) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace ge {
 
@@ -152,7 +153,14 @@ GEHost::~GEHost() {
     shutdown();
 }
 
+void geConfigureAllocatorForRendering() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+}
+
 bool GEHost::open(const GEHostOptions& options) {
+    geConfigureAllocatorForRendering();
     m_options = options;
     const char* forcedDriver = std::getenv("SDL_VIDEODRIVER");
     bool offscreen = options.headless || (!displayReachable() && !(forcedDriver && *forcedDriver));

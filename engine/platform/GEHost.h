@@ -34,6 +34,12 @@ bool parseHostOptions(int argc, const char* const argv[], GEHostOptions& options
 // The options, one per line, for --help and errors.
 const char* hostUsage();
 
+// Keeps the large buffers that the software renderer allocates for every draw on the heap, instead of
+// fresh mappings whose pages fault in again each frame (glibc's mmap threshold), and keeps the heap
+// from being trimmed after each frame. A start-up setting of the process: GEHost::open applies it
+// before the first window; programs that draw without the host (benchmarks) call it themselves.
+void geConfigureAllocatorForRendering();
+
 class GEHost {
 public:
     GEHost();

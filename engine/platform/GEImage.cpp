@@ -30,10 +30,22 @@ struct DecodedPixels {
     bool premultiplied = false;
 };
 
+// No decoded picture may take more than this (8192 x 8192 RGBA), whatever the GL could hold.
+constexpr unsigned long long kMaxDecodedBytes = 256ull * 1024 * 1024;
+
 bool sidesAllowed(const char* kind, unsigned long width, unsigned long height) {
     unsigned long limit = GEImage::maxImageSide();
     if (width == 0 || height == 0 || width > limit || height > limit) {
         GELog("GEImage: %s image of %lu x %lu pixels refused (each side must be 1 to %lu)", kind, width, height, limit);
+        return false;
+    }
+    return true;
+}
+
+bool sizeAllowed(const char* kind, unsigned long width, unsigned long height) {
+    if (static_cast<unsigned long long>(width) * height * 4 > kMaxDecodedBytes) {
+        GELog("GEImage: %s image of %lu x %lu pixels refused (more than %llu MiB decoded)", kind, width, height,
+              kMaxDecodedBytes >> 20);
         return false;
     }
     return true;
@@ -77,6 +89,60 @@ bool isPng(const unsigned char* data, size_t length) {
     return length >= 8 && png_sig_cmp(data, 0, 8) == 0;
 }
 
+// The total length of the IDAT chunks, the compressed pixel data. The walk stops at IEND or at a chunk
+// that runs past the end (libpng reports that one when it gets there).
+unsigned long long pngPixelDataBytes(const unsigned char* data, size_t length) {
+    unsigned long long total = 0;
+    size_t at = 8;
+    while (length - at >= 12) {
+        const unsigned long long chunkLength = (static_cast<unsigned long long>(data[at]) << 24) |
+                                               (static_cast<unsigned long long>(data[at + 1]) << 16) |
+                                               (static_cast<unsigned long long>(data[at + 2]) << 8) | data[at + 3];
+        const unsigned char* type = data + at + 4;
+        if (chunkLength > length - at - 12) {
+            break;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            total += chunkLength;
+        }
+        at += 12 + static_cast<size_t>(chunkLength);
+    }
+    return total;
+}
+
+// The bytes of filtered rows (one filter byte per row, then the packed pixels) that the pixel data of a
+// width x height image inflates to; an interlaced image has a row set for each of its seven passes.
+unsigned long long pngFilteredBytes(unsigned long long width, unsigned long long height, int bitsPerPixel,
+                                    bool interlaced) {
+    auto rowsOf = [bitsPerPixel](unsigned long long columns, unsigned long long rows) {
+        if (columns == 0 || rows == 0) {
+            return 0ull;
+        }
+        return rows * (1 + (columns * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) {
+        return rowsOf(width, height);
+    }
+    static const int kStartX[7] = {0, 4, 0, 2, 0, 1, 0};
+    static const int kStartY[7] = {0, 0, 4, 0, 2, 0, 1};
+    static const int kStepX[7] = {8, 8, 4, 4, 2, 2, 1};
+    static const int kStepY[7] = {8, 8, 8, 4, 4, 2, 2};
+    unsigned long long total = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        unsigned long long columns = width > static_cast<unsigned long long>(kStartX[pass])
+                                         ? (width - kStartX[pass] + kStepX[pass] - 1) / kStepX[pass]
+                                         : 0;
+        unsigned long long rows = height > static_cast<unsigned long long>(kStartY[pass])
+                                      ? (height - kStartY[pass] + kStepY[pass] - 1) / kStepY[pass]
+                                      : 0;
+        total += rowsOf(columns, rows);
+    }
+    return total;
+}
+
 bool decodePng(const unsigned char* data, size_t length, DecodedPixels* out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
     if (!png) {
@@ -109,13 +175,19 @@ bool decodePng(const unsigned char* data, size_t length, DecodedPixels* out) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    // Deflate packs at most 1032 bytes into one, so a file that declares more filtered pixel bytes than
-    // that is damaged or hostile: refuse it before allocating the picture.
-    unsigned long long rowBits = static_cast<unsigned long long>(width) * png_get_channels(png, info) * bitDepth;
-    unsigned long long filteredBytes = static_cast<unsigned long long>(height) * (1 + (rowBits + 7) / 8);
-    if (filteredBytes > static_cast<unsigned long long>(length) * 1032 + 4096) {
-        GELog("GEImage: PNG of %u x %u pixels is far larger than its %zu bytes of data can hold", width, height,
-              length);
+    if (!sizeAllowed("PNG", width, height)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    // Deflate packs at most 1032 bytes into one, so pixel data that would inflate to more filtered rows
+    // than that is damaged or hostile: refuse it before allocating the picture.
+    const int bitsPerPixel = png_get_channels(png, info) * bitDepth;
+    const unsigned long long filteredBytes =
+        pngFilteredBytes(width, height, bitsPerPixel, png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7);
+    const unsigned long long pixelDataBytes = pngPixelDataBytes(data, length);
+    if (filteredBytes > pixelDataBytes * 1032 + 4096) {
+        GELog("GEImage: PNG of %u x %u pixels is far larger than its %llu bytes of pixel data can hold", width, height,
+              pixelDataBytes);
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -188,11 +260,17 @@ void onJpegError(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-// Warnings (recoverable stream damage) are counted by libjpeg itself; nothing is printed.
+// Warnings (recoverable stream damage) are counted and not printed, except the one that says the
+// compressed data ended before the picture did: libjpeg would fill the rest with grey and report
+// success, so that one fails the decode.
 void onJpegMessage(j_common_ptr info, int level) {
-    if (level < 0) {
-        info->err->num_warnings++;
+    if (level >= 0) {
+        return;
     }
+    if (info->err->msg_code == JWRN_HIT_MARKER || info->err->msg_code == JWRN_JPEG_EOF) {
+        onJpegError(info);
+    }
+    info->err->num_warnings++;
 }
 
 void jpegInitSource(j_decompress_ptr) {}
@@ -214,6 +292,24 @@ void jpegSkipInput(j_decompress_ptr info, long count) {
     }
     info->src->next_input_byte += count;
     info->src->bytes_in_buffer -= count;
+}
+
+// Huffman-coded data spends at least one bit on every 8 x 8 block of the full-resolution component
+// (the first scan of each block codes its DC difference), so n bytes from the first scan on can hold
+// at most 512 n pixels. A header declaring more is damaged or hostile. Arithmetic coding has no such
+// floor; its pictures are bounded by the decoded-size limit alone.
+bool jpegDataCanHold(const jpeg_decompress_struct& info) {
+    if (info.arith_code) {
+        return true;
+    }
+    const unsigned long long pixels = static_cast<unsigned long long>(info.image_width) * info.image_height;
+    const unsigned long long scanBytes = info.src->bytes_in_buffer;
+    if (pixels > (scanBytes + 16) * 512) {
+        GELog("GEImage: JPEG of %u x %u pixels is far larger than its %llu bytes of compressed data can hold",
+              info.image_width, info.image_height, scanBytes);
+        return false;
+    }
+    return true;
 }
 
 bool isJpeg(const unsigned char* data, size_t length) {
@@ -247,7 +343,8 @@ bool decodeJpeg(const unsigned char* data, size_t length, DecodedPixels* out) {
     info.src = &source;
 
     jpeg_read_header(&info, TRUE);
-    if (!sidesAllowed("JPEG", info.image_width, info.image_height)) {
+    if (!sidesAllowed("JPEG", info.image_width, info.image_height) ||
+        !sizeAllowed("JPEG", info.image_width, info.image_height) || !jpegDataCanHold(info)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -425,7 +522,9 @@ bool GEImage::initWithString(const char* text, int width, int height, TextAlign 
         return false;
     }
     if (!sidesAllowed("text", static_cast<unsigned long>(layout.bitmapWidth),
-                      static_cast<unsigned long>(layout.bitmapHeight))) {
+                      static_cast<unsigned long>(layout.bitmapHeight)) ||
+        !sizeAllowed("text", static_cast<unsigned long>(layout.bitmapWidth),
+                     static_cast<unsigned long>(layout.bitmapHeight))) {
         return false;
     }
     unsigned char* pixels =

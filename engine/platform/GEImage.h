@@ -48,7 +48,9 @@ public:
     // Decodes PNG or JPEG bytes (by content), or with kFormatRawData copies raw RGBA pixels
     // (initWithRawData). Decoded images always have 4 bytes per pixel and 8 bits per component;
     // an image with an alpha channel (or PNG transparency) is premultiplied, one without it has
-    // alpha 255 and is marked not premultiplied.
+    // alpha 255 and is marked not premultiplied. Refused, with a log line, before anything large is
+    // allocated: a picture above 256 MiB decoded, one whose header declares more pixels than its
+    // compressed data can hold, and a JPEG whose data ends before the picture does.
     bool initWithImageData(const void* data, int length, ImageFormat format = kFormatUnknown, int width = 0,
                            int height = 0, int bitsPerComponent = 8);
 

@@ -1,6 +1,7 @@
 #include "platform/GEPropertyList.h"
 
 #include "platform/GELog.h"
+#include "platform/GEXmlParser.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -55,7 +56,34 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// "+007" → "7", "-0" → "0"; false when the text is not a decimal integer.
+// The digits after "0x" as a decimal text; false when they are not all hexadecimal or the value does
+// not fit in 64 bits.
+bool hexadecimalToDecimal(const std::string& digits, std::string& out) {
+    if (digits.empty()) {
+        return false;
+    }
+    unsigned long long value = 0;
+    for (char c : digits) {
+        int digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return false;
+        }
+        if (value > (ULLONG_MAX >> 4)) {
+            return false;
+        }
+        value = (value << 4) | static_cast<unsigned long long>(digit);
+    }
+    out = std::to_string(value);
+    return true;
+}
+
+// "+007" → "7", "-0" → "0", "0x1e" → "30"; false when the text is not a decimal or hexadecimal integer.
 bool normaliseInteger(const std::string& raw, std::string& out) {
     std::string text = trimmed(raw);
     size_t at = 0;
@@ -66,6 +94,14 @@ bool normaliseInteger(const std::string& raw, std::string& out) {
     }
     if (at == text.size()) {
         return false;
+    }
+    if (text.size() - at > 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+        std::string magnitude;
+        if (!hexadecimalToDecimal(text.substr(at + 2), magnitude)) {
+            return false;
+        }
+        out = negative && magnitude != "0" ? "-" + magnitude : magnitude;
+        return true;
     }
     for (size_t i = at; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') {
@@ -237,6 +273,10 @@ bool convertDocument(xmlDoc* doc, const char* name, GEPlistValue& root) {
 
 bool parseWith(xmlParserCtxt* context, xmlDoc* doc, const char* name, GEPlistValue& root) {
     DocHandle owned(doc);
+    if (geXmlDeclaredEntities(context)) {
+        GELog("Property list %s cannot be read: it declares entities, which property lists do not use", name);
+        return false;
+    }
     if (!owned) {
         const xmlError* error = xmlCtxtGetLastError(context);
         GELog("Property list %s cannot be read: %s", name,
@@ -253,8 +293,7 @@ bool GEPropertyList::readFile(const char* path, GEPlistValue& root) {
         GELog("Property list: no path");
         return false;
     }
-    xmlInitParser();
-    ContextHandle context(xmlNewParserCtxt());
+    ContextHandle context(geNewXmlParser());
     if (!context) {
         GELog("Property list %s: out of memory", path);
         return false;
@@ -268,8 +307,7 @@ bool GEPropertyList::readMemory(const char* data, size_t length, const char* nam
         GELog("Property list %s: no data", label);
         return false;
     }
-    xmlInitParser();
-    ContextHandle context(xmlNewParserCtxt());
+    ContextHandle context(geNewXmlParser());
     if (!context) {
         GELog("Property list %s: out of memory", label);
         return false;

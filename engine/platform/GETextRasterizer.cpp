@@ -1,14 +1,18 @@
 #include "platform/GETextRasterizer.h"
 
 #include "base/GEString.h"
+#include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace ge {
 
@@ -78,6 +82,25 @@ bool sameFamilyName(const char* a, const char* b) {
         ++a;
         ++b;
     }
+}
+
+// File names compare without regard to ASCII letter case ("wqy_mh.TTF" is "wqy_mh.ttf").
+bool sameFileName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A font named by its file: the name ends in a font file extension.
+bool isFontFileName(const std::string& name) {
+    static const char* const kExtensions[] = {".ttf", ".otf", ".ttc"};
+    for (const char* extension : kExtensions) {
+        const size_t length = std::strlen(extension);
+        if (name.size() > length && sameFileName(name.substr(name.size() - length), extension)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool familyNamed(FcPattern* pattern, const char* name) {
@@ -199,7 +222,10 @@ GETextFace* GETextRasterizer::faceForName(const std::string& name) {
         return ok;
     };
 
-    if (!name.empty()) {
+    if (isFontFileName(name)) {
+        file = fileForFontFileName(name);
+        found = !file.empty();
+    } else if (!name.empty()) {
         found = matchFamily(name.c_str()) || listByProperty(FC_POSTSCRIPT_NAME) || listByProperty(FC_FULLNAME);
     }
     GETextFace* face = found ? openFace(file, index) : nullptr;
@@ -227,6 +253,35 @@ GETextFace* GETextRasterizer::faceForName(const std::string& name) {
     }
     m_facesByName[name] = face;
     return face;
+}
+
+std::string GETextRasterizer::fileForFontFileName(const std::string& name) {
+    const std::string inResources = GEFileUtils::sharedFileUtils()->fullPathFromRelativePath(name.c_str());
+    struct stat info;
+    if (!inResources.empty() && inResources[0] == '/' && ::stat(inResources.c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+        return inResources;
+    }
+    const size_t slash = name.find_last_of('/');
+    const std::string wanted = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string found;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(m_config, pattern, objects);
+    for (int n = 0; fonts && n < fonts->nfont && found.empty(); ++n) {
+        std::string file;
+        int index = 0;
+        if (patternFile(fonts->fonts[n], file, index) &&
+            sameFileName(file.substr(file.find_last_of('/') + 1), wanted)) {
+            found = file;
+        }
+    }
+    if (fonts) {
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
 }
 
 GETextFace* GETextRasterizer::fallbackFaceFor(uint32_t codepoint) {
@@ -352,10 +407,10 @@ bool GETextRasterizer::layoutText(const char* text, const char* fontName, int fo
     layout->textHeight = static_cast<int>(
         std::min<long long>(static_cast<long long>(layout->lines.size()) * layout->lineHeight, kMaxExtent));
 
-    // Text is measured inside the box: a box side that is given is the bitmap's side, and what does not
-    // fit in it is clipped; a side of 0 takes the text's size.
-    layout->bitmapWidth = boxWidth > 0 ? boxWidth : layout->textWidth;
-    layout->bitmapHeight = boxHeight > 0 ? boxHeight : layout->textHeight;
+    // Text is measured inside the box: a box side that is given is the box's side, and lines that
+    // start below it are not drawn; a side of 0 takes the text's size.
+    layout->boxWidth = boxWidth > 0 ? boxWidth : layout->textWidth;
+    layout->boxHeight = boxHeight > 0 ? boxHeight : layout->textHeight;
     if (boxHeight > 0 && layout->textHeight < boxHeight) {
         int spare = boxHeight - layout->textHeight;
         switch ((alignment >> 4) & 0x0F) {
@@ -370,6 +425,19 @@ bool GETextRasterizer::layoutText(const char* text, const char* fontName, int fo
             break;
         }
     }
+
+    // The margins that hold the ink reaching outside the box.
+    long long left = 0, top = 0, right = layout->boxWidth, bottom = layout->boxHeight;
+    placeGlyphs(*layout, [&](const FT_GlyphSlot slot, int x, int y) {
+        left = std::min<long long>(left, x);
+        top = std::min<long long>(top, y);
+        right = std::max<long long>(right, static_cast<long long>(x) + slot->bitmap.width);
+        bottom = std::max<long long>(bottom, static_cast<long long>(y) + slot->bitmap.rows);
+    });
+    layout->marginX = static_cast<int>(std::min({std::max(-left, right - layout->boxWidth), kMaxExtent}));
+    layout->marginY = static_cast<int>(std::min({std::max(-top, bottom - layout->boxHeight), kMaxExtent}));
+    layout->bitmapWidth = static_cast<int>(std::min(layout->boxWidth + 2LL * layout->marginX, kMaxExtent));
+    layout->bitmapHeight = static_cast<int>(std::min(layout->boxHeight + 2LL * layout->marginY, kMaxExtent));
     return true;
 }
 
@@ -430,26 +498,21 @@ void GETextRasterizer::wrapLines(GETextLayout* layout, const std::vector<size_t>
     }
 }
 
-void GETextRasterizer::drawText(const GETextLayout& layout, unsigned char* pixels) {
-    const int width = layout.bitmapWidth;
-    const int height = layout.bitmapHeight;
-    if (!pixels || width <= 0 || height <= 0) {
-        return;
-    }
+template <typename Visit> void GETextRasterizer::placeGlyphs(const GETextLayout& layout, Visit visit) {
     for (size_t n = 0; n < layout.lines.size(); ++n) {
         const GETextLayout::Line& line = layout.lines[n];
         long long top = layout.offsetY + static_cast<long long>(n) * layout.lineHeight;
-        if (top >= height) {
+        if (top >= layout.boxHeight) {
             break;
         }
-        int baseline = static_cast<int>(top) + layout.ascender;
+        const int baseline = static_cast<int>(top) + layout.ascender;
         int pen = 0;
         switch (layout.alignment & 0x0F) {
         case 2: // right
-            pen = width - line.width;
+            pen = layout.boxWidth - line.width;
             break;
         case 3: // centre
-            pen = (width - line.width) / 2;
+            pen = (layout.boxWidth - line.width) / 2;
             break;
         default:
             break;
@@ -459,42 +522,52 @@ void GETextRasterizer::drawText(const GETextLayout& layout, unsigned char* pixel
             if (!glyph.space && useSize(glyph.face, layout.pixelSize) &&
                 FT_Load_Glyph(glyph.face->face, glyph.index, FT_LOAD_DEFAULT | FT_LOAD_RENDER) == 0) {
                 const FT_GlyphSlot slot = glyph.face->face->glyph;
-                const FT_Bitmap& bitmap = slot->bitmap;
-                int left = pen + slot->bitmap_left;
-                int rowTop = baseline - slot->bitmap_top;
-                for (unsigned int r = 0; r < bitmap.rows; ++r) {
-                    int y = rowTop + static_cast<int>(r);
-                    if (y < 0 || y >= height) {
-                        continue;
-                    }
-                    const unsigned char* source = bitmap.pitch >= 0
-                                                      ? bitmap.buffer + r * bitmap.pitch
-                                                      : bitmap.buffer + (bitmap.rows - 1 - r) * (-bitmap.pitch);
-                    unsigned char* target = pixels + static_cast<size_t>(y) * width * 4;
-                    for (unsigned int c = 0; c < bitmap.width; ++c) {
-                        int x = left + static_cast<int>(c);
-                        if (x < 0 || x >= width) {
-                            continue;
-                        }
-                        unsigned int coverage = 0;
-                        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                            coverage = source[c];
-                        } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-                            coverage = (source[c / 8] & (0x80 >> (c % 8))) ? 255 : 0;
-                        }
-                        if (coverage == 0) {
-                            continue;
-                        }
-                        // White ink composited "over" what is there, premultiplied: every channel is alpha.
-                        unsigned char* px = target + x * 4;
-                        unsigned int alpha = coverage + px[3] * (255 - coverage) / 255;
-                        px[0] = px[1] = px[2] = px[3] = static_cast<unsigned char>(alpha);
-                    }
-                }
+                visit(slot, pen + slot->bitmap_left, baseline - slot->bitmap_top);
             }
             pen += glyph.advance;
         }
     }
+}
+
+void GETextRasterizer::drawText(const GETextLayout& layout, unsigned char* pixels) {
+    const int width = layout.bitmapWidth;
+    const int height = layout.bitmapHeight;
+    if (!pixels || width <= 0 || height <= 0) {
+        return;
+    }
+    placeGlyphs(layout, [&](const FT_GlyphSlot slot, int boxX, int boxY) {
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const int left = layout.marginX + boxX;
+        const int rowTop = layout.marginY + boxY;
+        for (unsigned int r = 0; r < bitmap.rows; ++r) {
+            int y = rowTop + static_cast<int>(r);
+            if (y < 0 || y >= height) {
+                continue;
+            }
+            const unsigned char* source = bitmap.pitch >= 0 ? bitmap.buffer + r * bitmap.pitch
+                                                            : bitmap.buffer + (bitmap.rows - 1 - r) * (-bitmap.pitch);
+            unsigned char* target = pixels + static_cast<size_t>(y) * width * 4;
+            for (unsigned int c = 0; c < bitmap.width; ++c) {
+                int x = left + static_cast<int>(c);
+                if (x < 0 || x >= width) {
+                    continue;
+                }
+                unsigned int coverage = 0;
+                if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                    coverage = source[c];
+                } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                    coverage = (source[c / 8] & (0x80 >> (c % 8))) ? 255 : 0;
+                }
+                if (coverage == 0) {
+                    continue;
+                }
+                // White ink composited "over" what is there, premultiplied: every channel is alpha.
+                unsigned char* px = target + x * 4;
+                unsigned int alpha = coverage + px[3] * (255 - coverage) / 255;
+                px[0] = px[1] = px[2] = px[3] = static_cast<unsigned char>(alpha);
+            }
+        }
+    });
 }
 
 } // namespace ge

@@ -1,8 +1,9 @@
 #pragma once
 // Lays out and rasterises UTF-8 text with FreeType for GEImage::initWithString. Fonts are found by
-// name through fontconfig; an unknown name falls back to DejaVu Sans, and a character the font lacks
-// is drawn from a font fontconfig finds for it. The single instance owns FreeType and every face it
-// opened until the process ends; a layout points into those faces and is drawn by the same instance.
+// name through fontconfig, or, for a name that is a font file name ("wqy_mh.TTF"), as that file under
+// the resource root or an installed font file of that name; an unknown name falls back to DejaVu Sans,
+// and a character the font lacks is drawn from a font fontconfig finds for it. The single instance owns FreeType and
+// every face it opened until the process ends; a layout points into those faces and is drawn by the same instance.
 
 #include <cstdint>
 #include <map>
@@ -36,15 +37,22 @@ struct GETextLayout {
 
     std::vector<Glyph> glyphs;
     std::vector<Line> lines;
-    int pixelSize = 0;    // font size in pixels
-    int lineHeight = 0;   // pixels from one line's top to the next
-    int ascender = 0;     // pixels from a line's top to its baseline
-    int textWidth = 0;    // widest line
-    int textHeight = 0;   // number of lines × line height
-    int bitmapWidth = 0;  // the box's width when one is given, else the text's
-    int bitmapHeight = 0; // the box's height when one is given, else the text's
-    int offsetY = 0;      // rows above the first line (vertical placement)
-    int alignment = 0;    // the GEImage alignment code the layout was made for
+    int pixelSize = 0;  // font size in pixels
+    int lineHeight = 0; // pixels from one line's top to the next
+    int ascender = 0;   // pixels from a line's top to its baseline
+    int textWidth = 0;  // widest line
+    int textHeight = 0; // number of lines × line height
+    int boxWidth = 0;   // the box's width when one is given, else the text's
+    int boxHeight = 0;  // the box's height when one is given, else the text's
+    int offsetY = 0;    // rows of the box above the first line (vertical placement)
+    int alignment = 0;  // the GEImage alignment code the layout was made for
+    // Ink may reach outside the box (an italic overhang, the hook of a "j" at the start of a line).
+    // The bitmap is then the box with a margin on both sides, so that no ink is cut off and the box,
+    // with the text in its laid-out place, stays centred in the bitmap.
+    int marginX = 0;
+    int marginY = 0;
+    int bitmapWidth = 0;  // boxWidth + 2 × marginX
+    int bitmapHeight = 0; // boxHeight + 2 × marginY
 };
 
 class GETextRasterizer {
@@ -64,7 +72,8 @@ public:
                     GETextLayout* layout);
 
     // Draws a layout as white, premultiplied RGBA into `pixels`, which holds bitmapWidth × bitmapHeight
-    // × 4 zeroed bytes, rows from the top. Glyph pixels outside the bitmap are clipped.
+    // × 4 zeroed bytes, rows from the top; the box starts at (marginX, marginY). Lines that start below
+    // the box are not drawn.
     void drawText(const GETextLayout& layout, unsigned char* pixels);
 
     // The file of the font a name resolves to (after the DejaVu fallback); empty when none.
@@ -75,6 +84,12 @@ private:
     bool start();
 
     GETextFace* faceForName(const std::string& name);
+    // The file a font file name stands for: under the resource root, else an installed font file of
+    // that name (letter case aside); empty when there is none.
+    std::string fileForFontFileName(const std::string& name);
+    // Calls visit(slot, x, y) for every drawn glyph, rendered, with the pixel of the box where the
+    // glyph's bitmap has its top-left corner.
+    template <typename Visit> void placeGlyphs(const GETextLayout& layout, Visit visit);
     GETextFace* fallbackFaceFor(uint32_t codepoint);
     GETextFace* openFace(const std::string& file, int index);
     bool useSize(GETextFace* face, int pixelSize);

@@ -3,6 +3,7 @@
 #include "base/GEString.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
+#include "platform/GEXmlParser.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@ constexpr int kStrictOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_N
 GEUserDefault* s_instance = nullptr;
 xmlDoc* s_document = nullptr;
 std::string s_path;
+bool s_writable = true;
 
 const xmlChar* xmlText(const char* text) {
     return reinterpret_cast<const xmlChar*>(text);
@@ -68,15 +71,31 @@ bool readBytes(const std::string& path, std::string& bytes) {
     return ok;
 }
 
-xmlDoc* parseBytes(const std::string& bytes, const std::string& path, int options) {
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) {
+// Parses a store; entity declarations, which the store never writes, stop the parse (see GEXmlParser).
+xmlDoc* parseBytes(const char* bytes, size_t length, const std::string& path, int options) {
+    if (length == 0 || length > static_cast<size_t>(INT_MAX)) {
         return nullptr;
     }
-    return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), path.c_str(), "utf-8", options);
+    xmlParserCtxt* context = geNewXmlParser();
+    if (!context) {
+        return nullptr;
+    }
+    xmlDoc* doc = xmlCtxtReadMemory(context, bytes, static_cast<int>(length), path.c_str(), "utf-8", options);
+    if (geXmlDeclaredEntities(context)) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    xmlFreeParserCtxt(context);
+    return doc;
+}
+
+xmlDoc* parseBytes(const std::string& bytes, const std::string& path, int options) {
+    return parseBytes(bytes.data(), bytes.size(), path, options);
 }
 
 // Writes the document to a temporary file in the same folder and renames it over `path`, so a crash
-// or a full disk leaves either the old file or the new one, never half of one.
+// or a full disk leaves either the old file or the new one, never half of one. The text is parsed
+// strictly before it is written: a store that could not be read back is never written.
 bool writeDocument(xmlDoc* doc, const std::string& path) {
     xmlChar* text = nullptr;
     int length = 0;
@@ -86,6 +105,13 @@ bool writeDocument(xmlDoc* doc, const std::string& path) {
         return false;
     }
     std::unique_ptr<xmlChar, xmlFreeFunc> owned(text, xmlFree);
+    xmlDoc* check = parseBytes(reinterpret_cast<const char*>(text), static_cast<size_t>(length), path, kStrictOptions);
+    const bool readsBack = hasOurRoot(check);
+    xmlFreeDoc(check);
+    if (!readsBack) {
+        GELog("UserDefault: the store would not read back; %s is left as it is", path.c_str());
+        return false;
+    }
 
     std::string temporary = path + ".XXXXXX";
     int fd = ::mkstemp(temporary.data());
@@ -117,60 +143,60 @@ bool writeDocument(xmlDoc* doc, const std::string& path) {
     return ok;
 }
 
-void setAside(const std::string& path) {
-    std::string badPath = path + kSetAsideSuffix;
-    if (std::rename(path.c_str(), badPath.c_str()) == 0) {
-        GELog("UserDefault: %s cannot be read; set aside as %s", path.c_str(), badPath.c_str());
-    } else {
-        GELog("UserDefault: %s cannot be read and cannot be set aside (%s)", path.c_str(), std::strerror(errno));
+// Renames `from` to `to` unless `to` exists; false (errno EEXIST) when it does.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
     }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // File systems without the no-replace rename: a hard link fails on an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
 }
 
-// The store for `path`: the file's document when it reads cleanly; otherwise (after setting a damaged
-// file aside) what a tolerant parse still yields, or a fresh store. Never null unless memory runs out.
-xmlDoc* loadDocument(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        xmlDoc* fresh = newDocument();
-        if (fresh && !writeDocument(fresh, path)) {
-            GELog("UserDefault: %s cannot be created; values are kept for this run only", path.c_str());
+// Renames an unreadable file to "<path>.bad", or "<path>.2.bad", "<path>.3.bad"... when that name is
+// taken, so an earlier set-aside file is never overwritten. False when the file stays where it is.
+bool setAside(const std::string& path) {
+    constexpr int kMaxSetAsideFiles = 1000;
+    for (int n = 1; n <= kMaxSetAsideFiles; ++n) {
+        std::string badPath = n == 1 ? path + kSetAsideSuffix : path + "." + std::to_string(n) + kSetAsideSuffix;
+        if (renameWithoutReplacing(path, badPath)) {
+            GELog("UserDefault: %s cannot be read; set aside as %s", path.c_str(), badPath.c_str());
+            return true;
         }
-        return fresh;
+        if (errno != EEXIST) {
+            break;
+        }
     }
+    GELog("UserDefault: %s cannot be read and cannot be set aside (%s)", path.c_str(), std::strerror(errno));
+    return false;
+}
 
-    std::string bytes;
-    bool readable = readBytes(path, bytes);
-    xmlDoc* doc = readable ? parseBytes(bytes, path, kStrictOptions) : nullptr;
+// What a damaged file still yields. A declaration libxml2 refuses (an unknown version, say) spoils
+// nothing after it, and a recovering parse would drop every entity reference ("&amp;" and the like)
+// from then on, so the content is first read strictly without the declaration; only when that fails
+// too does a recovering parse take what it can.
+xmlDoc* salvageDocument(const std::string& bytes, const std::string& path) {
+    if (bytes.compare(0, 5, "<?xml") == 0) {
+        size_t end = bytes.find("?>");
+        if (end != std::string::npos) {
+            xmlDoc* doc = parseBytes(bytes.substr(end + 2), path, kStrictOptions);
+            if (hasOurRoot(doc)) {
+                return doc;
+            }
+            xmlFreeDoc(doc);
+        }
+    }
+    xmlDoc* doc = parseBytes(bytes, path, kStrictOptions | XML_PARSE_RECOVER);
     if (hasOurRoot(doc)) {
         return doc;
     }
     xmlFreeDoc(doc);
-
-    // Keep whatever a damaged file still yields, but never write over the original: it is set aside.
-    doc = readable ? parseBytes(bytes, path, kStrictOptions | XML_PARSE_RECOVER) : nullptr;
-    if (!hasOurRoot(doc)) {
-        xmlFreeDoc(doc);
-        doc = newDocument();
-    } else {
-        GELog("UserDefault: kept the values that %s still yields", path.c_str());
-    }
-    setAside(path);
-    if (doc && !writeDocument(doc, path)) {
-        GELog("UserDefault: %s cannot be written; values are kept for this run only", path.c_str());
-    }
-    return doc;
-}
-
-xmlNode* findElement(const char* key) {
-    xmlNode* root = s_document ? xmlDocGetRootElement(s_document) : nullptr;
-    if (!root || !key) {
-        return nullptr;
-    }
-    for (xmlNode* node = root->children; node; node = node->next) {
-        if (node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), key) == 0) {
-            return node;
-        }
-    }
     return nullptr;
 }
 
@@ -192,13 +218,98 @@ bool isStorableText(const std::string& text) {
     return true;
 }
 
+// True when `key` can name an element of the file: valid UTF-8 (which libxml2's name check does not
+// verify) and a valid XML name without a namespace prefix.
+bool isStorableKey(const char* key) {
+    return isStorableText(key) && xmlValidateNCName(xmlText(key), 0) == 0;
+}
+
+// A fresh store holding the values of `salvaged` that the store itself could have written: the first
+// element of each valid key, with text that XML can hold. Nothing of the damaged document's own
+// structure (its declaration, comments, odd nodes) is carried over.
+xmlDoc* copyValues(xmlDoc* salvaged) {
+    xmlDoc* fresh = newDocument();
+    xmlNode* root = fresh ? xmlDocGetRootElement(fresh) : nullptr;
+    xmlNode* from = salvaged ? xmlDocGetRootElement(salvaged) : nullptr;
+    std::set<std::string> copied;
+    for (xmlNode* node = from ? from->children : nullptr; node && root; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE || node->ns || !isStorableKey(reinterpret_cast<const char*>(node->name)) ||
+            !copied.insert(reinterpret_cast<const char*>(node->name)).second) {
+            continue;
+        }
+        xmlChar* content = xmlNodeGetContent(node);
+        std::string value = content ? reinterpret_cast<const char*>(content) : "";
+        xmlFree(content);
+        if (isStorableText(value)) {
+            xmlNode* copy = xmlNewChild(root, nullptr, node->name, nullptr);
+            if (copy) {
+                xmlAddChild(copy, xmlNewDocText(fresh, xmlText(value.c_str())));
+            }
+        }
+    }
+    return fresh;
+}
+
+// The store for `path`: the file's document when it reads cleanly. A damaged file is set aside and
+// replaced by a fresh store holding what it still yields, written from those values alone so that the
+// new file reads back strictly. `writable` turns false when the file must not be written (a damaged
+// file that could not be set aside). Never null unless memory runs out.
+xmlDoc* loadDocument(const std::string& path, bool* writable) {
+    *writable = true;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        xmlDoc* fresh = newDocument();
+        if (fresh && !writeDocument(fresh, path)) {
+            GELog("UserDefault: %s cannot be created; values are kept for this run only", path.c_str());
+        }
+        return fresh;
+    }
+
+    std::string bytes;
+    bool readable = readBytes(path, bytes);
+    xmlDoc* doc = readable ? parseBytes(bytes, path, kStrictOptions) : nullptr;
+    if (hasOurRoot(doc)) {
+        return doc;
+    }
+    xmlFreeDoc(doc);
+
+    xmlDoc* salvaged = readable ? salvageDocument(bytes, path) : nullptr;
+    doc = copyValues(salvaged);
+    if (salvaged) {
+        GELog("UserDefault: kept the values that %s still yields", path.c_str());
+    }
+    xmlFreeDoc(salvaged);
+    if (!setAside(path)) {
+        *writable = false;
+        GELog("UserDefault: %s is left untouched; values are kept for this run only", path.c_str());
+        return doc;
+    }
+    if (doc && !writeDocument(doc, path)) {
+        GELog("UserDefault: %s cannot be written; values are kept for this run only", path.c_str());
+    }
+    return doc;
+}
+
+xmlNode* findElement(const char* key) {
+    xmlNode* root = s_document ? xmlDocGetRootElement(s_document) : nullptr;
+    if (!root || !key) {
+        return nullptr;
+    }
+    for (xmlNode* node = root->children; node; node = node->next) {
+        if (node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), key) == 0) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 GEUserDefault* GEUserDefault::sharedUserDefault() {
     if (!s_instance) {
         s_path = GEFileUtils::sharedFileUtils()->getWriteablePath() + kFileName;
         xmlInitParser();
-        s_document = loadDocument(s_path);
+        s_document = loadDocument(s_path, &s_writable);
         s_instance = new GEUserDefault();
     }
     return s_instance;
@@ -268,7 +379,7 @@ void GEUserDefault::storeValue(const char* key, const std::string& value) {
     if (!key) {
         return;
     }
-    if (xmlValidateNCName(xmlText(key), 0) != 0) {
+    if (!isStorableKey(key)) {
         GELog("UserDefault: \"%s\" is not a valid key; the value is not stored", key);
         return;
     }
@@ -293,7 +404,7 @@ void GEUserDefault::storeValue(const char* key, const std::string& value) {
 }
 
 bool GEUserDefault::flush() {
-    if (!s_document) {
+    if (!s_document || !s_writable) {
         return false;
     }
     return writeDocument(s_document, s_path);

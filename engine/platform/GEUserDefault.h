@@ -11,9 +11,10 @@ class GEUserDefault {
 public:
     // The single instance. On first use it works out the path (writable folder + "UserDefault.xml")
     // and loads the file; a missing file is created with an empty root. A file that is empty or cannot
-    // be read is set aside as "UserDefault.xml.bad" and a fresh store started (values a damaged file
-    // still yields are kept). When the file cannot be created, the values live in memory for the run.
-    // Never null.
+    // be read strictly is set aside as "UserDefault.xml.bad" (or "UserDefault.xml.2.bad" and so on when
+    // that name is taken: a set-aside file is never overwritten) and a fresh file is written from the
+    // values a damaged file still yields. When the file cannot be created, or a damaged one cannot be
+    // set aside, the values live in memory for the run. Never null.
     static GEUserDefault* sharedUserDefault();
     // Flushes, frees the instance and forgets the path, so the next sharedUserDefault reads the file
     // again from the writable folder of that moment.
@@ -36,7 +37,8 @@ public:
     void setStringForKey(const char* key, const std::string& value);
 
     // Writes the whole store to a temporary file beside the file and renames it over the file.
-    // False (logged) when the file cannot be written; the values stay in memory.
+    // False (logged) when the file cannot be written or must not be (see sharedUserDefault); the
+    // values stay in memory.
     bool flush();
 
     // The file's full path.

@@ -3,7 +3,7 @@
 #include "nodes/GEDirector.h"
 #include "platform/GEEGLView.h"
 #include "platform/GELog.h"
-#include "platform/GEPNGFile.h"
+#include "platform/GEPNGWriter.h"
 #include "text/GEIMEDispatcher.h"
 
 #include <GLES2/gl2.h>
@@ -124,13 +124,8 @@ bool GEViewShell::writeLastFrame(const std::string& path) const {
         GELog("No frame was drawn: %s not written", path.c_str());
         return false;
     }
-    // GL keeps the bottom row first; a PNG starts with the top one.
-    std::vector<const unsigned char*> rows(static_cast<size_t>(m_lastFrameHeight));
-    const size_t stride = static_cast<size_t>(m_lastFrameWidth) * 4;
-    for (int y = 0; y < m_lastFrameHeight; ++y) {
-        rows[static_cast<size_t>(y)] = m_lastFrame.data() + static_cast<size_t>(m_lastFrameHeight - 1 - y) * stride;
-    }
-    return writePNGFile(path, m_lastFrameWidth, m_lastFrameHeight, rows);
+    // GL keeps the bottom row first.
+    return geWritePNG(path, m_lastFrameWidth, m_lastFrameHeight, m_lastFrame.data(), true);
 }
 
 void GEViewShell::layoutSubviews() {

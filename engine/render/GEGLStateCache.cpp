@@ -101,6 +101,13 @@ VertexArrayFunctions& vertexArrays() {
     return v;
 }
 
+// The name GL reports as bound for a binding query.
+GLuint boundName(GLenum query) {
+    GLint name = 0;
+    glGetIntegerv(query, &name);
+    return static_cast<GLuint>(name);
+}
+
 } // namespace
 
 void geGLInvalidateStateCache() {
@@ -197,6 +204,30 @@ void geGLDeleteBuffer(GLuint buffer) {
         c.arrayBuffer = kUnknownName;
     }
     glDeleteBuffers(1, &buffer);
+}
+
+GLuint geGLFramebufferBinding() {
+    return boundName(GL_FRAMEBUFFER_BINDING);
+}
+
+void geGLBindFramebuffer(GLuint framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void geGLDeleteFramebuffer(GLuint framebuffer) {
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+GLuint geGLRenderbufferBinding() {
+    return boundName(GL_RENDERBUFFER_BINDING);
+}
+
+void geGLBindRenderbuffer(GLuint renderbuffer) {
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+}
+
+void geGLDeleteRenderbuffer(GLuint renderbuffer) {
+    glDeleteRenderbuffers(1, &renderbuffer);
 }
 
 bool geGLVertexArraysSupported() {

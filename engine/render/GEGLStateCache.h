@@ -58,6 +58,16 @@ void geGLBindBuffer(GLenum target, GLuint buffer);
 // Deletes one buffer; a cached binding of it is forgotten (GL unbinds a deleted buffer).
 void geGLDeleteBuffer(GLuint buffer);
 
+// Framebuffers and renderbuffers (render textures). Their bindings are not cached: they change a few
+// times a frame at most, and the window's own framebuffer is bound by code outside the engine, so the
+// current binding is always read from GL.
+GLuint geGLFramebufferBinding();
+void geGLBindFramebuffer(GLuint framebuffer);
+void geGLDeleteFramebuffer(GLuint framebuffer);
+GLuint geGLRenderbufferBinding();
+void geGLBindRenderbuffer(GLuint renderbuffer);
+void geGLDeleteRenderbuffer(GLuint renderbuffer);
+
 // Vertex-array objects through GL_OES_vertex_array_object, loaded with SDL_GL_GetProcAddress from the
 // current context on first use. When the extension is absent (or switched off), geGLGenVertexArray gives
 // 0, bind and delete do nothing, and callers take the plain path: bind buffers and set attribute

@@ -9,6 +9,9 @@
 #include "render/GEShaderCache.h"
 #include "render/GETexturePVR.h"
 
+#include <memory>
+#include <new>
+
 namespace ge {
 
 namespace {
@@ -159,6 +162,17 @@ bool GETexture2D::initWithData(const void* data, GETexture2DPixelFormat format, 
     m_bHasMipmaps = false;
     setShaderProgram(GEShaderCache::sharedShaderCache()->programForKey(kGEShader_PositionTexture));
     return true;
+}
+
+bool GETexture2D::initWithZeros(GETexture2DPixelFormat format, unsigned int pixelsWide, unsigned int pixelsHigh,
+                                const GESize& contentSize) {
+    const size_t bytes = (static_cast<size_t>(pixelsWide) * pixelsHigh * bitsPerPixelForFormat(format) + 7) / 8;
+    std::unique_ptr<unsigned char[]> zeros(new (std::nothrow) unsigned char[bytes > 0 ? bytes : 1]());
+    if (!zeros) {
+        GELog("GETexture2D: out of memory for %u x %u pixels", pixelsWide, pixelsHigh);
+        return false;
+    }
+    return initWithData(zeros.get(), format, pixelsWide, pixelsHigh, contentSize);
 }
 
 bool GETexture2D::initWithImage(GEImage* image) {

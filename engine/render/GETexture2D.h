@@ -60,6 +60,10 @@ public:
     // initWithPVRFile). False, with the texture left without a name, for a size of 0 or a GL error.
     bool initWithData(const void* data, GETexture2DPixelFormat format, unsigned int pixelsWide, unsigned int pixelsHigh,
                       const GESize& contentSize);
+    // initWithData with zero bytes: a transparent black texture to draw into. False (logged) also when
+    // the pixels cannot be allocated.
+    bool initWithZeros(GETexture2DPixelFormat format, unsigned int pixelsWide, unsigned int pixelsHigh,
+                       const GESize& contentSize);
 
     // Uploads an image as RGBA8888, or as RGB888 when it has no alpha (only images made by a subclass of
     // GEImage lack it; every decoded one has alpha and 8 bits). False for a null or empty image or one

@@ -44,9 +44,7 @@ GETextureAtlas::GETextureAtlas() = default;
 
 GETextureAtlas::~GETextureAtlas() {
     deleteGLObjects();
-    if (m_texture) {
-        m_texture->release();
-    }
+    geSetRetained<GETexture2D>(m_texture, nullptr);
     if (m_observing) {
         GENotificationCenter::sharedNotificationCenter()->removeObserver(this, kForegroundEvent);
     }
@@ -54,22 +52,12 @@ GETextureAtlas::~GETextureAtlas() {
 
 GETextureAtlas* GETextureAtlas::create(const char* file, unsigned int capacity) {
     GETextureAtlas* atlas = new GETextureAtlas();
-    if (!atlas->initWithFile(file, capacity)) {
-        atlas->release();
-        return nullptr;
-    }
-    atlas->autorelease();
-    return atlas;
+    return geAutoreleasedIfInitialised(atlas, atlas->initWithFile(file, capacity));
 }
 
 GETextureAtlas* GETextureAtlas::createWithTexture(GETexture2D* texture, unsigned int capacity) {
     GETextureAtlas* atlas = new GETextureAtlas();
-    if (!atlas->initWithTexture(texture, capacity)) {
-        atlas->release();
-        return nullptr;
-    }
-    atlas->autorelease();
-    return atlas;
+    return geAutoreleasedIfInitialised(atlas, atlas->initWithTexture(texture, capacity));
 }
 
 bool GETextureAtlas::initWithFile(const char* file, unsigned int capacity) {
@@ -127,13 +115,7 @@ void GETextureAtlas::deleteGLObjects() {
 }
 
 void GETextureAtlas::setTexture(GETexture2D* texture) {
-    if (texture) {
-        texture->retain();
-    }
-    if (m_texture) {
-        m_texture->release();
-    }
-    m_texture = texture;
+    geSetRetained(m_texture, texture);
 }
 
 geV3F_C4B_T2F_Quad* GETextureAtlas::getQuads() {

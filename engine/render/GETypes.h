@@ -70,6 +70,15 @@ struct geV3F_C4B_T2F_Quad {
     geV3F_C4B_T2F br;
 };
 
+// A vertex of 2-D geometry built on the CPU (progress timers): position at byte 0, colour at byte 8,
+// texture coordinates at byte 12.
+struct geV2F_C4B_T2F {
+    geVertex2F vertices;
+    geColor4B colors;
+    geTex2F texCoords;
+};
+
+static_assert(sizeof(geV2F_C4B_T2F) == 20, "2-D vertices are read by the GPU with a stride of 20 bytes");
 static_assert(sizeof(geV3F_C4B_T2F) == 24, "vertex layout is read by the GPU with a stride of 24 bytes");
 static_assert(sizeof(geV3F_C4B_T2F_Quad) == 96, "quads are uploaded as 96-byte blocks");
 

@@ -145,6 +145,18 @@ void GEMenu::onExit() {
     GELayer::onExit();
 }
 
+void GEMenu::removeChild(GENode* child, bool cleanup) {
+    if (child != nullptr && child == m_selectedItem) {
+        m_selectedItem = nullptr;
+    }
+    GELayer::removeChild(child, cleanup);
+}
+
+void GEMenu::removeAllChildrenWithCleanup(bool cleanup) {
+    m_selectedItem = nullptr;
+    GELayer::removeAllChildrenWithCleanup(cleanup);
+}
+
 void GEMenu::setColor(const geColor3B& color) {
     m_color = color;
     geForEachRGBA(m_children, [&color](GERGBAProtocol* child) { child->setColor(color); });

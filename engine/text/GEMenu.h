@@ -53,6 +53,10 @@ public:
     void registerWithTouchDispatcher() override;
     // A touch being tracked is dropped: its item returns to its normal look.
     void onExit() override;
+    // An item removed while it is pressed stops being the pressed item: the touch then ends without
+    // activating anything.
+    void removeChild(GENode* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     // Stored and given to every child that takes colours, in children order.
     const geColor3B& getColor() const override { return m_color; }

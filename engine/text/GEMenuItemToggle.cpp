@@ -2,6 +2,8 @@
 
 #include "platform/GELog.h"
 
+#include <algorithm>
+
 namespace ge {
 
 GEMenuItemToggle::~GEMenuItemToggle() {
@@ -43,6 +45,29 @@ void GEMenuItemToggle::addSubItem(GEMenuItem* item) {
         m_subItems->init();
     }
     m_subItems->addObject(item);
+}
+
+void GEMenuItemToggle::removeSubItem(GEMenuItem* item) {
+    if (!item || !m_subItems || !m_subItems->containsObject(item)) {
+        return;
+    }
+    const unsigned int index = m_subItems->indexOfObject(item);
+    // The list keeps the item alive until it has left the toggle's children.
+    item->retain();
+    if (index == m_selectedIndex) {
+        removeChild(item, false);
+        m_selectedIndex = kNoSelection;
+        m_subItems->removeObjectAtIndex(index);
+        if (m_subItems->count() > 0) {
+            setSelectedIndex(std::min(index, m_subItems->count() - 1));
+        }
+    } else {
+        if (m_selectedIndex != kNoSelection && index < m_selectedIndex) {
+            --m_selectedIndex;
+        }
+        m_subItems->removeObjectAtIndex(index);
+    }
+    item->release();
 }
 
 GEMenuItem* GEMenuItemToggle::subItemAt(unsigned int index) const {

@@ -34,6 +34,10 @@ public:
 
     // Appends a sub-item; what is shown does not change.
     void addSubItem(GEMenuItem* item);
+    // Takes a sub-item out of the list. The item shown stays shown; when it is the one removed, the
+    // sub-item that takes its place in the list (else the last one) is shown, or nothing when the
+    // list is empty. An item that is not in the list changes nothing.
+    void removeSubItem(GEMenuItem* item);
     // Shows sub-item `index` (centred in the toggle, whose content size follows it). The current
     // index, an empty list or an index beyond the list change nothing.
     virtual void setSelectedIndex(unsigned int index);

@@ -1,11 +1,13 @@
 #include "Expression.h"
 
+#include "ExpressionGuard.h"
 #include "Log.h"
 #include "StringUtils.h"
 #include "nodes/GEDirector.h"
 
 #include <mpParser.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -30,26 +32,75 @@ void readWindowSize(double* width, double* height) {
     *height = size.height;
 }
 
-void reportFailure(const std::string& expression, const std::string& message) {
-    logError(stringFormat("Cannot evaluate the expression %s: %s", expression.c_str(), message.c_str()), "object.maker",
-             __FILE__, "evaluateExpression", __LINE__);
+// " of key "x" in Sprite "hero" (ui/a.gk:12)", or as much of it as is known.
+std::string describeSource(const ExpressionSource& source) {
+    std::string text;
+    if (source.key && *source.key) {
+        text += stringFormat(" of key \"%s\"", source.key);
+    }
+    const bool named = source.name && *source.name;
+    const bool typed = source.type && *source.type;
+    const bool filed = source.file && *source.file;
+    if (named || typed || filed) {
+        text += " in";
+        if (typed) {
+            text += stringFormat(" %s", source.type);
+        }
+        if (named) {
+            text += stringFormat(" \"%s\"", source.name);
+        }
+        if (filed) {
+            text += source.line > 0 ? stringFormat(" (%s:%d)", source.file, source.line)
+                                    : stringFormat(" (%s)", source.file);
+        }
+    }
+    return text;
 }
 
-// Text form of a result by its kind; false for kinds that have none.
-bool textOf(const mup::IValue& value, std::string* out) {
-    switch (value.GetType()) {
-    case 'i': {
-        double number = value.GetFloat();
-        if (number >= INT_MIN && number <= INT_MAX) {
-            *out = toString(static_cast<int>(number));
-        } else {
-            *out = stringFormat("%.0f", number);
+void reportFailure(const char* what, const std::string& expression, const ExpressionSource& source,
+                   const std::string& message) {
+    logError(stringFormat("%s the expression %s%s: %s", what, expression.c_str(), describeSource(source).c_str(),
+                          message.c_str()),
+             "object.maker", __FILE__, "evaluateExpression", __LINE__);
+}
+
+// The number a numeric result holds; false (with `problem` filled) when it is not finite.
+bool finiteNumber(const mup::IValue& value, double* number, std::string* problem) {
+    *number = value.GetFloat();
+    if (!std::isfinite(*number)) {
+        *problem = "the result is not a finite number";
+        return false;
+    }
+    return true;
+}
+
+bool withinInt(double number) {
+    return number >= INT_MIN && number <= INT_MAX;
+}
+
+// Text form of a result by its kind. False with `problem` empty for kinds that have none, with
+// `problem` filled for a number that cannot be written (not finite, or beyond float's range once a
+// whole number no longer fits an int).
+bool textOf(const mup::IValue& value, std::string* out, std::string* problem) {
+    const char type = value.GetType();
+    switch (type) {
+    case 'i':
+    case 'f': {
+        double number = 0.0;
+        if (!finiteNumber(value, &number, problem)) {
+            return false;
         }
+        if (type == 'i' && withinInt(number)) {
+            *out = toString(static_cast<int>(number));
+            return true;
+        }
+        if (std::fabs(number) > FLT_MAX) {
+            *problem = stringFormat("%g is beyond the floating-point range", number);
+            return false;
+        }
+        *out = toString(narrowToFloat(number));
         return true;
     }
-    case 'f':
-        *out = toString(narrowToFloat(value.GetFloat()));
-        return true;
     case 'b':
         *out = toString(value.GetBool());
         return true;
@@ -62,13 +113,18 @@ bool textOf(const mup::IValue& value, std::string* out) {
 }
 
 // Evaluates `expression` and hands the result to `read`, which returns false (after filling
-// `problem`) when the result is not of a kind it accepts. Every parser error is caught here.
-template <typename Read> bool evaluateWith(const std::string& expression, Read read) {
+// `problem`) when the result is not of a kind it accepts. Text the parser must not see is refused
+// first; every parser error is caught here.
+template <typename Read> bool evaluateWith(const std::string& expression, const ExpressionSource& source, Read read) {
     std::string problem;
     try {
         mup::ParserX* parser = getExpressionParser();
         if (parser == nullptr) {
-            reportFailure(expression, "the expression parser could not be built");
+            reportFailure("Cannot evaluate", expression, source, "the expression parser could not be built");
+            return false;
+        }
+        if (!checkExpressionText(expression, *parser, &problem)) {
+            reportFailure("Refused", expression, source, problem);
             return false;
         }
         parser->SetExpr(expression);
@@ -83,7 +139,7 @@ template <typename Read> bool evaluateWith(const std::string& expression, Read r
     } catch (...) {
         problem = "unknown error";
     }
-    reportFailure(expression, problem);
+    reportFailure("Cannot evaluate", expression, source, problem);
     return false;
 }
 
@@ -103,6 +159,7 @@ mup::ParserX* getExpressionParser() {
     readWindowSize(&width, &height);
     try {
         auto built = std::make_unique<mup::ParserX>(kPackageMask);
+        installBoundedOperators(*built);
         built->DefineConst("CONST_SW", mup::Value(width));
         built->DefineConst("CONST_SH", mup::Value(height));
         parser = std::move(built);
@@ -153,15 +210,18 @@ bool defineExpressionConstant(const std::string& name, const std::string& value)
     return defineConstant(name, value);
 }
 
-bool evaluateInt(const std::string& expression, int* out) {
-    return evaluateWith(expression, [out](const mup::IValue& value, std::string* problem) {
+bool evaluateInt(const std::string& expression, int* out, const ExpressionSource& source) {
+    return evaluateWith(expression, source, [out](const mup::IValue& value, std::string* problem) {
         if (value.GetType() != 'i') {
             *problem = kindProblem(value, "an integer");
             return false;
         }
-        double number = value.GetFloat();
-        if (!(number >= INT_MIN && number <= INT_MAX)) {
-            *problem = stringFormat("%.0f is out of the integer range", number);
+        double number = 0.0;
+        if (!finiteNumber(value, &number, problem)) {
+            return false;
+        }
+        if (!withinInt(number)) {
+            *problem = stringFormat("%.0f is beyond the integer range", number);
             return false;
         }
         *out = static_cast<int>(number);
@@ -169,11 +229,19 @@ bool evaluateInt(const std::string& expression, int* out) {
     });
 }
 
-bool evaluateFloat(const std::string& expression, float* out) {
-    return evaluateWith(expression, [out](const mup::IValue& value, std::string* problem) {
+bool evaluateFloat(const std::string& expression, float* out, const ExpressionSource& source) {
+    return evaluateWith(expression, source, [out](const mup::IValue& value, std::string* problem) {
         char type = value.GetType();
         if (type == 'i' || type == 'f') {
-            *out = narrowToFloat(value.GetFloat());
+            double number = 0.0;
+            if (!finiteNumber(value, &number, problem)) {
+                return false;
+            }
+            if (std::fabs(number) > FLT_MAX) {
+                *problem = stringFormat("%g is beyond the floating-point range", number);
+                return false;
+            }
+            *out = narrowToFloat(number);
             return true;
         }
         if (type == 'b') {
@@ -185,21 +253,25 @@ bool evaluateFloat(const std::string& expression, float* out) {
     });
 }
 
-bool evaluateString(const std::string& expression, std::string* out) {
-    return evaluateWith(expression, [out](const mup::IValue& value, std::string* problem) {
-        if (textOf(value, out)) {
+bool evaluateString(const std::string& expression, std::string* out, const ExpressionSource& source) {
+    return evaluateWith(expression, source, [out](const mup::IValue& value, std::string* problem) {
+        if (textOf(value, out, problem)) {
             return true;
         }
-        *problem = kindProblem(value, "text");
+        if (problem->empty()) {
+            *problem = kindProblem(value, "text");
+        }
         return false;
     });
 }
 
-bool evaluateBool(const std::string& expression, bool* out) {
-    return evaluateWith(expression, [out](const mup::IValue& value, std::string* problem) {
+bool evaluateBool(const std::string& expression, bool* out, const ExpressionSource& source) {
+    return evaluateWith(expression, source, [out](const mup::IValue& value, std::string* problem) {
         std::string text;
-        if (!textOf(value, &text)) {
-            *problem = kindProblem(value, "a boolean");
+        if (!textOf(value, &text, problem)) {
+            if (problem->empty()) {
+                *problem = kindProblem(value, "a boolean");
+            }
             return false;
         }
         *out = toBool(text);
@@ -207,10 +279,11 @@ bool evaluateBool(const std::string& expression, bool* out) {
     });
 }
 
-bool evaluateForStorage(const std::string& expression, std::string* out, bool* stored) {
+bool evaluateForStorage(const std::string& expression, std::string* out, bool* stored, const ExpressionSource& source) {
     *stored = false;
-    return evaluateWith(expression, [out, stored](const mup::IValue& value, std::string*) {
-        *stored = textOf(value, out);
+    return evaluateWith(expression, source, [out, stored](const mup::IValue& value, std::string*) {
+        std::string unstorable;
+        *stored = textOf(value, out, &unstorable);
         return true;
     });
 }

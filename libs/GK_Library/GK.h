@@ -1,12 +1,18 @@
 #pragma once
-// The scene-description library's umbrella header: descriptions, object makers, expressions, streams,
-// CSV tables, event receivers, the log, the system layer (clock, mutex, allocator, sockets), images
-// and decals, included as a user of the library would.
+// The scene-description library's umbrella header: descriptions, object makers, sprite objects, action
+// groups and triggers, user-interface widgets (windows, buttons, labels), expressions, streams, CSV
+// tables, event receivers, the log, the system layer (clock, mutex, allocator, sockets), images and
+// decals, effects and particles, included as a user of the library would.
 
 #include "ge.h"
 
+#include "Action.h"
+#include "ActionGroup.h"
+#include "ActionKinds.h"
 #include "Csv.h"
+#include "DescriptionReader.h"
 #include "Decal.h"
+#include "Effect.h"
 #include "EventReceiver.h"
 #include "Expression.h"
 #include "FunctionPerformance.h"
@@ -18,7 +24,11 @@
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
+#include "ObjectLog.h"
 #include "ObjectNameSpace.h"
+#include "Particle.h"
+#include "ParticleSystem.h"
+#include "Sprite.h"
 #include "Stream.h"
 #include "StringUtils.h"
 #include "Substitution.h"
@@ -27,3 +37,10 @@
 #include "TMDNode.h"
 #include "TMDWriter.h"
 #include "Texture.h"
+#include "Trigger.h"
+#include "UIButton.h"
+#include "UIEvent.h"
+#include "UILabel.h"
+#include "UIMenu.h"
+#include "UIWidget.h"
+#include "UIWindow.h"

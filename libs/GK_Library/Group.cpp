@@ -1,23 +1,16 @@
 #include "Group.h"
 
 #include "ObjectCD.h"
+#include "StringUtils.h"
 #include "TMDNode.h"
-
-#include <cmath>
-#include <cstdint>
 
 namespace GK {
 
 namespace {
 
-// opacity x 255 truncated to an integer, of which the low 8 bits count (1.5 gives 126). A value
-// beyond the integer range, or not a number, gives 0 instead of an undefined conversion.
+// opacity x 255 truncated to an integer, of which the low 8 bits count (1.5 gives 126).
 unsigned char opacityFromFraction(float fraction) {
-    double scaled = std::trunc(static_cast<double>(fraction) * 255.0);
-    if (!(scaled >= INT32_MIN && scaled <= INT32_MAX)) {
-        return 0;
-    }
-    return static_cast<unsigned char>(static_cast<int32_t>(scaled) & 0xff);
+    return static_cast<unsigned char>(truncateToInt(static_cast<double>(fraction) * 255.0) & 0xff);
 }
 
 // The keys that the TMD and the CD reading share, through the getters of either form.

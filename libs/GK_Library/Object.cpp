@@ -1,12 +1,16 @@
 #include "Object.h"
 
+#include "Action.h"
+#include "ActionGroup.h"
 #include "Log.h"
 #include "ObjectNameSpace.h"
 #include "ProcessTable.h"
+#include "Trigger.h"
+#include "actions/GEAction.h"
 #include "nodes/GEProtocols.h"
 
 #include <climits>
-#include <cstring>
+#include <vector>
 
 namespace GK {
 
@@ -65,6 +69,7 @@ Object::~Object() {
         if (tables != nullptr) {
             tables->withTriggers.erase(m_objectId);
         }
+        clearTriggerTable();
         delete m_triggers;
         m_triggers = nullptr;
     }
@@ -89,17 +94,30 @@ bool Object::loadFromTMD(TMD::Node*) {
 }
 
 void Object::applyAction() {
+    std::vector<ActionGroup*> emptied;
     const ge::GEArray* children = getChildren();
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
         Object* child = objectChildAt(children, i);
         if (child == nullptr) {
             continue;
         }
-        if (std::strcmp(child->getTypeName(), "Action") == 0) {
+        if (auto* group = dynamic_cast<ActionGroup*>(child)) {
+            if (ge::GEFiniteTimeAction* action = _applyAction(group)) {
+                runAction(action);
+            }
+            if (group->getChildrenCount() == 0) {
+                emptied.push_back(group);
+            }
+            continue;
+        }
+        if (dynamic_cast<Action*>(child) != nullptr) {
             GK_LOG_ERROR("The child can't be Action type!", "object.generic");
             return;
         }
         child->applyAction();
+    }
+    for (ActionGroup* group : emptied) {
+        removeChild(group, true);
     }
 }
 
@@ -137,11 +155,34 @@ ge::GESize Object::getObjectSize() const {
     return getContentSize();
 }
 
-bool Object::collectTriggers() {
-    if (m_triggers != nullptr) {
-        m_triggers->clear();
+void Object::clearTriggerTable() {
+    if (m_triggers == nullptr) {
+        return;
     }
-    forEachObjectChild(this, [](Object* child) { child->collectTriggers(); });
+    for (auto& entry : *m_triggers) {
+        entry.second->release();
+    }
+    m_triggers->clear();
+}
+
+bool Object::collectTriggers() {
+    clearTriggerTable();
+    forEachObjectChild(this, [this](Object* child) {
+        auto* trigger = dynamic_cast<Trigger*>(child);
+        if (trigger == nullptr) {
+            child->collectTriggers();
+            return;
+        }
+        if (m_triggers == nullptr) {
+            m_triggers = new TriggerTable();
+        }
+        trigger->retain();
+        Trigger*& slot = (*m_triggers)[trigger->getTriggerName()];
+        if (slot != nullptr) {
+            slot->release();
+        }
+        slot = trigger;
+    });
     if (m_triggers == nullptr || m_triggers->empty()) {
         return false;
     }
@@ -157,9 +198,16 @@ void Object::unregisterTriggers() {
     }
 }
 
-bool Object::runTrigger(const std::string&) {
-    // Only trigger objects fill a table (see collectTriggers); no object holds one yet.
-    return false;
+bool Object::runTrigger(const std::string& name) {
+    if (m_triggers == nullptr) {
+        return false;
+    }
+    auto found = m_triggers->find(name);
+    if (found == m_triggers->end()) {
+        return false;
+    }
+    found->second->callTrigger(this);
+    return true;
 }
 
 ge::GEAction* Object::runAction(ge::GEAction* action) {

@@ -4,7 +4,7 @@
 // the id of the namespace it was created in, an opacity and a table of named triggers. The
 // constructor autoreleases the object: it must be added to a parent or retained in the frame that
 // made it. The id map, the trigger-object map and the namespaces never retain objects; every object
-// takes itself out of them in its destructor.
+// takes itself out of them in its destructor. The trigger table retains the triggers it files.
 
 #include "nodes/GENode.h"
 
@@ -13,10 +13,12 @@
 
 namespace ge {
 class GEAction;
+class GEFiniteTimeAction;
 } // namespace ge
 
 namespace GK {
 
+class ActionGroup;
 class ObjectCD;
 class Trigger;
 
@@ -43,8 +45,10 @@ public:
     virtual bool loadFromCD(const ObjectCD* object);
     virtual bool loadFromTMD(TMD::Node* node);
 
-    // Runs the actions of the object's subtree: every object child applies its own, and an "Action"
-    // child directly under an object is an error ("The child can't be Action type!") that stops it.
+    // Runs the actions of the object's subtree: every action group child is built and run on this
+    // object (groups that the build left without children are removed afterwards), every other object
+    // child applies its own, and an "Action" child directly under an object is an error ("The child
+    // can't be Action type!") that stops it.
     virtual void applyAction();
     // Stops the actions of this node, then of every object below it.
     virtual void stopAllActionsRecursive();
@@ -60,12 +64,13 @@ public:
     virtual void setOpacityRecursive(unsigned char opacity);
     // The node's content size.
     virtual ge::GESize getObjectSize() const;
-    // Rebuilds the trigger tables of this object and of every object below it; true, and the object
-    // stands in the trigger-object map, when its own table holds a trigger.
+    // Rebuilds the trigger tables of this object and of every object below it: each trigger child is
+    // filed under its trigger name (a later one replacing an earlier one of the same name). True, and
+    // the object stands in the trigger-object map, when its own table holds a trigger.
     virtual bool collectTriggers();
     // Takes the object out of the trigger-object map.
     virtual void unregisterTriggers();
-    // Fires the trigger filed under `name`; false when the object has none of that name.
+    // Fires the trigger filed under `name` on this object; false when the object has none of that name.
     virtual bool runTrigger(const std::string& name);
     // The node's runAction; widgets run actions on their menu item instead.
     virtual ge::GEAction* runAction(ge::GEAction* action);
@@ -90,8 +95,15 @@ public:
     // runTrigger(name) on the object with that id when it stands in the trigger-object map; false
     // otherwise.
     static bool callTrigger(int objectId, const std::string& name);
+    // The engine action of one action group (see ActionGroup): its actions one after another, repeated
+    // as the group says; autoreleased. Actions marked remove-after-build, and nested groups left
+    // empty, leave the group once it is built. Null when an action cannot be built (logged) or when
+    // nothing is left to play.
+    static ge::GEFiniteTimeAction* _applyAction(ActionGroup* group);
 
 private:
+    void clearTriggerTable();
+
     std::string m_name;
     int m_objectId;
     TriggerTable* m_triggers = nullptr;

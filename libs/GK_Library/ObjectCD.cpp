@@ -2,6 +2,7 @@
 
 #include "Expression.h"
 #include "LanguageText.h"
+#include "DescriptionReader.h"
 #include "Log.h"
 #include "MemFile.h"
 #include "StringUtils.h"
@@ -27,8 +28,7 @@ std::map<std::string, std::unique_ptr<ObjectCD>>& cdCache() {
 }
 
 void reportParseError(const std::string& path, int line, const std::string& message) {
-    logError(stringFormat("\nFile:[%s]\nLine:[%d]\nMsg:\"%s\"\n\n\n", path.c_str(), line, message.c_str()),
-             "object.maker", __FILE__, "_loadCD", __LINE__);
+    logError(cdLocationMessage(path, line, message), "object.maker", __FILE__, "_loadCD", __LINE__);
 }
 
 // The resource root as an absolute folder ending in "/"; empty when none is set.
@@ -113,6 +113,18 @@ ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::strin
     }
 }
 
+// The object and `key`, for the log line of an expression that cannot be evaluated.
+ExpressionSource expressionSource(const ObjectCD& object, const char* key) {
+    ExpressionSource source;
+    source.type = object.type.c_str();
+    auto name = object.attributes.find("name");
+    source.name = name != object.attributes.end() ? name->second.c_str() : nullptr;
+    source.file = object.file.c_str();
+    source.line = object.line;
+    source.key = key;
+    return source;
+}
+
 } // namespace
 
 bool ObjectCD::getString(const char* key, std::string& out) const {
@@ -122,7 +134,7 @@ bool ObjectCD::getString(const char* key, std::string& out) const {
     }
     const std::string& value = found->second;
     if (!value.empty() && value[0] == '(') {
-        return evaluateString(value, &out);
+        return evaluateString(value, &out, expressionSource(*this, key));
     }
     out = value;
     return true;
@@ -135,7 +147,7 @@ bool ObjectCD::getInt(const char* key, int* out) const {
     }
     const std::string& value = found->second;
     if (value[0] == '(') {
-        return evaluateInt(value, out);
+        return evaluateInt(value, out, expressionSource(*this, key));
     }
     *out = toInt(value);
     return true;
@@ -161,7 +173,7 @@ bool ObjectCD::getFloat(const char* key, float* out) const {
     }
     const std::string& value = found->second;
     if (value[0] == '(') {
-        return evaluateFloat(value, out);
+        return evaluateFloat(value, out, expressionSource(*this, key));
     }
     *out = toFloat(value);
     return true;

@@ -1,14 +1,23 @@
 #include "ObjectMaker.h"
 
+#include "Action.h"
+#include "ActionGroup.h"
 #include "Group.h"
 #include "Log.h"
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectNameSpace.h"
+#include "Particle.h"
 #include "ProcessTable.h"
+#include "Sprite.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "Trigger.h"
+#include "UIButton.h"
+#include "UIEvent.h"
+#include "UILabel.h"
+#include "UIWindow.h"
 
 #include <cstring>
 #include <memory>
@@ -28,11 +37,37 @@ void enterMaker(MakerRegistry& registry, ObjectMaker* maker) {
 void registerBuiltinObjectMakers(MakerRegistry& registry) {
     static GroupObjectMaker group;
     static RootObjectMaker root;
+    static ParticleObjectMaker particle;
+    static SpriteObjectMaker sprite;
+    static SpritePlistObjectMaker spritePlist;
+    static ActionGroupObjectMaker actionGroup;
+    static ActionObjectMaker action;
     static ConfigObjectMaker config;
+    static TriggerObjectMaker trigger;
+    static UIEventObjectMaker uiEvent;
+    static UIWindowObjectMaker uiWindow;
+    static UIButtonObjectMaker uiButton;
+    static UIToggleButtonObjectMaker uiToggleButton;
+    static UILabelTTFObjectMaker uiLabelTTF;
+    static UILabelAtlasObjectMaker uiLabelAtlas;
+    static UILabelBMFontOjbectMaker uiLabelBMFont;
 
     enterMaker(registry, &group);
     enterMaker(registry, &root);
+    enterMaker(registry, &particle);
+    enterMaker(registry, &sprite);
+    enterMaker(registry, &spritePlist);
+    enterMaker(registry, &actionGroup);
+    enterMaker(registry, &action);
     enterMaker(registry, &config);
+    enterMaker(registry, &trigger);
+    enterMaker(registry, &uiEvent);
+    enterMaker(registry, &uiWindow);
+    enterMaker(registry, &uiButton);
+    enterMaker(registry, &uiToggleButton);
+    enterMaker(registry, &uiLabelTTF);
+    enterMaker(registry, &uiLabelAtlas);
+    enterMaker(registry, &uiLabelBMFont);
 }
 
 // The registry holds every built-in maker from its construction on: whatever looks a maker up, or

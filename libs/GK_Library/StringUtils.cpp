@@ -94,6 +94,14 @@ float narrowToFloat(double value) {
     return static_cast<float>(value);
 }
 
+int truncateToInt(double value) {
+    const double truncated = std::trunc(value);
+    if (!(truncated >= INT_MIN && truncated <= INT_MAX)) {
+        return 0;
+    }
+    return static_cast<int>(truncated);
+}
+
 float toFloat(const char* text) {
     if (text == nullptr) {
         return 0.0f;

@@ -30,6 +30,9 @@ float toFloat(const char* text);
 float toFloat(const std::string& text);
 // Narrows a double to float without undefined behaviour (beyond float's range gives +-infinity).
 float narrowToFloat(double value);
+// A computed number truncated toward zero to an int. A value beyond int, or not a number, gives 0:
+// numbers read from a description never reach an undefined conversion.
+int truncateToInt(double value);
 // False exactly for "false" and "0"; true for every other text, the empty text included.
 bool toBool(const char* text);
 bool toBool(const std::string& text);

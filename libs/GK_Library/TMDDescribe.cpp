@@ -1,5 +1,6 @@
 #include "TMDDescribe.h"
 
+#include "DescriptionReader.h"
 #include "Log.h"
 #include "MemFile.h"
 #include "ObjectCD.h"
@@ -372,15 +373,12 @@ void convertGK2TMD(TMD::Node* node) {
     if (node->getType() == "Action") {
         std::string actionType;
         if (!node->getString("action_type", actionType)) {
-            logError(stringFormat("\nTMD Name:%s - %s\n", node->getName().c_str(),
-                                  formatTemp("Can't found the value:[%s]", "action_type")),
-                     "object.maker", __FILE__, "convertGK2TMD", __LINE__);
+            logError(tmdMissingValueMessage(*node, "action_type"), "object.maker", __FILE__, "convertGK2TMD", __LINE__);
             return;
         }
         if (actionType == "Action") {
             // Its typed child would be an "Action" again and be converted forever.
-            logError(stringFormat("\nTMD Name:%s - %s\n", node->getName().c_str(),
-                                  formatTemp("Invalid action_type:[%s]", actionType.c_str())),
+            logError(tmdLocationMessage(*node, stringFormat("Invalid action_type:[%s]", actionType.c_str())),
                      "object.maker", __FILE__, "convertGK2TMD", __LINE__);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "Expression.h"
 #include "LanguageText.h"
+#include "TMDDescribe.h"
 #include "StringUtils.h"
 
 #include <climits>
@@ -37,7 +38,8 @@ bool mustEvaluate(const Attribute& attribute, int force) {
 // converted. A failed evaluation leaves the attribute as it was and `out` untouched.
 template <typename T>
 bool readAttribute(std::map<std::string, Attribute>& attributes, const std::string& key, T* out, int force,
-                   bool (*evaluate)(const std::string&, T*), T (*convert)(const std::string&)) {
+                   const ExpressionSource& source, bool (*evaluate)(const std::string&, T*, const ExpressionSource&),
+                   T (*convert)(const std::string&)) {
     auto found = attributes.find(key);
     if (found == attributes.end()) {
         return false;
@@ -48,7 +50,7 @@ bool readAttribute(std::map<std::string, Attribute>& attributes, const std::stri
         return true;
     }
     T result{};
-    if (!evaluate(attribute.expression, &result)) {
+    if (!evaluate(attribute.expression, &result, source)) {
         return false;
     }
     attribute.value = toString(result);
@@ -153,7 +155,7 @@ bool Node::getString(const std::string& key, std::string& out, int force) {
     Attribute& attribute = found->second;
     if (mustEvaluate(attribute, force)) {
         std::string result;
-        if (!evaluateString(attribute.expression, &result)) {
+        if (!evaluateString(attribute.expression, &result, expressionSource(key))) {
             return false;
         }
         attribute.value = result;
@@ -167,15 +169,15 @@ bool Node::getString(const std::string& key, std::string& out, int force) {
 }
 
 bool Node::getInt(const std::string& key, int* out, int force) {
-    return readAttribute<int>(m_attributes, key, out, force, evaluateInt, toInt);
+    return readAttribute<int>(m_attributes, key, out, force, expressionSource(key), evaluateInt, toInt);
 }
 
 bool Node::getFloat(const std::string& key, float* out, int force) {
-    return readAttribute<float>(m_attributes, key, out, force, evaluateFloat, toFloat);
+    return readAttribute<float>(m_attributes, key, out, force, expressionSource(key), evaluateFloat, toFloat);
 }
 
 bool Node::getBool(const std::string& key, bool* out, int force) {
-    return readAttribute<bool>(m_attributes, key, out, force, evaluateBool, toBool);
+    return readAttribute<bool>(m_attributes, key, out, force, expressionSource(key), evaluateBool, toBool);
 }
 
 void Node::setValue(const std::string& key, const std::string& text) {
@@ -188,13 +190,22 @@ void Node::setAttr(const std::string& key, const std::string& expression, int ev
     if (evalNow == 1) {
         std::string text;
         bool stored = false;
-        if (evaluateForStorage(expression, &text, &stored) && stored) {
+        if (evaluateForStorage(expression, &text, &stored, expressionSource(key)) && stored) {
             attribute.value = text;
         }
         attribute.needsEval = false;
     } else {
         attribute.needsEval = true;
     }
+}
+
+ExpressionSource Node::expressionSource(const std::string& key) const {
+    ExpressionSource source;
+    source.type = m_type.c_str();
+    source.name = m_name.c_str();
+    source.file = m_owner ? m_owner->getFileName().c_str() : nullptr;
+    source.key = key.c_str();
+    return source;
 }
 
 const Attribute* Node::findAttribute(const std::string& key) const {

@@ -11,6 +11,9 @@
 #include <vector>
 
 namespace GK {
+
+struct ExpressionSource;
+
 namespace TMD {
 
 class Describe;
@@ -84,6 +87,9 @@ public:
     const Attribute* findAttribute(const std::string& key) const;
 
 private:
+    // This node and `key`, for the log line of an expression that cannot be evaluated.
+    ExpressionSource expressionSource(const std::string& key) const;
+
     int m_id;
     int m_integers[4] = {0, 0, 0, 0};
     Node* m_parent = nullptr;

@@ -1,6 +1,6 @@
 #include "Canvas.h"
 
-#include "platform/GEPNGFile.h"
+#include "platform/GEPNGWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -148,7 +148,7 @@ bool Canvas::writePNG(const std::string& path) const {
     if (!makeFolderOf(path)) {
         return false;
     }
-    if (!ge::writePNGFile(temporary, m_width, m_height, m_pixels.data())) {
+    if (!ge::geWritePNG(temporary, m_width, m_height, m_pixels.data(), false)) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -1,11 +1,13 @@
 #include "actions/GEActionInstant.h"
 
+#include "../nodes/SpriteTestSupport.h"
 #include "RecordingAction.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionManager.h"
 #include "actions/GEActionMotion.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
+#include "nodes/GESprite.h"
 #include "platform/SoundEngine.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +194,58 @@ TEST_F(InstantTest, CallFunctionCopiesCallTheSameFunctionAndShareOneTypeId) {
 
     EXPECT_EQ(GECallFunc::create(nullptr, callfunc_selector(Receiver::call)), nullptr)
         << "a function without an object to call it on";
+}
+
+// A library-style flip: it replaces only `update`.
+class CountingFlipX : public GEFlipX {
+public:
+    void update(float t) override {
+        ++flips;
+        GEFlipX::update(t);
+    }
+    int flips = 0;
+};
+
+using FlipTest = spritetest::SpriteSceneTest;
+
+TEST_F(FlipTest, FlipsSetTheSpritesFlagsAndReverseToTheOppositeFlag) {
+    GEActionManager* manager = director->getActionManager();
+    GESprite* sprite = GESprite::createWithTexture(spritetest::solidTexture(4, 4, 255, 0, 0));
+    GENode* plain = GENode::create();
+    auto run = [&](GENode* target, GEFiniteTimeAction* action) {
+        manager->addAction(action, target, false);
+        manager->update(0.1f);
+        EXPECT_EQ(manager->numberOfRunningActionsInTarget(target), 0u) << "done in its first step";
+    };
+
+    run(sprite, GEFlipX::create(true));
+    EXPECT_TRUE(sprite->isFlipX());
+    EXPECT_FALSE(sprite->isFlipY());
+    run(sprite, GEFlipY::create(true));
+    EXPECT_TRUE(sprite->isFlipY());
+    run(sprite, GEFlipX::create(true)->reverse());
+    EXPECT_FALSE(sprite->isFlipX()) << "the reverse of a flip to true flips back";
+    run(sprite, GEFlipY::create(true)->reverse());
+    EXPECT_FALSE(sprite->isFlipY());
+    run(sprite, static_cast<GEFiniteTimeAction*>(GEFlipY::create(true)->copy()->autorelease()));
+    EXPECT_TRUE(sprite->isFlipY()) << "a copy keeps its flag";
+    run(plain, GEFlipX::create(true)); // a node that is not a sprite is left alone
+
+    CountingFlipX* counting = new CountingFlipX();
+    counting->initWithFlipX(true);
+    GEObject* copy = counting->copy();
+    EXPECT_EQ(typeid(*copy), typeid(GEFlipX));
+    GEFiniteTimeAction* reverse = counting->reverse();
+    EXPECT_EQ(typeid(*reverse), typeid(GEFlipX));
+    run(sprite, static_cast<GEFiniteTimeAction*>(copy));
+    EXPECT_TRUE(sprite->isFlipX());
+    run(sprite, reverse);
+    EXPECT_FALSE(sprite->isFlipX());
+    run(sprite, counting);
+    EXPECT_EQ(counting->flips, 1);
+    EXPECT_TRUE(sprite->isFlipX());
+    copy->release();
+    counting->release();
 }
 
 } // namespace

@@ -1,15 +1,23 @@
 #include "actions/GETransition.h"
 
 #include "../nodes/DirectorFixture.h"
+#include "actions/GETransitionFlip.h"
+#include "actions/GETransitionMotion.h"
+#include "actions/GETransitionTiles.h"
 #include "../nodes/RecordingNode.h"
 #include "base/GESet.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GELayer.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDispatcher.h"
+#include "render/GEMatrixStack.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -205,6 +213,159 @@ TEST_F(TransitionTest, PushedDroppedAndRefusedFades) {
     purged = true;
     EXPECT_EQ(entriesEndingWith(log, ".destroyed"), Names({"E", "D"}));
     EXPECT_TRUE(dispatcher->isDispatchEvents());
+}
+
+// A transition of class T that records its own life-cycle calls as "T".
+template <class T> GETransitionScene* recorded(float duration, GEScene* scene, Log* log) {
+    auto* transition = new Recording<T>("T", log);
+    const bool initialised = transition->initWithDuration(duration, scene);
+    transition->autorelease();
+    return initialised ? transition : nullptr;
+}
+
+// The number of times each life-cycle call appears in the log, drawing left out.
+std::map<std::string, int> lifeCycle(const Log& log) {
+    std::map<std::string, int> calls;
+    for (const std::string& entry : log) {
+        if (entry.find(".draw") == std::string::npos) {
+            ++calls[entry];
+        }
+    }
+    return calls;
+}
+
+TEST_F(TransitionTest, EveryKindSwapsItsScenesOnceWithTouchesOffMeanwhile) {
+    using Make = std::function<GETransitionScene*(float, GEScene*, Log*)>;
+    // Half-way checks of some kinds; the scene on the left half of the window, and so on.
+    using Midway = std::function<void(GETransitionScene*)>;
+    struct Kind {
+        const char* name;
+        Make make;
+        Midway midway;
+    };
+    auto leftGreenRightRed = [this](GETransitionScene*) {
+        EXPECT_TRUE(pixelNear(readPixel(100, 240), {0, 255, 0, 255}, 3)) << "the in scene is half-way in";
+        EXPECT_TRUE(pixelNear(readPixel(700, 240), {255, 0, 0, 255}, 3));
+    };
+    // Ease-out of rate 2 at 0.5: the move is at sqrt(0.5) of its way.
+    const float eased = (1.0f - sqrtf(0.5f)) * 800.0f;
+    auto tilesGreen = [this]() {
+        int green = 0;
+        for (int x = 0; x < 20; ++x) {
+            for (int y = 0; y < 12; ++y) {
+                green += readPixel(x * 40 + 20, y * 40 + 20).g == 255 ? 1 : 0;
+            }
+        }
+        return green;
+    };
+    const std::vector<Kind> kinds = {
+        {"RotoZoom", recorded<GETransitionRotoZoom>, nullptr},
+        {"JumpZoom", recorded<GETransitionJumpZoom>, nullptr},
+        {"MoveInL", recorded<GETransitionMoveInL>,
+         [&](GETransitionScene* t) {
+             EXPECT_NEAR(t->getInScene()->getPositionX(), -eased, 0.01f);
+             EXPECT_EQ(t->getOutScene()->getPositionX(), 0.0f) << "the out scene stays";
+             leftGreenRightRed(t);
+         }},
+        {"MoveInR", recorded<GETransitionMoveInR>,
+         [&](GETransitionScene* t) { EXPECT_NEAR(t->getInScene()->getPositionX(), eased, 0.01f); }},
+        {"MoveInT", recorded<GETransitionMoveInT>,
+         [&](GETransitionScene* t) { EXPECT_NEAR(t->getInScene()->getPositionY(), eased * 0.6f, 0.01f); }},
+        {"MoveInB", recorded<GETransitionMoveInB>,
+         [&](GETransitionScene* t) { EXPECT_NEAR(t->getInScene()->getPositionY(), -eased * 0.6f, 0.01f); }},
+        {"SlideInL", recorded<GETransitionSlideInL>,
+         [&](GETransitionScene* t) {
+             EXPECT_FALSE(t->isInSceneOnTop());
+             EXPECT_NEAR(t->getOutScene()->getPositionX(), 799.5f - (1.0f - sqrtf(0.5f)) * 799.5f, 0.01f);
+             leftGreenRightRed(t);
+         }},
+        {"SlideInR", recorded<GETransitionSlideInR>, nullptr},
+        {"SlideInT", recorded<GETransitionSlideInT>, nullptr},
+        {"SlideInB", recorded<GETransitionSlideInB>, nullptr},
+        {"ShrinkGrow", recorded<GETransitionShrinkGrow>, nullptr},
+        {"FlipX", recorded<GETransitionFlipX>, nullptr},
+        {"FlipY", recorded<GETransitionFlipY>, nullptr},
+        {"FlipAngular", recorded<GETransitionFlipAngular>, nullptr},
+        {"ZoomFlipX", recorded<GETransitionZoomFlipX>, nullptr},
+        {"ZoomFlipY", recorded<GETransitionZoomFlipY>, nullptr},
+        {"ZoomFlipAngular", recorded<GETransitionZoomFlipAngular>, nullptr},
+        {"Fade", recorded<GETransitionFade>, nullptr},
+        {"CrossFade", recorded<GETransitionCrossFade>,
+         [this](GETransitionScene*) {
+             const RGBA mix = centre();
+             EXPECT_GT(mix.r, 40) << mix;
+             EXPECT_LT(mix.r, 215) << mix;
+             EXPECT_GT(mix.g, 40) << "the in scene shows through the fading out scene: " << mix;
+         }},
+        {"TurnOffTiles", recorded<GETransitionTurnOffTiles>,
+         [&](GETransitionScene*) { EXPECT_EQ(tilesGreen(), 120) << "half the out scene's tiles are off"; }},
+        {"SplitCols", recorded<GETransitionSplitCols>, nullptr},
+        {"SplitRows", recorded<GETransitionSplitRows>, nullptr},
+        {"FadeTR", recorded<GETransitionFadeTR>,
+         [this](GETransitionScene*) {
+             EXPECT_TRUE(pixelNear(readPixel(20, 20), {0, 255, 0, 255}, 3)) << "the bottom-left tile is gone";
+             EXPECT_TRUE(pixelNear(readPixel(780, 460), {255, 0, 0, 255}, 3)) << "the top-right tile is whole";
+         }},
+        {"FadeBL", recorded<GETransitionFadeBL>, nullptr},
+        {"FadeUp", recorded<GETransitionFadeUp>, nullptr},
+        {"FadeDown", recorded<GETransitionFadeDown>, nullptr},
+    };
+    ASSERT_EQ(kinds.size(), 26u);
+
+    director->runWithScene(GEScene::create());
+    frameAt(0.0);
+    const kmMat4 projection = [] {
+        kmMat4 m;
+        kmGLGetMatrix(KM_GL_PROJECTION, &m);
+        return m;
+    }();
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        RecordingScene* a = makeScene("A", kRed);
+        director->replaceScene(a);
+        frameAt(now + 0.125);
+        log.clear();
+
+        GETransitionScene* transition = kind.make(0.5f, makeScene("B", kGreen), &log);
+        ASSERT_NE(transition, nullptr);
+        GEScene* b = transition->getInScene();
+        EXPECT_EQ(transition->getOutScene(), a);
+        director->replaceScene(transition);
+        // Entered at the first frame, the actions' clocks start at the second; the third and fourth
+        // bring them half-way.
+        for (int i = 0; i < 4; ++i) {
+            frameAt(now + 0.125);
+        }
+        ASSERT_EQ(director->getRunningScene(), transition);
+        EXPECT_FALSE(dispatcher->isDispatchEvents());
+        if (kind.midway) {
+            kind.midway(transition);
+        }
+        EXPECT_EQ(touch(), Names()) << "no touch reaches a scene during the transition";
+
+        ASSERT_TRUE(runUntil(b, 8));
+        frameAt(now + 0.125);
+        const std::map<std::string, int> expected = {
+            {"T.onEnter", 1},   {"T.onEnterTransitionDidFinish", 1},
+            {"T.onExit", 1},    {"T.cleanup", 1},
+            {"T.destroyed", 1}, {"A.onExit", 1},
+            {"A.cleanup", 1},   {"A.destroyed", 1},
+            {"B.onEnter", 1},   {"B.onEnterTransitionDidFinish", 1},
+        };
+        EXPECT_EQ(lifeCycle(log), expected);
+        EXPECT_TRUE(dispatcher->isDispatchEvents());
+        EXPECT_EQ(touch(), Names({"B"}));
+        // The in scene stands whole where it belongs, under the projection the director set.
+        for (const auto& point : {std::make_pair(400, 240), std::make_pair(2, 2), std::make_pair(797, 477)}) {
+            RGBA pixel = readPixel(point.first, point.second);
+            pixel.a = 255;
+            EXPECT_TRUE(pixelNear(pixel, {0, 255, 0, 255}, 3)) << point.first << ", " << point.second;
+        }
+        EXPECT_EQ(director->getProjection(), kGEDirectorProjection3D);
+        kmMat4 now;
+        kmGLGetMatrix(KM_GL_PROJECTION, &now);
+        EXPECT_EQ(std::memcmp(now.mat, projection.mat, sizeof(now.mat)), 0);
+    }
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 #include "platform/GEImage.h"
 
 #include "ImageFixtures.h"
+#include "base/ZipUtils.h"
 #include "platform/GEFileUtils.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -247,4 +250,136 @@ TEST(GEImage, ReadsFilesThroughTheResourceRootAndTheFileDataHook) {
     EXPECT_FALSE(missing.initWithImageFile(nullptr));
     EXPECT_EQ(missing.getData(), nullptr);
     ge::GEFileUtils::purgeFileUtils();
+}
+
+namespace {
+
+// The peak resident memory of this test process so far, in MiB.
+long peakMemoryMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+std::string gunzip(const std::string& bytes) {
+    unsigned char* out = nullptr;
+    unsigned int length = ge::geInflateMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &out);
+    std::string result(reinterpret_cast<const char*>(out), length);
+    delete[] out;
+    return result;
+}
+
+// A JPEG whose frame header declares other sides; the rest of the file is unchanged.
+std::string withJpegSides(std::string bytes, uint16_t width, uint16_t height) {
+    for (size_t at = 2; at + 9 < bytes.size(); ++at) {
+        if (static_cast<uint8_t>(bytes[at]) == 0xFF && static_cast<uint8_t>(bytes[at + 1]) == 0xC0) {
+            bytes[at + 5] = static_cast<char>(height >> 8);
+            bytes[at + 6] = static_cast<char>(height & 0xFF);
+            bytes[at + 7] = static_cast<char>(width >> 8);
+            bytes[at + 8] = static_cast<char>(width & 0xFF);
+            return bytes;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
+// A 1-bit grey PNG of zeros: a few kilobytes for millions of pixels.
+std::string blankOneBitPng(int width, int height) {
+    PngSpec spec = png(width, height, PNG_COLOR_TYPE_GRAY, 1, {});
+    spec.samples.assign(static_cast<size_t>((width + 7) / 8) * height, 0);
+    return imagefixtures::encodePng(spec);
+}
+
+} // namespace
+
+TEST(GEImage, DecompressionBombsAreRefusedFastInLittleMemoryWithALogLine) {
+    std::vector<uint8_t> grey(64 * 64, 0x40);
+    const std::string smallJpeg = imagefixtures::encodeJpeg(64, 64, 1, grey, 90);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"96-byte JPEG declaring 65500 x 65500",
+         testsupport::readFile(testsupport::fixturePath("regressions/F2-jpeg-17gib-buffer.jpg")), "JPEG"},
+        {"small JPEG declaring 16000 x 16000", withJpegSides(smallJpeg, 16000, 16000), "JPEG"},
+        {"small JPEG declaring 4000 x 4000", withJpegSides(smallJpeg, 4000, 4000), "can hold"},
+        {"66 KB 1-bit PNG declaring 32768 x 16384",
+         gunzip(testsupport::readFile(testsupport::fixturePath("regressions/F3-png-2gib-buffer.png.gz"))), "PNG"},
+        {"1-bit PNG of 8200 x 8200 (above 256 MiB decoded)", blankOneBitPng(8200, 8200), "256 MiB"},
+    };
+    const long memoryBefore = peakMemoryMiB();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStdout();
+        GEImage image;
+        EXPECT_FALSE(decode(image, c.bytes));
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(image.getData(), nullptr);
+    }
+    EXPECT_LT(peakMemoryMiB() - memoryBefore, 64);
+}
+
+TEST(GEImage, JpegDataThatEndsBeforeThePictureIsRefused) {
+    std::vector<uint8_t> rgb(128 * 128 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        rgb[i] = static_cast<uint8_t>((i * 37) ^ (i >> 7));
+    }
+    const std::string whole = imagefixtures::encodeJpeg(128, 128, 3, rgb, 90);
+    GEImage image;
+    ASSERT_TRUE(decode(image, whole));
+
+    // Cut inside the compressed rows and closed with an end-of-image marker, as a broken download or
+    // an interrupted write leaves it.
+    const std::string closedEarly = whole.substr(0, whole.size() * 3 / 5) + "\xFF\xD9";
+    testing::internal::CaptureStdout();
+    GEImage cut;
+    EXPECT_FALSE(decode(cut, closedEarly));
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("premature end of data segment"), std::string::npos) << log;
+    EXPECT_EQ(cut.getData(), nullptr);
+}
+
+TEST(GEImage, LargeRealImagesStillDecode) {
+    // A 2048 x 1024 gradient PNG and a 1024 x 1024 photo-like JPEG that compresses poorly.
+    std::vector<uint8_t> rgba(2048 * 1024 * 4);
+    for (size_t p = 0; p < rgba.size() / 4; ++p) {
+        rgba[p * 4] = static_cast<uint8_t>(p % 2048 / 8);
+        rgba[p * 4 + 1] = static_cast<uint8_t>(p / 2048 / 4);
+        rgba[p * 4 + 2] = 0x80;
+        rgba[p * 4 + 3] = 0xFF;
+    }
+    GEImage pngImage;
+    ASSERT_TRUE(decode(pngImage, imagefixtures::encodeRgbaPng(2048, 1024, rgba)));
+    EXPECT_EQ(pngImage.getWidth(), 2048);
+    EXPECT_EQ(pngImage.getHeight(), 1024);
+    EXPECT_EQ(pixelsOf(pngImage), rgba);
+
+    std::vector<uint8_t> rgb(1024 * 1024 * 3);
+    uint32_t seed = 12345;
+    for (uint8_t& sample : rgb) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<uint8_t>(seed >> 24);
+    }
+    GEImage jpegImage;
+    ASSERT_TRUE(decode(jpegImage, imagefixtures::encodeJpeg(1024, 1024, 3, rgb, 75)));
+    EXPECT_EQ(jpegImage.getWidth(), 1024);
+    EXPECT_EQ(jpegImage.getHeight(), 1024);
+
+    // A blank 4096 x 4096 1-bit PNG: about a thousand times fewer bytes of data than of filtered rows,
+    // near what deflate can pack, and still a real picture.
+    const std::string blankPng = blankOneBitPng(4096, 4096);
+    ASSERT_LT(blankPng.size(), 8192u);
+    GEImage blank;
+    ASSERT_TRUE(decode(blank, blankPng));
+    EXPECT_EQ(blank.getWidth(), 4096);
+    EXPECT_EQ(blank.getData()[4096 * 4096 * 4 - 4], 0);
+    EXPECT_EQ(blank.getData()[4096 * 4096 * 4 - 1], 255);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -111,6 +112,12 @@ TEST(PropertyList, NumbersTakeTheirShortestTextForm) {
         {"<real>1e20</real>", "1e+20"},
         {"<real>-0.0</real>", "0"},
         {"<real>3.14159</real>", "3.14159"},
+        {"<integer>0x1e</integer>", "30"},
+        {"<integer> 0X1E </integer>", "30"},
+        {"<integer>-0x10</integer>", "-16"},
+        {"<integer>0x0</integer>", "0"},
+        {"<integer>-0x0</integer>", "0"},
+        {"<integer>0xffffffffffffffff</integer>", "18446744073709551615"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
@@ -133,6 +140,9 @@ TEST(PropertyList, MalformedListsAreRefused) {
         {"key without value", "<plist><dict><key>a</key></dict></plist>"},
         {"value without key", "<plist><dict><string>b</string></dict></plist>"},
         {"bad integer", "<plist><array><integer>12abc</integer></array></plist>"},
+        {"hexadecimal without digits", "<plist><array><integer>0x</integer></array></plist>"},
+        {"bad hexadecimal", "<plist><array><integer>0x1g</integer></array></plist>"},
+        {"hexadecimal beyond 64 bits", "<plist><array><integer>0x10000000000000000</integer></array></plist>"},
         {"empty integer", "<plist><array><integer></integer></array></plist>"},
         {"bad real", "<plist><array><real>zero</real></array></plist>"},
         {"unknown element", "<plist><array><float>1</float></array></plist>"},
@@ -162,19 +172,58 @@ TEST(PropertyList, ABareDictionaryRootIsAccepted) {
     EXPECT_EQ(at(root, "a").text, "1");
 }
 
-TEST(PropertyList, EntityExpansionBombsAreRefusedQuickly) {
-    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+TEST(PropertyList, EntityDeclarationsAreRefusedQuickly) {
+    // Nested expansion (each entity ten of the one before) and flat expansion (one large entity
+    // referenced many times) both blow a small file up into hundreds of megabytes of text.
+    std::string nested = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
     const char* previous = "a";
     static const char* names[] = {"b", "c", "d", "e", "f", "g", "h", "i", "j"};
     for (const char* name : names) {
-        xml += std::string("<!ENTITY ") + name + " \"";
+        nested += std::string("<!ENTITY ") + name + " \"";
         for (int i = 0; i < 10; ++i) {
-            xml += std::string("&") + previous + ";";
+            nested += std::string("&") + previous + ";";
         }
-        xml += "\">";
+        nested += "\">";
         previous = name;
     }
-    xml += "]><plist><string>&j;</string></plist>";
+    nested += "]><plist><string>&j;</string></plist>";
+
+    std::string flat =
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY big \"" + std::string(20000, 'x') + "\">]><plist><array>";
+    for (int i = 0; i < 20000; ++i) {
+        flat += "<string>&big;&big;</string>";
+    }
+    flat += "</array></plist>";
+
+    struct Case {
+        const char* name;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"one harmless entity", "<!DOCTYPE plist [<!ENTITY n \"name\">]><plist><string>&n;</string></plist>"},
+        {"parameter entity", "<!DOCTYPE plist [<!ENTITY % p \"\">]><plist><string>x</string></plist>"},
+        {"unparsed entity",
+         "<!DOCTYPE plist [<!NOTATION g SYSTEM \"g\"><!ENTITY u SYSTEM \"u.gif\" NDATA g>]><plist><string>x</string>"
+         "</plist>"},
+        {"nested expansion", nested},
+        {"flat expansion", flat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStdout();
+        ge::GEPlistValue root;
+        EXPECT_FALSE(ge::GEPropertyList::readMemory(c.xml.data(), c.xml.size(), c.name, root));
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("declares entities"), std::string::npos) << log;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+
+    // The declaration of the usual document type, without an internal subset, is still read.
+    const std::string plain = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist><string>a &amp; b</string>"
+                              "</plist>";
     ge::GEPlistValue root;
-    EXPECT_FALSE(ge::GEPropertyList::readMemory(xml.data(), xml.size(), "bomb", root));
+    ASSERT_TRUE(ge::GEPropertyList::readMemory(plain.data(), plain.size(), "plain", root));
+    EXPECT_EQ(root.text, "a & b");
 }

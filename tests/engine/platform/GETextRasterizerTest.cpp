@@ -1,6 +1,9 @@
 #include "platform/GETextRasterizer.h"
 
+#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,65 @@ TEST(GETextRasterizer, UnknownFontNamesFallBackToDejaVu) {
     EXPECT_EQ(0, memcmp(unknown.getData(), known.getData(), known.getWidth() * known.getHeight() * 4));
 }
 
+TEST(GETextRasterizer, InkOutsideTheAdvanceBoxIsKeptAndTheTextKeepsItsPlace) {
+    // An italic face: the hook of the "j" reaches left of the pen, the "f" leans past its advance.
+    const char* const italic = "DejaVuSans-Oblique.ttf";
+    const int size = 40;
+    auto totalInk = [](const GEImage& image) {
+        long total = 0;
+        for (int i = 0; i < image.getWidth() * image.getHeight(); ++i) {
+            total += image.getData()[i * 4 + 3];
+        }
+        return total;
+    };
+    GETextLayout tightLayout;
+    ASSERT_TRUE(GETextRasterizer::sharedTextRasterizer()->layoutText("jf", italic, size, 0, 0, GEImage::kAlignCenter,
+                                                                     &tightLayout));
+    EXPECT_GT(tightLayout.marginX, 0) << "the overhang this case is about";
+    EXPECT_EQ(tightLayout.boxWidth, tightLayout.textWidth);
+    EXPECT_EQ(tightLayout.boxHeight, tightLayout.lineHeight);
+    EXPECT_EQ(tightLayout.bitmapWidth, tightLayout.boxWidth + 2 * tightLayout.marginX);
+    EXPECT_EQ(tightLayout.bitmapHeight, tightLayout.boxHeight + 2 * tightLayout.marginY);
+
+    GEImage tight;
+    GEImage roomy;
+    ASSERT_TRUE(tight.initWithString("jf", 0, 0, GEImage::kAlignCenter, italic, size));
+    ASSERT_TRUE(roomy.initWithString("jf", 300, 200, GEImage::kAlignCenter, italic, size));
+    EXPECT_EQ(tight.getWidth(), tightLayout.bitmapWidth);
+    EXPECT_EQ(tight.getHeight(), tightLayout.bitmapHeight);
+    EXPECT_EQ(totalInk(tight), totalInk(roomy));
+
+    // Relative to its box, the ink sits where it does in the roomy box, centred there.
+    GETextLayout roomyLayout;
+    ASSERT_TRUE(GETextRasterizer::sharedTextRasterizer()->layoutText("jf", italic, size, 300, 200,
+                                                                     GEImage::kAlignCenter, &roomyLayout));
+    ASSERT_EQ(roomyLayout.marginX, 0);
+    const Ink inTight = inkOf(tight);
+    const Ink inRoomy = inkOf(roomy);
+    const int roomyPen = (300 - roomyLayout.textWidth) / 2;
+    EXPECT_EQ(inTight.left - tightLayout.marginX, inRoomy.left - roomyPen);
+    EXPECT_EQ(inTight.right - tightLayout.marginX, inRoomy.right - roomyPen);
+    EXPECT_EQ(inTight.top - tightLayout.marginY, inRoomy.top - roomyLayout.offsetY);
+    EXPECT_EQ(inTight.bottom - tightLayout.marginY, inRoomy.bottom - roomyLayout.offsetY);
+}
+
+TEST(GETextRasterizer, FontFileNamesResolveToTheResourceRootThenToInstalledFiles) {
+    GETextRasterizer* rasterizer = GETextRasterizer::sharedTextRasterizer();
+    const std::string installed = rasterizer->fontFileForName("DejaVuSans-Oblique.ttf");
+    ASSERT_NE(installed.find("/DejaVuSans-Oblique.ttf"), std::string::npos) << installed;
+    EXPECT_EQ(rasterizer->fontFileForName("dejavusans-oblique.TTF"), installed) << "letter case aside";
+
+    // The game ships its own font and names it by its file.
+    testsupport::TempDir resources;
+    const std::string shipped = resources.write("wqy_mh.TTF", testsupport::readFile(installed));
+    ge::GEFileUtils::sharedFileUtils()->setResourceRoot(resources.path());
+    EXPECT_EQ(rasterizer->fontFileForName("wqy_mh.TTF"), shipped);
+
+    // A file found nowhere falls back as any unknown name does.
+    EXPECT_EQ(rasterizer->fontFileForName("NoSuchFont.ttf"), rasterizer->fontFileForName(kFont));
+    ge::GEFileUtils::purgeFileUtils();
+}
+
 TEST(GETextRasterizer, RefusesWhatCannotBeDrawnAndSurvivesBrokenUtf8) {
     GEImage image;
     EXPECT_FALSE(image.initWithString(nullptr, 0, 0, GEImage::kAlignCenter, kFont, kSize));
@@ -237,7 +299,10 @@ TEST(GETextRasterizer, RefusesWhatCannotBeDrawnAndSurvivesBrokenUtf8) {
     EXPECT_TRUE(inkOf(image).empty());
 
     // Cut and invalid sequences become one replacement glyph each; nothing is read past the text.
-    for (const char* broken : {"a\xC3", "\xFF\xFE" "b", "\xE4\xBD", "\xF0\x9F\x98", "\xED\xA0\x80"}) {
+    for (const char* broken : {"a\xC3",
+                               "\xFF\xFE"
+                               "b",
+                               "\xE4\xBD", "\xF0\x9F\x98", "\xED\xA0\x80"}) {
         SCOPED_TRACE(broken);
         GEImage text;
         EXPECT_TRUE(text.initWithString(broken, 0, 0, GEImage::kAlignCenter, kFont, kSize));

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,13 +144,21 @@ TEST_F(UserDefault, UnreadableFilesAreSetAsideAndAFreshStoreStarts) {
         {"zero-length file", ""},
         {"not XML", "\x01\x02garbage"},
         {"another root", "<?xml version=\"1.0\"?><settings><rank>9</rank></settings>"},
+        {"entity declarations",
+         "<?xml version=\"1.0\"?><!DOCTYPE userDefaultRoot [<!ENTITY e \"9\">]><userDefaultRoot><rank>&e;</rank>"
+         "</userDefaultRoot>"},
     };
-    for (const Case& c : cases) {
+    // Every file set aside keeps a name of its own: none overwrites an earlier one.
+    const std::string setAsideNames[] = {"UserDefault.xml.bad", "UserDefault.xml.2.bad", "UserDefault.xml.3.bad",
+                                         "UserDefault.xml.4.bad"};
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
         SCOPED_TRACE(c.name);
         m_home.write("UserDefault.xml", c.contents);
         ge::GEUserDefault* store = reload();
-        ASSERT_TRUE(std::filesystem::exists(filePath() + ".bad"));
-        EXPECT_EQ(testsupport::readFile(filePath() + ".bad"), c.contents);
+        for (size_t earlier = 0; earlier <= n; ++earlier) {
+            EXPECT_EQ(testsupport::readFile(m_home.path() + setAsideNames[earlier]), cases[earlier].contents);
+        }
         EXPECT_EQ(store->getIntegerForKey("rank", -1), -1);
         store->setIntegerForKey("rank", 4);
         store = reload();
@@ -170,10 +180,61 @@ TEST_F(UserDefault, ADamagedFileIsKeptAsideAndWhatItYieldsIsKept) {
     EXPECT_EQ(testsupport::readFile(filePath() + ".bad"), damaged);
 }
 
+TEST_F(UserDefault, RecoveredStoresReadBackStrictlyAndKeepEveryCharacter) {
+    struct Case {
+        const char* name;
+        std::string damaged;
+        const char* recoveredName; // the value of "name" the damaged file still yields; null for none
+    };
+    const Case cases[] = {
+        {"unknown XML version",
+         testsupport::readFile(testsupport::fixturePath("regressions/F1-userdefault-recovered-store.xml")), nullptr},
+        {"unknown XML version with values",
+         "<?xml version=\"0.0\"?><userDefaultRoot><name>Tom &amp; Jerry &lt;3 &gt; Zoë</name></userDefaultRoot>",
+         "Tom & Jerry <3 > Zoë"},
+        {"cut short", "<?xml version=\"1.0\"?>\n<userDefaultRoot><name>Tom &amp; Jerry &lt;3 &gt; Zoë</name><ran",
+         "Tom & Jerry <3 > Zoë"},
+        // The recovering parse yields a key of invalid UTF-8, which must not reach the new file.
+        {"key of invalid UTF-8", "<?xml version=\"1.0\"?>\n<userDefaultRoot><I\xb7Voted>true</IsVoted><rank>13</rank>",
+         nullptr},
+    };
+    const std::string nick = "a&b <c> \"d\" 'e' &amp; 日本語 🎮";
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.damaged.empty());
+        const std::string home = m_home.path() + "case" + std::to_string(n) + "/";
+        std::filesystem::create_directories(home);
+        setenv("VEXHOLD_HOME", home.c_str(), 1);
+        std::ofstream(home + "UserDefault.xml", std::ios::binary) << c.damaged;
+
+        ge::GEUserDefault* store = reload();
+        EXPECT_EQ(store->getStringForKey("name", "none"), c.recoveredName ? c.recoveredName : "none");
+        store->setStringForKey("nick", nick);
+        store->setIntegerForKey("rank", 12);
+        ASSERT_TRUE(store->flush());
+
+        for (int restart = 0; restart < 2; ++restart) {
+            SCOPED_TRACE(restart);
+            testing::internal::CaptureStdout();
+            store = reload();
+            std::string log = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(log.find("cannot be read"), std::string::npos) << "the store reads strictly: " << log;
+            EXPECT_EQ(store->getStringForKey("nick"), nick);
+            EXPECT_EQ(store->getIntegerForKey("rank", -1), 12);
+            EXPECT_EQ(store->getStringForKey("name", "none"), c.recoveredName ? c.recoveredName : "none");
+        }
+        EXPECT_EQ(testsupport::readFile(home + "UserDefault.xml.bad"), c.damaged) << "the original stays aside";
+        EXPECT_FALSE(std::filesystem::exists(home + "UserDefault.xml.2.bad"));
+        EXPECT_EQ(testsupport::readFile(home + "UserDefault.xml").rfind("<?xml version=\"1.0\"", 0), 0u);
+        ge::GEUserDefault::purgeSharedUserDefault();
+    }
+}
+
 TEST_F(UserDefault, KeysAndValuesThatWouldBreakTheFileAreRefused) {
     ge::GEUserDefault* store = ge::GEUserDefault::sharedUserDefault();
     store->setStringForKey("good", "kept");
-    const char* badKeys[] = {"two words", "1st", "a<b", "", "ns:key"};
+    const char* badKeys[] = {"two words", "1st", "a<b", "", "ns:key", "I\xb7Voted"};
     for (const char* key : badKeys) {
         store->setStringForKey(key, "x");
     }

@@ -219,6 +219,31 @@ TEST_F(GETexture2DTest, TextTexturesUseTheAlignmentCodeOfTheirAlignmentPair) {
     EXPECT_EQ(failed->retainCount(), 1u);
 }
 
+// An italic "jf" overhangs its advance box on both sides (the hook of the j, the top of the f). Drawn
+// on screen, the label as large as its text shows as much ink as the same text in a box with room to
+// spare.
+TEST_F(GETexture2DTest, ItalicTextShowsAllItsInkOnScreen) {
+    const char* const font = "DejaVuSans-Oblique.ttf";
+    auto inkOnScreen = [&](const GESize& box) {
+        Owned texture;
+        EXPECT_TRUE(
+            texture->initWithString("jf", box, kGETextAlignmentCenter, kGEVerticalTextAlignmentCenter, font, 40));
+        clear(0, 0, 0, 1);
+        texturetest::drawTexture(texture.texture, 10, 10);
+        long total = 0;
+        // White premultiplied ink over black: the red channel is the ink's coverage.
+        for (const RGBA& pixel : readRect(0, 0, 400, 300)) {
+            total += pixel.r;
+        }
+        return total;
+    };
+    const long tight = inkOnScreen(GESize(0, 0));
+    const long roomy = inkOnScreen(GESize(300, 200));
+    EXPECT_GT(roomy, 0);
+    EXPECT_EQ(tight, roomy);
+    EXPECT_TRUE(noGLError());
+}
+
 TEST_F(GETexture2DTest, DeletesItsGLTextureOnceAndReleasesItsProgram) {
     GEGLProgram* program = GEShaderCache::sharedShaderCache()->programForKey(kGEShader_PositionTexture);
     const unsigned int programReferences = program->retainCount();

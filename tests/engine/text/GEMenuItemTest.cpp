@@ -237,4 +237,46 @@ TEST_F(MenuItems, AnEmptyToggleShowsNothingUntilItemsAreAdded) {
     EXPECT_EQ(toggle->getSubItems()->count(), 2u);
 }
 
+TEST_F(MenuItems, ARemovedSubItemLeavesTheToggleShowingItsNeighbour) {
+    struct Case {
+        const char* name;
+        unsigned int shown;   // the index shown before the removal
+        unsigned int removed; // the index removed
+        int expectShown;      // the item shown afterwards (index into the original list), -1 for none
+        unsigned int expectIndex;
+    } cases[] = {
+        {"an item before the shown one", 2, 0, 2, 1},
+        {"an item after the shown one", 0, 2, 0, 0},
+        {"the shown one in the middle", 1, 1, 2, 1},
+        {"the shown last one", 2, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GEMenuItem* items[3];
+        for (GEMenuItem*& item : items) {
+            item = GEMenuItemSprite::create(Swatch::create(40, 20), nullptr);
+        }
+        GEMenuItemToggle* toggle = GEMenuItemToggle::createWithTarget(nullptr, nullptr, items[0], items[1], items[2]);
+        toggle->setSelectedIndex(c.shown);
+        toggle->removeSubItem(items[c.removed]);
+        EXPECT_EQ(toggle->getSubItems()->count(), 2u);
+        EXPECT_FALSE(toggle->getSubItems()->containsObject(items[c.removed]));
+        EXPECT_EQ(toggle->getSelectedIndex(), c.expectIndex);
+        EXPECT_EQ(toggle->selectedItem(), items[c.expectShown]);
+        EXPECT_EQ(toggle->getChildByTag(GEMenuItemToggle::kCurrentItem), items[c.expectShown]);
+        EXPECT_EQ(toggle->getChildrenCount(), 1u);
+        EXPECT_EQ(items[c.removed]->getParent(), nullptr);
+    }
+
+    GEMenuItem* only = GEMenuItemSprite::create(Swatch::create(40, 20), nullptr);
+    GEMenuItemToggle* toggle = GEMenuItemToggle::createWithTarget(nullptr, nullptr, only, nullptr);
+    toggle->removeSubItem(GEMenuItemSprite::create(Swatch::create(40, 20), nullptr));
+    EXPECT_EQ(toggle->getSubItems()->count(), 1u) << "an item that is not in the list changes nothing";
+    toggle->removeSubItem(only);
+    EXPECT_EQ(toggle->getSubItems()->count(), 0u);
+    EXPECT_EQ(toggle->getSelectedIndex(), GEMenuItemToggle::kNoSelection);
+    EXPECT_EQ(toggle->getChildrenCount(), 0u);
+    toggle->activate(); // nothing left to step to
+}
+
 } // namespace

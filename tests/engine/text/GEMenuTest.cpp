@@ -198,6 +198,16 @@ TEST_F(MenuTest, ACallbackMayRemoveTheMenuAndLeavingTheStageDropsTheTouch) {
     send({Ended, 0, kBX, kY});
     EXPECT_EQ(log, (Log{"B selected", "B unselected", "B activated"}));
 
+    // The pressed item leaves the menu before the finger is lifted: the release activates nothing and
+    // the menu waits for the next touch (the sanitizers watch the pressed item being freed).
+    log.clear();
+    send({Began, 0, kBX, kY});
+    menu->removeChild(b, true);
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    send({Ended, 0, kBX, kY});
+    EXPECT_EQ(log, (Log{"B selected"}));
+    EXPECT_EQ(menu->getState(), kGEMenuStateWaiting);
+
     // The item's callback removes the menu that is dispatching to it, the item with it; the
     // sanitizers watch the rest of the dispatch.
     a->afterActivate = [this] { menu->removeFromParentAndCleanup(true); };

@@ -1,5 +1,7 @@
 #include "Object.h"
 
+#include "Action.h"
+#include "ColouredNode.h"
 #include "Group.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
@@ -46,20 +48,7 @@ private:
     const char* m_type;
 };
 
-// A plain engine node with the colour-and-opacity interface.
-class ColouredNode : public ge::GENode, public ge::GERGBAProtocol {
-public:
-    void setColor(const ge::geColor3B& color) override { m_color = color; }
-    const ge::geColor3B& getColor() const override { return m_color; }
-    GLubyte getOpacity() const override { return m_opacity; }
-    void setOpacity(GLubyte opacity) override { m_opacity = opacity; }
-    void setOpacityModifyRGB(bool) override {}
-    bool isOpacityModifyRGB() const override { return false; }
-
-private:
-    ge::geColor3B m_color = {255, 255, 255};
-    GLubyte m_opacity = 255;
-};
+using gktest::ColouredNode;
 
 class ObjectTest : public testing::Test {
 protected:
@@ -219,7 +208,7 @@ TEST_F(ObjectTest, FlipsStopsAndAppliedActionsReachEveryObjectBelow) {
 TEST_F(ObjectTest, AnActionChildStopsApplyingActions) {
     Probe* root = new Probe();
     Probe* before = new Probe();
-    Probe* action = new Probe("Action");
+    auto* action = new GK::Action();
     Probe* after = new Probe();
     root->addChild(before);
     root->addChild(action);
@@ -228,7 +217,6 @@ TEST_F(ObjectTest, AnActionChildStopsApplyingActions) {
     gktest::LogCapture capture;
     root->applyAction();
     EXPECT_EQ(before->applied, 1);
-    EXPECT_EQ(action->applied, 0);
     EXPECT_EQ(after->applied, 0) << "nothing after the action child is applied";
     EXPECT_EQ(capture.countContaining("ERR", "The child can't be Action type!"), 1u) << capture.all();
 }

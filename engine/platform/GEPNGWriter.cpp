@@ -1,10 +1,12 @@
-#include "platform/GEPNGFile.h"
+#include "platform/GEPNGWriter.h"
 
 #include "platform/GELog.h"
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
+#include <vector>
 
 namespace ge {
 
@@ -20,11 +22,19 @@ void pngWarning(png_structp, png_const_charp) {}
 
 } // namespace
 
-bool writePNGFile(const std::string& path, int width, int height, const std::vector<const unsigned char*>& rows) {
-    if (width <= 0 || height <= 0 || rows.size() != static_cast<size_t>(height)) {
-        GELog("Cannot write %s: %d x %d pixels with %zu rows", path.c_str(), width, height, rows.size());
+bool geWritePNG(const std::string& path, int width, int height, const unsigned char* rgba, bool bottomRowFirst) {
+    if (!rgba || width <= 0 || height <= 0) {
+        GELog("Cannot write %s: no %d x %d picture to encode", path.c_str(), width, height);
         return false;
     }
+    // libpng takes the rows top-down.
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        const size_t row = bottomRowFirst ? rows.size() - 1 - y : y;
+        rows[y] = const_cast<png_bytep>(rgba + row * stride);
+    }
+
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         GELog("Cannot write %s", path.c_str());
@@ -40,7 +50,7 @@ bool writePNGFile(const std::string& path, int width, int height, const std::vec
                          PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                          PNG_FILTER_TYPE_DEFAULT);
             png_write_info(png, info);
-            png_write_image(png, const_cast<png_bytepp>(rows.data()));
+            png_write_image(png, rows.data());
             png_write_end(png, nullptr);
             written = true;
         }
@@ -54,19 +64,6 @@ bool writePNGFile(const std::string& path, int width, int height, const std::vec
         std::remove(path.c_str());
     }
     return written;
-}
-
-bool writePNGFile(const std::string& path, int width, int height, const unsigned char* rgba) {
-    if (rgba == nullptr || width <= 0 || height <= 0) {
-        GELog("Cannot write %s: no pixels", path.c_str());
-        return false;
-    }
-    std::vector<const unsigned char*> rows(static_cast<size_t>(height));
-    const size_t stride = static_cast<size_t>(width) * 4;
-    for (size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = rgba + y * stride;
-    }
-    return writePNGFile(path, width, height, rows);
 }
 
 } // namespace ge

@@ -1,0 +1,119 @@
+#include "actions/GEActionGrid.h"
+
+#include "actions/GEActionComposition.h"
+#include "nodes/GENode.h"
+#include "platform/GELog.h"
+
+namespace ge {
+
+// ---------------------------------------------------------------------------------------------
+// GEGridAction
+
+GEObject* GEGridAction::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GEGridAction* copy = beginCopy<GEGridAction>(zone, own);
+    GEActionInterval::copyWithZone(zone);
+    copy->GEGridAction::initWithSize(m_gridSize, m_duration);
+    return copy;
+}
+
+bool GEGridAction::initWithSize(const geGridSize& gridSize, float duration) {
+    initWithDuration(duration);
+    m_gridSize = gridSize;
+    return true;
+}
+
+GEGridBase* GEGridAction::getGrid() {
+    return nullptr;
+}
+
+void GEGridAction::startWithTarget(GENode* target) {
+    GEActionInterval::startWithTarget(target);
+    GEGridBase* targetGrid = target->getGrid();
+    if (targetGrid && targetGrid->getReuseGrid() > 0) {
+        // The node keeps its grid for this action too.
+        if (targetGrid->isActive() && targetGrid->getGridSize() == m_gridSize) {
+            targetGrid->reuse();
+        }
+        return;
+    }
+    if (targetGrid && targetGrid->isActive()) {
+        targetGrid->setActive(false);
+    }
+    GEGridBase* grid = getGrid();
+    if (!grid) {
+        GELog("GEGridAction: no grid of %d x %d cells; the node is drawn as it is", m_gridSize.x, m_gridSize.y);
+        target->setGrid(nullptr);
+        return;
+    }
+    target->setGrid(grid);
+    grid->setActive(true);
+}
+
+GEFiniteTimeAction* GEGridAction::reverse() {
+    // A copy, so that the reverse can run in the same sequence as this action.
+    return GEReverseTime::create(autoreleasedCopy(static_cast<GEFiniteTimeAction*>(this)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// GETiledGrid3DAction
+
+GEObject* GETiledGrid3DAction::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GETiledGrid3DAction* copy = beginCopy<GETiledGrid3DAction>(zone, own);
+    GEGridAction::copyWithZone(zone);
+    return copy;
+}
+
+GEGridBase* GETiledGrid3DAction::getGrid() {
+    return GETiledGrid3D::create(m_gridSize);
+}
+
+GETiledGrid3D* GETiledGrid3DAction::tiledGrid() const {
+    return m_target ? dynamic_cast<GETiledGrid3D*>(m_target->getGrid()) : nullptr;
+}
+
+geQuad3 GETiledGrid3DAction::restTile(const geGridSize& pos) {
+    GETiledGrid3D* grid = tiledGrid();
+    return grid ? grid->restTile(pos) : geQuad3{};
+}
+
+void GETiledGrid3DAction::setTile(const geGridSize& pos, const geQuad3& coords) {
+    if (GETiledGrid3D* grid = tiledGrid()) {
+        grid->setTile(pos, coords);
+    }
+}
+
+void GETiledGrid3DAction::turnOnTile(GETiledGrid3D* grid, const geGridSize& pos) {
+    grid->setTile(pos, grid->restTile(pos));
+}
+
+void GETiledGrid3DAction::turnOffTile(GETiledGrid3D* grid, const geGridSize& pos) {
+    grid->setTile(pos, geQuad3{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// GEStopGrid
+
+GEStopGrid* GEStopGrid::create() {
+    GEStopGrid* action = new GEStopGrid();
+    action->autorelease();
+    return action;
+}
+
+GEObject* GEStopGrid::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GEStopGrid* copy = beginCopy<GEStopGrid>(zone, own);
+    GEActionInstant::copyWithZone(zone);
+    return copy;
+}
+
+void GEStopGrid::startWithTarget(GENode* target) {
+    GEActionInstant::startWithTarget(target);
+    GEGridBase* grid = target->getGrid();
+    if (grid && grid->isActive()) {
+        grid->setActive(false);
+    }
+}
+
+} // namespace ge

@@ -1,0 +1,140 @@
+#include "actions/GEAnimate.h"
+
+#include "base/GEArray.h"
+#include "nodes/GEAnimation.h"
+#include "nodes/GESprite.h"
+#include "nodes/GESpriteFrame.h"
+#include "platform/GELog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ge {
+
+GEAnimate::GEAnimate() = default;
+
+GEAnimate::~GEAnimate() {
+    releaseSlot(m_animation);
+    releaseSlot(m_origFrame);
+}
+
+GEAnimate* GEAnimate::create(GEAnimation* animation) {
+    GEAnimate* animate = new GEAnimate();
+    return finishCreate(animate, animate->initWithAnimation(animation));
+}
+
+bool GEAnimate::initWithAnimation(GEAnimation* animation) {
+    if (!animation) {
+        GELog("GEAnimate: no animation to play");
+        return false;
+    }
+    const float oneLoop = animation->getDuration();
+    initWithDuration(oneLoop * static_cast<float>(animation->getLoops()));
+    m_nextFrame = 0;
+    setAnimation(animation);
+    releaseSlot(m_origFrame);
+    m_executedLoops = 0;
+
+    // Frame i is due at the share of one loop that the delay units of the frames before it take up.
+    // Worked out from the delay units alone, so an animation of zero delay per unit still has its order.
+    m_splitTimes.clear();
+    const float totalUnits = animation->getTotalDelayUnits();
+    GEArray* frames = animation->getFrames();
+    float unitsBefore = 0.0f;
+    for (unsigned int i = 0; frames && i < frames->count(); ++i) {
+        auto* frame = static_cast<GEAnimationFrame*>(frames->objectAtIndex(i));
+        m_splitTimes.push_back(totalUnits > 0.0f ? unitsBefore / totalUnits : 0.0f);
+        unitsBefore += frame->getDelayUnits();
+    }
+    return true;
+}
+
+void GEAnimate::setAnimation(GEAnimation* animation) {
+    if (animation != m_animation) {
+        retainInto(m_animation, animation);
+    }
+}
+
+GEObject* GEAnimate::copyWithZone(GEZone* zone) {
+    GEZone own;
+    GEAnimate* copy = beginCopy<GEAnimate>(zone, own);
+    GEActionInterval::copyWithZone(zone);
+    copy->initWithAnimation(m_animation);
+    return copy;
+}
+
+void GEAnimate::startWithTarget(GENode* target) {
+    GEActionInterval::startWithTarget(target);
+    releaseSlot(m_origFrame);
+    if (m_animation && m_animation->getRestoreOriginalFrame()) {
+        if (GESprite* sprite = dynamic_cast<GESprite*>(target)) {
+            retainInto(m_origFrame, sprite->displayFrame());
+        } else {
+            GELog("GEAnimate: the original frame of a node that is not a sprite cannot be restored");
+        }
+    }
+    m_nextFrame = 0;
+    m_executedLoops = 0;
+}
+
+void GEAnimate::stop() {
+    if (m_animation && m_animation->getRestoreOriginalFrame() && m_origFrame) {
+        if (GESprite* sprite = dynamic_cast<GESprite*>(m_target)) {
+            sprite->setDisplayFrame(m_origFrame);
+        }
+    }
+    GEActionInterval::stop();
+}
+
+GEAnimationFrame* GEAnimate::nextFrameDue(float t) {
+    if (!m_animation) {
+        return nullptr;
+    }
+    if (t < 1.0f) {
+        // In double precision: a loop count near 2^32 times t below 1 stays below 2^32.
+        const double scaled = static_cast<double>(t) * static_cast<double>(m_animation->getLoops());
+        const double loop = std::floor(scaled);
+        if (loop > static_cast<double>(m_executedLoops) && m_executedLoops < std::numeric_limits<unsigned int>::max()) {
+            m_nextFrame = 0;
+            ++m_executedLoops;
+        }
+        t = static_cast<float>(scaled - loop);
+    }
+
+    GEArray* frames = m_animation->getFrames();
+    const int count = frames ? static_cast<int>(std::min<size_t>(frames->count(), m_splitTimes.size())) : 0;
+    for (int i = m_nextFrame; i < count; ++i) {
+        if (m_splitTimes[i] <= t) {
+            m_nextFrame = i + 1;
+            return static_cast<GEAnimationFrame*>(frames->objectAtIndex(i));
+        }
+    }
+    return nullptr;
+}
+
+void GEAnimate::update(float t) {
+    GESprite* sprite = dynamic_cast<GESprite*>(m_target);
+    if (!sprite) {
+        return;
+    }
+    if (GEAnimationFrame* frame = nextFrameDue(t)) {
+        sprite->setDisplayFrame(frame->getSpriteFrame());
+    }
+}
+
+GEFiniteTimeAction* GEAnimate::reverse() {
+    if (!m_animation) {
+        return nullptr;
+    }
+    GEArray* frames = m_animation->getFrames();
+    GEArray* reversed = GEArray::createWithCapacity(frames ? frames->count() : 0);
+    for (unsigned int i = frames ? frames->count() : 0; i > 0; --i) {
+        reversed->addObject(autoreleasedCopy(frames->objectAtIndex(i - 1)));
+    }
+    GEAnimation* animation = GEAnimation::create(reversed, m_animation->getDelayPerUnit(), m_animation->getLoops());
+    animation->setRestoreOriginalFrame(m_animation->getRestoreOriginalFrame());
+    return create(animation);
+}
+
+} // namespace ge

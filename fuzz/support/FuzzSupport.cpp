@@ -1,0 +1,60 @@
+#include "FuzzSupport.h"
+
+#include "MemFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fuzzsupport {
+
+namespace {
+
+std::string& folderSlot() {
+    static std::string folder;
+    return folder;
+}
+
+void removeScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folderSlot(), ignored);
+}
+
+} // namespace
+
+bool openAsAsset(GK::MemFile& file, const char* path, const uint8_t* data, size_t size) {
+    return size <= UINT32_MAX && file.open(path, GK::kAssetFileFlags, static_cast<uint32_t>(size), 512, data);
+}
+
+const std::string& scratchFolder() {
+    std::string& folder = folderSlot();
+    if (folder.empty()) {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexhold-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        folder = pattern + "/";
+        std::atexit(removeScratchFolder);
+    }
+    return folder;
+}
+
+std::string writeScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+    std::string path = scratchFolder() + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+void emptyFolder(const std::string& folder) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+} // namespace fuzzsupport

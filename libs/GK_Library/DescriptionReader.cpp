@@ -1,0 +1,112 @@
+#include "DescriptionReader.h"
+
+#include "Log.h"
+#include "ObjectCD.h"
+#include "StringUtils.h"
+#include "TMDNode.h"
+
+namespace GK {
+
+std::string cdLocationMessage(const std::string& file, int line, const std::string& message) {
+    return stringFormat("\nFile:[%s]\nLine:[%d]\nMsg:\"%s\"\n\n\n", file.c_str(), line, message.c_str());
+}
+
+std::string cdLocationMessage(const ObjectCD& object, const std::string& message) {
+    return cdLocationMessage(object.file, object.line, message);
+}
+
+std::string tmdLocationMessage(const TMD::Node& node, const std::string& message) {
+    return stringFormat("\nTMD Name:%s - %s\n", node.getName().c_str(), message.c_str());
+}
+
+std::string cdMissingValueMessage(const ObjectCD& object, const std::string& key) {
+    return cdLocationMessage(object, stringFormat("Cannot Find The Value:[%s]", key.c_str()));
+}
+
+std::string tmdMissingValueMessage(const TMD::Node& node, const std::string& key) {
+    return tmdLocationMessage(node, stringFormat("Can't found the value:[%s]", key.c_str()));
+}
+
+DescriptionReader::DescriptionReader(const ObjectCD& object, const char* function)
+    : m_cd(&object), m_fileName(object.file), m_function(function) {}
+
+DescriptionReader::DescriptionReader(TMD::Node& node, const std::string& directory, const std::string& fileName,
+                                     const char* function)
+    : m_node(&node), m_directory(directory), m_fileName(fileName), m_function(function) {}
+
+bool DescriptionReader::getString(const char* key, std::string& out) const {
+    return m_cd ? m_cd->getString(key, out) : m_node->getString(key, out);
+}
+
+bool DescriptionReader::getInt(const char* key, int* out) const {
+    return m_cd ? m_cd->getInt(key, out) : m_node->getInt(key, out);
+}
+
+bool DescriptionReader::getFloat(const char* key, float* out) const {
+    return m_cd ? m_cd->getFloat(key, out) : m_node->getFloat(key, out);
+}
+
+bool DescriptionReader::getBool(const char* key, bool* out) const {
+    return m_cd ? m_cd->getBool(key, out) : m_node->getBool(key, out);
+}
+
+bool DescriptionReader::getSwitch(const char* key, bool* out) const {
+    if (!m_cd) {
+        return m_node->getBool(key, out);
+    }
+    int value = 0;
+    if (!m_cd->getInt(key, &value)) {
+        return false;
+    }
+    *out = value != 0;
+    return true;
+}
+
+bool DescriptionReader::requireString(const char* key, std::string& out) const {
+    return present(getString(key, out), key);
+}
+
+bool DescriptionReader::requireInt(const char* key, int* out) const {
+    return present(getInt(key, out), key);
+}
+
+bool DescriptionReader::requireFloat(const char* key, float* out) const {
+    return present(getFloat(key, out), key);
+}
+
+bool DescriptionReader::requireSwitch(const char* key, bool* out) const {
+    return present(getSwitch(key, out), key);
+}
+
+bool DescriptionReader::present(bool found, const char* key) const {
+    if (!found) {
+        logMissingValue(key);
+    }
+    return found;
+}
+
+void DescriptionReader::logError(const std::string& message) const {
+    const std::string located = m_cd ? cdLocationMessage(*m_cd, message) : tmdLocationMessage(*m_node, message);
+    GK::logError(located, "object.maker", __FILE__, m_function, __LINE__);
+}
+
+void DescriptionReader::logMissingValue(const char* key) const {
+    const std::string message = m_cd ? cdMissingValueMessage(*m_cd, key) : tmdMissingValueMessage(*m_node, key);
+    GK::logError(message, "object.maker", __FILE__, m_function, __LINE__);
+}
+
+std::string DescriptionReader::resolvePath(const std::string& path) const {
+    std::string resolved;
+    if (m_cd) {
+        ObjectCD::resolvePath(resolved, m_cd, path);
+    } else {
+        resolveRelativePath(resolved, m_directory, path);
+    }
+    return resolved;
+}
+
+const std::string& DescriptionReader::fileName() const {
+    return m_fileName;
+}
+
+} // namespace GK
