@@ -35,6 +35,7 @@
 #include "System.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "TMDWriter.h"
 #include "Texture.h"
 #include "Trigger.h"
 #include "UIButton.h"

@@ -15,9 +15,6 @@ namespace TMD {
 namespace {
 
 const unsigned char kMagic[4] = {'T', 'M', 'D', ' '};
-// Real descriptions nest a few levels; the bound keeps the recursive reader, conversion and
-// destruction of a hostile file's tree far from the end of the stack.
-constexpr int kMaxNestingDepth = 200;
 // The smallest encodings: an attribute is three string counts; a node record is two string counts,
 // four integers and two counts.
 constexpr uint32_t kMinAttributeBytes = 3 * 4;
@@ -136,8 +133,8 @@ Node* Describe::readNode(Stream& stream, int isRoot) {
 }
 
 Node* Describe::readNodeAt(Stream& stream, int depth) {
-    if (depth >= kMaxNestingDepth) {
-        reportBrokenFile(stream, stringFormat("nodes nest deeper than %d levels", kMaxNestingDepth));
+    if (depth >= kMaxNestingLevels) {
+        reportBrokenFile(stream, stringFormat("nodes nest deeper than %d levels", kMaxNestingLevels));
         return nullptr;
     }
     // Type and name share one buffer: a name stored with count 0 leaves the type in it.

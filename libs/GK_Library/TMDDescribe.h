@@ -20,6 +20,10 @@ class Node;
 // Size of the header that follows the magic "TMD "; its first four bytes hold the version, 100.
 constexpr int kHeaderSize = 128;
 constexpr int kVersion = 100;
+// The most levels of nodes (the root's included) a file the reader accepts may hold. Real
+// descriptions nest a few levels; the bound keeps the recursive reader, conversion and destruction
+// of a hostile file's tree far from the end of the stack.
+constexpr int kMaxNestingLevels = 200;
 
 class Describe {
 public:

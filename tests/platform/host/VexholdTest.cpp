@@ -83,6 +83,13 @@ TEST(Vexhold, AConfigurationWithoutARequiredKeyExitsNonZeroNamingTheKey) {
         << run.output;
 }
 
+TEST(Vexhold, WithoutADataOptionItReadsTheDataFolderTheBuildWrote) {
+    testsupport::TempDir dir;
+    RunResult run = runVexhold(dir, "--headless --frames 3");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("cannot be read"), std::string::npos) << run.output;
+}
+
 TEST(Vexhold, ALaunchWithoutItsDataFolderExitsNonZeroWithTheReason) {
     testsupport::TempDir dir;
     const std::string missing = dir.path() + "no-such-data";

@@ -1,0 +1,147 @@
+// The generated pictures draw through the game's file access (decoded by its hook): every bitmap
+// font in a label, every sprite sheet's frames in sprites, every character map in an atlas label and
+// every picture in a sprite. Each is drawn alone at the centre and must light pixels there.
+#include "ContentTestSupport.h"
+
+#include "../engine/nodes/SpriteTestSupport.h"
+#include "MemFile.h"
+#include "ObjectCD.h"
+#include "TestSupport.h"
+#include "base/GEDictionary.h"
+#include "nodes/GEScene.h"
+#include "nodes/GESprite.h"
+#include "nodes/GESpriteFrameCache.h"
+#include "platform/GEFileUtils.h"
+#include "text/GELabelAtlas.h"
+#include "text/GELabelBMFont.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ge;
+using contenttest::endsWith;
+
+std::string utf8(uint32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+// Up to six characters of a font description that have a picture ("char id=65 ... width=12").
+std::string textOfFont(const std::string& description) {
+    std::istringstream lines(description);
+    std::string line;
+    std::string text;
+    int count = 0;
+    while (std::getline(lines, line) && count < 6) {
+        unsigned int id = 0;
+        int width = 0;
+        const size_t at = line.find(" width=");
+        if (line.compare(0, 8, "char id=") == 0 && std::sscanf(line.c_str(), "char id=%u", &id) == 1 &&
+            at != std::string::npos && std::sscanf(line.c_str() + at, " width=%d", &width) == 1 && width > 0) {
+            text += utf8(id);
+            ++count;
+        }
+    }
+    return text;
+}
+
+class ContentRenderTest : public spritetest::SpriteSceneTest {
+protected:
+    void SetUp() override {
+        SpriteSceneTest::SetUp();
+        access = std::make_unique<contenttest::DataFolderAccess>();
+    }
+    void TearDown() override {
+        GELabelBMFont::purgeCachedData();
+        SpriteSceneTest::TearDown();
+        access.reset();
+    }
+
+    // Draws `node` alone at the centre and counts the lit pixels of the 300 x 200 pixels around it.
+    int litPixelsOf(GENode* node) {
+        node->setPosition(GEPoint(400, 240));
+        scene->addChild(node);
+        drawFrame();
+        int lit = 0;
+        for (const testsupport::RGBA& pixel : readRect(250, 140, 300, 200)) {
+            lit += (pixel.r > 64 || pixel.g > 64 || pixel.b > 64) ? 1 : 0;
+        }
+        scene->removeChild(node, true);
+        return lit;
+    }
+
+    std::unique_ptr<contenttest::DataFolderAccess> access;
+};
+
+TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
+    int drawn = 0;
+    for (const contenttest::Source& source : contenttest::contentSources()) {
+        for (const contenttest::Output& output : source.outputs) {
+            SCOPED_TRACE(output.path);
+            if (endsWith(output.path, ".fnt")) {
+                const std::string text = textOfFont(testsupport::readFile(contenttest::plainPath(output.path)));
+                ASSERT_FALSE(text.empty());
+                GELabelBMFont* label = GELabelBMFont::create(text.c_str(), output.path.c_str());
+                ASSERT_NE(label, nullptr);
+                EXPECT_GT(litPixelsOf(label), 20) << text;
+                ++drawn;
+            } else if (endsWith(source.path, ".plist.sheet") && endsWith(output.path, ".plist")) {
+                GESpriteFrameCache* cache = GESpriteFrameCache::sharedSpriteFrameCache();
+                cache->addSpriteFramesWithFile(output.path.c_str());
+                GEDictionary* sheet = GEFileUtils::sharedFileUtils()->dictionaryWithContentsOfFile(
+                    contenttest::dataPath(output.path).c_str());
+                auto* frames = dynamic_cast<GEDictionary*>(sheet->objectForKey("frames"));
+                ASSERT_NE(frames, nullptr);
+                for (GEDictElement* element = frames->firstElement(); element; element = element->next()) {
+                    SCOPED_TRACE(element->getStrKey());
+                    GESpriteFrame* frame = cache->spriteFrameByName(element->getStrKey().c_str());
+                    ASSERT_NE(frame, nullptr);
+                    EXPECT_GT(litPixelsOf(GESprite::createWithSpriteFrame(frame)), 20);
+                    ++drawn;
+                }
+                sheet->release();
+            } else if (endsWith(source.path, ".png.charmap")) {
+                const std::string spec = testsupport::readFile(contenttest::sourcePath(source.path));
+                GK::MemFile file;
+                ASSERT_TRUE(file.open(source.path.c_str(), GK::kAssetFileFlags, static_cast<uint32_t>(spec.size()), 0,
+                                      spec.data()));
+                std::unique_ptr<GK::ObjectCD, void (*)(GK::ObjectCD*)> tree(GK::loadCD(file, source.path.c_str(), 0),
+                                                                            GK::freeCD);
+                ASSERT_NE(tree, nullptr);
+                int cellWidth = 0;
+                int cellHeight = 0;
+                std::string chars;
+                ASSERT_TRUE(tree->getInt("cell_width", &cellWidth) && tree->getInt("cell_height", &cellHeight) &&
+                            tree->getString("chars", chars) && !chars.empty());
+                GELabelAtlas* label =
+                    GELabelAtlas::create(chars.c_str(), output.path.c_str(), cellWidth, cellHeight, chars[0]);
+                ASSERT_NE(label, nullptr);
+                EXPECT_GT(litPixelsOf(label), 20) << chars;
+                ++drawn;
+            } else if (endsWith(source.path, ".png.art")) {
+                GESprite* sprite = GESprite::create(output.path.c_str());
+                ASSERT_NE(sprite, nullptr);
+                EXPECT_GT(litPixelsOf(sprite), 20);
+                ++drawn;
+            }
+        }
+    }
+    EXPECT_GT(drawn, 0);
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "ContentTestSupport.h"
+
+#include "AssetCodec.h"
+#include "Substitution.h"
+#include "TestSupport.h"
+#include "platform/GEFileUtils.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace contenttest {
+
+namespace {
+
+std::string withoutSuffix(const std::string& text, const std::string& suffix) {
+    return text.substr(0, text.size() - suffix.size());
+}
+
+std::vector<Output> outputsOf(const std::string& source) {
+    struct Rule {
+        const char* suffix;
+        const char* tool;
+        std::vector<std::pair<const char*, bool>> endings; // appended to the path without suffix; encoded
+    };
+    const Rule rules[] = {
+        {".cd", VEXHOLD_TMDC, {{"", true}}},
+        {".png.art", VEXHOLD_ARTGEN, {{".png", true}}},
+        {".plist.sheet", VEXHOLD_ARTGEN, {{".plist", false}, {".png", true}}},
+        {".fnt.font", VEXHOLD_FONTGEN, {{".fnt", true}, {".png", true}}},
+        {".png.charmap", VEXHOLD_FONTGEN, {{".png", true}}},
+        {".wav.tone", VEXHOLD_TONEGEN, {{".wav", false}}},
+    };
+    for (const Rule& rule : rules) {
+        if (endsWith(source, rule.suffix)) {
+            std::vector<Output> outputs;
+            for (const auto& ending : rule.endings) {
+                outputs.push_back({withoutSuffix(source, rule.suffix) + ending.first, ending.second, rule.tool});
+            }
+            return outputs;
+        }
+    }
+    return {{source, !storedPlain(source), ""}};
+}
+
+std::string substituted(const std::string& bytes, bool encode) {
+    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    std::string result = bytes;
+    auto* data = reinterpret_cast<unsigned char*>(result.data());
+    if (encode) {
+        GK::substituteEncode(data, data, result.size());
+    } else {
+        GK::substituteDecode(data, data, result.size());
+    }
+    return result;
+}
+
+} // namespace
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::vector<Source> contentSources() {
+    std::vector<Source> sources;
+    for (const std::string& path : filesUnder(std::string(VEXHOLD_CONTENT_SOURCE_DIR) + "/")) {
+        if (path == "README.md" || path == "CMakeLists.txt" || path == "PruneData.cmake") {
+            continue;
+        }
+        sources.push_back({path, outputsOf(path)});
+    }
+    return sources;
+}
+
+std::vector<Output> contentOutputs() {
+    std::vector<Output> outputs;
+    for (const Source& source : contentSources()) {
+        outputs.insert(outputs.end(), source.outputs.begin(), source.outputs.end());
+    }
+    std::sort(outputs.begin(), outputs.end(), [](const Output& a, const Output& b) { return a.path < b.path; });
+    return outputs;
+}
+
+bool storedPlain(const std::string& path) {
+    for (const char* extension : {".wav", ".ogg", ".mp3", ".plist"}) {
+        if (endsWith(path, extension)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string sourcePath(const std::string& path) {
+    return std::string(VEXHOLD_CONTENT_SOURCE_DIR) + "/" + path;
+}
+
+std::string dataPath(const std::string& path) {
+    return std::string(VEXHOLD_DATA_DIR) + "/" + path;
+}
+
+std::string plainPath(const std::string& path) {
+    return std::string(VEXHOLD_CONTENT_PLAIN_DIR) + "/" + path;
+}
+
+std::vector<std::string> filesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file()) {
+            files.push_back(std::filesystem::relative(it->path(), folder).generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string decodeAsset(const std::string& bytes) {
+    return substituted(bytes, false);
+}
+
+std::string encodeAsset(const std::string& bytes) {
+    return substituted(bytes, true);
+}
+
+DataFolderAccess::DataFolderAccess() {
+    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
+    files->setResourceRoot(std::string(VEXHOLD_DATA_DIR) + "/");
+    files->setFileDataHook(decodeAssetData);
+}
+
+DataFolderAccess::~DataFolderAccess() {
+    ge::GEFileUtils::purgeFileUtils();
+}
+
+std::vector<int> Picture::at(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+bool readPicture(const std::string& path, Picture& picture) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    picture.width = static_cast<int>(png.width);
+    picture.height = static_cast<int>(png.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+int runTool(const std::string& tool, const std::vector<std::string>& arguments, std::string* output) {
+    testsupport::TempDir logDir;
+    const std::string log = logDir.path() + "tool.log";
+    std::string command = "'" + tool + "'";
+    for (const std::string& argument : arguments) {
+        command += " '" + argument + "'";
+    }
+    command += " > '" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    if (output != nullptr) {
+        *output = testsupport::readFile(log);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void expectToolRefuses(const std::string& tool, const std::vector<Refusal>& refusals) {
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        testsupport::TempDir dir;
+        const std::string specPath = dir.write(refusal.specName, refusal.spec);
+        std::string log;
+        EXPECT_EQ(runTool(tool, {specPath, dir.path() + refusal.output}, &log), 1);
+        EXPECT_NE(log.find(refusal.message), std::string::npos) << log;
+        EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{refusal.specName}) << "an output was left";
+    }
+}
+
+} // namespace contenttest

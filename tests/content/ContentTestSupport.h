@@ -1,0 +1,82 @@
+#pragma once
+// Helpers of the content tests: the content sources and what each becomes (by the same suffix rules
+// as content/CMakeLists.txt), the built data folder and its plain copy, the game's asset decoding and
+// running the content tools.
+
+#include <string>
+#include <vector>
+
+namespace contenttest {
+
+// One file a source becomes: its resource path, whether the data folder stores it encoded, and the
+// tool (its binary) that makes it, empty for a copied file.
+struct Output {
+    std::string path;
+    bool encoded = false;
+    std::string tool;
+};
+
+struct Source {
+    std::string path; // relative to content/
+    std::vector<Output> outputs;
+};
+
+// Every source under content/ (its README and build files aside), sorted by path.
+std::vector<Source> contentSources();
+// Every output of every source, sorted by path.
+std::vector<Output> contentOutputs();
+
+bool endsWith(const std::string& text, const std::string& suffix);
+
+// Sounds and property lists are read past the file-data hook and stored plain; everything else the
+// engine reads through its file access is stored encoded.
+bool storedPlain(const std::string& path);
+
+std::string sourcePath(const std::string& path);
+std::string dataPath(const std::string& path);
+std::string plainPath(const std::string& path);
+
+// Every file under `folder` (ending in "/"), relative to it and sorted.
+std::vector<std::string> filesUnder(const std::string& folder);
+
+// The bytes decoded, or encoded, with the game's substitution table.
+std::string decodeAsset(const std::string& bytes);
+std::string encodeAsset(const std::string& bytes);
+
+// Points the engine's file access at the data folder with the game's decoding hook installed, as the
+// game is at launch; the destructor takes the hook out again.
+class DataFolderAccess {
+public:
+    DataFolderAccess();
+    ~DataFolderAccess();
+    DataFolderAccess(const DataFolderAccess&) = delete;
+    DataFolderAccess& operator=(const DataFolderAccess&) = delete;
+};
+
+// A PNG file decoded to 8-bit RGBA, rows from the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+
+    // Channels r, g, b, a of one pixel.
+    std::vector<int> at(int x, int y) const;
+};
+bool readPicture(const std::string& path, Picture& picture);
+
+// Runs `tool` with the arguments (each quoted); returns its exit status and, in `output`, what it
+// printed on standard output and standard error.
+int runTool(const std::string& tool, const std::vector<std::string>& arguments, std::string* output = nullptr);
+
+// A spec a tool must refuse: written as `specName` into a fresh folder, the tool run on it for
+// `output` must exit with status 1, print `message` and leave no file but the spec.
+struct Refusal {
+    const char* name;
+    const char* specName;
+    const char* spec;
+    const char* output;
+    const char* message;
+};
+void expectToolRefuses(const std::string& tool, const std::vector<Refusal>& refusals);
+
+} // namespace contenttest

@@ -1,0 +1,150 @@
+// artgen: shapes land where their spec puts them, sheets lay their frames out without overlap, and
+// bad specs are refused with the place of the fault.
+#include "../content/ContentTestSupport.h"
+
+#include "TestSupport.h"
+#include "base/GEDictionary.h"
+#include "base/GEString.h"
+#include "platform/GEFileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using contenttest::Picture;
+
+TEST(Artgen, DrawsEachShapeAtItsPlaceOverTheOnesBefore) {
+    testsupport::TempDir dir;
+    const std::string spec = dir.write("p.png.art", "<begin=Picture>\n"
+                                                    "width=40\nheight=20\n"
+                                                    "<begin=Rect>\ncolor=255,0,0\n<end>\n"
+                                                    "<begin=Rect>\nx=20\nwidth=20\ncolor=0,0,255,128\n<end>\n"
+                                                    "<begin=Frame>\ncolor=255,255,255\n<end>\n"
+                                                    "<begin=Ellipse>\nx=2\ny=2\nwidth=16\nheight=16\n"
+                                                    "color=0,255,0\n<end>\n"
+                                                    "<begin=Gradient>\nx=30\nwidth=9\nheight=19\n"
+                                                    "from=0,0,0\nto=200,200,200\n<end>\n"
+                                                    "<end>\n");
+    const std::string output = dir.path() + "p.png";
+    std::string log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {spec, output}, &log), 0) << log;
+    Picture picture;
+    ASSERT_TRUE(contenttest::readPicture(output, picture));
+    ASSERT_EQ(picture.width, 40);
+    ASSERT_EQ(picture.height, 20);
+    struct Case {
+        int x, y;
+        std::vector<int> rgba;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0, {255, 255, 255, 255}, "frame"},
+        {39, 19, {255, 255, 255, 255}, "frame"},
+        {10, 10, {0, 255, 0, 255}, "ellipse centre"},
+        {2, 2, {255, 0, 0, 255}, "outside the ellipse's corner"},
+        {25, 10, {127, 0, 128, 255}, "half-transparent blue over red"},
+        {31, 0, {0, 0, 0, 255}, "gradient's first row, over the frame"},
+        {31, 18, {200, 200, 200, 255}, "gradient's last row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " at " << c.x << "," << c.y);
+        EXPECT_EQ(picture.at(c.x, c.y), c.rgba);
+    }
+    const std::vector<int> edge = picture.at(4, 4);
+    EXPECT_GT(edge[1], 0) << "the ellipse's edge is partly covered";
+    EXPECT_LT(edge[1], 255);
+}
+
+struct FrameRect {
+    int x, y, w, h;
+};
+
+TEST(Artgen, ASheetPlacesEveryFrameInsideItsTextureWithoutOverlap) {
+    testsupport::TempDir dir;
+    const std::string spec = dir.write("s.plist.sheet", "<begin=SpriteSheet>\nmax_width=40\n"
+                                                        "<begin=Frame>\nname=run_%02d.png\ncount=3\nfirst=0\n"
+                                                        "width=12\nheight=10\n"
+                                                        "<begin=Rect>\nwidth=2\ncolor=9,9,9\nstep_x=3\n<end>\n"
+                                                        "<end>\n"
+                                                        "<begin=Frame>\nname=b&w.png\nwidth=30\nheight=5\n"
+                                                        "<begin=Rect>\ncolor=1,2,3\n<end>\n<end>\n"
+                                                        "<end>\n");
+    std::string log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {spec, dir.path() + "s.plist"}, &log), 0) << log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {spec, dir.path() + "s.png"}, &log), 0) << log;
+    Picture texture;
+    ASSERT_TRUE(contenttest::readPicture(dir.path() + "s.png", texture));
+
+    ge::GEDictionary* sheet =
+        ge::GEFileUtils::sharedFileUtils()->dictionaryWithContentsOfFile((dir.path() + "s.plist").c_str());
+    auto* metadata = dynamic_cast<ge::GEDictionary*>(sheet->objectForKey("metadata"));
+    auto* frames = dynamic_cast<ge::GEDictionary*>(sheet->objectForKey("frames"));
+    ASSERT_NE(metadata, nullptr);
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(metadata->valueForKey("format")->getString(), "2");
+    EXPECT_EQ(metadata->valueForKey("textureFileName")->getString(), "s.png");
+    EXPECT_EQ(metadata->valueForKey("size")->getString(),
+              "{" + std::to_string(texture.width) + "," + std::to_string(texture.height) + "}");
+
+    std::vector<std::string> names;
+    std::vector<FrameRect> rects;
+    for (ge::GEDictElement* element = frames->firstElement(); element; element = element->next()) {
+        names.push_back(element->getStrKey());
+        auto* frame = dynamic_cast<ge::GEDictionary*>(element->getObject());
+        ASSERT_NE(frame, nullptr);
+        FrameRect r{};
+        ASSERT_EQ(std::sscanf(frame->valueForKey("frame")->getCString(), "{{%d,%d},{%d,%d}}", &r.x, &r.y, &r.w, &r.h),
+                  4);
+        rects.push_back(r);
+    }
+    sheet->release();
+    EXPECT_EQ(names, (std::vector<std::string>{"run_00.png", "run_01.png", "run_02.png", "b&w.png"}));
+    for (size_t i = 0; i < rects.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(rects[i].x >= 0 && rects[i].y >= 0 && rects[i].x + rects[i].w <= texture.width &&
+                    rects[i].y + rects[i].h <= texture.height);
+        for (size_t j = 0; j < i; ++j) {
+            const bool apart = rects[i].x >= rects[j].x + rects[j].w || rects[j].x >= rects[i].x + rects[i].w ||
+                               rects[i].y >= rects[j].y + rects[j].h || rects[j].y >= rects[i].y + rects[i].h;
+            EXPECT_TRUE(apart) << "overlaps " << names[j];
+        }
+    }
+    // The run's bar moves 3 pixels per frame: frame 1 has it at its own x = 3.
+    EXPECT_EQ(texture.at(rects[1].x + 3, rects[1].y), (std::vector<int>{9, 9, 9, 255}));
+    EXPECT_EQ(texture.at(rects[1].x, rects[1].y)[3], 0);
+    EXPECT_EQ(texture.at(rects[3].x, rects[3].y), (std::vector<int>{1, 2, 3, 255}));
+}
+
+TEST(Artgen, RefusesBadSpecsNamingTheLineAndLeavesNoOutput) {
+    contenttest::expectToolRefuses(
+        VEXHOLD_ARTGEN,
+        {
+            {"unknown shape", "a.png.art", "<begin=Picture>\nwidth=4\nheight=4\n<begin=Star>\n<end>\n<end>\n", "a.png",
+             "a.png.art:4: Star: unknown shape"},
+            {"colour out of range", "a.png.art",
+             "<begin=Picture>\nwidth=4\nheight=4\n<begin=Rect>\ncolor=300,0,0\n<end>\n<end>\n", "a.png", "colour"},
+            {"number with a tail", "a.png.art", "<begin=Picture>\nwidth=4px\nheight=4\n<end>\n", "a.png",
+             "a.png.art:1: Picture: \"width\" must be a whole number"},
+            {"missing height", "a.png.art", "<begin=Picture>\nwidth=4\n<end>\n", "a.png", "\"height\" is missing"},
+            {"run without a number", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\ncount=2\nwidth=4\nheight=4\n<end>\n<end>\n", "s.plist",
+             "%d"},
+            {"a name twice", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n"
+             "<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n<end>\n",
+             "s.png", "used twice"},
+            {"frame wider than the texture", "s.plist.sheet",
+             "<begin=SpriteSheet>\nmax_width=8\n<begin=Frame>\nname=a.png\nwidth=9\nheight=4\n<end>\n<end>\n", "s.png",
+             "wider than"},
+            {"frames beyond one texture", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a_%d.png\ncount=1000\nwidth=4096\nheight=4096\n<end>\n<end>\n",
+             "s.png", "cannot fit a texture"},
+            {"a sheet spec for a picture", "a.png.art", "<begin=Sound>\n<end>\n", "a.png", "cannot make"},
+        });
+}
+
+} // namespace

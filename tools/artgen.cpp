@@ -1,0 +1,284 @@
+// artgen: draws placeholder pictures and sprite sheets from CD specs, the same pixels on every run.
+//   artgen <spec> <output.png>     a "Picture" spec: the picture
+//   artgen <spec> <output.plist>   a "SpriteSheet" spec: its property list (sprite-sheet format 2),
+//                                  naming the texture beside it (the output's name with ".png")
+//   artgen <spec> <output.png>     a "SpriteSheet" spec: its texture
+// A picture, and each frame of a sheet, is drawn by its shape children in order (see content/README.md
+// for the keys): Rect, Frame, Ellipse, Gradient, Checker. A shape covers the whole picture or
+// frame unless it is given a place and size.
+#include "ObjectCD.h"
+#include "support/Canvas.h"
+#include "support/ToolSupport.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tools::Canvas;
+using tools::Color;
+using tools::endsWith;
+using tools::SpecReader;
+
+constexpr int kMaxSide = 4096;
+constexpr int kMaxFramesPerGroup = 1000;
+
+// Draws one shape object on `canvas`. Frame `index` (0 for a picture) moves the shape by index times
+// its "step_x"/"step_y", so the frames of an animation differ.
+void drawShape(Canvas& canvas, const GK::ObjectCD& shape, int index, SpecReader& parentReader) {
+    SpecReader spec(shape);
+    int x = 0;
+    int y = 0;
+    int w = canvas.width();
+    int h = canvas.height();
+    int stepX = 0;
+    int stepY = 0;
+    Color color{255, 255, 255, 255};
+    spec.readInt("x", &x, -kMaxSide, kMaxSide);
+    spec.readInt("y", &y, -kMaxSide, kMaxSide);
+    spec.readInt("width", &w, 0, kMaxSide);
+    spec.readInt("height", &h, 0, kMaxSide);
+    spec.readInt("step_x", &stepX, -kMaxSide, kMaxSide);
+    spec.readInt("step_y", &stepY, -kMaxSide, kMaxSide);
+    x += stepX * index;
+    y += stepY * index;
+
+    if (shape.isType("Rect")) {
+        spec.readColor("color", &color, true);
+        canvas.fillRect(x, y, w, h, color);
+    } else if (shape.isType("Frame")) {
+        int thickness = 1;
+        spec.readInt("thickness", &thickness, 1, kMaxSide);
+        spec.readColor("color", &color, true);
+        canvas.frameRect(x, y, w, h, thickness, color);
+    } else if (shape.isType("Ellipse")) {
+        spec.readColor("color", &color, true);
+        canvas.fillEllipse(x, y, w, h, color);
+    } else if (shape.isType("Gradient")) {
+        Color to = color;
+        std::string direction = "vertical";
+        spec.readColor("from", &color, true);
+        spec.readColor("to", &to, true);
+        spec.readText("direction", &direction);
+        if (direction != "vertical" && direction != "horizontal") {
+            spec.error("\"direction\" must be \"vertical\" or \"horizontal\", not \"" + direction + "\"");
+        }
+        canvas.gradientRect(x, y, w, h, color, to, direction == "vertical");
+    } else if (shape.isType("Checker")) {
+        int cell = 8;
+        Color second{0, 0, 0, 255};
+        spec.readInt("cell", &cell, 1, kMaxSide);
+        spec.readColor("color", &color, true);
+        spec.readColor("second_color", &second, true);
+        canvas.checkerRect(x, y, w, h, cell, color, second);
+    } else {
+        spec.error("unknown shape; use Rect, Frame, Ellipse, Gradient or Checker");
+    }
+    if (!spec.ok()) {
+        parentReader.error("a shape could not be drawn");
+    }
+}
+
+void drawShapes(Canvas& canvas, const GK::ObjectCD& parent, int index, SpecReader& reader) {
+    for (const auto& child : parent.children) {
+        drawShape(canvas, *child, index, reader);
+    }
+}
+
+// The frame name for `index` from a pattern holding one "%d" or "%0Nd" (N a digit); "" (reported)
+// when a pattern is needed and missing or malformed.
+std::string frameName(const std::string& pattern, int number, bool needsNumber, SpecReader& reader) {
+    const size_t percent = pattern.find('%');
+    if (percent == std::string::npos) {
+        if (needsNumber) {
+            reader.error("a \"name\" of several frames needs \"%d\" or \"%0Nd\" for the frame number");
+            return "";
+        }
+        return pattern;
+    }
+    size_t cursor = percent + 1;
+    int width = 0;
+    if (cursor + 1 < pattern.size() && pattern[cursor] == '0' && pattern[cursor + 1] >= '1' &&
+        pattern[cursor + 1] <= '9') {
+        width = pattern[cursor + 1] - '0';
+        cursor += 2;
+    }
+    if (cursor >= pattern.size() || pattern[cursor] != 'd' || pattern.find('%', cursor) != std::string::npos) {
+        reader.error("\"name\" may hold one \"%d\" or \"%0Nd\" and no other \"%\": \"" + pattern + "\"");
+        return "";
+    }
+    std::string digits = std::to_string(number);
+    if (static_cast<int>(digits.size()) < width) {
+        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    }
+    return pattern.substr(0, percent) + digits + pattern.substr(cursor + 1);
+}
+
+struct SheetFrame {
+    std::string name;
+    Canvas picture;
+};
+
+// Draws every frame of a "SpriteSheet" spec, in spec order.
+bool drawSheetFrames(const GK::ObjectCD& sheet, std::vector<SheetFrame>& frames) {
+    SpecReader reader(sheet);
+    std::set<std::string> names;
+    long long pixels = 0;
+    for (const auto& child : sheet.children) {
+        SpecReader group(*child);
+        if (!child->isType("Frame")) {
+            group.error("a sprite sheet holds \"Frame\" objects only");
+            continue;
+        }
+        std::string pattern;
+        int count = 1;
+        int first = 1;
+        int width = 0;
+        int height = 0;
+        group.readText("name", &pattern, true);
+        group.readInt("count", &count, 1, kMaxFramesPerGroup);
+        group.readInt("first", &first, 0, 1000000);
+        group.readInt("width", &width, 1, kMaxSide, true);
+        group.readInt("height", &height, 1, kMaxSide, true);
+        // The frames must fit one texture: refused before anything is drawn, whatever the counts.
+        pixels += static_cast<long long>(width) * height * count;
+        if (group.ok() && pixels > static_cast<long long>(kMaxSide) * kMaxSide) {
+            group.error("the frames cannot fit a texture of " + std::to_string(kMaxSide) + " x " +
+                        std::to_string(kMaxSide) + " pixels");
+        }
+        for (int i = 0; i < count && group.ok(); ++i) {
+            SheetFrame frame{frameName(pattern, first + i, count > 1, group), Canvas(width, height)};
+            if (!group.ok()) {
+                break;
+            }
+            if (!names.insert(frame.name).second) {
+                group.error("the frame name \"" + frame.name + "\" is used twice");
+                break;
+            }
+            drawShapes(frame.picture, *child, i, group);
+            frames.push_back(std::move(frame));
+        }
+        if (!group.ok()) {
+            reader.error("a frame group could not be drawn");
+        }
+    }
+    if (frames.empty() && reader.ok()) {
+        reader.error("a sprite sheet needs at least one \"Frame\"");
+    }
+    return reader.ok();
+}
+
+struct SheetLayout {
+    std::vector<tools::PackedRect> places;
+    int width = 0;
+    int height = 0;
+};
+
+bool layOutSheet(const GK::ObjectCD& sheet, const std::vector<SheetFrame>& frames, SheetLayout& layout) {
+    SpecReader reader(sheet);
+    int maxWidth = 1024;
+    int spacing = 2;
+    reader.readInt("max_width", &maxWidth, 1, kMaxSide);
+    reader.readInt("spacing", &spacing, 0, 64);
+    std::vector<std::pair<int, int>> sizes;
+    for (const SheetFrame& frame : frames) {
+        sizes.emplace_back(frame.picture.width(), frame.picture.height());
+    }
+    if (reader.ok() && !tools::packInRows(sizes, maxWidth, spacing, layout.places, &layout.width, &layout.height)) {
+        reader.error("a frame is wider than \"max_width\"");
+    }
+    if (reader.ok() && layout.height > kMaxSide) {
+        reader.error("the frames need a texture taller than " + std::to_string(kMaxSide) + " pixels");
+    }
+    return reader.ok();
+}
+
+std::string escapeXml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string sheetPropertyList(const std::vector<SheetFrame>& frames, const SheetLayout& layout,
+                              const std::string& textureName) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                      "    <key>frames</key>\n    <dict>\n";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int w = frames[i].picture.width();
+        const int h = frames[i].picture.height();
+        const std::string size = "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+        xml += "        <key>" + escapeXml(frames[i].name) + "</key>\n        <dict>\n";
+        xml += "            <key>frame</key><string>{{" + std::to_string(layout.places[i].x) + "," +
+               std::to_string(layout.places[i].y) + "}," + size + "}</string>\n";
+        xml += "            <key>offset</key><string>{0,0}</string>\n";
+        xml += "            <key>rotated</key><false/>\n";
+        xml += "            <key>sourceSize</key><string>" + size + "</string>\n";
+        xml += "        </dict>\n";
+    }
+    xml += "    </dict>\n    <key>metadata</key>\n    <dict>\n";
+    xml += "        <key>format</key><integer>2</integer>\n";
+    xml += "        <key>size</key><string>{" + std::to_string(layout.width) + "," + std::to_string(layout.height) +
+           "}</string>\n";
+    xml += "        <key>textureFileName</key><string>" + escapeXml(textureName) + "</string>\n";
+    xml += "    </dict>\n</dict>\n</plist>\n";
+    return xml;
+}
+
+int makePicture(const GK::ObjectCD& spec, const std::string& output) {
+    SpecReader reader(spec);
+    int width = 0;
+    int height = 0;
+    reader.readInt("width", &width, 1, kMaxSide, true);
+    reader.readInt("height", &height, 1, kMaxSide, true);
+    if (!reader.ok()) {
+        return 1;
+    }
+    Canvas canvas(width, height);
+    drawShapes(canvas, spec, 0, reader);
+    return reader.ok() && canvas.writePNG(output) ? 0 : 1;
+}
+
+int makeSheet(const GK::ObjectCD& spec, const std::string& output) {
+    std::vector<SheetFrame> frames;
+    SheetLayout layout;
+    if (!drawSheetFrames(spec, frames) || !layOutSheet(spec, frames, layout)) {
+        return 1;
+    }
+    if (endsWith(output, ".plist")) {
+        const std::string name = tools::fileNameOf(output);
+        const std::string texture = name.substr(0, name.size() - 6) + ".png";
+        return tools::writeFile(output, sheetPropertyList(frames, layout, texture)) ? 0 : 1;
+    }
+    Canvas texture(layout.width, layout.height);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        texture.copyFrom(frames[i].picture, layout.places[i].x, layout.places[i].y);
+    }
+    return texture.writePNG(output) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runGenerator(
+        "artgen", argc, argv,
+        {{"Picture", ".png", makePicture}, {"SpriteSheet", ".plist", makeSheet}, {"SpriteSheet", ".png", makeSheet}});
+}

@@ -1,0 +1,191 @@
+#include "Canvas.h"
+
+#include "platform/GEPNGWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tools {
+
+Canvas::Canvas(int width, int height)
+    : m_width(width > 0 && height > 0 ? width : 0), m_height(width > 0 && height > 0 ? height : 0),
+      m_pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4, 0) {}
+
+Color Canvas::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
+        return Color{0, 0, 0, 0};
+    }
+    const unsigned char* p = &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + x) * 4];
+    return Color{p[0], p[1], p[2], p[3]};
+}
+
+void Canvas::blend(int x, int y, Color color, int coverage) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || coverage <= 0) {
+        return;
+    }
+    unsigned char* p = &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + x) * 4];
+    // Integer arithmetic throughout, so every machine computes the same bytes.
+    const int sourceAlpha = color.a * std::min(coverage, 255) / 255;
+    const int destinationAlpha = p[3];
+    const int outAlpha = sourceAlpha + destinationAlpha * (255 - sourceAlpha) / 255;
+    if (outAlpha == 0) {
+        p[0] = p[1] = p[2] = p[3] = 0;
+        return;
+    }
+    const int source[3] = {color.r, color.g, color.b};
+    for (int c = 0; c < 3; ++c) {
+        const int mixed = source[c] * sourceAlpha + p[c] * destinationAlpha * (255 - sourceAlpha) / 255;
+        p[c] = static_cast<unsigned char>((mixed + outAlpha / 2) / outAlpha);
+    }
+    p[3] = static_cast<unsigned char>(outAlpha);
+}
+
+void Canvas::fill(Color color) {
+    fillRect(0, 0, m_width, m_height, color);
+}
+
+void Canvas::fillRect(int x, int y, int w, int h, Color color) {
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + w, m_width);
+    const int bottom = std::min(y + h, m_height);
+    for (int row = top; row < bottom; ++row) {
+        for (int column = left; column < right; ++column) {
+            blend(column, row, color);
+        }
+    }
+}
+
+void Canvas::frameRect(int x, int y, int w, int h, int thickness, Color color) {
+    thickness = std::min(thickness, std::min(w, h) / 2 + 1);
+    if (thickness <= 0) {
+        return;
+    }
+    fillRect(x, y, w, thickness, color);
+    fillRect(x, y + h - thickness, w, thickness, color);
+    fillRect(x, y + thickness, thickness, h - 2 * thickness, color);
+    fillRect(x + w - thickness, y + thickness, thickness, h - 2 * thickness, color);
+}
+
+void Canvas::fillEllipse(int x, int y, int w, int h, Color color) {
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    // In eighths of a pixel, so the centre, the radii and the 4 x 4 sample points of a pixel (at the
+    // centres of its quarter cells) are whole numbers. A sample at distance (dx, dy) from the centre
+    // is inside when (dx / rx)^2 + (dy / ry)^2 <= 1, tested without division.
+    const long long cx = 8LL * x + 4LL * w;
+    const long long cy = 8LL * y + 4LL * h;
+    const long long rx = 4LL * w;
+    const long long ry = 4LL * h;
+    for (int row = std::max(y, 0); row < std::min(y + h, m_height); ++row) {
+        for (int column = std::max(x, 0); column < std::min(x + w, m_width); ++column) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    const long long dx = 8LL * column + 2 * sx + 1 - cx;
+                    const long long dy = 8LL * row + 2 * sy + 1 - cy;
+                    if (dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry) {
+                        ++inside;
+                    }
+                }
+            }
+            blend(column, row, color, inside * 255 / 16);
+        }
+    }
+}
+
+void Canvas::gradientRect(int x, int y, int w, int h, Color from, Color to, bool vertical) {
+    const int steps = std::max((vertical ? h : w) - 1, 1);
+    for (int row = std::max(y, 0); row < std::min(y + h, m_height); ++row) {
+        for (int column = std::max(x, 0); column < std::min(x + w, m_width); ++column) {
+            const int t = vertical ? row - y : column - x;
+            auto mix = [&](int a, int b) {
+                return static_cast<uint8_t>((a * (steps - t) + b * t + steps / 2) / steps);
+            };
+            blend(column, row, Color{mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b), mix(from.a, to.a)});
+        }
+    }
+}
+
+void Canvas::checkerRect(int x, int y, int w, int h, int cell, Color first, Color second) {
+    if (cell <= 0) {
+        return;
+    }
+    for (int row = std::max(y, 0); row < std::min(y + h, m_height); ++row) {
+        for (int column = std::max(x, 0); column < std::min(x + w, m_width); ++column) {
+            const bool odd = (((row - y) / cell) + ((column - x) / cell)) % 2 != 0;
+            blend(column, row, odd ? second : first);
+        }
+    }
+}
+
+void Canvas::copyFrom(const Canvas& source, int x, int y) {
+    for (int row = 0; row < source.height(); ++row) {
+        for (int column = 0; column < source.width(); ++column) {
+            const int tx = x + column;
+            const int ty = y + row;
+            if (tx < 0 || ty < 0 || tx >= m_width || ty >= m_height) {
+                continue;
+            }
+            const Color c = source.pixel(column, row);
+            unsigned char* p = &m_pixels[(static_cast<size_t>(ty) * static_cast<size_t>(m_width) + tx) * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    }
+}
+
+bool Canvas::writePNG(const std::string& path) const {
+    if (m_pixels.empty()) {
+        std::fprintf(stderr, "cannot write %s: the picture is empty\n", path.c_str());
+        return false;
+    }
+    // Through a temporary file renamed over the output, as writeFile does.
+    const std::string temporary = temporaryPathFor(path);
+    if (!makeFolderOf(path)) {
+        return false;
+    }
+    if (!ge::geWritePNG(temporary, m_width, m_height, m_pixels.data(), false)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool packInRows(const std::vector<std::pair<int, int>>& sizes, int maxWidth, int spacing,
+                std::vector<PackedRect>& places, int* totalWidth, int* totalHeight) {
+    places.assign(sizes.size(), PackedRect{});
+    int x = spacing;
+    int y = spacing;
+    int rowHeight = 0;
+    int widest = 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const int w = sizes[i].first;
+        const int h = sizes[i].second;
+        if (w + 2 * spacing > maxWidth) {
+            return false;
+        }
+        if (x + w + spacing > maxWidth) {
+            x = spacing;
+            y += rowHeight + spacing;
+            rowHeight = 0;
+        }
+        places[i] = PackedRect{x, y};
+        x += w + spacing;
+        rowHeight = std::max(rowHeight, h);
+        widest = std::max(widest, x);
+    }
+    *totalWidth = std::max(widest, 1);
+    *totalHeight = std::max(y + rowHeight + spacing, 1);
+    return true;
+}
+
+} // namespace tools

@@ -1,0 +1,259 @@
+#include "ToolSupport.h"
+
+#include "Log.h"
+#include "MemFile.h"
+#include "ObjectCD.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace tools {
+
+bool readFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        std::fprintf(stderr, "error while reading %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool makeFolderOf(const std::string& path) {
+    const std::string folder = folderOf(path);
+    std::error_code error;
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+            std::fprintf(stderr, "cannot create the folder %s: %s\n", folder.c_str(), error.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string temporaryPathFor(const std::string& path) {
+    return path + ".tmp" + std::to_string(getpid());
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    if (!makeFolderOf(path)) {
+        return false;
+    }
+    const std::string temporary = temporaryPathFor(path);
+    bool written = false;
+    if (FILE* file = std::fopen(temporary.c_str(), "wb")) {
+        written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        written = std::fclose(file) == 0 && written;
+    }
+    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) {
+        return true;
+    }
+    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::remove(temporary.c_str());
+    return false;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+LogToStderr::LogToStderr() : m_errors(std::make_shared<int>(0)) {
+    std::shared_ptr<int> errors = m_errors;
+    GK::setLogSink([errors](const char* level, const std::string& line) {
+        if (std::strcmp(level, "ERR") == 0) {
+            ++*errors;
+        }
+        std::fputs(line.c_str(), stderr);
+    });
+}
+
+LogToStderr::~LogToStderr() {
+    GK::setLogSink(GK::LogSink());
+}
+
+void CDDeleter::operator()(GK::ObjectCD* tree) const {
+    GK::freeCD(tree);
+}
+
+CDTree loadSpec(const std::string& path) {
+    std::string bytes;
+    if (!readFile(path, bytes)) {
+        return nullptr;
+    }
+    return parseSpec(path, bytes);
+}
+
+CDTree parseSpec(const std::string& path, const std::string& bytes) {
+    GK::MemFile file;
+    if (!file.open(path.c_str(), GK::kAssetFileFlags, static_cast<uint32_t>(bytes.size()), 0, bytes.data())) {
+        std::fprintf(stderr, "cannot hold %s in memory\n", path.c_str());
+        return nullptr;
+    }
+    CDTree tree(GK::loadCD(file, path.c_str(), 0));
+    file.close();
+    if (!tree) {
+        std::fprintf(stderr, "%s: no object could be read\n", path.c_str());
+    }
+    return tree;
+}
+
+SpecReader::SpecReader(const GK::ObjectCD& object) : m_object(object) {}
+
+bool SpecReader::has(const char* key) const {
+    return m_object.attributes.count(key) != 0;
+}
+
+void SpecReader::error(const std::string& message) {
+    std::fprintf(stderr, "%s:%d: %s: %s\n", m_object.file.c_str(), m_object.line, m_object.type.c_str(),
+                 message.c_str());
+    m_ok = false;
+}
+
+bool SpecReader::rawValue(const char* key, std::string* out, bool required) {
+    if (!has(key)) {
+        if (required) {
+            error(std::string("the key \"") + key + "\" is missing");
+        }
+        return false;
+    }
+    if (!m_object.getString(key, *out)) {
+        error(std::string("the value of \"") + key + "\" cannot be evaluated");
+        return false;
+    }
+    return true;
+}
+
+void SpecReader::readInt(const char* key, int* out, int min, int max, bool required) {
+    std::string text;
+    if (!rawValue(key, &text, required)) {
+        return;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < min || value > max) {
+        error(std::string("\"") + key + "\" must be a whole number from " + std::to_string(min) + " to " +
+              std::to_string(max) + ", not \"" + text + "\"");
+        return;
+    }
+    *out = static_cast<int>(value);
+}
+
+void SpecReader::readDouble(const char* key, double* out, double min, double max, bool required) {
+    std::string text;
+    if (!rawValue(key, &text, required)) {
+        return;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !(value >= min && value <= max)) {
+        error(std::string("\"") + key + "\" must be a number from " + std::to_string(min) + " to " +
+              std::to_string(max) + ", not \"" + text + "\"");
+        return;
+    }
+    *out = value;
+}
+
+void SpecReader::readText(const char* key, std::string* out, bool required) {
+    std::string text;
+    if (rawValue(key, &text, required)) {
+        *out = text;
+    }
+}
+
+void SpecReader::readColor(const char* key, Color* out, bool required) {
+    std::string text;
+    if (!rawValue(key, &text, required)) {
+        return;
+    }
+    int channels[4] = {0, 0, 0, 255};
+    int count = 0;
+    const char* cursor = text.c_str();
+    bool valid = true;
+    while (valid && *cursor != '\0') {
+        char* end = nullptr;
+        const long value = std::strtol(cursor, &end, 10);
+        valid = end != cursor && count < 4 && value >= 0 && value <= 255;
+        if (valid) {
+            channels[count++] = static_cast<int>(value);
+            cursor = end;
+            while (*cursor == ' ') {
+                ++cursor;
+            }
+            if (*cursor == ',') {
+                ++cursor;
+                valid = *cursor != '\0';
+            } else {
+                valid = *cursor == '\0';
+            }
+        }
+    }
+    if (!valid || count < 3) {
+        error(std::string("\"") + key + "\" must be a colour \"r,g,b\" or \"r,g,b,a\" of 0 to 255, not \"" + text +
+              "\"");
+        return;
+    }
+    *out = Color{static_cast<uint8_t>(channels[0]), static_cast<uint8_t>(channels[1]),
+                 static_cast<uint8_t>(channels[2]), static_cast<uint8_t>(channels[3])};
+}
+
+int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products) {
+    std::string outputs;
+    std::string expected;
+    for (const Product& product : products) {
+        outputs += std::string(outputs.empty() ? "" : "|") + "output" + product.outputEnding;
+        expected +=
+            std::string(expected.empty() ? "" : ", ") + "a " + product.specType + " for a " + product.outputEnding;
+    }
+    const auto named = [&](const Product& product) { return argc == 3 && endsWith(argv[2], product.outputEnding); };
+    if (std::none_of(products.begin(), products.end(), named)) {
+        std::fprintf(stderr, "usage: %s <spec> <%s>\n", name, outputs.c_str());
+        return 2;
+    }
+    LogToStderr log;
+    CDTree spec = loadSpec(argv[1]);
+    if (!spec || log.errors() > 0) {
+        return 1;
+    }
+    const std::string output = argv[2];
+    for (const Product& product : products) {
+        if (spec->isType(product.specType) && endsWith(output, product.outputEnding)) {
+            if (product.make(*spec, output) == 0 && log.errors() == 0) {
+                return 0;
+            }
+            std::remove(output.c_str());
+            std::fprintf(stderr, "%s: %s not made\n", name, output.c_str());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "%s: a \"%s\" spec cannot make %s (expected %s)\n", argv[1], spec->type.c_str(),
+                 output.c_str(), expected.c_str());
+    return 1;
+}
+
+} // namespace tools
