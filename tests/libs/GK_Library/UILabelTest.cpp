@@ -43,7 +43,7 @@ protected:
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
                   "<key>textureFilename</key><string>digits.png</string><key>itemWidth</key><integer>16</integer>"
                   "<key>itemHeight</key><integer>32</integer><key>firstChar</key><integer>48</integer></dict></plist>");
-        FontRegistry::getInstance()->registerFont("title", "DejaVu Serif");
+        FontRegistry::getInstance()->registerFont("title", "DejaVuSerif.ttf", "DejaVu Serif");
     }
     void TearDown() override {
         FontRegistry::getInstance()->clear();
