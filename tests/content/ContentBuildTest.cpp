@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -49,31 +51,47 @@ TEST(ContentBuild, EncodedOutputsDecodeToThePlainBytesAndTheOthersArePlainCopies
     }
 }
 
+// The build's plain copy is one run of each generator; a second run here must give the same bytes.
+// The runs go four at a time, so that the check keeps pace as content grows.
 TEST(ContentBuild, EveryGeneratorGivesTheSameBytesOnEveryRun) {
+    struct Run {
+        std::string source;
+        std::string output;
+        std::string tool;
+        int status = -1;
+        std::string log;
+    };
     testsupport::TempDir dir;
-    int generated = 0;
+    std::vector<Run> runs;
     for (const contenttest::Source& source : contenttest::contentSources()) {
         for (const Output& output : source.outputs) {
-            if (output.tool.empty()) {
-                continue;
+            if (!output.tool.empty()) {
+                runs.push_back({source.path, output.path, output.tool, -1, ""});
             }
-            SCOPED_TRACE(output.path);
-            std::string runs[2];
-            for (int run = 0; run < 2; ++run) {
-                const std::string path = dir.path() + "run" + std::to_string(run) + "/" + output.path;
-                std::string log;
-                ASSERT_EQ(contenttest::runTool(output.tool, {contenttest::sourcePath(source.path), path}, &log), 0)
-                    << log;
-                runs[run] = testsupport::readFile(path);
-            }
-            EXPECT_FALSE(runs[0].empty());
-            EXPECT_EQ(runs[0], runs[1]);
-            EXPECT_EQ(runs[0], testsupport::readFile(contenttest::plainPath(output.path)))
-                << "differs from the build's";
-            ++generated;
         }
     }
-    EXPECT_GT(generated, 0);
+    ASSERT_FALSE(runs.empty());
+    constexpr size_t kAtOnce = 4;
+    for (size_t first = 0; first < runs.size(); first += kAtOnce) {
+        std::vector<std::future<void>> batch;
+        for (size_t i = first; i < std::min(first + kAtOnce, runs.size()); ++i) {
+            Run& run = runs[i];
+            batch.push_back(std::async(std::launch::async, [&run, &dir] {
+                run.status = contenttest::runTool(
+                    run.tool, {contenttest::sourcePath(run.source), dir.path() + run.output}, &run.log);
+            }));
+        }
+        for (std::future<void>& done : batch) {
+            done.get();
+        }
+    }
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.output);
+        ASSERT_EQ(run.status, 0) << run.log;
+        const std::string bytes = testsupport::readFile(dir.path() + run.output);
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes, testsupport::readFile(contenttest::plainPath(run.output))) << "differs from the build's";
+    }
 }
 
 } // namespace
