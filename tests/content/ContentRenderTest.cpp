@@ -1,6 +1,6 @@
 // The generated pictures draw through the game's file access (decoded by its hook): every bitmap
 // font in a label, every sprite sheet's frames in sprites, every character map in an atlas label and
-// every picture in a sprite. Each is drawn alone at the centre and must light pixels there.
+// every picture in a sprite. Each is drawn alone at the centre and must change pixels there.
 #include "ContentTestSupport.h"
 
 #include "../engine/nodes/SpriteTestSupport.h"
@@ -65,6 +65,8 @@ protected:
     void SetUp() override {
         SpriteSceneTest::SetUp();
         access = std::make_unique<contenttest::DataFolderAccess>();
+        drawFrame();
+        background = readRect(250, 140, 300, 200);
     }
     void TearDown() override {
         GELabelBMFont::purgeCachedData();
@@ -72,20 +74,23 @@ protected:
         access.reset();
     }
 
-    // Draws `node` alone at the centre and counts the lit pixels of the 300 x 200 pixels around it.
-    int litPixelsOf(GENode* node) {
+    // Draws `node` alone at the centre and counts the pixels of the 300 x 200 around it that it changed
+    // (by more than rounding), so that dark pictures count as well as bright ones.
+    int drawnPixelsOf(GENode* node) {
         node->setPosition(GEPoint(400, 240));
         scene->addChild(node);
         drawFrame();
-        int lit = 0;
-        for (const testsupport::RGBA& pixel : readRect(250, 140, 300, 200)) {
-            lit += (pixel.r > 64 || pixel.g > 64 || pixel.b > 64) ? 1 : 0;
-        }
+        const std::vector<testsupport::RGBA> after = readRect(250, 140, 300, 200);
         scene->removeChild(node, true);
-        return lit;
+        int changed = 0;
+        for (size_t i = 0; i < after.size(); ++i) {
+            changed += testsupport::pixelNear(after[i], background[i], 8) ? 0 : 1;
+        }
+        return changed;
     }
 
     std::unique_ptr<contenttest::DataFolderAccess> access;
+    std::vector<testsupport::RGBA> background; // the empty scene around the centre
 };
 
 TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
@@ -98,7 +103,7 @@ TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
                 ASSERT_FALSE(text.empty());
                 GELabelBMFont* label = GELabelBMFont::create(text.c_str(), output.path.c_str());
                 ASSERT_NE(label, nullptr);
-                EXPECT_GT(litPixelsOf(label), 20) << text;
+                EXPECT_GT(drawnPixelsOf(label), 20) << text;
                 ++drawn;
             } else if (endsWith(source.path, ".plist.sheet") && endsWith(output.path, ".plist")) {
                 GESpriteFrameCache* cache = GESpriteFrameCache::sharedSpriteFrameCache();
@@ -111,7 +116,7 @@ TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
                     SCOPED_TRACE(element->getStrKey());
                     GESpriteFrame* frame = cache->spriteFrameByName(element->getStrKey().c_str());
                     ASSERT_NE(frame, nullptr);
-                    EXPECT_GT(litPixelsOf(GESprite::createWithSpriteFrame(frame)), 20);
+                    EXPECT_GT(drawnPixelsOf(GESprite::createWithSpriteFrame(frame)), 20);
                     ++drawn;
                 }
                 sheet->release();
@@ -131,12 +136,12 @@ TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
                 GELabelAtlas* label =
                     GELabelAtlas::create(chars.c_str(), output.path.c_str(), cellWidth, cellHeight, chars[0]);
                 ASSERT_NE(label, nullptr);
-                EXPECT_GT(litPixelsOf(label), 20) << chars;
+                EXPECT_GT(drawnPixelsOf(label), 20) << chars;
                 ++drawn;
             } else if (endsWith(source.path, ".png.art")) {
                 GESprite* sprite = GESprite::create(output.path.c_str());
                 ASSERT_NE(sprite, nullptr);
-                EXPECT_GT(litPixelsOf(sprite), 20);
+                EXPECT_GT(drawnPixelsOf(sprite), 20);
                 ++drawn;
             }
         }

@@ -1,6 +1,6 @@
-// The game starts over the data folder the build wrote: Game::onInit reads the real configuration and
-// tables, and what they name fits together (the character maps match their cells, the fonts resolve
-// to their files, every label colour has a known role, the level-up rows name every next level).
+// The game starts over the data folder the build wrote: Game::onInit reads the real configuration,
+// texts and tables and builds the start screen, and what they name fits together (the character maps match their cells,
+// the fonts resolve to their files, every label colour has a known role, the level-up rows name every next level).
 #include "ContentTestSupport.h"
 
 #include "../engine/nodes/SpriteTestSupport.h"
@@ -9,59 +9,57 @@
 #include "Experience.h"
 #include "FontRegistry.h"
 #include "Game.h"
+#include "IGameScene.h"
+#include "nodes/GEDirector.h"
 #include "GameSettings.h"
 #include "LanguageText.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
+#include "TMDDescribe.h"
 #include "TestSupport.h"
 #include "UnitUpgradeCost.h"
+#include "scene/GameScenes.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GETextRasterizer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
-
-// The language files come with the screens; a data folder that has none of its own gets the stand-in
-// copies of the fixtures, stored encoded as the build stores them.
-const char* const kLanguageFiles[] = {"lang/English.lang"};
 
 class ContentStartupTest : public spritetest::SpriteSceneTest {
 protected:
     void SetUp() override {
         SpriteSceneTest::SetUp();
         ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        std::filesystem::copy(VEXHOLD_DATA_DIR, data.path(), std::filesystem::copy_options::recursive);
-        for (const char* language : kLanguageFiles) {
-            if (!std::filesystem::exists(data.path() + language)) {
-                data.write(language, contenttest::encodeAsset(testsupport::readFile(
-                                         testsupport::fixturePath(std::string("content/") + language))));
-            }
-        }
         access = std::make_unique<contenttest::DataFolderAccess>();
-        ge::GEFileUtils::sharedFileUtils()->setResourceRoot(data.path());
     }
     void TearDown() override {
+        GK::TMD::clearCache(1);
+        GK::clearCDCache();
         SpriteSceneTest::TearDown();
         access.reset();
     }
 
     testsupport::TempDir home;
-    testsupport::TempDir data;
     std::unique_ptr<contenttest::DataFolderAccess> access;
 };
 
 TEST_F(ContentStartupTest, TheGameStartsOverTheBuiltDataAndWhatTheConfigurationNamesFits) {
+    registerGameScenes();
     gktest::LogCapture log;
     Game game;
     ASSERT_TRUE(game.onInit()) << game.getInitFailure() << log.all();
     EXPECT_EQ(game.getInitFailure(), "");
     EXPECT_EQ(LanguageText::getInstance()->getLanguage(), "English");
+    ASSERT_NE(game.getCurrentScene(), nullptr) << "the start screen builds" << log.all();
+    director->replaceScene(game.getCurrentScene()->getScene());
+    drawFrame();
+    drawFrame();
+    EXPECT_TRUE(noGLError());
     EXPECT_EQ(log.countContaining("ERR", "invalid color type name"), 0u) << log.all();
     const GameSettings& settings = gameSettings();
 
