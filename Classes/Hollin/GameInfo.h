@@ -38,6 +38,16 @@ struct HeroInfo {
     bool recommend = false;
 };
 
+// The six stat texts a bestiary entry or a tower shows ("null" in the file reads as no text).
+struct StatTexts {
+    std::string life;
+    std::string defense;
+    std::string attack;
+    std::string attackRange;
+    std::string attackSpeed;
+    std::string moveSpeed;
+};
+
 struct UpgradeInfo {
     std::string name;
     std::string description;
@@ -51,12 +61,7 @@ struct GalleryInfo {
     std::string description;
     std::string icon;
     std::string iconBig;
-    std::string life;
-    std::string defense;
-    std::string attack;
-    std::string attackRange;
-    std::string attackSpeed;
-    std::string moveSpeed;
+    StatTexts stats;
     int lockGate = 0;
     int lockSubGate = 0;
 };
@@ -74,12 +79,7 @@ struct TrapInfo {
     int redStoneCost = 0;
     bool recommend = false;
     int lock = 0; // the tower's state in a new game: -1 locked, 0 available, 1 owned
-    std::string life;
-    std::string defense;
-    std::string attack;
-    std::string attackRange;
-    std::string attackSpeed;
-    std::string moveSpeed;
+    StatTexts stats;
 };
 
 struct AchievementInfo {

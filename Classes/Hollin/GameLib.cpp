@@ -34,10 +34,14 @@ bool isRecordOfType(RequiredValues& values, int expected) {
     return values.get("type", type) && type == expected;
 }
 
-// A stat text "null" stands for no text.
-void readStat(RequiredValues& values, const char* key, std::string& out) {
-    if (values.get(key, out) && out == "null") {
-        out.clear();
+// The six stat texts in the order of kStatKeys; a text "null" stands for no text.
+void readStats(RequiredValues& values, StatTexts& stats) {
+    std::string* texts[6] = {&stats.life,        &stats.defense,     &stats.attack,
+                             &stats.attackRange, &stats.attackSpeed, &stats.moveSpeed};
+    for (int type = 0; type < 6; ++type) {
+        if (values.get(kStatKeys[type], *texts[type]) && *texts[type] == "null") {
+            texts[type]->clear();
+        }
     }
 }
 
@@ -192,12 +196,7 @@ bool GameLib::addGallery(const GK::ObjectCD& node) {
     values.get("description", gallery.description);
     values.get("lock_gate", gallery.lockGate);
     values.get("lock_sub_gate", gallery.lockSubGate);
-    readStat(values, "life", gallery.life);
-    readStat(values, "defense", gallery.defense);
-    readStat(values, "attack", gallery.attack);
-    readStat(values, "attack_range", gallery.attackRange);
-    readStat(values, "attack_speed", gallery.attackSpeed);
-    readStat(values, "move_speed", gallery.moveSpeed);
+    readStats(values, gallery.stats);
     if (!values.ok()) {
         return false;
     }
@@ -223,12 +222,7 @@ bool GameLib::addTrap(const GK::ObjectCD& node) {
     values.get("after_cd", trap.afterCd);
     values.get("recommend", trap.recommend);
     values.get("lock", trap.lock);
-    readStat(values, "life", trap.life);
-    readStat(values, "defense", trap.defense);
-    readStat(values, "attack", trap.attack);
-    readStat(values, "attack_range", trap.attackRange);
-    readStat(values, "attack_speed", trap.attackSpeed);
-    readStat(values, "move_speed", trap.moveSpeed);
+    readStats(values, trap.stats);
     if (!values.ok() || !idInRange(node, "Tower", trap.id, kTowerIdCount)) {
         return false;
     }

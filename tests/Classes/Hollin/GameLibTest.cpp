@@ -55,15 +55,15 @@ TEST_F(GameLibTables, EveryRecordTypeIsReadWithItsOwnKeys) {
     EXPECT_FLOAT_EQ(tower->useCd, 2.5f);
     EXPECT_TRUE(tower->afterCd) << "an empty flag reads true";
     EXPECT_FALSE(tower->recommend);
-    EXPECT_EQ(tower->life, "100");
-    EXPECT_EQ(tower->defense, "") << "\"null\" is no text";
-    EXPECT_EQ(tower->moveSpeed, "");
+    EXPECT_EQ(tower->stats.life, "100");
+    EXPECT_EQ(tower->stats.defense, "") << "\"null\" is no text";
+    EXPECT_EQ(tower->stats.moveSpeed, "");
 
     const GalleryInfo* gallery = lib->findGallery(1);
     ASSERT_NE(gallery, nullptr);
     EXPECT_EQ(gallery->galleryType, 2);
-    EXPECT_EQ(gallery->attack, "");
-    EXPECT_EQ(gallery->moveSpeed, "80") << "the gallery keeps move_speed";
+    EXPECT_EQ(gallery->stats.attack, "");
+    EXPECT_EQ(gallery->stats.moveSpeed, "80") << "the gallery keeps move_speed";
     EXPECT_EQ(gallery->lockSubGate, 2);
 
     ASSERT_NE(lib->findUpgrade("arrow"), nullptr);
