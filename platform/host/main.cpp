@@ -1,6 +1,7 @@
 // The vexhold process: reads the host's own options, points the engine at the game's data folder and
 // runs the game in a window (or offscreen) until it quits. The game sees none of the options.
 #include "AppDelegate.h"
+#include "scene/GameScenes.h"
 #include "LocalNotification.h"
 #include "ShareManager.h"
 #include "platform/GEFileUtils.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     std::filesystem::path data = std::filesystem::absolute(options.dataDirectory, ignored);
     ge::GEFileUtils::sharedFileUtils()->setResourceRoot(data.empty() ? options.dataDirectory : data.string());
 
+    registerGameScenes();
     ge::GEHost host;
     host.setBadgeClearer([] { LocalNotification::getInstance()->clearBadge(); });
     host.setURLHandler([](const char* url) { return ShareManager::getInstance()->handleOpenURL(url); });

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,38 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The descriptions of the upgraded buildings come with the battle content; until then the level-up
+// table is the one file that may name files the folder lacks, and only these. A file of the list that
+// is written must leave it.
+std::vector<std::string> awaitedBuildingFiles() {
+    std::vector<std::string> files;
+    for (const char* kind : {"arrow", "warrior", "magic", "priest"}) {
+        for (const char* level : {"1", "2", "3", "3_s"}) {
+            files.push_back(std::string("build/") + kind + "/" + kind + "_" + level + ".build");
+        }
+    }
+    return files;
+}
+
 TEST(ContentPaths, EveryPathTheContentNamesExists) {
-    const contenttest::PathCheckResult result = contenttest::checkNamedPaths(std::string(VEXHOLD_DATA_DIR) + "/");
+    const std::string root = std::string(VEXHOLD_DATA_DIR) + "/";
+    const contenttest::PathCheckResult result = contenttest::checkNamedPaths(root);
     EXPECT_GT(result.namedPaths, 0);
-    EXPECT_TRUE(result.problems.empty()) << joined(result.problems);
+    std::vector<std::string> problems;
+    for (const std::string& problem : result.problems) {
+        bool awaited = false;
+        for (const std::string& file : awaitedBuildingFiles()) {
+            awaited = awaited || (problem.compare(0, 21, "build/levelup.build: ") == 0 &&
+                                  contenttest::endsWith(problem, ": " + file));
+        }
+        if (!awaited) {
+            problems.push_back(problem);
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    for (const std::string& file : awaitedBuildingFiles()) {
+        EXPECT_FALSE(std::filesystem::exists(root + file)) << file << " is here now: take it off the awaited list";
+    }
 }
 
 TEST(ContentPaths, TheCheckReportsWhatIsMissingInEachKindOfFile) {

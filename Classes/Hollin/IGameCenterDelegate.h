@@ -1,0 +1,54 @@
+#pragma once
+// IGameCenterDelegate: the callbacks of the platform's game-centre service (player authentication,
+// scores, friends, achievements). Every callback has an empty default, so a listener overrides only
+// what it uses. The records carry what the service reports; this platform reports nothing yet.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GameCenterPlayer {
+    std::string playerId;
+    std::string alias;
+    std::string displayName;
+    bool isFriend = false;
+};
+
+struct GameCenterScore {
+    std::string playerId;
+    std::string category;
+    int64_t value = 0;
+    int rank = 0;
+};
+
+struct GameCenterAchievement {
+    std::string identifier;
+    double percentComplete = 0.0;
+    bool completed = false;
+};
+
+struct GameCenterAchievementDescription {
+    std::string identifier;
+    std::string title;
+    std::string achievedDescription;
+    std::string unachievedDescription;
+    int maximumPoints = 0;
+};
+
+class IGameCenterDelegate {
+public:
+    virtual void onLocalPlayerAuthenticated(const GameCenterPlayer&) {}
+    virtual void onUpdateScoreBegin() {}
+    virtual void onUpdateScoreEnd() {}
+    virtual void onScoreSubmitted(int64_t, bool) {}
+    virtual void onTopScores(bool, int, int, const std::vector<GameCenterScore>&) {}
+    virtual void onFriends(const std::vector<GameCenterPlayer>&, bool) {}
+    virtual void onPlayers(const std::vector<GameCenterPlayer>&, bool) {}
+    virtual void onFriendScores(const std::vector<GameCenterScore>&, bool) {}
+    virtual void onAchievementsLoaded(const std::vector<GameCenterAchievement>&) {}
+    virtual void onAchievementMetadata(const std::vector<GameCenterAchievementDescription>&) {}
+
+protected:
+    // Listeners are never deleted through this interface.
+    ~IGameCenterDelegate() = default;
+};

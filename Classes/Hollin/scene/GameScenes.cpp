@@ -1,0 +1,22 @@
+#include "GameScenes.h"
+
+#include "CreditsScene.h"
+#include "Game.h"
+#include "LoadingScene.h"
+#include "MainScene.h"
+#include "StartScene.h"
+
+namespace {
+
+template <class Scene> IGameScene* makeScene() {
+    return new Scene();
+}
+
+} // namespace
+
+void registerGameScenes() {
+    Game::registerScene(Game::kStateStart, makeScene<StartScene>);
+    Game::registerScene(Game::kStateMain, makeScene<MainScene>);
+    Game::registerScene(Game::kStateLoading, makeScene<LoadingScene>);
+    Game::registerScene(Game::kStateCredits, makeScene<CreditsScene>);
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The scene classes of the game states, handed to Game::registerScene. The host registers them before
+// the launch; tests may register their own instead.
+
+// Registers the start screen (0), the main menu (1), the loading screen (12) and the credits (13).
+void registerGameScenes();

@@ -1,0 +1,28 @@
+#include "ScreenLayer.h"
+
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "StringUtils.h"
+
+bool ScreenLayer::buildContent() {
+    m_content = GK::createObjectFromFile(m_contentPath, 1);
+    if (!m_content) {
+        GK_LOG_ERROR(GK::stringFormat("The screen description %s cannot be built", m_contentPath), "game.scene");
+        return false;
+    }
+    return true;
+}
+
+void ScreenLayer::showContent() {
+    addChild(m_content);
+    m_content->applyAction();
+    m_content->collectTriggers();
+}
+
+GK::Object* ScreenLayer::findInContent(const char* name) const {
+    if (!m_content) {
+        return nullptr;
+    }
+    return m_content->getName() == name ? m_content : m_content->findObjectByName(name, 1);
+}

@@ -1,0 +1,190 @@
+// The game as it starts from the data folder the build wrote: the vexhold binary's screenshots show
+// the start screen and then the main menu; in process, the host's touches open the credits and come
+// back, switch the language to Chinese through the chooser, and leave the game.
+#include "AppDelegate.h"
+
+#include "Game.h"
+#include "IGameScene.h"
+#include "LanguageText.h"
+#include "Object.h"
+#include "SystemEvent.h"
+#include "UILabel.h"
+#include "base/GEArray.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "platform/GEFileUtils.h"
+#include "platform/GEHost.h"
+#include "scene/GameScenes.h"
+#include "scene/MainScene.h"
+#include "text/GELabelTTF.h"
+
+#include "ImageFixtures.h"
+#include "TestSupport.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+// Pixels of the screens' pictures (top-left origin) and their colours.
+const std::vector<int> kStartBackground = {24, 28, 56, 255};
+const std::vector<int> kEmblemGold = {200, 170, 90, 255};
+const std::vector<int> kMenuField = {34, 58, 38, 255};
+const std::vector<int> kButtonFrame = {230, 200, 120, 255};
+
+// Menu buttons in design points, y up.
+struct Point {
+    float x;
+    float y;
+};
+constexpr Point kCredits = {400, 245};
+constexpr Point kLanguage = {400, 180};
+constexpr Point kExit = {400, 115};
+constexpr Point kBack = {400, 80};
+constexpr Point kChinese = {400, 195};
+
+using Image = imagefixtures::RgbaImage;
+
+// Runs vexhold headless over the built data folder for `frames` frames and reads its last frame.
+bool screenshot(const testsupport::TempDir& dir, long frames, Image& image, std::string& output) {
+    const std::string shot = dir.path() + "shot.png";
+    const std::string log = dir.path() + "run.log";
+    const std::string command = std::string("'") + VEXHOLD_BINARY + "' --headless --frames " + std::to_string(frames) +
+                                " --screenshot '" + shot + "' > '" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    output = testsupport::readFile(log);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return false;
+    }
+    return imagefixtures::readRgbaPng(shot, image);
+}
+
+TEST(GameScreens, TheBinaryShowsTheStartScreenThenTheMainMenu) {
+    testsupport::TempDir dir;
+    Image image;
+    std::string output;
+    // A few frames: the start screen, its timed event still pending.
+    ASSERT_TRUE(screenshot(dir, 10, image, output)) << output;
+    ASSERT_EQ(image.width, 800);
+    EXPECT_EQ(image.at(20, 20), kStartBackground);
+    EXPECT_EQ(image.at(360, 180), kEmblemGold);
+
+    // Past the start screen's three seconds and its one-second fade: the main menu.
+    ASSERT_TRUE(screenshot(dir, 330, image, output)) << output;
+    EXPECT_EQ(image.at(20, 300), kMenuField);
+    EXPECT_EQ(image.at(291, 170), kButtonFrame) << "the play button's left edge";
+    EXPECT_EQ(image.at(70, 60), image.at(10, 60)) << "the game-centre button is hidden";
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+}
+
+int s_exitStatus = -1;
+void recordExit(int status) {
+    s_exitStatus = status;
+}
+
+class GameScreensInProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ge::GEHostOptions options;
+        options.headless = true;
+        ASSERT_TRUE(host.open(options));
+        ge::GEFileUtils::sharedFileUtils()->setResourceRoot(VEXHOLD_DATA_DIR);
+        registerGameScenes();
+        SystemEvent::setExitFunction(recordExit);
+        ASSERT_TRUE(host.launch(&application));
+        game = application.getGame();
+        ASSERT_NE(game, nullptr);
+    }
+    void TearDown() override { SystemEvent::setExitFunction(nullptr); }
+
+    // Runs the host's loop until `done` holds, at most `seconds` of wall time.
+    bool runUntil(const std::function<bool()>& done, double seconds = 10.0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end || !host.step()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Until the game is in `state` and its scene runs, transition over.
+    bool showing(int state) {
+        return runUntil([&] {
+            return game->getCurrentState() == state && game->getCurrentScene() &&
+                   ge::GEDirector::sharedDirector()->getRunningScene() == game->getCurrentScene()->getScene();
+        });
+    }
+    // A tap of the left mouse button at a design point, through SDL's queue.
+    void tap(Point point) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = static_cast<int>(point.x);
+            event.button.y = static_cast<int>(480.0f - point.y);
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            // Each press and release is handled in a turn of the loop of its own.
+            host.step();
+        }
+    }
+    GK::Object* runningChild(const std::string& name) {
+        ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+        const ge::GEArray* children = running ? running->getChildren() : nullptr;
+        for (unsigned i = 0; children && i < children->count(); ++i) {
+            auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+            if (object && object->getName() == name) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+    // The text of the label on the main menu's play button.
+    std::string playCaption() {
+        auto* main = dynamic_cast<MainScene*>(game->getCurrentScene());
+        GK::Object* play = main ? main->getLayer()->getContent()->findObjectByName("btn_play", 1) : nullptr;
+        const ge::GEArray* children = play ? play->getChildren() : nullptr;
+        for (unsigned i = 0; children && i < children->count(); ++i) {
+            if (auto* label = dynamic_cast<GK::UILabelTTF*>(static_cast<ge::GENode*>(children->objectAtIndex(i)))) {
+                return label->getCoreLabel()->getString();
+            }
+        }
+        return "";
+    }
+
+    ge::GEHost host;
+    AppDelegate application;
+    Game* game = nullptr;
+};
+
+TEST_F(GameScreensInProcess, TouchesOpenTheCreditsSwitchToChineseAndLeave) {
+    ASSERT_TRUE(showing(Game::kStateStart));
+    ASSERT_TRUE(showing(Game::kStateMain)) << "the start screen's timed event";
+    EXPECT_EQ(playCaption(), "Play");
+
+    tap(kCredits);
+    ASSERT_TRUE(showing(Game::kStateCredits));
+    tap(kBack);
+    ASSERT_TRUE(showing(Game::kStateMain));
+
+    tap(kLanguage);
+    ASSERT_TRUE(runUntil([&] { return runningChild("language_select") != nullptr; }));
+    tap(kChinese);
+    ASSERT_TRUE(showing(Game::kStateStart));
+    EXPECT_EQ(LanguageText::getInstance()->getLanguage(), "Chinese");
+    ASSERT_TRUE(showing(Game::kStateMain));
+    EXPECT_EQ(playCaption(), "开始游戏");
+    EXPECT_EQ(runningChild("language_select"), nullptr);
+
+    tap(kExit);
+    EXPECT_EQ(s_exitStatus, 0);
+}
+
+} // namespace
