@@ -18,11 +18,11 @@
 #include "scene/MainScene.h"
 #include "text/GELabelTTF.h"
 
+#include "ImageFixtures.h"
 #include "TestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -50,16 +50,7 @@ constexpr Point kExit = {400, 115};
 constexpr Point kBack = {400, 80};
 constexpr Point kChinese = {400, 195};
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-
-    std::vector<int> at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-    }
-};
+using Image = imagefixtures::RgbaImage;
 
 // Runs vexhold headless over the built data folder for `frames` frames and reads its last frame.
 bool screenshot(const testsupport::TempDir& dir, long frames, Image& image, std::string& output) {
@@ -72,16 +63,7 @@ bool screenshot(const testsupport::TempDir& dir, long frames, Image& image, std:
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return false;
     }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, shot.c_str())) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+    return imagefixtures::readRgbaPng(shot, image);
 }
 
 TEST(GameScreens, TheBinaryShowsTheStartScreenThenTheMainMenu) {

@@ -82,7 +82,7 @@ TEST(ContentDescriptions, EachReadsBackAsTheTreeOfItsSource) {
     LanguageText* texts = LanguageText::getInstance();
     // A reference without a text of its own shows text 0: a compiled file that lost its references
     // (stored as the empty texts of the tool's own process) cannot match.
-    texts->setText(0, "no text");
+    texts->setText(0, "[no text]");
     texts->setText(10050, "Sample title");
     contenttest::DataFolderAccess access;
 

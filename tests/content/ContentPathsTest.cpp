@@ -24,15 +24,24 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-// The descriptions of the upgraded buildings come with the battle content; until then the level-up
-// table is the one file that may name files the folder lacks, and only these. A file of the list that
-// is written must leave it.
-std::vector<std::string> awaitedBuildingFiles() {
-    std::vector<std::string> files;
+// Files that later content brings: the descriptions of the upgraded buildings (named by the level-up
+// table) and of the heroes (named by the game data tables). Only the named source may name them while
+// they are missing, and a file of the list that is written must leave it.
+struct AwaitedFile {
+    std::string namedBy;
+    std::string path;
+};
+
+std::vector<AwaitedFile> awaitedFiles() {
+    std::vector<AwaitedFile> files;
     for (const char* kind : {"arrow", "warrior", "magic", "priest"}) {
         for (const char* level : {"1", "2", "3", "3_s"}) {
-            files.push_back(std::string("build/") + kind + "/" + kind + "_" + level + ".build");
+            files.push_back(
+                {"build/levelup.build", std::string("build/") + kind + "/" + kind + "_" + level + ".build"});
         }
+    }
+    for (const char* hero : {"hero_knight", "hero_ranger", "hero_pyromancer"}) {
+        files.push_back({"cfg/game.data", std::string("farmer/") + hero + ".tmd"});
     }
     return files;
 }
@@ -44,17 +53,19 @@ TEST(ContentPaths, EveryPathTheContentNamesExists) {
     std::vector<std::string> problems;
     for (const std::string& problem : result.problems) {
         bool awaited = false;
-        for (const std::string& file : awaitedBuildingFiles()) {
-            awaited = awaited || (problem.compare(0, 21, "build/levelup.build: ") == 0 &&
-                                  contenttest::endsWith(problem, ": " + file));
+        for (const AwaitedFile& file : awaitedFiles()) {
+            const std::string prefix = file.namedBy + ": ";
+            awaited = awaited || (problem.compare(0, prefix.size(), prefix) == 0 &&
+                                  contenttest::endsWith(problem, ": " + file.path));
         }
         if (!awaited) {
             problems.push_back(problem);
         }
     }
     EXPECT_TRUE(problems.empty()) << joined(problems);
-    for (const std::string& file : awaitedBuildingFiles()) {
-        EXPECT_FALSE(std::filesystem::exists(root + file)) << file << " is here now: take it off the awaited list";
+    for (const AwaitedFile& file : awaitedFiles()) {
+        EXPECT_FALSE(std::filesystem::exists(root + file.path))
+            << file.path << " is here now: take it off the awaited list";
     }
 }
 

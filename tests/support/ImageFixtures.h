@@ -29,4 +29,16 @@ std::string encodeRgbaPng(int width, int height, const std::vector<uint8_t>& rgb
 // A baseline JPEG of 1 (grey) or 3 (RGB) components at the given quality.
 std::string encodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples, int quality = 100);
 
+// A PNG file read back as 8-bit RGBA, rows top-down (screenshots, generated pictures).
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+
+    // The pixel at (x, y) as {r, g, b, a}.
+    std::vector<int> at(int x, int y) const;
+};
+// False when the file cannot be read as a PNG.
+bool readRgbaPng(const std::string& path, RgbaImage& image);
+
 } // namespace imagefixtures

@@ -4,10 +4,10 @@
 
 #include "../../Classes/Hollin/GameTestData.h"
 
+#include "ImageFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,29 +35,7 @@ RunResult runVexhold(const testsupport::TempDir& dir, const std::string& argumen
     return result;
 }
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba; // rows top-down
-
-    std::vector<int> at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-    }
-};
-
-bool readPNG(const std::string& path, Image& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
-}
+using Image = imagefixtures::RgbaImage;
 
 const std::vector<int> kScene = {AppDelegate::kFirstSceneColor.r, AppDelegate::kFirstSceneColor.g,
                                  AppDelegate::kFirstSceneColor.b, 255};
@@ -106,7 +84,7 @@ TEST(Vexhold, TheScreenshotShowsTheFirstSceneOverTheWholeDesignArea) {
     RunResult run = runVexhold(dir, "--headless --frames 3 --screenshot '" + shot + "' --data '" + dir.path() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Image image;
-    ASSERT_TRUE(readPNG(shot, image));
+    ASSERT_TRUE(imagefixtures::readRgbaPng(shot, image));
     ASSERT_EQ(image.width, 800);
     ASSERT_EQ(image.height, 480);
     for (auto corner : {std::pair<int, int>{0, 0}, {799, 0}, {0, 479}, {799, 479}, {400, 240}}) {
@@ -122,7 +100,7 @@ TEST(Vexhold, AWiderWindowShowsTheDesignAreaCentredBetweenBars) {
                                         dir.path() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Image image;
-    ASSERT_TRUE(readPNG(shot, image));
+    ASSERT_TRUE(imagefixtures::readRgbaPng(shot, image));
     ASSERT_EQ(image.width, 1136);
     ASSERT_EQ(image.height, 640);
     // Scale 640 / 480: the picture is 1066.67 pixels wide at x = 34.67, drawn from pixel 34 to 1099.
