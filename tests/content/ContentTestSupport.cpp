@@ -6,7 +6,6 @@
 #include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -136,24 +135,6 @@ DataFolderAccess::DataFolderAccess() {
 
 DataFolderAccess::~DataFolderAccess() {
     ge::GEFileUtils::purgeFileUtils();
-}
-
-std::vector<int> Picture::at(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-}
-
-bool readPicture(const std::string& path, Picture& picture) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGBA;
-    picture.width = static_cast<int>(png.width);
-    picture.height = static_cast<int>(png.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, picture.rgba.data(), 0, nullptr) != 0;
 }
 
 int runTool(const std::string& tool, const std::vector<std::string>& arguments, std::string* output) {

@@ -3,6 +3,8 @@
 // as content/CMakeLists.txt), the built data folder and its plain copy, the game's asset decoding and
 // running the content tools.
 
+#include "ImageFixtures.h"
+
 #include <string>
 #include <vector>
 
@@ -54,15 +56,10 @@ public:
 };
 
 // A PNG file decoded to 8-bit RGBA, rows from the top.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-
-    // Channels r, g, b, a of one pixel.
-    std::vector<int> at(int x, int y) const;
-};
-bool readPicture(const std::string& path, Picture& picture);
+using Picture = imagefixtures::RgbaImage;
+inline bool readPicture(const std::string& path, Picture& picture) {
+    return imagefixtures::readRgbaPng(path, picture);
+}
 
 // Runs `tool` with the arguments (each quoted); returns its exit status and, in `output`, what it
 // printed on standard output and standard error.
