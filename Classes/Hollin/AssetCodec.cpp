@@ -35,3 +35,13 @@ unsigned char* decodeAssetData(const char* path, unsigned char* data, unsigned l
     }
     return data;
 }
+
+void encodeAssetBytes(const unsigned char* source, unsigned char* destination, size_t length) {
+    GK::initSubstitutionTable(kAssetSubstitutionTable);
+    GK::substituteEncode(source, destination, length);
+}
+
+void decodeAssetBytes(const unsigned char* source, unsigned char* destination, size_t length) {
+    GK::initSubstitutionTable(kAssetSubstitutionTable);
+    GK::substituteDecode(source, destination, length);
+}

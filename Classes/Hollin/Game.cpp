@@ -3,6 +3,7 @@
 #include "BuildMgr.h"
 #include "DataInterface.h"
 #include "Experience.h"
+#include "GameLib.h"
 #include "GameSettings.h"
 #include "IGameScene.h"
 #include "LanguageText.h"
@@ -141,6 +142,14 @@ bool Game::loadTables() {
     static const char* const kExperience = "farmer/experience.cfg";
     static const char* const kUpgradeCost = "build/build_uint_upgrade_cost.cfg";
     static const char* const kLevelup = "build/levelup.build";
+    static const char* const kGameData = "cfg/game.data";
+    static const char* const kMapData = "cfg/map.data";
+    if (!GameLib::getInstance()->init(kGameData)) {
+        return fail(GK::stringFormat("the table %s cannot be loaded", kGameData));
+    }
+    if (!GameLib::getInstance()->initMap(kMapData)) {
+        return fail(GK::stringFormat("the table %s cannot be loaded", kMapData));
+    }
     if (!Experience::getInstance()->init(kExperience)) {
         return fail(GK::stringFormat("the table %s cannot be loaded", kExperience));
     }

@@ -1,8 +1,11 @@
 #include "SystemEvent.h"
 
+#include "Achievement.h"
 #include "Game.h"
 #include "Log.h"
+#include "PlayerInfo.h"
 #include "Sound.h"
+#include "StringUtils.h"
 
 #include <cstdlib>
 
@@ -49,6 +52,52 @@ int stateOfScreenEvent(int id) {
     }
 }
 
+// The hero (45) or tower (46) reward: what it unlocks and where its state lives.
+struct UnlockReward {
+    const char* name;
+    const char* what;
+    const char* idKey;
+    int idCount;
+    uint8_t* states;
+};
+
+bool unlockReward(const GK::EventData& event, const UnlockReward& reward) {
+    Game::showEventEffect(event);
+    auto found = event.properties.find(reward.idKey);
+    if (found == event.properties.end()) {
+        GK_LOG_ERROR(GK::stringFormat("Game SystemEvent %s has invalid unlock %s attribute %s", reward.name,
+                                      reward.what, reward.idKey),
+                     "System.Debug");
+        return false;
+    }
+    const int id = GK::toInt(found->second);
+    // Compared unsigned, so negative ids are refused too.
+    if (static_cast<unsigned>(id) >= static_cast<unsigned>(reward.idCount)) {
+        GK_LOG_ERROR(GK::stringFormat("Game SystemEvent %s has invalid unlock %s id %d", reward.name, reward.what, id),
+                     "System.Debug");
+        return false;
+    }
+    const int type = GK::toInt(eventProperty(event, "unlock_type"));
+    PlayerInfo* player = PlayerInfo::getInstance();
+    if (type == 1) {
+        reward.states[id] = 1;
+        player->save();
+    } else if (type == 0) {
+        // An owned hero or tower stays owned.
+        if (reward.states[id] != 1) {
+            reward.states[id] = 0;
+            player->save();
+        }
+    } else {
+        GK_LOG_ERROR(GK::stringFormat("Game systemEvent %s has invalid reward type %d", reward.name, type),
+                     "System.Debug");
+        return false;
+    }
+    Achievement::checkAndNotify();
+    player->save();
+    return true;
+}
+
 } // namespace
 
 SystemEvent* SystemEvent::getInstance() {
@@ -70,6 +119,22 @@ bool SystemEvent::changeState(int state) {
     return true;
 }
 
+bool SystemEvent::selectSlot(int slot) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(slot);
+    if (!player->loadPlayerInfo()) {
+        player->reset();
+        player->save();
+    }
+    if (player->firstEntryDone) {
+        return changeState(Game::kStateMap);
+    }
+    const bool changed = changeState(Game::kStateLoading);
+    // Kept by the next save of the slot.
+    player->firstEntryDone = 1;
+    return changed;
+}
+
 bool SystemEvent::onEvent(int, const GK::EventData& event) {
     const int state = stateOfScreenEvent(event.eventId);
     if (state >= 0) {
@@ -79,6 +144,45 @@ bool SystemEvent::onEvent(int, const GK::EventData& event) {
     case 4: // SETID_EXIT_GAME
         Sound::shutdown();
         s_exit(0);
+        return true;
+    case 41: // SETID_SELECT_SLOT
+    case 42:
+    case 43:
+        return selectSlot(event.eventId - 40);
+    case 44: { // SETID_REWARD_CRYSTALS
+        Game::showEventEffect(event);
+        const int crystals = GK::toInt(eventProperty(event, "reward_crystals"));
+        if (crystals > 0) {
+            PlayerInfo* player = PlayerInfo::getInstance();
+            player->addCrystals(crystals);
+            player->save();
+            Achievement::checkAndNotify();
+        }
+        return true;
+    }
+    case 45: // SETID_REWARD_UNLOCK_HERO
+        return unlockReward(event, {"SETID_REWARD_UNLOCK_HERO", "hero", "reward_unlock_hero_id",
+                                    PlayerInfo::kHeroIdCount, PlayerInfo::getInstance()->heroState});
+    case 46: // SETID_REWARD_UNLOCK_TOWER
+        return unlockReward(event, {"SETID_REWARD_UNLOCK_TOWER", "tower", "reward_unlock_tower_id",
+                                    PlayerInfo::kTowerIdCount, PlayerInfo::getInstance()->towerState});
+    case 53: { // SETID_SET_NEWS_FLAG
+        const std::string value = eventProperty(event, "ui_news_event");
+        if (value.empty()) {
+            return true;
+        }
+        const int bit = GK::toInt(value);
+        if (bit >= 0 && bit <= 5) {
+            PlayerInfo::getInstance()->setNewsFlag(1u << bit);
+        } else {
+            GK_LOG_ERROR(GK::stringFormat("systemevnet %d has invalid param %s", 53, "ui_news_event"),
+                         "SystemEvent.Debug");
+        }
+        return true;
+    }
+    case 102: // SETID_ADD_COUNTER
+        Achievement::addCounter(8, GK::toInt(eventProperty(event, "count")), 0);
+        Achievement::checkAndNotify();
         return true;
     case 999998: // SETID_SHOW_LANGUAGE_SELECT
         Game::addToRunningScene(kLanguageSelect);

@@ -6,6 +6,10 @@
 //   screens (Game::changeState): 1 main, 5 map, 6 hero shop, 9 loading, 10 upgrades, 11 gallery,
 //     12 gallery selection, 13 tower shop, 14 store, 21 main (leaving a battle), 30 credits,
 //     31 save slots, 32 achievements, 33 start, 201 card lottery
+//   41, 42, 43 choose save slot 1, 2, 3 (a slot that cannot be loaded starts a new game)
+//   44 "reward_crystals", 45 "reward_unlock_hero_id", 46 "reward_unlock_tower_id" (with "unlock_type"
+//     1 owned, 0 available; "effect" shows on the running scene): rewards written to the save record
+//   53 "ui_news_event" 0..5 sets that news bit; 102 "count" is added to achievement counter 8
 //   4 shuts the audio engine down and exits with status 0
 //   999998 shows the language chooser "ui/language_select.TMD"
 //   999999 "language": switches to that language ("auto" when empty) and returns to the start
@@ -29,4 +33,7 @@ public:
 
 private:
     bool changeState(int state);
+    // Events 41..43: loads the slot's record, or starts a new game there; the first entry of a slot
+    // goes to the loading screen, later ones to the map.
+    bool selectSlot(int slot);
 };

@@ -3,6 +3,7 @@
 #include "base/GEString.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GELog.h"
+#include "platform/GESafeFile.h"
 #include "platform/GEXmlParser.h"
 
 #include <libxml/parser.h>
@@ -25,7 +26,6 @@ namespace {
 
 constexpr const char* kFileName = "UserDefault.xml";
 constexpr const char* kRootName = "userDefaultRoot";
-constexpr const char* kSetAsideSuffix = ".bad";
 constexpr int kStrictOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 GEUserDefault* s_instance = nullptr;
@@ -113,68 +113,7 @@ bool writeDocument(xmlDoc* doc, const std::string& path) {
         return false;
     }
 
-    std::string temporary = path + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        GELog("UserDefault: cannot create a temporary file beside %s (%s)", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = true;
-    const char* at = reinterpret_cast<const char*>(text);
-    size_t left = static_cast<size_t>(length);
-    while (ok && left > 0) {
-        ssize_t wrote = ::write(fd, at, left);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = wrote > 0;
-        if (ok) {
-            at += wrote;
-            left -= static_cast<size_t>(wrote);
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        GELog("UserDefault: cannot write %s (%s)", path.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
-    }
-    return ok;
-}
-
-// Renames `from` to `to` unless `to` exists; false (errno EEXIST) when it does.
-bool renameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // File systems without the no-replace rename: a hard link fails on an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    ::unlink(from.c_str());
-    return true;
-}
-
-// Renames an unreadable file to "<path>.bad", or "<path>.2.bad", "<path>.3.bad"... when that name is
-// taken, so an earlier set-aside file is never overwritten. False when the file stays where it is.
-bool setAside(const std::string& path) {
-    constexpr int kMaxSetAsideFiles = 1000;
-    for (int n = 1; n <= kMaxSetAsideFiles; ++n) {
-        std::string badPath = n == 1 ? path + kSetAsideSuffix : path + "." + std::to_string(n) + kSetAsideSuffix;
-        if (renameWithoutReplacing(path, badPath)) {
-            GELog("UserDefault: %s cannot be read; set aside as %s", path.c_str(), badPath.c_str());
-            return true;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    GELog("UserDefault: %s cannot be read and cannot be set aside (%s)", path.c_str(), std::strerror(errno));
-    return false;
+    return replaceFileContents(path, text, static_cast<size_t>(length), "UserDefault");
 }
 
 // What a damaged file still yields. A declaration libxml2 refuses (an unknown version, say) spoils
@@ -279,7 +218,7 @@ xmlDoc* loadDocument(const std::string& path, bool* writable) {
         GELog("UserDefault: kept the values that %s still yields", path.c_str());
     }
     xmlFreeDoc(salvaged);
-    if (!setAside(path)) {
+    if (!setFileAside(path, "UserDefault")) {
         *writable = false;
         GELog("UserDefault: %s is left untouched; values are kept for this run only", path.c_str());
         return doc;

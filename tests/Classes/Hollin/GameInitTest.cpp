@@ -93,6 +93,19 @@ TEST(GameInit, LaunchTableOverDataFolders) {
          }},
         {"no language_path", [](GameDataFolder& d) { d.config().remove("language_path"); }, false, "[language_path]",
          "Cannot Find The Value:[language_path]", [] {}},
+        {"game data child without type",
+         [](GameDataFolder& d) {
+             CDText tables = gametest::defaultGameData();
+             tables.children[0].remove("type");
+             d.writeEncoded("cfg/game.data", tables.str());
+         },
+         false, "cfg/game.data", "Cannot Find The Value:[type]", [] {}},
+        {"map gates 1 and 3",
+         [](GameDataFolder& d) {
+             d.writeEncoded("cfg/map.data",
+                            CDText{"Map", {}, {gametest::gateRecord(1, 1), gametest::gateRecord(3, 1)}}.str());
+         },
+         false, "cfg/map.data", "Gate index [3] failed", [] {}},
         {"unreadable level-up table",
          [](GameDataFolder& d) { std::remove((d.path() + "build/levelup.build").c_str()); }, false,
          "build/levelup.build", "", [] {}},

@@ -125,6 +125,154 @@ CDText defaultConfig() {
 
 } // namespace
 
+CDText heroRecord(int id) {
+    CDText hero{"Hero",
+                {{"type", "0"},
+                 {"id", std::to_string(id)},
+                 {"farmer", "farmer/hero.gk"},
+                 {"hero_name", "Hero " + std::to_string(id)},
+                 {"attack", "10"},
+                 {"defense", "5"},
+                 {"speed", "60"},
+                 {"life_max", "300"},
+                 {"attack_range", "50"},
+                 {"attack_speed", "1.0"},
+                 {"star_need", "100"},
+                 {"unlock_gate", "0"},
+                 {"unlock_sub_gate", "1"},
+                 {"avata_normal", "ui/h.png"},
+                 {"avata_gray", "ui/hg.png"},
+                 {"avata_big", "ui/hb.png"},
+                 {"avata_icon", "ui/hi.png"},
+                 {"hero_description", "A hero"},
+                 {"recommend", "true"}},
+                {}};
+    for (int n = 1; n <= 3; ++n) {
+        const std::string s = std::to_string(n);
+        hero.set("skill_icon_" + s, "ui/skill" + s + ".png");
+        hero.set("skill_icon_select_" + s, "ui/skill" + s + "s.png");
+        hero.set("s" + s + "_desc", "Skill " + s);
+        hero.set("s" + s + "_name", "Name " + s);
+        hero.set("s" + s + "_unlocklvl", "Level " + s);
+        hero.set("s" + s + "_cd", s + " s");
+        hero.set("s" + s + "_attr1", "First of " + s);
+    }
+    return hero;
+}
+
+CDText towerRecord(int id, int lock) {
+    return CDText{"Tower",
+                  {{"type", "3"},
+                   {"id", std::to_string(id)},
+                   {"name", "Tower " + std::to_string(id)},
+                   {"icon", "ui/t.png"},
+                   {"icon_big", "ui/tb.png"},
+                   {"description", "A tower"},
+                   {"cost", "40"},
+                   {"red_stone_cost", "(2*5)"},
+                   {"trap", "trap/t.trap"},
+                   {"use_cd", "2.5"},
+                   {"after_cd", ""},
+                   {"recommend", "0"},
+                   {"lock", std::to_string(lock)},
+                   {"life", "100"},
+                   {"defense", "null"},
+                   {"attack", "30"},
+                   {"attack_range", "200"},
+                   {"attack_speed", "1.5"},
+                   {"move_speed", "null"}},
+                  {}};
+}
+
+CDText galleryRecord(int id) {
+    return CDText{"Gallery",
+                  {{"type", "2"},
+                   {"id", std::to_string(id)},
+                   {"gallery_type", "2"},
+                   {"icon", "ui/g.png"},
+                   {"icon_big", "ui/gb.png"},
+                   {"description", "A goblin"},
+                   {"lock_gate", "1"},
+                   {"lock_sub_gate", "2"},
+                   {"life", "80"},
+                   {"defense", "2"},
+                   {"attack", "null"},
+                   {"attack_range", "20"},
+                   {"attack_speed", "1.0"},
+                   {"move_speed", "80"}},
+                  {}};
+}
+
+CDText upgradeRecord(const std::string& name, int starNeed) {
+    return CDText{"Upgrade",
+                  {{"type", "1"},
+                   {"name", name},
+                   {"star_need", std::to_string(starNeed)},
+                   {"icon", "ui/u.png"},
+                   {"description", "Better " + name}},
+                  {}};
+}
+
+CDText attrIconsRecord() {
+    CDText icons{"Icons", {{"type", "4"}}, {}};
+    for (const char* key : {"life", "defense", "attack", "attack_range", "attack_speed", "move_speed"}) {
+        icons.set(key, std::string("ui/attr_") + key + ".png");
+    }
+    return icons;
+}
+
+CDText achievementRecord(const std::string& category, int varId, int request) {
+    return CDText{"Achievement",
+                  {{"type", "5"},
+                   {"category", category},
+                   {"level", "1"},
+                   {"name", "Reach " + std::to_string(request)},
+                   {"desc", "Counter " + std::to_string(varId)},
+                   {"icon", "ui/a.png"},
+                   {"small_icon", "ui/as.png"},
+                   {"reward", "10"},
+                   {"var_id", std::to_string(varId)},
+                   {"request", std::to_string(request)}},
+                  {}};
+}
+
+CDText gateRecord(int gateIndex, int subGates, bool optional, int unlockNeedLevel) {
+    CDText gate{"Gate",
+                {{"gate_index", std::to_string(gateIndex)},
+                 {"sub_gate_cnt", std::to_string(subGates)},
+                 {"gate_name", "Gate " + std::to_string(gateIndex)},
+                 {"unlock_need_level", std::to_string(unlockNeedLevel)},
+                 {"is_optional_gate", optional ? "true" : "false"}},
+                {}};
+    for (int n = 1; n <= subGates; ++n) {
+        const std::string level = "gate/" + std::to_string(gateIndex) + "-" + std::to_string(n) + ".level";
+        gate.children.push_back(CDText{"SubGate",
+                                       {{"name", "Level " + std::to_string(n)},
+                                        {"easy", level},
+                                        {"normal", level},
+                                        {"hard", level},
+                                        {"desc", "d"},
+                                        {"tips", "t"},
+                                        {"screenshot", "s.png"},
+                                        {"easy_reward_crystals", "1"},
+                                        {"normal_reward_crystals", "2"},
+                                        {"hard_reward_crystals", "3"}},
+                                       {}});
+    }
+    return gate;
+}
+
+CDText defaultGameData() {
+    return CDText{"GameData",
+                  {},
+                  {heroRecord(0), heroRecord(1), towerRecord(1, 0), towerRecord(2, -1), galleryRecord(1),
+                   upgradeRecord("arrow", 15), attrIconsRecord(), achievementRecord("1", 0, 10)}};
+}
+
+CDText defaultMapData() {
+    return CDText{"Map", {}, {gateRecord(1, 2), gateRecord(2, 1)}};
+}
+
 std::string encode(const std::string& plain) {
     GK::initSubstitutionTable(getAssetSubstitutionTable());
     std::string stored = plain;
@@ -185,6 +333,8 @@ GameDataFolder::GameDataFolder() : m_config(defaultConfig()) {
     chinese[1] = "开始";
     writeEncoded("lang/English.lang", languageFile({"English"}, english));
     writeEncoded("lang/Chinese.lang", languageFile({"Chinese"}, chinese));
+    writeEncoded("cfg/game.data", defaultGameData().str());
+    writeEncoded("cfg/map.data", defaultMapData().str());
     writeEncoded("farmer/experience.cfg", CDText{"Config",
                                                  {},
                                                  {CDText{"Record",

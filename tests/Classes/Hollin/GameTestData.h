@@ -28,6 +28,23 @@ struct CDText {
     void remove(const std::string& key);
 };
 
+// Records of "cfg/game.data" with every key their reader needs: hero, tower, gallery, upgrade,
+// attribute icons, achievement level.
+CDText heroRecord(int id);
+CDText towerRecord(int id, int lock);
+CDText galleryRecord(int id);
+CDText upgradeRecord(const std::string& name, int starNeed);
+CDText attrIconsRecord();
+CDText achievementRecord(const std::string& category, int varId, int request);
+// A gate of "cfg/map.data" with `subGates` levels named "gate/<index>-<n>.level" for every
+// difficulty.
+CDText gateRecord(int gateIndex, int subGates, bool optional = false, int unlockNeedLevel = 1);
+
+// The tables the folder starts with: heroes 0 and 1, towers 1 (lock 0) and 2 (lock -1), one gallery,
+// one upgrade, the attribute icons, one achievement; gate 1 with two levels, gate 2 with one.
+CDText defaultGameData();
+CDText defaultMapData();
+
 class GameDataFolder {
 public:
     // Writes a complete, valid data folder.

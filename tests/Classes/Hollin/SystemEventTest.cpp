@@ -4,16 +4,23 @@
 
 #include "../../engine/nodes/DirectorFixture.h"
 #include "../../libs/GK_Library/TMDBytes.h"
+#include "Achievement.h"
 #include "Game.h"
 #include "GameTestData.h"
 #include "LanguageText.h"
+#include "LogCapture.h"
 #include "Object.h"
+#include "PlayerInfo.h"
 #include "RecordingGameScene.h"
 #include "base/GEArray.h"
 #include "platform/SoundEngine.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -145,6 +152,148 @@ TEST_F(SystemEventTest, AnEventsEffectShowsAboveEverythingInTheRunningScene) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->getName(), "sparkle");
     EXPECT_EQ(shown->getZOrder(), 100000);
+}
+
+} // namespace
+
+namespace {
+
+// The save-slot and reward rows, over a writable folder of their own.
+class SystemEventRecord : public SystemEventTest {
+protected:
+    void SetUp() override {
+        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
+        SystemEventTest::SetUp();
+    }
+
+    std::string slotFile(int slot) const { return home.path() + "KTB_PlayerInfo_" + std::to_string(slot); }
+
+    testsupport::TempDir home;
+    PlayerInfo* player = PlayerInfo::getInstance();
+};
+
+TEST_F(SystemEventRecord, ChoosingASlotLoadsItOrStartsANewGameThere) {
+    EXPECT_TRUE(raise(41));
+    EXPECT_EQ(game.getCurrentState(), Game::kStateLoading) << "a slot's first entry loads";
+    EXPECT_EQ(player->getSlot(), 1);
+    EXPECT_EQ(player->firstEntryDone, 1);
+    const std::string fresh = testsupport::readFile(slotFile(1));
+    ASSERT_EQ(fresh.size(), 3976u) << "the new game is saved";
+    EXPECT_EQ(player->crystals, 30);
+    EXPECT_EQ(player->heroState[0], 1);
+    EXPECT_EQ(player->towerState[1], 0);
+
+    player->crystals = 55;
+    ASSERT_TRUE(player->save());
+    frameAt(now + 0.125);
+    EXPECT_TRUE(raise(1));
+    EXPECT_TRUE(raise(41));
+    EXPECT_EQ(game.getCurrentState(), Game::kStateMap) << "a slot entered before goes to the map";
+    EXPECT_EQ(player->crystals, 55);
+
+    home.write("KTB_PlayerInfo_3", "torn");
+    EXPECT_TRUE(raise(43));
+    EXPECT_EQ(player->crystals, 30) << "a damaged slot starts afresh";
+    EXPECT_EQ(testsupport::readFile(slotFile(3) + ".bad"), "torn");
+    EXPECT_EQ(testsupport::readFile(slotFile(3)).size(), 3976u);
+}
+
+TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
+    ASSERT_TRUE(raise(42));
+    player->heroState[99] = 1;
+    player->heroState[98] = 0xFF;
+    ASSERT_TRUE(player->save());
+    const std::string before = testsupport::readFile(slotFile(2));
+    struct Case {
+        const char* name;
+        int id;
+        std::map<std::string, std::string> properties;
+        bool handled;
+        std::function<void()> check;
+        const char* logged;
+    };
+    const Case refused[] = {
+        {"hero 100",
+         45,
+         {{"reward_unlock_hero_id", "100"}, {"unlock_type", "1"}},
+         false,
+         [] {},
+         "invalid unlock hero id 100"},
+        {"hero -1",
+         45,
+         {{"reward_unlock_hero_id", "-1"}, {"unlock_type", "1"}},
+         false,
+         [] {},
+         "invalid unlock hero id -1"},
+        {"no hero id", 45, {{"unlock_type", "1"}}, false, [] {}, "invalid unlock hero attribute reward_unlock_hero_id"},
+        {"reward type 2",
+         45,
+         {{"reward_unlock_hero_id", "3"}, {"unlock_type", "2"}},
+         false,
+         [] {},
+         "invalid reward type 2"},
+        {"tower 127",
+         46,
+         {{"reward_unlock_tower_id", "127"}, {"unlock_type", "1"}},
+         false,
+         [] {},
+         "invalid unlock tower id 127"},
+        {"no crystals", 44, {{"reward_crystals", "0"}}, true, [] {}, ""},
+        {"news 6",
+         53,
+         {{"ui_news_event", "6"}},
+         true,
+         [] { EXPECT_EQ(PlayerInfo::getInstance()->newsFlags, 0u); },
+         "systemevnet 53 has invalid param ui_news_event"},
+        {"no news", 53, {}, true, [] {}, ""},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        gktest::LogCapture log;
+        EXPECT_EQ(raise(c.id, c.properties), c.handled);
+        c.check();
+        if (*c.logged) {
+            EXPECT_EQ(log.countContaining("ERR", c.logged), 1u) << log.all();
+        }
+        EXPECT_EQ(testsupport::readFile(slotFile(2)), before) << "nothing saved";
+    }
+
+    const Case applied[] = {
+        {"owned hero offered",
+         45,
+         {{"reward_unlock_hero_id", "99"}, {"unlock_type", "0"}},
+         true,
+         [this] { EXPECT_EQ(player->heroState[99], 1) << "stays owned"; },
+         ""},
+        {"locked hero offered",
+         45,
+         {{"reward_unlock_hero_id", "98"}, {"unlock_type", "0"}},
+         true,
+         [this] { EXPECT_EQ(player->heroState[98], 0); },
+         ""},
+        {"tower given",
+         46,
+         {{"reward_unlock_tower_id", "126"}, {"unlock_type", "1"}},
+         true,
+         [this] { EXPECT_EQ(player->towerState[126], 1); },
+         ""},
+        {"crystals", 44, {{"reward_crystals", "25"}}, true, [this] { EXPECT_EQ(player->crystals, 55); }, ""},
+        {"news 4", 53, {{"ui_news_event", "4"}}, true, [this] { EXPECT_EQ(player->newsFlags, 16u); }, ""},
+    };
+    for (const Case& c : applied) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(raise(c.id, c.properties));
+        c.check();
+        PlayerRecord inMemory = *player;
+        ASSERT_TRUE(player->loadPlayerInfo());
+        player->version = inMemory.version;
+        std::memcpy(player->date, inMemory.date, sizeof(inMemory.date));
+        EXPECT_EQ(std::memcmp(static_cast<PlayerRecord*>(player), &inMemory, sizeof(inMemory)), 0) << "saved";
+    }
+
+    EXPECT_TRUE(raise(102, {{"count", "3"}}));
+    EXPECT_TRUE(raise(102, {{"count", "-1"}}));
+    EXPECT_EQ(Achievement::getCounter(8), 2);
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// Achievement: the 64 statistics counters of the save record (PlayerInfo) that achievements watch,
+// read and changed through free operations; no instance. Nothing here saves: callers save.
+
+class Achievement {
+public:
+    // counter[index] + delta; a negative sum becomes 0 in mode 2, its absolute value in mode 1 and
+    // stays as it is in any other mode. An index outside 0..63 is logged and changes nothing.
+    static void addCounter(int index, int delta, int mode);
+    // counter[index]; 0 (logged) for an index outside 0..63.
+    static int getCounter(int index);
+    // The grant pass over the achievement levels. The grants (reached flags, rewards, notices) arrive
+    // with the achievement screens; until then the pass grants nothing.
+    static void checkAndNotify();
+};

@@ -1,0 +1,39 @@
+// Fuzz target: the bytes as a save slot file. A slot that loads holds only values in range and
+// survives a save and a second load unchanged; one that does not load is set aside.
+
+#include "FuzzSupport.h"
+#include "PlayerInfo.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string home = fuzzsupport::scratchFolder() + "home/";
+    setenv("VEXHOLD_HOME", home.c_str(), 1);
+    fuzzsupport::emptyFolder(home);
+    fuzzsupport::writeScratchFile("home/KTB_PlayerInfo_1", data, size);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(1);
+    if (!player->loadPlayerInfo()) {
+        return 0;
+    }
+    if (std::memchr(player->date, 0, sizeof(player->date)) == nullptr || player->version != 101 ||
+        player->selectedHero < 0 || player->selectedHero > 99 || player->progressGate < 0 ||
+        player->newProgressPending > 1) {
+        __builtin_trap();
+    }
+    for (uint8_t star : player->stars) {
+        if (star > 5) {
+            __builtin_trap();
+        }
+    }
+    const PlayerRecord loaded = *player;
+    if (!player->save() || !player->loadPlayerInfo() ||
+        std::memcmp(&loaded, static_cast<PlayerRecord*>(player), sizeof(loaded)) != 0) {
+        __builtin_trap();
+    }
+    return 0;
+}
