@@ -3,6 +3,7 @@
 #include "AssetCodec.h"
 #include "DataInterface.h"
 #include "Game.h"
+#include "GameScene.h"
 #include "GameLib.h"
 #include "IGameScene.h"
 #include "LocalNotification.h"
@@ -102,6 +103,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     m_game.reset();
     m_game = std::make_unique<Game>();
+    Game::registerScene(Game::kStateBattle, GameScene::create);
     if (!m_game->onInit()) {
         return launchFailed(m_game->getInitFailure());
     }

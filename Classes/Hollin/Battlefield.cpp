@@ -1,7 +1,20 @@
 #include "Battlefield.h"
 
+#include "Achievement.h"
 #include "ActionKinds.h"
 #include "BlockGrid.h"
+#include "BuildLayout.h"
+#include "Decal.h"
+#include "DescriptionReader.h"
+#include "Expression.h"
+#include "GameInfo.h"
+#include "GameLib.h"
+#include "Gate.h"
+#include "ObjectCD.h"
+#include "PlayerInfo.h"
+#include "StringUtils.h"
+#include "UILabel.h"
+#include "nodes/GESprite.h"
 #include "CooldownButton.h"
 #include "DataInterface.h"
 #include "EventReceiver.h"
@@ -34,6 +47,11 @@ float g_goldAccumulator = 0.0f;
 float g_redStoneAccumulator = 0.0f;
 
 constexpr int kSystemEventRemoveLayerMask = 81;
+// Achievement counters: the arena score, the level's statistics and the red stone spent on towers.
+constexpr int kArenaScoreCounter = 16;
+constexpr int kFirstLevelCounter = 18;
+constexpr int kLastLevelCounter = 31;
+constexpr int kRedStoneSpentCounter = 23;
 const int kLayerZ[Battlefield::kLayerCount] = {1, 2, 5, 6, 7, 8};
 
 int depthOf(const ge::GENode* view) {
@@ -116,10 +134,15 @@ bool Battlefield::start() {
 void Battlefield::clear() {
     GlobalEffect::clearAll();
     clearObjects();
+    m_gate.reset();
+    m_layout.reset();
     m_blockGrid.reset();
     m_cells.clear();
     setFailurePanel(nullptr);
     setCompletionPanel(nullptr);
+    m_resultLabels.fill(nullptr);
+    m_background.reset();
+    PlayerInfo::getInstance()->save();
 }
 
 void Battlefield::clearObjects() {
@@ -199,8 +222,16 @@ void Battlefield::updateGate(float) {}
 void Battlefield::checkArenaEnd() {}
 
 void Battlefield::updateResultCounters(float dt) {
-    for (ShiftyNumber& counter : m_resultCounters) {
-        counter.step(dt);
+    for (int i = 0; i < kResultCount; ++i) {
+        m_resultCounters[i].step(dt);
+        const int shown = m_resultCounters[i].getShown();
+        // Labels are rewritten only when their number changed.
+        if (shown != m_resultShown[i]) {
+            if (auto* label = dynamic_cast<GK::UILabelBase*>(m_resultLabels[i])) {
+                label->setText(std::to_string(shown));
+                m_resultShown[i] = shown;
+            }
+        }
     }
 }
 
@@ -497,10 +528,10 @@ bool Battlefield::queryGridAt(int column, int row, VisionMask* mask, int mode, i
 // Purse ---------------------------------------------------------------------------------------------
 
 void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay) {
-    m_goldGrowUnit = goldUnit;
-    m_goldGrowDelay = goldDelay;
-    m_redStoneGrowUnit = redStoneUnit;
-    m_redStoneGrowDelay = redStoneDelay;
+    m_settings.goldGrowUnit = goldUnit;
+    m_settings.goldGrowDelay = goldDelay;
+    m_settings.redStoneGrowUnit = redStoneUnit;
+    m_settings.redStoneGrowDelay = redStoneDelay;
 }
 
 void Battlefield::addMoney(int amount) {
@@ -522,6 +553,7 @@ void Battlefield::addRedStone(int amount) {
 }
 
 bool Battlefield::spendRedStone(int amount) {
+    Achievement::addCounter(kRedStoneSpentCounter, amount, 0);
     m_redStone = std::max(0, m_redStone - amount);
     refreshAffordability();
     redStoneCounter().setTarget(m_redStone);
@@ -536,15 +568,15 @@ void Battlefield::refreshAffordability() {
 }
 
 void Battlefield::growResources(float elapsed) {
-    if (g_goldAccumulator - static_cast<float>(m_goldGrowDelay) >= 0.0f) {
+    if (g_goldAccumulator - static_cast<float>(m_settings.goldGrowDelay) >= 0.0f) {
         g_goldAccumulator = 0.0f;
-        addMoney(m_goldGrowUnit);
+        addMoney(m_settings.goldGrowUnit);
     } else {
         g_goldAccumulator += elapsed;
     }
-    if (g_redStoneAccumulator - static_cast<float>(m_redStoneGrowDelay) >= 0.0f) {
+    if (g_redStoneAccumulator - static_cast<float>(m_settings.redStoneGrowDelay) >= 0.0f) {
         g_redStoneAccumulator = 0.0f;
-        addRedStone(m_redStoneGrowUnit);
+        addRedStone(m_settings.redStoneGrowUnit);
     } else {
         g_redStoneAccumulator += elapsed;
     }
@@ -592,8 +624,12 @@ void Battlefield::missionFailed() {
     m_missionFailed = true;
     m_endDelay = kEndDelaySeconds;
     GlobalEffect::clearAll();
-    if (DataInterface* analytics = DataInterface::getInstance()) {
-        analytics->logEventWithAttributes("MissionFailed", "MissionFailed", {{"gate", m_levelFileName}});
+    if (!m_settings.arenaModel) {
+        if (DataInterface* analytics = DataInterface::getInstance()) {
+            analytics->logEventWithAttributes("MissionFailed", "MissionFailed",
+                                              {{"hero", m_heroPath}, {"gate", m_levelFileName}});
+        }
+        PlayerInfo::getInstance()->save();
     }
 }
 
@@ -604,6 +640,9 @@ void Battlefield::missionCompleted() {
     m_missionCompleted = true;
     m_endDelay = kEndDelaySeconds;
     GlobalEffect::clearAll();
+    if (m_gate) {
+        m_gate->setStopped(true);
+    }
 }
 
 void Battlefield::updateEndDelay(float dt) {
@@ -618,7 +657,7 @@ void Battlefield::updateEndDelay(float dt) {
 
 void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
     m_paused = paused;
-    if (toggleHud && !m_hideUi && m_layers[kLayerHud] != nullptr) {
+    if (toggleHud && !m_settings.hideUi && m_layers[kLayerHud] != nullptr) {
         m_layers[kLayerHud]->setVisible(!paused);
     }
     if (!showPanel) {
@@ -632,7 +671,7 @@ void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
                 // Without a panel there would be no way back into the battle.
                 GK_LOG_ERROR(std::string("pause panel cannot be made: ") + kPausePanelFile, "Debug.Battlefield");
                 m_paused = false;
-                if (toggleHud && !m_hideUi && m_layers[kLayerHud] != nullptr) {
+                if (toggleHud && !m_settings.hideUi && m_layers[kLayerHud] != nullptr) {
                     m_layers[kLayerHud]->setVisible(true);
                 }
                 return;
@@ -692,4 +731,285 @@ void Battlefield::addMarchPathBuild(int buildId) {
         return;
     }
     m_marchPathBuilds.push_back(buildId);
+}
+
+// Level loading -------------------------------------------------------------------------------------
+
+bool Battlefield::readLevelKeys(const GK::ObjectCD& level) {
+    const GK::DescriptionReader reader(level, "loadLevel");
+    const struct {
+        const char* key;
+        std::string* out;
+    } paths[] = {
+        {"name", &m_levelName},         {"background", &m_backgroundPath},
+        {"sky_scene", &m_skyScenePath}, {"scene", &m_scenePath},
+        {"gate", &m_gatePath},          {"layout", &m_layoutPath},
+        {"block", &m_blockPath},        {"next", &m_nextPath},
+        {"weather", &m_weatherPath},
+    };
+    for (const auto& entry : paths) {
+        if (!reader.requireString(entry.key, *entry.out)) {
+            return false;
+        }
+    }
+    LevelSettings& s = m_settings;
+    const struct {
+        const char* key;
+        float* out;
+    } floats[] = {{"next_map_x", &m_nextMapX},
+                  {"next_map_y", &m_nextMapY},
+                  {"hero_pos_x", &s.heroPosX},
+                  {"hero_pos_y", &s.heroPosY}};
+    for (const auto& entry : floats) {
+        if (!reader.requireFloat(entry.key, entry.out)) {
+            return false;
+        }
+    }
+    const struct {
+        const char* key;
+        int* out;
+    } ints[] = {
+        {"gold_grow_unit", &s.goldGrowUnit},
+        {"gold_grow_delay", &s.goldGrowDelay},
+        {"red_stone_grow_unit", &s.redStoneGrowUnit},
+        {"red_stone_grow_delay", &s.redStoneGrowDelay},
+        {"level_total_hero_score", &s.levelTotalHeroScore},
+        {"level_total_farmer_score", &s.levelTotalFarmerScore},
+        {"level_total_tower_score", &s.levelTotalTowerScore},
+        {"hero_dead_score", &s.heroDeadScore},
+        {"farmer_dead_score", &s.farmerDeadScore},
+        {"tower_dead_score", &s.towerDeadScore},
+        {"enemy_score", &s.enemyScore},
+        {"star_level_5", &s.starLevel5},
+        {"star_level_4", &s.starLevel4},
+        {"star_level_3", &s.starLevel3},
+        {"star_level_2", &s.starLevel2},
+    };
+    for (const auto& entry : ints) {
+        if (!reader.requireInt(entry.key, entry.out)) {
+            return false;
+        }
+    }
+    if (!reader.requireFloat("get_gold_count_factory", &s.getGoldCountFactory) ||
+        !reader.requireFloat("get_gold_speed_factory", &s.getGoldSpeedFactory)) {
+        return false;
+    }
+    s.lootCrystalsRatio = 0;
+    s.lootCrystalsMin = 0;
+    s.lootCrystalsMax = 0;
+    s.hideUi = false;
+    s.unallowOperate = false;
+    s.arenaModel = false;
+    reader.getInt("loot_crystals_ratio", &s.lootCrystalsRatio);
+    reader.getInt("loot_crystals_min", &s.lootCrystalsMin);
+    reader.getInt("loot_crystals_max", &s.lootCrystalsMax);
+    reader.getBool("hide_ui", &s.hideUi);
+    reader.getBool("unallow_operate", &s.unallowOperate);
+    reader.getBool("arena_model", &s.arenaModel);
+    return true;
+}
+
+GK::Object* Battlefield::loadSceneObject(const std::string& path, const char* what) {
+    GK::Object* scene = GK::createObjectFromFile(path.c_str(), 1);
+    if (scene == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("Load battlefield %s failed! %s", what, path.c_str()), "game.battlefield");
+        return nullptr;
+    }
+    scene->applyAction();
+    return scene;
+}
+
+bool Battlefield::loadLevel(const std::string& path) {
+    GK_LOG_INFO(
+        GK::stringFormat("...........................Load Level %s..................................", path.c_str()),
+        "A");
+    const GK::ObjectCD* level = GK::loadCDFile(path.c_str(), 1);
+    if (level == nullptr) {
+        return false;
+    }
+    setLevelPaths(path, m_nextPath, m_nextMapX, m_nextMapY);
+    m_failurePanelFile = kFailurePanelFile;
+    if (!readLevelKeys(*level)) {
+        return false;
+    }
+    if (m_settings.arenaModel) {
+        m_failurePanelFile = kArenaFailurePanelFile;
+        Achievement::addCounter(kArenaScoreCounter, -Achievement::getCounter(kArenaScoreCounter), 0);
+    }
+    const GameLib* lib = GameLib::getInstance();
+    GK::defineExpressionConstant("CURRENT_LEVEL_NAME",
+                                 GK::stringFormat("%d-%d", lib->currentGate + 1, lib->currentSubGate + 1));
+    initGrid();
+
+    m_runWhilePaused = false;
+    m_settings.neutralMax = 0;
+    int startMoney = 0;
+    int startRedStone = 0;
+    const GK::DescriptionReader reader(*level, "loadLevel");
+    reader.getInt("neutral_max", &m_settings.neutralMax);
+    reader.getInt("start_money", &startMoney);
+    reader.getInt("start_red_stone", &startRedStone);
+    m_nextMapY = kFieldHeight - m_nextMapY;
+    m_money = startMoney;
+    m_redStone = startRedStone;
+    moneyCounter().setTarget(m_money);
+    redStoneCounter().setTarget(m_redStone);
+    const HeroInfo* hero = lib->findHero(PlayerInfo::getInstance()->selectedHero);
+    m_heroPath = hero != nullptr ? hero->farmer : std::string();
+
+    for (std::string* relative :
+         {&m_backgroundPath, &m_skyScenePath, &m_scenePath, &m_gatePath, &m_layoutPath, &m_blockPath, &m_nextPath}) {
+        if (!relative->empty()) {
+            std::string resolved;
+            GK::ObjectCD::resolvePath(resolved, level, *relative);
+            *relative = resolved;
+        }
+    }
+
+    if (!loadLayersAndPanels()) {
+        GK_LOG_ERROR("Load layer failed! " + path, "game.battlefield");
+        return false;
+    }
+    if (!loadBackground(m_backgroundPath)) {
+        GK_LOG_ERROR("Load battlefield background failed! " + m_backgroundPath, "game.battlefield");
+        return false;
+    }
+    if (m_sceneObject != nullptr) {
+        m_sceneObject->removeFromParentAndCleanup(true);
+        m_sceneObject = nullptr;
+    }
+    if (!m_scenePath.empty()) {
+        m_sceneObject = loadSceneObject(m_scenePath, "scene");
+        if (m_sceneObject == nullptr) {
+            return false;
+        }
+        addChild(m_sceneObject, m_sceneObject->getZOrder());
+    }
+    if (!m_skyScenePath.empty()) {
+        GK::Object* sky = loadSceneObject(m_skyScenePath, "sky scene");
+        if (sky == nullptr) {
+            return false;
+        }
+        m_layers[kLayerSky]->addChild(sky, sky->getZOrder());
+    }
+    m_gate = std::make_unique<Gate>();
+    if (!m_gate->load(m_gatePath)) {
+        GK_LOG_ERROR("Load battlefield gate failed! " + m_gatePath, "game.battlefield");
+        return false;
+    }
+    m_layout = std::make_unique<BuildLayout>();
+    if (!m_layout->init(m_layoutPath)) {
+        GK_LOG_ERROR("Load battlefield build layout failed! " + m_layoutPath, "game.battlefield");
+        return false;
+    }
+    m_blockGrid = std::make_unique<BlockGrid>();
+    if (!m_blockGrid->load(m_blockPath)) {
+        GK_LOG_ERROR("Load battlefield block grid failed! " + m_blockPath, "game.battlefield");
+        return false;
+    }
+    if (!m_weatherPath.empty()) {
+        GK_LOG_INFO("weather is not shown yet: " + m_weatherPath, "game.battlefield");
+    }
+    m_paused = false;
+    m_missionFailed = false;
+    m_missionCompleted = false;
+    m_endDelay = kEndDelaySeconds;
+
+    m_marchPathBuilds.clear();
+    m_battleTime = 0.0f;
+    for (int counter = kFirstLevelCounter; counter <= kLastLevelCounter; ++counter) {
+        Achievement::addCounter(counter, -Achievement::getCounter(counter), 0);
+    }
+    for (int i = 0; i < 5; ++i) {
+        Achievement::addCounter(kFirstLevelCounter + i, Achievement::getCounter(i), 0);
+    }
+    GK::EventData removeMask;
+    removeMask.eventId = kSystemEventRemoveLayerMask;
+    removeMask.eventTarget = "system";
+    GK::dispatchEvent(-1, removeMask);
+    g_pausedByPanel = false;
+    m_completionReward = 0;
+
+    if (m_levelFileName == kClosingLevel) {
+        m_layers[kLayerHud]->setVisible(false);
+        m_runWhilePaused = true;
+        g_operationsAllowed = false;
+        m_paused = false;
+    } else {
+        m_layers[kLayerHud]->setVisible(!m_settings.hideUi);
+        g_operationsAllowed = !m_settings.unallowOperate;
+    }
+    GK_LOG_INFO("...........................Load Level OK.........................", "A");
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithAttributes("LoadLevel", "LoadLevel", {{m_levelFileName, ""}});
+    }
+    return true;
+}
+
+bool Battlefield::loadBackground(const std::string& path) {
+    m_background = std::make_unique<GK::DecalTarget>();
+    if (!m_background->load(path.c_str())) {
+        return false;
+    }
+    if (m_backgroundSprite != nullptr) {
+        m_backgroundSprite->removeFromParentAndCleanup(true);
+    }
+    m_backgroundSprite = ge::GESprite::createWithTexture(m_background->getTexture());
+    if (m_backgroundSprite == nullptr) {
+        return false;
+    }
+    addChild(m_backgroundSprite, 0);
+    m_backgroundSprite->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+    return true;
+}
+
+bool Battlefield::loadLayersAndPanels() {
+    loadLayers();
+    m_resultLabels.fill(nullptr);
+    const struct {
+        const std::string file;
+        GK::Object*& slot;
+    } panels[] = {{m_failurePanelFile, m_failurePanel}, {kCompletionPanelFile, m_completionPanel}};
+    for (const auto& panel : panels) {
+        replacePanel(panel.slot, nullptr);
+        GK::Object* made = GK::createObjectFromFile(panel.file.c_str(), 0);
+        if (made == nullptr) {
+            GK_LOG_ERROR("result panel cannot be made: " + panel.file, "game.battlefield");
+            return false;
+        }
+        replacePanel(panel.slot, made);
+        addChild(made, kPanelZ);
+        made->setVisible(false);
+    }
+    for (int i = 0; i < kResultCount; ++i) {
+        const std::string name = GK::stringFormat("score_%d", i + 1);
+        m_resultLabels[i] = m_completionPanel->findObjectByName(name, 1);
+        if (m_resultLabels[i] == nullptr) {
+            GK_LOG_ERROR("result label missing: " + name, "game.battlefield");
+            return false;
+        }
+    }
+    for (const char* hidden : {"btn_home_91", "btn_share_91", "btn_home_gamecenter", "btn_share_facebook",
+                               "btn_share_twitter", "btn_appstore_vote"}) {
+        hideNode(m_completionPanel->findObjectByName(hidden, 1));
+    }
+    if (GK::Object* video = m_completionPanel->findObjectByName("btn_share_video", 1)) {
+        video->setVisible(true);
+    }
+    for (ShiftyNumber& counter : m_resultCounters) {
+        counter.setValue(0);
+    }
+    m_resultShown.fill(-1);
+    return true;
+}
+
+void Battlefield::reloadLevel() {
+    const bool completed = m_missionCompleted;
+    const std::string path = m_levelPath;
+    clear();
+    loadLevel(path);
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithAttributes("ReloadLevel", "ReloadLevel",
+                                          {{completed ? "MissionCompleted" : "MissionFailed", m_levelFileName}});
+    }
 }

@@ -18,11 +18,19 @@
 #include <vector>
 
 namespace GK {
+class DecalTarget;
 class Object;
+class ObjectCD;
 } // namespace GK
 
+namespace ge {
+class GESprite;
+} // namespace ge
+
 class BlockGrid;
+class BuildLayout;
 class GameObj;
+class Gate;
 class TrapButton;
 class VisionMask;
 
@@ -35,6 +43,36 @@ struct NextLevelInfo {
     float mapY = 0.0f;
     std::string levelPath; // empty: the fallback level
     static NextLevelInfo& instance();
+};
+
+// The numeric settings of a level file.
+struct LevelSettings {
+    float heroPosX = 0.0f;
+    float heroPosY = 0.0f;
+    int goldGrowUnit = 0;
+    int goldGrowDelay = 0;
+    int redStoneGrowUnit = 0;
+    int redStoneGrowDelay = 0;
+    int levelTotalHeroScore = 0;
+    int levelTotalFarmerScore = 0;
+    int levelTotalTowerScore = 0;
+    int heroDeadScore = 0;
+    int farmerDeadScore = 0;
+    int towerDeadScore = 0;
+    int enemyScore = 0;
+    int starLevel5 = 0;
+    int starLevel4 = 0;
+    int starLevel3 = 0;
+    int starLevel2 = 0;
+    float getGoldCountFactory = 0.0f;
+    float getGoldSpeedFactory = 0.0f;
+    int lootCrystalsRatio = 0;
+    int lootCrystalsMin = 0;
+    int lootCrystalsMax = 0;
+    bool hideUi = false;
+    bool unallowOperate = false;
+    bool arenaModel = false;
+    int neutralMax = 0;
 };
 
 class Battlefield : public ge::GENode {
@@ -64,6 +102,11 @@ public:
     static constexpr const char* kFallbackLevel = "gate/campaign/0.level";
     static constexpr const char* kPausePanelFile = "logo/pause.gk";
     static constexpr const char* kRestrainFile = "farmer/restrain/restrain.cfg";
+    static constexpr const char* kFailurePanelFile = "logo/over.TMD";
+    static constexpr const char* kArenaFailurePanelFile = "logo/arena_leaderboard.TMD";
+    static constexpr const char* kCompletionPanelFile = "logo/completed.TMD";
+    static constexpr const char* kClosingLevel = "the_end.level";
+    static constexpr int kResultCount = 10;
 
     // Becomes the current battlefield, removing an earlier current one from its parent; loads the
     // restrain table once per run.
@@ -75,6 +118,17 @@ public:
     // Schedules the per-frame step; anchor (0, 0). True.
     bool start();
 
+    // Reads the level file and builds the level on this battlefield; false (logged) at the first step
+    // that fails, leaving what was done in place.
+    bool loadLevel(const std::string& path);
+    // Replaces the background picture and its sprite (z 0, anchor (0, 0)); false when the picture does
+    // not load (the new, empty picture is kept).
+    bool loadBackground(const std::string& path);
+    // The layers, then the failure and completion panels (hidden, z 9) with the ten result labels
+    // "score_1" .. "score_10" of the completion panel; false when a panel or a label is missing.
+    bool loadLayersAndPanels();
+    // Loads the level path again and reports which way the level being left ended.
+    void reloadLevel();
     // Tears the level down: global effects, objects, layers, grid, panels.
     void clear();
     // Empties the grid, takes every object off the field, removes the layers.
@@ -153,7 +207,7 @@ public:
     void setCompletionPanel(GK::Object* panel);
     GK::Object* getFailurePanel() const { return m_failurePanel; }
     GK::Object* getCompletionPanel() const { return m_completionPanel; }
-    std::array<ShiftyNumber, 10>& getResultCounters() { return m_resultCounters; }
+    std::array<ShiftyNumber, kResultCount>& getResultCounters() { return m_resultCounters; }
     static bool isPausedByPanel();
     static bool isOperationsAllowed();
     static void setOperationsAllowed(bool allowed);
@@ -166,9 +220,22 @@ public:
 
     // Level settings the loading fills ----------------------------------------------------------
     void setRunWhilePaused(bool run) { m_runWhilePaused = run; }
-    void setHideUi(bool hide) { m_hideUi = hide; }
+    void setHideUi(bool hide) { m_settings.hideUi = hide; }
     void setLevelPaths(const std::string& levelPath, const std::string& nextPath, float nextMapX, float nextMapY);
     const std::string& getLevelPath() const { return m_levelPath; }
+    const std::string& getLevelName() const { return m_levelName; }
+    const LevelSettings& getSettings() const { return m_settings; }
+    const std::string& getNextPath() const { return m_nextPath; }
+    float getNextMapX() const { return m_nextMapX; }
+    float getNextMapY() const { return m_nextMapY; }
+    const std::string& getHeroDescriptionPath() const { return m_heroPath; }
+    bool isRunWhilePaused() const { return m_runWhilePaused; }
+    const std::string& getFailurePanelFile() const { return m_failurePanelFile; }
+    GK::DecalTarget* getBackgroundPicture() const { return m_background.get(); }
+    ge::GESprite* getBackgroundSprite() const { return m_backgroundSprite; }
+    GK::Object* getSceneObject() const { return m_sceneObject; }
+    Gate* getGate() const { return m_gate.get(); }
+    GK::Object* getResultLabel(int index) const { return m_resultLabels[index]; }
     const std::string& getLevelFileName() const { return m_levelFileName; }
     void setBlockGrid(BlockGrid* grid);
     BlockGrid* getBlockGrid() const { return m_blockGrid.get(); }
@@ -203,6 +270,10 @@ private:
     void visitMask(int column, int row, VisionMask* mask, const std::function<bool(const std::set<int>&)>& visit);
     // The panel is retained while it fills the slot; the old one leaves its parent.
     static void replacePanel(GK::Object*& slot, GK::Object* panel);
+    // Steps 5 to 7 of the load: the level file's keys.
+    bool readLevelKeys(const GK::ObjectCD& level);
+    // A description object made for a scene of the level, actions started; null (logged) when it fails.
+    GK::Object* loadSceneObject(const std::string& path, const char* what);
 
     std::array<ge::GENode*, kLayerCount> m_layers{};
     std::list<GameObj*> m_objects;
@@ -218,16 +289,34 @@ private:
 
     std::string m_levelPath;
     std::string m_levelFileName;
+    std::string m_levelName;
+    std::string m_backgroundPath;
+    std::string m_skyScenePath;
+    std::string m_scenePath;
+    std::string m_gatePath;
+    std::string m_layoutPath;
+    std::string m_blockPath;
+    std::string m_weatherPath;
+    std::string m_heroPath;
+    std::string m_failurePanelFile = kFailurePanelFile;
+    LevelSettings m_settings;
+    std::unique_ptr<GK::DecalTarget> m_background;
+    ge::GESprite* m_backgroundSprite = nullptr;
+    GK::Object* m_sceneObject = nullptr;
+    std::unique_ptr<Gate> m_gate;
+    std::unique_ptr<BuildLayout> m_layout;
+    std::array<GK::Object*, kResultCount> m_resultLabels{};
+    std::array<int, kResultCount> m_resultShown{};
+    int m_completionReward = 0;
     std::string m_nextPath;
     float m_nextMapX = 0.0f;
     float m_nextMapY = 0.0f;
     bool m_runWhilePaused = false;
-    bool m_hideUi = false;
     std::unique_ptr<BlockGrid> m_blockGrid;
 
     GK::Object* m_failurePanel = nullptr;
     GK::Object* m_completionPanel = nullptr;
-    std::array<ShiftyNumber, 10> m_resultCounters;
+    std::array<ShiftyNumber, kResultCount> m_resultCounters;
 
     bool m_paused = false;
     bool m_missionFailed = false;
@@ -237,8 +326,4 @@ private:
     int m_money = 0;
     int m_redStone = 0;
     bool m_moneyGained = false;
-    int m_goldGrowUnit = 0;
-    int m_goldGrowDelay = 0;
-    int m_redStoneGrowUnit = 0;
-    int m_redStoneGrowDelay = 0;
 };
