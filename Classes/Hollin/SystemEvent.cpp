@@ -1,7 +1,9 @@
 #include "SystemEvent.h"
 
 #include "Achievement.h"
+#include "Battlefield.h"
 #include "Game.h"
+#include "GameLib.h"
 #include "Log.h"
 #include "PlayerInfo.h"
 #include "Sound.h"
@@ -50,6 +52,16 @@ int stateOfScreenEvent(int id) {
     default:
         return -1;
     }
+}
+
+// Resumes the running battle, with its panel, when it is paused; true when it was.
+bool resumeBattle() {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr || !field->isPaused()) {
+        return false;
+    }
+    field->setPaused(false, true, true);
+    return true;
 }
 
 // The hero (45) or tower (46) reward: what it unlocks and where its state lives.
@@ -135,12 +147,35 @@ bool SystemEvent::selectSlot(int slot) {
     return changed;
 }
 
+bool SystemEvent::startGate() {
+    const std::string level = GameLib::getInstance()->getCurrentLevelFile();
+    if (level.empty()) {
+        GK_LOG_ERROR("SETID_START_GATE: the selection names no level; no battle", "SystemEvent.Debug");
+        return true;
+    }
+    NextLevelInfo::instance().levelPath = level;
+    return changeState(Game::kStateBattle);
+}
+
 bool SystemEvent::onEvent(int, const GK::EventData& event) {
+    if (event.eventId == 5 || event.eventId == 21) { // SETID_GOTO_MAP, SETID_QUIT_BATTLE
+        resumeBattle();
+    }
     const int state = stateOfScreenEvent(event.eventId);
     if (state >= 0) {
         return changeState(state);
     }
     switch (event.eventId) {
+    case 2: // SETID_START_GATE
+        return startGate();
+    case 20: // SETID_RESUME_BATTLE
+        resumeBattle();
+        return true;
+    case 22: // SETID_RESTART_GATE
+        if (resumeBattle()) {
+            Battlefield::current()->reloadLevel();
+        }
+        return true;
     case 4: // SETID_EXIT_GAME
         Sound::shutdown();
         s_exit(0);

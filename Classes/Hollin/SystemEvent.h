@@ -10,6 +10,8 @@
 //   44 "reward_crystals", 45 "reward_unlock_hero_id", 46 "reward_unlock_tower_id" (with "unlock_type"
 //     1 owned, 0 available; "effect" shows on the running scene): rewards written to the save record
 //   53 "ui_news_event" 0..5 sets that news bit; 102 "count" is added to achievement counter 8
+//   2 starts the battle of the map's selection; 5 and 21 resume a paused battle before leaving it;
+//     20 resumes a paused battle; 22 resumes a paused battle and loads its level again
 //   4 shuts the audio engine down and exits with status 0
 //   999998 shows the language chooser "ui/language_select.TMD"
 //   999999 "language": switches to that language ("auto" when empty) and returns to the start
@@ -36,4 +38,7 @@ private:
     // Events 41..43: loads the slot's record, or starts a new game there; the first entry of a slot
     // goes to the loading screen, later ones to the map.
     bool selectSlot(int slot);
+    // The level of the map's selection becomes the next level, then the battle starts; logged, and no
+    // battle, when the selection names no level.
+    bool startGate();
 };

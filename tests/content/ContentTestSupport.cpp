@@ -33,6 +33,7 @@ std::vector<Output> outputsOf(const std::string& source) {
         {".fnt.font", VEXHOLD_FONTGEN, {{".fnt", true}, {".png", true}}},
         {".png.charmap", VEXHOLD_FONTGEN, {{".png", true}}},
         {".wav.tone", VEXHOLD_TONEGEN, {{".wav", false}}},
+        {".block.grid", VEXHOLD_BLOCKC, {{".block", true}}},
     };
     for (const Rule& rule : rules) {
         if (endsWith(source, rule.suffix)) {

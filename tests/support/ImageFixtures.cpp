@@ -109,4 +109,13 @@ bool readRgbaPng(const std::string& path, RgbaImage& image) {
     return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
 }
 
+std::string encodeSolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::vector<uint8_t> rgba;
+    rgba.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int i = 0; i < width * height; ++i) {
+        rgba.insert(rgba.end(), {r, g, b, a});
+    }
+    return encodeRgbaPng(width, height, rgba);
+}
+
 } // namespace imagefixtures

@@ -2,6 +2,7 @@
 
 #include "CreditsScene.h"
 #include "Game.h"
+#include "GameScene.h"
 #include "LoadingScene.h"
 #include "MainScene.h"
 #include "StartScene.h"
@@ -19,4 +20,5 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateMain, makeScene<MainScene>);
     Game::registerScene(Game::kStateLoading, makeScene<LoadingScene>);
     Game::registerScene(Game::kStateCredits, makeScene<CreditsScene>);
+    Game::registerScene(Game::kStateBattle, GameScene::create);
 }

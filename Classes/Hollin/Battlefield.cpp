@@ -1,0 +1,1019 @@
+#include "Battlefield.h"
+
+#include "Achievement.h"
+#include "ActionKinds.h"
+#include "BlockGrid.h"
+#include "BuildLayout.h"
+#include "Decal.h"
+#include "DescriptionReader.h"
+#include "Expression.h"
+#include "GameInfo.h"
+#include "GameLib.h"
+#include "Gate.h"
+#include "ObjectCD.h"
+#include "PlayerInfo.h"
+#include "StringUtils.h"
+#include "UILabel.h"
+#include "nodes/GESprite.h"
+#include "CooldownButton.h"
+#include "DataInterface.h"
+#include "EventReceiver.h"
+#include "GameObj.h"
+#include "GameSettings.h"
+#include "GlobalEffect.h"
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "Restrain.h"
+#include "VisionMask.h"
+#include "actions/GEActionComposition.h"
+#include "actions/GEActionInstant.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScheduler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Battlefield* g_current = nullptr;
+bool g_restrainLoaded = false;
+float g_halfSecondAccumulator = Battlefield::kHalfSecond;
+int g_depthSortFrame = 0;
+bool g_operationsAllowed = true;
+bool g_pausedByPanel = false;
+// Growth carries over from one level to the next.
+float g_goldAccumulator = 0.0f;
+float g_redStoneAccumulator = 0.0f;
+
+constexpr int kSystemEventRemoveLayerMask = 81;
+constexpr int kHelperLayerZ = 20;
+// Achievement counters: the arena score, the level's statistics and the red stone spent on towers.
+constexpr int kArenaScoreCounter = 16;
+constexpr int kFirstLevelCounter = 18;
+constexpr int kLastLevelCounter = 31;
+constexpr int kRedStoneSpentCounter = 23;
+const int kLayerZ[Battlefield::kLayerCount] = {1, 2, 5, 6, 7, 8};
+
+int depthOf(const ge::GENode* view) {
+    return Battlefield::kDepthBase - static_cast<int>(view->getPositionY());
+}
+
+bool insideField(float x, float y) {
+    return x >= 0.0f && x < Battlefield::kFieldWidth && y >= 0.0f && y < Battlefield::kFieldHeight;
+}
+
+} // namespace
+
+NextLevelInfo& NextLevelInfo::instance() {
+    static NextLevelInfo info;
+    return info;
+}
+
+Battlefield::Battlefield() {
+    for (ShiftyNumber& counter : m_resultCounters) {
+        if (!gameSettings().score_sound_effect.empty()) {
+            counter.setSound(gameSettings().score_sound_effect);
+        }
+    }
+    if (g_current != nullptr) {
+        g_current->removeFromParentAndCleanup(true);
+    }
+    g_current = this;
+    if (!g_restrainLoaded) {
+        Restrain::init(kRestrainFile);
+        g_restrainLoaded = true;
+    }
+}
+
+Battlefield::~Battlefield() {
+    clear();
+    removeAllChildrenWithCleanup(true);
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+    GK::EventData event;
+    event.eventId = kSystemEventRemoveLayerMask;
+    event.eventTarget = "system";
+    GK::dispatchEvent(-1, event);
+    g_pausedByPanel = false;
+}
+
+Battlefield* Battlefield::current() {
+    return g_current;
+}
+
+float Battlefield::halfSecondAccumulator() {
+    return g_halfSecondAccumulator;
+}
+bool Battlefield::isPausedByPanel() {
+    return g_pausedByPanel;
+}
+bool Battlefield::isOperationsAllowed() {
+    return g_operationsAllowed;
+}
+void Battlefield::setOperationsAllowed(bool allowed) {
+    g_operationsAllowed = allowed;
+}
+
+ShiftyNumber& Battlefield::moneyCounter() {
+    static ShiftyNumber counter;
+    return counter;
+}
+
+ShiftyNumber& Battlefield::redStoneCounter() {
+    static ShiftyNumber counter;
+    return counter;
+}
+
+bool Battlefield::start() {
+    schedule(schedule_selector(Battlefield::update));
+    setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+    return true;
+}
+
+void Battlefield::clear() {
+    GlobalEffect::clearAll();
+    clearObjects();
+    m_gate.reset();
+    m_layout.reset();
+    m_blockGrid.reset();
+    m_cells.clear();
+    setFailurePanel(nullptr);
+    setCompletionPanel(nullptr);
+    m_resultLabels.fill(nullptr);
+    m_background.reset();
+    PlayerInfo::getInstance()->save();
+}
+
+void Battlefield::clearObjects() {
+    for (std::set<int>& cell : m_cells) {
+        cell.clear();
+    }
+    while (!m_objects.empty()) {
+        GameObj* object = m_objects.front();
+        if (ge::GENode* view = object->getNode()) {
+            object->detachNode();
+            removeFromLayer(view, true);
+        }
+        takeOffField(object, true);
+    }
+    for (ge::GENode*& layer : m_layers) {
+        if (layer != nullptr) {
+            layer->removeFromParentAndCleanup(true);
+            layer->release();
+            layer = nullptr;
+        }
+    }
+    m_removalQueue.clear();
+    m_trapButtons.clear();
+}
+
+void Battlefield::loadLayers() {
+    for (int i = 0; i < kLayerCount; ++i) {
+        if (m_layers[i] == nullptr) {
+            ge::GENode* layer = ge::GENode::create();
+            layer->retain();
+            addChild(layer, kLayerZ[i]);
+            layer->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+            m_layers[i] = layer;
+        }
+    }
+}
+
+ge::GENode* Battlefield::getLayer(int index) const {
+    return index >= 0 && index < kLayerCount ? m_layers[index] : nullptr;
+}
+
+void Battlefield::update(float dt) {
+    updatePlotText(dt);
+    updateResultCounters(dt);
+    if (m_paused && !m_runWhilePaused) {
+        return;
+    }
+    checkTutorial();
+    m_battleTime += dt;
+    updateGate(dt);
+    if (m_paused && !m_runWhilePaused) {
+        return;
+    }
+    refileGrid();
+    updateObjects(dt);
+    processRemovalQueue();
+    updateCounters(dt);
+    updateEndDelay(dt);
+    if (++g_depthSortFrame % 2 == 0) {
+        sortDepth();
+    }
+    // One run of the block per frame, each handed exactly half a second, so that the time handed out
+    // equals the time played, also after a long frame.
+    g_halfSecondAccumulator += dt;
+    if (g_halfSecondAccumulator >= kHalfSecond) {
+        runHalfSecondBlock(kHalfSecond);
+        g_halfSecondAccumulator -= kHalfSecond;
+    }
+    checkArenaEnd();
+}
+
+// The plot text, the tutorial, the level script, the revival, the weather and the summon points are
+// subsystems of their own that plug into these steps as they arrive.
+void Battlefield::updatePlotText(float) {}
+void Battlefield::checkTutorial() {}
+void Battlefield::updateGate(float) {}
+void Battlefield::checkArenaEnd() {}
+
+void Battlefield::updateResultCounters(float dt) {
+    for (int i = 0; i < kResultCount; ++i) {
+        m_resultCounters[i].step(dt);
+        const int shown = m_resultCounters[i].getShown();
+        // Labels are rewritten only when their number changed.
+        if (shown != m_resultShown[i]) {
+            if (auto* label = dynamic_cast<GK::UILabelBase*>(m_resultLabels[i])) {
+                label->setText(std::to_string(shown));
+                m_resultShown[i] = shown;
+            }
+        }
+    }
+}
+
+void Battlefield::updateObjects(float dt) {
+    m_walking = true;
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        // Taken first: the updating object may take itself off the field.
+        auto next = std::next(it);
+        m_walkCurrent = *it;
+        m_walkCurrent->update(dt);
+        it = next;
+    }
+    m_walkCurrent = nullptr;
+    m_walking = false;
+}
+
+void Battlefield::processRemovalQueue() {
+    std::vector<QueuedRemoval> queue;
+    queue.swap(m_removalQueue);
+    for (const QueuedRemoval& entry : queue) {
+        GameObj* object = entry.object;
+        if (!hasObject(object)) {
+            continue;
+        }
+        if (ge::GENode* view = object->getNode()) {
+            view->cleanup();
+            const float fade = object->getRemovalFadeTime();
+            if (fade == 0.0f) {
+                object->detachNode();
+                removeFromLayer(view, true);
+            } else {
+                // The view lingers in its layer while it fades; the call takes it out afterwards.
+                view->runAction(ge::GESequence::createWithTwoActions(
+                    GK::Action::FadeOut::create(fade, 0.0f, 1.0f),
+                    ge::GECallFuncND::create(this, (ge::SEL_CallFuncND)(&Battlefield::removeFromLayerCallback),
+                                             entry.cleanup ? this : nullptr)));
+            }
+        }
+        object->detachNode();
+        takeOffField(object, entry.cleanup);
+    }
+}
+
+void Battlefield::removeFromLayerCallback(ge::GENode* view, void* cleanup) {
+    removeFromLayer(view, cleanup != nullptr);
+}
+
+void Battlefield::updateCounters(float dt) {
+    moneyCounter().step(dt);
+    redStoneCounter().step(dt);
+}
+
+void Battlefield::sortDepth() {
+    ge::GENode* layer = m_layers[kLayerObjects];
+    if (layer == nullptr || layer->getChildren() == nullptr) {
+        return;
+    }
+    std::vector<ge::GENode*> views;
+    ge::GEArray* children = layer->getChildren();
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        views.push_back(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+    }
+    for (ge::GENode* view : views) {
+        if (view->getZOrder() != kOnTopZ) {
+            layer->reorderChild(view, depthOf(view));
+        }
+    }
+}
+
+void Battlefield::runHalfSecondBlock(float elapsed) {
+    growResources(elapsed);
+}
+
+// Objects -------------------------------------------------------------------------------------------
+
+bool Battlefield::hasObject(const GameObj* object) const {
+    return m_objectIndex.count(object) != 0;
+}
+
+void Battlefield::addObject(GameObj* object) {
+    if (object == nullptr || hasObject(object)) {
+        return;
+    }
+    loadLayers();
+    m_objects.push_back(object);
+    m_objectIndex[object] = std::prev(m_objects.end());
+    fileInGrid(object);
+    if (ge::GENode* view = object->getNode()) {
+        m_layers[kLayerObjects]->addChild(view, depthOf(view));
+    }
+    if (auto* life = dynamic_cast<LifeObj*>(object)) {
+        if (GK::Object* bar = life->getBloodBar().getRoot()) {
+            m_layers[kLayerObjects]->addChild(bar, kOnTopZ);
+        }
+        GameObj::sendMessageTo(object->getId(), -1, GOMSG_ENTER_FIELD, 0, 0);
+    }
+}
+
+void Battlefield::removeObject(GameObj* object, bool cleanup, bool now) {
+    if (!now || (m_walking && object != m_walkCurrent)) {
+        // Only the updating object may leave during the object walk; others wait for the frame's end.
+        m_removalQueue.push_back({object, cleanup});
+        return;
+    }
+    if (!hasObject(object)) {
+        return;
+    }
+    if (ge::GENode* view = object->getNode()) {
+        object->detachNode();
+        removeFromLayer(view, cleanup);
+    }
+    takeOffField(object, cleanup);
+}
+
+void Battlefield::takeOffField(GameObj* object, bool cleanup) {
+    if (auto* life = dynamic_cast<LifeObj*>(object)) {
+        if (GK::Object* bar = life->getBloodBar().getRoot()) {
+            removeFromLayer(bar, cleanup);
+        }
+    }
+    const int cell = object->getGridCell();
+    if (cell >= 0 && cell < static_cast<int>(m_cells.size())) {
+        m_cells[cell].erase(object->getId());
+    }
+    auto found = m_objectIndex.find(object);
+    if (found != m_objectIndex.end()) {
+        m_objects.erase(found->second);
+        m_objectIndex.erase(found);
+    }
+    delete object;
+}
+
+void Battlefield::removeFromLayer(ge::GENode* view, bool cleanup) {
+    ge::GENode* parent = view != nullptr ? view->getParent() : nullptr;
+    if (parent != nullptr &&
+        (parent == m_layers[kLayerGround] || parent == m_layers[kLayerObjects] || parent == m_layers[kLayerSky])) {
+        parent->removeChild(view, cleanup);
+    }
+}
+
+void Battlefield::reorderObject(ge::GENode* view, bool onTop) {
+    if (view == nullptr) {
+        return;
+    }
+    loadLayers();
+    ge::GENode* layer = m_layers[kLayerObjects];
+    const int z = onTop ? kOnTopZ : depthOf(view);
+    if (view->getParent() == layer) {
+        layer->reorderChild(view, z);
+        return;
+    }
+    view->retain();
+    if (view->getParent() != nullptr) {
+        view->removeFromParentAndCleanup(false);
+    }
+    layer->addChild(view, z);
+    view->release();
+}
+
+void Battlefield::moveViewToObjectLayer(GameObj* object, bool toObjects) {
+    ge::GENode* view = object != nullptr ? object->getNode() : nullptr;
+    if (view == nullptr) {
+        return;
+    }
+    loadLayers();
+    ge::GENode* from = m_layers[toObjects ? kLayerGround : kLayerObjects];
+    ge::GENode* to = m_layers[toObjects ? kLayerObjects : kLayerGround];
+    view->retain();
+    if (view->getParent() == from) {
+        from->removeChild(view, false);
+    }
+    if (view->getParent() == nullptr) {
+        to->addChild(view, toObjects ? depthOf(view) : view->getZOrder());
+    }
+    view->release();
+}
+
+// Grid ----------------------------------------------------------------------------------------------
+
+bool Battlefield::initGrid() {
+    if (m_cells.empty()) {
+        m_cells.resize(kCellCount);
+    } else {
+        clearObjects();
+    }
+    return true;
+}
+
+const std::set<int>* Battlefield::getCell(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_cells.size())) {
+        return nullptr;
+    }
+    return &m_cells[index];
+}
+
+void Battlefield::cellIndexOf(float x, float y, int* index) {
+    int column = static_cast<int>(x) / kCellWidth;
+    // The strip from 780 to the right edge belongs to the last column.
+    if (x < kFieldWidth && column > kColumns - 1) {
+        column = kColumns - 1;
+    }
+    *index = column + kColumns * (static_cast<int>(y) / kCellHeight);
+}
+
+void Battlefield::cellColRow(int index, int* column, int* row) {
+    if (column != nullptr) {
+        *column = index % kColumns;
+    }
+    if (row != nullptr) {
+        *row = index / kColumns;
+    }
+}
+
+int Battlefield::fieldCellOf(float x, float y) {
+    if (!insideField(x, y)) {
+        return -1;
+    }
+    int index = -1;
+    cellIndexOf(x, y, &index);
+    return index >= 0 && index < kCellCount ? index : -1;
+}
+
+void Battlefield::fileInGrid(GameObj* object) {
+    const int cell = m_cells.empty() ? -1 : fieldCellOf(object->getPositionX(), object->getPositionY());
+    if (cell >= 0) {
+        m_cells[cell].insert(object->getId());
+    }
+    object->setGridCell(cell);
+}
+
+void Battlefield::refileGrid() {
+    if (m_cells.empty()) {
+        return;
+    }
+    for (GameObj* object : m_objects) {
+        const int old = object->getGridCell();
+        const int cell = fieldCellOf(object->getPositionX(), object->getPositionY());
+        if (cell == old) {
+            continue;
+        }
+        if (old >= 0 && old < kCellCount) {
+            m_cells[old].erase(object->getId());
+        }
+        if (cell >= 0) {
+            m_cells[cell].insert(object->getId());
+        }
+        object->setGridCell(cell);
+    }
+}
+
+bool Battlefield::queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target) {
+    return queryGridAt(cellIndex % kColumns, cellIndex / kColumns, mask, mode, exclude, target);
+}
+
+void Battlefield::visitMask(int column, int row, VisionMask* mask,
+                            const std::function<bool(const std::set<int>&)>& visit) {
+    for (const VisionMask::Point& point : mask->getPoints()) {
+        const int c = column + point.x - mask->getCentreX();
+        const int r = row + point.y - mask->getCentreY();
+        if (c < 0 || c >= kColumns || r < 0 || r >= kRows) {
+            continue;
+        }
+        if (visit(m_cells[c + kColumns * r])) {
+            return;
+        }
+    }
+}
+
+bool Battlefield::queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target) {
+    if (mask == nullptr || m_cells.empty()) {
+        return false;
+    }
+    bool found = false;
+    if (target == -1 && mode == 1) {
+        std::vector<int> ids;
+        visitMask(column, row, mask, [&](const std::set<int>& cell) {
+            for (int id : cell) {
+                if (id != exclude) {
+                    ids.push_back(id);
+                }
+            }
+            return false;
+        });
+        found = !ids.empty();
+        mask->setResults(std::move(ids));
+    } else if (target == -1) {
+        visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = !cell.empty(); });
+    } else {
+        visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = cell.count(target) != 0; });
+    }
+    return found;
+}
+
+// Purse ---------------------------------------------------------------------------------------------
+
+void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay) {
+    m_keys.settings.goldGrowUnit = goldUnit;
+    m_keys.settings.goldGrowDelay = goldDelay;
+    m_keys.settings.redStoneGrowUnit = redStoneUnit;
+    m_keys.settings.redStoneGrowDelay = redStoneDelay;
+}
+
+void Battlefield::addMoney(int amount) {
+    m_money += amount;
+    if (amount >= 1) {
+        m_moneyGained = true;
+    }
+    if (m_money < 0) {
+        m_money = 0;
+    }
+    refreshAffordability();
+    moneyCounter().setTarget(m_money);
+}
+
+void Battlefield::addRedStone(int amount) {
+    m_redStone = std::max(0, m_redStone + amount);
+    refreshAffordability();
+    redStoneCounter().setTarget(m_redStone);
+}
+
+bool Battlefield::spendRedStone(int amount) {
+    Achievement::addCounter(kRedStoneSpentCounter, amount, 0);
+    m_redStone = std::max(0, m_redStone - amount);
+    refreshAffordability();
+    redStoneCounter().setTarget(m_redStone);
+    return true;
+}
+
+void Battlefield::refreshAffordability() {
+    const std::vector<TrapButton*> buttons = m_trapButtons;
+    for (TrapButton* button : buttons) {
+        button->setEnabledLook(m_redStone >= button->getCost());
+    }
+}
+
+void Battlefield::growResources(float elapsed) {
+    if (g_goldAccumulator - static_cast<float>(m_keys.settings.goldGrowDelay) >= 0.0f) {
+        g_goldAccumulator = 0.0f;
+        addMoney(m_keys.settings.goldGrowUnit);
+    } else {
+        g_goldAccumulator += elapsed;
+    }
+    if (g_redStoneAccumulator - static_cast<float>(m_keys.settings.redStoneGrowDelay) >= 0.0f) {
+        g_redStoneAccumulator = 0.0f;
+        addRedStone(m_keys.settings.redStoneGrowUnit);
+    } else {
+        g_redStoneAccumulator += elapsed;
+    }
+}
+
+// Pause and mission end -----------------------------------------------------------------------------
+
+void Battlefield::setLevelPaths(const std::string& levelPath, const std::string& nextPath, float nextMapX,
+                                float nextMapY) {
+    m_levelPath = levelPath;
+    const size_t slash = levelPath.find_last_of('/');
+    m_levelFileName = slash == std::string::npos ? levelPath : levelPath.substr(slash + 1);
+    m_keys.next = nextPath;
+    m_keys.nextMapX = nextMapX;
+    m_keys.nextMapY = nextMapY;
+}
+
+void Battlefield::setBlockGrid(BlockGrid* grid) {
+    m_blockGrid.reset(grid);
+}
+
+void Battlefield::replacePanel(GK::Object*& slot, GK::Object* panel) {
+    if (panel != nullptr) {
+        panel->retain();
+    }
+    if (slot != nullptr) {
+        slot->removeFromParentAndCleanup(true);
+        slot->release();
+    }
+    slot = panel;
+}
+
+void Battlefield::setFailurePanel(GK::Object* panel) {
+    replacePanel(m_failurePanel, panel);
+}
+
+void Battlefield::setCompletionPanel(GK::Object* panel) {
+    replacePanel(m_completionPanel, panel);
+}
+
+void Battlefield::missionFailed() {
+    if (m_missionFailed) {
+        return;
+    }
+    m_missionFailed = true;
+    m_endDelay = kEndDelaySeconds;
+    GlobalEffect::clearAll();
+    if (!m_keys.settings.arenaModel) {
+        if (DataInterface* analytics = DataInterface::getInstance()) {
+            analytics->logEventWithAttributes("MissionFailed", "MissionFailed",
+                                              {{"hero", m_heroPath}, {"gate", m_levelFileName}});
+        }
+        PlayerInfo::getInstance()->save();
+    }
+}
+
+void Battlefield::missionCompleted() {
+    if (m_missionCompleted) {
+        return;
+    }
+    m_missionCompleted = true;
+    m_endDelay = kEndDelaySeconds;
+    GlobalEffect::clearAll();
+    if (m_gate) {
+        m_gate->setStopped(true);
+    }
+}
+
+void Battlefield::updateEndDelay(float dt) {
+    if (!m_missionFailed && !m_missionCompleted) {
+        return;
+    }
+    m_endDelay -= dt;
+    if (m_endDelay <= 0.0f) {
+        setPaused(true, true, true);
+    }
+}
+
+void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
+    m_paused = paused;
+    if (toggleHud && !m_keys.settings.hideUi && m_layers[kLayerHud] != nullptr) {
+        m_layers[kLayerHud]->setVisible(!paused);
+    }
+    if (!showPanel) {
+        return;
+    }
+    GK::Object* panel = m_missionCompleted ? m_completionPanel : (m_missionFailed ? m_failurePanel : nullptr);
+    if (paused) {
+        if (panel == nullptr) {
+            panel = GK::createObjectFromFile(kPausePanelFile, 0);
+            if (panel == nullptr) {
+                // Without a panel there would be no way back into the battle.
+                GK_LOG_ERROR(std::string("pause panel cannot be made: ") + kPausePanelFile, "Debug.Battlefield");
+                m_paused = false;
+                if (toggleHud && !m_keys.settings.hideUi && m_layers[kLayerHud] != nullptr) {
+                    m_layers[kLayerHud]->setVisible(true);
+                }
+                return;
+            }
+            addChild(panel, kPanelZ);
+            panel->collectTriggers();
+            if (GK::Object* dialog = panel->findObjectByName("dialog", 1)) {
+                GK::Object::callTrigger(dialog->getObjectId(), "show");
+            }
+        }
+        g_pausedByPanel = true;
+        panel->setVisible(true);
+        const bool ended = m_missionCompleted || m_missionFailed;
+        panel->runAction(ge::GESequence::createWithTwoActions(
+            ge::GEDelayTime::create(0.5f),
+            ge::GECallFunc::create(this, ended ? callfunc_selector(Battlefield::rememberMapPosition)
+                                               : callfunc_selector(Battlefield::applyDirectorPause))));
+    } else {
+        g_pausedByPanel = false;
+        ge::GEDirector::sharedDirector()->resume();
+    }
+    if (panel != nullptr) {
+        panel->applyAction();
+        panel->collectTriggers();
+    }
+}
+
+void Battlefield::applyDirectorPause() {
+    if (m_paused) {
+        ge::GEDirector::sharedDirector()->pause();
+    } else {
+        ge::GEDirector::sharedDirector()->resume();
+    }
+}
+
+void Battlefield::rememberMapPosition() {
+    NextLevelInfo& next = NextLevelInfo::instance();
+    if (!m_missionCompleted || m_keys.next == next.levelPath) {
+        return;
+    }
+    next.previousMapX = next.mapX;
+    next.previousMapY = next.mapY;
+    next.levelPath = m_keys.next;
+    next.mapX = m_keys.nextMapX;
+    next.mapY = m_keys.nextMapY;
+}
+
+void Battlefield::hideNode(ge::GENode* node) {
+    if (node != nullptr) {
+        node->setVisible(false);
+    }
+}
+
+void Battlefield::addMarchPathBuild(int buildId) {
+    if (buildId < 0 ||
+        std::find(m_marchPathBuilds.begin(), m_marchPathBuilds.end(), buildId) != m_marchPathBuilds.end()) {
+        return;
+    }
+    m_marchPathBuilds.push_back(buildId);
+}
+
+// Level loading -------------------------------------------------------------------------------------
+
+bool LevelKeys::read(const GK::ObjectCD& level) {
+    const GK::DescriptionReader reader(level, "loadLevel");
+    const struct {
+        const char* key;
+        std::string* out;
+    } paths[] = {
+        {"name", &name},       {"background", &background}, {"sky_scene", &skyScene}, {"scene", &scene},
+        {"gate", &gate},       {"layout", &layout},         {"block", &block},        {"next", &next},
+        {"weather", &weather},
+    };
+    for (const auto& entry : paths) {
+        if (!reader.requireString(entry.key, *entry.out)) {
+            return false;
+        }
+    }
+    LevelSettings& s = settings;
+    const struct {
+        const char* key;
+        float* out;
+    } floats[] = {
+        {"next_map_x", &nextMapX}, {"next_map_y", &nextMapY}, {"hero_pos_x", &s.heroPosX}, {"hero_pos_y", &s.heroPosY}};
+    for (const auto& entry : floats) {
+        if (!reader.requireFloat(entry.key, entry.out)) {
+            return false;
+        }
+    }
+    const struct {
+        const char* key;
+        int* out;
+    } ints[] = {
+        {"gold_grow_unit", &s.goldGrowUnit},
+        {"gold_grow_delay", &s.goldGrowDelay},
+        {"red_stone_grow_unit", &s.redStoneGrowUnit},
+        {"red_stone_grow_delay", &s.redStoneGrowDelay},
+        {"level_total_hero_score", &s.levelTotalHeroScore},
+        {"level_total_farmer_score", &s.levelTotalFarmerScore},
+        {"level_total_tower_score", &s.levelTotalTowerScore},
+        {"hero_dead_score", &s.heroDeadScore},
+        {"farmer_dead_score", &s.farmerDeadScore},
+        {"tower_dead_score", &s.towerDeadScore},
+        {"enemy_score", &s.enemyScore},
+        {"star_level_5", &s.starLevel5},
+        {"star_level_4", &s.starLevel4},
+        {"star_level_3", &s.starLevel3},
+        {"star_level_2", &s.starLevel2},
+    };
+    for (const auto& entry : ints) {
+        if (!reader.requireInt(entry.key, entry.out)) {
+            return false;
+        }
+    }
+    if (!reader.requireFloat("get_gold_count_factory", &s.getGoldCountFactory) ||
+        !reader.requireFloat("get_gold_speed_factory", &s.getGoldSpeedFactory)) {
+        return false;
+    }
+    s.lootCrystalsRatio = 0;
+    s.lootCrystalsMin = 0;
+    s.lootCrystalsMax = 0;
+    s.hideUi = false;
+    s.unallowOperate = false;
+    s.arenaModel = false;
+    reader.getInt("loot_crystals_ratio", &s.lootCrystalsRatio);
+    reader.getInt("loot_crystals_min", &s.lootCrystalsMin);
+    reader.getInt("loot_crystals_max", &s.lootCrystalsMax);
+    reader.getBool("hide_ui", &s.hideUi);
+    reader.getBool("unallow_operate", &s.unallowOperate);
+    reader.getBool("arena_model", &s.arenaModel);
+    return true;
+}
+
+GK::Object* Battlefield::loadSceneObject(const std::string& path, const char* what) {
+    GK::Object* scene = GK::createObjectFromFile(path.c_str(), 1);
+    if (scene == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("Load battlefield %s failed! %s", what, path.c_str()), "game.battlefield");
+        return nullptr;
+    }
+    scene->applyAction();
+    return scene;
+}
+
+bool Battlefield::loadLevel(const std::string& path) {
+    GK_LOG_INFO(
+        GK::stringFormat("...........................Load Level %s..................................", path.c_str()),
+        "A");
+    const GK::ObjectCD* level = GK::loadCDFile(path.c_str(), 1);
+    if (level == nullptr) {
+        return false;
+    }
+    setLevelPaths(path, m_keys.next, m_keys.nextMapX, m_keys.nextMapY);
+    m_failurePanelFile = kFailurePanelFile;
+    if (!m_keys.read(*level)) {
+        return false;
+    }
+    if (m_keys.settings.arenaModel) {
+        m_failurePanelFile = kArenaFailurePanelFile;
+        Achievement::addCounter(kArenaScoreCounter, -Achievement::getCounter(kArenaScoreCounter), 0);
+    }
+    const GameLib* lib = GameLib::getInstance();
+    GK::defineExpressionConstant("CURRENT_LEVEL_NAME",
+                                 GK::stringFormat("%d-%d", lib->currentGate + 1, lib->currentSubGate + 1));
+    initGrid();
+
+    m_runWhilePaused = false;
+    m_keys.settings.neutralMax = 0;
+    int startMoney = 0;
+    int startRedStone = 0;
+    const GK::DescriptionReader reader(*level, "loadLevel");
+    reader.getInt("neutral_max", &m_keys.settings.neutralMax);
+    reader.getInt("start_money", &startMoney);
+    reader.getInt("start_red_stone", &startRedStone);
+    m_keys.nextMapY = kFieldHeight - m_keys.nextMapY;
+    m_money = startMoney;
+    m_redStone = startRedStone;
+    moneyCounter().setTarget(m_money);
+    redStoneCounter().setTarget(m_redStone);
+    const HeroInfo* hero = lib->findHero(PlayerInfo::getInstance()->selectedHero);
+    m_heroPath = hero != nullptr ? hero->farmer : std::string();
+
+    for (std::string* relative : {&m_keys.background, &m_keys.skyScene, &m_keys.scene, &m_keys.gate, &m_keys.layout,
+                                  &m_keys.block, &m_keys.next}) {
+        if (!relative->empty()) {
+            std::string resolved;
+            GK::ObjectCD::resolvePath(resolved, level, *relative);
+            *relative = resolved;
+        }
+    }
+
+    if (!loadLayersAndPanels()) {
+        GK_LOG_ERROR("Load layer failed! " + path, "game.battlefield");
+        return false;
+    }
+    if (!loadBackground(m_keys.background)) {
+        GK_LOG_ERROR("Load battlefield background failed! " + m_keys.background, "game.battlefield");
+        return false;
+    }
+    if (m_sceneObject != nullptr) {
+        m_sceneObject->removeFromParentAndCleanup(true);
+        m_sceneObject = nullptr;
+    }
+    if (!m_keys.scene.empty()) {
+        m_sceneObject = loadSceneObject(m_keys.scene, "scene");
+        if (m_sceneObject == nullptr) {
+            return false;
+        }
+        addChild(m_sceneObject, m_sceneObject->getZOrder());
+    }
+    if (!m_keys.skyScene.empty()) {
+        GK::Object* sky = loadSceneObject(m_keys.skyScene, "sky scene");
+        if (sky == nullptr) {
+            return false;
+        }
+        m_layers[kLayerSky]->addChild(sky, sky->getZOrder());
+    }
+    m_gate = std::make_unique<Gate>();
+    if (!m_gate->load(m_keys.gate)) {
+        GK_LOG_ERROR("Load battlefield gate failed! " + m_keys.gate, "game.battlefield");
+        return false;
+    }
+    m_layout = std::make_unique<BuildLayout>();
+    if (!m_layout->init(m_keys.layout)) {
+        GK_LOG_ERROR("Load battlefield build layout failed! " + m_keys.layout, "game.battlefield");
+        return false;
+    }
+    m_blockGrid = std::make_unique<BlockGrid>();
+    if (!m_blockGrid->load(m_keys.block)) {
+        GK_LOG_ERROR("Load battlefield block grid failed! " + m_keys.block, "game.battlefield");
+        return false;
+    }
+    if (!m_keys.weather.empty()) {
+        GK_LOG_INFO("weather is not shown yet: " + m_keys.weather, "game.battlefield");
+    }
+    m_paused = false;
+    m_missionFailed = false;
+    m_missionCompleted = false;
+    m_endDelay = kEndDelaySeconds;
+
+    m_marchPathBuilds.clear();
+    m_battleTime = 0.0f;
+    for (int counter = kFirstLevelCounter; counter <= kLastLevelCounter; ++counter) {
+        Achievement::addCounter(counter, -Achievement::getCounter(counter), 0);
+    }
+    for (int i = 0; i < 5; ++i) {
+        Achievement::addCounter(kFirstLevelCounter + i, Achievement::getCounter(i), 0);
+    }
+    GK::EventData removeMask;
+    removeMask.eventId = kSystemEventRemoveLayerMask;
+    removeMask.eventTarget = "system";
+    GK::dispatchEvent(-1, removeMask);
+    g_pausedByPanel = false;
+    m_completionReward = 0;
+
+    if (m_levelFileName == kClosingLevel) {
+        m_layers[kLayerHud]->setVisible(false);
+        m_runWhilePaused = true;
+        g_operationsAllowed = false;
+        m_paused = false;
+    } else {
+        m_layers[kLayerHud]->setVisible(!m_keys.settings.hideUi);
+        g_operationsAllowed = !m_keys.settings.unallowOperate;
+    }
+    GK_LOG_INFO("...........................Load Level OK.........................", "A");
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithAttributes("LoadLevel", "LoadLevel", {{m_levelFileName, ""}});
+    }
+    return true;
+}
+
+bool Battlefield::loadBackground(const std::string& path) {
+    m_background = std::make_unique<GK::DecalTarget>();
+    if (!m_background->load(path.c_str())) {
+        return false;
+    }
+    if (m_backgroundSprite != nullptr) {
+        m_backgroundSprite->removeFromParentAndCleanup(true);
+    }
+    m_backgroundSprite = ge::GESprite::createWithTexture(m_background->getTexture());
+    if (m_backgroundSprite == nullptr) {
+        return false;
+    }
+    addChild(m_backgroundSprite, 0);
+    m_backgroundSprite->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+    return true;
+}
+
+bool Battlefield::loadLayersAndPanels() {
+    loadLayers();
+    m_resultLabels.fill(nullptr);
+    const struct {
+        const std::string file;
+        GK::Object*& slot;
+    } panels[] = {{m_failurePanelFile, m_failurePanel}, {kCompletionPanelFile, m_completionPanel}};
+    for (const auto& panel : panels) {
+        replacePanel(panel.slot, nullptr);
+        GK::Object* made = GK::createObjectFromFile(panel.file.c_str(), 0);
+        if (made == nullptr) {
+            GK_LOG_ERROR("result panel cannot be made: " + panel.file, "game.battlefield");
+            return false;
+        }
+        replacePanel(panel.slot, made);
+        addChild(made, kPanelZ);
+        made->setVisible(false);
+    }
+    for (int i = 0; i < kResultCount; ++i) {
+        const std::string name = GK::stringFormat("score_%d", i + 1);
+        m_resultLabels[i] = m_completionPanel->findObjectByName(name, 1);
+        if (m_resultLabels[i] == nullptr) {
+            GK_LOG_ERROR("result label missing: " + name, "game.battlefield");
+            return false;
+        }
+    }
+    for (const char* hidden : {"btn_home_91", "btn_share_91", "btn_home_gamecenter", "btn_share_facebook",
+                               "btn_share_twitter", "btn_appstore_vote"}) {
+        hideNode(m_completionPanel->findObjectByName(hidden, 1));
+    }
+    if (GK::Object* video = m_completionPanel->findObjectByName("btn_share_video", 1)) {
+        video->setVisible(true);
+    }
+    for (ShiftyNumber& counter : m_resultCounters) {
+        counter.setValue(0);
+    }
+    m_resultShown.fill(-1);
+    if (m_helperLayer == nullptr) {
+        m_helperLayer = new HelperLayer(this);
+        m_helperLayer->init();
+        m_helperLayer->autorelease();
+        addChild(m_helperLayer, kHelperLayerZ);
+        m_helperLayer->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+    }
+    return true;
+}
+
+void Battlefield::reloadLevel() {
+    const bool completed = m_missionCompleted;
+    const std::string path = m_levelPath;
+    clear();
+    loadLevel(path);
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithAttributes("ReloadLevel", "ReloadLevel",
+                                          {{completed ? "MissionCompleted" : "MissionFailed", m_levelFileName}});
+    }
+}

@@ -1,0 +1,351 @@
+#pragma once
+// Battlefield: the running level, one engine node that owns its six drawing layers, the live game
+// objects with their spatial grid, the removal queue, the money and red stone, the mission flags and
+// the per-frame step. Exactly one battlefield is current (Battlefield::current); the battle layer
+// creates it autoreleased and keeps it as a child. Objects on the field belong to the battlefield,
+// which deletes them when it takes them off; their views belong to the layers.
+
+#include "ShiftyNumber.h"
+#include "nodes/GENode.h"
+
+#include <array>
+#include <functional>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace GK {
+class DecalTarget;
+class Object;
+class ObjectCD;
+} // namespace GK
+
+namespace ge {
+class GESprite;
+} // namespace ge
+
+class BlockGrid;
+class BuildLayout;
+class GameObj;
+class Gate;
+class TrapButton;
+class VisionMask;
+
+// The level the battle layer loads next and the map points around the last victory; kept between
+// levels for the whole run.
+struct NextLevelInfo {
+    float previousMapX = 0.0f;
+    float previousMapY = 0.0f;
+    float mapX = 0.0f;
+    float mapY = 0.0f;
+    std::string levelPath; // empty: the fallback level
+    static NextLevelInfo& instance();
+};
+
+// The numeric settings of a level file.
+struct LevelSettings {
+    float heroPosX = 0.0f;
+    float heroPosY = 0.0f;
+    int goldGrowUnit = 0;
+    int goldGrowDelay = 0;
+    int redStoneGrowUnit = 0;
+    int redStoneGrowDelay = 0;
+    int levelTotalHeroScore = 0;
+    int levelTotalFarmerScore = 0;
+    int levelTotalTowerScore = 0;
+    int heroDeadScore = 0;
+    int farmerDeadScore = 0;
+    int towerDeadScore = 0;
+    int enemyScore = 0;
+    int starLevel5 = 0;
+    int starLevel4 = 0;
+    int starLevel3 = 0;
+    int starLevel2 = 0;
+    float getGoldCountFactory = 0.0f;
+    float getGoldSpeedFactory = 0.0f;
+    int lootCrystalsRatio = 0;
+    int lootCrystalsMin = 0;
+    int lootCrystalsMax = 0;
+    bool hideUi = false;
+    bool unallowOperate = false;
+    bool arenaModel = false;
+    int neutralMax = 0;
+};
+
+// What a level file says: its name, the files of the level (as written) and its settings.
+struct LevelKeys {
+    std::string name;
+    std::string background;
+    std::string skyScene;
+    std::string scene;
+    std::string gate;
+    std::string layout;
+    std::string block;
+    std::string next;
+    std::string weather;
+    float nextMapX = 0.0f;
+    float nextMapY = 0.0f;
+    LevelSettings settings;
+
+    // The required keys in their order, then the optional flags ("neutral_max" and the start amounts
+    // are read later by the load); false (logged) at the first required key that is missing, with the
+    // keys before it kept.
+    bool read(const GK::ObjectCD& level);
+};
+
+class Battlefield : public ge::GENode {
+public:
+    // Layer indices.
+    enum Layer {
+        kLayerGround = 0,
+        kLayerObjects = 1,
+        kLayerSky = 2,
+        kLayerHud = 3,
+        kLayerEffects = 4,
+        kLayerDialogs = 5
+    };
+    static constexpr int kLayerCount = 6;
+    static constexpr int kOnTopZ = 8000;
+    static constexpr int kDepthBase = 4000;
+    static constexpr int kPanelZ = 9;
+    static constexpr int kColumns = 30;
+    static constexpr int kRows = 20;
+    static constexpr int kCellWidth = 800 / kColumns;
+    static constexpr int kCellHeight = 480 / kRows;
+    static constexpr int kCellCount = kColumns * kRows;
+    static constexpr float kFieldWidth = 800.0f;
+    static constexpr float kFieldHeight = 480.0f;
+    static constexpr float kHalfSecond = 0.5f;
+    static constexpr float kEndDelaySeconds = 2.0f;
+    static constexpr const char* kFallbackLevel = "gate/campaign/0.level";
+    static constexpr const char* kPausePanelFile = "logo/pause.gk";
+    static constexpr const char* kRestrainFile = "farmer/restrain/restrain.cfg";
+    static constexpr const char* kFailurePanelFile = "logo/over.TMD";
+    static constexpr const char* kArenaFailurePanelFile = "logo/arena_leaderboard.TMD";
+    static constexpr const char* kCompletionPanelFile = "logo/completed.TMD";
+    static constexpr const char* kClosingLevel = "the_end.level";
+    static constexpr int kResultCount = 10;
+
+    // An empty node of the heads-up construction that keeps a pointer back to its battlefield; it goes
+    // with the battlefield's children.
+    class HelperLayer : public ge::GENode {
+    public:
+        explicit HelperLayer(Battlefield* field) : m_field(field) {}
+        void draw() override {}
+        Battlefield* getBattlefield() const { return m_field; }
+
+    private:
+        Battlefield* m_field;
+    };
+
+    // Becomes the current battlefield, removing an earlier current one from its parent; loads the
+    // restrain table once per run.
+    Battlefield();
+    ~Battlefield() override;
+    void draw() override {}
+
+    static Battlefield* current();
+    // Schedules the per-frame step; anchor (0, 0). True.
+    bool start();
+
+    // Reads the level file and builds the level on this battlefield; false (logged) at the first step
+    // that fails, leaving what was done in place.
+    bool loadLevel(const std::string& path);
+    // Replaces the background picture and its sprite (z 0, anchor (0, 0)); false when the picture does
+    // not load (the new, empty picture is kept).
+    bool loadBackground(const std::string& path);
+    // The layers, then the failure and completion panels (hidden, z 9) with the ten result labels
+    // "score_1" .. "score_10" of the completion panel; false when a panel or a label is missing.
+    bool loadLayersAndPanels();
+    // Loads the level path again and reports which way the level being left ended.
+    void reloadLevel();
+    // Tears the level down: global effects, objects, layers, grid, panels.
+    void clear();
+    // Empties the grid, takes every object off the field, removes the layers.
+    void clearObjects();
+    // Creates the layers that do not exist yet.
+    void loadLayers();
+    ge::GENode* getLayer(int index) const;
+
+    // The per-frame step.
+    void update(float dt) override;
+
+    // Objects ------------------------------------------------------------------------------------
+    // Puts the object on the field (the battlefield owns it from now on): grid, view, blood bar, then
+    // message 6.
+    void addObject(GameObj* object);
+    // Now: takes the object off at once (during the object walk only the updating object itself goes at
+    // once; another one is queued). Otherwise queued to the end of the frame, where the view fades out
+    // over the object's removal fade time.
+    void removeObject(GameObj* object, bool cleanup, bool now);
+    void reorderObject(ge::GENode* view, bool onTop);
+    void moveViewToObjectLayer(GameObj* object, bool toObjects);
+    void removeFromLayer(ge::GENode* view, bool cleanup);
+    bool hasObject(const GameObj* object) const;
+    const std::list<GameObj*>& getObjects() const { return m_objects; }
+    size_t getRemovalQueueSize() const { return m_removalQueue.size(); }
+
+    // Grid ---------------------------------------------------------------------------------------
+    bool initGrid();
+    const std::set<int>* getCell(int index) const;
+    // The cell index of a point (raw for points outside the field).
+    static void cellIndexOf(float x, float y, int* index);
+    static void cellColRow(int index, int* column, int* row);
+    // The cell of a point inside the half-open field, else -1.
+    static int fieldCellOf(float x, float y);
+    void refileGrid();
+    // Collect (target -1, mode 1): the mask's result list gets every id of the covered cells but
+    // `exclude`; any occupant (target -1, other modes); contains (target not -1). Cells outside the grid
+    // are skipped.
+    bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target);
+    bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
+    // Gives `attacker` enmity with every living, able unit of the victim's camp but the hero. Units
+    // arrive with their own Part; until then the list holds none and nothing is given.
+    void spreadEnmity(int victimId, float damage, int attackerId);
+
+    // Purse --------------------------------------------------------------------------------------
+    void addMoney(int amount);
+    void addRedStone(int amount);
+    bool spendRedStone(int amount);
+    void refreshAffordability();
+    void growResources(float elapsed);
+    int getMoney() const { return m_money; }
+    int getRedStone() const { return m_redStone; }
+    // Read and cleared by the battle layer.
+    bool isMoneyGained() const { return m_moneyGained; }
+    void clearMoneyGained() { m_moneyGained = false; }
+    void setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay);
+    std::vector<TrapButton*>& getTrapButtons() { return m_trapButtons; }
+    static ShiftyNumber& moneyCounter();
+    static ShiftyNumber& redStoneCounter();
+
+    // Pause and mission end ----------------------------------------------------------------------
+    void missionFailed();
+    void missionCompleted();
+    void updateEndDelay(float dt);
+    void setPaused(bool paused, bool showPanel, bool toggleHud);
+    void applyDirectorPause();
+    void rememberMapPosition();
+    void hideNode(ge::GENode* node);
+    void emptyHandler() {}
+    bool isPaused() const { return m_paused; }
+    bool isMissionFailed() const { return m_missionFailed; }
+    bool isMissionCompleted() const { return m_missionCompleted; }
+    float getEndDelay() const { return m_endDelay; }
+    float getBattleTime() const { return m_battleTime; }
+    void setFailurePanel(GK::Object* panel);
+    void setCompletionPanel(GK::Object* panel);
+    GK::Object* getFailurePanel() const { return m_failurePanel; }
+    GK::Object* getCompletionPanel() const { return m_completionPanel; }
+    std::array<ShiftyNumber, kResultCount>& getResultCounters() { return m_resultCounters; }
+    static bool isPausedByPanel();
+    static bool isOperationsAllowed();
+    static void setOperationsAllowed(bool allowed);
+
+    // Small helpers of the battle layer ----------------------------------------------------------
+    void addMarchPathBuild(int buildId);
+    const std::vector<int>& getMarchPathBuilds() const { return m_marchPathBuilds; }
+    void setPlacingCollectPoint(bool placing) { m_placingCollectPoint = placing; }
+    bool isPlacingCollectPoint() const { return m_placingCollectPoint; }
+
+    // Level settings the loading fills ----------------------------------------------------------
+    void setRunWhilePaused(bool run) { m_runWhilePaused = run; }
+    void setHideUi(bool hide) { m_keys.settings.hideUi = hide; }
+    void setLevelPaths(const std::string& levelPath, const std::string& nextPath, float nextMapX, float nextMapY);
+    const std::string& getLevelPath() const { return m_levelPath; }
+    const std::string& getLevelName() const { return m_keys.name; }
+    const LevelSettings& getSettings() const { return m_keys.settings; }
+    const std::string& getNextPath() const { return m_keys.next; }
+    float getNextMapX() const { return m_keys.nextMapX; }
+    float getNextMapY() const { return m_keys.nextMapY; }
+    const std::string& getHeroDescriptionPath() const { return m_heroPath; }
+    bool isRunWhilePaused() const { return m_runWhilePaused; }
+    const std::string& getFailurePanelFile() const { return m_failurePanelFile; }
+    GK::DecalTarget* getBackgroundPicture() const { return m_background.get(); }
+    ge::GESprite* getBackgroundSprite() const { return m_backgroundSprite; }
+    GK::Object* getSceneObject() const { return m_sceneObject; }
+    Gate* getGate() const { return m_gate.get(); }
+    GK::Object* getResultLabel(int index) const { return m_resultLabels[index]; }
+    HelperLayer* getHelperLayer() const { return m_helperLayer; }
+    const std::string& getLevelFileName() const { return m_levelFileName; }
+    void setBlockGrid(BlockGrid* grid);
+    BlockGrid* getBlockGrid() const { return m_blockGrid.get(); }
+
+    // The half-second accumulator, shared by every battlefield of the run.
+    static float halfSecondAccumulator();
+
+protected:
+    // The steps of update() that stand for subsystems of their own; each is a single call so that the
+    // order of the frame reads in update().
+    virtual void updatePlotText(float dt);
+    virtual void updateResultCounters(float dt);
+    virtual void checkTutorial();
+    virtual void updateGate(float dt);
+    virtual void updateObjects(float dt);
+    virtual void processRemovalQueue();
+    virtual void updateCounters(float dt);
+    virtual void sortDepth();
+    virtual void runHalfSecondBlock(float elapsed);
+    virtual void checkArenaEnd();
+
+private:
+    struct QueuedRemoval {
+        GameObj* object;
+        bool cleanup;
+    };
+
+    // Erases the id from its cell, removes the blood bar and deletes the object; the list entry goes too.
+    void takeOffField(GameObj* object, bool cleanup);
+    void removeFromLayerCallback(ge::GENode* view, void* cleanup);
+    void fileInGrid(GameObj* object);
+    void visitMask(int column, int row, VisionMask* mask, const std::function<bool(const std::set<int>&)>& visit);
+    // The panel is retained while it fills the slot; the old one leaves its parent.
+    static void replacePanel(GK::Object*& slot, GK::Object* panel);
+    // A description object made for a scene of the level, actions started; null (logged) when it fails.
+    GK::Object* loadSceneObject(const std::string& path, const char* what);
+
+    std::array<ge::GENode*, kLayerCount> m_layers{};
+    std::list<GameObj*> m_objects;
+    std::unordered_map<const GameObj*, std::list<GameObj*>::iterator> m_objectIndex;
+    std::vector<QueuedRemoval> m_removalQueue;
+    GameObj* m_walkCurrent = nullptr;
+    bool m_walking = false;
+    std::vector<std::set<int>> m_cells;
+
+    std::vector<int> m_marchPathBuilds;
+    bool m_placingCollectPoint = false;
+    std::vector<TrapButton*> m_trapButtons;
+
+    std::string m_levelPath;
+    std::string m_levelFileName;
+    LevelKeys m_keys;
+    std::string m_heroPath;
+    std::string m_failurePanelFile = kFailurePanelFile;
+    std::unique_ptr<GK::DecalTarget> m_background;
+    ge::GESprite* m_backgroundSprite = nullptr;
+    GK::Object* m_sceneObject = nullptr;
+    std::unique_ptr<Gate> m_gate;
+    std::unique_ptr<BuildLayout> m_layout;
+    std::array<GK::Object*, kResultCount> m_resultLabels{};
+    HelperLayer* m_helperLayer = nullptr;
+    std::array<int, kResultCount> m_resultShown{};
+    int m_completionReward = 0;
+    bool m_runWhilePaused = false;
+    std::unique_ptr<BlockGrid> m_blockGrid;
+
+    GK::Object* m_failurePanel = nullptr;
+    GK::Object* m_completionPanel = nullptr;
+    std::array<ShiftyNumber, kResultCount> m_resultCounters;
+
+    bool m_paused = false;
+    bool m_missionFailed = false;
+    bool m_missionCompleted = false;
+    float m_endDelay = kEndDelaySeconds;
+    float m_battleTime = 0.0f;
+    int m_money = 0;
+    int m_redStone = 0;
+    bool m_moneyGained = false;
+};

@@ -1,0 +1,127 @@
+#pragma once
+// The battle's circular countdown buttons: a picture, a stencil over it and a radial sweep from empty
+// to full over the cooldown, after which the button is ready again. SkillButton is a menu button
+// (skills, clocks, the hero portrait); SpecialButton a plain picture that lets touches through when
+// ready (TrapButton, the tower buttons that are dragged onto the field). create() returns autoreleased
+// buttons; their sprites are their children.
+
+#include "actions/GEActionInstant.h"
+#include "nodes/GELayer.h"
+
+#include <string>
+
+namespace ge {
+class GELabelAtlas;
+class GEMenu;
+class GEMenuItemSprite;
+class GEProgressTimer;
+class GESprite;
+} // namespace ge
+
+// The stencil and the radial sweep a button shows while it cools down; both are children of the button.
+class CooldownSweep {
+public:
+    // The stencil picture (hidden) at z 0 and a hidden sweep over a copy of the normal picture at z 100;
+    // a picture that cannot be made leaves its part absent.
+    void build(ge::GENode* button, const std::string& stencil, const std::string& normal);
+    // Shows both and sweeps from empty to full over `seconds`, then calls `finished` on `target`; a
+    // running sweep starts over.
+    void start(float seconds, ge::GEObject* target, ge::SEL_CallFunc finished);
+    // Hides both and stops the sweep at empty.
+    void end();
+    bool isStencilVisible() const;
+    bool isSweepVisible() const;
+    ge::GEProgressTimer* getProgress() const { return m_progress; }
+
+private:
+    ge::GESprite* m_stencil = nullptr;
+    ge::GEProgressTimer* m_progress = nullptr;
+};
+
+class SkillButton : public ge::GELayer {
+public:
+    static SkillButton* create(float cooldown, const std::string& stencil, const std::string& normal,
+                               const std::string& pressed);
+
+    // Claims a touch on the item only while armed (never, in this game: taps reach the item through its
+    // menu).
+    bool geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) override;
+    // Targeted, priority 0, swallowing.
+    void registerWithTouchDispatcher() override;
+
+    // Builds the item (normal, pressed and a grey copy of the normal picture), its menu, the stencil and
+    // the sweep. Always true: a missing picture leaves its part absent.
+    virtual bool init(float cooldown, const std::string& stencil, const std::string& normal,
+                      const std::string& pressed);
+    // Disables the item and runs the sweep to 100 over the cooldown, then onCooldownEnd and endCooldown.
+    // Starting while a sweep runs restarts it.
+    virtual void startCooldown();
+    // Ready at once, without onCooldownEnd.
+    virtual void endCooldown();
+    virtual void onCooldownStart() {}
+    virtual void onClick() {}
+    virtual void onCooldownEnd() {}
+
+    bool isCoolingDown() const;
+    ge::GEMenuItemSprite* getItem() const { return m_item; }
+    ge::GEProgressTimer* getProgress() const { return m_sweep.getProgress(); }
+    float getCooldown() const { return m_cooldown; }
+
+private:
+    void itemActivated(ge::GEObject* sender);
+    void sweepFinished();
+
+    ge::GEMenuItemSprite* m_item = nullptr;
+    ge::GEMenu* m_menu = nullptr;
+    CooldownSweep m_sweep;
+    float m_cooldown = 1.0f;
+    bool m_touchArmed = false;
+};
+
+class SpecialButton : public ge::GELayer {
+public:
+    static constexpr unsigned char kDisabledGrey = 142;
+
+    // A disabled button swallows every touch on it; an enabled one only while cooling down, so that a
+    // ready button's touch reaches the battle layer.
+    bool geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) override;
+    void registerWithTouchDispatcher() override;
+
+    virtual bool init(float cooldown, const std::string& stencil, const std::string& normal);
+    // Only when enabled: the same sweep as SkillButton's, ending in onCooldownEnd and endCooldown.
+    virtual void startCooldown();
+    virtual void endCooldown();
+    virtual void onCooldownEnd() {}
+
+    bool isCoolingDown() const;
+    // The hit rectangle in the parent's space, centred on the button.
+    ge::GERect getRect() const;
+    // The affordable look: white when enabled, grey otherwise.
+    void setEnabledLook(bool enabled);
+    bool isEnabledLook() const { return m_enabled; }
+    ge::GESprite* getNormalSprite() const { return m_normal; }
+
+private:
+    void sweepFinished();
+
+    ge::GESprite* m_normal = nullptr;
+    CooldownSweep m_sweep;
+    float m_cooldown = 1.0f;
+    bool m_enabled = true;
+};
+
+class TrapButton : public SpecialButton {
+public:
+    static TrapButton* create(const std::string& normal, float cooldown, int cost);
+    // SpecialButton::init with the tower stencil of the configuration, and the cost label.
+    bool init(const std::string& normal, float cooldown, int cost);
+    void onCooldownEnd() override {}
+
+    int getCost() const { return m_cost; }
+    const std::string& getTowerFile() const { return m_towerFile; }
+    void setTowerFile(const std::string& file) { m_towerFile = file; }
+
+private:
+    std::string m_towerFile;
+    int m_cost = 0;
+};

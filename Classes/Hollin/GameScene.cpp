@@ -1,0 +1,49 @@
+#include "GameScene.h"
+
+#include "Battlefield.h"
+#include "GlobalEffect.h"
+#include "Log.h"
+#include "nodes/GEScene.h"
+
+namespace {
+// The battle is left with a one-second fade.
+constexpr int kLeaveTransitionKind = 18;
+constexpr float kLeaveTransitionSeconds = 1.0f;
+} // namespace
+
+GameLayer* GameLayer::create() {
+    auto* layer = new GameLayer();
+    return ge::geAutoreleasedIfInitialised(layer, layer->init());
+}
+
+bool GameLayer::onInit() {
+    auto* field = new Battlefield();
+    field->autorelease();
+    field->start();
+    addChild(field);
+    m_battlefield = field;
+    const std::string& chosen = NextLevelInfo::instance().levelPath;
+    const std::string level = chosen.empty() ? Battlefield::kFallbackLevel : chosen;
+    if (!field->loadLevel(level)) {
+        GK_LOG_ERROR("the battle cannot start: level " + level + " does not load", "game.scene");
+        return false;
+    }
+    return true;
+}
+
+void GameLayer::onUpdate(float dt) {
+    GlobalEffect::updateAll(dt);
+}
+
+bool GameScene::init() {
+    m_layer = GameLayer::create();
+    if (m_layer == nullptr) {
+        return false;
+    }
+    m_scene = ge::GEScene::create();
+    fitLayer(m_layer);
+    m_scene->addChild(m_layer);
+    m_transitionKind = kLeaveTransitionKind;
+    m_transitionDuration = kLeaveTransitionSeconds;
+    return true;
+}

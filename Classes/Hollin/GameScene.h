@@ -1,0 +1,39 @@
+#pragma once
+// GameScene: the battle screen (state 4). Its engine scene holds one GameLayer, which makes the
+// battlefield, loads the level chosen on the map (or the fallback level) and steps the screen-wide
+// effects every frame. A level that does not load fails the scene's init, so the game stays on the
+// screen it was on. The Game object owns the GameScene; the engine scene and layer are autoreleased and
+// kept by the director.
+
+#include "IGameLayer.h"
+#include "IGameScene.h"
+
+class Battlefield;
+
+class GameLayer : public IGameLayer {
+public:
+    static GameLayer* create();
+    Battlefield* getBattlefield() const { return m_battlefield; }
+
+protected:
+    // The battlefield (started, a child of the layer), then the level of NextLevelInfo or the fallback
+    // level; false when the level does not load.
+    bool onInit() override;
+    // The screen-wide effects.
+    void onUpdate(float dt) override;
+    const char* getPageName() const override { return "GameScene"; }
+
+private:
+    Battlefield* m_battlefield = nullptr;
+};
+
+class GameScene : public IGameScene {
+public:
+    static IGameScene* create() { return new GameScene(); }
+    bool init() override;
+    void exit() override {}
+    GameLayer* getLayer() const { return m_layer; }
+
+private:
+    GameLayer* m_layer = nullptr;
+};
