@@ -1,7 +1,10 @@
 // The game as it starts from the data folder the build wrote: the vexhold binary's screenshots show
 // the start screen and then the main menu; in process, the host's touches open the credits and come
-// back, switch the language to Chinese through the chooser, and leave the game.
+// back, switch the language to Chinese through the chooser, and leave the game, or press play and go
+// through the loading screen into the first level.
 #include "AppDelegate.h"
+
+#include "Battlefield.h"
 
 #include "Game.h"
 #include "IGameScene.h"
@@ -14,6 +17,7 @@
 #include "nodes/GEScene.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEHost.h"
+#include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
 #include "scene/MainScene.h"
 #include "text/GELabelTTF.h"
@@ -26,6 +30,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -44,6 +49,7 @@ struct Point {
     float x;
     float y;
 };
+constexpr Point kPlay = {400, 310};
 constexpr Point kCredits = {400, 245};
 constexpr Point kLanguage = {400, 180};
 constexpr Point kExit = {400, 115};
@@ -92,9 +98,11 @@ void recordExit(int status) {
 class GameScreensInProcess : public ::testing::Test {
 protected:
     void SetUp() override {
+        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
         ge::GEHostOptions options;
         options.headless = true;
         ASSERT_TRUE(host.open(options));
+        host.getShell()->setKeepLastFrame(true);
         ge::GEFileUtils::sharedFileUtils()->setResourceRoot(VEXHOLD_DATA_DIR);
         registerGameScenes();
         SystemEvent::setExitFunction(recordExit);
@@ -159,6 +167,7 @@ protected:
         return "";
     }
 
+    testsupport::TempDir home;
     ge::GEHost host;
     AppDelegate application;
     Game* game = nullptr;
@@ -185,6 +194,25 @@ TEST_F(GameScreensInProcess, TouchesOpenTheCreditsSwitchToChineseAndLeave) {
 
     tap(kExit);
     EXPECT_EQ(s_exitStatus, 0);
+}
+
+TEST_F(GameScreensInProcess, PlayStartsSlotOneAndTheLoadingScreenLeadsIntoTheFirstLevel) {
+    ASSERT_TRUE(showing(Game::kStateMain));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "KTB_PlayerInfo_1"));
+    tap(kPlay);
+    ASSERT_TRUE(showing(Game::kStateLoading));
+    EXPECT_TRUE(std::filesystem::exists(home.path() + "KTB_PlayerInfo_1")) << "a new game saved in slot 1";
+
+    ASSERT_TRUE(showing(Game::kStateBattle)) << "the loading screen's timed event";
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getLevelName(), "1-1");
+    ASSERT_TRUE(runUntil([&] { return field->getBattleTime() > 0.5f; }));
+    const std::string shot = home.path() + "battle.png";
+    ASSERT_TRUE(host.getShell()->writeLastFrame(shot));
+    Image image;
+    ASSERT_TRUE(imagefixtures::readRgbaPng(shot, image));
+    EXPECT_EQ(image.at(400, 216), (std::vector<int>{52, 96, 160, 255})) << "the river across the ground of 1-1";
 }
 
 } // namespace
