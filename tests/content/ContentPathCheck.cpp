@@ -78,6 +78,12 @@ private:
         if (value.empty() || value[0] == '(') {
             return; // an expression, evaluated at run time
         }
+        // Unit type names of the restrain table: file names without their folder, keys of a table.
+        for (const char* key : {" restrain_type", " restrain_target"}) {
+            if (endsWith(where, key)) {
+                return;
+            }
+        }
         std::vector<std::string> parts;
         GK::split(parts, value, ",", 0);
         for (std::string part : parts) {

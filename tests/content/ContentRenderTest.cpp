@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,7 +138,9 @@ TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
             } else if (endsWith(source.path, ".png.art")) {
                 GESprite* sprite = GESprite::create(output.path.c_str());
                 ASSERT_NE(sprite, nullptr);
-                EXPECT_GT(litPixelsOf(sprite), 20);
+                // Pictures smaller than the others (vision masks of a few pixels) need half their pixels lit.
+                const GESize size = sprite->getContentSize();
+                EXPECT_GT(litPixelsOf(sprite), std::min(20, static_cast<int>(size.width * size.height) / 2));
                 ++drawn;
             }
         }

@@ -1,0 +1,119 @@
+// The battle's content as built: the first level and the fallback level load with their scenery, and
+// the panels, masks, restrain table, blood and bars read by the battle are what the game expects.
+#include "ContentTestSupport.h"
+
+#include "../engine/nodes/SpriteTestSupport.h"
+#include "Battlefield.h"
+#include "Blood.h"
+#include "BloodBar.h"
+#include "BlockGrid.h"
+#include "GameLib.h"
+#include "GameSettings.h"
+#include "LayerMask.h"
+#include "Object.h"
+#include "ObjectCD.h"
+#include "Restrain.h"
+#include "Sprite.h"
+#include "TMDDescribe.h"
+#include "UILabel.h"
+#include "VisionMask.h"
+#include "base/GEAutoreleasePool.h"
+#include "nodes/GEScene.h"
+#include "text/GELabelTTF.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class BattleContentTest : public spritetest::SpriteSceneTest {
+protected:
+    void SetUp() override {
+        SpriteSceneTest::SetUp();
+        access = std::make_unique<contenttest::DataFolderAccess>();
+    }
+    void TearDown() override {
+        VisionMgr::getInstance()->clear();
+        GK::clearCDCache();
+        GK::TMD::clearCache(1);
+        ge::GEPoolManager::sharedPoolManager()->pop();
+        SpriteSceneTest::TearDown();
+        access.reset();
+    }
+    std::unique_ptr<contenttest::DataFolderAccess> access;
+};
+
+TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
+    GameLib::getInstance()->resetSelection();
+    auto* field = new Battlefield();
+    scene->addChild(field);
+    field->release();
+    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+    EXPECT_EQ(field->getNextPath(), "gate/campaign/1-2.level");
+    ASSERT_NE(field->getSceneObject(), nullptr);
+    auto* levelName = dynamic_cast<GK::UILabelTTF*>(field->getSceneObject()->findObjectByName("level_name", 1));
+    ASSERT_NE(levelName, nullptr);
+    ASSERT_NE(levelName->getCoreLabel(), nullptr);
+    EXPECT_STREQ(levelName->getCoreLabel()->getString(), "1-1");
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerSky)->getChildrenCount(), 1u);
+
+    const BlockGrid* ground = field->getBlockGrid();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->cellAt(ge::GEPoint(10.0f, 470.0f)), 0);
+    EXPECT_EQ(ground->cellAt(ge::GEPoint(10.0f, 280.0f)), 1) << "the river";
+    EXPECT_EQ(ground->cellAt(ge::GEPoint(220.0f, 280.0f)), 0) << "a ford";
+    EXPECT_EQ(ground->cellAt(ge::GEPoint(790.0f, 470.0f)), 1) << "the rocks";
+
+    for (int i = 0; i < Battlefield::kResultCount; ++i) {
+        EXPECT_NE(dynamic_cast<GK::UILabelAtlas*>(field->getResultLabel(i)), nullptr) << "score_" << i + 1;
+    }
+    field->setPaused(true, true, true);
+    EXPECT_TRUE(Battlefield::isPausedByPanel()) << "the pause panel was made";
+    field->setPaused(false, true, true);
+    field->missionFailed();
+    field->update(2.0f);
+    EXPECT_TRUE(field->getFailurePanel()->isVisible());
+
+    ASSERT_TRUE(field->loadLevel(Battlefield::kFallbackLevel));
+    EXPECT_EQ(field->getSceneObject(), nullptr);
+    drawFrame();
+}
+
+TEST_F(BattleContentTest, MasksRestrainBloodAndBarsReadAsTheBattleExpects) {
+    VisionMask* three = VisionMgr::getInstance()->getVision("farmer/vision/vision_3.png");
+    VisionMask* five = VisionMgr::getInstance()->getVision("farmer/vision/vision_5.png");
+    ASSERT_NE(three, nullptr);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(three->getPoints().size(), 9u);
+    EXPECT_EQ(five->getPoints().size(), 13u);
+
+    LayerMask* mask = LayerMask::create("tutorial/mask_tower.png");
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(mask->blocksPoint(100.0f, 400.0f));
+    EXPECT_FALSE(mask->blocksPoint(700.0f, 50.0f)) << "the window over the tower cabinet";
+
+    ASSERT_TRUE(Restrain::init(Battlefield::kRestrainFile));
+    EXPECT_FLOAT_EQ(Restrain::getRestrain("archer.tmd", "goblin.tmd"), 1.25f);
+    EXPECT_FLOAT_EQ(Restrain::getRestrain("goblin.tmd", "goblin.tmd"), 1.0f);
+
+    Blood* blood = BloodMgr::getInstance()->loadBlood("blood/common.blood");
+    ASSERT_NE(blood, nullptr);
+    for (int kind = 0; kind < Blood::kKindCount; ++kind) {
+        EXPECT_EQ(blood->entries(kind).size(), 1u) << "kind " << kind;
+    }
+    EXPECT_FALSE(blood->entries(Blood::kHit)[0].splash.empty());
+
+    gameSettings().image_paths[BUILD_PRODUCE_FARMER_POINT] = "ui/blood_bar/bar.png";
+    gameSettings().image_paths[BUILD_PRODUCE_FARMER_GRAY_POINT] = "ui/blood_bar/bar.png";
+    BloodBar unit;
+    ASSERT_TRUE(unit.init("ui/blood_bar/unit_bar.gk", 100, 50));
+    EXPECT_FLOAT_EQ(unit.getBar()->getAnchorPoint().x, 0.0f);
+    EXPECT_FLOAT_EQ(unit.getBar()->getAnchorPoint().y, 0.5f);
+    BloodBar building;
+    ASSERT_TRUE(building.init("ui/blood_bar/build_bar.gk", 300, 300));
+    EXPECT_NE(building.getPips(), nullptr);
+}
+
+} // namespace
