@@ -6,7 +6,7 @@
 #include <memory>
 
 TEST(BulletKindsLink, EveryBuiltKindResolvesInALinkedProgram) {
-    const char* const kinds[] = {"SwordBullet"};
+    const char* const kinds[] = {"SwordBullet", "BowBullet", "MultiBowBullet"};
     for (const char* kind : kinds) {
         auto found = bulletKindMap().find(kind);
         ASSERT_NE(found, bulletKindMap().end()) << kind;
