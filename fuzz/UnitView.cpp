@@ -10,11 +10,9 @@
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
 #include "platform/GEPNGWriter.h"
-#include "platform/GEViewShell.h"
 
+#include "GLWindow.h"
 #include "ScratchFile.h"
-
-#include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The window lives as long as the process.
-void openGLWindow() {
-    static std::unique_ptr<ge::GEViewShell> shell = [] {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0) {
-            return std::unique_ptr<ge::GEViewShell>();
-        }
-        return ge::GEViewShell::open(800, 480, "fuzz");
-    }();
-}
 
 // A 2 x 4 sheet of 16 x 16 frames beside the description.
 void writeSheet(const std::string& path) {
@@ -57,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    openGLWindow();
+    fuzzsupport::openGLWindow();
     static const std::string path = fuzzsupport::scratchPath("unitview", ".cd");
     static const std::string sheet = [] {
         const std::string folder = path.substr(0, path.rfind('/') + 1);

@@ -8,11 +8,9 @@
 #include "TMDDescribe.h"
 #include "Weapon.h"
 #include "base/GEAutoreleasePool.h"
-#include "platform/GEViewShell.h"
 
+#include "GLWindow.h"
 #include "ScratchFile.h"
-
-#include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,17 +18,6 @@
 #include <string>
 
 namespace {
-
-// The window lives as long as the process.
-void openGLWindow() {
-    static std::unique_ptr<ge::GEViewShell> shell = [] {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0) {
-            return std::unique_ptr<ge::GEViewShell>();
-        }
-        return ge::GEViewShell::open(800, 480, "fuzz");
-    }();
-}
 
 void exercise(Weapon& weapon) {
     weapon.preloadResources();
@@ -44,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    openGLWindow();
+    fuzzsupport::openGLWindow();
     static const std::string path = fuzzsupport::scratchPath("weapon", ".cfg");
     if (!fuzzsupport::writeScratch(path, data, size)) {
         return 0;

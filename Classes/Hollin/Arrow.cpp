@@ -81,8 +81,6 @@ bool Arrow::init(const ArrowConfig& config) {
                      "init", __LINE__);
         return false;
     }
-    m_willHit = std::rand() % 100 + 1 <= config.hitRatio;
-    scheduleUpdate();
     if (config.image.empty()) {
         return true;
     }
@@ -124,6 +122,8 @@ bool Arrow::init(const ArrowConfig& config) {
         }
         cache->addAnimation(ge::GEAnimation::createWithSpriteFrames(shake, 0.1f), animationName(m_image, "delay", row));
     }
+    m_willHit = std::rand() % 100 + 1 <= config.hitRatio;
+    scheduleUpdate();
     return true;
 }
 

@@ -40,13 +40,9 @@ bool readArrowConfig(const GK::DescriptionReader& reader, ArrowConfig& config, i
     return true;
 }
 
-LifeObj* findLife(int id) {
-    return id >= 0 ? dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id)) : nullptr;
-}
-
 // The target when the tip lies within its hit circle.
 LifeObj* touched(const ge::GEPoint& tip, int targetId) {
-    LifeObj* target = findLife(targetId);
+    LifeObj* target = Bullet::findLife(targetId);
     if (target == nullptr || target->isDead()) {
         return nullptr;
     }
@@ -83,20 +79,17 @@ bool BowBullet::makeArrow(const ArrowConfig& config) {
     return true;
 }
 
-bool BowBullet::init(GK::ObjectCD* object) {
-    if (!Bullet::init(object)) {
-        return false;
-    }
+bool BowBullet::loadArrow(const GK::DescriptionReader& reader) {
     ArrowConfig config;
-    return readArrowConfig(GK::DescriptionReader(*object, "init"), config, nullptr, nullptr) && makeArrow(config);
+    return readArrowConfig(reader, config, nullptr, nullptr) && makeArrow(config);
+}
+
+bool BowBullet::init(GK::ObjectCD* object) {
+    return Bullet::init(object) && loadArrow(GK::DescriptionReader(*object, "init"));
 }
 
 bool BowBullet::loadTMD(GK::TMD::Node* node) {
-    if (!Bullet::loadTMD(node)) {
-        return false;
-    }
-    ArrowConfig config;
-    return readArrowConfig(GK::DescriptionReader(*node, "loadTMD"), config, nullptr, nullptr) && makeArrow(config);
+    return Bullet::loadTMD(node) && loadArrow(GK::DescriptionReader(*node, "loadTMD"));
 }
 
 void BowBullet::launch() {
@@ -163,12 +156,8 @@ bool MultiBowBullet::makeArrows(const ArrowConfig& config) {
     return true;
 }
 
-bool MultiBowBullet::init(GK::ObjectCD* object) {
-    if (!Bullet::init(object)) {
-        return false;
-    }
+bool MultiBowBullet::loadVolley(const GK::DescriptionReader& reader) {
     ArrowConfig config;
-    GK::DescriptionReader reader(*object, "init");
     if (!readArrowConfig(reader, config, &m_fallingRadius, &m_count)) {
         return false;
     }
@@ -179,20 +168,12 @@ bool MultiBowBullet::init(GK::ObjectCD* object) {
     return makeArrows(config);
 }
 
+bool MultiBowBullet::init(GK::ObjectCD* object) {
+    return Bullet::init(object) && loadVolley(GK::DescriptionReader(*object, "init"));
+}
+
 bool MultiBowBullet::loadTMD(GK::TMD::Node* node) {
-    if (!Bullet::loadTMD(node)) {
-        return false;
-    }
-    ArrowConfig config;
-    GK::DescriptionReader reader(*node, "loadTMD");
-    if (!readArrowConfig(reader, config, &m_fallingRadius, &m_count)) {
-        return false;
-    }
-    if (m_count < 1) {
-        reader.logError("a volley needs at least one arrow");
-        return false;
-    }
-    return makeArrows(config);
+    return Bullet::loadTMD(node) && loadVolley(GK::DescriptionReader(*node, "loadTMD"));
 }
 
 void MultiBowBullet::launch() {

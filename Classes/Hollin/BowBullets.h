@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace GK {
+class DescriptionReader;
+} // namespace GK
+
 class BowBullet : public Bullet {
 public:
     static Bullet* create() { return new BowBullet(); }
@@ -35,6 +39,8 @@ private:
         BowBullet* m_bullet;
     };
 
+    // The arrow's keys, then the arrow.
+    bool loadArrow(const GK::DescriptionReader& reader);
     bool makeArrow(const ArrowConfig& config);
 
     Arrow* m_arrow = nullptr;
@@ -71,6 +77,8 @@ private:
         MultiBowBullet* m_bullet;
     };
 
+    // The arrow's and the volley's keys (at least one arrow), then the arrows.
+    bool loadVolley(const GK::DescriptionReader& reader);
     bool makeArrows(const ArrowConfig& config);
     // One arrow has reported: the bullet goes with the last.
     void arrowDone();

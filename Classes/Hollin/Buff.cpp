@@ -1,5 +1,6 @@
 #include "Buff.h"
 
+#include "BattleEffects.h"
 #include "DescriptionReader.h"
 #include "GameObj.h"
 #include "Log.h"
@@ -105,16 +106,8 @@ bool Buff::initTMD(GK::TMD::Node* node) {
 }
 
 void Buff::preload() {
-    for (const std::string* path : {&m_effect, &m_effectTarget}) {
-        if (path->empty()) {
-            continue;
-        }
-        if (GK::Object* object = GK::createObjectFromFile(path->c_str(), 1)) {
-            // Autoreleased and added nowhere: the pool drops it.
-            object->retain();
-            object->release();
-        }
-    }
+    preloadEffect(m_effect);
+    preloadEffect(m_effectTarget);
 }
 
 void Buff::update(float dt) {
@@ -133,19 +126,9 @@ void Buff::update(float dt) {
 }
 
 int Buff::showEffect(const std::string& path, int unitId) {
-    GK::Object* effect = GK::createObjectFromFile(path.c_str(), 1);
-    if (effect == nullptr) {
-        return -1;
-    }
+    // Effects show on units only.
     auto* unit = dynamic_cast<RoleObj*>(GameObjManager::getInstance()->find(unitId));
-    ge::GENode* view = unit != nullptr ? unit->getNode() : nullptr;
-    if (view == nullptr) {
-        return -1;
-    }
-    view->addChild(effect, static_cast<int>(view->getChildrenCount()));
-    effect->applyAction();
-    effect->collectTriggers();
-    return effect->getObjectId();
+    return unit != nullptr ? showEffectOnView(unit->getNode(), path) : -1;
 }
 
 void Buff::start() {

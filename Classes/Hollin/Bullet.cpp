@@ -16,13 +16,9 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-LifeObj* findLife(int id) {
+LifeObj* Bullet::findLife(int id) {
     return id >= 0 ? dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id)) : nullptr;
 }
-
-} // namespace
 
 Bullet::~Bullet() {
     delete m_buffNode;

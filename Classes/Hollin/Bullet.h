@@ -65,6 +65,8 @@ public:
     bool hitArea(const ge::GEPoint& point);
     // Attaches the buff to the unit with chance buff ratio in 100.
     void checkBuff(int id);
+    // The living object of that id, or null (also for a negative id).
+    static LifeObj* findLife(int id);
 
     int getDamageMin() const { return m_damageMin; }
     int getDamageMax() const { return m_damageMax; }

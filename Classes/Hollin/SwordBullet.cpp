@@ -13,7 +13,7 @@ void SwordBullet::launch() {
         delete this;
         return;
     }
-    auto* target = m_targetId >= 0 ? dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(m_targetId)) : nullptr;
+    LifeObj* target = findLife(m_targetId);
     Battlefield* field = Battlefield::current();
     if (target != nullptr && !target->isDead() && field != nullptr) {
         int cell = -1;

@@ -1,5 +1,6 @@
 #include "Weapon.h"
 
+#include "BattleEffects.h"
 #include "Battlefield.h"
 #include "Bullet.h"
 #include "DescriptionReader.h"
@@ -15,21 +16,6 @@
 
 #include <cstdlib>
 #include <memory>
-
-namespace {
-
-// Builds an effect object and drops it at once, so that its description is cached.
-void preloadEffect(const std::string& path) {
-    if (path.empty()) {
-        return;
-    }
-    if (GK::Object* object = GK::createObjectFromFile(path.c_str(), 1)) {
-        object->retain();
-        object->release();
-    }
-}
-
-} // namespace
 
 // ---- WeaponSlot ----
 
@@ -231,15 +217,9 @@ void Weapon::attack(int targetId) {
 
 void Weapon::showPrepareEffect(int) {
     GameObj* owner = GameObjManager::getInstance()->find(m_ownerId);
-    ge::GENode* view = owner != nullptr ? owner->getNode() : nullptr;
-    if (m_prepareEffect.empty() || view == nullptr) {
-        return;
-    }
-    if (GK::Object* effect = GK::createObjectFromFile(m_prepareEffect.c_str(), 1)) {
-        view->addChild(effect, static_cast<int>(view->getChildrenCount()));
-        effect->applyAction();
-        effect->collectTriggers();
-        m_prepareObjectId = effect->getObjectId();
+    const int shown = showEffectOnView(owner != nullptr ? owner->getNode() : nullptr, m_prepareEffect);
+    if (shown != -1) {
+        m_prepareObjectId = shown;
     }
 }
 
