@@ -1,9 +1,14 @@
 // Fuzz entry: the bytes as each of the battle's own files in turn, read the way a level reads them: the
-// block grid (binary), a vision mask (a picture), the restrain table and a blood description (CD
-// texts); then lookups in what was read.
+// block grid (binary), a vision mask (a picture), the level script (a binary description), the level
+// file's keys, the layout, the restrain table and a blood description (CD texts); then lookups in what
+// was read.
 
+#include "Battlefield.h"
 #include "Blood.h"
 #include "BlockGrid.h"
+#include "BuildLayout.h"
+#include "Gate.h"
+#include "TMDDescribe.h"
 #include "ObjectCD.h"
 #include "Restrain.h"
 #include "VisionMask.h"
@@ -34,6 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VisionMask mask;
     mask.loadFromImage(path);
 
+    Gate gate;
+    gate.load(path);
+    GK::TMD::clearCache(1);
+
+    GK::clearCDCache();
+    if (GK::ObjectCD* level = GK::loadCDFile(path.c_str(), 0)) {
+        LevelKeys keys;
+        keys.read(*level);
+        GK::freeCD(level);
+    }
+    BuildLayout layout;
+    layout.init(path);
     GK::clearCDCache();
     Restrain::init(path);
     Restrain::getRestrain("archer.tmd", "goblin.tmd");

@@ -47,6 +47,7 @@ float g_goldAccumulator = 0.0f;
 float g_redStoneAccumulator = 0.0f;
 
 constexpr int kSystemEventRemoveLayerMask = 81;
+constexpr int kHelperLayerZ = 20;
 // Achievement counters: the arena score, the level's statistics and the red stone spent on towers.
 constexpr int kArenaScoreCounter = 16;
 constexpr int kFirstLevelCounter = 18;
@@ -528,10 +529,10 @@ bool Battlefield::queryGridAt(int column, int row, VisionMask* mask, int mode, i
 // Purse ---------------------------------------------------------------------------------------------
 
 void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay) {
-    m_settings.goldGrowUnit = goldUnit;
-    m_settings.goldGrowDelay = goldDelay;
-    m_settings.redStoneGrowUnit = redStoneUnit;
-    m_settings.redStoneGrowDelay = redStoneDelay;
+    m_keys.settings.goldGrowUnit = goldUnit;
+    m_keys.settings.goldGrowDelay = goldDelay;
+    m_keys.settings.redStoneGrowUnit = redStoneUnit;
+    m_keys.settings.redStoneGrowDelay = redStoneDelay;
 }
 
 void Battlefield::addMoney(int amount) {
@@ -568,15 +569,15 @@ void Battlefield::refreshAffordability() {
 }
 
 void Battlefield::growResources(float elapsed) {
-    if (g_goldAccumulator - static_cast<float>(m_settings.goldGrowDelay) >= 0.0f) {
+    if (g_goldAccumulator - static_cast<float>(m_keys.settings.goldGrowDelay) >= 0.0f) {
         g_goldAccumulator = 0.0f;
-        addMoney(m_settings.goldGrowUnit);
+        addMoney(m_keys.settings.goldGrowUnit);
     } else {
         g_goldAccumulator += elapsed;
     }
-    if (g_redStoneAccumulator - static_cast<float>(m_settings.redStoneGrowDelay) >= 0.0f) {
+    if (g_redStoneAccumulator - static_cast<float>(m_keys.settings.redStoneGrowDelay) >= 0.0f) {
         g_redStoneAccumulator = 0.0f;
-        addRedStone(m_settings.redStoneGrowUnit);
+        addRedStone(m_keys.settings.redStoneGrowUnit);
     } else {
         g_redStoneAccumulator += elapsed;
     }
@@ -589,9 +590,9 @@ void Battlefield::setLevelPaths(const std::string& levelPath, const std::string&
     m_levelPath = levelPath;
     const size_t slash = levelPath.find_last_of('/');
     m_levelFileName = slash == std::string::npos ? levelPath : levelPath.substr(slash + 1);
-    m_nextPath = nextPath;
-    m_nextMapX = nextMapX;
-    m_nextMapY = nextMapY;
+    m_keys.next = nextPath;
+    m_keys.nextMapX = nextMapX;
+    m_keys.nextMapY = nextMapY;
 }
 
 void Battlefield::setBlockGrid(BlockGrid* grid) {
@@ -624,7 +625,7 @@ void Battlefield::missionFailed() {
     m_missionFailed = true;
     m_endDelay = kEndDelaySeconds;
     GlobalEffect::clearAll();
-    if (!m_settings.arenaModel) {
+    if (!m_keys.settings.arenaModel) {
         if (DataInterface* analytics = DataInterface::getInstance()) {
             analytics->logEventWithAttributes("MissionFailed", "MissionFailed",
                                               {{"hero", m_heroPath}, {"gate", m_levelFileName}});
@@ -657,7 +658,7 @@ void Battlefield::updateEndDelay(float dt) {
 
 void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
     m_paused = paused;
-    if (toggleHud && !m_settings.hideUi && m_layers[kLayerHud] != nullptr) {
+    if (toggleHud && !m_keys.settings.hideUi && m_layers[kLayerHud] != nullptr) {
         m_layers[kLayerHud]->setVisible(!paused);
     }
     if (!showPanel) {
@@ -671,7 +672,7 @@ void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
                 // Without a panel there would be no way back into the battle.
                 GK_LOG_ERROR(std::string("pause panel cannot be made: ") + kPausePanelFile, "Debug.Battlefield");
                 m_paused = false;
-                if (toggleHud && !m_settings.hideUi && m_layers[kLayerHud] != nullptr) {
+                if (toggleHud && !m_keys.settings.hideUi && m_layers[kLayerHud] != nullptr) {
                     m_layers[kLayerHud]->setVisible(true);
                 }
                 return;
@@ -709,14 +710,14 @@ void Battlefield::applyDirectorPause() {
 
 void Battlefield::rememberMapPosition() {
     NextLevelInfo& next = NextLevelInfo::instance();
-    if (!m_missionCompleted || m_nextPath == next.levelPath) {
+    if (!m_missionCompleted || m_keys.next == next.levelPath) {
         return;
     }
     next.previousMapX = next.mapX;
     next.previousMapY = next.mapY;
-    next.levelPath = m_nextPath;
-    next.mapX = m_nextMapX;
-    next.mapY = m_nextMapY;
+    next.levelPath = m_keys.next;
+    next.mapX = m_keys.nextMapX;
+    next.mapY = m_keys.nextMapY;
 }
 
 void Battlefield::hideNode(ge::GENode* node) {
@@ -735,31 +736,27 @@ void Battlefield::addMarchPathBuild(int buildId) {
 
 // Level loading -------------------------------------------------------------------------------------
 
-bool Battlefield::readLevelKeys(const GK::ObjectCD& level) {
+bool LevelKeys::read(const GK::ObjectCD& level) {
     const GK::DescriptionReader reader(level, "loadLevel");
     const struct {
         const char* key;
         std::string* out;
     } paths[] = {
-        {"name", &m_levelName},         {"background", &m_backgroundPath},
-        {"sky_scene", &m_skyScenePath}, {"scene", &m_scenePath},
-        {"gate", &m_gatePath},          {"layout", &m_layoutPath},
-        {"block", &m_blockPath},        {"next", &m_nextPath},
-        {"weather", &m_weatherPath},
+        {"name", &name},       {"background", &background}, {"sky_scene", &skyScene}, {"scene", &scene},
+        {"gate", &gate},       {"layout", &layout},         {"block", &block},        {"next", &next},
+        {"weather", &weather},
     };
     for (const auto& entry : paths) {
         if (!reader.requireString(entry.key, *entry.out)) {
             return false;
         }
     }
-    LevelSettings& s = m_settings;
+    LevelSettings& s = settings;
     const struct {
         const char* key;
         float* out;
-    } floats[] = {{"next_map_x", &m_nextMapX},
-                  {"next_map_y", &m_nextMapY},
-                  {"hero_pos_x", &s.heroPosX},
-                  {"hero_pos_y", &s.heroPosY}};
+    } floats[] = {
+        {"next_map_x", &nextMapX}, {"next_map_y", &nextMapY}, {"hero_pos_x", &s.heroPosX}, {"hero_pos_y", &s.heroPosY}};
     for (const auto& entry : floats) {
         if (!reader.requireFloat(entry.key, entry.out)) {
             return false;
@@ -827,12 +824,12 @@ bool Battlefield::loadLevel(const std::string& path) {
     if (level == nullptr) {
         return false;
     }
-    setLevelPaths(path, m_nextPath, m_nextMapX, m_nextMapY);
+    setLevelPaths(path, m_keys.next, m_keys.nextMapX, m_keys.nextMapY);
     m_failurePanelFile = kFailurePanelFile;
-    if (!readLevelKeys(*level)) {
+    if (!m_keys.read(*level)) {
         return false;
     }
-    if (m_settings.arenaModel) {
+    if (m_keys.settings.arenaModel) {
         m_failurePanelFile = kArenaFailurePanelFile;
         Achievement::addCounter(kArenaScoreCounter, -Achievement::getCounter(kArenaScoreCounter), 0);
     }
@@ -842,14 +839,14 @@ bool Battlefield::loadLevel(const std::string& path) {
     initGrid();
 
     m_runWhilePaused = false;
-    m_settings.neutralMax = 0;
+    m_keys.settings.neutralMax = 0;
     int startMoney = 0;
     int startRedStone = 0;
     const GK::DescriptionReader reader(*level, "loadLevel");
-    reader.getInt("neutral_max", &m_settings.neutralMax);
+    reader.getInt("neutral_max", &m_keys.settings.neutralMax);
     reader.getInt("start_money", &startMoney);
     reader.getInt("start_red_stone", &startRedStone);
-    m_nextMapY = kFieldHeight - m_nextMapY;
+    m_keys.nextMapY = kFieldHeight - m_keys.nextMapY;
     m_money = startMoney;
     m_redStone = startRedStone;
     moneyCounter().setTarget(m_money);
@@ -857,8 +854,8 @@ bool Battlefield::loadLevel(const std::string& path) {
     const HeroInfo* hero = lib->findHero(PlayerInfo::getInstance()->selectedHero);
     m_heroPath = hero != nullptr ? hero->farmer : std::string();
 
-    for (std::string* relative :
-         {&m_backgroundPath, &m_skyScenePath, &m_scenePath, &m_gatePath, &m_layoutPath, &m_blockPath, &m_nextPath}) {
+    for (std::string* relative : {&m_keys.background, &m_keys.skyScene, &m_keys.scene, &m_keys.gate, &m_keys.layout,
+                                  &m_keys.block, &m_keys.next}) {
         if (!relative->empty()) {
             std::string resolved;
             GK::ObjectCD::resolvePath(resolved, level, *relative);
@@ -870,45 +867,45 @@ bool Battlefield::loadLevel(const std::string& path) {
         GK_LOG_ERROR("Load layer failed! " + path, "game.battlefield");
         return false;
     }
-    if (!loadBackground(m_backgroundPath)) {
-        GK_LOG_ERROR("Load battlefield background failed! " + m_backgroundPath, "game.battlefield");
+    if (!loadBackground(m_keys.background)) {
+        GK_LOG_ERROR("Load battlefield background failed! " + m_keys.background, "game.battlefield");
         return false;
     }
     if (m_sceneObject != nullptr) {
         m_sceneObject->removeFromParentAndCleanup(true);
         m_sceneObject = nullptr;
     }
-    if (!m_scenePath.empty()) {
-        m_sceneObject = loadSceneObject(m_scenePath, "scene");
+    if (!m_keys.scene.empty()) {
+        m_sceneObject = loadSceneObject(m_keys.scene, "scene");
         if (m_sceneObject == nullptr) {
             return false;
         }
         addChild(m_sceneObject, m_sceneObject->getZOrder());
     }
-    if (!m_skyScenePath.empty()) {
-        GK::Object* sky = loadSceneObject(m_skyScenePath, "sky scene");
+    if (!m_keys.skyScene.empty()) {
+        GK::Object* sky = loadSceneObject(m_keys.skyScene, "sky scene");
         if (sky == nullptr) {
             return false;
         }
         m_layers[kLayerSky]->addChild(sky, sky->getZOrder());
     }
     m_gate = std::make_unique<Gate>();
-    if (!m_gate->load(m_gatePath)) {
-        GK_LOG_ERROR("Load battlefield gate failed! " + m_gatePath, "game.battlefield");
+    if (!m_gate->load(m_keys.gate)) {
+        GK_LOG_ERROR("Load battlefield gate failed! " + m_keys.gate, "game.battlefield");
         return false;
     }
     m_layout = std::make_unique<BuildLayout>();
-    if (!m_layout->init(m_layoutPath)) {
-        GK_LOG_ERROR("Load battlefield build layout failed! " + m_layoutPath, "game.battlefield");
+    if (!m_layout->init(m_keys.layout)) {
+        GK_LOG_ERROR("Load battlefield build layout failed! " + m_keys.layout, "game.battlefield");
         return false;
     }
     m_blockGrid = std::make_unique<BlockGrid>();
-    if (!m_blockGrid->load(m_blockPath)) {
-        GK_LOG_ERROR("Load battlefield block grid failed! " + m_blockPath, "game.battlefield");
+    if (!m_blockGrid->load(m_keys.block)) {
+        GK_LOG_ERROR("Load battlefield block grid failed! " + m_keys.block, "game.battlefield");
         return false;
     }
-    if (!m_weatherPath.empty()) {
-        GK_LOG_INFO("weather is not shown yet: " + m_weatherPath, "game.battlefield");
+    if (!m_keys.weather.empty()) {
+        GK_LOG_INFO("weather is not shown yet: " + m_keys.weather, "game.battlefield");
     }
     m_paused = false;
     m_missionFailed = false;
@@ -936,8 +933,8 @@ bool Battlefield::loadLevel(const std::string& path) {
         g_operationsAllowed = false;
         m_paused = false;
     } else {
-        m_layers[kLayerHud]->setVisible(!m_settings.hideUi);
-        g_operationsAllowed = !m_settings.unallowOperate;
+        m_layers[kLayerHud]->setVisible(!m_keys.settings.hideUi);
+        g_operationsAllowed = !m_keys.settings.unallowOperate;
     }
     GK_LOG_INFO("...........................Load Level OK.........................", "A");
     if (DataInterface* analytics = DataInterface::getInstance()) {
@@ -1000,6 +997,13 @@ bool Battlefield::loadLayersAndPanels() {
         counter.setValue(0);
     }
     m_resultShown.fill(-1);
+    if (m_helperLayer == nullptr) {
+        m_helperLayer = new HelperLayer(this);
+        m_helperLayer->init();
+        m_helperLayer->autorelease();
+        addChild(m_helperLayer, kHelperLayerZ);
+        m_helperLayer->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+    }
     return true;
 }
 

@@ -75,6 +75,27 @@ struct LevelSettings {
     int neutralMax = 0;
 };
 
+// What a level file says: its name, the files of the level (as written) and its settings.
+struct LevelKeys {
+    std::string name;
+    std::string background;
+    std::string skyScene;
+    std::string scene;
+    std::string gate;
+    std::string layout;
+    std::string block;
+    std::string next;
+    std::string weather;
+    float nextMapX = 0.0f;
+    float nextMapY = 0.0f;
+    LevelSettings settings;
+
+    // The required keys in their order, then the optional flags ("neutral_max" and the start amounts
+    // are read later by the load); false (logged) at the first required key that is missing, with the
+    // keys before it kept.
+    bool read(const GK::ObjectCD& level);
+};
+
 class Battlefield : public ge::GENode {
 public:
     // Layer indices.
@@ -107,6 +128,18 @@ public:
     static constexpr const char* kCompletionPanelFile = "logo/completed.TMD";
     static constexpr const char* kClosingLevel = "the_end.level";
     static constexpr int kResultCount = 10;
+
+    // An empty node of the heads-up construction that keeps a pointer back to its battlefield; it goes
+    // with the battlefield's children.
+    class HelperLayer : public ge::GENode {
+    public:
+        explicit HelperLayer(Battlefield* field) : m_field(field) {}
+        void draw() override {}
+        Battlefield* getBattlefield() const { return m_field; }
+
+    private:
+        Battlefield* m_field;
+    };
 
     // Becomes the current battlefield, removing an earlier current one from its parent; loads the
     // restrain table once per run.
@@ -220,14 +253,14 @@ public:
 
     // Level settings the loading fills ----------------------------------------------------------
     void setRunWhilePaused(bool run) { m_runWhilePaused = run; }
-    void setHideUi(bool hide) { m_settings.hideUi = hide; }
+    void setHideUi(bool hide) { m_keys.settings.hideUi = hide; }
     void setLevelPaths(const std::string& levelPath, const std::string& nextPath, float nextMapX, float nextMapY);
     const std::string& getLevelPath() const { return m_levelPath; }
-    const std::string& getLevelName() const { return m_levelName; }
-    const LevelSettings& getSettings() const { return m_settings; }
-    const std::string& getNextPath() const { return m_nextPath; }
-    float getNextMapX() const { return m_nextMapX; }
-    float getNextMapY() const { return m_nextMapY; }
+    const std::string& getLevelName() const { return m_keys.name; }
+    const LevelSettings& getSettings() const { return m_keys.settings; }
+    const std::string& getNextPath() const { return m_keys.next; }
+    float getNextMapX() const { return m_keys.nextMapX; }
+    float getNextMapY() const { return m_keys.nextMapY; }
     const std::string& getHeroDescriptionPath() const { return m_heroPath; }
     bool isRunWhilePaused() const { return m_runWhilePaused; }
     const std::string& getFailurePanelFile() const { return m_failurePanelFile; }
@@ -236,6 +269,7 @@ public:
     GK::Object* getSceneObject() const { return m_sceneObject; }
     Gate* getGate() const { return m_gate.get(); }
     GK::Object* getResultLabel(int index) const { return m_resultLabels[index]; }
+    HelperLayer* getHelperLayer() const { return m_helperLayer; }
     const std::string& getLevelFileName() const { return m_levelFileName; }
     void setBlockGrid(BlockGrid* grid);
     BlockGrid* getBlockGrid() const { return m_blockGrid.get(); }
@@ -270,8 +304,6 @@ private:
     void visitMask(int column, int row, VisionMask* mask, const std::function<bool(const std::set<int>&)>& visit);
     // The panel is retained while it fills the slot; the old one leaves its parent.
     static void replacePanel(GK::Object*& slot, GK::Object* panel);
-    // Steps 5 to 7 of the load: the level file's keys.
-    bool readLevelKeys(const GK::ObjectCD& level);
     // A description object made for a scene of the level, actions started; null (logged) when it fails.
     GK::Object* loadSceneObject(const std::string& path, const char* what);
 
@@ -289,28 +321,18 @@ private:
 
     std::string m_levelPath;
     std::string m_levelFileName;
-    std::string m_levelName;
-    std::string m_backgroundPath;
-    std::string m_skyScenePath;
-    std::string m_scenePath;
-    std::string m_gatePath;
-    std::string m_layoutPath;
-    std::string m_blockPath;
-    std::string m_weatherPath;
+    LevelKeys m_keys;
     std::string m_heroPath;
     std::string m_failurePanelFile = kFailurePanelFile;
-    LevelSettings m_settings;
     std::unique_ptr<GK::DecalTarget> m_background;
     ge::GESprite* m_backgroundSprite = nullptr;
     GK::Object* m_sceneObject = nullptr;
     std::unique_ptr<Gate> m_gate;
     std::unique_ptr<BuildLayout> m_layout;
     std::array<GK::Object*, kResultCount> m_resultLabels{};
+    HelperLayer* m_helperLayer = nullptr;
     std::array<int, kResultCount> m_resultShown{};
     int m_completionReward = 0;
-    std::string m_nextPath;
-    float m_nextMapX = 0.0f;
-    float m_nextMapY = 0.0f;
     bool m_runWhilePaused = false;
     std::unique_ptr<BlockGrid> m_blockGrid;
 

@@ -16,35 +16,61 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kSweepTag = 0x5357;
-
-// The radial sweep from the current percentage to 100 over `seconds`, then `finished` on `target`.
-void runSweep(ge::GEProgressTimer* progress, float seconds, ge::GEObject* target, ge::SEL_CallFunc finished) {
-    progress->stopAllActions();
-    progress->setPercentage(0.0f);
-    progress->setVisible(true);
-    progress->setType(ge::kGEProgressTimerTypeRadial);
-    ge::GEAction* sweep = ge::GESequence::createWithTwoActions(ge::GEProgressTo::create(seconds, 100.0f),
-                                                               ge::GECallFunc::create(target, finished));
-    sweep->setTag(kSweepTag);
-    progress->runAction(sweep);
-}
-
-ge::GEProgressTimer* makeSweep(const std::string& picture) {
-    ge::GESprite* sprite = GK::createCoreSprite(picture);
-    if (sprite == nullptr) {
-        return nullptr;
-    }
-    ge::GEProgressTimer* progress = ge::GEProgressTimer::create(sprite);
-    if (progress != nullptr) {
-        progress->setPosition(0.0f, 0.0f);
-        progress->setVisible(false);
-    }
-    return progress;
-}
-
+constexpr int kItemZ = -100;
+constexpr int kSweepZ = 100;
 } // namespace
+
+// CooldownSweep -------------------------------------------------------------------------------------
+
+void CooldownSweep::build(ge::GENode* button, const std::string& stencil, const std::string& normal) {
+    m_stencil = GK::createCoreSprite(stencil);
+    if (m_stencil != nullptr) {
+        m_stencil->setPosition(0.0f, 0.0f);
+        m_stencil->setVisible(false);
+        button->addChild(m_stencil);
+    }
+    ge::GESprite* sweepPicture = GK::createCoreSprite(normal);
+    m_progress = sweepPicture != nullptr ? ge::GEProgressTimer::create(sweepPicture) : nullptr;
+    if (m_progress != nullptr) {
+        m_progress->setPosition(0.0f, 0.0f);
+        m_progress->setVisible(false);
+        button->addChild(m_progress, kSweepZ);
+    }
+}
+
+void CooldownSweep::start(float seconds, ge::GEObject* target, ge::SEL_CallFunc finished) {
+    if (m_stencil != nullptr) {
+        m_stencil->setVisible(true);
+    }
+    if (m_progress == nullptr) {
+        return;
+    }
+    m_progress->stopAllActions();
+    m_progress->setPercentage(0.0f);
+    m_progress->setVisible(true);
+    m_progress->setType(ge::kGEProgressTimerTypeRadial);
+    m_progress->runAction(ge::GESequence::createWithTwoActions(ge::GEProgressTo::create(seconds, 100.0f),
+                                                               ge::GECallFunc::create(target, finished)));
+}
+
+void CooldownSweep::end() {
+    if (m_stencil != nullptr) {
+        m_stencil->setVisible(false);
+    }
+    if (m_progress != nullptr) {
+        m_progress->setVisible(false);
+        m_progress->stopAllActions();
+        m_progress->setPercentage(0.0f);
+    }
+}
+
+bool CooldownSweep::isStencilVisible() const {
+    return m_stencil != nullptr && m_stencil->isVisible();
+}
+
+bool CooldownSweep::isSweepVisible() const {
+    return m_progress != nullptr && m_progress->isVisible();
+}
 
 // SkillButton ---------------------------------------------------------------------------------------
 
@@ -73,18 +99,9 @@ bool SkillButton::init(float cooldown, const std::string& stencil, const std::st
     }
     if (m_menu != nullptr) {
         m_menu->setPosition(0.0f, 0.0f);
-        addChild(m_menu, -100);
+        addChild(m_menu, kItemZ);
     }
-    m_stencil = GK::createCoreSprite(stencil);
-    if (m_stencil != nullptr) {
-        m_stencil->setPosition(0.0f, 0.0f);
-        m_stencil->setVisible(false);
-        addChild(m_stencil);
-    }
-    m_progress = makeSweep(normal);
-    if (m_progress != nullptr) {
-        addChild(m_progress, 100);
-    }
+    m_sweep.build(this, stencil, normal);
     setTouchEnabled(true);
     m_cooldown = cooldown;
     return true;
@@ -111,12 +128,7 @@ void SkillButton::startCooldown() {
     if (m_item != nullptr) {
         m_item->setEnabled(false);
     }
-    if (m_stencil != nullptr) {
-        m_stencil->setVisible(true);
-    }
-    if (m_progress != nullptr) {
-        runSweep(m_progress, m_cooldown, this, static_cast<ge::SEL_CallFunc>(&SkillButton::sweepFinished));
-    }
+    m_sweep.start(m_cooldown, this, static_cast<ge::SEL_CallFunc>(&SkillButton::sweepFinished));
     onCooldownStart();
 }
 
@@ -126,21 +138,14 @@ void SkillButton::sweepFinished() {
 }
 
 void SkillButton::endCooldown() {
-    if (m_stencil != nullptr) {
-        m_stencil->setVisible(false);
-    }
+    m_sweep.end();
     if (m_item != nullptr) {
         m_item->setEnabled(true);
-    }
-    if (m_progress != nullptr) {
-        m_progress->setVisible(false);
-        m_progress->stopAllActions();
-        m_progress->setPercentage(0.0f);
     }
 }
 
 bool SkillButton::isCoolingDown() const {
-    return m_stencil != nullptr && m_stencil->isVisible();
+    return m_sweep.isStencilVisible();
 }
 
 // SpecialButton -------------------------------------------------------------------------------------
@@ -150,18 +155,9 @@ bool SpecialButton::init(float cooldown, const std::string& stencil, const std::
     m_normal = GK::createCoreSprite(normal);
     if (m_normal != nullptr) {
         m_normal->setPosition(0.0f, 0.0f);
-        addChild(m_normal, -100);
+        addChild(m_normal, kItemZ);
     }
-    m_stencil = GK::createCoreSprite(stencil);
-    if (m_stencil != nullptr) {
-        m_stencil->setPosition(0.0f, 0.0f);
-        m_stencil->setVisible(false);
-        addChild(m_stencil);
-    }
-    m_progress = makeSweep(normal);
-    if (m_progress != nullptr) {
-        addChild(m_progress, 100);
-    }
+    m_sweep.build(this, stencil, normal);
     setTouchEnabled(true);
     m_cooldown = cooldown;
     return true;
@@ -172,14 +168,8 @@ void SpecialButton::registerWithTouchDispatcher() {
 }
 
 void SpecialButton::startCooldown() {
-    if (!m_enabled) {
-        return;
-    }
-    if (m_stencil != nullptr) {
-        m_stencil->setVisible(true);
-    }
-    if (m_progress != nullptr) {
-        runSweep(m_progress, m_cooldown, this, static_cast<ge::SEL_CallFunc>(&SpecialButton::sweepFinished));
+    if (m_enabled) {
+        m_sweep.start(m_cooldown, this, static_cast<ge::SEL_CallFunc>(&SpecialButton::sweepFinished));
     }
 }
 
@@ -189,17 +179,11 @@ void SpecialButton::sweepFinished() {
 }
 
 void SpecialButton::endCooldown() {
-    if (m_stencil != nullptr) {
-        m_stencil->setVisible(false);
-    }
-    if (m_progress != nullptr) {
-        m_progress->setVisible(false);
-        m_progress->stopAllActions();
-    }
+    m_sweep.end();
 }
 
 bool SpecialButton::isCoolingDown() const {
-    return m_stencil != nullptr && m_stencil->isVisible();
+    return m_sweep.isStencilVisible();
 }
 
 void SpecialButton::setEnabledLook(bool enabled) {
@@ -229,7 +213,7 @@ bool SpecialButton::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
     if (!inside) {
         return false;
     }
-    return !m_enabled || (m_progress != nullptr && m_progress->isVisible());
+    return !m_enabled || m_sweep.isSweepVisible();
 }
 
 // TrapButton ----------------------------------------------------------------------------------------

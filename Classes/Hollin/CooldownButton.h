@@ -5,6 +5,7 @@
 // ready (TrapButton, the tower buttons that are dragged onto the field). create() returns autoreleased
 // buttons; their sprites are their children.
 
+#include "actions/GEActionInstant.h"
 #include "nodes/GELayer.h"
 
 #include <string>
@@ -16,6 +17,26 @@ class GEMenuItemSprite;
 class GEProgressTimer;
 class GESprite;
 } // namespace ge
+
+// The stencil and the radial sweep a button shows while it cools down; both are children of the button.
+class CooldownSweep {
+public:
+    // The stencil picture (hidden) at z 0 and a hidden sweep over a copy of the normal picture at z 100;
+    // a picture that cannot be made leaves its part absent.
+    void build(ge::GENode* button, const std::string& stencil, const std::string& normal);
+    // Shows both and sweeps from empty to full over `seconds`, then calls `finished` on `target`; a
+    // running sweep starts over.
+    void start(float seconds, ge::GEObject* target, ge::SEL_CallFunc finished);
+    // Hides both and stops the sweep at empty.
+    void end();
+    bool isStencilVisible() const;
+    bool isSweepVisible() const;
+    ge::GEProgressTimer* getProgress() const { return m_progress; }
+
+private:
+    ge::GESprite* m_stencil = nullptr;
+    ge::GEProgressTimer* m_progress = nullptr;
+};
 
 class SkillButton : public ge::GELayer {
 public:
@@ -43,7 +64,7 @@ public:
 
     bool isCoolingDown() const;
     ge::GEMenuItemSprite* getItem() const { return m_item; }
-    ge::GEProgressTimer* getProgress() const { return m_progress; }
+    ge::GEProgressTimer* getProgress() const { return m_sweep.getProgress(); }
     float getCooldown() const { return m_cooldown; }
 
 private:
@@ -52,8 +73,7 @@ private:
 
     ge::GEMenuItemSprite* m_item = nullptr;
     ge::GEMenu* m_menu = nullptr;
-    ge::GESprite* m_stencil = nullptr;
-    ge::GEProgressTimer* m_progress = nullptr;
+    CooldownSweep m_sweep;
     float m_cooldown = 1.0f;
     bool m_touchArmed = false;
 };
@@ -85,8 +105,7 @@ private:
     void sweepFinished();
 
     ge::GESprite* m_normal = nullptr;
-    ge::GESprite* m_stencil = nullptr;
-    ge::GEProgressTimer* m_progress = nullptr;
+    CooldownSweep m_sweep;
     float m_cooldown = 1.0f;
     bool m_enabled = true;
 };

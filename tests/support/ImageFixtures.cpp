@@ -91,4 +91,13 @@ std::string encodeJpeg(int width, int height, int components, const std::vector<
     return out;
 }
 
+std::string encodeSolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::vector<uint8_t> rgba;
+    rgba.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int i = 0; i < width * height; ++i) {
+        rgba.insert(rgba.end(), {r, g, b, a});
+    }
+    return encodeRgbaPng(width, height, rgba);
+}
+
 } // namespace imagefixtures

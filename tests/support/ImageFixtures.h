@@ -25,6 +25,8 @@ std::string encodePng(const PngSpec& spec);
 
 // An 8-bit RGBA PNG from rows of RGBA bytes.
 std::string encodeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba);
+// An 8-bit RGBA PNG of one colour.
+std::string encodeSolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 
 // A baseline JPEG of 1 (grey) or 3 (RGB) components at the given quality.
 std::string encodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples, int quality = 100);

@@ -14,7 +14,8 @@
 
 namespace battletest {
 
-class FakeLife : public LifeObj {
+// A life object; BuildObj's answers stand for its offsets and hit radius.
+class FakeLife : public BuildObj {
 public:
     explicit FakeLife(float x = 10.0f, float y = 10.0f, int* destroyed = nullptr) : m_destroyed(destroyed) {
         m_view = ge::GENode::create();
@@ -62,13 +63,6 @@ public:
         ++hits;
     }
     void attack(LifeObj* target) override { lastTarget = target; }
-    float getBeAttackedOffsetX() override { return 0.0f; }
-    float getBeAttackedOffsetY() override { return 0.0f; }
-    float getWeaponOffsetX() override { return 0.0f; }
-    float getWeaponOffsetY() override { return 0.0f; }
-    float getHeadShootOffsetX() override { return 0.0f; }
-    float getHeadShootOffsetY() override { return 0.0f; }
-    float getBeAttackedRadius() override { return 0.0f; }
 
     int updates = 0;
     int deaths = 0;

@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string solidPng(int width, int height) {
-    return imagefixtures::encodeRgbaPng(width, height,
-                                        std::vector<uint8_t>(static_cast<size_t>(width * height * 4), 200));
-}
-
 std::string spriteText(const std::string& name, const std::string& path) {
     return "<begin=Sprite>\nname=" + name + "\npath=" + path + "\n<end>\n";
 }
@@ -31,9 +26,9 @@ class BloodBarTest : public testsupport::DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
-        root.write("bar/slot.png", solidPng(40, 6));
-        root.write("bar/bar.png", solidPng(38, 4));
-        root.write("bar/pip.png", solidPng(6, 6));
+        root.write("bar/slot.png", imagefixtures::encodeSolidPng(40, 6, 200, 200, 200, 200));
+        root.write("bar/bar.png", imagefixtures::encodeSolidPng(38, 4, 200, 200, 200, 200));
+        root.write("bar/pip.png", imagefixtures::encodeSolidPng(6, 6, 200, 200, 200, 200));
         root.write("bar/unit.gk", "<begin=Root>\n" + spriteText("slot", "bar/slot.png") +
                                       spriteText("bar", "bar/bar.png") + "<end>\n");
         root.write("bar/build.gk", "<begin=Root>\n" + spriteText("slot", "bar/slot.png") +

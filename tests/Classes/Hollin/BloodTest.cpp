@@ -18,14 +18,6 @@
 
 namespace {
 
-std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> rgba;
-    for (int i = 0; i < width * height; ++i) {
-        rgba.insert(rgba.end(), {r, g, b, 255});
-    }
-    return imagefixtures::encodeRgbaPng(width, height, rgba);
-}
-
 class BloodTest : public testsupport::DirectorFixture {
 protected:
     void TearDown() override {
@@ -37,9 +29,9 @@ protected:
 };
 
 TEST_F(BloodTest, StainsAreStampedOnlyWhollyInsideTheBackgroundAndSplashesJoinTheObjectsLayer) {
-    root.write("bg/field.png", solidPng(800, 480, 255, 255, 255));
-    root.write("blood/red.png", solidPng(40, 40, 200, 0, 0));
-    root.write("blood/dark.png", solidPng(40, 40, 90, 0, 0));
+    root.write("bg/field.png", imagefixtures::encodeSolidPng(800, 480, 255, 255, 255));
+    root.write("blood/red.png", imagefixtures::encodeSolidPng(40, 40, 200, 0, 0));
+    root.write("blood/dark.png", imagefixtures::encodeSolidPng(40, 40, 90, 0, 0));
     root.write("blood/spew.gk", "<begin=Root>\nname=spew\n<end>\n");
     root.write("blood/unit.blood", "<begin=Blood>\n"
                                    "<begin=B>\nimage=red.png\ntype=hit\nspew=spew.gk\n<end>\n"
@@ -89,7 +81,7 @@ TEST_F(BloodTest, StainsAreStampedOnlyWhollyInsideTheBackgroundAndSplashesJoinTh
 }
 
 TEST_F(BloodTest, ABadEntryFailsTheWholeFileAndIsTriedAgainLater) {
-    root.write("blood/red.png", solidPng(4, 4, 200, 0, 0));
+    root.write("blood/red.png", imagefixtures::encodeSolidPng(4, 4, 200, 0, 0));
     struct Case {
         const char* name;
         const char* text;
@@ -113,7 +105,7 @@ TEST_F(BloodTest, ABadEntryFailsTheWholeFileAndIsTriedAgainLater) {
     const std::string later =
         root.write("blood/later.blood", "<begin=B>\n<begin=E>\nimage=late.png\ntype=dead\n<end>\n<end>\n");
     EXPECT_EQ(BloodMgr::getInstance()->loadBlood(later), nullptr);
-    root.write("blood/late.png", solidPng(4, 4, 1, 2, 3));
+    root.write("blood/late.png", imagefixtures::encodeSolidPng(4, 4, 1, 2, 3));
     EXPECT_NE(BloodMgr::getInstance()->loadBlood(later), nullptr);
 }
 

@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string solidPng(int width, int height) {
-    return imagefixtures::encodeRgbaPng(width, height,
-                                        std::vector<uint8_t>(static_cast<size_t>(width * height * 4), 255));
-}
-
 class CountingSkillButton : public SkillButton {
 public:
     static CountingSkillButton* make(float cooldown) {
@@ -42,9 +37,9 @@ class CooldownButtonTest : public testsupport::DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
-        root.write("ui/skill.png", solidPng(40, 40));
-        root.write("ui/stencil.png", solidPng(40, 40));
-        root.write("ui/trap.png", solidPng(50, 30));
+        root.write("ui/skill.png", imagefixtures::encodeSolidPng(40, 40, 255, 255, 255));
+        root.write("ui/stencil.png", imagefixtures::encodeSolidPng(40, 40, 255, 255, 255));
+        root.write("ui/trap.png", imagefixtures::encodeSolidPng(50, 30, 255, 255, 255));
         gameSettings().image_paths[GUARDTOWER_BUTTON_STENCIL] = "ui/stencil.png";
     }
     void TearDown() override {

@@ -34,15 +34,6 @@ inline std::string compileTMD(const std::string& cdText) {
     return bytes;
 }
 
-inline std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> rgba;
-    rgba.reserve(static_cast<size_t>(width * height * 4));
-    for (int i = 0; i < width * height; ++i) {
-        rgba.insert(rgba.end(), {r, g, b, 255});
-    }
-    return imagefixtures::encodeRgbaPng(width, height, rgba);
-}
-
 inline std::string blockBytes(int rows, int columns) {
     std::string bytes;
     for (int value : {rows, columns}) {
@@ -102,13 +93,13 @@ inline std::string completionPanel(int labels) {
 // Everything but the level file: background (blue), scenes, script, layout, block grid, panels.
 inline void writeLevelParts(const Writer& write, const std::string& name) {
     const std::string folder = "gate/campaign/";
-    write(folder + name + "_bg.png", solidPng(800, 480, 20, 40, 200));
+    write(folder + name + "_bg.png", imagefixtures::encodeSolidPng(800, 480, 20, 40, 200));
     write(folder + name + "_scene.gk", "<begin=Root>\nname=scene\n<end>\n");
     write(folder + name + "_sky.gk", "<begin=Root>\nname=sky\n<end>\n");
     write(folder + name + ".plot", compileTMD("<begin=Root>\n<end>\n"));
     write(folder + name + ".layout", "<begin=Layout>\n<end>\n");
     write(folder + name + ".block", blockBytes(20, 30));
-    write("picture/digits.png", solidPng(88, 12, 255, 255, 255));
+    write("picture/digits.png", imagefixtures::encodeSolidPng(88, 12, 255, 255, 255));
     write("logo/over.TMD", compileTMD("<begin=Root>\nname=over\n<end>\n"));
     write("logo/completed.TMD", compileTMD(completionPanel(10)));
 }

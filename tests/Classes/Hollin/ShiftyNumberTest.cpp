@@ -1,5 +1,7 @@
 #include "ShiftyNumber.h"
 
+#include "Sound.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -33,6 +35,24 @@ TEST(ShiftyNumber, RollsATenthOfTheGapThenSingleStepsThenJumpsTheLastTwo) {
     still.setValue(7);
     still.step(0.016f);
     EXPECT_EQ(still.getShown(), 7);
+}
+
+TEST(ShiftyNumber, RollingNumbersShareOneTickThatSoundsEverySecondChangingStep) {
+    ShiftyNumber number;
+    number.setSound("sound/tick.wav");
+    number.setTarget(5);
+    number.step(0.016f);
+    EXPECT_EQ(ShiftyNumber::tickCount(), 1);
+    EXPECT_FALSE(number.getSound()->isPlaying()) << "the first changing step is silent";
+    number.step(0.016f);
+    EXPECT_TRUE(number.getSound()->isPlaying()) << "the second plays the tick";
+    ShiftyNumber silent;
+    silent.setTarget(5);
+    silent.step(0.016f);
+    EXPECT_EQ(ShiftyNumber::tickCount(), 2) << "a number without a sound does not tick";
+    number.setValue(9);
+    number.step(0.016f);
+    EXPECT_EQ(ShiftyNumber::tickCount(), 2) << "a number at its target does not tick";
 }
 
 } // namespace
