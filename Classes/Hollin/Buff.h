@@ -1,0 +1,96 @@
+#pragma once
+// Buff: a timed effect attached to one battle unit, ticking at an interval until its duration runs
+// out, with an effect shown on its target and one on its caster; and the buff factory, which maps a
+// kind name to the function that makes a buff of that kind. A buff belongs to the factory's caller
+// until it is handed to a unit, then to that unit's buff list.
+
+#include <map>
+#include <string>
+
+class Buff;
+
+namespace GK {
+class ObjectCD;
+namespace TMD {
+class Node;
+} // namespace TMD
+} // namespace GK
+
+using BuffCreator = Buff* (*)();
+
+// The kinds by name; a second registration of a name replaces the first.
+std::map<std::string, BuffCreator>& buffKindMap();
+void registerBuffCreator(const std::string& name, BuffCreator creator);
+
+// A buff from a CD description naming its kind in "name"; null for an unreadable description, a
+// missing name (logged), an unknown kind or a description the kind refuses.
+Buff* createBuff(const std::string& path);
+// A buff from a description node typed by its kind; null for an unknown kind or a node the kind
+// refuses.
+Buff* createBuffByName(GK::TMD::Node* node);
+
+class Buff {
+public:
+    Buff() = default;
+    virtual ~Buff() = default;
+    Buff(const Buff&) = delete;
+    Buff& operator=(const Buff&) = delete;
+
+    // "duration" and "replace" required, "effect_target" and "effect" optional (resolved against the
+    // description's folder); the tick interval stays 1 s.
+    virtual bool init(GK::ObjectCD* object);
+    // "duration", "replace", "effect_target" and "effect" required (paths as written); "update", the
+    // tick interval in seconds, optional (a negative one delays the first tick by its length).
+    virtual bool initTMD(GK::TMD::Node* node);
+    // Builds and drops both effects, so their descriptions are cached before they are shown.
+    virtual void preload();
+    // Counts the duration down and ticks when an interval has gathered, and once more in the update
+    // in which the duration runs out.
+    virtual void update(float dt);
+    // Sets up the tick timing and shows the effects on the target's and the caster's views.
+    virtual void start();
+    // Fires "del_buff" on both effects, then onEnd.
+    virtual void stop();
+    // The kind's periodic action; `elapsed` is the time gathered since the previous tick.
+    virtual void tick(float elapsed) = 0;
+    virtual void onStart() {}
+    virtual void onEnd() {}
+
+    float getDuration() const { return m_duration; }
+    void setDuration(float seconds) { m_duration = seconds; }
+    float getTickInterval() const { return m_tickInterval; }
+    bool isEnded() const { return m_ended; }
+    void setEnded(bool ended) { m_ended = ended; }
+    bool isReplace() const { return m_replace; }
+    int getWeaponSlotIndex() const { return m_weaponSlotIndex; }
+    void setWeaponSlotIndex(int index) { m_weaponSlotIndex = index; }
+    int getCasterId() const { return m_casterId; }
+    void setCasterId(int id) { m_casterId = id; }
+    int getTargetId() const { return m_targetId; }
+    void setTargetId(int id) { m_targetId = id; }
+    const std::string& getName() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
+    const std::string& getTargetEffect() const { return m_effectTarget; }
+    const std::string& getCasterEffect() const { return m_effect; }
+    int getTargetEffectObjectId() const { return m_effectTargetObjectId; }
+    int getCasterEffectObjectId() const { return m_effectObjectId; }
+
+protected:
+    float m_duration = 0.0f;
+    float m_tickInterval = 1.0f;
+    float m_tickAccumulator = 1.0f;
+    bool m_ended = false;
+    bool m_replace = false;
+    int m_weaponSlotIndex = -1;
+    int m_casterId = -1;
+    int m_targetId = -1;
+    std::string m_name;
+    std::string m_effectTarget;
+    int m_effectTargetObjectId = -1;
+    std::string m_effect;
+    int m_effectObjectId = -1;
+
+private:
+    // The effect on the unit's view, above its other children; the object id, or -1 when not shown.
+    static int showEffect(const std::string& path, int unitId);
+};

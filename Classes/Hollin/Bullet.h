@@ -1,0 +1,109 @@
+#pragma once
+// Bullet: what one firing of a weapon sends at a target (a blow, an arrow, a volley ...): the damage
+// range, who may be hit, the damage roll and message, and the chance to attach its buff; and the
+// bullet factory mapping kind names to creators. A bullet is made by its weapon, launched once and
+// from then on deletes itself when its work is done; it owns its buff description, not its scene node.
+
+#include <map>
+#include <string>
+
+#include "base/GEGeometry.h"
+
+class Bullet;
+class LifeObj;
+class VisionMask;
+
+namespace ge {
+class GENode;
+} // namespace ge
+
+namespace GK {
+class ObjectCD;
+namespace TMD {
+class Node;
+} // namespace TMD
+} // namespace GK
+
+using BulletCreator = Bullet* (*)();
+
+// The kinds by name (exact, case-sensitive); a second registration of a name replaces the first.
+std::map<std::string, BulletCreator>& bulletKindMap();
+void registerBulletCreator(const std::string& name, BulletCreator creator);
+
+class Bullet {
+public:
+    Bullet() = default;
+    virtual ~Bullet();
+    Bullet(const Bullet&) = delete;
+    Bullet& operator=(const Bullet&) = delete;
+
+    // Optional "buff_ratio", "buff_file", "multi_hurt" and "vision" (then "bullet_vision" when the first
+    // mask does not load), the masks resolved against the description's folder.
+    virtual bool init(GK::ObjectCD* object);
+    // "buff_ratio" and "multi_hurt" required; the node's first child is the buff description; optional
+    // "vision", as written.
+    virtual bool loadTMD(GK::TMD::Node* node);
+    // Builds the buff once and drops it, so that its effects are cached.
+    virtual void preloadBuff();
+    // The bullet's scene node, added to the objects' layer before launch; null for none.
+    virtual ge::GENode* getNode() { return nullptr; }
+    virtual bool canHitId(int id);
+    // Not dead; not of the owner's camp unless the weapon allows it (skipped once the owner is gone);
+    // a flying unit only for weapons that hit flying units.
+    virtual bool canHit(LifeObj* target);
+    // Damage message (sender: the owner) and the buff roll; nothing for a negative id.
+    virtual void hit(int id);
+    // Starts the bullet's work; it ends, sooner or later, with the bullet deleted exactly once.
+    virtual void launch() = 0;
+    // min when max <= min, else min + rand() % (max - min): max itself is never rolled.
+    virtual int rollDamage();
+
+    // Hits the object when canHit accepts it.
+    bool tryHit(int id);
+    // Hits every object that canHitId accepts in the vision mask's area around the point's cell; true
+    // when at least one was hit.
+    bool hitArea(const ge::GEPoint& point);
+    // Attaches the buff to the unit with chance buff ratio in 100.
+    void checkBuff(int id);
+    // The living object of that id, or null (also for a negative id).
+    static LifeObj* findLife(int id);
+
+    int getDamageMin() const { return m_damageMin; }
+    int getDamageMax() const { return m_damageMax; }
+    void setDamage(int min, int max) {
+        m_damageMin = min;
+        m_damageMax = max;
+    }
+    bool getAttackFly() const { return m_attackFly; }
+    void setAttackFly(bool fly) { m_attackFly = fly; }
+    bool getSameCamp() const { return m_sameCamp; }
+    void setSameCamp(bool sameCamp) { m_sameCamp = sameCamp; }
+    bool isMultiHurt() const { return m_multiHurt; }
+    VisionMask* getVision() const { return m_vision; }
+    const std::string& getVisionName() const { return m_visionName; }
+    int getTargetId() const { return m_targetId; }
+    void setTargetId(int id) { m_targetId = id; }
+    int getOwnerId() const { return m_ownerId; }
+    void setOwnerId(int id) { m_ownerId = id; }
+    int getSlotIndex() const { return m_slotIndex; }
+    void setSlotIndex(int index) { m_slotIndex = index; }
+    int getBuffRatio() const { return m_buffRatio; }
+    const GK::TMD::Node* getBuffNode() const { return m_buffNode; }
+    const std::string& getName() const { return m_name; }
+
+protected:
+    int m_damageMin = 0;
+    int m_damageMax = 0;
+    bool m_attackFly = false;
+    bool m_sameCamp = false;
+    bool m_multiHurt = false;
+    std::string m_visionName;
+    VisionMask* m_vision = nullptr;
+    int m_targetId = -1;
+    int m_ownerId = -1;
+    int m_slotIndex = -1;
+    int m_buffRatio = -1;
+    std::string m_buffFile;
+    GK::TMD::Node* m_buffNode = nullptr;
+    std::string m_name;
+};
