@@ -1,37 +1,23 @@
 // Fuzz entry: the bytes as a CD text description of a user-interface tree (windows, events, buttons,
 // toggle buttons, labels), created the way a screen creates it, then pressed: every widget's click
 // handler runs once. The pictures and fonts the text names are not in the scratch folder; TTF labels
-// render their texts, so the entry draws into a small offscreen GL window of its own.
+// render their texts, so the entry draws into the fuzz entries' offscreen GL window.
 
 #include "ObjectMaker.h"
 #include "UIButton.h"
 #include "UIWindow.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
-#include "platform/GEViewShell.h"
 #include "text/GEMenuItem.h"
 
+#include "GLWindow.h"
 #include "ScratchFile.h"
-
-#include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace {
-
-// The window lives as long as the process.
-void openGLWindow() {
-    static std::unique_ptr<ge::GEViewShell> shell = [] {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0) {
-            return std::unique_ptr<ge::GEViewShell>();
-        }
-        return ge::GEViewShell::open(800, 480, "fuzz");
-    }();
-}
 
 // Presses every widget below `node` through its item's activation, as a finished touch would.
 void pressAll(ge::GENode* node) {
@@ -50,7 +36,7 @@ void pressAll(ge::GENode* node) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    openGLWindow();
+    fuzzsupport::openGLWindow();
     static const std::string path = fuzzsupport::scratchPath("widgets", ".gk");
     if (!fuzzsupport::writeScratch(path, data, size)) {
         return 0;
