@@ -7,6 +7,7 @@
 #include "Decal.h"
 #include "DescriptionReader.h"
 #include "Expression.h"
+#include "Farmer.h"
 #include "GameInfo.h"
 #include "GameLib.h"
 #include "Gate.h"
@@ -524,6 +525,23 @@ bool Battlefield::queryGridAt(int column, int row, VisionMask* mask, int mode, i
         visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = cell.count(target) != 0; });
     }
     return found;
+}
+
+void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
+    const int amount = std::max(1, static_cast<int>(damage * gameSettings().extend_enmity));
+    auto* victim = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(victimId));
+    if (victim == nullptr) {
+        return;
+    }
+    const int camp = victim->getCamp();
+    for (GameObj* object : m_objects) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        if (unit == nullptr || unit->getId() == m_heroId || unit->getCamp() != camp || unit->isDead() ||
+            unit->getAI() == nullptr || !unit->canAttackId(attackerId)) {
+            continue;
+        }
+        unit->getAI()->addEnmity(attackerId, amount);
+    }
 }
 
 // Purse ---------------------------------------------------------------------------------------------

@@ -202,8 +202,8 @@ public:
     // are skipped.
     bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target);
     bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
-    // Gives `attacker` enmity with every living, able unit of the victim's camp but the hero. Units
-    // arrive with their own Part; until then the list holds none and nothing is given.
+    // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
+    // victim's camp but the hero that has an AI and can attack it.
     void spreadEnmity(int victimId, float damage, int attackerId);
 
     // Purse --------------------------------------------------------------------------------------
@@ -272,6 +272,16 @@ public:
     HelperLayer* getHelperLayer() const { return m_helperLayer; }
     const std::string& getLevelFileName() const { return m_levelFileName; }
     void setBlockGrid(BlockGrid* grid);
+    // The id of the level's hero, -1 while the level has none.
+    int getHeroId() const { return m_heroId; }
+    void setHeroId(int id) { m_heroId = id; }
+    // Arena levels: the share of life and damage added to the units that are not the player's.
+    float getArenaLifeFactor() const { return m_arenaLifeFactor; }
+    float getArenaDamageFactor() const { return m_arenaDamageFactor; }
+    void setArenaFactors(float life, float damage) {
+        m_arenaLifeFactor = life;
+        m_arenaDamageFactor = damage;
+    }
     BlockGrid* getBlockGrid() const { return m_blockGrid.get(); }
 
     // The half-second accumulator, shared by every battlefield of the run.
@@ -348,4 +358,7 @@ private:
     int m_money = 0;
     int m_redStone = 0;
     bool m_moneyGained = false;
+    int m_heroId = -1;
+    float m_arenaLifeFactor = 0.0f;
+    float m_arenaDamageFactor = 0.0f;
 };
