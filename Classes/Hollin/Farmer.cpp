@@ -203,9 +203,13 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     }
     const GK::TMD::Describe* owner = node->getOwner();
     const std::string fileName = owner != nullptr ? owner->getFileName() : std::string();
+    std::string directory = owner != nullptr ? owner->getDirectory() : std::string();
+    if (!directory.empty() && directory.front() == '/') {
+        directory.erase(0, 1);
+    }
     const size_t slash = fileName.find_last_of('/');
     m_typeName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    m_descriptionPath = fileName;
+    m_descriptionPath = directory + m_typeName;
     GK::logInfo(GK::stringFormat("---load farmer %s---", m_typeName.c_str()), "Farmer", __FILE__, "loadTMD", __LINE__);
     m_warrior = m_typeName.find("warrior") != std::string::npos;
     Battlefield* field = Battlefield::current();

@@ -1,0 +1,173 @@
+#include "Farmer.h"
+
+#include "../../engine/nodes/DirectorFixture.h"
+#include "BattlefieldTestSupport.h"
+#include "GameLib.h"
+#include "GameSettings.h"
+#include "ImageFixtures.h"
+#include "LogCapture.h"
+#include "ObjectCD.h"
+#include "TMDDescribe.h"
+#include "TMDNode.h"
+#include "VisionMask.h"
+#include "base/GEAutoreleasePool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string solidPng(int w, int h, uint8_t red) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4), 0);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = red;
+        rgba[i + 3] = 255;
+    }
+    return imagefixtures::encodeRgbaPng(w, h, rgba);
+}
+
+const char* const kAvata =
+    "<begin=Avata>\nname=view\nradius=18\nbe_attacked_off_x=2\nbe_attacked_off_y=40\nbe_attacked_radius=15\n"
+    "weapon_off_x=10\nweapon_off_y=30\nhead_shoot_off_x=1\nhead_shoot_off_y=70\nfoot_off_x=0\nfoot_off_y=-3\n"
+    "scale=1\n<begin=AnimControl>\nname=idle\nani_name=idle\nani_image=farmer/sheet.png\nani_frame_width=8\n"
+    "ani_frame_height=8\nani_frame_count=1\nani_frame_delay=0.1\nani_frame_repeat=true\nani_frame_anchor_x=4\n"
+    "ani_frame_anchor_y=0\n<end>\n<end>\n";
+
+const char* const kSlot =
+    "<begin=WeaponSlot>\nname=slot\n<begin=SlotItem>\nname=item\nprobability=10\n<begin=Weapon>\nname=sword\ntype=1\n"
+    "icon_normal=\nicon_selected=\nicon_stencil=\neffect=\nprepare_effect=\nvision_enmity=0\nEASCF=false\n"
+    "damage_min=10\ndamage_max=10\nsingle_target=false\naddition_enmity=0\nanim=2\nattack_radius=40\nattack_cd=1\n"
+    "attack_fly=false\nfire_sound=\n<begin=SwordBullet>\nname=blow\nbuff_ratio=0\nmulti_hurt=false\n<end>\n<end>\n"
+    "<end>\n<end>\n";
+
+// The keys of a unit description, with `skip` left out and `extra` added.
+std::string unitText(const std::string& skip, const std::string& extra) {
+    const std::vector<std::pair<std::string, std::string>> keys = {{"ai", "farmer/unit.ai"},
+                                                                   {"vision", "farmer/vision.png"},
+                                                                   {"blood", ""},
+                                                                   {"blood_bar_y", "0"},
+                                                                   {"max_life", "100"},
+                                                                   {"move_speed", "1.5"},
+                                                                   {"fly_farmer", "false"},
+                                                                   {"defense", "3"},
+                                                                   {"born_effect", ""},
+                                                                   {"head_shoot_effect", ""},
+                                                                   {"enmity_dist_factory", "0"},
+                                                                   {"prior_attack_min_dist", "true"},
+                                                                   {"sound_dead", ""},
+                                                                   {"drop_gold_min", "5"},
+                                                                   {"drop_gold_max", "9"},
+                                                                   {"drop_red_stone_min", "0"},
+                                                                   {"drop_red_stone_max", "0"},
+                                                                   {"drop_gold_probability", "100"},
+                                                                   {"drop_red_stone_probability", "100"},
+                                                                   {"loot_factory", "2"},
+                                                                   {"loot_red_factory", "1"},
+                                                                   {"dead_shoot", "-1"},
+                                                                   {"dead_shoot_probability", "0"},
+                                                                   {"dead_shoot_delay", "0"},
+                                                                   {"protected_objective", "false"},
+                                                                   {"dead_gate_condition", ""}};
+    std::string text = "<begin=Farmer>\nname=unit\n";
+    for (const auto& key : keys) {
+        if (key.first != skip) {
+            text += key.first + "=" + key.second + "\n";
+        }
+    }
+    return text + extra + kAvata + kSlot + "<end>\n";
+}
+
+class FarmerLoadTest : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        m_saved = gameSettings();
+        gameSettings().difficult_blood_factory_normal = 1.5f;
+        root.write("farmer/sheet.png", solidPng(8, 32, 200));
+        root.write("farmer/vision.png", solidPng(3, 3, 0));
+        root.write("ui/under_yellow.png", solidPng(4, 4, 200));
+        root.write("farmer/unit.ai", "<begin=AI>\nfind_target_think_time=2\n<end>\n");
+    }
+    void TearDown() override {
+        gameSettings() = m_saved;
+        GameLib::getInstance()->difficulty = 1;
+        purgeAnimationCaches();
+        GK::clearCDCache();
+        ge::GEPoolManager::sharedPoolManager()->pop();
+        DirectorFixture::TearDown();
+    }
+    // Loads the CD text at `path` as a description and the unit from its root.
+    bool load(Farmer& unit, const std::string& path, const std::string& text) {
+        root.write(path, text);
+        GK::ObjectCD* tree = GK::loadCDFile(path.c_str(), 0);
+        if (tree == nullptr) {
+            return false;
+        }
+        GK::TMD::Describe describe;
+        describe.loadFromCD(tree);
+        GK::freeCD(tree);
+        return unit.loadTMD(describe.getRoot());
+    }
+    battletest::ResourceRoot root;
+    GameSettings m_saved;
+};
+
+TEST_F(FarmerLoadTest, ADescriptionSetsTheUnitAndAMissingKeyFailsTheLoad) {
+    battletest::HeldBattlefield field;
+    {
+        Farmer enemy(kCampEnemy);
+        ASSERT_TRUE(load(enemy, "farmer/goblin.gk", unitText("", "")));
+        EXPECT_EQ(enemy.getTypeName(), "goblin.gk");
+        EXPECT_EQ(enemy.getDescriptionPath(), "farmer/goblin.gk");
+        EXPECT_FALSE(enemy.isWarrior());
+        EXPECT_EQ(enemy.getLifeMax(), 150) << "an enemy's life follows the difficulty";
+        EXPECT_EQ(enemy.getLife(), 150);
+        EXPECT_FLOAT_EQ(enemy.getDefence(), 3.0f);
+        EXPECT_FLOAT_EQ(enemy.getMoveSpeed(), 1.5f);
+        EXPECT_TRUE(enemy.prefersNearest());
+        EXPECT_FLOAT_EQ(enemy.getLootFactor(), 2.0f);
+        EXPECT_FLOAT_EQ(enemy.getRadius(), 18.0f);
+        EXPECT_FLOAT_EQ(enemy.getBeAttackedRadius(), 15.0f);
+        EXPECT_FLOAT_EQ(enemy.getLifeTime(), -1.0f) << "no \"dead_time\": lives until killed";
+        EXPECT_FALSE(enemy.isUntargetable());
+        EXPECT_EQ(enemy.getBloodBar().getRoot(), nullptr) << "\"blood_bar_y\" 0 builds no bar";
+        ASSERT_NE(enemy.getAI(), nullptr);
+        EXPECT_FLOAT_EQ(enemy.getAI()->getFindTargetCountdown(), 2.0f);
+        EXPECT_NE(enemy.getVision(), nullptr);
+        EXPECT_EQ(enemy.getWeaponSlot().getEntries().size(), 1u);
+        EXPECT_EQ(enemy.getWeaponSlot().getOwnerId(), enemy.getId());
+        EXPECT_EQ(enemy.getNode()->getChildByTag(Farmer::kCampFlagTag), nullptr) << "camp 1 has no flag";
+    }
+    {
+        Farmer player(kCampPlayer);
+        ASSERT_TRUE(load(player, "farmer/militia_warrior.gk", unitText("", "GOD=true\ndead_time=10\n")));
+        EXPECT_TRUE(player.isWarrior());
+        EXPECT_EQ(player.getLifeMax(), 100) << "a player unit ignores the difficulty";
+        EXPECT_TRUE(player.isUntargetable());
+        EXPECT_FLOAT_EQ(player.getLifeTime(), 10.0f);
+        EXPECT_NE(player.getNode()->getChildByTag(Farmer::kCampFlagTag), nullptr);
+    }
+    {
+        Farmer folder(kCampPlayer);
+        ASSERT_TRUE(load(folder, "farmer/warrior/archer.gk", unitText("", "")));
+        EXPECT_FALSE(folder.isWarrior()) << "only the file name makes a warrior";
+    }
+    {
+        gktest::LogCapture log;
+        Farmer unit(kCampEnemy);
+        EXPECT_FALSE(load(unit, "farmer/bloodless.gk", unitText("blood", "")));
+        EXPECT_NE(log.all().find("Can't found the value:[blood]"), std::string::npos) << log.all();
+    }
+    {
+        gktest::LogCapture log;
+        Farmer unit(kCampEnemy);
+        std::string text = unitText("", "");
+        text.replace(text.find("farmer/vision.png"), 17, "farmer/none.png");
+        EXPECT_FALSE(load(unit, "farmer/blind.gk", text));
+        EXPECT_NE(log.all().find("Vision load failed! farmer/none.png"), std::string::npos) << log.all();
+    }
+}
+
+} // namespace
