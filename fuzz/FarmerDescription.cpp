@@ -1,10 +1,12 @@
 // Fuzz entry: the bytes as a unit description (CD text made into a description tree) loaded by a unit
-// of each camp on a battlefield of its own; a unit that loads is hit, stepped and killed, so that what
-// it read drives its damage, threat, loot and corpse. Views are textures, so the entry draws into a
+// of each camp on a battlefield of its own, and as a hero description; a unit that loads is hit,
+// stepped and killed, so that what it read drives its damage, threat, loot and corpse; a hero that
+// loads is brought through its levels and skills. Views are textures, so the entry draws into a
 // small offscreen window of its own.
 
 #include "Battlefield.h"
 #include "Farmer.h"
+#include "Hero.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
@@ -50,6 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int frame = 0; frame < 8; ++frame) {
                 field->update(0.5f);
             }
+        }
+        // The same bytes as a hero, brought up through every level.
+        auto* hero = new Hero();
+        if (describe.getRoot() != nullptr && hero->loadTMD(describe.getRoot())) {
+            field->addObject(hero);
+            field->setHeroId(hero->getId());
+            for (int level = 1; level <= Hero::kMaxLevel; ++level) {
+                hero->levelUp(level);
+                hero->useSkill(level % 4);
+                hero->fireSkill(-1);
+            }
+            hero->onHit(nullptr, 1 << 20);
+            field->update(0.5f);
+        } else {
+            delete hero;
         }
         field->clearObjects();
         field->release();

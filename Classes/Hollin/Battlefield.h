@@ -275,6 +275,15 @@ public:
     // The id of the level's hero, -1 while the level has none.
     int getHeroId() const { return m_heroId; }
     void setHeroId(int id) { m_heroId = id; }
+    // The hero's level and experience, kept while the hero is dead.
+    int getHeroLevel() const { return m_heroLevel; }
+    void setHeroLevel(int level) { m_heroLevel = level; }
+    int getHeroExp() const { return m_heroExp; }
+    void setHeroExp(int exp) { m_heroExp = exp; }
+    // Starts the hero's revival countdown. The countdown dialog comes with the revival; until then
+    // the seconds are only kept.
+    void showReliveDialog(int seconds) { m_reliveSeconds = seconds; }
+    int getReliveSeconds() const { return m_reliveSeconds; }
     // Arena levels: the share of life and damage added to the units that are not the player's.
     float getArenaLifeFactor() const { return m_arenaLifeFactor; }
     float getArenaDamageFactor() const { return m_arenaDamageFactor; }
@@ -359,6 +368,9 @@ private:
     int m_redStone = 0;
     bool m_moneyGained = false;
     int m_heroId = -1;
+    int m_heroLevel = 1;
+    int m_heroExp = 0;
+    int m_reliveSeconds = 0;
     float m_arenaLifeFactor = 0.0f;
     float m_arenaDamageFactor = 0.0f;
 };

@@ -4,6 +4,8 @@
 #include "BattlefieldTestSupport.h"
 #include "GameLib.h"
 #include "GameSettings.h"
+#include "Hero.h"
+#include "PlayerInfo.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
@@ -168,6 +170,100 @@ TEST_F(FarmerLoadTest, ADescriptionSetsTheUnitAndAMissingKeyFailsTheLoad) {
         EXPECT_FALSE(load(unit, "farmer/blind.gk", text));
         EXPECT_NE(log.all().find("Vision load failed! farmer/none.png"), std::string::npos) << log.all();
     }
+}
+
+// A hero: the unit keys, the go and kill sounds, `records` level records (level k: hp 10 k, defence
+// k / 2, speed 0.1 k, threshold 100 k) with their weapon slot, and `extra` children.
+std::string heroText(int records, const std::string& extra) {
+    std::string hld = "<begin=HLD>\nname=levels\n";
+    for (int k = 1; k <= records; ++k) {
+        hld += "<begin=Level>\nname=level" + std::to_string(k) + "\nlevel_req=" + std::to_string(100 * k) +
+               "\nhp=" + std::to_string(10 * k) +
+               "\nattack=1\nattack_speed=1\nattack_radius=40\nmove_speed=" + std::to_string(0.1 * k) +
+               "\ndefense=" + std::to_string(0.5 * k) + "\n" + kSlot + "<end>\n";
+    }
+    hld += "<end>\n";
+    std::string text = unitText("", "sound_go=\nkill_go=\n" + hld + extra);
+    return text;
+}
+
+TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival) {
+    battletest::HeldBattlefield field;
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const int savedCap = player->heroLevelCap;
+    player->heroLevelCap = 10;
+    {
+        Hero hero;
+        ASSERT_TRUE(load(hero, "farmer/hero_knight.gk",
+                         heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=3\nindex=1\n<end>\n")));
+        field->setHeroId(hero.getId());
+        EXPECT_TRUE(hero.isSkillUnlocked(0)) << "a skill without an unlock node is open from the start";
+        EXPECT_FALSE(hero.isSkillUnlocked(1));
+        EXPECT_FALSE(hero.isSkillUnlocked(3));
+        hero.levelUp(1);
+        EXPECT_EQ(hero.getLevel(), 1);
+        EXPECT_EQ(hero.getLifeMax(), 110) << "base 100 + record 1's 10";
+        EXPECT_FLOAT_EQ(hero.getDefence(), 3.0f) << "int(3 + 0.5)";
+        EXPECT_EQ(hero.getNextLevelExp(), 200);
+        hero.levelUp(4);
+        EXPECT_EQ(hero.getLifeMax(), 140) << "records replace, never add up";
+        EXPECT_EQ(hero.getLife(), 140);
+        EXPECT_FLOAT_EQ(hero.getDefence(), 5.0f);
+        EXPECT_FLOAT_EQ(hero.getMoveSpeed(), 1.9f);
+        EXPECT_TRUE(hero.isSkillUnlocked(1));
+        hero.levelUp(3);
+        EXPECT_EQ(hero.getLevel(), 4) << "never down";
+        hero.levelUp(10);
+        EXPECT_EQ(hero.getNextLevelExp(), Hero::kLastLevelExp);
+    }
+    {
+        // 130 experience over a threshold of 100 is one level, the surplus lost; the cap holds.
+        player->heroLevelCap = 3;
+        Hero hero;
+        ASSERT_TRUE(load(hero, "farmer/hero_knight.gk", heroText(10, "")));
+        field->setHeroId(hero.getId());
+        field->setHeroLevel(1);
+        hero.levelUp(1);
+        GameObj::sendMessageTo(hero.getId(), -1, GOMSG_ADD_EXP, 230, 0);
+        hero.update(0.1f);
+        EXPECT_EQ(hero.getLevel(), 2);
+        EXPECT_EQ(hero.getExp(), 0);
+        EXPECT_EQ(field->getHeroExp(), 0);
+        GameObj::sendMessageTo(hero.getId(), -1, GOMSG_ADD_EXP, 50, 0);
+        hero.update(0.1f);
+        EXPECT_EQ(hero.getLevel(), 2);
+        EXPECT_EQ(field->getHeroExp(), 50);
+        GameObj::sendMessageTo(hero.getId(), -1, GOMSG_ADD_EXP, 5000, 0);
+        for (int frame = 0; frame < 5; ++frame) {
+            hero.update(0.1f);
+        }
+        EXPECT_EQ(hero.getLevel(), 3) << "the cap holds";
+        player->heroLevelCap = 0;
+        EXPECT_EQ(Hero::levelCap(), 1) << "a cap below 1 counts as 1";
+    }
+    {
+        struct Case {
+            int level;
+            int seconds;
+        } cases[] = {{1, 15}, {3, 25}, {10, 60}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.level);
+            Hero hero;
+            field->setHeroLevel(c.level);
+            hero.setLife(0);
+            EXPECT_EQ(field->getReliveSeconds(), c.seconds);
+        }
+    }
+    {
+        gktest::LogCapture log;
+        Hero shortTable;
+        EXPECT_FALSE(load(shortTable, "farmer/hero_short.gk", heroText(9, "")));
+        Hero badIndex;
+        EXPECT_FALSE(load(badIndex, "farmer/hero_bad.gk",
+                          heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=2\nindex=3\n<end>\n")));
+        EXPECT_NE(log.all().find("Hero unlock skill index invalid! level:2 index:3"), std::string::npos) << log.all();
+    }
+    player->heroLevelCap = savedCap;
 }
 
 } // namespace
