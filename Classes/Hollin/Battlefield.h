@@ -185,6 +185,12 @@ public:
     void moveViewToObjectLayer(GameObj* object, bool toObjects);
     void removeFromLayer(ge::GENode* view, bool cleanup);
     bool hasObject(const GameObj* object) const;
+    // A unit of the camp loaded from `file`, placed at (x, y) (a player unit guards that point), its
+    // view idle, added to the field; its id, or -1 when the file does not load (the unit is deleted).
+    int spawnUnit(const std::string& file, int camp, float x, float y, int homeId, int level);
+    // Whether a unit path named by a peer of the live game may be loaded: relative, under "farmer/",
+    // without "..".
+    static bool isPeerUnitPath(const std::string& file);
     const std::list<GameObj*>& getObjects() const { return m_objects; }
     size_t getRemovalQueueSize() const { return m_removalQueue.size(); }
 

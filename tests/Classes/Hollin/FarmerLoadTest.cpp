@@ -11,6 +11,7 @@
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "TMDWriter.h"
 #include "VisionMask.h"
 #include "base/GEAutoreleasePool.h"
 
@@ -185,6 +186,44 @@ std::string heroText(int records, const std::string& extra) {
     hld += "<end>\n";
     std::string text = unitText("", "sound_go=\nkill_go=\n" + hld + extra);
     return text;
+}
+
+TEST_F(FarmerLoadTest, SpawnedUnitsLoadTheirLowerCasedFileAndAFailedOneIsGoneAtOnce) {
+    battletest::HeldBattlefield field;
+    root.write("farmer/goblin.cd", unitText("", ""));
+    GK::ObjectCD* tree = GK::loadCDFile("farmer/goblin.cd", 0);
+    ASSERT_NE(tree, nullptr);
+    GK::TMD::Describe describe;
+    describe.loadFromCD(tree);
+    GK::freeCD(tree);
+    std::string bytes;
+    ASSERT_TRUE(GK::TMD::writeTMD(describe.getRoot(), bytes));
+    root.write("farmer/goblin.tmd", bytes);
+
+    const int id = field->spawnUnit("Farmer/Goblin.TMD", kCampPlayer, 120.0f, 80.0f, -1, 2);
+    auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(field->hasObject(unit));
+    EXPECT_EQ(unit->getTypeName(), "goblin.tmd");
+    EXPECT_FLOAT_EQ(unit->getPositionX(), 120.0f);
+    EXPECT_EQ(unit->getProduceLevel(), 2);
+    float gx = 0.0f;
+    float gy = 0.0f;
+    unit->getGuardPoint(&gx, &gy);
+    EXPECT_FLOAT_EQ(gx, 120.0f);
+    EXPECT_FLOAT_EQ(gy, 80.0f);
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
+    EXPECT_EQ(field->spawnUnit("farmer/none.tmd", kCampEnemy, 0.0f, 0.0f, -1, -1), -1);
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0) << "a unit that does not load does not count";
+
+    struct Case {
+        const char* path;
+        bool allowed;
+    } cases[] = {{"farmer/goblin.tmd", true}, {"farmer/", false},         {"/farmer/goblin.tmd", false},
+                 {"cfg/game.data", false},    {"farmer/../cfg/x", false}, {"farmer/a\\..\\b", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Battlefield::isPeerUnitPath(c.path), c.allowed) << c.path;
+    }
 }
 
 TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival) {
