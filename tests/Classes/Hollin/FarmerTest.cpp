@@ -4,6 +4,9 @@
 #include "BattlefieldTestSupport.h"
 #include "Experience.h"
 #include "GameSettings.h"
+#include "ImageFixtures.h"
+#include "VisionMask.h"
+#include "Weapon.h"
 #include "ObjectCD.h"
 #include "Restrain.h"
 #include "base/GEAutoreleasePool.h"
@@ -278,6 +281,53 @@ TEST_F(FarmerTest, AnEnemyWithNothingInSightTakesAPlayerObjectAndAWarriorFirst) 
     field->addObject(boar);
     boar->getAI()->thinkAttack(99, true);
     EXPECT_TRUE(boar->getAI()->getJobs().empty());
+}
+
+// A weapon that always fires, with the threat it raises in the enemies that see its owner.
+class SeenWeapon : public Weapon {
+public:
+    SeenWeapon(int ownerId, int visionEnmity) : Weapon(0) {
+        m_ownerId = ownerId;
+        m_visionEnmity = visionEnmity;
+    }
+    bool onLoadCD(GK::ObjectCD*) override { return true; }
+    bool fire(int) override { return true; }
+};
+
+TEST_F(FarmerTest, FiringRaisesThreatInEnemiesThatSeeTheShooterAndASearchTakesTheNearest) {
+    root.write("vision.png", imagefixtures::encodeRgbaPng(5, 5, std::vector<uint8_t>(5 * 5 * 4, 0)));
+    VisionMask mask;
+    ASSERT_TRUE(mask.loadFromImage("vision.png"));
+    HeldBattlefield field;
+    auto place = [&](Farmer* unit, float x) {
+        unit->setPosition(x, 100.0f);
+        unit->setVision(&mask);
+        unit->getAIDelegate()->hasFindTargetThinkTime = true;
+        field->addObject(unit);
+        return unit;
+    };
+    Farmer* shooter = place(new RecordingFarmer(kCampPlayer), 100.0f);
+    Farmer* ally = place(new RecordingFarmer(kCampPlayer), 110.0f);
+    Farmer* near = place(new RecordingFarmer(kCampEnemy), 130.0f);
+    Farmer* far = place(new RecordingFarmer(kCampEnemy), 150.0f);
+    SeenWeapon weapon(shooter->getId(), 3);
+    weapon.attack(-1);
+    EXPECT_EQ(near->getAI()->getThreat(shooter->getId()), 3);
+    EXPECT_EQ(far->getAI()->getThreat(shooter->getId()), 3);
+    EXPECT_EQ(ally->getAI()->getThreat(shooter->getId()), -1);
+
+    // The search in sight takes the nearest enemy and skips the own side.
+    shooter->getAI()->thinkAttack(99, false);
+    EXPECT_EQ(shooter->getAI()->getThreat(near->getId()), 1);
+    EXPECT_EQ(shooter->getAI()->getThreat(far->getId()), -1);
+    ASSERT_EQ(shooter->getAI()->getJobs().size(), 1u);
+    EXPECT_EQ(static_cast<AttackJob*>(shooter->getAI()->getJobs().front())->getTargetId(), near->getId());
+    // The countdown now runs: a second search waits for it.
+    shooter->getAI()->clearJobs();
+    shooter->getAI()->getDelegate()->findTargetThinkTime = 2;
+    shooter->getAI()->setFindTargetCountdown(1.0f);
+    shooter->getAI()->thinkAttack(99, false);
+    EXPECT_TRUE(shooter->getAI()->getJobs().empty());
 }
 
 TEST_F(FarmerTest, AUnitWhoseLifeTimeRunsOutVanishesWithoutDying) {
