@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -186,6 +189,48 @@ std::string heroText(int records, const std::string& extra) {
     hld += "<end>\n";
     std::string text = unitText("", "sound_go=\nkill_go=\n" + hld + extra);
     return text;
+}
+
+TEST_F(FarmerLoadTest, AMeleeUnitApproachesAPointOnItsRangeCircleAndARangedOneWalksStraightIn) {
+    battletest::HeldBattlefield field;
+    struct Case {
+        const char* radius;
+        bool melee;
+    } cases[] = {{"40", true}, {"60", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        std::string text = unitText("", "");
+        text.replace(text.find("attack_radius=40"), 16, std::string("attack_radius=") + c.radius);
+        auto* unit = new Farmer(kCampEnemy);
+        ASSERT_TRUE(load(*unit, std::string("farmer/reach") + c.radius + ".gk", text));
+        unit->setMoveSpeed(1.0f);
+        unit->setPosition(100.0f, 100.0f);
+        field->addObject(unit);
+        auto* target = new battletest::FakeLife(300.0f, 100.0f);
+        target->setCamp(kCampPlayer);
+        field->addObject(target);
+        std::srand(7);
+        unit->getAI()->addJob(new AttackJob(target->getId(), false), true, false);
+        for (int frame = 0; frame < 60 && unit->isReady(); ++frame) {
+            unit->getAI()->update(0.05f);
+        }
+        EXPECT_FALSE(unit->isReady()) << "in reach, the unit attacks";
+        EXPECT_EQ(unit->getLastTargetId(), target->getId());
+        const float dx = unit->getPositionX() - 300.0f;
+        const float dy = unit->getPositionY() - 100.0f;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        const float range = std::stof(c.radius);
+        EXPECT_LE(distance, range + 1.0f);
+        if (c.melee) {
+            auto* job = static_cast<AttackJob*>(unit->getAI()->getJobs().front());
+            EXPECT_NEAR(std::hypot(job->getOffsetX(), job->getOffsetY()), range, 1.5f) << "a point on the circle";
+        } else {
+            EXPECT_FLOAT_EQ(unit->getPositionY(), 100.0f) << "straight toward the target's centre";
+            EXPECT_GE(distance, range - 7.0f) << "stops once in range";
+        }
+        field->removeObject(unit, true, true);
+        field->removeObject(target, true, true);
+    }
 }
 
 TEST_F(FarmerLoadTest, SpawnedUnitsLoadTheirLowerCasedFileAndAFailedOneIsGoneAtOnce) {
