@@ -7,6 +7,7 @@
 #include "Decal.h"
 #include "DescriptionReader.h"
 #include "Expression.h"
+#include "Farmer.h"
 #include "GameInfo.h"
 #include "GameLib.h"
 #include "Gate.h"
@@ -524,6 +525,50 @@ bool Battlefield::queryGridAt(int column, int row, VisionMask* mask, int mode, i
         visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = cell.count(target) != 0; });
     }
     return found;
+}
+
+int Battlefield::spawnUnit(const std::string& file, int camp, float x, float y, int homeId, int level) {
+    auto* unit = new Farmer(camp);
+    unit->setHomeId(homeId);
+    if (!unit->loadFile(file)) {
+        // Deleted at once: kept, it would count as a living unit of its camp.
+        delete unit;
+        return -1;
+    }
+    unit->setLevel(level);
+    unit->setPosition(x, y);
+    if (camp == 0) {
+        unit->setGuardPoint(x, y);
+    }
+    if (Avata* view = unit->getAvata()) {
+        view->currentAction = AVATA_IDLE;
+        view->playAnim(0);
+    }
+    addObject(unit);
+    return unit->getId();
+}
+
+bool Battlefield::isPeerUnitPath(const std::string& file) {
+    static const std::string kFolder = "farmer/";
+    return file.compare(0, kFolder.size(), kFolder) == 0 && file.size() > kFolder.size() &&
+           file.find("..") == std::string::npos && file.find('\\') == std::string::npos;
+}
+
+void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
+    const int amount = std::max(1, static_cast<int>(damage * gameSettings().extend_enmity));
+    auto* victim = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(victimId));
+    if (victim == nullptr) {
+        return;
+    }
+    const int camp = victim->getCamp();
+    for (GameObj* object : m_objects) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        if (unit == nullptr || unit->getId() == m_heroId || unit->getCamp() != camp || unit->isDead() ||
+            unit->getAI() == nullptr || !unit->canAttackId(attackerId)) {
+            continue;
+        }
+        unit->getAI()->addEnmity(attackerId, amount);
+    }
 }
 
 // Purse ---------------------------------------------------------------------------------------------

@@ -185,6 +185,12 @@ public:
     void moveViewToObjectLayer(GameObj* object, bool toObjects);
     void removeFromLayer(ge::GENode* view, bool cleanup);
     bool hasObject(const GameObj* object) const;
+    // A unit of the camp loaded from `file`, placed at (x, y) (a player unit guards that point), its
+    // view idle, added to the field; its id, or -1 when the file does not load (the unit is deleted).
+    int spawnUnit(const std::string& file, int camp, float x, float y, int homeId, int level);
+    // Whether a unit path named by a peer of the live game may be loaded: relative, under "farmer/",
+    // without "..".
+    static bool isPeerUnitPath(const std::string& file);
     const std::list<GameObj*>& getObjects() const { return m_objects; }
     size_t getRemovalQueueSize() const { return m_removalQueue.size(); }
 
@@ -202,8 +208,8 @@ public:
     // are skipped.
     bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target);
     bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
-    // Gives `attacker` enmity with every living, able unit of the victim's camp but the hero. Units
-    // arrive with their own Part; until then the list holds none and nothing is given.
+    // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
+    // victim's camp but the hero that has an AI and can attack it.
     void spreadEnmity(int victimId, float damage, int attackerId);
 
     // Purse --------------------------------------------------------------------------------------
@@ -272,6 +278,25 @@ public:
     HelperLayer* getHelperLayer() const { return m_helperLayer; }
     const std::string& getLevelFileName() const { return m_levelFileName; }
     void setBlockGrid(BlockGrid* grid);
+    // The id of the level's hero, -1 while the level has none.
+    int getHeroId() const { return m_heroId; }
+    void setHeroId(int id) { m_heroId = id; }
+    // The hero's level and experience, kept while the hero is dead.
+    int getHeroLevel() const { return m_heroLevel; }
+    void setHeroLevel(int level) { m_heroLevel = level; }
+    int getHeroExp() const { return m_heroExp; }
+    void setHeroExp(int exp) { m_heroExp = exp; }
+    // Starts the hero's revival countdown. The countdown dialog comes with the revival; until then
+    // the seconds are only kept.
+    void showReliveDialog(int seconds) { m_reliveSeconds = seconds; }
+    int getReliveSeconds() const { return m_reliveSeconds; }
+    // Arena levels: the share of life and damage added to the units that are not the player's.
+    float getArenaLifeFactor() const { return m_arenaLifeFactor; }
+    float getArenaDamageFactor() const { return m_arenaDamageFactor; }
+    void setArenaFactors(float life, float damage) {
+        m_arenaLifeFactor = life;
+        m_arenaDamageFactor = damage;
+    }
     BlockGrid* getBlockGrid() const { return m_blockGrid.get(); }
 
     // The half-second accumulator, shared by every battlefield of the run.
@@ -348,4 +373,10 @@ private:
     int m_money = 0;
     int m_redStone = 0;
     bool m_moneyGained = false;
+    int m_heroId = -1;
+    int m_heroLevel = 1;
+    int m_heroExp = 0;
+    int m_reliveSeconds = 0;
+    float m_arenaLifeFactor = 0.0f;
+    float m_arenaDamageFactor = 0.0f;
 };

@@ -4,6 +4,7 @@
 #include "Battlefield.h"
 #include "Bullet.h"
 #include "DescriptionReader.h"
+#include "Farmer.h"
 #include "GameObj.h"
 #include "Log.h"
 #include "Object.h"
@@ -12,6 +13,7 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "VisionMask.h"
 #include "nodes/GENode.h"
 
 #include <cstdlib>
@@ -212,7 +214,18 @@ void Weapon::attack(int targetId) {
             m_effectObjectId = effect->getObjectId();
         }
     }
-    // Threat toward the owner from the enemy units that see it comes with the units' AI.
+    // The enemy units that see the owner fire take it as a threat.
+    auto* shooter = dynamic_cast<Farmer*>(owner);
+    if (m_visionEnmity >= 1 && shooter != nullptr && shooter->getVision() != nullptr && field != nullptr &&
+        field->queryGrid(shooter->getGridCell(), shooter->getVision(), 1, m_ownerId, -1)) {
+        const std::shared_ptr<const std::vector<int>> found = shooter->getVision()->getResults();
+        for (int id : *found) {
+            auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+            if (unit != nullptr && unit->getCamp() != shooter->getCamp() && unit->getAI() != nullptr) {
+                unit->getAI()->addEnmity(m_ownerId, m_visionEnmity);
+            }
+        }
+    }
 }
 
 void Weapon::showPrepareEffect(int) {

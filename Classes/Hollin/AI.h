@@ -1,0 +1,208 @@
+#pragma once
+// The unit's brain: AI keeps a threat list (enmity), a queue of jobs (MoveJobEx walks, AttackJob
+// fights) and the search and wander timers. It never touches its unit directly but asks and commands
+// it through an AIDelegate, which also holds the configuration read by AI::loadConfig. The unit owns
+// its AI; the AI owns its jobs and its follow move.
+
+#include <list>
+#include <string>
+#include <vector>
+
+class AI;
+class VisionMask;
+class WeaponSlot;
+
+// What the AI sees of its unit, and the configuration of its AI file.
+class AIDelegate {
+public:
+    virtual ~AIDelegate() = default;
+    virtual void setPosition(float x, float y) = 0;
+    virtual void getPosition(float* x, float* y) = 0;
+    virtual void getGuardPoint(float* x, float* y) = 0;
+    virtual float getMoveSpeed() = 0;
+    virtual int getCamp() = 0;
+    virtual int getLife() = 0;
+    virtual int getLifeMax() = 0;
+    virtual VisionMask* getVision() = 0;
+    virtual int getGridCell() = 0;
+    virtual int getId() = 0;
+    virtual float getAttackRadius() = 0;
+    virtual float getAttackCooldown() = 0;
+    virtual void standIdle() = 0;
+    virtual void getCenterOffset(float* x, float* y) = 0;
+    virtual void clearWaypoints() = 0;
+    virtual bool canHitFlyers() = 0;
+    virtual bool isFlying() = 0;
+    virtual WeaponSlot* getWeaponSlot() = 0;
+    virtual void setWeaponIndex(int index) = 0;
+    virtual bool isReady() = 0;
+    virtual bool prefersNearest() = 0;
+    // True for the hero, whose weapon roll skips its skills.
+    virtual bool isHero() { return false; }
+
+    // The AI file's keys; zero before loading.
+    float runawayRatio = 0.0f;
+    bool hasRunawayRatio = false;
+    int findTargetThinkTime = 0;
+    bool hasFindTargetThinkTime = false;
+    int idleMoveThinkTime = 0;
+    bool hasIdleMoveThinkTime = false;
+    int idleMovePosX = 0;
+    int idleMovePosY = 0;
+    int switchTargetAttack = 0;
+};
+
+class Job {
+public:
+    enum Kind { kMove = 0, kAttack = 1 };
+    explicit Job(int kind) : m_kind(kind) {}
+    virtual ~Job() = default;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    virtual void begin() {}
+    virtual void activate() {}
+    virtual void update(float dt) = 0;
+    virtual void pause() {}
+
+    bool isDone() const { return m_done; }
+    int getKind() const { return m_kind; }
+    void setAI(AI* ai) { m_ai = ai; }
+
+protected:
+    bool m_done = false;
+    int m_kind;
+    AI* m_ai = nullptr;
+};
+
+// A walk to goal = point + offset at the delegate's speed (120 points per second at speed 1). An
+// unforced walk stops to fight; a forced one ignores enemies and forgets the threat list on arrival.
+class MoveJobEx : public Job {
+public:
+    static constexpr float kPointsPerSecond = 120.0f;
+    MoveJobEx(bool forced, float x, float y, float offsetX, float offsetY);
+    void activate() override;
+    void update(float dt) override;
+    float getGoalX() const { return m_goalX; }
+    float getGoalY() const { return m_goalY; }
+    bool isForced() const { return m_forced; }
+
+private:
+    float m_startX = 0.0f;
+    float m_startY = 0.0f;
+    float m_goalX;
+    float m_goalY;
+    float m_deltaX = 0.0f;
+    float m_deltaY = 0.0f;
+    bool m_forced;
+    float m_elapsed = 0.0f;
+    float m_duration = 0.0f;
+};
+
+// Walks into range of a target and fires the chosen weapon through the unit's attack message.
+class AttackJob : public Job {
+public:
+    AttackJob(int targetId, bool maySwitch);
+    void begin() override;
+    void pause() override;
+    void update(float dt) override;
+    int chooseWeapon();
+    void fire(int index);
+    int getTargetId() const { return m_targetId; }
+    float getOffsetX() const { return m_offsetX; }
+    float getOffsetY() const { return m_offsetY; }
+
+private:
+    int m_targetId;
+    float m_offsetX = 0.0f;
+    float m_offsetY = 0.0f;
+    int m_weaponIndex = -1;
+    bool m_waitingReady = false;
+    bool m_maySwitch;
+    float m_timeToGoal = 0.0f;
+    float m_stepTime = -1.0f;
+};
+
+class AI {
+public:
+    enum StateFlag { kAnimalForm = 4, kEscaping = 8 };
+    struct Enmity {
+        int id;
+        int threat;
+    };
+
+    explicit AI(AIDelegate* delegate) : m_delegate(delegate) {}
+    ~AI();
+    AI(const AI&) = delete;
+    AI& operator=(const AI&) = delete;
+
+    // Reads the CD file (through the cache); false, logged, when it cannot be read.
+    bool loadConfig(const std::string& path);
+    void update(float dt);
+
+    void addJob(Job* job, bool clearOthers, bool storeGuardPoint);
+    void clearJobs();
+    // Takes every job of that kind off the list and deletes it; the current job is forgotten with it.
+    void removeJobs(int kind);
+
+    void addEnmity(int id, int threat);
+    int getThreat(int id) const;
+    void removeEnmity(int id);
+    void clearEnmity() { m_enmity.clear(); }
+    int getTopTarget() const { return m_enmity.empty() ? -1 : m_enmity.front().id; }
+    const std::vector<Enmity>& getEnmity() const { return m_enmity; }
+
+    void thinkHeal();
+    void thinkAttack(int kindFilter, bool force);
+    void attackRandomOfType(const std::string& typeName, int threat);
+    // Wanders to a free point of the wander box; nothing for a box of width or height below 1.
+    void idleMove();
+    void think();
+
+    void setPassive(bool passive) { m_passive = passive; }
+    bool isPassive() const { return m_passive; }
+    void setFrozen(bool frozen) { m_frozen = frozen; }
+    bool isFrozen() const { return m_frozen; }
+    void setStateFlags(int bits) { m_stateFlags |= bits; }
+    void clearStateFlags(int bits) { m_stateFlags &= ~bits; }
+    int getStateFlags() const { return m_stateFlags; }
+    void setSkillWeapon(int index) { m_skillWeapon = index; }
+    int getSkillWeapon() const { return m_skillWeapon; }
+    void setSkillInProgress(bool on) { m_skillInProgress = on; }
+    bool isSkillInProgress() const { return m_skillInProgress; }
+    bool isHealer() const { return m_healer; }
+    void setHealer(bool healer) { m_healer = healer; }
+    void setFollowTarget(int id) { m_followTarget = id; }
+    int getFollowTarget() const { return m_followTarget; }
+    AIDelegate* getDelegate() const { return m_delegate; }
+    const std::list<Job*>& getJobs() const { return m_jobs; }
+    float getFindTargetCountdown() const { return m_findTargetCountdown; }
+    void setFindTargetCountdown(float seconds) { m_findTargetCountdown = seconds; }
+    void getReturnPoint(float* x, float* y) const {
+        *x = m_returnX;
+        *y = m_returnY;
+    }
+
+private:
+    void follow(float dt);
+    // The living, targetable life object with that id, or null.
+    void addAttack(int targetId);
+
+    AIDelegate* m_delegate;
+    std::vector<Enmity> m_enmity;
+    Job* m_current = nullptr;
+    std::list<Job*> m_jobs;
+    float m_findTargetCountdown = 0.0f;
+    float m_idleCountdown = 0.0f;
+    bool m_fetchGuardPoint = true;
+    float m_returnX = 0.0f;
+    float m_returnY = 0.0f;
+    int m_stateFlags = 0;
+    bool m_frozen = false;
+    bool m_healer = false;
+    bool m_skillInProgress = false;
+    bool m_passive = false;
+    int m_skillWeapon = -1;
+    int m_followTarget = -1;
+    float m_followCountdown = 0.0f;
+    MoveJobEx* m_followMove = nullptr;
+};

@@ -1,0 +1,272 @@
+#include "Hero.h"
+
+#include "Achievement.h"
+#include "Battlefield.h"
+#include "DescriptionReader.h"
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "PlayerInfo.h"
+#include "Sprite.h"
+#include "StringUtils.h"
+#include "TMDDescribe.h"
+#include "TMDNode.h"
+#include "nodes/GESprite.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kFootFlag = "ui/under_green.png";
+constexpr const char* kBloodBar = "ui/blood_bar/bb_hero.TMD";
+
+// A description object on the objects layer (at (x, y) when `place`), actions started; null when it
+// cannot be made.
+GK::Object* showOnField(const char* path, bool place, float x, float y, bool onTop) {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return nullptr;
+    }
+    GK::Object* object = GK::createObjectFromFile(path, 1);
+    if (object == nullptr) {
+        return nullptr;
+    }
+    if (place) {
+        object->setPosition(x, y);
+    }
+    object->applyAction();
+    field->reorderObject(object, onTop);
+    return object;
+}
+
+} // namespace
+
+HeroLevelTable::HeroLevelTable() = default;
+HeroLevelTable::~HeroLevelTable() = default;
+
+bool HeroLevelTable::initWithTMD(GK::TMD::Node* node) {
+    for (const std::unique_ptr<GK::TMD::Node>& child : node->getChildren()) {
+        GK::DescriptionReader reader(*child, "initWithTMD");
+        HeroLevelInfo info;
+        if (!reader.requireInt("level_req", &info.levelReq) || !reader.requireFloat("hp", &info.hp) ||
+            !reader.requireFloat("attack", &info.attack) || !reader.requireFloat("attack_speed", &info.attackSpeed) ||
+            !reader.requireFloat("attack_radius", &info.attackRadius) ||
+            !reader.requireFloat("move_speed", &info.moveSpeed) || !reader.requireFloat("defense", &info.defense)) {
+            return false;
+        }
+        if (child->getChildren().empty()) {
+            reader.logError("a hero level without its weapon slot");
+            return false;
+        }
+        info.weaponNode.reset(GK::TMD::Node::clone(child->getChildren().front().get()));
+        m_levels.push_back(std::move(info));
+    }
+    return true;
+}
+
+const HeroLevelInfo* HeroLevelTable::at(int level) const {
+    return level >= 1 && level <= int(m_levels.size()) ? &m_levels[size_t(level - 1)] : nullptr;
+}
+
+Hero::Hero() : Farmer(kCampPlayer) {}
+
+int Hero::levelCap() {
+    return std::max(1, int(PlayerInfo::getInstance()->heroLevelCap));
+}
+
+bool Hero::loadFile(const std::string& path) {
+    GK::TMD::Describe describe;
+    if (!describe.loadFile(path.c_str(), 1) || describe.getRoot() == nullptr) {
+        return false;
+    }
+    return loadTMD(describe.getRoot());
+}
+
+bool Hero::loadTMD(GK::TMD::Node* node) {
+    if (!Farmer::loadTMD(node)) {
+        return false;
+    }
+    GK::DescriptionReader reader(*node, "loadTMD");
+    std::string path;
+    if (!reader.requireString("sound_go", path)) {
+        return false;
+    }
+    if (!path.empty()) {
+        m_goSounds.init(path);
+    }
+    if (!reader.requireString("kill_go", path)) {
+        return false;
+    }
+    if (!path.empty()) {
+        m_killSounds.init(path);
+    }
+    for (const std::unique_ptr<GK::TMD::Node>& child : node->getChildren()) {
+        if (child->getType() == "HLD") {
+            if (!m_levels.initWithTMD(child.get())) {
+                return false;
+            }
+        } else if (child->getType() == "UnlockSkill") {
+            GK::DescriptionReader unlock(*child, "loadTMD");
+            int level = 0;
+            int index = 0;
+            if (!unlock.requireInt("level", &level) || !unlock.requireInt("index", &index)) {
+                return false;
+            }
+            if (index < 0 || index >= kSkillCount) {
+                GK::logError(GK::stringFormat("Hero unlock skill index invalid! level:%d index:%d", level, index),
+                             "HERO_UNLOCK_SKILL", __FILE__, "loadTMD", __LINE__);
+                return false;
+            }
+            m_skillUnlockLevel[index] = level;
+        }
+    }
+    // levelUp reads the record of every level up to the last and the threshold of the next one.
+    if (int(m_levels.size()) < kMaxLevel) {
+        reader.logError(GK::stringFormat("a hero needs %d level records, found %d", kMaxLevel, int(m_levels.size())));
+        return false;
+    }
+    m_baseLifeMax = float(m_lifeMax);
+    m_baseMoveSpeed = m_moveSpeed;
+    m_baseDefense = m_defence;
+    return m_weaponSlot.loadTMD(m_levels.at(1)->weaponNode.get());
+}
+
+void Hero::levelUp(int level) {
+    if (level > levelCap() || level > kMaxLevel || level <= m_heroLevel) {
+        return;
+    }
+    const HeroLevelInfo* record = m_levels.at(level);
+    if (record == nullptr) {
+        return;
+    }
+    if (level >= 2) {
+        showOnField(kLevelUpEffect, true, getPositionX(), getPositionY(), true);
+    }
+    m_heroLevel = level;
+    if (Battlefield* field = Battlefield::current()) {
+        field->setHeroLevel(level);
+    }
+    m_level = level;
+    setLifeMax(int(m_baseLifeMax + record->hp));
+    setLife(m_lifeMax);
+    const HeroLevelInfo* next = m_levels.at(level + 1);
+    m_nextLevelExp = level <= kMaxLevel - 1 && next != nullptr ? next->levelReq : kLastLevelExp;
+    m_defence = float(int(m_baseDefense + record->defense));
+    setMoveSpeed(m_baseMoveSpeed + record->moveSpeed);
+    m_weaponSlot.loadTMD(record->weaponNode.get());
+}
+
+void Hero::checkLevelUp() {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return;
+    }
+    const int level = field->getHeroLevel();
+    if (level + 1 > levelCap() || level + 1 > kMaxLevel) {
+        return;
+    }
+    if (m_exp >= m_nextLevelExp) {
+        levelUp(level + 1);
+        m_exp = 0;
+        field->setHeroExp(0);
+    } else {
+        field->setHeroExp(m_exp);
+    }
+}
+
+bool Hero::isSkillUnlocked(int index) const {
+    if (index < 0 || index >= kSkillCount) {
+        return false;
+    }
+    return m_skillUnlockLevel[index] <= m_heroLevel;
+}
+
+void Hero::useSkill(int position) {
+    Weapon* weapon = position == -1 ? nullptr : m_weaponSlot.getWeapon(position);
+    if (weapon == nullptr) {
+        return;
+    }
+    if (m_avata != nullptr) {
+        m_avata->currentAction = weapon->getAnim();
+        m_avata->playAnim(0);
+    }
+    if (m_ai != nullptr) {
+        if (!m_ai->getEnmity().empty()) {
+            m_ai->clearJobs();
+            m_ai->addJob(new AttackJob(m_ai->getTopTarget(), true), false, true);
+        }
+        m_ai->setSkillInProgress(true);
+    }
+    m_currentSkill = position;
+}
+
+void Hero::fireSkill(int targetId) {
+    if (m_currentSkill == -1) {
+        return;
+    }
+    if (Weapon* weapon = m_weaponSlot.getWeapon(m_currentSkill)) {
+        weapon->attack(weapon->isSingleTarget() ? targetId : -1);
+    }
+    m_currentSkill = -1;
+}
+
+void Hero::playGoSound() {
+    if (Sound* sound = m_goSounds.randomSound()) {
+        sound->play(false);
+    }
+}
+
+void Hero::orderAttack(int targetId, int threat) {
+    Farmer::orderAttack(targetId, threat);
+    playGoSound();
+}
+
+void Hero::moveTo(const ge::GEPoint& point) {
+    addWaypoint({point});
+    setGuardPoint(point.x, point.y);
+    playGoSound();
+}
+
+void Hero::onDead() {
+    if (Achievement::getCounter(3) < 1) {
+        if (GK::Object* teach = showOnField(kDeadTeach, false, 0.0f, 0.0f, false)) {
+            teach->collectTriggers();
+        }
+    }
+    Achievement::addCounter(3, 1, 0);
+    Farmer::onDead();
+    if (Battlefield* field = Battlefield::current()) {
+        field->showReliveDialog(int(float(field->getHeroLevel()) * 5.0f + 10.0f));
+    }
+}
+
+bool Hero::reloadFootCampFlag() {
+    ge::GESprite* flag = GK::createCoreSprite(kFootFlag);
+    if (flag == nullptr) {
+        GK::logError(GK::stringFormat("reloadFootCampFlag load flag %s failed!", kFootFlag), "game.farmer", __FILE__,
+                     "reloadFootCampFlag", __LINE__);
+        return false;
+    }
+    flag->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
+    if (m_avata != nullptr) {
+        flag->setPosition(float(m_avata->footOffX), float(m_avata->footOffY));
+    }
+    ge::GENode* holder = m_avata != nullptr && m_avata->getSprite() != nullptr ? m_avata->getSprite() : m_root;
+    if (holder == nullptr) {
+        return true;
+    }
+    if (ge::GENode* old = holder->getChildByTag(kCampFlagTag)) {
+        holder->removeChild(old, true);
+    }
+    holder->addChild(flag, 0, kCampFlagTag);
+    return true;
+}
+
+bool Hero::reloadBloodbar() {
+    if (!m_bloodBar.init(kBloodBar, m_lifeMax, m_life)) {
+        GK::logError(GK::stringFormat("Load blood bar failed! %s", kBloodBar), "game.farmer", __FILE__,
+                     "reloadBloodbar", __LINE__);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,353 @@
+#include "Farmer.h"
+
+#include "../../engine/nodes/DirectorFixture.h"
+#include "BattlefieldTestSupport.h"
+#include "GameLib.h"
+#include "GameSettings.h"
+#include "Hero.h"
+#include "PlayerInfo.h"
+#include "ImageFixtures.h"
+#include "LogCapture.h"
+#include "ObjectCD.h"
+#include "TMDDescribe.h"
+#include "TMDNode.h"
+#include "TMDWriter.h"
+#include "VisionMask.h"
+#include "base/GEAutoreleasePool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string solidPng(int w, int h, uint8_t red) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4), 0);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = red;
+        rgba[i + 3] = 255;
+    }
+    return imagefixtures::encodeRgbaPng(w, h, rgba);
+}
+
+const char* const kAvata =
+    "<begin=Avata>\nname=view\nradius=18\nbe_attacked_off_x=2\nbe_attacked_off_y=40\nbe_attacked_radius=15\n"
+    "weapon_off_x=10\nweapon_off_y=30\nhead_shoot_off_x=1\nhead_shoot_off_y=70\nfoot_off_x=0\nfoot_off_y=-3\n"
+    "scale=1\n<begin=AnimControl>\nname=idle\nani_name=idle\nani_image=farmer/sheet.png\nani_frame_width=8\n"
+    "ani_frame_height=8\nani_frame_count=1\nani_frame_delay=0.1\nani_frame_repeat=true\nani_frame_anchor_x=4\n"
+    "ani_frame_anchor_y=0\n<end>\n<end>\n";
+
+const char* const kSlot =
+    "<begin=WeaponSlot>\nname=slot\n<begin=SlotItem>\nname=item\nprobability=10\n<begin=Weapon>\nname=sword\ntype=1\n"
+    "icon_normal=\nicon_selected=\nicon_stencil=\neffect=\nprepare_effect=\nvision_enmity=0\nEASCF=false\n"
+    "damage_min=10\ndamage_max=10\nsingle_target=false\naddition_enmity=0\nanim=2\nattack_radius=40\nattack_cd=1\n"
+    "attack_fly=false\nfire_sound=\n<begin=SwordBullet>\nname=blow\nbuff_ratio=0\nmulti_hurt=false\n<end>\n<end>\n"
+    "<end>\n<end>\n";
+
+// The keys of a unit description, with `skip` left out and `extra` added.
+std::string unitText(const std::string& skip, const std::string& extra) {
+    const std::vector<std::pair<std::string, std::string>> keys = {{"ai", "farmer/unit.ai"},
+                                                                   {"vision", "farmer/vision.png"},
+                                                                   {"blood", ""},
+                                                                   {"blood_bar_y", "0"},
+                                                                   {"max_life", "100"},
+                                                                   {"move_speed", "1.5"},
+                                                                   {"fly_farmer", "false"},
+                                                                   {"defense", "3"},
+                                                                   {"born_effect", ""},
+                                                                   {"head_shoot_effect", ""},
+                                                                   {"enmity_dist_factory", "0"},
+                                                                   {"prior_attack_min_dist", "true"},
+                                                                   {"sound_dead", ""},
+                                                                   {"drop_gold_min", "5"},
+                                                                   {"drop_gold_max", "9"},
+                                                                   {"drop_red_stone_min", "0"},
+                                                                   {"drop_red_stone_max", "0"},
+                                                                   {"drop_gold_probability", "100"},
+                                                                   {"drop_red_stone_probability", "100"},
+                                                                   {"loot_factory", "2"},
+                                                                   {"loot_red_factory", "1"},
+                                                                   {"dead_shoot", "-1"},
+                                                                   {"dead_shoot_probability", "0"},
+                                                                   {"dead_shoot_delay", "0"},
+                                                                   {"protected_objective", "false"},
+                                                                   {"dead_gate_condition", ""}};
+    std::string text = "<begin=Farmer>\nname=unit\n";
+    for (const auto& key : keys) {
+        if (key.first != skip) {
+            text += key.first + "=" + key.second + "\n";
+        }
+    }
+    return text + extra + kAvata + kSlot + "<end>\n";
+}
+
+class FarmerLoadTest : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        m_saved = gameSettings();
+        gameSettings().difficult_blood_factory_normal = 1.5f;
+        root.write("farmer/sheet.png", solidPng(8, 32, 200));
+        root.write("farmer/vision.png", solidPng(3, 3, 0));
+        root.write("ui/under_yellow.png", solidPng(4, 4, 200));
+        root.write("farmer/unit.ai", "<begin=AI>\nfind_target_think_time=2\n<end>\n");
+    }
+    void TearDown() override {
+        gameSettings() = m_saved;
+        GameLib::getInstance()->difficulty = 1;
+        purgeAnimationCaches();
+        GK::clearCDCache();
+        ge::GEPoolManager::sharedPoolManager()->pop();
+        DirectorFixture::TearDown();
+    }
+    // Loads the CD text at `path` as a description and the unit from its root.
+    bool load(Farmer& unit, const std::string& path, const std::string& text) {
+        root.write(path, text);
+        GK::ObjectCD* tree = GK::loadCDFile(path.c_str(), 0);
+        if (tree == nullptr) {
+            return false;
+        }
+        GK::TMD::Describe describe;
+        describe.loadFromCD(tree);
+        GK::freeCD(tree);
+        return unit.loadTMD(describe.getRoot());
+    }
+    battletest::ResourceRoot root;
+    GameSettings m_saved;
+};
+
+TEST_F(FarmerLoadTest, ADescriptionSetsTheUnitAndAMissingKeyFailsTheLoad) {
+    battletest::HeldBattlefield field;
+    {
+        Farmer enemy(kCampEnemy);
+        ASSERT_TRUE(load(enemy, "farmer/goblin.gk", unitText("", "")));
+        EXPECT_EQ(enemy.getTypeName(), "goblin.gk");
+        EXPECT_EQ(enemy.getDescriptionPath(), "farmer/goblin.gk");
+        EXPECT_FALSE(enemy.isWarrior());
+        EXPECT_EQ(enemy.getLifeMax(), 150) << "an enemy's life follows the difficulty";
+        EXPECT_EQ(enemy.getLife(), 150);
+        EXPECT_FLOAT_EQ(enemy.getDefence(), 3.0f);
+        EXPECT_FLOAT_EQ(enemy.getMoveSpeed(), 1.5f);
+        EXPECT_TRUE(enemy.prefersNearest());
+        EXPECT_FLOAT_EQ(enemy.getLootFactor(), 2.0f);
+        EXPECT_FLOAT_EQ(enemy.getRadius(), 18.0f);
+        EXPECT_FLOAT_EQ(enemy.getBeAttackedRadius(), 15.0f);
+        EXPECT_FLOAT_EQ(enemy.getLifeTime(), -1.0f) << "no \"dead_time\": lives until killed";
+        EXPECT_FALSE(enemy.isUntargetable());
+        EXPECT_EQ(enemy.getBloodBar().getRoot(), nullptr) << "\"blood_bar_y\" 0 builds no bar";
+        ASSERT_NE(enemy.getAI(), nullptr);
+        EXPECT_FLOAT_EQ(enemy.getAI()->getFindTargetCountdown(), 2.0f);
+        EXPECT_NE(enemy.getVision(), nullptr);
+        EXPECT_EQ(enemy.getWeaponSlot().getEntries().size(), 1u);
+        EXPECT_EQ(enemy.getWeaponSlot().getOwnerId(), enemy.getId());
+        EXPECT_EQ(enemy.getNode()->getChildByTag(Farmer::kCampFlagTag), nullptr) << "camp 1 has no flag";
+    }
+    {
+        Farmer player(kCampPlayer);
+        ASSERT_TRUE(load(player, "farmer/militia_warrior.gk", unitText("", "GOD=true\ndead_time=10\n")));
+        EXPECT_TRUE(player.isWarrior());
+        EXPECT_EQ(player.getLifeMax(), 100) << "a player unit ignores the difficulty";
+        EXPECT_TRUE(player.isUntargetable());
+        EXPECT_FLOAT_EQ(player.getLifeTime(), 10.0f);
+        EXPECT_NE(player.getNode()->getChildByTag(Farmer::kCampFlagTag), nullptr);
+    }
+    {
+        Farmer folder(kCampPlayer);
+        ASSERT_TRUE(load(folder, "farmer/warrior/archer.gk", unitText("", "")));
+        EXPECT_FALSE(folder.isWarrior()) << "only the file name makes a warrior";
+    }
+    {
+        gktest::LogCapture log;
+        Farmer unit(kCampEnemy);
+        EXPECT_FALSE(load(unit, "farmer/bloodless.gk", unitText("blood", "")));
+        EXPECT_NE(log.all().find("Can't found the value:[blood]"), std::string::npos) << log.all();
+    }
+    {
+        gktest::LogCapture log;
+        Farmer unit(kCampEnemy);
+        std::string text = unitText("", "");
+        text.replace(text.find("farmer/vision.png"), 17, "farmer/none.png");
+        EXPECT_FALSE(load(unit, "farmer/blind.gk", text));
+        EXPECT_NE(log.all().find("Vision load failed! farmer/none.png"), std::string::npos) << log.all();
+    }
+}
+
+// A hero: the unit keys, the go and kill sounds, `records` level records (level k: hp 10 k, defence
+// k / 2, speed 0.1 k, threshold 100 k) with their weapon slot, and `extra` children.
+std::string heroText(int records, const std::string& extra) {
+    std::string hld = "<begin=HLD>\nname=levels\n";
+    for (int k = 1; k <= records; ++k) {
+        hld += "<begin=Level>\nname=level" + std::to_string(k) + "\nlevel_req=" + std::to_string(100 * k) +
+               "\nhp=" + std::to_string(10 * k) +
+               "\nattack=1\nattack_speed=1\nattack_radius=40\nmove_speed=" + std::to_string(0.1 * k) +
+               "\ndefense=" + std::to_string(0.5 * k) + "\n" + kSlot + "<end>\n";
+    }
+    hld += "<end>\n";
+    std::string text = unitText("", "sound_go=\nkill_go=\n" + hld + extra);
+    return text;
+}
+
+TEST_F(FarmerLoadTest, AMeleeUnitApproachesAPointOnItsRangeCircleAndARangedOneWalksStraightIn) {
+    battletest::HeldBattlefield field;
+    struct Case {
+        const char* radius;
+        bool melee;
+    } cases[] = {{"40", true}, {"60", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        std::string text = unitText("", "");
+        text.replace(text.find("attack_radius=40"), 16, std::string("attack_radius=") + c.radius);
+        auto* unit = new Farmer(kCampEnemy);
+        ASSERT_TRUE(load(*unit, std::string("farmer/reach") + c.radius + ".gk", text));
+        unit->setMoveSpeed(1.0f);
+        unit->setPosition(100.0f, 100.0f);
+        field->addObject(unit);
+        auto* target = new battletest::FakeLife(300.0f, 100.0f);
+        target->setCamp(kCampPlayer);
+        field->addObject(target);
+        std::srand(7);
+        unit->getAI()->addJob(new AttackJob(target->getId(), false), true, false);
+        for (int frame = 0; frame < 60 && unit->isReady(); ++frame) {
+            unit->getAI()->update(0.05f);
+        }
+        EXPECT_FALSE(unit->isReady()) << "in reach, the unit attacks";
+        EXPECT_EQ(unit->getLastTargetId(), target->getId());
+        const float dx = unit->getPositionX() - 300.0f;
+        const float dy = unit->getPositionY() - 100.0f;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        const float range = std::stof(c.radius);
+        EXPECT_LE(distance, range + 1.0f);
+        if (c.melee) {
+            auto* job = static_cast<AttackJob*>(unit->getAI()->getJobs().front());
+            EXPECT_NEAR(std::hypot(job->getOffsetX(), job->getOffsetY()), range, 1.5f) << "a point on the circle";
+        } else {
+            EXPECT_FLOAT_EQ(unit->getPositionY(), 100.0f) << "straight toward the target's centre";
+            EXPECT_GE(distance, range - 7.0f) << "stops once in range";
+        }
+        field->removeObject(unit, true, true);
+        field->removeObject(target, true, true);
+    }
+}
+
+TEST_F(FarmerLoadTest, SpawnedUnitsLoadTheirLowerCasedFileAndAFailedOneIsGoneAtOnce) {
+    battletest::HeldBattlefield field;
+    root.write("farmer/goblin.cd", unitText("", ""));
+    GK::ObjectCD* tree = GK::loadCDFile("farmer/goblin.cd", 0);
+    ASSERT_NE(tree, nullptr);
+    GK::TMD::Describe describe;
+    describe.loadFromCD(tree);
+    GK::freeCD(tree);
+    std::string bytes;
+    ASSERT_TRUE(GK::TMD::writeTMD(describe.getRoot(), bytes));
+    root.write("farmer/goblin.tmd", bytes);
+
+    const int id = field->spawnUnit("Farmer/Goblin.TMD", kCampPlayer, 120.0f, 80.0f, -1, 2);
+    auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(field->hasObject(unit));
+    EXPECT_EQ(unit->getTypeName(), "goblin.tmd");
+    EXPECT_FLOAT_EQ(unit->getPositionX(), 120.0f);
+    EXPECT_EQ(unit->getProduceLevel(), 2);
+    float gx = 0.0f;
+    float gy = 0.0f;
+    unit->getGuardPoint(&gx, &gy);
+    EXPECT_FLOAT_EQ(gx, 120.0f);
+    EXPECT_FLOAT_EQ(gy, 80.0f);
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
+    EXPECT_EQ(field->spawnUnit("farmer/none.tmd", kCampEnemy, 0.0f, 0.0f, -1, -1), -1);
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0) << "a unit that does not load does not count";
+
+    struct Case {
+        const char* path;
+        bool allowed;
+    } cases[] = {{"farmer/goblin.tmd", true}, {"farmer/", false},         {"/farmer/goblin.tmd", false},
+                 {"cfg/game.data", false},    {"farmer/../cfg/x", false}, {"farmer/a\\..\\b", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Battlefield::isPeerUnitPath(c.path), c.allowed) << c.path;
+    }
+}
+
+TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival) {
+    battletest::HeldBattlefield field;
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const int savedCap = player->heroLevelCap;
+    player->heroLevelCap = 10;
+    {
+        Hero hero;
+        ASSERT_TRUE(load(hero, "farmer/hero_knight.gk",
+                         heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=3\nindex=1\n<end>\n")));
+        field->setHeroId(hero.getId());
+        EXPECT_TRUE(hero.isSkillUnlocked(0)) << "a skill without an unlock node is open from the start";
+        EXPECT_FALSE(hero.isSkillUnlocked(1));
+        EXPECT_FALSE(hero.isSkillUnlocked(3));
+        hero.levelUp(1);
+        EXPECT_EQ(hero.getLevel(), 1);
+        EXPECT_EQ(hero.getLifeMax(), 110) << "base 100 + record 1's 10";
+        EXPECT_FLOAT_EQ(hero.getDefence(), 3.0f) << "int(3 + 0.5)";
+        EXPECT_EQ(hero.getNextLevelExp(), 200);
+        hero.levelUp(4);
+        EXPECT_EQ(hero.getLifeMax(), 140) << "records replace, never add up";
+        EXPECT_EQ(hero.getLife(), 140);
+        EXPECT_FLOAT_EQ(hero.getDefence(), 5.0f);
+        EXPECT_FLOAT_EQ(hero.getMoveSpeed(), 1.9f);
+        EXPECT_TRUE(hero.isSkillUnlocked(1));
+        hero.levelUp(3);
+        EXPECT_EQ(hero.getLevel(), 4) << "never down";
+        hero.levelUp(10);
+        EXPECT_EQ(hero.getNextLevelExp(), Hero::kLastLevelExp);
+    }
+    {
+        // 130 experience over a threshold of 100 is one level, the surplus lost; the cap holds.
+        player->heroLevelCap = 3;
+        Hero hero;
+        ASSERT_TRUE(load(hero, "farmer/hero_knight.gk", heroText(10, "")));
+        field->setHeroId(hero.getId());
+        field->setHeroLevel(1);
+        hero.levelUp(1);
+        GameObj::sendMessageTo(hero.getId(), -1, GOMSG_ADD_EXP, 230, 0);
+        hero.update(0.1f);
+        EXPECT_EQ(hero.getLevel(), 2);
+        EXPECT_EQ(hero.getExp(), 0);
+        EXPECT_EQ(field->getHeroExp(), 0);
+        GameObj::sendMessageTo(hero.getId(), -1, GOMSG_ADD_EXP, 50, 0);
+        hero.update(0.1f);
+        EXPECT_EQ(hero.getLevel(), 2);
+        EXPECT_EQ(field->getHeroExp(), 50);
+        GameObj::sendMessageTo(hero.getId(), -1, GOMSG_ADD_EXP, 5000, 0);
+        for (int frame = 0; frame < 5; ++frame) {
+            hero.update(0.1f);
+        }
+        EXPECT_EQ(hero.getLevel(), 3) << "the cap holds";
+        player->heroLevelCap = 0;
+        EXPECT_EQ(Hero::levelCap(), 1) << "a cap below 1 counts as 1";
+    }
+    {
+        struct Case {
+            int level;
+            int seconds;
+        } cases[] = {{1, 15}, {3, 25}, {10, 60}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.level);
+            Hero hero;
+            field->setHeroLevel(c.level);
+            hero.setLife(0);
+            EXPECT_EQ(field->getReliveSeconds(), c.seconds);
+        }
+    }
+    {
+        gktest::LogCapture log;
+        Hero shortTable;
+        EXPECT_FALSE(load(shortTable, "farmer/hero_short.gk", heroText(9, "")));
+        Hero badIndex;
+        EXPECT_FALSE(load(badIndex, "farmer/hero_bad.gk",
+                          heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=2\nindex=3\n<end>\n")));
+        EXPECT_NE(log.all().find("Hero unlock skill index invalid! level:2 index:3"), std::string::npos) << log.all();
+    }
+    player->heroLevelCap = savedCap;
+}
+
+} // namespace
