@@ -907,6 +907,9 @@ bool Battlefield::loadLevel(const std::string& path) {
             *relative = resolved;
         }
     }
+    // The living units of the last level are gone with its objects: both camps start from none.
+    Farmer::setCampCount(kCampPlayer, 0);
+    Farmer::setCampCount(kCampEnemy, 0);
 
     if (!loadLayersAndPanels()) {
         GK_LOG_ERROR("Load layer failed! " + path, "game.battlefield");

@@ -7,6 +7,7 @@
 #include "BattlefieldTestSupport.h"
 #include "BlockGrid.h"
 #include "Expression.h"
+#include "Farmer.h"
 #include "Game.h"
 #include "GameLib.h"
 #include "GameScene.h"
@@ -52,9 +53,13 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
     GameLib::getInstance()->currentSubGate = 0;
     battletest::HeldBattlefield field;
     const std::string path = writeLevel(leveltest::levelFile("t"));
+    Farmer::setCampCount(kCampPlayer, 4);
+    Farmer::setCampCount(kCampEnemy, 9);
     ASSERT_TRUE(field->loadLevel(path));
 
     EXPECT_EQ(field->getLevelName(), "t");
+    EXPECT_EQ(Farmer::getCampCount(kCampPlayer), 0) << "no living units are left from an earlier level";
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
     EXPECT_EQ(field->getLevelFileName(), "t.level");
     EXPECT_EQ(field->getNextPath(), "gate/campaign/next.level");
     EXPECT_FLOAT_EQ(field->getNextMapY(), 380.0f) << "next_map_y 100 is stored from the top";
