@@ -1,8 +1,8 @@
-// artgen: draws placeholder pictures and sprite sheets from CD specs, the same pixels on every run.
-//   artgen <spec> <output.png>     a "Picture" spec: the picture
-//   artgen <spec> <output.plist>   a "SpriteSheet" spec: its property list (sprite-sheet format 2),
+// artgen: draws placeholder pictures and sprite sheets from CD sources, the same pixels on every run.
+//   artgen <source> <output.png>     a "Picture" source: the picture
+//   artgen <source> <output.plist>   a "SpriteSheet" source: its property list (sprite-sheet format 2),
 //                                  naming the texture beside it (the output's name with ".png")
-//   artgen <spec> <output.png>     a "SpriteSheet" spec: its texture
+//   artgen <source> <output.png>     a "SpriteSheet" source: its texture
 // A picture, and each frame of a sheet, is drawn by its shape children in order (see content/README.md
 // for the keys): Rect, Frame, Ellipse, Gradient, Checker. A shape covers the whole picture or
 // frame unless it is given a place and size.
@@ -20,15 +20,15 @@ namespace {
 using tools::Canvas;
 using tools::Color;
 using tools::endsWith;
-using tools::SpecReader;
+using tools::SourceReader;
 
 constexpr int kMaxSide = 4096;
 constexpr int kMaxFramesPerGroup = 1000;
 
 // Draws one shape object on `canvas`. Frame `index` (0 for a picture) moves the shape by index times
 // its "step_x"/"step_y", so the frames of an animation differ.
-void drawShape(Canvas& canvas, const GK::ObjectCD& shape, int index, SpecReader& parentReader) {
-    SpecReader spec(shape);
+void drawShape(Canvas& canvas, const GK::ObjectCD& shape, int index, SourceReader& parentReader) {
+    SourceReader input(shape);
     int x = 0;
     int y = 0;
     int w = canvas.width();
@@ -36,52 +36,52 @@ void drawShape(Canvas& canvas, const GK::ObjectCD& shape, int index, SpecReader&
     int stepX = 0;
     int stepY = 0;
     Color color{255, 255, 255, 255};
-    spec.readInt("x", &x, -kMaxSide, kMaxSide);
-    spec.readInt("y", &y, -kMaxSide, kMaxSide);
-    spec.readInt("width", &w, 0, kMaxSide);
-    spec.readInt("height", &h, 0, kMaxSide);
-    spec.readInt("step_x", &stepX, -kMaxSide, kMaxSide);
-    spec.readInt("step_y", &stepY, -kMaxSide, kMaxSide);
+    input.readInt("x", &x, -kMaxSide, kMaxSide);
+    input.readInt("y", &y, -kMaxSide, kMaxSide);
+    input.readInt("width", &w, 0, kMaxSide);
+    input.readInt("height", &h, 0, kMaxSide);
+    input.readInt("step_x", &stepX, -kMaxSide, kMaxSide);
+    input.readInt("step_y", &stepY, -kMaxSide, kMaxSide);
     x += stepX * index;
     y += stepY * index;
 
     if (shape.isType("Rect")) {
-        spec.readColor("color", &color, true);
+        input.readColor("color", &color, true);
         canvas.fillRect(x, y, w, h, color);
     } else if (shape.isType("Frame")) {
         int thickness = 1;
-        spec.readInt("thickness", &thickness, 1, kMaxSide);
-        spec.readColor("color", &color, true);
+        input.readInt("thickness", &thickness, 1, kMaxSide);
+        input.readColor("color", &color, true);
         canvas.frameRect(x, y, w, h, thickness, color);
     } else if (shape.isType("Ellipse")) {
-        spec.readColor("color", &color, true);
+        input.readColor("color", &color, true);
         canvas.fillEllipse(x, y, w, h, color);
     } else if (shape.isType("Gradient")) {
         Color to = color;
         std::string direction = "vertical";
-        spec.readColor("from", &color, true);
-        spec.readColor("to", &to, true);
-        spec.readText("direction", &direction);
+        input.readColor("from", &color, true);
+        input.readColor("to", &to, true);
+        input.readText("direction", &direction);
         if (direction != "vertical" && direction != "horizontal") {
-            spec.error("\"direction\" must be \"vertical\" or \"horizontal\", not \"" + direction + "\"");
+            input.error("\"direction\" must be \"vertical\" or \"horizontal\", not \"" + direction + "\"");
         }
         canvas.gradientRect(x, y, w, h, color, to, direction == "vertical");
     } else if (shape.isType("Checker")) {
         int cell = 8;
         Color second{0, 0, 0, 255};
-        spec.readInt("cell", &cell, 1, kMaxSide);
-        spec.readColor("color", &color, true);
-        spec.readColor("second_color", &second, true);
+        input.readInt("cell", &cell, 1, kMaxSide);
+        input.readColor("color", &color, true);
+        input.readColor("second_color", &second, true);
         canvas.checkerRect(x, y, w, h, cell, color, second);
     } else {
-        spec.error("unknown shape; use Rect, Frame, Ellipse, Gradient or Checker");
+        input.error("unknown shape; use Rect, Frame, Ellipse, Gradient or Checker");
     }
-    if (!spec.ok()) {
+    if (!input.ok()) {
         parentReader.error("a shape could not be drawn");
     }
 }
 
-void drawShapes(Canvas& canvas, const GK::ObjectCD& parent, int index, SpecReader& reader) {
+void drawShapes(Canvas& canvas, const GK::ObjectCD& parent, int index, SourceReader& reader) {
     for (const auto& child : parent.children) {
         drawShape(canvas, *child, index, reader);
     }
@@ -89,7 +89,7 @@ void drawShapes(Canvas& canvas, const GK::ObjectCD& parent, int index, SpecReade
 
 // The frame name for `index` from a pattern holding one "%d" or "%0Nd" (N a digit); "" (reported)
 // when a pattern is needed and missing or malformed.
-std::string frameName(const std::string& pattern, int number, bool needsNumber, SpecReader& reader) {
+std::string frameName(const std::string& pattern, int number, bool needsNumber, SourceReader& reader) {
     const size_t percent = pattern.find('%');
     if (percent == std::string::npos) {
         if (needsNumber) {
@@ -121,13 +121,13 @@ struct SheetFrame {
     Canvas picture;
 };
 
-// Draws every frame of a "SpriteSheet" spec, in spec order.
+// Draws every frame of a "SpriteSheet" source, in source order.
 bool drawSheetFrames(const GK::ObjectCD& sheet, std::vector<SheetFrame>& frames) {
-    SpecReader reader(sheet);
+    SourceReader reader(sheet);
     std::set<std::string> names;
     long long pixels = 0;
     for (const auto& child : sheet.children) {
-        SpecReader group(*child);
+        SourceReader group(*child);
         if (!child->isType("Frame")) {
             group.error("a sprite sheet holds \"Frame\" objects only");
             continue;
@@ -177,7 +177,7 @@ struct SheetLayout {
 };
 
 bool layOutSheet(const GK::ObjectCD& sheet, const std::vector<SheetFrame>& frames, SheetLayout& layout) {
-    SpecReader reader(sheet);
+    SourceReader reader(sheet);
     int maxWidth = 1024;
     int spacing = 2;
     reader.readInt("max_width", &maxWidth, 1, kMaxSide);
@@ -243,8 +243,8 @@ std::string sheetPropertyList(const std::vector<SheetFrame>& frames, const Sheet
     return xml;
 }
 
-int makePicture(const GK::ObjectCD& spec, const std::string& output) {
-    SpecReader reader(spec);
+int makePicture(const GK::ObjectCD& input, const std::string& output) {
+    SourceReader reader(input);
     int width = 0;
     int height = 0;
     reader.readInt("width", &width, 1, kMaxSide, true);
@@ -253,14 +253,14 @@ int makePicture(const GK::ObjectCD& spec, const std::string& output) {
         return 1;
     }
     Canvas canvas(width, height);
-    drawShapes(canvas, spec, 0, reader);
+    drawShapes(canvas, input, 0, reader);
     return reader.ok() && canvas.writePNG(output) ? 0 : 1;
 }
 
-int makeSheet(const GK::ObjectCD& spec, const std::string& output) {
+int makeSheet(const GK::ObjectCD& input, const std::string& output) {
     std::vector<SheetFrame> frames;
     SheetLayout layout;
-    if (!drawSheetFrames(spec, frames) || !layOutSheet(spec, frames, layout)) {
+    if (!drawSheetFrames(input, frames) || !layOutSheet(input, frames, layout)) {
         return 1;
     }
     if (endsWith(output, ".plist")) {

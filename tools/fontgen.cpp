@@ -1,8 +1,8 @@
 // fontgen: renders glyphs of an installed font (DejaVu) with FreeType, the same pixels on every run.
-//   fontgen <spec> <output.fnt>   a "BitmapFont" spec: the font description (BMFont text format),
+//   fontgen <source> <output.fnt>   a "BitmapFont" source: the font description (BMFont text format),
 //                                 naming its page beside it (the output's name with ".png")
-//   fontgen <spec> <output.png>   a "BitmapFont" spec: its page, every glyph packed in rows
-//   fontgen <spec> <output.png>   a "CharMap" spec: a character map for atlas labels, one cell per
+//   fontgen <source> <output.png>   a "BitmapFont" source: its page, every glyph packed in rows
+//   fontgen <source> <output.png>   a "CharMap" source: a character map for atlas labels, one cell per
 //                                 character in code order, the glyphs centred in their cells
 // The font is named by its PostScript name ("DejaVuSans", "DejaVuSans-Bold") and must be installed:
 // nothing stands in for a missing one, so the output never depends on what else is installed.
@@ -25,7 +25,7 @@ namespace {
 using tools::Canvas;
 using tools::Color;
 using tools::endsWith;
-using tools::SpecReader;
+using tools::SourceReader;
 
 constexpr int kMaxPageSide = 4096;
 constexpr size_t kMaxCharacters = 4096;
@@ -82,7 +82,7 @@ public:
         }
     }
 
-    bool open(const std::string& postscriptName, int pixelSize, SpecReader& reader) {
+    bool open(const std::string& postscriptName, int pixelSize, SourceReader& reader) {
         std::string file;
         int index = 0;
         if (!findFontFile(postscriptName, file, index)) {
@@ -99,7 +99,7 @@ public:
     }
 
     // Renders one character into the face's glyph slot; false (reported) when the font lacks it.
-    bool render(uint32_t code, SpecReader& reader) {
+    bool render(uint32_t code, SourceReader& reader) {
         if (FT_Get_Char_Index(m_face, code) == 0 || FT_Load_Char(m_face, code, FT_LOAD_RENDER) != 0 ||
             m_face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
             char codeText[16];
@@ -135,7 +135,7 @@ void drawGlyph(Canvas& canvas, const FT_Bitmap& bitmap, int x, int y, Color colo
 }
 
 // The characters of "chars" in order, decoded from UTF-8; reported when malformed, empty or repeated.
-std::vector<uint32_t> readCharacters(SpecReader& reader) {
+std::vector<uint32_t> readCharacters(SourceReader& reader) {
     std::string text;
     reader.readText("chars", &text, true);
     std::vector<uint32_t> codes;
@@ -163,18 +163,18 @@ std::vector<uint32_t> readCharacters(SpecReader& reader) {
     return codes;
 }
 
-struct FontSpec {
+struct FontSource {
     std::string fontName;
     int size = 0;
     Color color{255, 255, 255, 255};
 };
 
-FontSpec readFontSpec(SpecReader& reader) {
-    FontSpec spec;
-    reader.readText("font", &spec.fontName, true);
-    reader.readInt("size", &spec.size, 4, 256, true);
-    reader.readColor("color", &spec.color);
-    return spec;
+FontSource readFontSource(SourceReader& reader) {
+    FontSource input;
+    reader.readText("font", &input.fontName, true);
+    reader.readInt("size", &input.size, 4, 256, true);
+    reader.readColor("color", &input.color);
+    return input;
 }
 
 // One glyph of a bitmap font: its picture and metrics, in pixels.
@@ -186,7 +186,7 @@ struct Glyph {
     int xAdvance = 0;
 };
 
-// Every glyph of a "BitmapFont" spec (a space is added when "chars" has none, since every text
+// Every glyph of a "BitmapFont" source (a space is added when "chars" has none, since every text
 // label needs one) and their places on the page.
 struct FontLayout {
     std::vector<Glyph> glyphs;
@@ -201,13 +201,13 @@ struct FontLayout {
 };
 
 bool layOutFont(const GK::ObjectCD& object, FontLayout& layout) {
-    SpecReader reader(object);
-    FontSpec spec = readFontSpec(reader);
+    SourceReader reader(object);
+    FontSource input = readFontSource(reader);
     std::vector<uint32_t> codes = readCharacters(reader);
     int pageWidth = 256;
     reader.readInt("page_width", &pageWidth, 16, kMaxPageSide);
     Font font;
-    if (!reader.ok() || !font.open(spec.fontName, spec.size, reader)) {
+    if (!reader.ok() || !font.open(input.fontName, input.size, reader)) {
         return false;
     }
     if (std::find(codes.begin(), codes.end(), 0x20u) == codes.end()) {
@@ -222,7 +222,7 @@ bool layOutFont(const GK::ObjectCD& object, FontLayout& layout) {
         Glyph glyph;
         glyph.code = code;
         glyph.picture = Canvas(static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows));
-        drawGlyph(glyph.picture, slot->bitmap, 0, 0, spec.color);
+        drawGlyph(glyph.picture, slot->bitmap, 0, 0, input.color);
         glyph.xOffset = slot->bitmap_left;
         glyph.yOffset = font.ascender() - slot->bitmap_top;
         glyph.xAdvance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -253,7 +253,7 @@ bool layOutFont(const GK::ObjectCD& object, FontLayout& layout) {
     }
     layout.lineHeight = font.lineHeight();
     layout.base = font.ascender();
-    layout.size = spec.size;
+    layout.size = input.size;
     layout.fontName = font.name();
     return reader.ok();
 }
@@ -282,9 +282,9 @@ std::string fontDescription(const FontLayout& layout, const std::string& pageNam
     return text;
 }
 
-int makeFont(const GK::ObjectCD& spec, const std::string& output) {
+int makeFont(const GK::ObjectCD& input, const std::string& output) {
     FontLayout layout;
-    if (!layOutFont(spec, layout)) {
+    if (!layOutFont(input, layout)) {
         return 1;
     }
     if (endsWith(output, ".fnt")) {
@@ -299,8 +299,8 @@ int makeFont(const GK::ObjectCD& spec, const std::string& output) {
 }
 
 int makeCharMap(const GK::ObjectCD& object, const std::string& output) {
-    SpecReader reader(object);
-    FontSpec spec = readFontSpec(reader);
+    SourceReader reader(object);
+    FontSource input = readFontSource(reader);
     std::vector<uint32_t> codes = readCharacters(reader);
     int cellWidth = 0;
     int cellHeight = 0;
@@ -319,7 +319,7 @@ int makeCharMap(const GK::ObjectCD& object, const std::string& output) {
         reader.error("the cells need a picture wider than " + std::to_string(kMaxPageSide) + " pixels");
     }
     Font font;
-    if (!reader.ok() || !font.open(spec.fontName, spec.size, reader)) {
+    if (!reader.ok() || !font.open(input.fontName, input.size, reader)) {
         return 1;
     }
     Canvas map(cellWidth * static_cast<int>(codes.size()), cellHeight);
@@ -337,7 +337,7 @@ int makeCharMap(const GK::ObjectCD& object, const std::string& output) {
             reader.error("the cells are too small for the glyph of character " + std::to_string(codes[i]));
             return 1;
         }
-        drawGlyph(map, slot->bitmap, static_cast<int>(i) * cellWidth + left, top, spec.color);
+        drawGlyph(map, slot->bitmap, static_cast<int>(i) * cellWidth + left, top, input.color);
     }
     return map.writePNG(output) ? 0 : 1;
 }

@@ -1,7 +1,7 @@
-// tonegen: synthesises sound effects and music loops from CD specs into 16-bit mono PCM WAV files,
+// tonegen: synthesises sound effects and music loops from CD sources into 16-bit mono PCM WAV files,
 // the same bytes on every run.
-//   tonegen <spec> <output.wav>
-// A "Sound" spec mixes its children: "Tone" objects (one note with a start time) and "Melody"
+//   tonegen <source> <output.wav>
+// A "Sound" source mixes its children: "Tone" objects (one note with a start time) and "Melody"
 // objects (a sequence of notes written as names and beats); see content/README.md for the keys.
 #include "ObjectCD.h"
 #include "support/ToolSupport.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using tools::SpecReader;
+using tools::SourceReader;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxSeconds = 120.0;
@@ -33,7 +33,7 @@ struct Note {
     double release = 0.02; // seconds from full volume to silence at the end
 };
 
-bool readWave(SpecReader& reader, Wave* wave) {
+bool readWave(SourceReader& reader, Wave* wave) {
     std::string name = "sine";
     reader.readText("wave", &name);
     const struct {
@@ -55,14 +55,14 @@ bool readWave(SpecReader& reader, Wave* wave) {
 }
 
 // The envelope and voice keys shared by tones and melodies.
-void readVoice(SpecReader& reader, Note& note) {
+void readVoice(SourceReader& reader, Note& note) {
     readWave(reader, &note.wave);
     reader.readDouble("volume", &note.volume, 0.0, 1.0);
     reader.readDouble("attack", &note.attack, 0.0, 10.0);
     reader.readDouble("release", &note.release, 0.0, 10.0);
 }
 
-Note readTone(SpecReader& reader) {
+Note readTone(SourceReader& reader) {
     Note note;
     readVoice(reader, note);
     reader.readDouble("start", &note.start, 0.0, kMaxSeconds);
@@ -98,7 +98,7 @@ double noteFrequency(const std::string& name) {
 
 // A melody: "notes" is a list of "name:beats" separated by blanks ("-" is a rest), played one after
 // another from "start" at "tempo" beats per minute; "repeat" plays the list that many times.
-void readMelody(SpecReader& reader, std::vector<Note>& notes) {
+void readMelody(SourceReader& reader, std::vector<Note>& notes) {
     Note voice;
     readVoice(reader, voice);
     double start = 0.0;
@@ -217,8 +217,8 @@ std::string wavFile(const std::vector<double>& mix, int rate, double gain) {
     return out;
 }
 
-int makeSound(const GK::ObjectCD& spec, const std::string& output) {
-    SpecReader reader(spec);
+int makeSound(const GK::ObjectCD& input, const std::string& output) {
+    SourceReader reader(input);
     int rate = 22050;
     double volume = 0.8;
     int seed = 1;
@@ -229,8 +229,8 @@ int makeSound(const GK::ObjectCD& spec, const std::string& output) {
     reader.readDouble("length", &length, 0.0, kMaxSeconds);
 
     std::vector<Note> notes;
-    for (const auto& child : spec.children) {
-        SpecReader part(*child);
+    for (const auto& child : input.children) {
+        SourceReader part(*child);
         if (child->isType("Tone")) {
             notes.push_back(readTone(part));
         } else if (child->isType("Melody")) {

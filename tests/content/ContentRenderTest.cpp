@@ -123,10 +123,10 @@ TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
                 }
                 sheet->release();
             } else if (endsWith(source.path, ".png.charmap")) {
-                const std::string spec = testsupport::readFile(contenttest::sourcePath(source.path));
+                const std::string input = testsupport::readFile(contenttest::sourcePath(source.path));
                 GK::MemFile file;
-                ASSERT_TRUE(file.open(source.path.c_str(), GK::kAssetFileFlags, static_cast<uint32_t>(spec.size()), 0,
-                                      spec.data()));
+                ASSERT_TRUE(file.open(source.path.c_str(), GK::kAssetFileFlags, static_cast<uint32_t>(input.size()), 0,
+                                      input.data()));
                 std::unique_ptr<GK::ObjectCD, void (*)(GK::ObjectCD*)> tree(GK::loadCD(file, source.path.c_str(), 0),
                                                                             GK::freeCD);
                 ASSERT_NE(tree, nullptr);

@@ -157,11 +157,11 @@ void expectToolRefuses(const std::string& tool, const std::vector<Refusal>& refu
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         testsupport::TempDir dir;
-        const std::string specPath = dir.write(refusal.specName, refusal.spec);
+        const std::string sourceFile = dir.write(refusal.sourceName, refusal.input);
         std::string log;
-        EXPECT_EQ(runTool(tool, {specPath, dir.path() + refusal.output}, &log), 1);
+        EXPECT_EQ(runTool(tool, {sourceFile, dir.path() + refusal.output}, &log), 1);
         EXPECT_NE(log.find(refusal.message), std::string::npos) << log;
-        EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{refusal.specName}) << "an output was left";
+        EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{refusal.sourceName}) << "an output was left";
     }
 }
 

@@ -65,12 +65,12 @@ inline bool readPicture(const std::string& path, Picture& picture) {
 // printed on standard output and standard error.
 int runTool(const std::string& tool, const std::vector<std::string>& arguments, std::string* output = nullptr);
 
-// A spec a tool must refuse: written as `specName` into a fresh folder, the tool run on it for
-// `output` must exit with status 1, print `message` and leave no file but the spec.
+// A source a tool must refuse: written as `sourceName` into a fresh folder, the tool run on it for
+// `output` must exit with status 1, print `message` and leave no file but the source.
 struct Refusal {
     const char* name;
-    const char* specName;
-    const char* spec;
+    const char* sourceName;
+    const char* input;
     const char* output;
     const char* message;
 };

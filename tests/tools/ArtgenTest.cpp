@@ -1,5 +1,5 @@
-// artgen: shapes land where their spec puts them, sheets lay their frames out without overlap, and
-// bad specs are refused with the place of the fault.
+// artgen: shapes land where their source puts them, sheets lay their frames out without overlap, and
+// bad sources are refused with the place of the fault.
 #include "../content/ContentTestSupport.h"
 
 #include "TestSupport.h"
@@ -19,19 +19,19 @@ using contenttest::Picture;
 
 TEST(Artgen, DrawsEachShapeAtItsPlaceOverTheOnesBefore) {
     testsupport::TempDir dir;
-    const std::string spec = dir.write("p.png.art", "<begin=Picture>\n"
-                                                    "width=40\nheight=20\n"
-                                                    "<begin=Rect>\ncolor=255,0,0\n<end>\n"
-                                                    "<begin=Rect>\nx=20\nwidth=20\ncolor=0,0,255,128\n<end>\n"
-                                                    "<begin=Frame>\ncolor=255,255,255\n<end>\n"
-                                                    "<begin=Ellipse>\nx=2\ny=2\nwidth=16\nheight=16\n"
-                                                    "color=0,255,0\n<end>\n"
-                                                    "<begin=Gradient>\nx=30\nwidth=9\nheight=19\n"
-                                                    "from=0,0,0\nto=200,200,200\n<end>\n"
-                                                    "<end>\n");
+    const std::string input = dir.write("p.png.art", "<begin=Picture>\n"
+                                                     "width=40\nheight=20\n"
+                                                     "<begin=Rect>\ncolor=255,0,0\n<end>\n"
+                                                     "<begin=Rect>\nx=20\nwidth=20\ncolor=0,0,255,128\n<end>\n"
+                                                     "<begin=Frame>\ncolor=255,255,255\n<end>\n"
+                                                     "<begin=Ellipse>\nx=2\ny=2\nwidth=16\nheight=16\n"
+                                                     "color=0,255,0\n<end>\n"
+                                                     "<begin=Gradient>\nx=30\nwidth=9\nheight=19\n"
+                                                     "from=0,0,0\nto=200,200,200\n<end>\n"
+                                                     "<end>\n");
     const std::string output = dir.path() + "p.png";
     std::string log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {spec, output}, &log), 0) << log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, output}, &log), 0) << log;
     Picture picture;
     ASSERT_TRUE(contenttest::readPicture(output, picture));
     ASSERT_EQ(picture.width, 40);
@@ -65,17 +65,17 @@ struct FrameRect {
 
 TEST(Artgen, ASheetPlacesEveryFrameInsideItsTextureWithoutOverlap) {
     testsupport::TempDir dir;
-    const std::string spec = dir.write("s.plist.sheet", "<begin=SpriteSheet>\nmax_width=40\n"
-                                                        "<begin=Frame>\nname=run_%02d.png\ncount=3\nfirst=0\n"
-                                                        "width=12\nheight=10\n"
-                                                        "<begin=Rect>\nwidth=2\ncolor=9,9,9\nstep_x=3\n<end>\n"
-                                                        "<end>\n"
-                                                        "<begin=Frame>\nname=b&w.png\nwidth=30\nheight=5\n"
-                                                        "<begin=Rect>\ncolor=1,2,3\n<end>\n<end>\n"
-                                                        "<end>\n");
+    const std::string input = dir.write("s.plist.sheet", "<begin=SpriteSheet>\nmax_width=40\n"
+                                                         "<begin=Frame>\nname=run_%02d.png\ncount=3\nfirst=0\n"
+                                                         "width=12\nheight=10\n"
+                                                         "<begin=Rect>\nwidth=2\ncolor=9,9,9\nstep_x=3\n<end>\n"
+                                                         "<end>\n"
+                                                         "<begin=Frame>\nname=b&w.png\nwidth=30\nheight=5\n"
+                                                         "<begin=Rect>\ncolor=1,2,3\n<end>\n<end>\n"
+                                                         "<end>\n");
     std::string log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {spec, dir.path() + "s.plist"}, &log), 0) << log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {spec, dir.path() + "s.png"}, &log), 0) << log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, dir.path() + "s.plist"}, &log), 0) << log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, dir.path() + "s.png"}, &log), 0) << log;
     Picture texture;
     ASSERT_TRUE(contenttest::readPicture(dir.path() + "s.png", texture));
 
@@ -143,7 +143,7 @@ TEST(Artgen, RefusesBadSpecsNamingTheLineAndLeavesNoOutput) {
             {"frames beyond one texture", "s.plist.sheet",
              "<begin=SpriteSheet>\n<begin=Frame>\nname=a_%d.png\ncount=1000\nwidth=4096\nheight=4096\n<end>\n<end>\n",
              "s.png", "cannot fit a texture"},
-            {"a sheet spec for a picture", "a.png.art", "<begin=Sound>\n<end>\n", "a.png", "cannot make"},
+            {"a sheet source for a picture", "a.png.art", "<begin=Sound>\n<end>\n", "a.png", "cannot make"},
         });
 }
 

@@ -1,5 +1,5 @@
 // fontgen: a bitmap font describes every glyph inside its page, a character map puts each glyph in
-// its cell, and specs the tool cannot honour are refused.
+// its cell, and sources the tool cannot honour are refused.
 #include "../content/ContentTestSupport.h"
 
 #include "TestSupport.h"
@@ -28,11 +28,11 @@ int opaquePixels(const Picture& picture, int x, int y, int w, int h) {
 
 TEST(Fontgen, ABitmapFontDescribesEveryGlyphInsideItsPage) {
     testsupport::TempDir dir;
-    const std::string spec =
+    const std::string input =
         dir.write("f.fnt.font", "<begin=BitmapFont>\nfont=DejaVuSans\nsize=16\nchars=AB\xC3\xA9\n<end>\n");
     std::string log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {spec, dir.path() + "f.fnt"}, &log), 0) << log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {spec, dir.path() + "f.png"}, &log), 0) << log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {input, dir.path() + "f.fnt"}, &log), 0) << log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {input, dir.path() + "f.png"}, &log), 0) << log;
     Picture page;
     ASSERT_TRUE(contenttest::readPicture(dir.path() + "f.png", page));
 
@@ -71,11 +71,11 @@ TEST(Fontgen, ABitmapFontDescribesEveryGlyphInsideItsPage) {
 
 TEST(Fontgen, ACharMapCentresEachGlyphInItsCell) {
     testsupport::TempDir dir;
-    const std::string spec = dir.write("d.png.charmap", "<begin=CharMap>\nfont=DejaVuSans-Bold\nsize=14\n"
-                                                        "chars=./0\ncell_width=12\ncell_height=18\n"
-                                                        "color=255,200,0\n<end>\n");
+    const std::string input = dir.write("d.png.charmap", "<begin=CharMap>\nfont=DejaVuSans-Bold\nsize=14\n"
+                                                         "chars=./0\ncell_width=12\ncell_height=18\n"
+                                                         "color=255,200,0\n<end>\n");
     std::string log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {spec, dir.path() + "d.png"}, &log), 0) << log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {input, dir.path() + "d.png"}, &log), 0) << log;
     Picture map;
     ASSERT_TRUE(contenttest::readPicture(dir.path() + "d.png", map));
     ASSERT_EQ(map.width, 36);
@@ -110,7 +110,7 @@ TEST(Fontgen, RefusesSpecsItCannotHonour) {
             {"cells wider than a picture", "d.png.charmap",
              "<begin=CharMap>\nfont=DejaVuSans\nsize=12\nchars=0123456789\ncell_width=512\ncell_height=16\n<end>\n",
              "d.png", "wider than 4096"},
-            {"a font spec for a description", "f.fnt.font", "<begin=CharMap>\n<end>\n", "f.fnt", "cannot make"},
+            {"a font source for a description", "f.fnt.font", "<begin=CharMap>\n<end>\n", "f.fnt", "cannot make"},
         });
 }
 

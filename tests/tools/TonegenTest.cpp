@@ -1,4 +1,4 @@
-// tonegen: the WAV it writes has the format, length and pitch its spec asks for, and bad specs are
+// tonegen: the WAV it writes has the format, length and pitch its source asks for, and bad sources are
 // refused.
 #include "../content/ContentTestSupport.h"
 
@@ -30,8 +30,8 @@ std::vector<int16_t> samplesOf(const std::string& wav) {
     return samples;
 }
 
-std::string makeSound(const testsupport::TempDir& dir, const std::string& spec) {
-    const std::string source = dir.write("s.wav.tone", spec);
+std::string makeSound(const testsupport::TempDir& dir, const std::string& input) {
+    const std::string source = dir.write("s.wav.tone", input);
     std::string log;
     EXPECT_EQ(contenttest::runTool(VEXHOLD_TONEGEN, {source, dir.path() + "s.wav"}, &log), 0) << log;
     return testsupport::readFile(dir.path() + "s.wav");
@@ -81,21 +81,21 @@ TEST(Tonegen, AMelodyPlaysItsNotesOnTheBeatAndALoopKeepsItsLength) {
 }
 
 TEST(Tonegen, RefusesBadSpecs) {
-    const char* spec = "s.wav.tone";
+    const char* input = "s.wav.tone";
     const char* wav = "s.wav";
     contenttest::expectToolRefuses(
         VEXHOLD_TONEGEN,
         {
-            {"unknown note", spec, "<begin=Sound>\n<begin=Melody>\nnotes=C4 H4\n<end>\n<end>\n", wav,
+            {"unknown note", input, "<begin=Sound>\n<begin=Melody>\nnotes=C4 H4\n<end>\n<end>\n", wav,
              "\"H4\" is not a note"},
-            {"unknown wave", spec, "<begin=Sound>\n<begin=Tone>\nwave=bell\nfrequency=440\nduration=1\n<end>\n<end>\n",
+            {"unknown wave", input, "<begin=Sound>\n<begin=Tone>\nwave=bell\nfrequency=440\nduration=1\n<end>\n<end>\n",
              wav, "\"wave\" must be"},
-            {"tone without a duration", spec, "<begin=Sound>\n<begin=Tone>\nfrequency=440\n<end>\n<end>\n", wav,
+            {"tone without a duration", input, "<begin=Sound>\n<begin=Tone>\nfrequency=440\n<end>\n<end>\n", wav,
              "\"duration\" is missing"},
-            {"no notes", spec, "<begin=Sound>\n<end>\n", wav, "at least one note"},
-            {"too long", spec, "<begin=Sound>\n<begin=Melody>\ntempo=10\nnotes=C4:64 C4:64\n<end>\n<end>\n", wav,
+            {"no notes", input, "<begin=Sound>\n<end>\n", wav, "at least one note"},
+            {"too long", input, "<begin=Sound>\n<begin=Melody>\ntempo=10\nnotes=C4:64 C4:64\n<end>\n<end>\n", wav,
              "longer than"},
-            {"unknown part", spec, "<begin=Sound>\n<begin=Drum>\n<end>\n<end>\n", wav, "Tone\" and \"Melody\""},
+            {"unknown part", input, "<begin=Sound>\n<begin=Drum>\n<end>\n<end>\n", wav, "Tone\" and \"Melody\""},
         });
 }
 

@@ -99,7 +99,7 @@ void CDDeleter::operator()(GK::ObjectCD* tree) const {
     GK::freeCD(tree);
 }
 
-CDTree loadSpec(const std::string& path) {
+CDTree loadSource(const std::string& path) {
     std::string bytes;
     if (!readFile(path, bytes)) {
         return nullptr;
@@ -121,19 +121,19 @@ CDTree parseSpec(const std::string& path, const std::string& bytes) {
     return tree;
 }
 
-SpecReader::SpecReader(const GK::ObjectCD& object) : m_object(object) {}
+SourceReader::SourceReader(const GK::ObjectCD& object) : m_object(object) {}
 
-bool SpecReader::has(const char* key) const {
+bool SourceReader::has(const char* key) const {
     return m_object.attributes.count(key) != 0;
 }
 
-void SpecReader::error(const std::string& message) {
+void SourceReader::error(const std::string& message) {
     std::fprintf(stderr, "%s:%d: %s: %s\n", m_object.file.c_str(), m_object.line, m_object.type.c_str(),
                  message.c_str());
     m_ok = false;
 }
 
-bool SpecReader::rawValue(const char* key, std::string* out, bool required) {
+bool SourceReader::rawValue(const char* key, std::string* out, bool required) {
     if (!has(key)) {
         if (required) {
             error(std::string("the key \"") + key + "\" is missing");
@@ -147,7 +147,7 @@ bool SpecReader::rawValue(const char* key, std::string* out, bool required) {
     return true;
 }
 
-void SpecReader::readInt(const char* key, int* out, int min, int max, bool required) {
+void SourceReader::readInt(const char* key, int* out, int min, int max, bool required) {
     std::string text;
     if (!rawValue(key, &text, required)) {
         return;
@@ -163,7 +163,7 @@ void SpecReader::readInt(const char* key, int* out, int min, int max, bool requi
     *out = static_cast<int>(value);
 }
 
-void SpecReader::readDouble(const char* key, double* out, double min, double max, bool required) {
+void SourceReader::readDouble(const char* key, double* out, double min, double max, bool required) {
     std::string text;
     if (!rawValue(key, &text, required)) {
         return;
@@ -179,14 +179,14 @@ void SpecReader::readDouble(const char* key, double* out, double min, double max
     *out = value;
 }
 
-void SpecReader::readText(const char* key, std::string* out, bool required) {
+void SourceReader::readText(const char* key, std::string* out, bool required) {
     std::string text;
     if (rawValue(key, &text, required)) {
         *out = text;
     }
 }
 
-void SpecReader::readColor(const char* key, Color* out, bool required) {
+void SourceReader::readColor(const char* key, Color* out, bool required) {
     std::string text;
     if (!rawValue(key, &text, required)) {
         return;
@@ -228,22 +228,22 @@ int runGenerator(const char* name, int argc, char** argv, const std::vector<Prod
     for (const Product& product : products) {
         outputs += std::string(outputs.empty() ? "" : "|") + "output" + product.outputEnding;
         expected +=
-            std::string(expected.empty() ? "" : ", ") + "a " + product.specType + " for a " + product.outputEnding;
+            std::string(expected.empty() ? "" : ", ") + "a " + product.sourceType + " for a " + product.outputEnding;
     }
     const auto named = [&](const Product& product) { return argc == 3 && endsWith(argv[2], product.outputEnding); };
     if (std::none_of(products.begin(), products.end(), named)) {
-        std::fprintf(stderr, "usage: %s <spec> <%s>\n", name, outputs.c_str());
+        std::fprintf(stderr, "usage: %s <source> <%s>\n", name, outputs.c_str());
         return 2;
     }
     LogToStderr log;
-    CDTree spec = loadSpec(argv[1]);
-    if (!spec || log.errors() > 0) {
+    CDTree input = loadSource(argv[1]);
+    if (!input || log.errors() > 0) {
         return 1;
     }
     const std::string output = argv[2];
     for (const Product& product : products) {
-        if (spec->isType(product.specType) && endsWith(output, product.outputEnding)) {
-            if (product.make(*spec, output) == 0 && log.errors() == 0) {
+        if (input->isType(product.sourceType) && endsWith(output, product.outputEnding)) {
+            if (product.make(*input, output) == 0 && log.errors() == 0) {
                 return 0;
             }
             std::remove(output.c_str());
@@ -251,7 +251,7 @@ int runGenerator(const char* name, int argc, char** argv, const std::vector<Prod
             return 1;
         }
     }
-    std::fprintf(stderr, "%s: a \"%s\" spec cannot make %s (expected %s)\n", argv[1], spec->type.c_str(),
+    std::fprintf(stderr, "%s: a \"%s\" source cannot make %s (expected %s)\n", argv[1], input->type.c_str(),
                  output.c_str(), expected.c_str());
     return 1;
 }

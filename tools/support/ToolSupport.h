@@ -1,8 +1,8 @@
 #pragma once
 // What every content tool shares: whole-file reading and writing (a failed run never leaves a
 // half-written output behind), the library's log routed to standard error with its errors counted,
-// and specs (CD texts) read straight from a file, with strict typed reads that report the file and
-// line of a bad value. Trees returned by loadSpec belong to the caller (the unique_ptr frees them).
+// and sources (CD texts) read straight from a file, with strict typed reads that report the file and
+// line of a bad value. Trees returned by loadSource belong to the caller (the unique_ptr frees them).
 
 #include <cstdint>
 #include <memory>
@@ -50,7 +50,7 @@ using CDTree = std::unique_ptr<GK::ObjectCD, CDDeleter>;
 
 // Parses the CD text at `path` (a plain file, outside the resource root). Null, reported, when the
 // file cannot be read or holds no object.
-CDTree loadSpec(const std::string& path);
+CDTree loadSource(const std::string& path);
 // The same over the file's bytes, already read.
 CDTree parseSpec(const std::string& path, const std::string& bytes);
 
@@ -58,13 +58,13 @@ struct Color {
     uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 
-// Typed reads of one spec object. A key that is absent leaves the output at its default; a required
+// Typed reads of one source object. A key that is absent leaves the output at its default; a required
 // key that is absent, or a value that is not of the kind or outside the range asked for, is reported
 // as "file:line: <type>: message" and makes ok() false. Values are read as written ("12abc" is not a
 // number); a value starting with "(" is evaluated as an expression first.
-class SpecReader {
+class SourceReader {
 public:
-    explicit SpecReader(const GK::ObjectCD& object);
+    explicit SourceReader(const GK::ObjectCD& object);
 
     bool has(const char* key) const;
     void readInt(const char* key, int* out, int min, int max, bool required = false);
@@ -84,15 +84,15 @@ private:
     bool m_ok = true;
 };
 
-// One thing a generator makes: from a spec whose root has the type `specType`, an output whose name
+// One thing a generator makes: from a source whose root has the type `sourceType`, an output whose name
 // ends in `outputEnding`. `make` returns 0 when it wrote the output, 1 (reported) when it did not.
 struct Product {
-    const char* specType;
+    const char* sourceType;
     const char* outputEnding;
-    int (*make)(const GK::ObjectCD& spec, const std::string& output);
+    int (*make)(const GK::ObjectCD& input, const std::string& output);
 };
 
-// The whole run of a generator called as `name <spec> <output>`: the spec's type and the output's
+// The whole run of a generator called as `name <source> <output>`: the source's type and the output's
 // ending choose the product. Any error the library logs fails the run. Returns the exit status: 0
 // made, 1 not made (reported), 2 for arguments that name no product's output.
 int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products);
