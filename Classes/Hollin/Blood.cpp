@@ -1,5 +1,6 @@
 #include "Blood.h"
 
+#include "BattleEffects.h"
 #include "Battlefield.h"
 #include "Decal.h"
 #include "DescriptionReader.h"
@@ -87,12 +88,7 @@ void Blood::show(GK::DecalTarget* target, int x, int y, int kind) {
 void Blood::preloadSplashes() {
     for (const auto& list : m_entries) {
         for (const Entry& entry : list) {
-            if (entry.splash.empty()) {
-                continue;
-            }
-            // The object is autoreleased and added nowhere, so the pool drops it; its description stays
-            // in the cache.
-            GK::createObjectFromFile(entry.splash.c_str(), 1);
+            preloadEffect(entry.splash);
         }
     }
 }

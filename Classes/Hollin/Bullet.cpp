@@ -144,8 +144,7 @@ bool Bullet::hitArea(const ge::GEPoint& point) {
     std::shared_ptr<const std::vector<int>> ids = m_vision->getResults();
     bool hitAny = false;
     for (int id : *ids) {
-        if (canHitId(id)) {
-            hit(id);
+        if (tryHit(id)) {
             hitAny = true;
         }
     }

@@ -7,9 +7,7 @@
 
 void SwordBullet::launch() {
     if (!m_multiHurt) {
-        if (canHitId(m_targetId)) {
-            hit(m_targetId);
-        }
+        tryHit(m_targetId);
         delete this;
         return;
     }
@@ -22,9 +20,7 @@ void SwordBullet::launch() {
             // A copy: a hit may kill and refile objects.
             const std::vector<int> struck(ids->begin(), ids->end());
             for (int id : struck) {
-                if (canHitId(id)) {
-                    hit(id);
-                }
+                tryHit(id);
             }
         }
     }
