@@ -3,6 +3,7 @@
 #include "LanguageText.h"
 #include "Log.h"
 #include "ObjectCD.h"
+#include "PlayerInfo.h"
 #include "RequiredValues.h"
 #include "StringUtils.h"
 #include "platform/GEUserDefault.h"
@@ -18,10 +19,10 @@ constexpr int kNotifyTipCount = 10;
 
 // The save record keeps one byte per hero, tower and achievement level and 64 counters: ids beyond
 // these would index past its arrays.
-constexpr int kHeroIdCount = 100;
-constexpr int kTowerIdCount = 127;
-constexpr int kCounterCount = 64;
-constexpr size_t kMaxAchievements = 256;
+constexpr int kHeroIdCount = PlayerInfo::kHeroIdCount;
+constexpr int kTowerIdCount = PlayerInfo::kTowerIdCount;
+constexpr int kCounterCount = PlayerInfo::kCounterCount;
+constexpr size_t kMaxAchievements = sizeof(PlayerRecord::achievementReached);
 
 enum RecordType { kHero = 0, kUpgrade = 1, kGallery = 2, kTrap = 3, kAttrIcons = 4, kAchievement = 5 };
 

@@ -233,8 +233,8 @@ bool PlayerInfo::handleServerDate(const std::string& text) {
     const GameDate stored(std::string(date, strnlen(date, sizeof(date))));
     if (s_serverDate.isLaterThan(stored)) {
         resetDailyCounters();
+        // Writes the new date and saves the record with the reset counters.
         updateDate();
-        save();
     }
     return true;
 }

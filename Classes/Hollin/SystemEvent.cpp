@@ -93,12 +93,10 @@ bool unlockReward(const GK::EventData& event, const UnlockReward& reward) {
     PlayerInfo* player = PlayerInfo::getInstance();
     if (type == 1) {
         reward.states[id] = 1;
-        player->save();
     } else if (type == 0) {
         // An owned hero or tower stays owned.
         if (reward.states[id] != 1) {
             reward.states[id] = 0;
-            player->save();
         }
     } else {
         GK_LOG_ERROR(GK::stringFormat("Game systemEvent %s has invalid reward type %d", reward.name, type),
@@ -135,8 +133,8 @@ bool SystemEvent::selectSlot(int slot) {
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(slot);
     if (!player->loadPlayerInfo()) {
+        // A new game, saved at once.
         player->reset();
-        player->save();
     }
     if (player->firstEntryDone) {
         return changeState(Game::kStateMap);
