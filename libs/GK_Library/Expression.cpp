@@ -74,6 +74,21 @@ bool finiteNumber(const mup::IValue& value, double* number, std::string* problem
     return true;
 }
 
+// The float a numeric result holds; false (with `problem` filled) when it is not finite or beyond
+// float's range.
+bool finiteFloat(const mup::IValue& value, float* out, std::string* problem) {
+    double number = 0.0;
+    if (!finiteNumber(value, &number, problem)) {
+        return false;
+    }
+    if (std::fabs(number) > FLT_MAX) {
+        *problem = stringFormat("%g is beyond the floating-point range", number);
+        return false;
+    }
+    *out = narrowToFloat(number);
+    return true;
+}
+
 bool withinInt(double number) {
     return number >= INT_MIN && number <= INT_MAX;
 }
@@ -94,11 +109,11 @@ bool textOf(const mup::IValue& value, std::string* out, std::string* problem) {
             *out = toString(static_cast<int>(number));
             return true;
         }
-        if (std::fabs(number) > FLT_MAX) {
-            *problem = stringFormat("%g is beyond the floating-point range", number);
+        float narrowed = 0.0f;
+        if (!finiteFloat(value, &narrowed, problem)) {
             return false;
         }
-        *out = toString(narrowToFloat(number));
+        *out = toString(narrowed);
         return true;
     }
     case 'b':
@@ -233,16 +248,7 @@ bool evaluateFloat(const std::string& expression, float* out, const ExpressionSo
     return evaluateWith(expression, source, [out](const mup::IValue& value, std::string* problem) {
         char type = value.GetType();
         if (type == 'i' || type == 'f') {
-            double number = 0.0;
-            if (!finiteNumber(value, &number, problem)) {
-                return false;
-            }
-            if (std::fabs(number) > FLT_MAX) {
-                *problem = stringFormat("%g is beyond the floating-point range", number);
-                return false;
-            }
-            *out = narrowToFloat(number);
-            return true;
+            return finiteFloat(value, out, problem);
         }
         if (type == 'b') {
             *out = value.GetBool() ? 1.0f : 0.0f;
