@@ -104,10 +104,10 @@ CDTree loadSource(const std::string& path) {
     if (!readFile(path, bytes)) {
         return nullptr;
     }
-    return parseSpec(path, bytes);
+    return parseSource(path, bytes);
 }
 
-CDTree parseSpec(const std::string& path, const std::string& bytes) {
+CDTree parseSource(const std::string& path, const std::string& bytes) {
     GK::MemFile file;
     if (!file.open(path.c_str(), GK::kAssetFileFlags, static_cast<uint32_t>(bytes.size()), 0, bytes.data())) {
         std::fprintf(stderr, "cannot hold %s in memory\n", path.c_str());

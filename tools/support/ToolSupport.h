@@ -52,7 +52,7 @@ using CDTree = std::unique_ptr<GK::ObjectCD, CDDeleter>;
 // file cannot be read or holds no object.
 CDTree loadSource(const std::string& path);
 // The same over the file's bytes, already read.
-CDTree parseSpec(const std::string& path, const std::string& bytes);
+CDTree parseSource(const std::string& path, const std::string& bytes);
 
 struct Color {
     uint8_t r = 0, g = 0, b = 0, a = 255;
