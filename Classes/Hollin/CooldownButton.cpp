@@ -77,7 +77,7 @@ bool CooldownSweep::isSweepVisible() const {
 SkillButton* SkillButton::create(float cooldown, const std::string& stencil, const std::string& normal,
                                  const std::string& pressed) {
     auto* button = new SkillButton();
-    return ge::geAutoreleasedIfInitialised(button, button->ge::GELayer::init() &&
+    return ge::finishCreate(button, button->ge::GELayer::init() &&
                                                        button->init(cooldown, stencil, normal, pressed));
 }
 
@@ -220,7 +220,7 @@ bool SpecialButton::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
 
 TrapButton* TrapButton::create(const std::string& normal, float cooldown, int cost) {
     auto* button = new TrapButton();
-    return ge::geAutoreleasedIfInitialised(button, button->ge::GELayer::init() && button->init(normal, cooldown, cost));
+    return ge::finishCreate(button, button->ge::GELayer::init() && button->init(normal, cooldown, cost));
 }
 
 bool TrapButton::init(const std::string& normal, float cooldown, int cost) {

@@ -13,7 +13,7 @@ constexpr float kLeaveTransitionSeconds = 1.0f;
 
 GameLayer* GameLayer::create() {
     auto* layer = new GameLayer();
-    return ge::geAutoreleasedIfInitialised(layer, layer->init());
+    return ge::finishCreate(layer, layer->init());
 }
 
 bool GameLayer::onInit() {

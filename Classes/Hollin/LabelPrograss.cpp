@@ -7,7 +7,7 @@
 
 LabelPrograss* LabelPrograss::create(const std::string& background, const std::string& segment) {
     auto* label = new LabelPrograss();
-    return ge::geAutoreleasedIfInitialised(label, label->ge::GENode::init() && label->init(background, segment));
+    return ge::finishCreate(label, label->ge::GENode::init() && label->init(background, segment));
 }
 
 bool LabelPrograss::init(const std::string& background, const std::string& segment) {

@@ -8,7 +8,7 @@
 
 LayerMask* LayerMask::create(const std::string& file) {
     auto* layer = new LayerMask();
-    return ge::geAutoreleasedIfInitialised(layer, layer->ge::GELayer::init() && layer->init(file));
+    return ge::finishCreate(layer, layer->ge::GELayer::init() && layer->init(file));
 }
 
 LayerMask::~LayerMask() {

@@ -40,36 +40,6 @@ template <class T, class... Args> T* createWithDuration(Args... args) {
     return action;
 }
 
-// Points `slot` at `object`, retaining it and releasing what the slot held.
-template <class T> void retainInto(T*& slot, T* object) {
-    if (object) {
-        object->retain();
-    }
-    if (slot) {
-        slot->release();
-    }
-    slot = object;
-}
-
-// Releases what `slot` holds and clears it.
-template <class T> void releaseSlot(T*& slot) {
-    if (slot) {
-        slot->release();
-        slot = nullptr;
-    }
-}
-
-// The end of a create function: the new object autoreleased when its init succeeded, else released
-// and null.
-template <class T> T* finishCreate(T* object, bool initialised) {
-    if (!initialised) {
-        object->release();
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
-
 class GEAction : public GEObject {
 public:
     GEAction();

@@ -70,24 +70,28 @@ private:
     unsigned int m_uAutoReleaseCount;
 };
 
-// Makes `member` hold `value` with one reference of its own: the new value is retained and the old one
-// released; nothing happens when they are the same object. Either may be null.
-template <typename T> void geSetRetained(T*& member, T* value) {
-    if (value == member) {
-        return;
+// Points `slot` at `object`, retaining it and releasing what the slot held.
+template <class T> void retainInto(T*& slot, T* object) {
+    if (object) {
+        object->retain();
     }
-    if (value) {
-        value->retain();
+    if (slot) {
+        slot->release();
     }
-    if (member) {
-        member->release();
-    }
-    member = value;
+    slot = object;
 }
 
-// The last step of a create function: the new object autoreleased when its init succeeded, else
-// released (destroyed) and null.
-template <typename T> T* geAutoreleasedIfInitialised(T* object, bool initialised) {
+// Releases what `slot` holds and clears it.
+template <class T> void releaseSlot(T*& slot) {
+    if (slot) {
+        slot->release();
+        slot = nullptr;
+    }
+}
+
+// The end of a create function: the new object autoreleased when its init succeeded, else released
+// and null.
+template <class T> T* finishCreate(T* object, bool initialised) {
     if (!initialised) {
         object->release();
         return nullptr;

@@ -12,8 +12,8 @@ namespace ge {
 GEAnimationFrame::GEAnimationFrame() = default;
 
 GEAnimationFrame::~GEAnimationFrame() {
-    geSetRetained<GESpriteFrame>(m_spriteFrame, nullptr);
-    geSetRetained<GEDictionary>(m_userInfo, nullptr);
+    retainInto<GESpriteFrame>(m_spriteFrame, nullptr);
+    retainInto<GEDictionary>(m_userInfo, nullptr);
 }
 
 bool GEAnimationFrame::initWithSpriteFrame(GESpriteFrame* spriteFrame, float delayUnits, GEDictionary* userInfo) {
@@ -24,11 +24,11 @@ bool GEAnimationFrame::initWithSpriteFrame(GESpriteFrame* spriteFrame, float del
 }
 
 void GEAnimationFrame::setSpriteFrame(GESpriteFrame* spriteFrame) {
-    geSetRetained(m_spriteFrame, spriteFrame);
+    retainInto(m_spriteFrame, spriteFrame);
 }
 
 void GEAnimationFrame::setUserInfo(GEDictionary* userInfo) {
-    geSetRetained(m_userInfo, userInfo);
+    retainInto(m_userInfo, userInfo);
 }
 
 GEObject* GEAnimationFrame::copyWithZone(GEZone*) {
@@ -50,7 +50,7 @@ GEObject* GEAnimationFrame::copyWithZone(GEZone*) {
 GEAnimation::GEAnimation() = default;
 
 GEAnimation::~GEAnimation() {
-    geSetRetained<GEArray>(m_frames, nullptr);
+    retainInto<GEArray>(m_frames, nullptr);
 }
 
 GEAnimation* GEAnimation::createWithSpriteFrames(GEArray* spriteFrames, float delay) {
@@ -105,7 +105,7 @@ bool GEAnimation::initWithAnimationFrames(GEArray* animationFrames, float delayP
 }
 
 void GEAnimation::setFrames(GEArray* frames) {
-    geSetRetained(m_frames, frames);
+    retainInto(m_frames, frames);
 }
 
 GEObject* GEAnimation::copyWithZone(GEZone*) {

@@ -18,7 +18,7 @@ GEAtlasNode::~GEAtlasNode() {
 GEAtlasNode* GEAtlasNode::create(const char* tileFile, unsigned int tileWidth, unsigned int tileHeight,
                                  unsigned int itemsToRender) {
     GEAtlasNode* node = new GEAtlasNode();
-    return geAutoreleasedIfInitialised(node, node->initWithTileFile(tileFile, tileWidth, tileHeight, itemsToRender));
+    return finishCreate(node, node->initWithTileFile(tileFile, tileWidth, tileHeight, itemsToRender));
 }
 
 bool GEAtlasNode::initWithTileFile(const char* tileFile, unsigned int tileWidth, unsigned int tileHeight,
@@ -56,7 +56,7 @@ bool GEAtlasNode::initWithTileFile(const char* tileFile, unsigned int tileWidth,
 }
 
 void GEAtlasNode::setTextureAtlas(GETextureAtlas* atlas) {
-    geSetRetained(m_textureAtlas, atlas);
+    retainInto(m_textureAtlas, atlas);
 }
 
 void GEAtlasNode::setColor(const geColor3B& color) {

@@ -31,7 +31,7 @@ float contentScale() {
 // A new sprite after `init`: autoreleased on success, destroyed (null) on failure.
 template <typename Init> GESprite* createWith(Init init) {
     GESprite* sprite = new GESprite();
-    return geAutoreleasedIfInitialised(sprite, init(sprite));
+    return finishCreate(sprite, init(sprite));
 }
 
 GLuint textureName(GETexture2D* texture) {
@@ -43,7 +43,7 @@ GLuint textureName(GETexture2D* texture) {
 GESprite::GESprite() = default;
 
 GESprite::~GESprite() {
-    geSetRetained<GETexture2D>(m_texture, nullptr);
+    retainInto<GETexture2D>(m_texture, nullptr);
 }
 
 // Creation ------------------------------------------------------------------------------------------
@@ -161,7 +161,7 @@ void GESprite::setTexture(GETexture2D* texture) {
     if (m_batchNode || texture == m_texture) {
         return;
     }
-    geSetRetained(m_texture, texture);
+    retainInto(m_texture, texture);
     updateBlendFunc();
 }
 

@@ -39,17 +39,17 @@ GESpriteBatchNode::~GESpriteBatchNode() {
         }
         m_descendants->release();
     }
-    geSetRetained<GETextureAtlas>(m_textureAtlas, nullptr);
+    retainInto<GETextureAtlas>(m_textureAtlas, nullptr);
 }
 
 GESpriteBatchNode* GESpriteBatchNode::createWithTexture(GETexture2D* texture, unsigned int capacity) {
     GESpriteBatchNode* node = new GESpriteBatchNode();
-    return geAutoreleasedIfInitialised(node, node->initWithTexture(texture, capacity));
+    return finishCreate(node, node->initWithTexture(texture, capacity));
 }
 
 GESpriteBatchNode* GESpriteBatchNode::create(const char* file, unsigned int capacity) {
     GESpriteBatchNode* node = new GESpriteBatchNode();
-    return geAutoreleasedIfInitialised(node, node->initWithFile(file, capacity));
+    return finishCreate(node, node->initWithFile(file, capacity));
 }
 
 bool GESpriteBatchNode::initWithFile(const char* file, unsigned int capacity) {

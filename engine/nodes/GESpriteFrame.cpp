@@ -84,7 +84,7 @@ GETexture2D* GESpriteFrame::getTexture() {
 }
 
 void GESpriteFrame::setTexture(GETexture2D* texture) {
-    geSetRetained(m_texture, texture);
+    retainInto(m_texture, texture);
 }
 
 GEObject* GESpriteFrame::copyWithZone(GEZone*) {

@@ -44,7 +44,7 @@ GETextureAtlas::GETextureAtlas() = default;
 
 GETextureAtlas::~GETextureAtlas() {
     deleteGLObjects();
-    geSetRetained<GETexture2D>(m_texture, nullptr);
+    retainInto<GETexture2D>(m_texture, nullptr);
     if (m_observing) {
         GENotificationCenter::sharedNotificationCenter()->removeObserver(this, kForegroundEvent);
     }
@@ -52,12 +52,12 @@ GETextureAtlas::~GETextureAtlas() {
 
 GETextureAtlas* GETextureAtlas::create(const char* file, unsigned int capacity) {
     GETextureAtlas* atlas = new GETextureAtlas();
-    return geAutoreleasedIfInitialised(atlas, atlas->initWithFile(file, capacity));
+    return finishCreate(atlas, atlas->initWithFile(file, capacity));
 }
 
 GETextureAtlas* GETextureAtlas::createWithTexture(GETexture2D* texture, unsigned int capacity) {
     GETextureAtlas* atlas = new GETextureAtlas();
-    return geAutoreleasedIfInitialised(atlas, atlas->initWithTexture(texture, capacity));
+    return finishCreate(atlas, atlas->initWithTexture(texture, capacity));
 }
 
 bool GETextureAtlas::initWithFile(const char* file, unsigned int capacity) {
@@ -115,7 +115,7 @@ void GETextureAtlas::deleteGLObjects() {
 }
 
 void GETextureAtlas::setTexture(GETexture2D* texture) {
-    geSetRetained(m_texture, texture);
+    retainInto(m_texture, texture);
 }
 
 geV3F_C4B_T2F_Quad* GETextureAtlas::getQuads() {

@@ -23,7 +23,7 @@ class CountingSkillButton : public SkillButton {
 public:
     static CountingSkillButton* make(float cooldown) {
         auto* button = new CountingSkillButton();
-        return ge::geAutoreleasedIfInitialised(
+        return ge::finishCreate(
             button,
             button->ge::GELayer::init() && button->init(cooldown, "ui/stencil.png", "ui/skill.png", "ui/skill.png"));
     }
