@@ -14,7 +14,7 @@
 #include "VisionMask.h"
 #include "base/GEAutoreleasePool.h"
 
-#include "ScratchFile.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>

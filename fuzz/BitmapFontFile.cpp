@@ -4,7 +4,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "text/GEBMFontConfiguration.h"
 
-#include "ScratchFile.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "UnitUpgradeCost.h"
 #include "base/GEAutoreleasePool.h"
 
-#include "ScratchFile.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "text/GELabelAtlas.h"
 
-#include "ScratchFile.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,14 +3,13 @@
 // embedded image is decoded here without the upload and the texture keys are taken out before the
 // settings are applied.
 
+#include "FuzzSupport.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GEDictionary.h"
 #include "base/GEString.h"
 #include "particles/GEParticleSystem.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,30 +18,16 @@
 
 namespace {
 
-// Property lists are read from files: one scratch file per process, removed when it ends.
-struct ScratchFile {
-    std::string path = "/tmp/vexhold-fuzz-particleplist-" + std::to_string(getpid()) + ".plist";
-    ~ScratchFile() { std::remove(path.c_str()); }
-};
-
+// Property lists are read from files: one scratch file per process.
 const std::string& scratchPath() {
-    static const ScratchFile file;
-    return file.path;
-}
-
-bool writeScratch(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(scratchPath().c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
+    static const std::string path = fuzzsupport::scratchPath("particleplist", ".plist");
+    return path;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!writeScratch(data, size)) {
+    if (!fuzzsupport::writeScratch(scratchPath(), data, size)) {
         return 0;
     }
     ge::GEDictionary* dictionary =

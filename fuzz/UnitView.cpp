@@ -12,7 +12,7 @@
 #include "platform/GEPNGWriter.h"
 
 #include "GLWindow.h"
-#include "ScratchFile.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>

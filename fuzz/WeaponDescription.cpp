@@ -10,7 +10,7 @@
 #include "base/GEAutoreleasePool.h"
 
 #include "GLWindow.h"
-#include "ScratchFile.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>

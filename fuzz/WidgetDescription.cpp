@@ -11,7 +11,7 @@
 #include "text/GEMenuItem.h"
 
 #include "GLWindow.h"
-#include "ScratchFile.h"
+#include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace fuzzsupport {
 
@@ -42,11 +41,23 @@ const std::string& scratchFolder() {
     return folder;
 }
 
+std::string scratchPath(const char* name, const char* extension) {
+    return scratchFolder() + name + extension;
+}
+
+bool writeScratch(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
 std::string writeScratchFile(const std::string& name, const uint8_t* data, size_t size) {
     std::string path = scratchFolder() + name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    writeScratch(path, data, size);
     return path;
 }
 

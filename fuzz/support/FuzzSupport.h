@@ -20,7 +20,14 @@ bool openAsAsset(GK::MemFile& file, const char* path, const uint8_t* data, size_
 // The scratch folder, ending in "/"; made on first use.
 const std::string& scratchFolder();
 
-// Writes `size` bytes to scratchFolder() + name (replacing the file) and returns the full path.
+// The path of a scratch file of this process: scratchFolder() + name + extension.
+std::string scratchPath(const char* name, const char* extension);
+
+// Replaces the file at `path` with the bytes; false when it cannot be written whole.
+bool writeScratch(const std::string& path, const uint8_t* data, size_t size);
+
+// Writes `size` bytes to scratchFolder() + name (replacing the file, making its folders) and returns the
+// full path.
 std::string writeScratchFile(const std::string& name, const uint8_t* data, size_t size);
 
 // Removes every file in `folder` (not the folder itself).
