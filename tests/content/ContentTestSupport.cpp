@@ -48,22 +48,17 @@ std::vector<Output> outputsOf(const std::string& source) {
 }
 
 std::string substituted(const std::string& bytes, bool encode) {
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
     std::string result = bytes;
     auto* data = reinterpret_cast<unsigned char*>(result.data());
     if (encode) {
-        GK::substituteEncode(data, data, result.size());
+        encodeAssetBytes(data, data, result.size());
     } else {
-        GK::substituteDecode(data, data, result.size());
+        decodeAssetBytes(data, data, result.size());
     }
     return result;
 }
 
 } // namespace
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 std::vector<Source> contentSources() {
     std::vector<Source> sources;

@@ -4,6 +4,7 @@
 // running the content tools.
 
 #include "ImageFixtures.h"
+#include "support/ToolSupport.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ std::vector<Source> contentSources();
 // Every output of every source, sorted by path.
 std::vector<Output> contentOutputs();
 
-bool endsWith(const std::string& text, const std::string& suffix);
+using tools::endsWith;
 
 // Sounds and property lists are read past the file-data hook and stored plain; everything else the
 // engine reads through its file access is stored encoded.
