@@ -114,8 +114,7 @@ TEST_F(ContentStartupTest, TheGameStartsOverTheBuiltDataAndWhatTheConfigurationN
     }
 
     // A kill at a higher level is worth more.
-    std::unique_ptr<GK::ObjectCD, void (*)(GK::ObjectCD*)> experience(GK::loadCDFile("farmer/experience.cfg", 0),
-                                                                      GK::freeCD);
+    GK::OwnedCD experience(GK::loadCDFile("farmer/experience.cfg", 0));
     ASSERT_NE(experience, nullptr);
     ASSERT_FALSE(experience->children.empty());
     for (const auto& child : experience->children) {
