@@ -1,8 +1,7 @@
 // The battle's content as built: the first level and the fallback level load with their scenery, and
 // the panels, masks, restrain table, blood and bars read by the battle are what the game expects.
-#include "ContentTestSupport.h"
+#include "BattleContentFixture.h"
 
-#include "../engine/nodes/SpriteTestSupport.h"
 #include "Battlefield.h"
 #include "Blood.h"
 #include "BloodBar.h"
@@ -28,22 +27,7 @@
 
 namespace {
 
-class BattleContentTest : public spritetest::SpriteSceneTest {
-protected:
-    void SetUp() override {
-        SpriteSceneTest::SetUp();
-        access = std::make_unique<contenttest::DataFolderAccess>();
-    }
-    void TearDown() override {
-        VisionMgr::getInstance()->clear();
-        GK::clearCDCache();
-        GK::TMD::clearCache(1);
-        ge::GEPoolManager::sharedPoolManager()->pop();
-        SpriteSceneTest::TearDown();
-        access.reset();
-    }
-    std::unique_ptr<contenttest::DataFolderAccess> access;
-};
+using BattleContentTest = contenttest::BattleContentFixture;
 
 TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     GameLib::getInstance()->resetSelection();
