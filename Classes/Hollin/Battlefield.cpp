@@ -226,6 +226,9 @@ void Battlefield::update(float dt) {
 // The plot text, the tutorial, the level script, the revival, the weather and the summon points are
 // subsystems of their own that plug into these steps as they arrive.
 void Battlefield::updatePlotText(float) {}
+void Battlefield::checkTutorial() {}
+void Battlefield::updateGate(float) {}
+void Battlefield::checkArenaEnd() {}
 
 void Battlefield::tick(float) {
     Hero* hero = getHero();
@@ -234,9 +237,6 @@ void Battlefield::tick(float) {
                                   static_cast<int>(hero->getPositionY()));
     }
 }
-void Battlefield::checkTutorial() {}
-void Battlefield::updateGate(float) {}
-void Battlefield::checkArenaEnd() {}
 
 void Battlefield::updateResultCounters(float dt) {
     for (int i = 0; i < kResultCount; ++i) {
