@@ -60,7 +60,8 @@ void MoveJobEx::activate() {
     delegate->getPosition(&m_startX, &m_startY);
     m_deltaX = m_goalX - m_startX;
     m_deltaY = m_goalY - m_startY;
-    m_duration = std::sqrt(m_deltaX * m_deltaX + m_deltaY * m_deltaY) / (speed * kPointsPerSecond);
+    m_duration =
+        ge::ptDistance(ge::GEPoint(m_goalX, m_goalY), ge::GEPoint(m_startX, m_startY)) / (speed * kPointsPerSecond);
     m_elapsed = 0.0f;
 }
 
@@ -194,8 +195,9 @@ void AttackJob::update(float dt) {
     float x = 0.0f;
     float y = 0.0f;
     delegate->getPosition(&x, &y);
-    const float toGoal = std::hypot(goalX - x, goalY - y);
-    const float toTarget = std::hypot(tx - x, ty - y);
+    const ge::GEPoint here(x, y);
+    const float toGoal = ge::ptDistance(ge::GEPoint(goalX, goalY), here);
+    const float toTarget = ge::ptDistance(ge::GEPoint(tx, ty), here);
     if (toGoal > 1.0f && toTarget > range) {
         const float speed = delegate->getMoveSpeed();
         m_timeToGoal = toGoal / (speed * MoveJobEx::kPointsPerSecond);
@@ -368,10 +370,20 @@ void AI::addEnmity(int id, int threat) {
         m_enmity.push_back({id, 0});
         it = m_enmity.end() - 1;
     }
-    it->threat += threat;
-    // Stable: equal threats keep the order in which they were first met.
-    std::stable_sort(m_enmity.begin(), m_enmity.end(),
-                     [](const Enmity& a, const Enmity& b) { return a.threat > b.threat; });
+    const int total = it->threat + threat;
+    it->threat = total;
+    // The list is kept sorted by threat, highest first, and stable: equal threats keep their order.
+    // The other entries are in order, so this one moves to where a stable sort would put it: before
+    // the first one above it of a lower threat, or behind the last one below it of a higher threat.
+    if (it != m_enmity.begin() && std::prev(it)->threat < total) {
+        auto to = std::upper_bound(m_enmity.begin(), it, total,
+                                   [](int value, const Enmity& e) { return value > e.threat; });
+        std::rotate(to, it, it + 1);
+    } else if (it + 1 != m_enmity.end() && (it + 1)->threat > total) {
+        auto to = std::lower_bound(it + 1, m_enmity.end(), total,
+                                   [](const Enmity& e, int value) { return e.threat > value; });
+        std::rotate(it, it + 1, to);
+    }
 }
 
 int AI::getThreat(int id) const {
@@ -436,13 +448,8 @@ void AI::thinkHeal() {
         return;
     }
     m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
-    Battlefield* field = Battlefield::current();
-    VisionMask* vision = m_delegate->getVision();
-    if (field == nullptr || vision == nullptr ||
-        !field->queryGrid(m_delegate->getGridCell(), vision, 1, m_delegate->getId(), -1)) {
-        return;
-    }
-    const std::shared_ptr<const std::vector<int>> found = vision->getResults();
+    const std::shared_ptr<const std::vector<int>> found =
+        Battlefield::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
     Farmer* best = nullptr;
     float bestRatio = 1.0f;
     for (int id : *found) {
@@ -475,11 +482,9 @@ void AI::thinkAttack(int kindFilter, bool force) {
             return;
         }
         m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
-        Battlefield* field = Battlefield::current();
-        VisionMask* vision = m_delegate->getVision();
-        if (field != nullptr && vision != nullptr &&
-            field->queryGrid(m_delegate->getGridCell(), vision, 1, m_delegate->getId(), -1)) {
-            const std::shared_ptr<const std::vector<int>> found = vision->getResults();
+        const std::shared_ptr<const std::vector<int>> found =
+            Battlefield::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
+        if (!found->empty()) {
             float x = 0.0f;
             float y = 0.0f;
             m_delegate->getPosition(&x, &y);
@@ -522,24 +527,24 @@ void AI::thinkAttack(int kindFilter, bool force) {
     }
     std::vector<LifeObj*> candidates;
     std::vector<LifeObj*> warriors;
-    for (GameObj* object : field->getObjects()) {
-        LifeObj* life = dynamic_cast<LifeObj*>(object);
-        if (life == nullptr || life->getCamp() != kCampPlayer ||
-            (kindFilter != kAnyKind && life->getKind() != kindFilter)) {
-            continue;
+    const bool flying = m_delegate->isFlying();
+    const int selfId = m_delegate->getId();
+    field->forEachOfCamp(kCampPlayer, [&](LifeObj* life) {
+        if (kindFilter != kAnyKind && life->getKind() != kindFilter) {
+            return;
         }
         candidates.push_back(life);
         Farmer* farmer = dynamic_cast<Farmer*>(life);
         if (farmer == nullptr || farmer->isDead()) {
-            continue;
+            return;
         }
         if (farmer->isWarrior()) {
             warriors.push_back(farmer);
-        } else if (m_delegate->isFlying() && farmer->getCurrentWeapon() != nullptr &&
-                   farmer->getCurrentWeapon()->getAttackFly() && farmer->getAI() != nullptr) {
-            farmer->getAI()->addEnmity(m_delegate->getId(), 10000);
+        } else if (flying && farmer->getCurrentWeapon() != nullptr && farmer->getCurrentWeapon()->getAttackFly() &&
+                   farmer->getAI() != nullptr) {
+            farmer->getAI()->addEnmity(selfId, 10000);
         }
-    }
+    });
     LifeObj* pick = nullptr;
     if (!warriors.empty()) {
         pick = warriors[Farmer::roll() % int(warriors.size())];
