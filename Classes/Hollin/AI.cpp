@@ -357,27 +357,35 @@ void AI::removeJobs(int kind) {
 }
 
 void AI::addEnmity(int id, int threat) {
-    LifeObj* life = findLife(id);
+    addEnmity(findLife(id), threat);
+}
+
+void AI::addEnmity(LifeObj* life, int threat) {
     if (life == nullptr) {
         return;
     }
+    const int id = life->getId();
     const bool sameCamp = life->getCamp() == m_delegate->getCamp();
     if (m_healer != sameCamp) {
         return;
     }
-    auto it = std::find_if(m_enmity.begin(), m_enmity.end(), [id](const Enmity& e) { return e.id == id; });
-    if (it == m_enmity.end()) {
+    auto known = m_threats.try_emplace(id, 0);
+    std::vector<Enmity>::iterator it;
+    if (known.second) {
         m_enmity.push_back({id, 0});
         it = m_enmity.end() - 1;
+    } else {
+        it = entryOf(id, known.first->second);
     }
     const int total = it->threat + threat;
     it->threat = total;
+    known.first->second = total;
     // The list is kept sorted by threat, highest first, and stable: equal threats keep their order.
     // The other entries are in order, so this one moves to where a stable sort would put it: before
     // the first one above it of a lower threat, or behind the last one below it of a higher threat.
     if (it != m_enmity.begin() && std::prev(it)->threat < total) {
-        auto to = std::upper_bound(m_enmity.begin(), it, total,
-                                   [](int value, const Enmity& e) { return value > e.threat; });
+        auto to =
+            std::upper_bound(m_enmity.begin(), it, total, [](int value, const Enmity& e) { return value > e.threat; });
         std::rotate(to, it, it + 1);
     } else if (it + 1 != m_enmity.end() && (it + 1)->threat > total) {
         auto to = std::lower_bound(it + 1, m_enmity.end(), total,
@@ -387,19 +395,28 @@ void AI::addEnmity(int id, int threat) {
 }
 
 int AI::getThreat(int id) const {
-    for (const Enmity& e : m_enmity) {
-        if (e.id == id) {
-            return e.threat;
-        }
-    }
-    return -1;
+    auto found = m_threats.find(id);
+    return found != m_threats.end() ? found->second : -1;
 }
 
 void AI::removeEnmity(int id) {
-    auto it = std::find_if(m_enmity.begin(), m_enmity.end(), [id](const Enmity& e) { return e.id == id; });
-    if (it != m_enmity.end()) {
-        m_enmity.erase(it);
+    auto known = m_threats.find(id);
+    if (known != m_threats.end()) {
+        m_enmity.erase(entryOf(id, known->second));
+        m_threats.erase(known);
     }
+}
+
+std::vector<AI::Enmity>::iterator AI::entryOf(int id, int threat) {
+    // Among the entries of its threat, which the order keeps together.
+    auto it = std::lower_bound(m_enmity.begin(), m_enmity.end(), threat,
+                               [](const Enmity& e, int value) { return e.threat > value; });
+    return std::find_if(it, m_enmity.end(), [id](const Enmity& e) { return e.id == id; });
+}
+
+void AI::clearEnmity() {
+    m_enmity.clear();
+    m_threats.clear();
 }
 
 void AI::addAttack(int targetId) {
@@ -418,10 +435,10 @@ void AI::think() {
         if (target != nullptr && !target->isUntargetable()) {
             addAttack(id);
             if (m_healer) {
-                m_enmity.clear();
+                clearEnmity();
             }
         } else {
-            m_enmity.erase(m_enmity.begin());
+            removeEnmity(id);
         }
     }
     if (!m_jobs.empty()) {

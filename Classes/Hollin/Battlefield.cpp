@@ -637,13 +637,18 @@ void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
     if (victim == nullptr) {
         return;
     }
+    // Looked up once for the whole camp; no unit can attack an id that is not a life object.
+    auto* attacker = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(attackerId));
+    if (attacker == nullptr) {
+        return;
+    }
     forEachOfCamp(victim->getCamp(), [&](LifeObj* life) {
         auto* unit = dynamic_cast<Farmer*>(life);
         if (unit == nullptr || unit->getId() == m_heroId || unit->isDead() || unit->getAI() == nullptr ||
-            !unit->canAttackId(attackerId)) {
+            !unit->canAttack(attacker)) {
             return;
         }
-        unit->getAI()->addEnmity(attackerId, amount);
+        unit->getAI()->addEnmity(attacker, amount);
     });
 }
 

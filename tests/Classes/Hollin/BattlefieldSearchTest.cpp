@@ -36,7 +36,7 @@ std::vector<std::vector<int>> campIds(const Battlefield& field, bool indexed) {
     return ids;
 }
 
-class BattleSearchTest : public testing::Test {
+class BattlefieldSearchTest : public testing::Test {
 protected:
     void TearDown() override {
         Battlefield::setIndexedSearches(true);
@@ -46,7 +46,7 @@ protected:
     battletest::ResourceRoot root;
 };
 
-TEST_F(BattleSearchTest, CampListsFollowTheObjectListThroughCampChangesAndRemovals) {
+TEST_F(BattlefieldSearchTest, CampListsFollowTheObjectListThroughCampChangesAndRemovals) {
     HeldBattlefield field;
     std::vector<FakeLife*> lives;
     const int camps[] = {0, 1, 0, 2, 1, 0, 3, 1};
@@ -95,7 +95,7 @@ TEST_F(BattleSearchTest, CampListsFollowTheObjectListThroughCampChangesAndRemova
     EXPECT_EQ(last[2], (std::vector<int>{lives[6]->getId()}));
 }
 
-TEST_F(BattleSearchTest, EnmitySpreadsToTheVictimsCampAlone) {
+TEST_F(BattlefieldSearchTest, EnmitySpreadsToTheVictimsCampAlone) {
     gameSettings().extend_enmity = 1.0f;
     HeldBattlefield field;
     auto* attacker = new FakeLife();
@@ -123,7 +123,7 @@ TEST_F(BattleSearchTest, EnmitySpreadsToTheVictimsCampAlone) {
     }
 }
 
-TEST_F(BattleSearchTest, ThreatKeepsTheOrderOfAStableSortAfterEveryAddition) {
+TEST_F(BattlefieldSearchTest, ThreatKeepsTheOrderOfAStableSortAfterEveryAddition) {
     HeldBattlefield field;
     std::vector<std::unique_ptr<FakeLife>> enemies;
     for (int i = 0; i < 12; ++i) {
