@@ -60,7 +60,8 @@ void MoveJobEx::activate() {
     delegate->getPosition(&m_startX, &m_startY);
     m_deltaX = m_goalX - m_startX;
     m_deltaY = m_goalY - m_startY;
-    m_duration = std::sqrt(m_deltaX * m_deltaX + m_deltaY * m_deltaY) / (speed * kPointsPerSecond);
+    m_duration =
+        ge::ptDistance(ge::GEPoint(m_goalX, m_goalY), ge::GEPoint(m_startX, m_startY)) / (speed * kPointsPerSecond);
     m_elapsed = 0.0f;
 }
 
@@ -194,8 +195,9 @@ void AttackJob::update(float dt) {
     float x = 0.0f;
     float y = 0.0f;
     delegate->getPosition(&x, &y);
-    const float toGoal = std::hypot(goalX - x, goalY - y);
-    const float toTarget = std::hypot(tx - x, ty - y);
+    const ge::GEPoint here(x, y);
+    const float toGoal = ge::ptDistance(ge::GEPoint(goalX, goalY), here);
+    const float toTarget = ge::ptDistance(ge::GEPoint(tx, ty), here);
     if (toGoal > 1.0f && toTarget > range) {
         const float speed = delegate->getMoveSpeed();
         m_timeToGoal = toGoal / (speed * MoveJobEx::kPointsPerSecond);
@@ -355,39 +357,66 @@ void AI::removeJobs(int kind) {
 }
 
 void AI::addEnmity(int id, int threat) {
-    LifeObj* life = findLife(id);
+    addEnmity(findLife(id), threat);
+}
+
+void AI::addEnmity(LifeObj* life, int threat) {
     if (life == nullptr) {
         return;
     }
+    const int id = life->getId();
     const bool sameCamp = life->getCamp() == m_delegate->getCamp();
     if (m_healer != sameCamp) {
         return;
     }
-    auto it = std::find_if(m_enmity.begin(), m_enmity.end(), [id](const Enmity& e) { return e.id == id; });
-    if (it == m_enmity.end()) {
+    auto known = m_threats.try_emplace(id, 0);
+    std::vector<Enmity>::iterator it;
+    if (known.second) {
         m_enmity.push_back({id, 0});
         it = m_enmity.end() - 1;
+    } else {
+        it = entryOf(id, known.first->second);
     }
-    it->threat += threat;
-    // Stable: equal threats keep the order in which they were first met.
-    std::stable_sort(m_enmity.begin(), m_enmity.end(),
-                     [](const Enmity& a, const Enmity& b) { return a.threat > b.threat; });
+    const int total = it->threat + threat;
+    it->threat = total;
+    known.first->second = total;
+    // The list is kept sorted by threat, highest first, and stable: equal threats keep their order.
+    // The other entries are in order, so this one moves to where a stable sort would put it: before
+    // the first one above it of a lower threat, or behind the last one below it of a higher threat.
+    if (it != m_enmity.begin() && std::prev(it)->threat < total) {
+        auto to =
+            std::upper_bound(m_enmity.begin(), it, total, [](int value, const Enmity& e) { return value > e.threat; });
+        std::rotate(to, it, it + 1);
+    } else if (it + 1 != m_enmity.end() && (it + 1)->threat > total) {
+        auto to = std::lower_bound(it + 1, m_enmity.end(), total,
+                                   [](const Enmity& e, int value) { return e.threat > value; });
+        std::rotate(it, it + 1, to);
+    }
 }
 
 int AI::getThreat(int id) const {
-    for (const Enmity& e : m_enmity) {
-        if (e.id == id) {
-            return e.threat;
-        }
-    }
-    return -1;
+    auto found = m_threats.find(id);
+    return found != m_threats.end() ? found->second : -1;
 }
 
 void AI::removeEnmity(int id) {
-    auto it = std::find_if(m_enmity.begin(), m_enmity.end(), [id](const Enmity& e) { return e.id == id; });
-    if (it != m_enmity.end()) {
-        m_enmity.erase(it);
+    auto known = m_threats.find(id);
+    if (known != m_threats.end()) {
+        m_enmity.erase(entryOf(id, known->second));
+        m_threats.erase(known);
     }
+}
+
+std::vector<AI::Enmity>::iterator AI::entryOf(int id, int threat) {
+    // Among the entries of its threat, which the order keeps together.
+    auto it = std::lower_bound(m_enmity.begin(), m_enmity.end(), threat,
+                               [](const Enmity& e, int value) { return e.threat > value; });
+    return std::find_if(it, m_enmity.end(), [id](const Enmity& e) { return e.id == id; });
+}
+
+void AI::clearEnmity() {
+    m_enmity.clear();
+    m_threats.clear();
 }
 
 void AI::addAttack(int targetId) {
@@ -406,10 +435,10 @@ void AI::think() {
         if (target != nullptr && !target->isUntargetable()) {
             addAttack(id);
             if (m_healer) {
-                m_enmity.clear();
+                clearEnmity();
             }
         } else {
-            m_enmity.erase(m_enmity.begin());
+            removeEnmity(id);
         }
     }
     if (!m_jobs.empty()) {
@@ -436,13 +465,8 @@ void AI::thinkHeal() {
         return;
     }
     m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
-    Battlefield* field = Battlefield::current();
-    VisionMask* vision = m_delegate->getVision();
-    if (field == nullptr || vision == nullptr ||
-        !field->queryGrid(m_delegate->getGridCell(), vision, 1, m_delegate->getId(), -1)) {
-        return;
-    }
-    const std::shared_ptr<const std::vector<int>> found = vision->getResults();
+    const std::shared_ptr<const std::vector<int>> found =
+        Battlefield::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
     Farmer* best = nullptr;
     float bestRatio = 1.0f;
     for (int id : *found) {
@@ -475,11 +499,9 @@ void AI::thinkAttack(int kindFilter, bool force) {
             return;
         }
         m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
-        Battlefield* field = Battlefield::current();
-        VisionMask* vision = m_delegate->getVision();
-        if (field != nullptr && vision != nullptr &&
-            field->queryGrid(m_delegate->getGridCell(), vision, 1, m_delegate->getId(), -1)) {
-            const std::shared_ptr<const std::vector<int>> found = vision->getResults();
+        const std::shared_ptr<const std::vector<int>> found =
+            Battlefield::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
+        if (!found->empty()) {
             float x = 0.0f;
             float y = 0.0f;
             m_delegate->getPosition(&x, &y);
@@ -522,24 +544,24 @@ void AI::thinkAttack(int kindFilter, bool force) {
     }
     std::vector<LifeObj*> candidates;
     std::vector<LifeObj*> warriors;
-    for (GameObj* object : field->getObjects()) {
-        LifeObj* life = dynamic_cast<LifeObj*>(object);
-        if (life == nullptr || life->getCamp() != kCampPlayer ||
-            (kindFilter != kAnyKind && life->getKind() != kindFilter)) {
-            continue;
+    const bool flying = m_delegate->isFlying();
+    const int selfId = m_delegate->getId();
+    field->forEachOfCamp(kCampPlayer, [&](LifeObj* life) {
+        if (kindFilter != kAnyKind && life->getKind() != kindFilter) {
+            return;
         }
         candidates.push_back(life);
         Farmer* farmer = dynamic_cast<Farmer*>(life);
         if (farmer == nullptr || farmer->isDead()) {
-            continue;
+            return;
         }
         if (farmer->isWarrior()) {
             warriors.push_back(farmer);
-        } else if (m_delegate->isFlying() && farmer->getCurrentWeapon() != nullptr &&
-                   farmer->getCurrentWeapon()->getAttackFly() && farmer->getAI() != nullptr) {
-            farmer->getAI()->addEnmity(m_delegate->getId(), 10000);
+        } else if (flying && farmer->getCurrentWeapon() != nullptr && farmer->getCurrentWeapon()->getAttackFly() &&
+                   farmer->getAI() != nullptr) {
+            farmer->getAI()->addEnmity(selfId, 10000);
         }
-    }
+    });
     LifeObj* pick = nullptr;
     if (!warriors.empty()) {
         pick = warriors[Farmer::roll() % int(warriors.size())];

@@ -6,9 +6,11 @@
 
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class AI;
+class LifeObj;
 class VisionMask;
 class WeaponSlot;
 
@@ -145,9 +147,11 @@ public:
     void removeJobs(int kind);
 
     void addEnmity(int id, int threat);
+    // The same for an object already looked up (nothing for null).
+    void addEnmity(LifeObj* life, int threat);
     int getThreat(int id) const;
     void removeEnmity(int id);
-    void clearEnmity() { m_enmity.clear(); }
+    void clearEnmity();
     int getTopTarget() const { return m_enmity.empty() ? -1 : m_enmity.front().id; }
     const std::vector<Enmity>& getEnmity() const { return m_enmity; }
 
@@ -184,11 +188,15 @@ public:
 
 private:
     void follow(float dt);
+    // The list entry of an id known to be in it with that threat.
+    std::vector<Enmity>::iterator entryOf(int id, int threat);
     // The living, targetable life object with that id, or null.
     void addAttack(int targetId);
 
     AIDelegate* m_delegate;
     std::vector<Enmity> m_enmity;
+    // The threat of every id in the list, for finding entries without walking it.
+    std::unordered_map<int, int> m_threats;
     Job* m_current = nullptr;
     std::list<Job*> m_jobs;
     float m_findTargetCountdown = 0.0f;

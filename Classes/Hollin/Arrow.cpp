@@ -17,6 +17,24 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+
+// Whether a cached animation holds `count` frames of width x height cut from the texture.
+bool cutFrom(ge::GEAnimation* animation, ge::GETexture2D* texture, int count, float width, float height) {
+    ge::GEArray* frames = animation != nullptr ? animation->getFrames() : nullptr;
+    if (frames == nullptr || frames->count() != static_cast<unsigned int>(count)) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    ge::GESpriteFrame* frame = static_cast<ge::GEAnimationFrame*>(frames->objectAtIndex(0))->getSpriteFrame();
+    return frame != nullptr && frame->getTexture() == texture && frame->getRect().size.width == width &&
+           frame->getRect().size.height == height;
+}
+
+} // namespace
+
 Arrow* Arrow::create() {
     auto* arrow = new Arrow();
     arrow->autorelease();
@@ -107,20 +125,28 @@ bool Arrow::init(const ArrowConfig& config) {
     m_sprite->setPosition(0.0f, 0.0f);
     addChild(m_sprite);
     m_directions = config.directions;
+    // The rows are cut once per sheet and shared by every arrow of it; a sheet cut another way (or
+    // loaded again) is cut anew.
     ge::GEAnimationCache* cache = ge::GEAnimationCache::sharedAnimationCache();
     for (int row = 0; row < m_directions; ++row) {
-        ge::GEArray* fly = ge::GEArray::createWithCapacity(static_cast<unsigned int>(m_flyFrames));
-        for (int column = 0; column < m_flyFrames; ++column) {
-            fly->addObject(frameAt(column, row));
+        const std::string flyName = animationName(m_image, "fly", row);
+        if (!cutFrom(cache->animationByName(flyName), texture, m_flyFrames, width, height)) {
+            ge::GEArray* fly = ge::GEArray::createWithCapacity(static_cast<unsigned int>(m_flyFrames));
+            for (int column = 0; column < m_flyFrames; ++column) {
+                fly->addObject(frameAt(column, row));
+            }
+            cache->addAnimation(
+                ge::GEAnimation::createWithSpriteFrames(fly, 1.0f / static_cast<float>(m_flyFrames * m_speed)),
+                flyName);
         }
-        cache->addAnimation(
-            ge::GEAnimation::createWithSpriteFrames(fly, 1.0f / static_cast<float>(m_flyFrames * m_speed)),
-            animationName(m_image, "fly", row));
-        ge::GEArray* shake = ge::GEArray::createWithCapacity(static_cast<unsigned int>(m_shakeFrames));
-        for (int column = m_flyFrames; column < m_flyFrames + m_shakeFrames; ++column) {
-            shake->addObject(frameAt(column, row));
+        const std::string shakeName = animationName(m_image, "delay", row);
+        if (!cutFrom(cache->animationByName(shakeName), texture, m_shakeFrames, width, height)) {
+            ge::GEArray* shake = ge::GEArray::createWithCapacity(static_cast<unsigned int>(m_shakeFrames));
+            for (int column = m_flyFrames; column < m_flyFrames + m_shakeFrames; ++column) {
+                shake->addObject(frameAt(column, row));
+            }
+            cache->addAnimation(ge::GEAnimation::createWithSpriteFrames(shake, 0.1f), shakeName);
         }
-        cache->addAnimation(ge::GEAnimation::createWithSpriteFrames(shake, 0.1f), animationName(m_image, "delay", row));
     }
     m_willHit = std::rand() % 100 + 1 <= config.hitRatio;
     scheduleUpdate();
@@ -132,9 +158,7 @@ void Arrow::shoot(int targetId, const ge::GEPoint& targetPoint) {
     m_targetPoint = targetPoint;
     const ge::GEPoint from = getPosition();
     m_directionRow = directionIndex(from, targetPoint, m_directions);
-    const float dx = targetPoint.x - from.x;
-    const float dy = targetPoint.y - from.y;
-    m_distance = std::sqrt(dx * dx + dy * dy);
+    m_distance = ge::ptDistance(targetPoint, from);
     startFlight(m_directionRow);
 }
 
@@ -153,12 +177,16 @@ void Arrow::startFlight(int row) {
         return;
     }
     m_sprite->stopAllActions();
-    ge::GEAnimation* animation =
+    ge::GEAnimation* cut =
         ge::GEAnimationCache::sharedAnimationCache()->animationByName(animationName(m_image, "fly", row));
-    if (animation == nullptr) {
+    if (cut == nullptr) {
         return;
     }
-    animation->setDelayPerUnit(m_distance / static_cast<float>(m_speed * m_flyFrames));
+    // The shared cut stays as it is: this flight plays its frames at its own pace, whatever other
+    // arrows of the sheet are doing.
+    ge::GEAnimation* animation = ge::GEAnimation::create(
+        cut->getFrames(), m_distance / static_cast<float>(m_speed * m_flyFrames), cut->getLoops());
+    animation->setRestoreOriginalFrame(cut->getRestoreOriginalFrame());
     m_sprite->runAction(ge::GEAnimate::create(animation));
     m_sprite->setPosition(0.0f, 0.0f);
     const ge::GEPoint d(m_targetPoint.x - getPositionX(), m_targetPoint.y - getPositionY());

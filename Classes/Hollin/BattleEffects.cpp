@@ -1,5 +1,6 @@
 #include "BattleEffects.h"
 
+#include "Battlefield.h"
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "nodes/GENode.h"
@@ -24,4 +25,24 @@ int showEffectOnView(ge::GENode* view, const std::string& path) {
     effect->applyAction();
     effect->collectTriggers();
     return effect->getObjectId();
+}
+
+GK::Object* showEffectOnField(const std::string& path, const ge::GEPoint* at, bool onTop, bool withTriggers) {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr || path.empty()) {
+        return nullptr;
+    }
+    GK::Object* effect = GK::createObjectFromFile(path.c_str(), 1);
+    if (effect == nullptr) {
+        return nullptr;
+    }
+    if (at != nullptr) {
+        effect->setPosition(*at);
+    }
+    effect->applyAction();
+    if (withTriggers) {
+        effect->collectTriggers();
+    }
+    field->reorderObject(effect, onTop);
+    return effect;
 }

@@ -47,6 +47,7 @@ bool g_restrainLoaded = false;
 float g_halfSecondAccumulator = Battlefield::kHalfSecond;
 int g_depthSortFrame = 0;
 bool g_operationsAllowed = true;
+bool g_indexedSearches = true;
 bool g_pausedByPanel = false;
 // Growth carries over from one level to the next.
 float g_goldAccumulator = 0.0f;
@@ -344,7 +345,11 @@ void Battlefield::addObject(GameObj* object) {
     }
     loadLayers();
     m_objects.push_back(object);
-    m_objectIndex[object] = std::prev(m_objects.end());
+    FieldEntry& entry = m_objectIndex[object];
+    entry.object = std::prev(m_objects.end());
+    if (auto* life = dynamic_cast<LifeObj*>(object)) {
+        fileInCamp(entry, life);
+    }
     fileInGrid(object);
     if (ge::GENode* view = object->getNode()) {
         m_layers[kLayerObjects]->addChild(view, depthOf(view));
@@ -388,10 +393,73 @@ void Battlefield::takeOffField(GameObj* object, bool cleanup) {
     }
     auto found = m_objectIndex.find(object);
     if (found != m_objectIndex.end()) {
-        m_objects.erase(found->second);
+        const FieldEntry& entry = found->second;
+        if (entry.camp != -1) {
+            m_campObjects[entry.camp].erase(entry.inCamp);
+        }
+        m_objects.erase(entry.object);
         m_objectIndex.erase(found);
     }
     delete object;
+}
+
+void Battlefield::fileInCamp(FieldEntry& entry, LifeObj* life) {
+    const int camp = life->getCamp();
+    if (camp < 0 || camp >= kCampLists) {
+        entry.camp = -1;
+        return;
+    }
+    std::list<LifeObj*>& list = m_campObjects[camp];
+    // Before the first later object of the same camp; a new object is last, so this is a push_back
+    // then, and the walk only runs when a camp changes on the field.
+    auto before = list.end();
+    for (auto it = std::next(entry.object); it != m_objects.end(); ++it) {
+        const FieldEntry& later = m_objectIndex.at(*it);
+        if (later.camp == camp) {
+            before = later.inCamp;
+            break;
+        }
+    }
+    entry.camp = camp;
+    entry.inCamp = list.insert(before, life);
+}
+
+void Battlefield::refileCamp(LifeObj* life) {
+    auto found = m_objectIndex.find(life);
+    if (found == m_objectIndex.end()) {
+        return;
+    }
+    FieldEntry& entry = found->second;
+    if (entry.camp == life->getCamp()) {
+        return;
+    }
+    if (entry.camp != -1) {
+        m_campObjects[entry.camp].erase(entry.inCamp);
+    }
+    fileInCamp(entry, life);
+}
+
+void Battlefield::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const {
+    if (g_indexedSearches && camp >= 0 && camp < kCampLists) {
+        for (LifeObj* life : m_campObjects[camp]) {
+            visit(life);
+        }
+        return;
+    }
+    for (GameObj* object : m_objects) {
+        auto* life = dynamic_cast<LifeObj*>(object);
+        if (life != nullptr && life->getCamp() == camp) {
+            visit(life);
+        }
+    }
+}
+
+void Battlefield::setIndexedSearches(bool indexed) {
+    g_indexedSearches = indexed;
+}
+
+bool Battlefield::isIndexedSearches() {
+    return g_indexedSearches;
 }
 
 void Battlefield::removeFromLayer(ge::GENode* view, bool cleanup) {
@@ -555,6 +623,15 @@ bool Battlefield::queryGridAt(int column, int row, VisionMask* mask, int mode, i
     return found;
 }
 
+std::shared_ptr<const std::vector<int>> Battlefield::idsInSight(int cellIndex, VisionMask* mask, int exclude) {
+    Battlefield* field = current();
+    if (field == nullptr || mask == nullptr || !field->queryGrid(cellIndex, mask, 1, exclude, -1)) {
+        static const std::shared_ptr<const std::vector<int>> kNone = std::make_shared<const std::vector<int>>();
+        return kNone;
+    }
+    return mask->getResults();
+}
+
 int Battlefield::spawnUnit(const std::string& file, int camp, float x, float y, int homeId, int level) {
     auto* unit = new Farmer(camp);
     unit->setHomeId(homeId);
@@ -605,15 +682,19 @@ void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
     if (victim == nullptr) {
         return;
     }
-    const int camp = victim->getCamp();
-    for (GameObj* object : m_objects) {
-        auto* unit = dynamic_cast<Farmer*>(object);
-        if (unit == nullptr || unit->getId() == m_heroId || unit->getCamp() != camp || unit->isDead() ||
-            unit->getAI() == nullptr || !unit->canAttackId(attackerId)) {
-            continue;
-        }
-        unit->getAI()->addEnmity(attackerId, amount);
+    // Looked up once for the whole camp; no unit can attack an id that is not a life object.
+    auto* attacker = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(attackerId));
+    if (attacker == nullptr) {
+        return;
     }
+    forEachOfCamp(victim->getCamp(), [&](LifeObj* life) {
+        auto* unit = dynamic_cast<Farmer*>(life);
+        if (unit == nullptr || unit->getId() == m_heroId || unit->isDead() || unit->getAI() == nullptr ||
+            !unit->canAttack(attacker)) {
+            return;
+        }
+        unit->getAI()->addEnmity(attacker, amount);
+    });
 }
 
 // Purse ---------------------------------------------------------------------------------------------

@@ -34,6 +34,7 @@ class GameObj;
 class Gate;
 class Hero;
 class HeroSkillButton;
+class LifeObj;
 class TrapButton;
 class VisionMask;
 
@@ -201,6 +202,17 @@ public:
     // without "..".
     static bool isPeerUnitPath(const std::string& file);
     const std::list<GameObj*>& getObjects() const { return m_objects; }
+    // Calls `visit` for every life object of `camp` on the field, in the order of the object list.
+    // Camps 0 to 2 are read from per-camp lists; with the plain searches selected, or for another
+    // camp, the whole object list is walked. `visit` must not add or remove objects.
+    void forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const;
+    // Files a life object on the field under its current camp again (its camp changed), keeping the
+    // camp list in the order of the object list.
+    void refileCamp(LifeObj* life);
+    // Selects the per-camp lists (true, the default) or plain walks of the object list for the
+    // searches over the field; both give the same results, and tests compare them.
+    static void setIndexedSearches(bool indexed);
+    static bool isIndexedSearches();
     size_t getRemovalQueueSize() const { return m_removalQueue.size(); }
 
     // Grid ---------------------------------------------------------------------------------------
@@ -217,6 +229,10 @@ public:
     // are skipped.
     bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target);
     bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
+    // The ids the current battlefield's grid holds in the mask's area around the cell, but `exclude`,
+    // in the order of a collecting query; empty without a battlefield or a mask. The list is the
+    // caller's: later queries leave it intact.
+    static std::shared_ptr<const std::vector<int>> idsInSight(int cellIndex, VisionMask* mask, int exclude);
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp but the hero that has an AI and can attack it.
     void spreadEnmity(int victimId, float damage, int attackerId);
@@ -360,6 +376,14 @@ private:
         GameObj* object;
         bool cleanup;
     };
+    static constexpr int kCampLists = 3;
+    // Where an object on the field is filed: its object list entry and, for a life object of camps
+    // 0 to 2, its entry in that camp's list (camp -1: none).
+    struct FieldEntry {
+        std::list<GameObj*>::iterator object;
+        int camp = -1;
+        std::list<LifeObj*>::iterator inCamp;
+    };
 
     // Erases the id from its cell, removes the blood bar and deletes the object; the list entry goes too.
     void takeOffField(GameObj* object, bool cleanup);
@@ -367,6 +391,9 @@ private:
     void dropObject(GameObj* object, bool cleanup);
     void removeFromLayerCallback(ge::GENode* view, void* cleanup);
     void fileInGrid(GameObj* object);
+    // Files the life object in the camp list of its camp, after the camp's objects that come before it
+    // in the object list.
+    void fileInCamp(FieldEntry& entry, LifeObj* life);
     void visitMask(int column, int row, VisionMask* mask, const std::function<bool(const std::set<int>&)>& visit);
     // The panel is retained while it fills the slot; the old one leaves its parent.
     static void replacePanel(GK::Object*& slot, GK::Object* panel);
@@ -375,7 +402,8 @@ private:
 
     std::array<ge::GENode*, kLayerCount> m_layers{};
     std::list<GameObj*> m_objects;
-    std::unordered_map<const GameObj*, std::list<GameObj*>::iterator> m_objectIndex;
+    std::unordered_map<const GameObj*, FieldEntry> m_objectIndex;
+    std::array<std::list<LifeObj*>, kCampLists> m_campObjects;
     std::vector<QueuedRemoval> m_removalQueue;
     GameObj* m_walkCurrent = nullptr;
     bool m_walking = false;

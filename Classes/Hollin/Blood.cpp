@@ -1,14 +1,11 @@
 #include "Blood.h"
 
 #include "BattleEffects.h"
-#include "Battlefield.h"
 #include "Decal.h"
 #include "DescriptionReader.h"
 #include "Image.h"
 #include "Log.h"
-#include "Object.h"
 #include "ObjectCD.h"
-#include "ObjectMaker.h"
 
 #include <cstdlib>
 
@@ -60,15 +57,8 @@ void Blood::show(GK::DecalTarget* target, int x, int y, int kind) {
         return;
     }
     const Entry& entry = m_entries[kind][std::rand() % m_entries[kind].size()];
-    if (!entry.splash.empty()) {
-        if (GK::Object* splash = GK::createObjectFromFile(entry.splash.c_str(), 1)) {
-            splash->setPosition(static_cast<float>(x), static_cast<float>(y));
-            splash->applyAction();
-            if (Battlefield* field = Battlefield::current()) {
-                field->reorderObject(splash, false);
-            }
-        }
-    }
+    const ge::GEPoint at(static_cast<float>(x), static_cast<float>(y));
+    showEffectOnField(entry.splash, &at, false, false);
     if (target == nullptr || target->getImage() == nullptr || entry.stain->getImage() == nullptr) {
         return;
     }

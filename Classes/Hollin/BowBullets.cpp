@@ -46,9 +46,9 @@ LifeObj* touched(const ge::GEPoint& tip, int targetId) {
     if (target == nullptr || target->isDead()) {
         return nullptr;
     }
-    const float dx = tip.x - (target->getPositionX() + target->getBeAttackedOffsetX());
-    const float dy = tip.y - (target->getPositionY() + target->getBeAttackedOffsetY());
-    return std::sqrt(dx * dx + dy * dy) <= target->getBeAttackedRadius() ? target : nullptr;
+    const ge::GEPoint centre(target->getPositionX() + target->getBeAttackedOffsetX(),
+                             target->getPositionY() + target->getBeAttackedOffsetY());
+    return ge::ptDistance(tip, centre) <= target->getBeAttackedRadius() ? target : nullptr;
 }
 
 void takeOff(ge::GENode* node) {

@@ -77,10 +77,14 @@ bool Bullet::loadTMD(GK::TMD::Node* node) {
 }
 
 void Bullet::preloadBuff() {
-    if (m_buffNode == nullptr) {
+    preloadBuffNode(m_buffNode);
+}
+
+void Bullet::preloadBuffNode(GK::TMD::Node* buffNode) {
+    if (buffNode == nullptr) {
         return;
     }
-    std::unique_ptr<Buff> buff(createBuffByName(m_buffNode));
+    std::unique_ptr<Buff> buff(createBuffByName(buffNode));
     if (buff != nullptr) {
         buff->preload();
     }
@@ -131,17 +135,10 @@ bool Bullet::tryHit(int id) {
 }
 
 bool Bullet::hitArea(const ge::GEPoint& point) {
-    Battlefield* field = Battlefield::current();
-    if (m_vision == nullptr || field == nullptr) {
-        return false;
-    }
     int cell = -1;
     Battlefield::cellIndexOf(point.x, point.y, &cell);
-    if (!field->queryGrid(cell, m_vision, 1, m_ownerId, -1)) {
-        return false;
-    }
     // The list is ours: hits may query the grid again.
-    std::shared_ptr<const std::vector<int>> ids = m_vision->getResults();
+    const std::shared_ptr<const std::vector<int>> ids = Battlefield::idsInSight(cell, m_vision, m_ownerId);
     bool hitAny = false;
     for (int id : *ids) {
         if (tryHit(id)) {

@@ -45,6 +45,8 @@ public:
     virtual bool loadTMD(GK::TMD::Node* node);
     // Builds the buff once and drops it, so that its effects are cached.
     virtual void preloadBuff();
+    // The same for a buff description (nothing for null).
+    static void preloadBuffNode(GK::TMD::Node* buffNode);
     // The bullet's scene node, added to the objects' layer before launch; null for none.
     virtual ge::GENode* getNode() { return nullptr; }
     virtual bool canHitId(int id);

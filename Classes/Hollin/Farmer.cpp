@@ -1,6 +1,7 @@
 #include "Farmer.h"
 
 #include "Achievement.h"
+#include "BattleEffects.h"
 #include "Battlefield.h"
 #include "Blood.h"
 #include "Buff.h"
@@ -39,20 +40,6 @@ constexpr float kEnmityFactorEpsilon = 0.0001f;
 
 void logFarmerError(const std::string& message, const char* function) {
     GK::logError(message, kTag, __FILE__, function, __LINE__);
-}
-
-// A description effect at (x, y) on the objects layer at its depth, actions started; false when it
-// cannot be made.
-bool showDropEffect(Battlefield* field, const char* path, float x, float y) {
-    GK::Object* effect = GK::createObjectFromFile(path, 1);
-    if (effect == nullptr) {
-        return false;
-    }
-    effect->setPosition(x, y);
-    effect->applyAction();
-    effect->collectTriggers();
-    field->reorderObject(effect, false);
-    return true;
 }
 
 } // namespace
@@ -949,8 +936,8 @@ void Farmer::onHit(LifeObj* attacker, int raw) {
             if (canAttack(attacker)) {
                 int threat = damage;
                 if (std::fabs(m_enmityDistFactor) > kEnmityFactorEpsilon) {
-                    const float dist = std::hypot(attacker->getPositionX() - getPositionX(),
-                                                  attacker->getPositionY() - getPositionY());
+                    const float dist = ge::ptDistance(ge::GEPoint(attacker->getPositionX(), attacker->getPositionY()),
+                                                      ge::GEPoint(getPositionX(), getPositionY()));
                     threat += int(dist * m_enmityDistFactor);
                 }
                 if (Farmer* farmer = dynamic_cast<Farmer*>(attacker)) {
@@ -988,12 +975,11 @@ void Farmer::payKill(LifeObj* attacker) {
     if (m_camp == kCampPlayer) {
         return;
     }
-    const float x = getPositionX();
-    const float y = getPositionY();
+    const ge::GEPoint at(getPositionX(), getPositionY());
     if (m_goldMax - m_goldMin >= 1 && dropAllowed(m_goldChance)) {
         const int amount = int(float(roll() % (m_goldMax - m_goldMin) + m_goldMin) * attacker->getLootFactor());
         if (amount >= 1) {
-            showDropEffect(field, kGoldEffect, x, y);
+            showEffectOnField(kGoldEffect, &at, false, true);
             field->addMoney(amount);
             GK::logInfo(GK::stringFormat("drop money:%d", amount), "T", __FILE__, "payKill", __LINE__);
         }
@@ -1001,7 +987,7 @@ void Farmer::payKill(LifeObj* attacker) {
     if (m_redMax - m_redMin >= 1 && dropAllowed(m_redChance)) {
         const int amount = int(float(roll() % (m_redMax - m_redMin) + m_redMin) * attacker->getRedStoneLootFactor());
         if (amount >= 1) {
-            showDropEffect(field, kRedStoneEffect, x, y);
+            showEffectOnField(kRedStoneEffect, &at, false, true);
         }
         field->addRedStone(amount);
         GK::logInfo(GK::stringFormat("drop red stone:%d", amount), "T", __FILE__, "payKill", __LINE__);

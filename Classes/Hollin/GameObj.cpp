@@ -1,5 +1,6 @@
 #include "GameObj.h"
 
+#include "Battlefield.h"
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "nodes/GENode.h"
@@ -160,6 +161,16 @@ void LifeObj::setLife(int life) {
 void LifeObj::setLifeMax(int lifeMax) {
     m_lifeMax = std::max(lifeMax, 0);
     m_bloodBar.setMax(m_lifeMax);
+}
+
+void LifeObj::setCamp(int camp) {
+    if (camp == m_camp) {
+        return;
+    }
+    m_camp = camp;
+    if (Battlefield* field = Battlefield::current()) {
+        field->refileCamp(this);
+    }
 }
 
 void LifeObj::setVisible(bool visible) {

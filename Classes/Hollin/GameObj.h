@@ -165,7 +165,8 @@ public:
     void setVisible(bool visible);
 
     int getCamp() const { return m_camp; }
-    void setCamp(int camp) { m_camp = camp; }
+    // On the field, the battlefield files the object under its new camp.
+    void setCamp(int camp);
     bool isDead() const { return m_dead; }
     void markDead() { m_dead = true; }
     int getLife() const { return m_life; }

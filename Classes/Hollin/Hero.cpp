@@ -1,6 +1,7 @@
 #include "Hero.h"
 
 #include "Achievement.h"
+#include "BattleEffects.h"
 #include "Battlefield.h"
 #include "CooldownButton.h"
 #include "DescriptionReader.h"
@@ -20,25 +21,6 @@ namespace {
 
 constexpr const char* kFootFlag = "ui/under_green.png";
 constexpr const char* kBloodBar = "ui/blood_bar/bb_hero.TMD";
-
-// A description object on the objects layer (at (x, y) when `place`), actions started; null when it
-// cannot be made.
-GK::Object* showOnField(const char* path, bool place, float x, float y, bool onTop) {
-    Battlefield* field = Battlefield::current();
-    if (field == nullptr) {
-        return nullptr;
-    }
-    GK::Object* object = GK::createObjectFromFile(path, 1);
-    if (object == nullptr) {
-        return nullptr;
-    }
-    if (place) {
-        object->setPosition(x, y);
-    }
-    object->applyAction();
-    field->reorderObject(object, onTop);
-    return object;
-}
 
 } // namespace
 
@@ -147,7 +129,8 @@ void Hero::levelUp(int level) {
         }
     }
     if (level >= 2) {
-        showOnField(kLevelUpEffect, true, getPositionX(), getPositionY(), true);
+        const ge::GEPoint at(getPositionX(), getPositionY());
+        showEffectOnField(kLevelUpEffect, &at, true, false);
     }
     m_heroLevel = level;
     if (field != nullptr) {
@@ -243,7 +226,7 @@ void Hero::moveTo(const ge::GEPoint& point) {
 
 void Hero::onDead() {
     if (Achievement::getCounter(3) < 1) {
-        if (GK::Object* teach = showOnField(kDeadTeach, false, 0.0f, 0.0f, false)) {
+        if (GK::Object* teach = showEffectOnField(kDeadTeach, nullptr, false, false)) {
             teach->collectTriggers();
         }
     }

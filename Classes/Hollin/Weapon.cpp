@@ -203,22 +203,17 @@ void Weapon::attack(int targetId) {
         sound->play(false);
     }
     GameObj* owner = GameObjManager::getInstance()->find(m_ownerId);
-    ge::GENode* view = owner != nullptr ? owner->getNode() : nullptr;
-    Battlefield* field = Battlefield::current();
-    if (!m_effect.empty() && view != nullptr && field != nullptr) {
-        if (GK::Object* effect = GK::createObjectFromFile(m_effect.c_str(), 1)) {
-            field->reorderObject(effect, false);
-            effect->setPosition(view->getPosition());
-            effect->applyAction();
-            effect->collectTriggers();
+    if (ge::GENode* view = owner != nullptr ? owner->getNode() : nullptr) {
+        const ge::GEPoint at = view->getPosition();
+        if (GK::Object* effect = showEffectOnField(m_effect, &at, false, true)) {
             m_effectObjectId = effect->getObjectId();
         }
     }
     // The enemy units that see the owner fire take it as a threat.
     auto* shooter = dynamic_cast<Farmer*>(owner);
-    if (m_visionEnmity >= 1 && shooter != nullptr && shooter->getVision() != nullptr && field != nullptr &&
-        field->queryGrid(shooter->getGridCell(), shooter->getVision(), 1, m_ownerId, -1)) {
-        const std::shared_ptr<const std::vector<int>> found = shooter->getVision()->getResults();
+    if (m_visionEnmity >= 1 && shooter != nullptr) {
+        const std::shared_ptr<const std::vector<int>> found =
+            Battlefield::idsInSight(shooter->getGridCell(), shooter->getVision(), m_ownerId);
         for (int id : *found) {
             auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
             if (unit != nullptr && unit->getCamp() != shooter->getCamp() && unit->getAI() != nullptr) {
@@ -312,10 +307,10 @@ bool WeaponLauncher::onLoadCD(GK::ObjectCD* object) {
 
 void WeaponLauncher::preloadResources() {
     Weapon::preloadResources();
+    // A described bullet's buff is its first child; a bullet of a CD file has none to preload.
     for (const BulletConfig& config : m_bullets) {
-        std::unique_ptr<Bullet> bullet(generateBullet(config));
-        if (bullet != nullptr) {
-            bullet->preloadBuff();
+        if (config.node != nullptr && !config.node->getChildren().empty()) {
+            Bullet::preloadBuffNode(config.node->getChildren().front().get());
         }
     }
 }

@@ -9,7 +9,10 @@
 #include "ObjectCD.h"
 #include "TMDNode.h"
 #include "base/GEAutoreleasePool.h"
+#include "nodes/GEAnimation.h"
+#include "nodes/GEAnimationCache.h"
 #include "nodes/GEScene.h"
+#include "nodes/GESprite.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,26 @@ TEST_F(BowBulletTest, ArrowsFlyHitOrShakeAndVolleysGoOnce) {
     EXPECT_EQ(deleted, 2);
     runFor(1.0);
     EXPECT_EQ(scene->getChildrenCount(), 1u) << "only the finished volley's empty container stays";
+
+    // Arrows of one sheet share the cut of its rows, which no shot changes; each flight plays the
+    // frames at its own pace: a 2 s flight shows its second frame of three at 0.8 s, although a short
+    // flight was shot after it.
+    ge::GEAnimationCache* cache = ge::GEAnimationCache::sharedAnimationCache();
+    const std::string right = Arrow::animationName("shots/arrow.png", "fly", 6);
+    auto slowNode = arrowNode("BowBullet", 0, 100);
+    Arrow* slow = fire(new BowBullet(), *slowNode, owner.getId(), target.getId())->getArrow();
+    ge::GEAnimation* cut = cache->animationByName(right);
+    ASSERT_NE(cut, nullptr);
+    const float cutDelay = cut->getDelayPerUnit();
+    Target near(130, 100);
+    near.setCamp(kCampEnemy);
+    fire(new BowBullet(), *slowNode, owner.getId(), near.getId());
+    EXPECT_EQ(cache->animationByName(right), cut) << "the second arrow reuses the cut";
+    EXPECT_FLOAT_EQ(cut->getDelayPerUnit(), cutDelay) << "a shot leaves the shared cut as it was";
+    runFor(0.8);
+    EXPECT_FLOAT_EQ(slow->getSprite()->getTextureRect().origin.x, 8.0f) << "the slow arrow's second frame";
+    runFor(2.0);
+    EXPECT_EQ(scene->getChildrenCount(), 1u) << "both arrows are gone";
 
     // Refused descriptions.
     gktest::LogCapture log;

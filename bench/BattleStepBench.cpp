@@ -1,0 +1,199 @@
+// The battle step: the seeded two-camp battle of the test fixtures (sword warriors and bowmen) at 125,
+// 250 and 500 units, with 0.4 arrows in flight per unit (200 at 500 units) kept up between steps.
+// After a warm-up of 2 s in which the camps meet, 300 steps of 1/30 s are timed: the scheduler's
+// update, which runs the battlefield's step (units, AI, weapons, grid, removals) and every action
+// (walk and attack animations, arrow flights). Reported per size:
+// - step_us: microseconds per step (the median step, which a busy machine disturbs less than the mean);
+// - baseline_us: the median microseconds of a loop in the same run that only moves the same views
+//   (every unit's view and every arrow) by a step and back;
+// - time_x_baseline: step_us over baseline_us;
+// - x_half: step_us over step_us at half the units (the 500-unit run against the 250-unit one; the
+//   goal is at most 2.3, a linear step), and baseline_x_half the same for the baseline, which shows
+//   what the machine's caches and load make of twice the views;
+// - x_indexed: for the run with plain scans of the object list (argument 0), its step_us over the
+//   indexed run's of the same size;
+// - units, arrows: the living units and the arrows in flight, averaged over the timed steps.
+// Units die during the run; the step's cost follows the living ones.
+#include "AVata.h"
+#include "Battlefield.h"
+#include "Farmer.h"
+#include "GameSettings.h"
+#include "ObjectCD.h"
+#include "SeededBattle.h"
+#include "base/GEAutoreleasePool.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScheduler.h"
+#include "platform/GEEGLView.h"
+#include "platform/GEViewShell.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWarmUpSteps = 60;
+constexpr int kTimedSteps = 300;
+constexpr float kDt = 1.0f / 30.0f;
+constexpr double kArrowsPerUnit = 0.4;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The window, the GL context and the director, made once for the process.
+bool openStage() {
+    static bool open = false;
+    static std::unique_ptr<ge::GEViewShell> shell;
+    if (open) {
+        return shell != nullptr;
+    }
+    open = true;
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        return false;
+    }
+    shell = ge::GEViewShell::open(800, 480, "battle step bench");
+    if (!shell) {
+        return false;
+    }
+    ge::GEDirector::sharedDirector()->setOpenGLView(ge::GEEGLView::sharedOpenGLView());
+    return true;
+}
+
+// The views the baseline moves: every unit's and every arrow's node on the objects layer.
+void collectViews(Battlefield* field, std::vector<ge::GENode*>& views) {
+    views.clear();
+    ge::GENode* layer = field->getLayer(Battlefield::kLayerObjects);
+    ge::GEArray* children = layer != nullptr ? layer->getChildren() : nullptr;
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        views.push_back(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+    }
+}
+
+// The median step and baseline seconds of each size measured so far.
+std::map<int, std::pair<double, double>>& secondsBySize() {
+    static std::map<int, std::pair<double, double>> seconds;
+    return seconds;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_BattleStep(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    const bool indexed = state.range(1) != 0;
+    Battlefield::setIndexedSearches(indexed);
+    if (!openStage()) {
+        state.SkipWithError("no GL ES 2 context");
+        return;
+    }
+    seededbattle::applySettings();
+    seededbattle::Random::seed(20261214u);
+    Farmer::setCampCount(kCampPlayer, 0);
+    Farmer::setCampCount(kCampEnemy, 0);
+    auto* field = new Battlefield();
+    field->initGrid();
+    field->loadLayers();
+    field->onEnter();
+    field->start();
+    seededbattle::Roster roster;
+    if (!roster.load(VEXHOLD_BATTLE_FIXTURES) || !roster.deploy(field, units)) {
+        state.SkipWithError("the unit fixtures do not load");
+        field->onExit();
+        field->release();
+        return;
+    }
+    ge::GEScheduler* scheduler = ge::GEDirector::sharedDirector()->getScheduler();
+    seededbattle::ArrowSupply arrows(roster, static_cast<int>(units * kArrowsPerUnit));
+    for (int step = 0; step < kWarmUpSteps; ++step) {
+        arrows.topUp(field);
+        scheduler->update(kDt);
+    }
+
+    std::vector<double> stepSeconds;
+    std::vector<double> baselineSeconds;
+    double livingSum = 0.0;
+    double arrowSum = 0.0;
+    std::vector<ge::GENode*> views;
+    for (auto _ : state) {
+        for (int step = 0; step < kTimedSteps; ++step) {
+            arrows.topUp(field);
+            arrowSum += arrows.flying();
+            for (GameObj* object : field->getObjects()) {
+                auto* unit = dynamic_cast<Farmer*>(object);
+                livingSum += unit != nullptr && !unit->isDead() ? 1.0 : 0.0;
+            }
+            Clock::time_point start = Clock::now();
+            scheduler->update(kDt);
+            stepSeconds.push_back(secondsSince(start));
+
+            collectViews(field, views);
+            start = Clock::now();
+            for (ge::GENode* view : views) {
+                const ge::GEPoint at = view->getPosition();
+                view->setPosition(at.x + 1.0f, at.y + 1.0f);
+            }
+            for (ge::GENode* view : views) {
+                const ge::GEPoint at = view->getPosition();
+                view->setPosition(at.x - 1.0f, at.y - 1.0f);
+            }
+            baselineSeconds.push_back(secondsSince(start));
+            ge::GEPoolManager::sharedPoolManager()->pop();
+        }
+    }
+
+    const double steps = static_cast<double>(stepSeconds.size());
+    const double step = median(stepSeconds);
+    const double baseline = median(baselineSeconds);
+    state.counters["step_us"] = step * 1e6;
+    state.counters["baseline_us"] = baseline * 1e6;
+    state.counters["time_x_baseline"] = step / baseline;
+    auto same = secondsBySize().find(units);
+    if (!indexed && same != secondsBySize().end()) {
+        state.counters["x_indexed"] = step / same->second.first;
+    }
+    if (indexed) {
+        secondsBySize()[units] = {step, baseline};
+    }
+    auto half = secondsBySize().find(units / 2);
+    if (indexed && half != secondsBySize().end()) {
+        state.counters["x_half"] = step / half->second.first;
+        state.counters["baseline_x_half"] = baseline / half->second.second;
+    }
+    state.counters["units"] = livingSum / steps;
+    state.counters["arrows"] = arrowSum / steps;
+
+    field->onExit();
+    field->release();
+    ge::GEPoolManager::sharedPoolManager()->pop();
+    Farmer::setRandomSource(nullptr);
+    Battlefield::setIndexedSearches(true);
+}
+// Arguments: units, indexed searches (1) or plain scans (0). In this order: each size finds the one of
+// half its units measured before it, and the plain run the indexed one of its size.
+BENCHMARK(BM_BattleStep)
+    ->Args({125, 1})
+    ->Args({250, 1})
+    ->Args({500, 1})
+    ->Args({500, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
