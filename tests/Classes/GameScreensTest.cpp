@@ -112,8 +112,9 @@ protected:
     }
     void TearDown() override { SystemEvent::setExitFunction(nullptr); }
 
-    // Runs the host's loop until `done` holds, at most `seconds` of wall time.
-    bool runUntil(const std::function<bool()>& done, double seconds = 10.0) {
+    // Runs the host's loop until `done` holds, at most `seconds` of wall time (generous: a loaded
+    // machine under the sanitizers runs the timed screens slowly, and a passing run stops early).
+    bool runUntil(const std::function<bool()>& done, double seconds = 30.0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end || !host.step()) {
