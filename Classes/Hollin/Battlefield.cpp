@@ -571,6 +571,30 @@ void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
     }
 }
 
+int Battlefield::pickFarmerAt(float x, float y, float extra, Farmer* filter) {
+    if (filter == nullptr) {
+        return -1;
+    }
+    int picked = -1;
+    float pickedY = 0.0f;
+    for (GameObj* object : m_objects) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        if (unit == nullptr || !filter->canAttack(unit)) {
+            continue;
+        }
+        const float cx = unit->getPositionX() + unit->getBeAttackedOffsetX();
+        const float cy = unit->getPositionY() + unit->getBeAttackedOffsetY();
+        if (std::hypot(x - cx, y - cy) >= unit->getBeAttackedRadius() + extra) {
+            continue;
+        }
+        if (picked == -1 || cy < pickedY) {
+            picked = unit->getId();
+            pickedY = cy;
+        }
+    }
+    return picked;
+}
+
 // Purse ---------------------------------------------------------------------------------------------
 
 void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay) {

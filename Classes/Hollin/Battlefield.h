@@ -29,6 +29,7 @@ class GESprite;
 
 class BlockGrid;
 class BuildLayout;
+class Farmer;
 class GameObj;
 class Gate;
 class TrapButton;
@@ -211,6 +212,10 @@ public:
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp but the hero that has an AI and can attack it.
     void spreadEnmity(int victimId, float damage, int attackerId);
+    // The unit under a touch: of the units `filter` may attack, those whose hit circle (the view's hit
+    // point, its hit radius plus `extra`) holds the point; the lowest on the screen wins, the first in
+    // the object list on a tie. -1 for none (always for a null filter).
+    int pickFarmerAt(float x, float y, float extra, Farmer* filter);
 
     // Purse --------------------------------------------------------------------------------------
     void addMoney(int amount);

@@ -13,11 +13,27 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "Trap.h"
 #include "VisionMask.h"
 #include "nodes/GENode.h"
 
 #include <cstdlib>
 #include <memory>
+
+namespace {
+
+// The vision mask of a shooter that has one: a unit or a tower.
+VisionMask* visionOf(GameObj* owner) {
+    if (auto* unit = dynamic_cast<Farmer*>(owner)) {
+        return unit->getVision();
+    }
+    if (auto* tower = dynamic_cast<Trap*>(owner)) {
+        return tower->getVision();
+    }
+    return nullptr;
+}
+
+} // namespace
 
 // ---- WeaponSlot ----
 
@@ -214,11 +230,12 @@ void Weapon::attack(int targetId) {
             m_effectObjectId = effect->getObjectId();
         }
     }
-    // The enemy units that see the owner fire take it as a threat.
-    auto* shooter = dynamic_cast<Farmer*>(owner);
-    if (m_visionEnmity >= 1 && shooter != nullptr && shooter->getVision() != nullptr && field != nullptr &&
-        field->queryGrid(shooter->getGridCell(), shooter->getVision(), 1, m_ownerId, -1)) {
-        const std::shared_ptr<const std::vector<int>> found = shooter->getVision()->getResults();
+    // The enemy units that see the owner (a unit or a tower) fire take it as a threat.
+    auto* shooter = dynamic_cast<LifeObj*>(owner);
+    VisionMask* vision = visionOf(owner);
+    if (m_visionEnmity >= 1 && shooter != nullptr && vision != nullptr && field != nullptr &&
+        field->queryGrid(shooter->getGridCell(), vision, 1, m_ownerId, -1)) {
+        const std::shared_ptr<const std::vector<int>> found = vision->getResults();
         for (int id : *found) {
             auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
             if (unit != nullptr && unit->getCamp() != shooter->getCamp() && unit->getAI() != nullptr) {

@@ -1,0 +1,82 @@
+// The shipped guard tower as built: the tower the game data names loads in its binary form, and on a
+// battlefield it aims at an enemy in range, its picture's "open_fire" raises the shot, the arrow flies
+// and hits, and the tower pays its life for it.
+#include "ContentTestSupport.h"
+
+#include "../engine/nodes/SpriteTestSupport.h"
+#include "Battlefield.h"
+#include "Farmer.h"
+#include "GameLib.h"
+#include "ObjectCD.h"
+#include "TMDDescribe.h"
+#include "Trap.h"
+#include "VisionMask.h"
+#include "actions/GEActionManager.h"
+#include "base/GEAutoreleasePool.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class TowerContentTest : public spritetest::SpriteSceneTest {
+protected:
+    void SetUp() override {
+        SpriteSceneTest::SetUp();
+        access = std::make_unique<contenttest::DataFolderAccess>();
+    }
+    void TearDown() override {
+        VisionMgr::getInstance()->clear();
+        GK::clearCDCache();
+        GK::TMD::clearCache(1);
+        ge::GEPoolManager::sharedPoolManager()->pop();
+        SpriteSceneTest::TearDown();
+        access.reset();
+    }
+    std::unique_ptr<contenttest::DataFolderAccess> access;
+};
+
+TEST_F(TowerContentTest, TheArrowTowerOfTheGameDataShootsAnEnemyInRangeAndPaysForIt) {
+    ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
+    const TrapInfo* record = GameLib::getInstance()->findTrap(2);
+    ASSERT_NE(record, nullptr);
+
+    auto* field = new Battlefield();
+    scene->addChild(field);
+    field->release();
+    field->initGrid();
+    field->loadLayers();
+    auto* tower = new Trap();
+    ASSERT_TRUE(tower->loadFile(record->trap)) << record->trap;
+    EXPECT_EQ(tower->getTypeName(), "arrow_tower.TMD");
+    EXPECT_EQ(tower->getLifeMax(), 300);
+    EXPECT_EQ(tower->getTargetCamp(), kCampEnemy);
+    ASSERT_NE(tower->getCurrentWeapon(), nullptr);
+    EXPECT_FLOAT_EQ(tower->getCurrentWeapon()->getAttackRadius(), 120.0f);
+    EXPECT_FALSE(tower->getCurrentWeapon()->getAttackFly());
+    ASSERT_NE(tower->getVision(), nullptr);
+    tower->setPosition(400.0f, 200.0f);
+    field->addObject(tower);
+    auto* enemy = new Farmer(kCampEnemy);
+    enemy->setPosition(470.0f, 230.0f);
+    field->addObject(enemy);
+    tower->setActive(true);
+
+    std::srand(7);
+    ge::GEActionManager* actions = ge::GEDirector::sharedDirector()->getActionManager();
+    for (int frame = 0; frame < 150 && enemy->getLife() == enemy->getLifeMax(); ++frame) {
+        tower->update(1.0f / 30.0f);
+        actions->update(1.0f / 30.0f);
+    }
+    EXPECT_EQ(tower->getTargetId(), enemy->getId());
+    EXPECT_LT(enemy->getLife(), enemy->getLifeMax()) << "an arrow hit within five seconds";
+    EXPECT_LT(tower->getLife(), 300) << "each shot costs the tower a point of life";
+    drawFrame();
+    field->clearObjects();
+}
+
+} // namespace
