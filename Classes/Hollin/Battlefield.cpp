@@ -3,7 +3,9 @@
 #include "Achievement.h"
 #include "ActionKinds.h"
 #include "BlockGrid.h"
+#include "Build.h"
 #include "BuildLayout.h"
+#include "BuildMgr.h"
 #include "Decal.h"
 #include "DescriptionReader.h"
 #include "Expression.h"
@@ -168,6 +170,7 @@ void Battlefield::clearObjects() {
     }
     m_removalQueue.clear();
     m_trapButtons.clear();
+    BuildMgr::getInstance()->clearLevel();
 }
 
 void Battlefield::loadLayers() {
@@ -221,7 +224,12 @@ void Battlefield::update(float dt) {
 void Battlefield::updatePlotText(float) {}
 void Battlefield::checkTutorial() {}
 void Battlefield::updateGate(float) {}
-void Battlefield::checkArenaEnd() {}
+void Battlefield::checkArenaEnd() {
+    if (m_keys.settings.arenaModel && Farmer::getCampCount(kCampPlayer) < 1 &&
+        BuildMgr::getInstance()->getBuilds().empty()) {
+        missionFailed();
+    }
+}
 
 void Battlefield::updateResultCounters(float dt) {
     for (int i = 0; i < kResultCount; ++i) {
@@ -305,6 +313,11 @@ void Battlefield::sortDepth() {
 
 void Battlefield::runHalfSecondBlock(float elapsed) {
     growResources(elapsed);
+    for (int id : m_marchPathBuilds) {
+        if (auto* building = dynamic_cast<Build*>(GameObjManager::getInstance()->find(id))) {
+            building->updateMarchPath(elapsed);
+        }
+    }
 }
 
 // Objects -------------------------------------------------------------------------------------------
@@ -554,6 +567,23 @@ bool Battlefield::isPeerUnitPath(const std::string& file) {
            file.find("..") == std::string::npos && file.find('\\') == std::string::npos;
 }
 
+int Battlefield::findBuildIdAt(float x, float y, float factor) const {
+    constexpr float kTouchRaise = 21.0f;
+    for (Build* building : BuildMgr::getInstance()->getBuilds()) {
+        const float dx = building->getPositionX() + building->getCenterOffsetX() - x;
+        const float dy = building->getPositionY() + building->getCenterOffsetY() + kTouchRaise - y;
+        if (std::sqrt(dx * dx + dy * dy) < factor * building->getRadius()) {
+            return building->getId();
+        }
+    }
+    return -1;
+}
+
+Build* Battlefield::findBuildAt(float x, float y, float factor) const {
+    const int id = findBuildIdAt(x, y, factor);
+    return id == -1 ? nullptr : dynamic_cast<Build*>(GameObjManager::getInstance()->find(id));
+}
+
 void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
     const int amount = std::max(1, static_cast<int>(damage * gameSettings().extend_enmity));
     auto* victim = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(victimId));
@@ -602,6 +632,23 @@ void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int r
     m_keys.settings.goldGrowDelay = goldDelay;
     m_keys.settings.redStoneGrowUnit = redStoneUnit;
     m_keys.settings.redStoneGrowDelay = redStoneDelay;
+}
+
+void Battlefield::showMoneyGenerate(const ge::GEPoint& position, int amount) {
+    ge::GENode* hud = m_layers[kLayerHud];
+    if (hud == nullptr) {
+        return;
+    }
+    GK::Object* effect = GK::createObjectFromFile(kMoneyGenerateFile, 1);
+    if (effect == nullptr) {
+        return;
+    }
+    if (auto* label = dynamic_cast<GK::UILabelBase*>(effect->findObjectByName("gene_money", 1))) {
+        label->setText(GK::stringFormat("%d", amount));
+    }
+    effect->setPosition(position);
+    effect->applyAction();
+    hud->addChild(effect);
 }
 
 void Battlefield::addMoney(int amount) {

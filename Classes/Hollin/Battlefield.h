@@ -28,6 +28,7 @@ class GESprite;
 } // namespace ge
 
 class BlockGrid;
+class Build;
 class BuildLayout;
 class Farmer;
 class GameObj;
@@ -212,6 +213,10 @@ public:
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp but the hero that has an AI and can attack it.
     void spreadEnmity(int victimId, float damage, int attackerId);
+    // The first building of the building manager's list whose touch centre (position plus centre
+    // offsets, raised by 21) lies closer to (x, y) than factor x its radius; -1 / null for none.
+    int findBuildIdAt(float x, float y, float factor) const;
+    Build* findBuildAt(float x, float y, float factor) const;
     // The unit under a touch: of the units `filter` may attack, those whose hit circle (the view's hit
     // point, its hit radius plus `extra`) holds the point; the lowest on the screen wins, the first in
     // the object list on a tie. -1 for none (always for a null filter).
@@ -229,12 +234,20 @@ public:
     bool isMoneyGained() const { return m_moneyGained; }
     void clearMoneyGained() { m_moneyGained = false; }
     void setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay);
+    // The income effect of a building: "picture/money_generate.TMD" with the amount in its "gene_money"
+    // label, at the position on the heads-up layer; nothing without that layer or that file.
+    void showMoneyGenerate(const ge::GEPoint& position, int amount);
+    static constexpr const char* kMoneyGenerateFile = "picture/money_generate.TMD";
     std::vector<TrapButton*>& getTrapButtons() { return m_trapButtons; }
     static ShiftyNumber& moneyCounter();
     static ShiftyNumber& redStoneCounter();
 
     // Pause and mission end ----------------------------------------------------------------------
     void missionFailed();
+    // The stronghold's life in percent for the heads-up bar; the bar itself comes with the heads-up
+    // display, until then the value is kept.
+    void setStrongholdLifePercent(float percent) { m_strongholdLifePercent = percent; }
+    float getStrongholdLifePercent() const { return m_strongholdLifePercent; }
     void missionCompleted();
     void updateEndDelay(float dt);
     void setPaused(bool paused, bool showPanel, bool toggleHud);
@@ -269,6 +282,8 @@ public:
     const std::string& getLevelPath() const { return m_levelPath; }
     const std::string& getLevelName() const { return m_keys.name; }
     const LevelSettings& getSettings() const { return m_keys.settings; }
+    // The level load fills the settings; a field built by code (tools, tests) sets them here.
+    void setSettings(const LevelSettings& settings) { m_keys.settings = settings; }
     const std::string& getNextPath() const { return m_keys.next; }
     float getNextMapX() const { return m_keys.nextMapX; }
     float getNextMapY() const { return m_keys.nextMapY; }
@@ -382,6 +397,7 @@ private:
     int m_heroLevel = 1;
     int m_heroExp = 0;
     int m_reliveSeconds = 0;
+    float m_strongholdLifePercent = 100.0f;
     float m_arenaLifeFactor = 0.0f;
     float m_arenaDamageFactor = 0.0f;
 };

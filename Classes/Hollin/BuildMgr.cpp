@@ -1,9 +1,13 @@
 #include "BuildMgr.h"
 
+#include "Battlefield.h"
+#include "Build.h"
 #include "Log.h"
 #include "ObjectCD.h"
 #include "RequiredValues.h"
 #include "StringUtils.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -93,4 +97,90 @@ std::string BuildMgr::getNextLevelFile(const std::string& type, int level, bool 
 const BuildMgr::LevelupEntry* BuildMgr::findEntry(const std::string& type) const {
     auto found = m_levelups.find(type);
     return found == m_levelups.end() ? nullptr : &found->second;
+}
+
+// Commands --------------------------------------------------------------------------------------------
+
+bool BuildMgr::upgradeBuild(Build* building, bool special) {
+    if (building == nullptr || !building->isIdle()) {
+        return false;
+    }
+    const std::string next = getNextLevelFile(building->getBuildType(), building->getLevel(), special);
+    if (next.empty()) {
+        return false;
+    }
+    GameObj::sendMessageTo(building->getId(), -1, GOMSG_UPGRADE_START, 0, reinterpret_cast<intptr_t>(&next));
+    return building->getUpgradeClock() != nullptr;
+}
+
+bool BuildMgr::repairBuild(Build* building) {
+    if (building == nullptr || !building->isIdle()) {
+        return false;
+    }
+    GameObj::sendMessageTo(building->getId(), -1, GOMSG_REPAIR_START, 0, 0);
+    return building->getRepairClock() != nullptr;
+}
+
+bool BuildMgr::upgradePopulation(Build* building) {
+    if (building == nullptr || !building->isIdle()) {
+        return false;
+    }
+    GameObj::sendMessageTo(building->getId(), -1, GOMSG_POPULATION_START, 0, 0);
+    return building->getPopulationClock() != nullptr;
+}
+
+bool BuildMgr::replaceWithUpgrade(Build* old, const std::string& file) {
+    Battlefield* field = Battlefield::current();
+    if (old == nullptr || field == nullptr) {
+        return false;
+    }
+    auto* next = new Build();
+    if (!next->init(file)) {
+        delete next;
+        return false;
+    }
+    field->addObject(next);
+    addBuild(next);
+    next->attachToBase(old->getSiteId());
+    next->setPosition(old->getPositionX(), old->getPositionY());
+    next->setPutPoint(old->getPutPointX(), old->getPutPointY());
+    next->setRallyPoint(old->getRallyPoint());
+    next->setProducedUnits(old->getProducedUnits());
+    next->setWaypoints(old->getWaypoints());
+    next->setPopulation(old->getPopulation());
+    next->setProduceLevel(old->getProduceLevel());
+    next->setValue(static_cast<int>(double(old->getValue()) * 1.5));
+    next->announceUpgrade();
+    removeBuild(old);
+    field->removeObject(old, true, true);
+    return true;
+}
+
+// Lists -----------------------------------------------------------------------------------------------
+
+void BuildMgr::addBuild(Build* building) {
+    if (building != nullptr && std::find(m_builds.begin(), m_builds.end(), building) == m_builds.end()) {
+        m_builds.push_back(building);
+    }
+}
+
+void BuildMgr::removeBuild(Build* building) {
+    m_builds.remove(building);
+}
+
+void BuildMgr::addSite(BuildBase* site) {
+    if (site != nullptr && std::find(m_sites.begin(), m_sites.end(), site) == m_sites.end()) {
+        m_sites.push_back(site);
+    }
+}
+
+void BuildMgr::removeSite(BuildBase* site) {
+    m_sites.remove(site);
+}
+
+void BuildMgr::clearLevel() {
+    m_builds.clear();
+    m_sites.clear();
+    m_selectedSiteId = -1;
+    m_selectedBuildId = -1;
 }

@@ -1,12 +1,18 @@
 #pragma once
-// BuildMgr: the manager of the buildings of the running level. Here: the level-up table read once at
-// start-up from "build/levelup.build", which names the description file of every building's next
-// level. One instance, created on first use and kept for the process.
+// BuildMgr: the manager of the buildings of the running level: the level-up table read once at start-up
+// from "build/levelup.build" (the description file of every building's next level), the lists of the
+// level's buildings and build sites, the selected site and building, and the upgrade, repair and
+// population commands. One instance, created on first use and kept for the process. The lists only
+// point at objects the battlefield owns; a building takes itself off the list when it goes.
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
+
+class Build;
+class BuildBase;
 
 class BuildMgr {
 public:
@@ -36,8 +42,41 @@ public:
     std::string getNextLevelFile(const std::string& type, int level, bool special) const;
     const LevelupEntry* findEntry(const std::string& type) const;
 
+    // Commands of the battle layer; each returns whether the building's clock started, so that the
+    // caller charges only then. Refused for a building that is busy (a clock runs); the upgrade also for
+    // a type without a row and a building at its top level.
+    bool upgradeBuild(Build* building, bool special);
+    bool repairBuild(Build* building);
+    bool upgradePopulation(Build* building);
+    // The next level made from `file` takes the old building's place, site, points, units, population
+    // and produce level, with 1.5 times its value; the old one leaves the field at once without dying.
+    // A file that does not load leaves the old building in place (false).
+    bool replaceWithUpgrade(Build* old, const std::string& file);
+
+    // The level's buildings, in the order they were added.
+    void addBuild(Build* building);
+    void removeBuild(Build* building);
+    const std::list<Build*>& getBuilds() const { return m_builds; }
+    // The level's build sites, in layout order.
+    void addSite(BuildBase* site);
+    void removeSite(BuildBase* site);
+    const std::list<BuildBase*>& getSites() const { return m_sites; }
+    // Empties both lists and the selection when the level is torn down.
+    void clearLevel();
+
+    // Written by the battle layer: the site whose build menu is open and the building whose menu is
+    // open; -1 for none (0 is a real id).
+    int getSelectedSiteId() const { return m_selectedSiteId; }
+    void setSelectedSiteId(int id) { m_selectedSiteId = id; }
+    int getSelectedBuildId() const { return m_selectedBuildId; }
+    void setSelectedBuildId(int id) { m_selectedBuildId = id; }
+
 private:
     BuildMgr() = default;
 
     std::map<std::string, LevelupEntry> m_levelups;
+    std::list<Build*> m_builds;
+    std::list<BuildBase*> m_sites;
+    int m_selectedSiteId = -1;
+    int m_selectedBuildId = -1;
 };

@@ -133,8 +133,12 @@ void SkillButton::startCooldown() {
 }
 
 void SkillButton::sweepFinished() {
+    // The end callback may take the button off its layer (a building's clock ends its building); the
+    // button stays alive until both calls have returned.
+    retain();
     onCooldownEnd();
     endCooldown();
+    release();
 }
 
 void SkillButton::endCooldown() {

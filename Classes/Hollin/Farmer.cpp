@@ -4,6 +4,7 @@
 #include "Battlefield.h"
 #include "Blood.h"
 #include "Buff.h"
+#include "Build.h"
 #include "Experience.h"
 #include "GameLib.h"
 #include "GameSettings.h"
@@ -481,6 +482,50 @@ void Farmer::setGuardPoint(float x, float y) {
     m_guardY = y;
 }
 
+void Farmer::walkToRally(bool forced) {
+    auto* home = dynamic_cast<Build*>(GameObjManager::getInstance()->find(m_homeId));
+    if (home == nullptr) {
+        return;
+    }
+    // A body under one point wide gets no jitter (the remainder would divide by zero).
+    const int r = static_cast<int>(m_radius);
+    const float jitterX = r >= 1 ? float(roll() % r - r / 2) : 0.0f;
+    const float jitterY = r >= 1 ? float(roll() % r - r / 2) : 0.0f;
+    const ge::GEPoint& rally = home->getRallyPoint();
+    setGuardPoint(rally.x + jitterX, rally.y + jitterY);
+    if (m_ai == nullptr) {
+        return;
+    }
+    m_ai->clearEnmity();
+    m_ai->addJob(new MoveJobEx(forced, rally.x, rally.y, jitterX, jitterY), true, true);
+}
+
+bool Farmer::replaceForUpgrade(int buildingId) {
+    m_homeId = buildingId;
+    auto* home = dynamic_cast<Build*>(GameObjManager::getInstance()->find(buildingId));
+    Battlefield* field = Battlefield::current();
+    if (home == nullptr || field == nullptr) {
+        return true;
+    }
+    auto* successor = new Farmer(home->getUnitCamp());
+    successor->setHomeId(m_homeId);
+    if (!successor->loadFile(home->getUnitFile())) {
+        delete successor;
+        return false;
+    }
+    successor->setLevel(home->getProduceLevel());
+    field->addObject(successor);
+    home->addProducedUnit(successor->getId());
+    successor->setPosition(getPositionX(), getPositionY());
+    if (m_avata != nullptr && successor->getAvata() != nullptr) {
+        successor->getAvata()->currentAction = m_avata->currentAction;
+        successor->getAvata()->playAnim(0);
+    }
+    sendMessage(successor->getId(), GOMSG_GO_RALLY, 0, 0);
+    field->removeObject(this, true, true);
+    return true;
+}
+
 void Farmer::getGuardPoint(float* x, float* y) {
     *x = m_guardX == -1.0f ? getPositionX() : m_guardX;
     *y = m_guardY == -1.0f ? getPositionY() : m_guardY;
@@ -732,6 +777,15 @@ int Farmer::onMessage(const GameObjMessage* message) {
             m_exp += message->p1;
         }
         break;
+    case GOMSG_GO_RALLY:
+        walkToRally(false);
+        break;
+    case GOMSG_MARCH_RALLY:
+        walkToRally(true);
+        break;
+    case GOMSG_HOME_UPGRADED:
+        // On success this unit has left the field: nothing of it is touched afterwards.
+        return replaceForUpgrade(message->p1) ? 1 : 0;
     case GOMSG_HOME_LOST:
         m_homeId = -1;
         reloadBloodbar();

@@ -120,6 +120,12 @@ public:
     void blink(float seconds);
     void setExp(int value);
     void setGuardPoint(float x, float y);
+    // Walks to the home building's rally point (with a jitter of the body's size) and guards it there;
+    // a forced walk ignores enemies on the way.
+    void walkToRally(bool forced);
+    // The home building was upgraded to the building `buildingId`: a unit of its unit file takes this
+    // unit's place and this one leaves the field. False when the new unit does not load.
+    bool replaceForUpgrade(int buildingId);
     void setLevel(int value);
     void setMoveSpeed(float value) { m_moveSpeed = value > 0.0f ? value : 0.0f; }
     void setFollowTarget(int id);
