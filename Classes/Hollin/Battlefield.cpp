@@ -3,6 +3,7 @@
 #include "Achievement.h"
 #include "ActionKinds.h"
 #include "BlockGrid.h"
+#include "BuildBase.h"
 #include "Build.h"
 #include "BuildLayout.h"
 #include "BuildMgr.h"
@@ -582,6 +583,25 @@ int Battlefield::findBuildIdAt(float x, float y, float factor) const {
 Build* Battlefield::findBuildAt(float x, float y, float factor) const {
     const int id = findBuildIdAt(x, y, factor);
     return id == -1 ? nullptr : dynamic_cast<Build*>(GameObjManager::getInstance()->find(id));
+}
+
+int Battlefield::findBuildBaseIdAt(float x, float y) const {
+    constexpr float kTouchRaise = 15.0f;
+    constexpr float kTouchRadius = 45.0f;
+    for (BuildBase* site : BuildMgr::getInstance()->getSites()) {
+        if (!site->isFree()) {
+            continue;
+        }
+        if (std::hypot(site->getPositionX() - x, site->getPositionY() + kTouchRaise - y) < kTouchRadius) {
+            return site->getId();
+        }
+    }
+    return -1;
+}
+
+BuildBase* Battlefield::findBuildBaseAt(float x, float y) const {
+    const int id = findBuildBaseIdAt(x, y);
+    return id == -1 ? nullptr : dynamic_cast<BuildBase*>(GameObjManager::getInstance()->find(id));
 }
 
 void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {

@@ -1,12 +1,14 @@
-// The shipped guard tower as built: the tower the game data names loads in its binary form, and on a
-// battlefield it aims at an enemy in range, its picture's "open_fire" raises the shot, the arrow flies
-// and hits, and the tower pays its life for it.
+// The shipped guard tower and build site as built: the tower the game data names loads in its binary
+// form, and on a battlefield it aims at an enemy in range, its picture's "open_fire" raises the shot, the
+// arrow flies and hits, and the tower pays its life for it; a site shows its picture and its clock.
 #include "ContentTestSupport.h"
 
 #include "../engine/nodes/SpriteTestSupport.h"
 #include "Battlefield.h"
+#include "BuildBase.h"
 #include "Farmer.h"
 #include "GameLib.h"
+#include "GameSettings.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "Trap.h"
@@ -40,8 +42,14 @@ protected:
     std::unique_ptr<contenttest::DataFolderAccess> access;
 };
 
-TEST_F(TowerContentTest, TheArrowTowerOfTheGameDataShootsAnEnemyInRangeAndPaysForIt) {
+TEST_F(TowerContentTest, TheArrowTowerShootsAnEnemyInRangeAndASiteRunsItsClock) {
     ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
+    GK::ObjectCD* config = GK::loadCDFile("cfg/game.cfg", 0);
+    ASSERT_NE(config, nullptr);
+    std::string failure;
+    const bool configured = gameSettings().load(*config, failure);
+    GK::freeCD(config);
+    ASSERT_TRUE(configured) << failure;
     const TrapInfo* record = GameLib::getInstance()->findTrap(2);
     ASSERT_NE(record, nullptr);
 
@@ -50,6 +58,7 @@ TEST_F(TowerContentTest, TheArrowTowerOfTheGameDataShootsAnEnemyInRangeAndPaysFo
     field->release();
     field->initGrid();
     field->loadLayers();
+    drawFrame(); // the scene starts running, and with it the tower's picture
     auto* tower = new Trap();
     ASSERT_TRUE(tower->loadFile(record->trap)) << record->trap;
     EXPECT_EQ(tower->getTypeName(), "arrow_tower.TMD");
@@ -74,7 +83,17 @@ TEST_F(TowerContentTest, TheArrowTowerOfTheGameDataShootsAnEnemyInRangeAndPaysFo
     }
     EXPECT_EQ(tower->getTargetId(), enemy->getId());
     EXPECT_LT(enemy->getLife(), enemy->getLifeMax()) << "an arrow hit within five seconds";
-    EXPECT_LT(tower->getLife(), 300) << "each shot costs the tower a point of life";
+    EXPECT_LT(tower->getLife(), 300) << "each shot costs the tower life (its defence leaves the minimum damage)";
+    drawFrame();
+
+    // A build site of the shipped picture runs a construction clock of the shipped pictures.
+    auto* site = new BuildBase();
+    ASSERT_TRUE(site->loadDisplay("build/site/build_site.gk"));
+    site->setPosition(200.0f, 300.0f);
+    field->addObject(site);
+    ASSERT_EQ(BuildBase::orderBuild(site->getId(), 0.0f, BuildOrder{"build/none.cfg", 0}), 1);
+    ASSERT_NE(site->getClock(), nullptr);
+    EXPECT_NE(site->getClock()->getProgress(), nullptr);
     drawFrame();
     field->clearObjects();
 }
