@@ -9,7 +9,6 @@
 #include "Farmer.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
-#include "TMDWriter.h"
 #include "Trap.h"
 #include "VisionMask.h"
 #include "actions/GEActionManager.h"
@@ -67,21 +66,6 @@ std::string solidPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint
     return png;
 }
 
-// The binary description of CD text; "" when the text does not read.
-std::string compile(const std::string& path) {
-    GK::ObjectCD* tree = GK::loadCDFile(path.c_str(), 0);
-    if (tree == nullptr) {
-        return "";
-    }
-    GK::TMD::Describe describe;
-    describe.loadFromCD(tree);
-    GK::freeCD(tree);
-    GK::convertGK2TMD(describe.getRoot());
-    std::string bytes;
-    GK::TMD::writeTMD(describe.getRoot(), bytes);
-    return bytes;
-}
-
 void writeText(const char* name, const std::string& text) {
     fuzzsupport::writeScratchFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
@@ -101,7 +85,7 @@ void writeResources() {
     writeText("ui/blood_bar/bb_tower.cd", "<begin=Root>\nname=bb_tower\n<begin=Sprite>\nname=slot\n"
                                           "path=./slot.png\n<end>\n<begin=Sprite>\nname=bar\npath=./bar.png\n<end>\n"
                                           "<end>\n");
-    writeText(Trap::kBloodBarFile, compile("ui/blood_bar/bb_tower.cd"));
+    writeText(Trap::kBloodBarFile, fuzzsupport::compileDescription("ui/blood_bar/bb_tower.cd"));
 }
 
 } // namespace
@@ -118,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     if (bytes.compare(0, 4, "TMD ") != 0) {
         writeText("trap/input.cd", bytes);
-        bytes = compile("trap/input.cd");
+        bytes = fuzzsupport::compileDescription("trap/input.cd");
     }
     writeText("trap/input.TMD", bytes);
 

@@ -8,6 +8,7 @@
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "StringUtils.h"
+#include "Teach.h"
 
 #include <cmath>
 #include <cstring>
@@ -57,6 +58,7 @@ void BuildCreateClock::onCooldownEnd() {
 BuildBase::BuildBase() = default;
 
 BuildBase::~BuildBase() {
+    BuildMgr::getInstance()->removeSite(this);
     dropClock();
     if (m_display != nullptr) {
         m_display->release();
@@ -205,5 +207,8 @@ void BuildBase::finishConstruction(int cost, const std::string* buildFile) {
     building->setPopulation(building->getDefaultPopulation());
     if (m_display != nullptr) {
         m_display->setVisible(false);
+    }
+    if (Teach::getInstance()->isType4or5()) {
+        Teach::getInstance()->check(building);
     }
 }

@@ -53,7 +53,7 @@ public:
     static constexpr float kDefaultBuildSeconds = 10.0f;
 
     BuildBase();
-    // Lets the picture go and takes a running clock off its layer.
+    // Leaves the manager's site list, lets the picture go and takes a running clock off its layer.
     ~BuildBase() override;
 
     // The picture made from its description (through the cache), its actions started and its triggers
@@ -67,8 +67,8 @@ public:
     void detachNode() override;
     // 12: shown again. 23 (p1 the build time's float bits, p2 a BuildOrder): 1 when the clock now runs,
     // 0 when refused (a clock runs already, no order, the clock cannot be made). 24 (p1 the cost, p2 the
-    // building file): the building is raised; one that does not load is refunded and the site stays
-    // free. Every other message: 0.
+    // building file): the building is raised (and told to a tutorial step waiting for one); one that
+    // does not load is refunded and the site stays free. Every other message: 0.
     int onMessage(const GameObjMessage* message) override;
     void update(float) override {}
 

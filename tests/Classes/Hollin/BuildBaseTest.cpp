@@ -7,6 +7,7 @@
 #include "Farmer.h"
 #include "LogCapture.h"
 #include "Object.h"
+#include "Teach.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEScheduler.h"
 
@@ -146,9 +147,15 @@ TEST_F(BuildBaseTest, ARaisedBuildingTakesTheSitesPlaceAndNumberAndItsFallShowsT
     HeldBattlefield field;
     BuildBase* barracksSite = site(field.get(), 7);
     BuildBase* mineSite = site(field.get(), 8, 300.0f, 100.0f);
+    // A tutorial step waits for a gold building: the barracks does not end it, the mine does.
+    Teach::getInstance()->beginTeach(-1, {{"teach_type", "4"}});
     ASSERT_EQ(BuildBase::orderBuild(barracksSite->getId(), 2.0f, BuildOrder{"build/test/barracks.cfg", 40}), 1);
-    ASSERT_EQ(BuildBase::orderBuild(mineSite->getId(), 2.0f, BuildOrder{"build/test/mine.cfg", 25}), 1);
+    ASSERT_EQ(BuildBase::orderBuild(mineSite->getId(), 3.0f, BuildOrder{"build/test/mine.cfg", 25}), 1);
     run(2.25f);
+    EXPECT_NE(buildingOn(barracksSite), nullptr);
+    EXPECT_TRUE(Teach::getInstance()->isTeaching());
+    run(1.0f);
+    EXPECT_FALSE(Teach::getInstance()->isTeaching());
 
     Build* barracks = buildingOn(barracksSite);
     Build* mine = buildingOn(mineSite);

@@ -1,6 +1,7 @@
 #include "Trap.h"
 
 #include "../../engine/nodes/DirectorFixture.h"
+#include "AI.h"
 #include "BattlefieldTestSupport.h"
 #include "EventReceiver.h"
 #include "Farmer.h"
@@ -58,9 +59,12 @@ std::string towerText(const std::map<std::string, std::string>& values = {}, con
     }
     if (slot.empty() && values.count("WeaponSlot") == 0) {
         const std::string fly = values.count("attack_fly") != 0 ? values.at("attack_fly") : "false";
+        const std::string seen = values.count("vision_enmity") != 0 ? values.at("vision_enmity") : "0";
         text += "<begin=WeaponSlot>\nname=slot\n<begin=SlotItem>\nname=item\nprobability=10\n<begin=Weapon>\n"
                 "name=bow\ntype=1\nicon_normal=\nicon_selected=\nicon_stencil=\neffect=\nprepare_effect=\n"
-                "vision_enmity=0\nEASCF=false\ndamage_min=7\ndamage_max=7\nsingle_target=true\naddition_enmity=0\n"
+                "vision_enmity=" +
+                seen +
+                "\nEASCF=false\ndamage_min=7\ndamage_max=7\nsingle_target=true\naddition_enmity=0\n"
                 "anim=2\nattack_radius=40\nattack_cd=1\nattack_fly=" +
                 fly +
                 "\nfire_sound=\n<begin=SwordBullet>\nname=shot\nbuff_ratio=0\nmulti_hurt=false\n<end>\n<end>\n"
@@ -352,11 +356,15 @@ TEST_F(TrapTest, AnArmedTowerFiresOnItsPicturesEventAndPaysItsLifePerShot) {
 
 TEST_F(TrapTest, TheFireEventFindsItsTowerByIdAndHitsPassRestrainAndDefence) {
     HeldBattlefield field;
-    Trap* trap = tower(towerText({{"defense", "5"}, {"max_life", "100"}}));
+    Trap* trap = tower(towerText({{"defense", "5"}, {"max_life", "100"}, {"vision_enmity", "6"}}));
     ASSERT_NE(trap, nullptr);
     FakeLife* enemy = unitAt(120.0f, 100.0f);
     field->addObject(trap);
     field->addObject(enemy);
+    // An enemy unit that sees the tower shoot takes it as a threat.
+    auto* watcher = new Flyer(90.0f, 110.0f);
+    watcher->setAI(new AI(watcher->getAIDelegate()));
+    field->addObject(watcher);
     trap->setActive(true);
     trap->setTargetId(enemy->getId());
 
@@ -371,6 +379,8 @@ TEST_F(TrapTest, TheFireEventFindsItsTowerByIdAndHitsPassRestrainAndDefence) {
     other.eventId = 2;
     EXPECT_TRUE(GK::dispatchEvent(archer->getObjectId(), fire)) << "found through the parents";
     EXPECT_EQ(enemy->hits, 1);
+    ASSERT_EQ(watcher->getAI()->getEnmity().size(), 1u);
+    EXPECT_EQ(watcher->getAI()->getTopTarget(), trap->getId());
     EXPECT_TRUE(GK::dispatchEvent(archer->getObjectId(), other));
     EXPECT_EQ(enemy->hits, 1);
     GK::Object* stray = GK::createObjectFromFile("tower/look.gk", 0);
