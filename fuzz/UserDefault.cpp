@@ -8,7 +8,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+namespace {
+
+size_t entriesIn(const std::string& folder) {
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string home = fuzzsupport::scratchFolder() + "home/";
@@ -20,13 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store->getIntegerForKey("rank", 0);
     store->getBoolForKey("IsVoted", false);
     store->setStringForKey("name", name + " & <again>");
+    store->setIntegerForKey("rank", 6);
+    store->flush();
+    // Changes after a flush are checked element by element before the next write.
+    store->setStringForKey("name", "second <flush> & \"quotes\"");
     store->setIntegerForKey("rank", 7);
     store->flush();
     ge::GEUserDefault::purgeSharedUserDefault();
 
-    // The store written above must read back as it was left.
+    // The store written above must read back as it was left, strictly: nothing more is set aside.
+    const size_t entries = entriesIn(home);
     store = ge::GEUserDefault::sharedUserDefault();
-    if (store->getIntegerForKey("rank", 0) != 7) {
+    if (store->getIntegerForKey("rank", 0) != 7 ||
+        store->getStringForKey("name", "") != "second <flush> & \"quotes\"" || entriesIn(home) != entries) {
         __builtin_trap();
     }
     ge::GEUserDefault::purgeSharedUserDefault();

@@ -1,8 +1,9 @@
 // artgen: draws placeholder pictures and sprite sheets from CD sources, the same pixels on every run.
 //   artgen <source> <output.png>     a "Picture" source: the picture
-//   artgen <source> <output.plist>   a "SpriteSheet" source: its property list (sprite-sheet format 2),
-//                                  naming the texture beside it (the output's name with ".png")
-//   artgen <source> <output.png>     a "SpriteSheet" source: its texture
+//   artgen <source> <output.plist> <output.png>
+//                                    a "SpriteSheet" source: its property list (sprite-sheet format 2),
+//                                    naming the texture beside it (the list's name with ".png"), and its
+//                                    texture, from one drawing; either may be made alone
 // A picture, and each frame of a sheet, is drawn by its shape children in order (see content/README.md
 // for the keys): Rect, Frame, Ellipse, Gradient, Checker. A shape covers the whole picture or
 // frame unless it is given a place and size.
@@ -19,7 +20,6 @@ namespace {
 
 using tools::Canvas;
 using tools::Color;
-using tools::endsWith;
 using tools::SourceReader;
 
 constexpr int kMaxSide = 4096;
@@ -243,7 +243,7 @@ std::string sheetPropertyList(const std::vector<SheetFrame>& frames, const Sheet
     return xml;
 }
 
-int makePicture(const GK::ObjectCD& input, const std::string& output) {
+int makePicture(const GK::ObjectCD& input, const std::vector<std::string>& outputs) {
     SourceReader reader(input);
     int width = 0;
     int height = 0;
@@ -254,31 +254,33 @@ int makePicture(const GK::ObjectCD& input, const std::string& output) {
     }
     Canvas canvas(width, height);
     drawShapes(canvas, input, 0, reader);
-    return reader.ok() && canvas.writePNG(output) ? 0 : 1;
+    return reader.ok() && canvas.writePNG(outputs[0]) ? 0 : 1;
 }
 
-int makeSheet(const GK::ObjectCD& input, const std::string& output) {
+// The property list (outputs[0]) and the texture (outputs[1]) of one drawing of the frames.
+int makeSheet(const GK::ObjectCD& input, const std::vector<std::string>& outputs) {
     std::vector<SheetFrame> frames;
     SheetLayout layout;
     if (!drawSheetFrames(input, frames) || !layOutSheet(input, frames, layout)) {
         return 1;
     }
-    if (endsWith(output, ".plist")) {
-        const std::string name = tools::fileNameOf(output);
-        const std::string texture = name.substr(0, name.size() - 6) + ".png";
-        return tools::writeFile(output, sheetPropertyList(frames, layout, texture)) ? 0 : 1;
+    const std::string& list = outputs[0];
+    if (!list.empty() && !tools::writeFile(list, sheetPropertyList(frames, layout, tools::siblingPictureName(list)))) {
+        return 1;
+    }
+    if (outputs[1].empty()) {
+        return 0;
     }
     Canvas texture(layout.width, layout.height);
     for (size_t i = 0; i < frames.size(); ++i) {
         texture.copyFrom(frames[i].picture, layout.places[i].x, layout.places[i].y);
     }
-    return texture.writePNG(output) ? 0 : 1;
+    return texture.writePNG(outputs[1]) ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::runGenerator(
-        "artgen", argc, argv,
-        {{"Picture", ".png", makePicture}, {"SpriteSheet", ".plist", makeSheet}, {"SpriteSheet", ".png", makeSheet}});
+    return tools::runGenerator("artgen", argc, argv,
+                               {{"Picture", {".png"}, makePicture}, {"SpriteSheet", {".plist", ".png"}, makeSheet}});
 }

@@ -31,12 +31,6 @@ bool cellValue(char c, uint8_t* value) {
     return true;
 }
 
-void appendLittleEndian32(std::string& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,8 +82,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string bytes;
-    appendLittleEndian32(bytes, static_cast<uint32_t>(rows.size()));
-    appendLittleEndian32(bytes, static_cast<uint32_t>(rows.front().size()));
+    tools::appendLittleEndian(bytes, static_cast<uint32_t>(rows.size()), 4);
+    tools::appendLittleEndian(bytes, static_cast<uint32_t>(rows.front().size()), 4);
     for (const std::string& row : rows) {
         bytes += row;
     }

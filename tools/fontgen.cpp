@@ -1,7 +1,9 @@
 // fontgen: renders glyphs of an installed font (DejaVu) with FreeType, the same pixels on every run.
-//   fontgen <source> <output.fnt>   a "BitmapFont" source: the font description (BMFont text format),
-//                                 naming its page beside it (the output's name with ".png")
-//   fontgen <source> <output.png>   a "BitmapFont" source: its page, every glyph packed in rows
+//   fontgen <source> <output.fnt> <output.png>
+//                                 a "BitmapFont" source: the font description (BMFont text format),
+//                                 naming its page beside it (the description's name with ".png"), and
+//                                 the page, every glyph packed in rows, from one rendering; either may
+//                                 be made alone
 //   fontgen <source> <output.png>   a "CharMap" source: a character map for atlas labels, one cell per
 //                                 character in code order, the glyphs centred in their cells
 // The font is named by its PostScript name ("DejaVuSans", "DejaVuSans-Bold") and must be installed:
@@ -24,7 +26,6 @@ namespace {
 
 using tools::Canvas;
 using tools::Color;
-using tools::endsWith;
 using tools::SourceReader;
 
 constexpr int kMaxPageSide = 4096;
@@ -282,23 +283,28 @@ std::string fontDescription(const FontLayout& layout, const std::string& pageNam
     return text;
 }
 
-int makeFont(const GK::ObjectCD& input, const std::string& output) {
+// The description (outputs[0]) and the page (outputs[1]) of one rendering of the glyphs.
+int makeFont(const GK::ObjectCD& input, const std::vector<std::string>& outputs) {
     FontLayout layout;
     if (!layOutFont(input, layout)) {
         return 1;
     }
-    if (endsWith(output, ".fnt")) {
-        const std::string name = tools::fileNameOf(output);
-        return tools::writeFile(output, fontDescription(layout, name.substr(0, name.size() - 4) + ".png")) ? 0 : 1;
+    const std::string& description = outputs[0];
+    if (!description.empty() &&
+        !tools::writeFile(description, fontDescription(layout, tools::siblingPictureName(description)))) {
+        return 1;
+    }
+    if (outputs[1].empty()) {
+        return 0;
     }
     Canvas page(layout.pageWidth, layout.pageHeight);
     for (size_t i = 0; i < layout.glyphs.size(); ++i) {
         page.copyFrom(layout.glyphs[i].picture, layout.places[i].x, layout.places[i].y);
     }
-    return page.writePNG(output) ? 0 : 1;
+    return page.writePNG(outputs[1]) ? 0 : 1;
 }
 
-int makeCharMap(const GK::ObjectCD& object, const std::string& output) {
+int makeCharMap(const GK::ObjectCD& object, const std::vector<std::string>& outputs) {
     SourceReader reader(object);
     FontSource input = readFontSource(reader);
     std::vector<uint32_t> codes = readCharacters(reader);
@@ -339,13 +345,12 @@ int makeCharMap(const GK::ObjectCD& object, const std::string& output) {
         }
         drawGlyph(map, slot->bitmap, static_cast<int>(i) * cellWidth + left, top, input.color);
     }
-    return map.writePNG(output) ? 0 : 1;
+    return map.writePNG(outputs[0]) ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::runGenerator(
-        "fontgen", argc, argv,
-        {{"BitmapFont", ".fnt", makeFont}, {"BitmapFont", ".png", makeFont}, {"CharMap", ".png", makeCharMap}});
+    return tools::runGenerator("fontgen", argc, argv,
+                               {{"BitmapFont", {".fnt", ".png"}, makeFont}, {"CharMap", {".png"}, makeCharMap}});
 }

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     keepLanguageReferences(source);
-    tools::CDTree tree = tools::parseSource(sourcePath, source);
+    GK::OwnedCD tree = tools::parseSource(sourcePath, source);
     if (!tree) {
         return 1;
     }

@@ -15,6 +15,7 @@
 
 namespace {
 
+using tools::appendLittleEndian;
 using tools::SourceReader;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -189,12 +190,6 @@ void mixNote(const Note& note, int rate, std::vector<double>& mix, uint32_t& noi
     }
 }
 
-void appendLittleEndian(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
 std::string wavFile(const std::vector<double>& mix, int rate, double gain) {
     const uint32_t dataBytes = static_cast<uint32_t>(mix.size() * 2);
     std::string out = "RIFF";
@@ -217,7 +212,7 @@ std::string wavFile(const std::vector<double>& mix, int rate, double gain) {
     return out;
 }
 
-int makeSound(const GK::ObjectCD& input, const std::string& output) {
+int makeSound(const GK::ObjectCD& input, const std::vector<std::string>& outputs) {
     SourceReader reader(input);
     int rate = 22050;
     double volume = 0.8;
@@ -265,11 +260,11 @@ int makeSound(const GK::ObjectCD& input, const std::string& output) {
     for (const Note& note : notes) {
         mixNote(note, rate, mix, noise);
     }
-    return tools::writeFile(output, wavFile(mix, rate, volume)) ? 0 : 1;
+    return tools::writeFile(outputs[0], wavFile(mix, rate, volume)) ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::runGenerator("tonegen", argc, argv, {{"Sound", ".wav", makeSound}});
+    return tools::runGenerator("tonegen", argc, argv, {{"Sound", {".wav"}, makeSound}});
 }

@@ -25,7 +25,9 @@
 #include "GameObj.h"
 #include "GameSettings.h"
 #include "GlobalEffect.h"
+#include "Hero.h"
 #include "Log.h"
+#include "NetworkClients.h"
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "Restrain.h"
@@ -34,6 +36,7 @@
 #include "actions/GEActionInstant.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
+#include "text/GEMenuItemSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +70,14 @@ bool insideField(float x, float y) {
     return x >= 0.0f && x < Battlefield::kFieldWidth && y >= 0.0f && y < Battlefield::kFieldHeight;
 }
 
+// A touch mask of the tutorial never outlives the battle it was shown in.
+void removeLayerMask() {
+    GK::EventData event;
+    event.eventId = kSystemEventRemoveLayerMask;
+    event.eventTarget = "system";
+    GK::dispatchEvent(-1, event);
+}
+
 } // namespace
 
 NextLevelInfo& NextLevelInfo::instance() {
@@ -96,10 +107,7 @@ Battlefield::~Battlefield() {
     if (g_current == this) {
         g_current = nullptr;
     }
-    GK::EventData event;
-    event.eventId = kSystemEventRemoveLayerMask;
-    event.eventTarget = "system";
-    GK::dispatchEvent(-1, event);
+    removeLayerMask();
     g_pausedByPanel = false;
 }
 
@@ -132,6 +140,7 @@ ShiftyNumber& Battlefield::redStoneCounter() {
 
 bool Battlefield::start() {
     schedule(schedule_selector(Battlefield::update));
+    schedule(schedule_selector(Battlefield::tick), kTickSeconds);
     setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
     return true;
 }
@@ -155,12 +164,7 @@ void Battlefield::clearObjects() {
         cell.clear();
     }
     while (!m_objects.empty()) {
-        GameObj* object = m_objects.front();
-        if (ge::GENode* view = object->getNode()) {
-            object->detachNode();
-            removeFromLayer(view, true);
-        }
-        takeOffField(object, true);
+        dropObject(m_objects.front(), true);
     }
     for (ge::GENode*& layer : m_layers) {
         if (layer != nullptr) {
@@ -168,6 +172,9 @@ void Battlefield::clearObjects() {
             layer->release();
             layer = nullptr;
         }
+    }
+    for (HeroSkillButton*& button : m_skillButtons) {
+        ge::releaseSlot(button);
     }
     m_removalQueue.clear();
     m_trapButtons.clear();
@@ -232,6 +239,14 @@ void Battlefield::checkArenaEnd() {
     }
 }
 
+void Battlefield::tick(float) {
+    Hero* hero = getHero();
+    if (hero != nullptr && !hero->isDead()) {
+        Network::sendHeroPosition(Network::getGameClient(), static_cast<int>(hero->getPositionX()),
+                                  static_cast<int>(hero->getPositionY()));
+    }
+}
+
 void Battlefield::updateResultCounters(float dt) {
     for (int i = 0; i < kResultCount; ++i) {
         m_resultCounters[i].step(dt);
@@ -270,19 +285,16 @@ void Battlefield::processRemovalQueue() {
         if (ge::GENode* view = object->getNode()) {
             view->cleanup();
             const float fade = object->getRemovalFadeTime();
-            if (fade == 0.0f) {
-                object->detachNode();
-                removeFromLayer(view, true);
-            } else {
+            if (fade != 0.0f) {
                 // The view lingers in its layer while it fades; the call takes it out afterwards.
                 view->runAction(ge::GESequence::createWithTwoActions(
                     GK::Action::FadeOut::create(fade, 0.0f, 1.0f),
                     ge::GECallFuncND::create(this, (ge::SEL_CallFuncND)(&Battlefield::removeFromLayerCallback),
                                              entry.cleanup ? this : nullptr)));
+                object->detachNode();
             }
         }
-        object->detachNode();
-        takeOffField(object, entry.cleanup);
+        dropObject(object, entry.cleanup);
     }
 }
 
@@ -352,9 +364,12 @@ void Battlefield::removeObject(GameObj* object, bool cleanup, bool now) {
         m_removalQueue.push_back({object, cleanup});
         return;
     }
-    if (!hasObject(object)) {
-        return;
+    if (hasObject(object)) {
+        dropObject(object, cleanup);
     }
+}
+
+void Battlefield::dropObject(GameObj* object, bool cleanup) {
     if (ge::GENode* view = object->getNode()) {
         object->detachNode();
         removeFromLayer(view, cleanup);
@@ -691,9 +706,7 @@ void Battlefield::addRedStone(int amount) {
 
 bool Battlefield::spendRedStone(int amount) {
     Achievement::addCounter(kRedStoneSpentCounter, amount, 0);
-    m_redStone = std::max(0, m_redStone - amount);
-    refreshAffordability();
-    redStoneCounter().setTarget(m_redStone);
+    addRedStone(-amount);
     return true;
 }
 
@@ -868,6 +881,72 @@ void Battlefield::addMarchPathBuild(int buildId) {
         return;
     }
     m_marchPathBuilds.push_back(buildId);
+}
+
+// Hero skill buttons --------------------------------------------------------------------------------
+
+Hero* Battlefield::getHero() const {
+    return m_heroId < 0 ? nullptr : dynamic_cast<Hero*>(GameObjManager::getInstance()->find(m_heroId));
+}
+
+void Battlefield::createHeroSkillButtons(ge::GENode* container) {
+    Hero* hero = getHero();
+    for (int i = 0; i < kHeroSkillCount; ++i) {
+        if (m_skillButtons[i] != nullptr) {
+            m_skillButtons[i]->removeFromParentAndCleanup(true);
+        }
+        HeroSkillButton* button = HeroSkillButton::create();
+        ge::retainInto(m_skillButtons[i], button);
+        Weapon* weapon = hero != nullptr ? hero->getWeaponSlot().getWeapon(i + 1) : nullptr;
+        if (button == nullptr || weapon == nullptr) {
+            continue;
+        }
+        button->init(weapon->getAttackCooldown(), weapon->getIconStencil(), weapon->getIconNormal(),
+                     weapon->getIconSelected());
+        button->setPosition(kHeroSkillSpacing * static_cast<float>(i), 0.0f);
+        button->setSkillNumber(i + 1);
+        const bool unlocked = hero->isSkillUnlocked(i);
+        if (button->getItem() != nullptr) {
+            button->getItem()->setEnabled(unlocked);
+        }
+        if (!unlocked) {
+            button->setLocked(true);
+        }
+        if (container != nullptr) {
+            container->addChild(button);
+        }
+    }
+}
+
+void Battlefield::enableHeroSkillButtons(bool enable) {
+    for (HeroSkillButton* button : m_skillButtons) {
+        if (button == nullptr || button->isLocked()) {
+            continue;
+        }
+        button->endCooldown();
+        if (button->getItem() != nullptr) {
+            button->getItem()->setEnabled(enable);
+        }
+    }
+}
+
+void Battlefield::resetUnlockedSkillButtons() {
+    Hero* hero = getHero();
+    for (int i = 0; i < kHeroSkillCount; ++i) {
+        if (hero != nullptr && hero->isSkillUnlocked(i) && m_skillButtons[i] != nullptr) {
+            m_skillButtons[i]->endCooldown();
+        }
+    }
+}
+
+void Battlefield::unlockHeroSkillButton(int index) {
+    if (HeroSkillButton* button = getHeroSkillButton(index)) {
+        button->setLocked(false);
+    }
+}
+
+HeroSkillButton* Battlefield::getHeroSkillButton(int index) const {
+    return index >= 0 && index < kHeroSkillCount ? m_skillButtons[index] : nullptr;
 }
 
 // Level loading -------------------------------------------------------------------------------------
@@ -1059,10 +1138,7 @@ bool Battlefield::loadLevel(const std::string& path) {
     for (int i = 0; i < 5; ++i) {
         Achievement::addCounter(kFirstLevelCounter + i, Achievement::getCounter(i), 0);
     }
-    GK::EventData removeMask;
-    removeMask.eventId = kSystemEventRemoveLayerMask;
-    removeMask.eventTarget = "system";
-    GK::dispatchEvent(-1, removeMask);
+    removeLayerMask();
     g_pausedByPanel = false;
     m_completionReward = 0;
 

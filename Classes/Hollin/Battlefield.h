@@ -34,6 +34,8 @@ class BuildLayout;
 class Farmer;
 class GameObj;
 class Gate;
+class Hero;
+class HeroSkillButton;
 class TrapButton;
 class VisionMask;
 
@@ -131,6 +133,9 @@ public:
     static constexpr const char* kCompletionPanelFile = "logo/completed.TMD";
     static constexpr const char* kClosingLevel = "the_end.level";
     static constexpr int kResultCount = 10;
+    static constexpr int kHeroSkillCount = 3;
+    static constexpr float kHeroSkillSpacing = 60.0f;
+    static constexpr float kTickSeconds = 1.0f;
 
     // An empty node of the heads-up construction that keeps a pointer back to its battlefield; it goes
     // with the battlefield's children.
@@ -151,7 +156,7 @@ public:
     void draw() override {}
 
     static Battlefield* current();
-    // Schedules the per-frame step; anchor (0, 0). True.
+    // Schedules the per-frame step and the one-second tick; anchor (0, 0). True.
     bool start();
 
     // Reads the level file and builds the level on this battlefield; false (logged) at the first step
@@ -175,6 +180,9 @@ public:
 
     // The per-frame step.
     void update(float dt) override;
+    // Every second, paused or not: a living hero's position, truncated, goes to the live game server
+    // (which sends it only when it changed).
+    void tick(float dt);
 
     // Objects ------------------------------------------------------------------------------------
     // Puts the object on the field (the battlefield owns it from now on): grid, view, blood bar, then
@@ -305,6 +313,8 @@ public:
     void setBlockGrid(BlockGrid* grid);
     // The id of the level's hero, -1 while the level has none.
     int getHeroId() const { return m_heroId; }
+    // The hero of that id, or null.
+    Hero* getHero() const;
     void setHeroId(int id) { m_heroId = id; }
     // The hero's level and experience, kept while the hero is dead.
     int getHeroLevel() const { return m_heroLevel; }
@@ -323,6 +333,20 @@ public:
         m_arenaDamageFactor = damage;
     }
     BlockGrid* getBlockGrid() const { return m_blockGrid.get(); }
+
+    // Hero skill buttons ---------------------------------------------------------------------------
+    // Three buttons, kept (retained) until the objects are cleared. The button of skill i is built when
+    // the hero's weapon slot holds a weapon at position i + 1 (its cooldown and icons), placed at
+    // (60 x i, 0) in `container`, and locked and disabled while the hero has not unlocked the skill.
+    void createHeroSkillButtons(ge::GENode* container);
+    // Each unlocked button: cooldown ended, item enabled or disabled.
+    void enableHeroSkillButtons(bool enable);
+    // Ends the cooldown of the buttons of the skills the hero has unlocked.
+    void resetUnlockedSkillButtons();
+    // Shows button 0..2 unlocked; other indexes do nothing.
+    void unlockHeroSkillButton(int index);
+    // Button 0..2, or null.
+    HeroSkillButton* getHeroSkillButton(int index) const;
 
     // The half-second accumulator, shared by every battlefield of the run.
     static float halfSecondAccumulator();
@@ -349,6 +373,8 @@ private:
 
     // Erases the id from its cell, removes the blood bar and deletes the object; the list entry goes too.
     void takeOffField(GameObj* object, bool cleanup);
+    // Takes the object off the field; a view it still has is detached and leaves its layer first.
+    void dropObject(GameObj* object, bool cleanup);
     void removeFromLayerCallback(ge::GENode* view, void* cleanup);
     void fileInGrid(GameObj* object);
     void visitMask(int column, int row, VisionMask* mask, const std::function<bool(const std::set<int>&)>& visit);
@@ -368,6 +394,7 @@ private:
     std::vector<int> m_marchPathBuilds;
     bool m_placingCollectPoint = false;
     std::vector<TrapButton*> m_trapButtons;
+    std::array<HeroSkillButton*, kHeroSkillCount> m_skillButtons{};
 
     std::string m_levelPath;
     std::string m_levelFileName;

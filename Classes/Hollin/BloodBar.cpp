@@ -1,9 +1,12 @@
 #include "BloodBar.h"
 
+#include "FunctionPerformance.h"
 #include "GameSettings.h"
 #include "Log.h"
 #include "ObjectMaker.h"
 #include "Sprite.h"
+#include "StringUtils.h"
+#include "System.h"
 #include "nodes/GESprite.h"
 #include "nodes/GESpriteBatchNode.h"
 
@@ -27,6 +30,13 @@ ge::GESprite* makePip(ImagePath picture, float x) {
     return pip;
 }
 
+// Logs how long one step of a bar's loading took ("<step> (<seconds>)" under "Performance") and starts
+// the next step's clock.
+void logStepTime(const char* step, int64_t& stepStart) {
+    GK_LOG_INFO(GK::stringFormat("%s (%f)", step, GK::FunctionPerformance::secondsSince(stepStart)), "Performance");
+    stepStart = GK::sys_time_micros();
+}
+
 } // namespace
 
 BloodBar::~BloodBar() {
@@ -36,10 +46,12 @@ BloodBar::~BloodBar() {
 }
 
 bool BloodBar::init(const std::string& file, int maximum, int value) {
+    int64_t stepStart = GK::sys_time_micros();
     GK::Object* root = GK::createObjectFromFile(file.c_str(), 1);
     if (root == nullptr) {
         return false;
     }
+    logStepTime("Load_BloadBar_load_file", stepStart);
     root->retain();
     if (m_root != nullptr) {
         m_root->release();
@@ -48,12 +60,14 @@ bool BloodBar::init(const std::string& file, int maximum, int value) {
     m_slot = spriteChild(root, "slot");
     m_bar = spriteChild(root, "bar");
     m_buildProgress = spriteChild(root, "build_progress");
+    logStepTime("Load_BloadBar_3findname", stepStart);
     if (m_slot == nullptr || m_bar == nullptr) {
         return false;
     }
     if (m_buildProgress != nullptr) {
         m_buildProgress->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
         ge::GESprite* sample = GK::createCoreSprite(gameSettings().getImagePath(BUILD_PRODUCE_FARMER_POINT));
+        logStepTime("Load_BloadBar_load_plist_sprite", stepStart);
         if (sample == nullptr) {
             GK_LOG_ERROR("pip picture missing", "BloodBar.debug");
             return false;
@@ -63,6 +77,8 @@ bool BloodBar::init(const std::string& file, int maximum, int value) {
             GK_LOG_ERROR("load group produce_farmer_cnt failed!", "BloodBar.debug");
             return false;
         }
+        // Pips overlap by one point.
+        m_pipStep = static_cast<int>(sample->getContentSize().width - 1.0f);
         m_pips = ge::GESpriteBatchNode::createWithTexture(sample->getTexture(), kPipCapacity);
         m_pips->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
         m_unitGroup->addChild(m_pips);
@@ -107,9 +123,7 @@ float BloodBar::getPositionY() const {
 
 float BloodBar::pipX(int index) const {
     const int half = static_cast<int>(m_slot->getObjectSize().width * 0.5f);
-    ge::GESprite* sample = GK::createCoreSprite(gameSettings().getImagePath(BUILD_PRODUCE_FARMER_POINT));
-    const int step = sample != nullptr ? static_cast<int>(sample->getContentSize().width - 1.0f) : 0;
-    return static_cast<float>(index * step - half);
+    return static_cast<float>(index * m_pipStep - half);
 }
 
 void BloodBar::setFarmerCount(int count) {

@@ -67,4 +67,6 @@ private:
     int m_value = 0;
     int m_farmerCount = 0;
     int m_farmerMax = 0;
+    // The lit pip's width less one, read once when the pips are made.
+    int m_pipStep = 0;
 };

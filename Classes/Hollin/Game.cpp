@@ -57,8 +57,6 @@ Game::Game() {
 }
 
 Game::~Game() {
-    m_soundEvents = nullptr;
-    m_systemEvents = nullptr;
     delete m_scene;
     m_scene = nullptr;
     Sound::shutdown();
@@ -131,10 +129,8 @@ bool Game::readConfiguration() {
     LoginServer::getInstance()->init();
     root.reset();
 
-    m_soundEvents = SoundEventSystem::getInstance();
-    m_soundEvents->registerReceiver("sound_event");
-    m_systemEvents = SystemEvent::getInstance();
-    m_systemEvents->registerReceiver("system");
+    SoundEventSystem::getInstance()->registerReceiver("sound_event");
+    SystemEvent::getInstance()->registerReceiver("system");
     return true;
 }
 

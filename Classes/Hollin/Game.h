@@ -19,8 +19,6 @@ class GEScene;
 } // namespace ge
 
 class IGameScene;
-class SoundEventSystem;
-class SystemEvent;
 
 class Game {
 public:
@@ -47,7 +45,8 @@ public:
     using SceneFactory = IGameScene* (*)();
 
     Game();
-    // Forgets the two event receivers, deletes the current scene and shuts the audio engine down.
+    // Deletes the current scene and shuts the audio engine down. The event receivers onInit registers
+    // are process-wide statics that stay registered.
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -122,8 +121,6 @@ private:
 
     IGameScene* m_scene = nullptr;
     int m_state = kStateStart;
-    SoundEventSystem* m_soundEvents = nullptr;
-    SystemEvent* m_systemEvents = nullptr;
     std::string m_initFailure;
 };
 

@@ -11,17 +11,7 @@ GameDate::GameDate(const std::string& text) {
 
 bool GameDate::parse(const std::string& text) {
     std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t dash = text.find('-', start);
-        if (dash == std::string::npos) {
-            dash = text.size();
-        }
-        if (dash > start) {
-            pieces.push_back(text.substr(start, dash - start));
-        }
-        start = dash + 1;
-    }
+    GK::split(pieces, text, "-", 0);
     if (pieces.size() != 3) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "Achievement.h"
 #include "Battlefield.h"
+#include "CooldownButton.h"
 #include "DescriptionReader.h"
 #include "Log.h"
 #include "Object.h"
@@ -139,11 +140,17 @@ void Hero::levelUp(int level) {
     if (record == nullptr) {
         return;
     }
+    Battlefield* field = Battlefield::current();
+    for (int i = 0; i < kSkillCount; ++i) {
+        if (field != nullptr && m_skillUnlockLevel[i] == level) {
+            field->unlockHeroSkillButton(i);
+        }
+    }
     if (level >= 2) {
         showOnField(kLevelUpEffect, true, getPositionX(), getPositionY(), true);
     }
     m_heroLevel = level;
-    if (Battlefield* field = Battlefield::current()) {
+    if (field != nullptr) {
         field->setHeroLevel(level);
     }
     m_level = level;
@@ -154,6 +161,12 @@ void Hero::levelUp(int level) {
     m_defence = float(int(m_baseDefense + record->defense));
     setMoveSpeed(m_baseMoveSpeed + record->moveSpeed);
     m_weaponSlot.loadTMD(record->weaponNode.get());
+    for (int i = 0; i < kSkillCount && field != nullptr; ++i) {
+        HeroSkillButton* button = field->getHeroSkillButton(i);
+        if (Weapon* skill = button != nullptr ? m_weaponSlot.getWeapon(i + 1) : nullptr) {
+            button->setLevel(skill->getLevel());
+        }
+    }
 }
 
 void Hero::checkLevelUp() {
@@ -167,6 +180,7 @@ void Hero::checkLevelUp() {
     }
     if (m_exp >= m_nextLevelExp) {
         levelUp(level + 1);
+        field->resetUnlockedSkillButtons();
         m_exp = 0;
         field->setHeroExp(0);
     } else {
@@ -237,6 +251,7 @@ void Hero::onDead() {
     Farmer::onDead();
     if (Battlefield* field = Battlefield::current()) {
         field->showReliveDialog(int(float(field->getHeroLevel()) * 5.0f + 10.0f));
+        field->enableHeroSkillButtons(false);
     }
 }
 

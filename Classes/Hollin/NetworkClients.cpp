@@ -8,6 +8,14 @@ namespace {
 
 // Reads of one poll are bounded so a flooding server cannot hold the frame.
 constexpr int kMaxReadsPerPoll = 16;
+constexpr int kHeroPositionMessage = 0x601;
+
+void appendInt32LittleEndian(std::vector<uint8_t>& out, int value) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<uint8_t>(bits >> shift));
+    }
+}
 
 GK::NETHANDLE handleOf(int socket4, int socket6) {
     GK::NETHANDLE handle{0, socket4, socket6};
@@ -25,6 +33,7 @@ bool NetClient::prepare() {
     close();
     m_sent.clear();
     m_droppedBytes = 0;
+    m_heroPositionSent = false;
     return true;
 }
 
@@ -84,6 +93,19 @@ bool NetClient::send(int id, const std::vector<uint8_t>& payload) {
     return true;
 }
 
+bool NetClient::sendHeroPosition(int x, int y) {
+    if (!m_connected || (m_heroPositionSent && x == m_heroX && y == m_heroY)) {
+        return false;
+    }
+    m_heroPositionSent = true;
+    m_heroX = x;
+    m_heroY = y;
+    std::vector<uint8_t> payload;
+    appendInt32LittleEndian(payload, x);
+    appendInt32LittleEndian(payload, y);
+    return send(kHeroPositionMessage, payload);
+}
+
 NetClient* Network::getGameClient() {
     static NetClient client;
     return &client;
@@ -100,6 +122,12 @@ bool Network::connectGame(NetClient* client, const std::string& address) {
 void Network::updateGame(NetClient* client, float) {
     if (client) {
         client->poll();
+    }
+}
+
+void Network::sendHeroPosition(NetClient* client, int x, int y) {
+    if (client) {
+        client->sendHeroPosition(x, y);
     }
 }
 

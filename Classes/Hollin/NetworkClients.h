@@ -22,7 +22,7 @@ public:
     NetClient(const NetClient&) = delete;
     NetClient& operator=(const NetClient&) = delete;
 
-    // Closes any connection and forgets the journal; true.
+    // Closes any connection and forgets the journal and the last hero position; true.
     bool prepare();
     // Closes an open connection, then connects to "host:port", waiting at most `timeoutMs`. False,
     // logged under "net", when the address does not resolve or the server does not answer in time.
@@ -34,6 +34,9 @@ public:
     void poll();
     // While connected: journals the message and returns true; otherwise false.
     bool send(int id, const std::vector<uint8_t>& payload);
+    // While connected and when (x, y) differs from the last pair sent: remembers it and sends message
+    // 0x601 with x and y as 4-byte little-endian integers; true when sent.
+    bool sendHeroPosition(int x, int y);
 
     const std::vector<SentMessage>& getSentMessages() const { return m_sent; }
     size_t getDroppedBytes() const { return m_droppedBytes; }
@@ -46,6 +49,9 @@ private:
     std::vector<SentMessage> m_sent;
     size_t m_droppedBytes = 0;
     unsigned m_polls = 0;
+    bool m_heroPositionSent = false;
+    int m_heroX = 0;
+    int m_heroY = 0;
 };
 
 class Network {
@@ -60,6 +66,8 @@ public:
     // A blocking connect to "host:port" that gives up after kGameConnectTimeoutMs.
     static bool connectGame(NetClient* client, const std::string& address);
     static void updateGame(NetClient* client, float dt);
+    // The hero's position for the live game server, sent only when connected and changed.
+    static void sendHeroPosition(NetClient* client, int x, int y);
 
     // The service-server client (daily date, redeem codes, store requests).
     static NetClient* getServiceClient();

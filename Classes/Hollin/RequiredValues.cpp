@@ -45,7 +45,3 @@ void reportMissingValue(const GK::ObjectCD& object, const char* key, const char*
         GK::stringFormat("\nFile:[%s]\nLine:[%d]\nMsg:\"%s\"\n\n\n", object.file.c_str(), object.line, message.c_str()),
         "object.maker", __FILE__, function, __LINE__);
 }
-
-void FreeCD::operator()(GK::ObjectCD* tree) const {
-    GK::freeCD(tree);
-}

@@ -4,12 +4,9 @@
 // ends the reading: every later read does nothing and ok() turns false. The reader does not own the
 // object. OwnedCD holds a tree read without the CD cache and frees it.
 
-#include <memory>
-#include <string>
+#include "ObjectCD.h"
 
-namespace GK {
-class ObjectCD;
-} // namespace GK
+#include <string>
 
 class RequiredValues {
 public:
@@ -40,11 +37,8 @@ private:
     std::string m_missingKey;
 };
 
-struct FreeCD {
-    void operator()(GK::ObjectCD* tree) const;
-};
-// A tree read with GK::loadCDFile(path, 0), freed with GK::freeCD when it goes.
-using OwnedCD = std::unique_ptr<GK::ObjectCD, FreeCD>;
+// The library's owner of a tree read with GK::loadCDFile(path, 0), under the name the game uses.
+using GK::OwnedCD;
 
 // Logs the missing-key error of a CD object the way RequiredValues does, for readers that test one
 // key on their own.

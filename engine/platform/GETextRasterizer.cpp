@@ -388,7 +388,13 @@ bool GETextRasterizer::layoutText(const char* text, const char* fontName, int fo
             }
         }
         if (FT_Load_Glyph(glyph.face->face, glyph.index, FT_LOAD_DEFAULT) == 0) {
-            glyph.advance = static_cast<int>((glyph.face->face->glyph->advance.x + 32) / 64);
+            const FT_GlyphSlot slot = glyph.face->face->glyph;
+            glyph.advance = static_cast<int>((slot->advance.x + 32) / 64);
+            glyph.loaded = true;
+            glyph.inkLeft = slot->bitmap_left;
+            glyph.inkTop = slot->bitmap_top;
+            glyph.inkWidth = static_cast<int>(slot->bitmap.width);
+            glyph.inkRows = static_cast<int>(slot->bitmap.rows);
         }
         glyph.space = cp == ' ' || cp == 0x3000;
         glyph.breakAround = isBreakableEverywhere(cp);
@@ -428,11 +434,13 @@ bool GETextRasterizer::layoutText(const char* text, const char* fontName, int fo
 
     // The margins that hold the ink reaching outside the box.
     long long left = 0, top = 0, right = layout->boxWidth, bottom = layout->boxHeight;
-    placeGlyphs(*layout, [&](const FT_GlyphSlot slot, int x, int y) {
-        left = std::min<long long>(left, x);
-        top = std::min<long long>(top, y);
-        right = std::max<long long>(right, static_cast<long long>(x) + slot->bitmap.width);
-        bottom = std::max<long long>(bottom, static_cast<long long>(y) + slot->bitmap.rows);
+    placeGlyphs(*layout, [&](const GETextLayout::Glyph& glyph, int penX, int baseline) {
+        const long long x = static_cast<long long>(penX) + glyph.inkLeft;
+        const long long y = static_cast<long long>(baseline) - glyph.inkTop;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + glyph.inkWidth);
+        bottom = std::max(bottom, y + glyph.inkRows);
     });
     layout->marginX = static_cast<int>(std::min({std::max(-left, right - layout->boxWidth), kMaxExtent}));
     layout->marginY = static_cast<int>(std::min({std::max(-top, bottom - layout->boxHeight), kMaxExtent}));
@@ -519,10 +527,8 @@ template <typename Visit> void GETextRasterizer::placeGlyphs(const GETextLayout&
         }
         for (size_t g = line.begin; g < line.end; ++g) {
             const GETextLayout::Glyph& glyph = layout.glyphs[g];
-            if (!glyph.space && useSize(glyph.face, layout.pixelSize) &&
-                FT_Load_Glyph(glyph.face->face, glyph.index, FT_LOAD_DEFAULT | FT_LOAD_RENDER) == 0) {
-                const FT_GlyphSlot slot = glyph.face->face->glyph;
-                visit(slot, pen + slot->bitmap_left, baseline - slot->bitmap_top);
+            if (!glyph.space && glyph.loaded) {
+                visit(glyph, pen, baseline);
             }
             pen += glyph.advance;
         }
@@ -535,10 +541,15 @@ void GETextRasterizer::drawText(const GETextLayout& layout, unsigned char* pixel
     if (!pixels || width <= 0 || height <= 0) {
         return;
     }
-    placeGlyphs(layout, [&](const FT_GlyphSlot slot, int boxX, int boxY) {
+    placeGlyphs(layout, [&](const GETextLayout::Glyph& glyph, int penX, int baseline) {
+        if (!useSize(glyph.face, layout.pixelSize) ||
+            FT_Load_Glyph(glyph.face->face, glyph.index, FT_LOAD_DEFAULT | FT_LOAD_RENDER) != 0) {
+            return;
+        }
+        const FT_GlyphSlot slot = glyph.face->face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
-        const int left = layout.marginX + boxX;
-        const int rowTop = layout.marginY + boxY;
+        const int left = layout.marginX + penX + slot->bitmap_left;
+        const int rowTop = layout.marginY + baseline - slot->bitmap_top;
         for (unsigned int r = 0; r < bitmap.rows; ++r) {
             int y = rowTop + static_cast<int>(r);
             if (y < 0 || y >= height) {

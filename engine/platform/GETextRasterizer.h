@@ -29,6 +29,14 @@ struct GETextLayout {
         bool space = false;       // a break opportunity that is dropped at a line end
         bool breakAround = false; // a script without spaces: a line may break before and after it
         bool noLineStart = false; // closing punctuation that must not begin a line
+        // Where the glyph's bitmap will lie, from the pen on the baseline (x right, y up to its top
+        // row), and its size. FreeType (2.9.1 on) works these out when it loads the glyph, exactly as
+        // rendering will, so the layout measures the ink without rendering anything.
+        bool loaded = false; // false: the glyph could not be loaded and draws nothing
+        int inkLeft = 0;
+        int inkTop = 0;
+        int inkWidth = 0;
+        int inkRows = 0;
     };
     struct Line {
         size_t begin = 0, end = 0; // glyph range [begin, end)
@@ -87,9 +95,9 @@ private:
     // The file a font file name stands for: under the resource root, else an installed font file of
     // that name (letter case aside); empty when there is none.
     std::string fileForFontFileName(const std::string& name);
-    // Calls visit(slot, x, y) for every drawn glyph, rendered, with the pixel of the box where the
-    // glyph's bitmap has its top-left corner.
-    template <typename Visit> void placeGlyphs(const GETextLayout& layout, Visit visit);
+    // Calls visit(glyph, penX, baseline) for every glyph with ink in a line that starts inside the box,
+    // with the pixel of the box where its pen stands on the baseline.
+    template <typename Visit> static void placeGlyphs(const GETextLayout& layout, Visit visit);
     GETextFace* fallbackFaceFor(uint32_t codepoint);
     GETextFace* openFace(const std::string& file, int index);
     bool useSize(GETextFace* face, int pixelSize);

@@ -32,6 +32,10 @@ GEUserDefault* s_instance = nullptr;
 xmlDoc* s_document = nullptr;
 std::string s_path;
 bool s_writable = true;
+// The store in memory read back strictly when it was last checked, and the elements the setters have
+// changed since. A flush of a checked store parses only the changed elements, not the whole store.
+bool s_verified = false;
+std::set<xmlNode*> s_changed;
 
 const xmlChar* xmlText(const char* text) {
     return reinterpret_cast<const xmlChar*>(text);
@@ -93,10 +97,45 @@ xmlDoc* parseBytes(const std::string& bytes, const std::string& path, int option
     return parseBytes(bytes.data(), bytes.size(), path, options);
 }
 
+// True when the text reads back strictly as a store.
+bool readsBack(const char* text, size_t length, const std::string& path) {
+    xmlDoc* check = parseBytes(text, length, path, kStrictOptions);
+    const bool ok = hasOurRoot(check);
+    xmlFreeDoc(check);
+    return ok;
+}
+
+// True when the elements of `changed`, written as the whole store writes them (UTF-8, markup escaped,
+// no added blanks), read back strictly inside a bare root. The rest of a store that read back is
+// unchanged, and elements that are well formed on their own are well formed among the others, so the
+// whole store still reads back.
+bool changesReadBack(xmlDoc* doc, const std::set<xmlNode*>& changed, const std::string& path) {
+    if (changed.empty()) {
+        return true;
+    }
+    xmlOutputBuffer* out = xmlAllocOutputBuffer(nullptr);
+    if (!out) {
+        return false;
+    }
+    for (xmlNode* element : changed) {
+        xmlNodeDumpOutput(out, doc, element, 0, 0, "UTF-8");
+    }
+    xmlOutputBufferFlush(out);
+    std::string text = std::string("<") + kRootName + ">";
+    if (const xmlChar* content = xmlOutputBufferGetContent(out)) {
+        text.append(reinterpret_cast<const char*>(content), xmlOutputBufferGetSize(out));
+    }
+    xmlOutputBufferClose(out);
+    text += std::string("</") + kRootName + ">";
+    return readsBack(text.data(), text.size(), path);
+}
+
 // Writes the document to a temporary file in the same folder and renames it over `path`, so a crash
-// or a full disk leaves either the old file or the new one, never half of one. The text is parsed
-// strictly before it is written: a store that could not be read back is never written.
-bool writeDocument(xmlDoc* doc, const std::string& path) {
+// or a full disk leaves either the old file or the new one, never half of one. A store that could not
+// be read back is never written: when `*verified` says the document read back before the elements of
+// `*changed` changed, those elements are parsed; otherwise, or when they fail, the whole text is. A
+// check that passes sets `*verified` and empties `*changed`.
+bool writeDocument(xmlDoc* doc, const std::string& path, bool* verified, std::set<xmlNode*>* changed) {
     xmlChar* text = nullptr;
     int length = 0;
     xmlDocDumpMemoryEnc(doc, &text, &length, "UTF-8");
@@ -105,14 +144,14 @@ bool writeDocument(xmlDoc* doc, const std::string& path) {
         return false;
     }
     std::unique_ptr<xmlChar, xmlFreeFunc> owned(text, xmlFree);
-    xmlDoc* check = parseBytes(reinterpret_cast<const char*>(text), static_cast<size_t>(length), path, kStrictOptions);
-    const bool readsBack = hasOurRoot(check);
-    xmlFreeDoc(check);
-    if (!readsBack) {
+    const bool known = *verified && changesReadBack(doc, *changed, path);
+    if (!known && !readsBack(reinterpret_cast<const char*>(text), static_cast<size_t>(length), path)) {
+        *verified = false;
         GELog("UserDefault: the store would not read back; %s is left as it is", path.c_str());
         return false;
     }
-
+    *verified = true;
+    changed->clear();
     return replaceFileContents(path, text, static_cast<size_t>(length), "UserDefault");
 }
 
@@ -192,13 +231,17 @@ xmlDoc* copyValues(xmlDoc* salvaged) {
 // The store for `path`: the file's document when it reads cleanly. A damaged file is set aside and
 // replaced by a fresh store holding what it still yields, written from those values alone so that the
 // new file reads back strictly. `writable` turns false when the file must not be written (a damaged
-// file that could not be set aside). Never null unless memory runs out.
-xmlDoc* loadDocument(const std::string& path, bool* writable) {
+// file that could not be set aside); `verified` and `changed` start over for the new store (see
+// writeDocument).
+// Never null unless memory runs out.
+xmlDoc* loadDocument(const std::string& path, bool* writable, bool* verified, std::set<xmlNode*>* changed) {
     *writable = true;
+    *verified = false;
+    changed->clear();
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         xmlDoc* fresh = newDocument();
-        if (fresh && !writeDocument(fresh, path)) {
+        if (fresh && !writeDocument(fresh, path, verified, changed)) {
             GELog("UserDefault: %s cannot be created; values are kept for this run only", path.c_str());
         }
         return fresh;
@@ -223,7 +266,7 @@ xmlDoc* loadDocument(const std::string& path, bool* writable) {
         GELog("UserDefault: %s is left untouched; values are kept for this run only", path.c_str());
         return doc;
     }
-    if (doc && !writeDocument(doc, path)) {
+    if (doc && !writeDocument(doc, path, verified, changed)) {
         GELog("UserDefault: %s cannot be written; values are kept for this run only", path.c_str());
     }
     return doc;
@@ -248,7 +291,7 @@ GEUserDefault* GEUserDefault::sharedUserDefault() {
     if (!s_instance) {
         s_path = GEFileUtils::sharedFileUtils()->getWriteablePath() + kFileName;
         xmlInitParser();
-        s_document = loadDocument(s_path, &s_writable);
+        s_document = loadDocument(s_path, &s_writable, &s_verified, &s_changed);
         s_instance = new GEUserDefault();
     }
     return s_instance;
@@ -340,13 +383,16 @@ void GEUserDefault::storeValue(const char* key, const std::string& value) {
     if (node) {
         xmlAddChild(node, xmlNewDocText(s_document, xmlText(value.c_str())));
     }
+    if (node) {
+        s_changed.insert(node);
+    }
 }
 
 bool GEUserDefault::flush() {
     if (!s_document || !s_writable) {
         return false;
     }
-    return writeDocument(s_document, s_path);
+    return writeDocument(s_document, s_path, &s_verified, &s_changed);
 }
 
 } // namespace ge

@@ -3,11 +3,12 @@
 // point. A seed whose name ends in ".gz" is unpacked first. Failing to find any seed is an error, so
 // that a moved seed folder cannot turn the replay into a test of nothing.
 
-#include <zlib.h>
+#include "base/ZipUtils.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,25 +18,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
-
-bool gunzip(const std::string& packed, std::string& out) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-        return false;
-    }
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    stream.avail_in = static_cast<uInt>(packed.size());
-    char chunk[65536];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        stream.avail_out = sizeof(chunk);
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.append(chunk, sizeof(chunk) - stream.avail_out);
-    }
-    inflateEnd(&stream);
-    return status == Z_STREAM_END;
-}
 
 void collect(const std::filesystem::path& path, std::vector<std::filesystem::path>& files) {
     if (std::filesystem::is_directory(path)) {
@@ -64,15 +46,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes;
         if (file.extension() == ".gz") {
-            std::string unpacked;
-            if (!gunzip(bytes, unpacked)) {
+            unsigned char* unpacked = nullptr;
+            const int length = ge::geInflateGZipFile(file.c_str(), &unpacked);
+            if (length < 0) {
                 std::fprintf(stderr, "replay: %s is not a gzip file\n", file.c_str());
                 return 1;
             }
-            bytes.swap(unpacked);
+            bytes.assign(reinterpret_cast<const char*>(unpacked), static_cast<size_t>(length));
+            std::free(unpacked);
+        } else {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         std::fprintf(stderr, "replay: %s (%zu bytes)\n", file.c_str(), bytes.size());
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -9,9 +9,7 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "actions/GEActionMotion.h"
-#include "base/GEArray.h"
 #include "nodes/GEAnimation.h"
-#include "nodes/GESpriteFrameCache.h"
 
 #include <map>
 
@@ -193,29 +191,13 @@ ge::GEFiniteTimeAction* buildAnim(const DescriptionReader& reader, Action*) {
     if (!reader.getString("path", path)) {
         return Action::SpriteClearAnimation::create();
     }
-    std::string frameName;
-    int frameCount = 0;
-    int beginNumber = 0;
-    float duration = 0.0f;
-    int loops = 1;
-    if (!reader.requireString("frame_name", frameName) || !reader.requireInt("frame_count", &frameCount) ||
-        !reader.requireInt("frame_begin_num", &beginNumber) || !reader.requireFloat("duration", &duration)) {
+    PlistAnimation frames;
+    frames.loop_count = 1;
+    if (!readPlistAnimation(reader, path, &frames)) {
         return nullptr;
     }
-    reader.getInt("loop_count", &loops);
-    if (beginNumber < 0) {
-        reader.logError("Error action_begin_num");
-        return nullptr;
-    }
-    const std::string list = reader.resolvePath(path);
-    ge::GESpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(list.c_str());
-    ge::GEArray* frames = collectNumberedFrames(frameName, frameCount, beginNumber);
-    if (!frames) {
-        return nullptr;
-    }
-    ge::GEAnimation* animation = ge::GEAnimation::createWithSpriteFrames(frames, duration);
-    animation->setLoops(static_cast<unsigned int>(loops));
-    return Action::SpriteAnimate::create(animation);
+    ge::GEAnimation* animation = loadNumberedAnimation(frames);
+    return animation ? Action::SpriteAnimate::create(animation) : nullptr;
 }
 
 ge::GEFiniteTimeAction* buildModify(const DescriptionReader& reader, Action* owner) {

@@ -10,9 +10,12 @@ FunctionPerformance::FunctionPerformance(const char* functionName)
     : m_start(sys_time_micros()), m_functionName(functionName ? functionName : "") {}
 
 FunctionPerformance::~FunctionPerformance() {
-    float seconds = static_cast<float>(sys_time_micros() - m_start) / static_cast<float>(sys_time_ticks_per_second());
-    logInfo(stringFormat("function %s (%f)", m_functionName.c_str(), seconds), "Performance", __FILE__,
+    logInfo(stringFormat("function %s (%f)", m_functionName.c_str(), secondsSince(m_start)), "Performance", __FILE__,
             m_functionName.c_str(), __LINE__);
+}
+
+float FunctionPerformance::secondsSince(int64_t startMicros) {
+    return static_cast<float>(sys_time_micros() - startMicros) / static_cast<float>(sys_time_ticks_per_second());
 }
 
 } // namespace GK

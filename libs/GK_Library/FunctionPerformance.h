@@ -14,6 +14,9 @@ public:
     FunctionPerformance(const FunctionPerformance&) = delete;
     FunctionPerformance& operator=(const FunctionPerformance&) = delete;
 
+    // Seconds from `startMicros` (a reading of sys_time_micros) to now.
+    static float secondsSince(int64_t startMicros);
+
 private:
     int64_t m_start;
     std::string m_functionName;

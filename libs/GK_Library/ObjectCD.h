@@ -2,7 +2,8 @@
 // ObjectCD: one object of the line-based CD text format as read (".gk" descriptions, ".cfg"
 // configuration, ".lang" tables): a type, key/value attributes, child objects and the place it came
 // from. A tree owns its children. Trees loaded with useCache 1 belong to the process-wide CD cache
-// (shared, freed by clearCDCache); any other tree belongs to its caller, who frees it with freeCD.
+// (shared, freed by clearCDCache); any other tree belongs to its caller, who frees it with freeCD
+// (OwnedCD does that).
 
 #include <map>
 #include <memory>
@@ -69,6 +70,12 @@ ObjectCD* _loadCD(Stream& stream, const char* path, int* lineCounter, ObjectCD* 
 // gives "".
 std::string _getRealPath(const char* path);
 void freeCD(ObjectCD* tree);
+
+// A tree its caller owns (read with useCache 0), freed with freeCD when the pointer goes.
+struct FreeCD {
+    void operator()(ObjectCD* tree) const { freeCD(tree); }
+};
+using OwnedCD = std::unique_ptr<ObjectCD, FreeCD>;
 
 // The CD cache: path (exact text) -> tree owned by the cache.
 bool addCDToCache(const char* path, ObjectCD* tree);

@@ -12,10 +12,8 @@
 
 #include "actions/GEAction.h"
 #include "actions/GEActionComposition.h"
-#include "base/GEArray.h"
 #include "nodes/GEAnimation.h"
 #include "nodes/GESpriteFrame.h"
-#include "nodes/GESpriteFrameCache.h"
 #include "particles/GEParticleSystemQuad.h"
 
 namespace GK {
@@ -343,12 +341,11 @@ bool Particle::runPlist(const ParticleFrameList& frames) {
                      "object.generic");
         return false;
     }
-    ge::GESpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(frames.plistPath.c_str());
-    ge::GEArray* spriteFrames = collectNumberedFrames(frames.framePrefix, frames.frameCount, frames.firstFrame);
-    if (spriteFrames == nullptr) {
+    ge::GEAnimation* animation = loadNumberedAnimation(frames.plistPath, frames.framePrefix, frames.frameCount,
+                                                       frames.firstFrame, frames.delayPerFrame);
+    if (animation == nullptr) {
         return false;
     }
-    ge::GEAnimation* animation = ge::GEAnimation::createWithSpriteFrames(spriteFrames, frames.delayPerFrame);
     runAction(ge::GERepeatForever::create(Action::ParticleAnimate::create(animation)));
     return true;
 }

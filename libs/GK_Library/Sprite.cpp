@@ -17,6 +17,10 @@
 
 namespace GK {
 
+namespace {
+
+// The frames of a numbered sequence from the shared sprite-frame cache, in animation order: an
+// autoreleased array, or null after logging the first name the cache lacks.
 ge::GEArray* collectNumberedFrames(const std::string& frameName, int frameCount, int beginNumber) {
     ge::GESpriteFrameCache* cache = ge::GESpriteFrameCache::sharedSpriteFrameCache();
     ge::GEArray* frames = ge::GEArray::create();
@@ -35,6 +39,40 @@ ge::GEArray* collectNumberedFrames(const std::string& frameName, int frameCount,
         }
         frames->addObject(frame);
         ++number;
+    }
+    return frames;
+}
+
+} // namespace
+
+bool readPlistAnimation(const DescriptionReader& reader, const std::string& path, PlistAnimation* animation) {
+    if (!reader.requireString("frame_name", animation->frame_name) ||
+        !reader.requireInt("frame_count", &animation->frame_count) ||
+        !reader.requireInt("frame_begin_num", &animation->frame_begin_num) ||
+        !reader.requireFloat("duration", &animation->duration)) {
+        return false;
+    }
+    reader.getInt("loop_count", &animation->loop_count);
+    if (animation->frame_begin_num < 0) {
+        reader.logError("Error action_begin_num");
+        return false;
+    }
+    animation->path = reader.resolvePath(path);
+    return true;
+}
+
+ge::GEAnimation* loadNumberedAnimation(const std::string& sheet, const std::string& frameName, int frameCount,
+                                       int beginNumber, float delayPerFrame) {
+    ge::GESpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(sheet.c_str());
+    ge::GEArray* frames = collectNumberedFrames(frameName, frameCount, beginNumber);
+    return frames ? ge::GEAnimation::createWithSpriteFrames(frames, delayPerFrame) : nullptr;
+}
+
+ge::GEAnimation* loadNumberedAnimation(const PlistAnimation& animation) {
+    ge::GEAnimation* frames = loadNumberedAnimation(animation.path, animation.frame_name, animation.frame_count,
+                                                    animation.frame_begin_num, animation.duration);
+    if (frames) {
+        frames->setLoops(static_cast<unsigned int>(animation.loop_count));
     }
     return frames;
 }
@@ -110,13 +148,10 @@ bool Sprite::initWithFile(const std::string& name, const ge::GERect& rect) {
 
 bool Sprite::initWithPList(const PlistAnimation& animation) {
     removeCoreSprite();
-    ge::GESpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(animation.path.c_str());
-    ge::GEArray* frames = collectNumberedFrames(animation.frame_name, animation.frame_count, animation.frame_begin_num);
-    if (!frames) {
+    ge::GEAnimation* frameAnimation = loadNumberedAnimation(animation);
+    if (!frameAnimation) {
         return false;
     }
-    ge::GEAnimation* frameAnimation = ge::GEAnimation::createWithSpriteFrames(frames, animation.duration);
-    frameAnimation->setLoops(static_cast<unsigned int>(animation.loop_count));
     ge::GESprite* sprite = ge::GESprite::create();
     if (!sprite) {
         GK_LOG_ERROR("Create core sprite failed!", "object.generic");
@@ -151,16 +186,7 @@ bool Sprite::loadPicture(const DescriptionReader& reader) {
         }
     } else if (path.find('|') == std::string::npos && path.find(".plist") != std::string::npos) {
         PlistAnimation animation;
-        animation.path = reader.resolvePath(path);
-        if (!reader.requireString("frame_name", animation.frame_name) ||
-            !reader.requireInt("frame_count", &animation.frame_count) ||
-            !reader.requireInt("frame_begin_num", &animation.frame_begin_num) ||
-            !reader.requireFloat("duration", &animation.duration)) {
-            return false;
-        }
-        reader.getInt("loop_count", &animation.loop_count);
-        if (animation.frame_begin_num < 0) {
-            reader.logError("Error action_begin_num");
+        if (!readPlistAnimation(reader, path, &animation)) {
             return false;
         }
         if (!initWithPList(animation)) {

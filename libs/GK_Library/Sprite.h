@@ -13,7 +13,7 @@
 #include <string>
 
 namespace ge {
-class GEArray;
+class GEAnimation;
 class GESprite;
 class GESpriteFrame;
 } // namespace ge
@@ -33,9 +33,18 @@ struct PlistAnimation {
     int loop_count = -1; // -1 plays without end in practice (4,294,967,295 loops)
 };
 
-// The frames of a numbered sequence from the shared sprite-frame cache, in animation order (see
-// PlistAnimation): an autoreleased array, or null after logging the first name the cache lacks.
-ge::GEArray* collectNumberedFrames(const std::string& frameName, int frameCount, int beginNumber);
+// Reads the keys of a frame animation whose sprite-frame list is `path` as the description writes it:
+// "frame_name", "frame_count", "frame_begin_num" and "duration" are required, "loop_count" is read
+// when present (`animation` keeps its own loop count otherwise); the path is then resolved. False,
+// logged, for a missing key or a negative begin number.
+bool readPlistAnimation(const DescriptionReader& reader, const std::string& path, PlistAnimation* animation);
+// The animation of a numbered sequence: loads the sprite-frame list `sheet` into the shared cache, then
+// takes its frames in animation order (see PlistAnimation), each shown for `delayPerFrame` seconds,
+// once. Autoreleased; null after logging the first frame name the cache lacks.
+ge::GEAnimation* loadNumberedAnimation(const std::string& sheet, const std::string& frameName, int frameCount,
+                                       int beginNumber, float delayPerFrame);
+// The same for a PlistAnimation, playing its loop count.
+ge::GEAnimation* loadNumberedAnimation(const PlistAnimation& animation);
 
 // The frame a picture name shows: the named frame of a sprite-frame list (loaded into the shared
 // cache first), or `rect` of an image file (its whole texture for the zero rectangle). Null when there

@@ -24,6 +24,18 @@ void raiseEvent(UIWidget* widget, const char* name) {
     }
 }
 
+// Lets go of a menu item a widget retained: the item stops calling the widget and leaves its menu (an
+// item in none still has its actions and timers stopped), then the widget's reference goes.
+void releaseItem(ge::GEMenuItem* item) {
+    item->setTarget(nullptr, nullptr);
+    if (item->getParent() != nullptr) {
+        item->removeFromParentAndCleanup(true);
+    } else {
+        item->cleanup();
+    }
+    item->release();
+}
+
 } // namespace
 
 // UIButton -------------------------------------------------------------------------------------------
@@ -36,19 +48,13 @@ void UIButton::releaseMenuItem() {
     if (m_menuItem == nullptr) {
         return;
     }
-    m_menuItem->setTarget(nullptr, nullptr);
     m_menuItem->setUserData(nullptr);
     if (m_toggle != nullptr) {
         m_toggle->removeSubItem(m_menuItem);
         m_toggle->release();
         m_toggle = nullptr;
     }
-    if (m_menuItem->getParent() != nullptr) {
-        m_menuItem->removeFromParentAndCleanup(true);
-    } else {
-        m_menuItem->cleanup();
-    }
-    m_menuItem->release();
+    releaseItem(m_menuItem);
     m_menuItem = nullptr;
 }
 
@@ -171,13 +177,7 @@ UIToggleButton::UIToggleButton() {
 }
 
 UIToggleButton::~UIToggleButton() {
-    m_menuItem->setTarget(nullptr, nullptr);
-    if (m_menuItem->getParent() != nullptr) {
-        m_menuItem->removeFromParentAndCleanup(true);
-    } else {
-        m_menuItem->cleanup();
-    }
-    m_menuItem->release();
+    releaseItem(m_menuItem);
 }
 
 void UIToggleButton::takeStates(const DescriptionReader& reader) {

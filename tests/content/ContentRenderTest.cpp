@@ -127,8 +127,7 @@ TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
                 GK::MemFile file;
                 ASSERT_TRUE(file.open(source.path.c_str(), GK::kAssetFileFlags, static_cast<uint32_t>(input.size()), 0,
                                       input.data()));
-                std::unique_ptr<GK::ObjectCD, void (*)(GK::ObjectCD*)> tree(GK::loadCD(file, source.path.c_str(), 0),
-                                                                            GK::freeCD);
+                GK::OwnedCD tree(GK::loadCD(file, source.path.c_str(), 0));
                 ASSERT_NE(tree, nullptr);
                 int cellWidth = 0;
                 int cellHeight = 0;

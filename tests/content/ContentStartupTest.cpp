@@ -93,8 +93,7 @@ TEST_F(ContentStartupTest, TheGameStartsOverTheBuiltDataAndWhatTheConfigurationN
         EXPECT_FALSE(color.r == white.r && color.g == white.g && color.b == white.b) << "colour type " << type;
     }
 
-    // The four unit-producing buildings: population steps cost more each time, and every level below
-    // the top names its next level on both branches.
+    // The four unit-producing buildings: population steps cost more each time.
     for (const char* type : {"build_arrow", "build_warrior", "build_magic", "build_priest"}) {
         SCOPED_TRACE(type);
         EXPECT_GT(UnitUpgradeCost::getInstance()->getCost(type, 1), 0);
@@ -102,6 +101,11 @@ TEST_F(ContentStartupTest, TheGameStartsOverTheBuiltDataAndWhatTheConfigurationN
             EXPECT_GT(UnitUpgradeCost::getInstance()->getCost(type, level),
                       UnitUpgradeCost::getInstance()->getCost(type, level - 1));
         }
+    }
+    // The barracks, the one upgradable building: every level below the top names its next level on
+    // both branches.
+    for (const char* type : {"build_warrior"}) {
+        SCOPED_TRACE(type);
         const BuildMgr::LevelupEntry* row = BuildMgr::getInstance()->findEntry(type);
         ASSERT_NE(row, nullptr);
         const int top = row->normalLevelCount + row->specialLevelCount;
@@ -114,8 +118,7 @@ TEST_F(ContentStartupTest, TheGameStartsOverTheBuiltDataAndWhatTheConfigurationN
     }
 
     // A kill at a higher level is worth more.
-    std::unique_ptr<GK::ObjectCD, void (*)(GK::ObjectCD*)> experience(GK::loadCDFile("farmer/experience.cfg", 0),
-                                                                      GK::freeCD);
+    GK::OwnedCD experience(GK::loadCDFile("farmer/experience.cfg", 0));
     ASSERT_NE(experience, nullptr);
     ASSERT_FALSE(experience->children.empty());
     for (const auto& child : experience->children) {

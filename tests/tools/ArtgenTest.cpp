@@ -74,8 +74,9 @@ TEST(Artgen, ASheetPlacesEveryFrameInsideItsTextureWithoutOverlap) {
                                                          "<begin=Rect>\ncolor=1,2,3\n<end>\n<end>\n"
                                                          "<end>\n");
     std::string log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, dir.path() + "s.plist"}, &log), 0) << log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, dir.path() + "s.png"}, &log), 0) << log;
+    // One run draws the frames once for the property list and the texture.
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, dir.path() + "s.plist", dir.path() + "s.png"}, &log), 0)
+        << log;
     Picture texture;
     ASSERT_TRUE(contenttest::readPicture(dir.path() + "s.png", texture));
 
@@ -145,6 +146,45 @@ TEST(Artgen, RefusesBadSpecsNamingTheLineAndLeavesNoOutput) {
              "s.png", "cannot fit a texture"},
             {"a sheet source for a picture", "a.png.art", "<begin=Sound>\n<end>\n", "a.png", "cannot make"},
         });
+}
+
+TEST(Artgen, ARunForSeveralOutputsMakesAllOrNone) {
+    struct Case {
+        const char* what;
+        const char* source;
+        std::vector<std::string> outputs;
+        int status;
+        const char* message;
+    };
+    const char* const sheet = "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n<end>\n";
+    const Case cases[] = {
+        {"a bad frame fails both",
+         "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nwidth=0\nheight=4\n<end>\n<end>\n",
+         {"s.plist", "s.png"},
+         1,
+         "not made"},
+        {"the texture fails after the list was written", sheet, {"s.plist", "s.plist.sheet/s.png"}, 1, "not made"},
+        {"one output twice", sheet, {"s.png", "t.png"}, 1, "cannot make"},
+        {"a picture's source cannot make a list",
+         "<begin=Picture>\nwidth=4\nheight=4\n<end>\n",
+         {"p.png", "p.plist"},
+         1,
+         "cannot make"},
+        {"an output of no kind", sheet, {"s.plist", "s.jpg"}, 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::vector<std::string> arguments{dir.write("s.plist.sheet", c.source)};
+        for (const std::string& output : c.outputs) {
+            arguments.push_back(dir.path() + output);
+        }
+        std::string log;
+        EXPECT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, arguments, &log), c.status);
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_EQ(contenttest::filesUnder(dir.path()), std::vector<std::string>{"s.plist.sheet"})
+            << "an output was left";
+    }
 }
 
 } // namespace

@@ -31,8 +31,9 @@ TEST(Fontgen, ABitmapFontDescribesEveryGlyphInsideItsPage) {
     const std::string input =
         dir.write("f.fnt.font", "<begin=BitmapFont>\nfont=DejaVuSans\nsize=16\nchars=AB\xC3\xA9\n<end>\n");
     std::string log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {input, dir.path() + "f.fnt"}, &log), 0) << log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {input, dir.path() + "f.png"}, &log), 0) << log;
+    // One run renders the glyphs once for the description and its page.
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_FONTGEN, {input, dir.path() + "f.fnt", dir.path() + "f.png"}, &log), 0)
+        << log;
     Picture page;
     ASSERT_TRUE(contenttest::readPicture(dir.path() + "f.png", page));
 

@@ -143,21 +143,9 @@ bool Canvas::writePNG(const std::string& path) const {
         std::fprintf(stderr, "cannot write %s: the picture is empty\n", path.c_str());
         return false;
     }
-    // Through a temporary file renamed over the output, as writeFile does.
-    const std::string temporary = temporaryPathFor(path);
-    if (!makeFolderOf(path)) {
-        return false;
-    }
-    if (!ge::geWritePNG(temporary, m_width, m_height, m_pixels.data(), false)) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeOutput(path, [this](const std::string& temporary) {
+        return ge::geWritePNG(temporary, m_width, m_height, m_pixels.data(), false);
+    });
 }
 
 bool packInRows(const std::vector<std::pair<int, int>>& sizes, int maxWidth, int spacing,

@@ -32,6 +32,9 @@ bool readFile(const std::string& path, std::string& bytes) {
     return true;
 }
 
+namespace {
+
+// Creates the folder that will hold `path` when it is missing; false, reported, when it cannot.
 bool makeFolderOf(const std::string& path) {
     const std::string folder = folderOf(path);
     std::error_code error;
@@ -45,26 +48,32 @@ bool makeFolderOf(const std::string& path) {
     return true;
 }
 
-std::string temporaryPathFor(const std::string& path) {
-    return path + ".tmp" + std::to_string(getpid());
-}
+} // namespace
 
-bool writeFile(const std::string& path, const std::string& bytes) {
+bool writeOutput(const std::string& path, const std::function<bool(const std::string& temporary)>& write) {
     if (!makeFolderOf(path)) {
         return false;
     }
-    const std::string temporary = temporaryPathFor(path);
-    bool written = false;
-    if (FILE* file = std::fopen(temporary.c_str(), "wb")) {
-        written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        written = std::fclose(file) == 0 && written;
-    }
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) {
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
+    errno = 0;
+    if (write(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0) {
         return true;
     }
-    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "cannot write %s%s%s\n", path.c_str(), errno != 0 ? ": " : "",
+                 errno != 0 ? std::strerror(errno) : "");
     std::remove(temporary.c_str());
     return false;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    return writeOutput(path, [&bytes](const std::string& temporary) {
+        FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (!file) {
+            return false;
+        }
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        return std::fclose(file) == 0 && written;
+    });
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -81,6 +90,18 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string siblingPictureName(const std::string& path) {
+    const std::string name = fileNameOf(path);
+    const size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ".png";
+}
+
+void appendLittleEndian(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
 LogToStderr::LogToStderr() : m_errors(std::make_shared<int>(0)) {
     std::shared_ptr<int> errors = m_errors;
     GK::setLogSink([errors](const char* level, const std::string& line) {
@@ -95,11 +116,7 @@ LogToStderr::~LogToStderr() {
     GK::setLogSink(GK::LogSink());
 }
 
-void CDDeleter::operator()(GK::ObjectCD* tree) const {
-    GK::freeCD(tree);
-}
-
-CDTree loadSource(const std::string& path) {
+GK::OwnedCD loadSource(const std::string& path) {
     std::string bytes;
     if (!readFile(path, bytes)) {
         return nullptr;
@@ -107,13 +124,13 @@ CDTree loadSource(const std::string& path) {
     return parseSource(path, bytes);
 }
 
-CDTree parseSource(const std::string& path, const std::string& bytes) {
+GK::OwnedCD parseSource(const std::string& path, const std::string& bytes) {
     GK::MemFile file;
     if (!file.open(path.c_str(), GK::kAssetFileFlags, static_cast<uint32_t>(bytes.size()), 0, bytes.data())) {
         std::fprintf(stderr, "cannot hold %s in memory\n", path.c_str());
         return nullptr;
     }
-    CDTree tree(GK::loadCD(file, path.c_str(), 0));
+    GK::OwnedCD tree(GK::loadCD(file, path.c_str(), 0));
     file.close();
     if (!tree) {
         std::fprintf(stderr, "%s: no object could be read\n", path.c_str());
@@ -223,36 +240,71 @@ void SourceReader::readColor(const char* key, Color* out, bool required) {
 }
 
 int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products) {
-    std::string outputs;
+    std::vector<std::string> endings;
     std::string expected;
     for (const Product& product : products) {
-        outputs += std::string(outputs.empty() ? "" : "|") + "output" + product.outputEnding;
-        expected +=
-            std::string(expected.empty() ? "" : ", ") + "a " + product.sourceType + " for a " + product.outputEnding;
+        std::string made;
+        for (const std::string& ending : product.outputEndings) {
+            if (std::find(endings.begin(), endings.end(), ending) == endings.end()) {
+                endings.push_back(ending);
+            }
+            made += std::string(made.empty() ? "" : " and ") + ending;
+        }
+        expected += std::string(expected.empty() ? "" : ", ") + "a " + product.sourceType + " for " + made;
     }
-    const auto named = [&](const Product& product) { return argc == 3 && endsWith(argv[2], product.outputEnding); };
-    if (std::none_of(products.begin(), products.end(), named)) {
-        std::fprintf(stderr, "usage: %s <source> <%s>\n", name, outputs.c_str());
+    const auto named = [&](const char* output) {
+        return std::any_of(endings.begin(), endings.end(), [&](const std::string& e) { return endsWith(output, e); });
+    };
+    if (argc < 3 || !std::all_of(argv + 2, argv + argc, named)) {
+        std::string usage;
+        for (const std::string& ending : endings) {
+            usage += std::string(usage.empty() ? "" : "|") + "output" + ending;
+        }
+        std::fprintf(stderr, "usage: %s <source> <%s>...\n", name, usage.c_str());
         return 2;
     }
     LogToStderr log;
-    CDTree input = loadSource(argv[1]);
+    GK::OwnedCD input = loadSource(argv[1]);
     if (!input || log.errors() > 0) {
         return 1;
     }
-    const std::string output = argv[2];
+    const std::vector<std::string> asked(argv + 2, argv + argc);
     for (const Product& product : products) {
-        if (input->isType(product.sourceType) && endsWith(output, product.outputEnding)) {
-            if (product.make(*input, output) == 0 && log.errors() == 0) {
-                return 0;
+        if (!input->isType(product.sourceType)) {
+            continue;
+        }
+        // Each output asked for takes the place of the product's ending it has, once.
+        std::vector<std::string> outputs(product.outputEndings.size());
+        bool fits = true;
+        for (const std::string& output : asked) {
+            size_t slot = 0;
+            while (slot < outputs.size() && !(outputs[slot].empty() && endsWith(output, product.outputEndings[slot]))) {
+                ++slot;
             }
+            if (slot == outputs.size()) {
+                fits = false;
+                break;
+            }
+            outputs[slot] = output;
+        }
+        if (!fits) {
+            continue;
+        }
+        if (product.make(*input, outputs) == 0 && log.errors() == 0) {
+            return 0;
+        }
+        for (const std::string& output : asked) {
             std::remove(output.c_str());
             std::fprintf(stderr, "%s: %s not made\n", name, output.c_str());
-            return 1;
         }
+        return 1;
+    }
+    std::string outputs;
+    for (const std::string& output : asked) {
+        outputs += std::string(outputs.empty() ? "" : " and ") + output;
     }
     std::fprintf(stderr, "%s: a \"%s\" source cannot make %s (expected %s)\n", argv[1], input->type.c_str(),
-                 output.c_str(), expected.c_str());
+                 outputs.c_str(), expected.c_str());
     return 1;
 }
 

@@ -2,32 +2,34 @@
 // What every content tool shares: whole-file reading and writing (a failed run never leaves a
 // half-written output behind), the library's log routed to standard error with its errors counted,
 // and sources (CD texts) read straight from a file, with strict typed reads that report the file and
-// line of a bad value. Trees returned by loadSource belong to the caller (the unique_ptr frees them).
+// line of a bad value. Trees returned by loadSource belong to the caller (GK::OwnedCD frees them).
+
+#include "ObjectCD.h"
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
-
-namespace GK {
-class ObjectCD;
-} // namespace GK
 
 namespace tools {
 
 // Reads a whole file; false, reported on standard error, when it cannot be read.
 bool readFile(const std::string& path, std::string& bytes);
-// Writes `bytes` to `path`: into a temporary file in the same folder (created when missing), then
-// renamed over `path`. False, reported, on any failure; nothing is left at `path` then.
+// Makes the output `path` through `write`, which writes the whole file at the temporary path it is
+// given: the folder is created when missing, and the temporary file, once written, is renamed over
+// `path`. False, reported, on any failure; nothing is left at `path` then.
+bool writeOutput(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
+// writeOutput of `bytes`.
 bool writeFile(const std::string& path, const std::string& bytes);
-// Creates the folder that will hold `path` when it is missing; false, reported, when it cannot.
-bool makeFolderOf(const std::string& path);
-// A name beside `path` for the temporary file a writer renames over it when done.
-std::string temporaryPathFor(const std::string& path);
 bool endsWith(const std::string& text, const std::string& suffix);
 // The folder part of `path` without its last "/" ("" when there is none) and the last component.
 std::string folderOf(const std::string& path);
 std::string fileNameOf(const std::string& path);
+// The file name of the picture that goes beside the output `path` (a sheet's property list, a font's
+// description): its last component with the extension replaced by ".png".
+std::string siblingPictureName(const std::string& path);
+// Appends the `bytes` lowest bytes of `value`, lowest first.
+void appendLittleEndian(std::string& out, uint32_t value, int bytes);
 
 // For its lifetime, every line of the library's log goes to standard error, and errors are counted.
 class LogToStderr {
@@ -43,16 +45,11 @@ private:
     std::shared_ptr<int> m_errors;
 };
 
-struct CDDeleter {
-    void operator()(GK::ObjectCD* tree) const;
-};
-using CDTree = std::unique_ptr<GK::ObjectCD, CDDeleter>;
-
 // Parses the CD text at `path` (a plain file, outside the resource root). Null, reported, when the
 // file cannot be read or holds no object.
-CDTree loadSource(const std::string& path);
+GK::OwnedCD loadSource(const std::string& path);
 // The same over the file's bytes, already read.
-CDTree parseSource(const std::string& path, const std::string& bytes);
+GK::OwnedCD parseSource(const std::string& path, const std::string& bytes);
 
 struct Color {
     uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -84,17 +81,21 @@ private:
     bool m_ok = true;
 };
 
-// One thing a generator makes: from a source whose root has the type `sourceType`, an output whose name
-// ends in `outputEnding`. `make` returns 0 when it wrote the output, 1 (reported) when it did not.
+// What a generator makes from a source whose root has the type `sourceType`: outputs whose names end
+// in `outputEndings`, drawn once for all of them. `make` gets one path per ending, in that order, empty
+// for an output not asked for, and returns 0 when it wrote every output asked for, 1 (reported) when
+// it did not.
 struct Product {
     const char* sourceType;
-    const char* outputEnding;
-    int (*make)(const GK::ObjectCD& input, const std::string& output);
+    std::vector<std::string> outputEndings;
+    int (*make)(const GK::ObjectCD& input, const std::vector<std::string>& outputs);
 };
 
-// The whole run of a generator called as `name <source> <output>`: the source's type and the output's
-// ending choose the product. Any error the library logs fails the run. Returns the exit status: 0
-// made, 1 not made (reported), 2 for arguments that name no product's output.
+// The whole run of a generator called as `name <source> <output>...`: the source's type chooses the
+// product, and each output's ending says which of the product's outputs it is (each at most once), so
+// one run makes every output of a source. Any error the library logs fails the run, and a failed run
+// leaves none of its outputs. Returns the exit status: 0 made, 1 not made (reported), 2 for arguments
+// that name no product's output.
 int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products);
 
 } // namespace tools

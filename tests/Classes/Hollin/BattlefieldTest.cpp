@@ -4,13 +4,19 @@
 #include "GameObj.h"
 #include "GameTestData.h"
 #include "GlobalEffect.h"
+#include "Hero.h"
 #include "LogCapture.h"
+#include "LoopbackListener.h"
+#include "NetworkClients.h"
 #include "Object.h"
 #include "actions/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
+#include "nodes/GEScheduler.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -389,6 +395,56 @@ TEST_F(BattlefieldTest, ASecondBattlefieldReplacesTheFirstAndMarchPathIdsAreKept
     }
     EXPECT_EQ(Battlefield::current(), nullptr);
     parent->release();
+}
+
+TEST_F(BattlefieldTest, EverySecondTheLivingHeroSendsAChangedPositionPausedOrNot) {
+    nettest::LoopbackListener server;
+    NetClient* client = Network::getGameClient();
+    ASSERT_EQ(Network::initGameClient(client), 1);
+    ASSERT_TRUE(Network::connectGame(client, server.address()));
+    const int peer = server.accept();
+    HeldBattlefield field;
+    field->start();
+    field->setPaused(true, false, false);
+    Hero hero;
+    ge::GEScheduler* scheduler = ge::GEDirector::sharedDirector()->getScheduler();
+    std::vector<std::vector<uint8_t>> sent;
+    // Runs the scheduler for `seconds` in frames of a quarter second and collects the positions sent.
+    auto play = [&](float seconds) {
+        for (float t = 0.0f; t < seconds; t += 0.25f) {
+            scheduler->update(0.25f);
+        }
+        sent.clear();
+        for (const NetClient::SentMessage& message : client->getSentMessages()) {
+            if (message.id == 0x601) {
+                sent.push_back(message.payload);
+            }
+        }
+    };
+    scheduler->update(0.0f); // starts the timers' clocks: the tick then runs every fourth frame
+    hero.setPosition(12.7f, 30.2f);
+    play(2.0f);
+    EXPECT_TRUE(sent.empty()) << "no hero on this field yet";
+
+    field->setHeroId(hero.getId());
+    play(1.0f);
+    ASSERT_EQ(sent.size(), 1u) << "the tick runs while the battle is paused";
+    EXPECT_EQ(sent[0], (std::vector<uint8_t>{12, 0, 0, 0, 30, 0, 0, 0}));
+    play(3.0f);
+    EXPECT_EQ(sent.size(), 1u) << "an unchanged position is not sent again";
+    hero.setPosition(300.9f, 5.5f);
+    play(0.5f);
+    EXPECT_EQ(sent.size(), 1u) << "half a second: no tick yet";
+    play(0.5f);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], (std::vector<uint8_t>{0x2C, 0x01, 0, 0, 5, 0, 0, 0}));
+
+    hero.setLife(0);
+    hero.setPosition(50.0f, 50.0f);
+    play(2.0f);
+    EXPECT_EQ(sent.size(), 2u) << "a dead hero sends nothing";
+    client->close();
+    ::close(peer);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "BattlefieldTestSupport.h"
 #include "GameSettings.h"
 #include "ImageFixtures.h"
+#include "LogCapture.h"
 #include "Object.h"
 #include "ObjectCD.h"
 #include "Sprite.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,35 @@ protected:
     }
     battletest::ResourceRoot root;
 };
+
+TEST_F(BloodBarTest, LoadingABarReportsTheTimeOfEachStep) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"bar/unit.gk", {"Load_BloadBar_load_file", "Load_BloadBar_3findname"}},
+        {"bar/build.gk", {"Load_BloadBar_load_file", "Load_BloadBar_3findname", "Load_BloadBar_load_plist_sprite"}},
+        {"bar/none.gk", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        gktest::LogCapture log;
+        BloodBar bar;
+        bar.init(c.file, 10, 10);
+        std::vector<std::string> steps;
+        for (const gktest::LogCapture::Entry& entry : log.entries()) {
+            char step[64] = {};
+            float seconds = -1.0f;
+            if (entry.level == "INF" &&
+                std::sscanf(entry.line.c_str(), "Performance: %63s (%f)", step, &seconds) == 2) {
+                steps.push_back(step);
+                EXPECT_GE(seconds, 0.0f);
+                EXPECT_LT(seconds, 5.0f);
+            }
+        }
+        EXPECT_EQ(steps, c.steps) << log.all();
+    }
+}
 
 TEST_F(BloodBarTest, BarsFollowLifePipsGrowAndIdleBarsHide) {
     {

@@ -614,6 +614,15 @@ TEST_F(BuildTest, AnUpgradeReplacesTheBuildingWithItsUnitsRebuilt) {
         EXPECT_FLOAT_EQ(veteran->getPositionX(), stood[i].x) << "where the old unit stood";
     }
 
+    // A unit whose replacement does not load stays where it is and answers 0.
+    gametest::CDText lost = buildText();
+    lost.set("farmertype", "farmer/none.tmd");
+    Build* orphanage = place(field.get(), "orphanage", lost);
+    ASSERT_NE(orphanage, nullptr);
+    const int keeper = next->getProducedUnits()[0];
+    EXPECT_EQ(GameObj::sendMessageTo(keeper, orphanage->getId(), GOMSG_HOME_UPGRADED, orphanage->getId(), 0), 0);
+    EXPECT_NE(unit(keeper), nullptr);
+
     // Level 3 is the top of the row: nothing starts.
     gametest::CDText top = buildText();
     top.set("level", "3");

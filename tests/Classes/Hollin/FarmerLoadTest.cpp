@@ -26,17 +26,8 @@
 
 namespace {
 
-using unittest::kSlot;
+using unittest::heroText;
 using unittest::unitText;
-
-std::string solidPng(int w, int h, uint8_t red) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4), 0);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = red;
-        rgba[i + 3] = 255;
-    }
-    return imagefixtures::encodeRgbaPng(w, h, rgba);
-}
 
 class FarmerLoadTest : public testsupport::DirectorFixture {
 protected:
@@ -44,9 +35,7 @@ protected:
         DirectorFixture::SetUp();
         m_saved = gameSettings();
         gameSettings().difficult_blood_factory_normal = 1.5f;
-        unittest::writeUnitFiles(
-            [this](const std::string& path, const std::string& bytes) { root.write(path, bytes); });
-        root.write("ui/under_yellow.png", solidPng(4, 4, 200));
+        unittest::writeUnitResources(root);
     }
     void TearDown() override {
         gameSettings() = m_saved;
@@ -58,15 +47,7 @@ protected:
     }
     // Loads the CD text at `path` as a description and the unit from its root.
     bool load(Farmer& unit, const std::string& path, const std::string& text) {
-        root.write(path, text);
-        GK::ObjectCD* tree = GK::loadCDFile(path.c_str(), 0);
-        if (tree == nullptr) {
-            return false;
-        }
-        GK::TMD::Describe describe;
-        describe.loadFromCD(tree);
-        GK::freeCD(tree);
-        return unit.loadTMD(describe.getRoot());
+        return unittest::loadUnit(unit, root, path, text);
     }
     battletest::ResourceRoot root;
     GameSettings m_saved;
@@ -126,21 +107,6 @@ TEST_F(FarmerLoadTest, ADescriptionSetsTheUnitAndAMissingKeyFailsTheLoad) {
         EXPECT_FALSE(load(unit, "farmer/blind.gk", text));
         EXPECT_NE(log.all().find("Vision load failed! farmer/none.png"), std::string::npos) << log.all();
     }
-}
-
-// A hero: the unit keys, the go and kill sounds, `records` level records (level k: hp 10 k, defence
-// k / 2, speed 0.1 k, threshold 100 k) with their weapon slot, and `extra` children.
-std::string heroText(int records, const std::string& extra) {
-    std::string hld = "<begin=HLD>\nname=levels\n";
-    for (int k = 1; k <= records; ++k) {
-        hld += "<begin=Level>\nname=level" + std::to_string(k) + "\nlevel_req=" + std::to_string(100 * k) +
-               "\nhp=" + std::to_string(10 * k) +
-               "\nattack=1\nattack_speed=1\nattack_radius=40\nmove_speed=" + std::to_string(0.1 * k) +
-               "\ndefense=" + std::to_string(0.5 * k) + "\n" + kSlot + "<end>\n";
-    }
-    hld += "<end>\n";
-    std::string text = unitText("", "sound_go=\nkill_go=\n" + hld + extra);
-    return text;
 }
 
 TEST_F(FarmerLoadTest, AMeleeUnitApproachesAPointOnItsRangeCircleAndARangedOneWalksStraightIn) {

@@ -3,11 +3,10 @@
 #include "NetworkClients.h"
 
 #include "LogCapture.h"
+#include "LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,28 +15,7 @@
 
 namespace {
 
-// A listening socket on a free loopback port.
-class Listener {
-public:
-    Listener() {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(m_socket, 1);
-        socklen_t length = sizeof(address);
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~Listener() { ::close(m_socket); }
-    std::string address() const { return "127.0.0.1:" + std::to_string(m_port); }
-    int accept() { return ::accept(m_socket, nullptr, nullptr); }
-
-private:
-    int m_socket = -1;
-    int m_port = 0;
-};
+using Listener = nettest::LoopbackListener;
 
 // Polls until the client has dropped `bytes` or closed, at most a second.
 void pollFor(NetClient& client, size_t bytes) {
@@ -69,6 +47,47 @@ TEST(NetworkClients, AConnectedClientDropsInputJournalsOutputAndNoticesTheClose)
     pollFor(client, 1000);
     EXPECT_FALSE(client.isConnected());
     EXPECT_FALSE(client.send(0x603, {}));
+}
+
+TEST(NetworkClients, TheHeroPositionGoesOutOnlyWhenConnectedAndChanged) {
+    Listener server;
+    NetClient client;
+    Network::sendHeroPosition(nullptr, 1, 2);
+    Network::sendHeroPosition(&client, 1, 2);
+    EXPECT_TRUE(client.getSentMessages().empty()) << "nothing while not connected";
+    ASSERT_TRUE(client.connect(server.address(), 2000));
+    const int peer = server.accept();
+    ASSERT_GE(peer, 0);
+
+    struct Case {
+        int x, y;
+        bool sent;
+        std::vector<uint8_t> payload;
+    } cases[] = {
+        {1, 2, true, {1, 0, 0, 0, 2, 0, 0, 0}},
+        {1, 2, false, {}},
+        {1, 3, true, {1, 0, 0, 0, 3, 0, 0, 0}},
+        {300, -1, true, {0x2C, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {300, -1, false, {}},
+        {0, 0, true, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+        const size_t before = client.getSentMessages().size();
+        Network::sendHeroPosition(&client, c.x, c.y);
+        ASSERT_EQ(client.getSentMessages().size(), before + (c.sent ? 1 : 0));
+        if (c.sent) {
+            EXPECT_EQ(client.getSentMessages().back().id, 0x601);
+            EXPECT_EQ(client.getSentMessages().back().payload, c.payload);
+        }
+    }
+    client.prepare();
+    ASSERT_TRUE(client.connect(server.address(), 2000));
+    const int second = server.accept();
+    Network::sendHeroPosition(&client, 0, 0);
+    EXPECT_EQ(client.getSentMessages().size(), 1u) << "a prepared client has sent no position yet";
+    ::close(second);
+    ::close(peer);
 }
 
 TEST(NetworkClients, UnreachableOrUnresolvableServersFailAndLeaveTheClientClosed) {

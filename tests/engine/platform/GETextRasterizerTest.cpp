@@ -265,6 +265,29 @@ TEST(GETextRasterizer, InkOutsideTheAdvanceBoxIsKeptAndTheTextKeepsItsPlace) {
     EXPECT_EQ(inTight.right - tightLayout.marginX, inRoomy.right - roomyPen);
     EXPECT_EQ(inTight.top - tightLayout.marginY, inRoomy.top - roomyLayout.offsetY);
     EXPECT_EQ(inTight.bottom - tightLayout.marginY, inRoomy.bottom - roomyLayout.offsetY);
+
+    // The margins are measured from the glyphs' metrics without rendering them: whatever the font,
+    // size and script, the drawn ink fits the measured bitmap.
+    struct Case {
+        const char* text;
+        const char* font;
+        int size;
+    };
+    const Case cases[] = {
+        {"jf\nfj", italic, 13},
+        {"Wj\xe6\xb1\x89\xe5\xad\x97j", kFont, 17},
+        {"(fy)", "DejaVuSans-BoldOblique.ttf", 31},
+        {"AVj", "DejaVuSerif-Italic.ttf", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " in " << c.font << " at " << c.size);
+        GEImage fitted;
+        GEImage spacious;
+        ASSERT_TRUE(fitted.initWithString(c.text, 0, 0, GEImage::kAlignLeft, c.font, c.size));
+        ASSERT_TRUE(spacious.initWithString(c.text, 400, 300, GEImage::kAlignCenter, c.font, c.size));
+        EXPECT_GT(totalInk(fitted), 0);
+        EXPECT_EQ(totalInk(fitted), totalInk(spacious));
+    }
 }
 
 TEST(GETextRasterizer, FontFileNamesResolveToTheResourceRootThenToInstalledFiles) {

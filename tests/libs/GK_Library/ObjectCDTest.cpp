@@ -16,10 +16,7 @@
 
 namespace {
 
-struct TreeDeleter {
-    void operator()(GK::ObjectCD* tree) const { GK::freeCD(tree); }
-};
-using Tree = std::unique_ptr<GK::ObjectCD, TreeDeleter>;
+using Tree = GK::OwnedCD;
 
 // Parses `text` as the CD text of `path`, without the cache.
 Tree parse(const std::string& text, const char* path = "ui/test.gk") {
