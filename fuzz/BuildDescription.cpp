@@ -12,7 +12,6 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "TMDDescribe.h"
-#include "TMDWriter.h"
 #include "base/GEAutoreleasePool.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEPNGWriter.h"
@@ -36,14 +35,7 @@ void writeText(const std::string& name, const std::string& text) {
 void writeDescription(const std::string& name, const std::string& cdText) {
     const std::string source = fuzzsupport::scratchPath("description", ".cd");
     fuzzsupport::writeScratch(source, reinterpret_cast<const uint8_t*>(cdText.data()), cdText.size());
-    GK::ObjectCD* tree = GK::loadCDFile(source.c_str(), 0);
-    GK::TMD::Describe describe;
-    describe.loadFromCD(tree);
-    GK::freeCD(tree);
-    GK::convertGK2TMD(describe.getRoot());
-    std::string bytes;
-    GK::TMD::writeTMD(describe.getRoot(), bytes);
-    writeText(name, bytes);
+    writeText(name, fuzzsupport::compileDescription(source));
 }
 
 std::string sprite(const std::string& name) {

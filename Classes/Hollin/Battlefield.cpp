@@ -3,6 +3,7 @@
 #include "Achievement.h"
 #include "ActionKinds.h"
 #include "BlockGrid.h"
+#include "BuildBase.h"
 #include "Build.h"
 #include "BuildLayout.h"
 #include "BuildMgr.h"
@@ -676,6 +677,25 @@ Build* Battlefield::findBuildAt(float x, float y, float factor) const {
     return id == -1 ? nullptr : dynamic_cast<Build*>(GameObjManager::getInstance()->find(id));
 }
 
+int Battlefield::findBuildBaseIdAt(float x, float y) const {
+    constexpr float kTouchRaise = 15.0f;
+    constexpr float kTouchRadius = 45.0f;
+    for (BuildBase* site : BuildMgr::getInstance()->getSites()) {
+        if (!site->isFree()) {
+            continue;
+        }
+        if (std::hypot(site->getPositionX() - x, site->getPositionY() + kTouchRaise - y) < kTouchRadius) {
+            return site->getId();
+        }
+    }
+    return -1;
+}
+
+BuildBase* Battlefield::findBuildBaseAt(float x, float y) const {
+    const int id = findBuildBaseIdAt(x, y);
+    return id == -1 ? nullptr : dynamic_cast<BuildBase*>(GameObjManager::getInstance()->find(id));
+}
+
 void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
     const int amount = std::max(1, static_cast<int>(damage * gameSettings().extend_enmity));
     auto* victim = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(victimId));
@@ -695,6 +715,30 @@ void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
         }
         unit->getAI()->addEnmity(attacker, amount);
     });
+}
+
+int Battlefield::pickFarmerAt(float x, float y, float extra, Farmer* filter) {
+    if (filter == nullptr) {
+        return -1;
+    }
+    int picked = -1;
+    float pickedY = 0.0f;
+    for (GameObj* object : m_objects) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        if (unit == nullptr || !filter->canAttack(unit)) {
+            continue;
+        }
+        const float cx = unit->getPositionX() + unit->getBeAttackedOffsetX();
+        const float cy = unit->getPositionY() + unit->getBeAttackedOffsetY();
+        if (std::hypot(x - cx, y - cy) >= unit->getBeAttackedRadius() + extra) {
+            continue;
+        }
+        if (picked == -1 || cy < pickedY) {
+            picked = unit->getId();
+            pickedY = cy;
+        }
+    }
+    return picked;
 }
 
 // Purse ---------------------------------------------------------------------------------------------

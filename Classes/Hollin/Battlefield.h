@@ -29,7 +29,9 @@ class GESprite;
 
 class BlockGrid;
 class Build;
+class BuildBase;
 class BuildLayout;
+class Farmer;
 class GameObj;
 class Gate;
 class Hero;
@@ -240,6 +242,14 @@ public:
     // offsets, raised by 21) lies closer to (x, y) than factor x its radius; -1 / null for none.
     int findBuildIdAt(float x, float y, float factor) const;
     Build* findBuildAt(float x, float y, float factor) const;
+    // The first free build site of the building manager's list (shown, no construction running) whose
+    // touch centre (its position raised by 15) lies closer to (x, y) than 45; -1 / null for none.
+    int findBuildBaseIdAt(float x, float y) const;
+    BuildBase* findBuildBaseAt(float x, float y) const;
+    // The unit under a touch: of the units `filter` may attack, those whose hit circle (the view's hit
+    // point, its hit radius plus `extra`) holds the point; the lowest on the screen wins, the first in
+    // the object list on a tie. -1 for none (always for a null filter).
+    int pickFarmerAt(float x, float y, float extra, Farmer* filter);
 
     // Purse --------------------------------------------------------------------------------------
     void addMoney(int amount);

@@ -2,6 +2,7 @@
 
 #include "Achievement.h"
 #include "Battlefield.h"
+#include "BuildBase.h"
 #include "BuildClock.h"
 #include "BuildMgr.h"
 #include "GameSettings.h"
@@ -345,6 +346,10 @@ void Build::payIncome() {
 
 void Build::attachToBase(int siteId) {
     m_siteId = siteId;
+    if (auto* site = dynamic_cast<BuildBase*>(GameObjManager::getInstance()->find(siteId))) {
+        setPutPoint(site->getPutPointX(), site->getPutPointY());
+        m_rallyPoint = site->getRallyPoint();
+    }
 }
 
 void Build::previewWaypoint(const std::vector<ge::GEPoint>& points) {

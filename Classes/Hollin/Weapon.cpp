@@ -13,11 +13,27 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "Trap.h"
 #include "VisionMask.h"
 #include "nodes/GENode.h"
 
 #include <cstdlib>
 #include <memory>
+
+namespace {
+
+// The vision mask of a shooter that has one: a unit or a tower.
+VisionMask* visionOf(GameObj* owner) {
+    if (auto* unit = dynamic_cast<Farmer*>(owner)) {
+        return unit->getVision();
+    }
+    if (auto* tower = dynamic_cast<Trap*>(owner)) {
+        return tower->getVision();
+    }
+    return nullptr;
+}
+
+} // namespace
 
 // ---- WeaponSlot ----
 
@@ -209,11 +225,11 @@ void Weapon::attack(int targetId) {
             m_effectObjectId = effect->getObjectId();
         }
     }
-    // The enemy units that see the owner fire take it as a threat.
-    auto* shooter = dynamic_cast<Farmer*>(owner);
+    // The enemy units that see the owner (a unit or a tower) fire take it as a threat.
+    auto* shooter = dynamic_cast<LifeObj*>(owner);
     if (m_visionEnmity >= 1 && shooter != nullptr) {
         const std::shared_ptr<const std::vector<int>> found =
-            Battlefield::idsInSight(shooter->getGridCell(), shooter->getVision(), m_ownerId);
+            Battlefield::idsInSight(shooter->getGridCell(), visionOf(owner), m_ownerId);
         for (int id : *found) {
             auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
             if (unit != nullptr && unit->getCamp() != shooter->getCamp() && unit->getAI() != nullptr) {

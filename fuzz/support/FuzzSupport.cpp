@@ -1,6 +1,9 @@
 #include "FuzzSupport.h"
 
 #include "MemFile.h"
+#include "ObjectCD.h"
+#include "TMDDescribe.h"
+#include "TMDWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +69,20 @@ void emptyFolder(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
         std::filesystem::remove_all(entry.path(), ignored);
     }
+}
+
+std::string compileDescription(const std::string& path) {
+    GK::ObjectCD* tree = GK::loadCDFile(path.c_str(), 0);
+    if (tree == nullptr) {
+        return "";
+    }
+    GK::TMD::Describe describe;
+    describe.loadFromCD(tree);
+    GK::freeCD(tree);
+    GK::convertGK2TMD(describe.getRoot());
+    std::string bytes;
+    GK::TMD::writeTMD(describe.getRoot(), bytes);
+    return bytes;
 }
 
 } // namespace fuzzsupport

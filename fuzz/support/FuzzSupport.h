@@ -33,4 +33,8 @@ std::string writeScratchFile(const std::string& name, const uint8_t* data, size_
 // Removes every file in `folder` (not the folder itself).
 void emptyFolder(const std::string& folder);
 
+// The binary description the content pipeline makes of the CD text at `path` (read through the file
+// access); "" when the text does not read.
+std::string compileDescription(const std::string& path);
+
 } // namespace fuzzsupport

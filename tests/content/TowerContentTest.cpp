@@ -1,0 +1,82 @@
+// The shipped guard tower and build site as built: the tower the game data names loads in its binary
+// form, and on a battlefield it aims at an enemy in range, its picture's "open_fire" raises the shot, the
+// arrow flies and hits, and the tower pays its life for it; a site shows its picture and runs its clock.
+#include "BattleContentFixture.h"
+
+#include "Battlefield.h"
+#include "BuildBase.h"
+#include "Farmer.h"
+#include "GameLib.h"
+#include "GameSettings.h"
+#include "ObjectCD.h"
+#include "Trap.h"
+#include "actions/GEActionManager.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using TowerContentTest = contenttest::BattleContentFixture;
+
+TEST_F(TowerContentTest, TheArrowTowerShootsAnEnemyInRangeAndASiteRunsItsClock) {
+    ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
+    GK::ObjectCD* config = GK::loadCDFile("cfg/game.cfg", 0);
+    ASSERT_NE(config, nullptr);
+    std::string failure;
+    const bool configured = gameSettings().load(*config, failure);
+    GK::freeCD(config);
+    ASSERT_TRUE(configured) << failure;
+    const TrapInfo* record = GameLib::getInstance()->findTrap(2);
+    ASSERT_NE(record, nullptr);
+
+    auto* field = new Battlefield();
+    scene->addChild(field);
+    field->release();
+    field->initGrid();
+    field->loadLayers();
+    drawFrame(); // the scene starts running, and with it the tower's picture
+    auto* tower = new Trap();
+    ASSERT_TRUE(tower->loadFile(record->trap)) << record->trap;
+    EXPECT_EQ(tower->getTypeName(), "arrow_tower.TMD");
+    EXPECT_EQ(tower->getLifeMax(), 300);
+    EXPECT_EQ(tower->getTargetCamp(), kCampEnemy);
+    ASSERT_NE(tower->getCurrentWeapon(), nullptr);
+    EXPECT_FLOAT_EQ(tower->getCurrentWeapon()->getAttackRadius(), 120.0f);
+    EXPECT_FALSE(tower->getCurrentWeapon()->getAttackFly());
+    ASSERT_NE(tower->getVision(), nullptr);
+    tower->setPosition(400.0f, 200.0f);
+    field->addObject(tower);
+    auto* enemy = new Farmer(kCampEnemy);
+    enemy->setPosition(470.0f, 230.0f);
+    field->addObject(enemy);
+    tower->setActive(true);
+
+    std::srand(7);
+    ge::GEActionManager* actions = ge::GEDirector::sharedDirector()->getActionManager();
+    for (int frame = 0; frame < 150 && enemy->getLife() == enemy->getLifeMax(); ++frame) {
+        tower->update(1.0f / 30.0f);
+        actions->update(1.0f / 30.0f);
+    }
+    EXPECT_EQ(tower->getTargetId(), enemy->getId());
+    EXPECT_LT(enemy->getLife(), enemy->getLifeMax()) << "an arrow hit within five seconds";
+    EXPECT_LT(tower->getLife(), 300) << "each shot costs the tower life (its defence leaves the minimum damage)";
+    drawFrame();
+
+    // A build site of the shipped picture runs a construction clock of the shipped pictures.
+    auto* site = new BuildBase();
+    ASSERT_TRUE(site->loadDisplay("build/site/build_site.gk"));
+    site->setPosition(200.0f, 300.0f);
+    field->addObject(site);
+    ASSERT_EQ(BuildBase::orderBuild(site->getId(), 0.0f, BuildOrder{"build/none.cfg", 0}), 1);
+    ASSERT_NE(site->getClock(), nullptr);
+    EXPECT_NE(site->getClock()->getProgress(), nullptr);
+    drawFrame();
+    field->clearObjects();
+}
+
+} // namespace
