@@ -25,8 +25,8 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // Files that later content brings: the descriptions of the upgraded buildings (named by the level-up
-// table) and of the heroes (named by the game data tables). Only the named source may name them while
-// they are missing, and a file of the list that is written must leave it.
+// table). Only the named source may name them while they are missing, and a file of the list that is
+// written must leave it.
 struct AwaitedFile {
     std::string namedBy;
     std::string path;
@@ -39,9 +39,6 @@ std::vector<AwaitedFile> awaitedFiles() {
             files.push_back(
                 {"build/levelup.build", std::string("build/") + kind + "/" + kind + "_" + level + ".build"});
         }
-    }
-    for (const char* hero : {"hero_knight", "hero_ranger", "hero_pyromancer"}) {
-        files.push_back({"cfg/game.data", std::string("farmer/") + hero + ".tmd"});
     }
     return files;
 }
