@@ -24,6 +24,7 @@
 #include "EventReceiver.h"
 #include "GameObj.h"
 #include "GameSettings.h"
+#include "Hero.h"
 #include "GlobalEffect.h"
 #include "Hero.h"
 #include "Log.h"
@@ -1147,7 +1148,15 @@ bool Battlefield::loadLevel(const std::string& path) {
     m_redStone = startRedStone;
     moneyCounter().setTarget(m_money);
     redStoneCounter().setTarget(m_redStone);
-    const HeroInfo* hero = lib->findHero(PlayerInfo::getInstance()->selectedHero);
+    m_heroLevel = 1;
+    const int selectedHero = PlayerInfo::getInstance()->selectedHero;
+    const HeroInfo* hero = lib->findHero(selectedHero);
+    if (hero == nullptr) {
+        GK_LOG_ERROR(
+            GK::stringFormat("selected hero %d is not in the hero table; hero 0 takes the field", selectedHero),
+            "game.battlefield");
+        hero = lib->findHero(0);
+    }
     m_heroPath = hero != nullptr ? hero->farmer : std::string();
 
     for (std::string* relative : {&m_keys.background, &m_keys.skyScene, &m_keys.scene, &m_keys.gate, &m_keys.layout,
@@ -1210,9 +1219,14 @@ bool Battlefield::loadLevel(const std::string& path) {
     m_missionFailed = false;
     m_missionCompleted = false;
     m_endDelay = kEndDelaySeconds;
+    Hero* levelHero = placeHero();
+    if (levelHero == nullptr) {
+        return false;
+    }
 
     m_marchPathBuilds.clear();
     m_battleTime = 0.0f;
+    levelHero->levelUp(m_heroLevel);
     for (int counter = kFirstLevelCounter; counter <= kLastLevelCounter; ++counter) {
         Achievement::addCounter(counter, -Achievement::getCounter(counter), 0);
     }
@@ -1224,6 +1238,7 @@ bool Battlefield::loadLevel(const std::string& path) {
     m_completionReward = 0;
 
     if (m_levelFileName == kClosingLevel) {
+        levelHero->getNode()->setVisible(false);
         m_layers[kLayerHud]->setVisible(false);
         m_runWhilePaused = true;
         g_operationsAllowed = false;
@@ -1234,9 +1249,25 @@ bool Battlefield::loadLevel(const std::string& path) {
     }
     GK_LOG_INFO("...........................Load Level OK.........................", "A");
     if (DataInterface* analytics = DataInterface::getInstance()) {
-        analytics->logEventWithAttributes("LoadLevel", "LoadLevel", {{m_levelFileName, ""}});
+        analytics->logEventWithAttributes("LoadLevel", "LoadLevel", {{m_levelFileName, levelHero->getTypeName()}});
     }
     return true;
+}
+
+Hero* Battlefield::placeHero() {
+    auto* hero = new Hero();
+    m_heroId = hero->getId();
+    // A hero that does not load would stand without a view or weapons: the level does not start.
+    if (!hero->loadFile(m_heroPath)) {
+        GK_LOG_ERROR("Load hero failed! " + m_heroPath, "game.battlefield");
+        m_heroId = -1;
+        delete hero;
+        return nullptr;
+    }
+    hero->setPosition(m_keys.settings.heroPosX, m_keys.settings.heroPosY);
+    addObject(hero);
+    m_reliveSeconds = 0;
+    return hero;
 }
 
 bool Battlefield::loadBackground(const std::string& path) {

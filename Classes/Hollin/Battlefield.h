@@ -409,6 +409,9 @@ private:
     static void replacePanel(GK::Object*& slot, GK::Object* panel);
     // A description object made for a scene of the level, actions started; null (logged) when it fails.
     GK::Object* loadSceneObject(const std::string& path, const char* what);
+    // The level's hero from the hero description path, placed at its start and added; null (logged,
+    // no hero) when it does not load.
+    Hero* placeHero();
 
     std::array<ge::GENode*, kLayerCount> m_layers{};
     std::list<GameObj*> m_objects;

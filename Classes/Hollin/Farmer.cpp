@@ -248,8 +248,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
 
     // Weapons.
     m_weaponSlot.setOwnerId(getId());
-    if (!m_weaponSlot.loadTMD(node->findChildOfType("WeaponSlot"))) {
-        logFarmerError("No Weapon slot!", "loadTMD");
+    if (!loadWeaponSlot(node)) {
         return false;
     }
 
@@ -354,13 +353,23 @@ void Farmer::readKeys(GK::TMD::Node* node, bool* ok) {
     reader.getFloat("mass", &m_mass);
 }
 
-bool Farmer::reloadFootCampFlag() {
-    const char* picture = nullptr;
-    if (m_camp == kCampPlayer) {
-        picture = m_homeId == -1 ? "ui/under_yellow.png" : "ui/under_green.png";
-    } else if (m_camp == kCampNeutral) {
-        picture = "ui/under_gray.png";
+bool Farmer::loadWeaponSlot(GK::TMD::Node* node) {
+    if (!m_weaponSlot.loadTMD(node->findChildOfType("WeaponSlot"))) {
+        logFarmerError("No Weapon slot!", "loadTMD");
+        return false;
     }
+    return true;
+}
+
+const char* Farmer::footFlagPicture() const {
+    if (m_camp == kCampPlayer) {
+        return m_homeId == -1 ? "ui/under_yellow.png" : "ui/under_green.png";
+    }
+    return m_camp == kCampNeutral ? "ui/under_gray.png" : nullptr;
+}
+
+bool Farmer::reloadFootCampFlag() {
+    const char* picture = footFlagPicture();
     if (picture == nullptr || m_root == nullptr) {
         return true;
     }

@@ -72,7 +72,8 @@ public:
     virtual bool loadTMD(GK::TMD::Node* node);
     // Clears the AI's jobs and attacks the target without switching; threat > 0 is added to it.
     virtual void orderAttack(int targetId, int threat);
-    virtual bool reloadFootCampFlag();
+    // The marker under the unit's feet (the picture of footFlagPicture), replacing the old one.
+    bool reloadFootCampFlag();
     virtual bool reloadBloodbar();
     virtual bool canAttackId(int id);
     virtual bool canAttack(LifeObj* target);
@@ -153,6 +154,7 @@ public:
     int getProduceLevel() const { return m_produceLevel; }
     float getMoveSpeed() const { return m_moveSpeed; }
     float getBloodBarHeight() const { return m_bloodBarHeight; }
+    const SoundSlot& getDeathSounds() const { return m_deathSounds; }
     bool prefersNearest() const { return m_preferNearest; }
     bool isProtectedObjective() const { return m_protectedObjective; }
     float getLifeTime() const { return m_lifeTime; }
@@ -193,6 +195,10 @@ public:
     static int roll();
 
 protected:
+    // The marker picture for this unit's camp and home; null for none.
+    virtual const char* footFlagPicture() const;
+    // Builds the weapon slot from the description's "WeaponSlot" child.
+    virtual bool loadWeaponSlot(GK::TMD::Node* node);
     // The hit's loot, experience and counters, paid once by the hit that kills.
     void payKill(LifeObj* attacker);
     bool dropAllowed(int chance);

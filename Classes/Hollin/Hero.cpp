@@ -9,11 +9,9 @@
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "PlayerInfo.h"
-#include "Sprite.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "nodes/GESprite.h"
 
 #include <algorithm>
 
@@ -111,7 +109,20 @@ bool Hero::loadTMD(GK::TMD::Node* node) {
     m_baseLifeMax = float(m_lifeMax);
     m_baseMoveSpeed = m_moveSpeed;
     m_baseDefense = m_defence;
-    return m_weaponSlot.loadTMD(m_levels.at(1)->weaponNode.get());
+    return equipLevel(1);
+}
+
+bool Hero::equipLevel(int level) {
+    if (m_weaponLevel == level) {
+        return true;
+    }
+    const HeroLevelInfo* record = m_levels.at(level);
+    if (record == nullptr || !m_weaponSlot.loadTMD(record->weaponNode.get())) {
+        m_weaponLevel = 0;
+        return false;
+    }
+    m_weaponLevel = level;
+    return true;
 }
 
 void Hero::levelUp(int level) {
@@ -143,7 +154,7 @@ void Hero::levelUp(int level) {
     m_nextLevelExp = level <= kMaxLevel - 1 && next != nullptr ? next->levelReq : kLastLevelExp;
     m_defence = float(int(m_baseDefense + record->defense));
     setMoveSpeed(m_baseMoveSpeed + record->moveSpeed);
-    m_weaponSlot.loadTMD(record->weaponNode.get());
+    equipLevel(level);
     for (int i = 0; i < kSkillCount && field != nullptr; ++i) {
         HeroSkillButton* button = field->getHeroSkillButton(i);
         if (Weapon* skill = button != nullptr ? m_weaponSlot.getWeapon(i + 1) : nullptr) {
@@ -238,26 +249,8 @@ void Hero::onDead() {
     }
 }
 
-bool Hero::reloadFootCampFlag() {
-    ge::GESprite* flag = GK::createCoreSprite(kFootFlag);
-    if (flag == nullptr) {
-        GK::logError(GK::stringFormat("reloadFootCampFlag load flag %s failed!", kFootFlag), "game.farmer", __FILE__,
-                     "reloadFootCampFlag", __LINE__);
-        return false;
-    }
-    flag->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
-    if (m_avata != nullptr) {
-        flag->setPosition(float(m_avata->footOffX), float(m_avata->footOffY));
-    }
-    ge::GENode* holder = m_avata != nullptr && m_avata->getSprite() != nullptr ? m_avata->getSprite() : m_root;
-    if (holder == nullptr) {
-        return true;
-    }
-    if (ge::GENode* old = holder->getChildByTag(kCampFlagTag)) {
-        holder->removeChild(old, true);
-    }
-    holder->addChild(flag, 0, kCampFlagTag);
-    return true;
+const char* Hero::footFlagPicture() const {
+    return kFootFlag;
 }
 
 bool Hero::reloadBloodbar() {

@@ -56,7 +56,6 @@ public:
     bool loadTMD(GK::TMD::Node* node) override;
     void orderAttack(int targetId, int threat) override;
     void onDead() override;
-    bool reloadFootCampFlag() override;
     bool reloadBloodbar() override;
     void fireSkill(int targetId) override;
     void perFrameHook() override { checkLevelUp(); }
@@ -76,8 +75,16 @@ public:
     // The player's level cap, at least 1.
     static int levelCap();
 
+protected:
+    const char* footFlagPicture() const override;
+    // The hero's weapons come from its level records, read after the unit keys: loadTMD loads the
+    // first record's slot once the records are in.
+    bool loadWeaponSlot(GK::TMD::Node*) override { return true; }
+
 private:
     void playGoSound();
+    // Loads record `level`'s weapon slot unless the slot already holds it.
+    bool equipLevel(int level);
 
     SoundSlot m_goSounds;
     SoundSlot m_killSounds;
@@ -89,4 +96,5 @@ private:
     float m_baseMoveSpeed = 0.0f;
     float m_baseDefense = 0.0f;
     int m_skillUnlockLevel[kSkillCount] = {0, 0, 0};
+    int m_weaponLevel = 0; // the level record whose weapon slot is loaded, 0 for none
 };

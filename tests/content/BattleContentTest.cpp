@@ -1,6 +1,7 @@
-// The battle's content as built: the first level and the fallback level load with their scenery, and
-// the panels, masks, restrain table, blood and bars read by the battle are what the game expects.
-#include "BattleContentFixture.h"
+// The battle's content as built: the first level and the fallback level load with their scenery and
+// the hero, and the panels, masks, restrain table, blood and bars read by the battle are what the game
+// expects.
+#include "BattleFixture.h"
 
 #include "Battlefield.h"
 #include "Blood.h"
@@ -8,9 +9,12 @@
 #include "BlockGrid.h"
 #include "GameLib.h"
 #include "GameSettings.h"
+#include "GameObj.h"
+#include "Hero.h"
 #include "LayerMask.h"
 #include "Object.h"
 #include "ObjectCD.h"
+#include "PlayerInfo.h"
 #include "Restrain.h"
 #include "Sprite.h"
 #include "TMDDescribe.h"
@@ -27,14 +31,38 @@
 
 namespace {
 
-using BattleContentTest = contenttest::BattleContentFixture;
+using BattleContentTest = contenttest::BattleFixture;
 
 TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
+    ASSERT_TRUE(loadGameTables());
     GameLib::getInstance()->resetSelection();
-    auto* field = new Battlefield();
-    scene->addChild(field);
-    field->release();
+    PlayerInfo::getInstance()->selectedHero = 0;
+    Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+
+    // The knight stands at the level's start at level 1, with its view, bar and foot marker.
+    auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->getTypeName(), "hero_knight.tmd");
+    EXPECT_FLOAT_EQ(hero->getPositionX(), 160.0f);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), 220.0f);
+    EXPECT_EQ(hero->getLevel(), 1);
+    EXPECT_EQ(field->getHeroLevel(), 1);
+    EXPECT_EQ(hero->getLife(), hero->getLifeMax());
+    ge::GENode* marker = hero->getNode()->getChildByTag(Farmer::kCampFlagTag);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(hero->getBloodBar().getRoot(), nullptr);
+    EXPECT_TRUE(hero->getBloodBar().getRoot()->isVisible()) << "the hero's bar stays shown";
+    drawFrame();
+    // The knight's armour (first frame, facing right-top) above its feet, the green bar 72 points up,
+    // and the marker's rim beside the feet, which changes when the marker is hidden.
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(153, 247), {200, 200, 215, 255}, 4)) << "the view";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(150, 292), {60, 210, 60, 255}, 4)) << "the bar";
+    const testsupport::RGBA withMarker = readPixel(147, 220);
+    marker->setVisible(false);
+    drawFrame();
+    EXPECT_FALSE(testsupport::pixelNear(readPixel(147, 220), withMarker, 8)) << "the foot marker";
+    marker->setVisible(true);
     EXPECT_EQ(field->getNextPath(), "gate/campaign/1-2.level");
     ASSERT_NE(field->getSceneObject(), nullptr);
     auto* levelName = dynamic_cast<GK::UILabelTTF*>(field->getSceneObject()->findObjectByName("level_name", 1));
@@ -79,7 +107,7 @@ TEST_F(BattleContentTest, MasksRestrainBloodAndBarsReadAsTheBattleExpects) {
     EXPECT_FALSE(mask->blocksPoint(700.0f, 50.0f)) << "the window over the tower cabinet";
 
     ASSERT_TRUE(Restrain::init(Battlefield::kRestrainFile));
-    EXPECT_FLOAT_EQ(Restrain::getRestrain("archer.tmd", "goblin.tmd"), 1.25f);
+    EXPECT_FLOAT_EQ(Restrain::getRestrain("militia_warrior.tmd", "goblin.tmd"), 1.25f);
     EXPECT_FLOAT_EQ(Restrain::getRestrain("goblin.tmd", "goblin.tmd"), 1.0f);
 
     Blood* blood = BloodMgr::getInstance()->loadBlood("blood/common.blood");

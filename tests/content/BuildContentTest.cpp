@@ -1,7 +1,7 @@
 // The buildings as built: every building description loads through the game's loader with its bar,
 // its damage overlays hidden and its menu path; the level-up table names files whose level matches
 // their place; the clocks and finish effects load.
-#include "BattleContentFixture.h"
+#include "BattleFixture.h"
 
 #include "Battlefield.h"
 #include "Build.h"
@@ -20,17 +20,17 @@
 
 namespace {
 
-class BuildContentTest : public contenttest::BattleContentFixture {
+class BuildContentTest : public contenttest::BattleFixture {
 protected:
     void SetUp() override {
-        BattleContentFixture::SetUp();
+        BattleFixture::SetUp();
         gameSettings().image_paths[BUILD_PRODUCE_FARMER_POINT] = "ui/build/farmer_point.png";
         gameSettings().image_paths[BUILD_PRODUCE_FARMER_GRAY_POINT] = "ui/build/farmer_gray_point.png";
         gameSettings().image_paths[BATTLEFIELD_BLUE_BALL] = "ui/battlefield/blue_ball.png";
     }
     void TearDown() override {
         BuildMgr::getInstance()->clearLevel();
-        BattleContentFixture::TearDown();
+        BattleFixture::TearDown();
     }
 };
 

@@ -24,9 +24,9 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-// Files that later content brings: the unit the barracks train and the buildings' radial menus (named
-// by the building descriptions) and the heroes (named by the game data tables). Only the named source
-// may name them while they are missing, and a file of the list that is written must leave it.
+// Files that later content brings: the buildings' radial menus (named by the building descriptions).
+// Only the named source may name them while they are missing, and a file of the list that is written
+// must leave it.
 struct AwaitedFile {
     std::string namedBy;
     std::string path;
@@ -36,14 +36,10 @@ std::vector<AwaitedFile> awaitedFiles() {
     std::vector<AwaitedFile> files;
     for (const char* level : {"0", "1", "2", "3", "3_s"}) {
         const std::string barracks = std::string("build/barracks_") + level + ".cfg";
-        files.push_back({barracks, "farmer/militia_warrior.tmd"});
         files.push_back({barracks, "ui/arcmenu/barracks.gk"});
     }
     for (const char* building : {"stronghold", "gold_mine", "stone_quarry"}) {
         files.push_back({std::string("build/") + building + ".cfg", std::string("ui/arcmenu/") + building + ".gk"});
-    }
-    for (const char* hero : {"hero_knight", "hero_ranger", "hero_pyromancer"}) {
-        files.push_back({"cfg/game.data", std::string("farmer/") + hero + ".tmd"});
     }
     return files;
 }

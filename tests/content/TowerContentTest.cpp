@@ -1,7 +1,7 @@
 // The shipped guard tower and build site as built: the tower the game data names loads in its binary
 // form, and on a battlefield it aims at an enemy in range, its picture's "open_fire" raises the shot, the
 // arrow flies and hits, and the tower pays its life for it; a site shows its picture and runs its clock.
-#include "BattleContentFixture.h"
+#include "BattleFixture.h"
 
 #include "Battlefield.h"
 #include "BuildBase.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using TowerContentTest = contenttest::BattleContentFixture;
+using TowerContentTest = contenttest::BattleFixture;
 
 TEST_F(TowerContentTest, TheArrowTowerShootsAnEnemyInRangeAndASiteRunsItsClock) {
     ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));

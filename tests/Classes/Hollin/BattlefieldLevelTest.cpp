@@ -10,11 +10,14 @@
 #include "Farmer.h"
 #include "Game.h"
 #include "GameLib.h"
+#include "GameObj.h"
 #include "GameScene.h"
 #include "GameTestData.h"
+#include "Hero.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
+#include "PlayerInfo.h"
 #include "RecordingGameScene.h"
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
@@ -35,6 +38,8 @@ protected:
         DirectorFixture::SetUp();
         leveltest::writeLevelParts(
             [this](const std::string& path, const std::string& bytes) { root.write(path, bytes); }, "t");
+        root.write("cfg/game.data", gametest::defaultGameData().str());
+        ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
     }
     void TearDown() override {
         GK::clearCDCache();
@@ -58,7 +63,7 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
     ASSERT_TRUE(field->loadLevel(path));
 
     EXPECT_EQ(field->getLevelName(), "t");
-    EXPECT_EQ(Farmer::getCampCount(kCampPlayer), 0) << "no living units are left from an earlier level";
+    EXPECT_EQ(Farmer::getCampCount(kCampPlayer), 1) << "the hero alone: no units are left from an earlier level";
     EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
     EXPECT_EQ(field->getLevelFileName(), "t.level");
     EXPECT_EQ(field->getNextPath(), "gate/campaign/next.level");
@@ -88,6 +93,10 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
     ASSERT_NE(field->getResultLabel(9), nullptr);
     EXPECT_TRUE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     EXPECT_TRUE(Battlefield::isOperationsAllowed());
+    auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(field->hasObject(hero));
+    EXPECT_TRUE(hero->getNode()->isVisible());
 
     // The result labels follow their rolling numbers, also while paused.
     field->getResultCounters()[0].setTarget(3);
@@ -121,6 +130,9 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
     EXPECT_FALSE(field->isPaused()) << "a load leaves the battle playing";
 
     ASSERT_TRUE(field->loadLevel(writeLevel(leveltest::levelFile("t"), "the_end.level")));
+    hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->getNode()->isVisible()) << "the closing level hides the hero";
     EXPECT_FALSE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     EXPECT_TRUE(field->isRunWhilePaused());
     EXPECT_FALSE(Battlefield::isOperationsAllowed());
@@ -170,6 +182,37 @@ TEST_F(BattlefieldLevelTest, EachBrokenPartFailsTheLoadWithItsError) {
     }
     battletest::HeldBattlefield field;
     EXPECT_FALSE(field->loadLevel("gate/campaign/none.level"));
+}
+
+TEST_F(BattlefieldLevelTest, TheHeroStandsAtItsStartAtLevelOneAndAHeroThatDoesNotLoadFailsTheLoad) {
+    battletest::HeldBattlefield field;
+    const std::string path = writeLevel(leveltest::levelFile("t"));
+    PlayerInfo::getInstance()->selectedHero = 7;
+    {
+        gktest::LogCapture log;
+        ASSERT_TRUE(field->loadLevel(path)) << log.all();
+        EXPECT_EQ(log.countContaining("ERR", "selected hero 7 is not in the hero table"), 1u) << log.all();
+    }
+    auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
+    ASSERT_NE(hero, nullptr) << "hero 0 takes the field";
+    EXPECT_TRUE(field->hasObject(hero));
+    EXPECT_FLOAT_EQ(hero->getPositionX(), 100.0f);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), 200.0f);
+    EXPECT_EQ(hero->getLevel(), 1);
+    EXPECT_EQ(field->getHeroLevel(), 1);
+    EXPECT_EQ(hero->getLifeMax(), 200);
+    EXPECT_EQ(hero->getNextLevelExp(), 100) << "record 2's threshold";
+    EXPECT_EQ(hero->getWeaponSlot().getEntries().size(), 1u);
+    EXPECT_EQ(Farmer::getCampCount(kCampPlayer), 1);
+
+    // A hero whose description does not load stops the level: nothing stands without view or weapons.
+    root.write("farmer/hero.gk", "not a description");
+    GK::TMD::clearCache(1);
+    gktest::LogCapture log;
+    EXPECT_FALSE(field->loadLevel(path));
+    EXPECT_EQ(log.countContaining("ERR", "Load hero failed! farmer/hero.gk"), 1u) << log.all();
+    EXPECT_EQ(field->getHeroId(), -1);
+    EXPECT_EQ(Farmer::getCampCount(kCampPlayer), 0);
 }
 
 // The battle scene starts from the map's selection through the "system" receiver and shows the level.

@@ -27,6 +27,7 @@
 namespace {
 
 using unittest::heroText;
+using unittest::kSlot;
 using unittest::unitText;
 
 class FarmerLoadTest : public testsupport::DirectorFixture {
@@ -195,19 +196,27 @@ TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival)
     const int savedCap = player->heroLevelCap;
     player->heroLevelCap = 10;
     {
+        // A hero's weapons come from its level records alone: it needs no slot of its own.
+        std::string text = heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=3\nindex=1\n<end>\n");
+        text.erase(text.rfind(kSlot), std::string(kSlot).size());
         Hero hero;
-        ASSERT_TRUE(load(hero, "farmer/hero_knight.gk",
-                         heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=3\nindex=1\n<end>\n")));
+        ASSERT_TRUE(load(hero, "farmer/hero_knight.gk", text));
         field->setHeroId(hero.getId());
+        ASSERT_NE(hero.getWeaponSlot().getWeapon(0), nullptr);
+        EXPECT_NE(hero.getNode()->getChildByTag(Farmer::kCampFlagTag), nullptr) << "the hero's green marker";
         EXPECT_TRUE(hero.isSkillUnlocked(0)) << "a skill without an unlock node is open from the start";
         EXPECT_FALSE(hero.isSkillUnlocked(1));
         EXPECT_FALSE(hero.isSkillUnlocked(3));
+        // Level 1's slot is the one loaded with the hero: the first level-up keeps it (and its cooldown).
+        hero.getWeaponSlot().getWeapon(0)->startCooldown();
         hero.levelUp(1);
+        EXPECT_GT(hero.getWeaponSlot().getWeapon(0)->getReadyTime(), 0.0f);
         EXPECT_EQ(hero.getLevel(), 1);
         EXPECT_EQ(hero.getLifeMax(), 110) << "base 100 + record 1's 10";
         EXPECT_FLOAT_EQ(hero.getDefence(), 3.0f) << "int(3 + 0.5)";
         EXPECT_EQ(hero.getNextLevelExp(), 200);
         hero.levelUp(4);
+        EXPECT_FLOAT_EQ(hero.getWeaponSlot().getWeapon(0)->getReadyTime(), 0.0f) << "level 4's own slot";
         EXPECT_EQ(hero.getLifeMax(), 140) << "records replace, never add up";
         EXPECT_EQ(hero.getLife(), 140);
         EXPECT_FLOAT_EQ(hero.getDefence(), 5.0f);

@@ -1,6 +1,6 @@
 #pragma once
 // A complete small level for the loading tests: the level file (keys the test can change or remove),
-// its background, scene, sky scene, script, layout and block grid, and the result panels, written
+// its background, scene, sky scene, script, layout and block grid, the result panels and the hero, written
 // through a writer the test chooses (plain files, or encoded into a game data folder).
 
 #include "GameTestData.h"
@@ -90,7 +90,49 @@ inline std::string completionPanel(int labels) {
     return text + "<end>\n";
 }
 
-// Everything but the level file: background (blue), scenes, script, layout, block grid, panels.
+// A small hero: one red view entry, a 3 x 3 vision, ten level records with a sword each; no bar, no
+// sounds.
+inline std::string heroDescription() {
+    std::string levels = "<begin=HLD>\nname=levels\n";
+    for (int k = 1; k <= 10; ++k) {
+        levels += "<begin=Level>\nname=level" + std::to_string(k) + "\nlevel_req=" + std::to_string(50 * k) +
+                  "\nhp=" + std::to_string(10 * (k - 1)) +
+                  "\nattack=1\nattack_speed=1\nattack_radius=40\nmove_speed=0\ndefense=0\n"
+                  "<begin=WeaponSlot>\nname=slot\n<begin=SlotItem>\nname=item\nprobability=10\n"
+                  "<begin=Weapon>\nname=sword\ntype=1\nicon_normal=\nicon_selected=\nicon_stencil=\neffect=\n"
+                  "prepare_effect=\nvision_enmity=0\nEASCF=false\ndamage_min=10\ndamage_max=10\n"
+                  "single_target=true\naddition_enmity=0\nanim=0\nattack_radius=40\nattack_cd=1\n"
+                  "attack_fly=false\nfire_sound=\n<begin=SwordBullet>\nname=blow\nbuff_ratio=0\n"
+                  "multi_hurt=false\n<end>\n<end>\n<end>\n<end>\n<end>\n";
+    }
+    levels += "<end>\n";
+    return "<begin=Farmer>\nname=hero\nai=farmer/hero.ai\nvision=farmer/hero_vision.png\nblood=\n"
+           "blood_bar_y=0\nmax_life=200\nmove_speed=1\nfly_farmer=false\ndefense=2\nborn_effect=\n"
+           "head_shoot_effect=\nenmity_dist_factory=0\nprior_attack_min_dist=false\nsound_dead=\n"
+           "drop_gold_min=0\ndrop_gold_max=0\ndrop_red_stone_min=0\ndrop_red_stone_max=0\n"
+           "drop_gold_probability=100\ndrop_red_stone_probability=100\nloot_factory=1\nloot_red_factory=1\n"
+           "dead_shoot=-1\ndead_shoot_probability=0\ndead_shoot_delay=0\nprotected_objective=false\n"
+           "dead_gate_condition=\nsound_go=\nkill_go=\n"
+           "<begin=Avata>\nname=view\nradius=12\nbe_attacked_off_x=0\nbe_attacked_off_y=16\n"
+           "be_attacked_radius=12\nweapon_off_x=0\nweapon_off_y=16\nhead_shoot_off_x=0\nhead_shoot_off_y=30\n"
+           "foot_off_x=0\nfoot_off_y=0\nscale=1\n<begin=AnimControl>\nname=idle\n"
+           "ani_image=farmer/hero_sheet.png\nani_frame_width=8\nani_frame_height=8\nani_frame_count=1\n"
+           "ani_frame_delay=0.1\nani_frame_repeat=true\nani_frame_anchor_x=4\nani_frame_anchor_y=0\n<end>\n"
+           "<end>\n" +
+           levels + "<end>\n";
+}
+
+// The hero the default game tables name ("farmer/hero.gk") with the files it reads.
+inline void writeHero(const Writer& write) {
+    write("farmer/hero.gk", compileTMD(heroDescription()));
+    write("farmer/hero_sheet.png", imagefixtures::encodeSolidPng(8, 32, 230, 60, 60));
+    write("farmer/hero_vision.png", imagefixtures::encodeSolidPng(3, 3, 0, 0, 0));
+    write("farmer/hero.ai", "<begin=AI>\nfind_target_think_time=1\n<end>\n");
+    write("ui/under_green.png", imagefixtures::encodeSolidPng(4, 4, 60, 200, 60));
+}
+
+// Everything but the level file: background (blue), scenes, script, layout, block grid, panels and
+// the hero.
 inline void writeLevelParts(const Writer& write, const std::string& name) {
     const std::string folder = "gate/campaign/";
     write(folder + name + "_bg.png", imagefixtures::encodeSolidPng(800, 480, 20, 40, 200));
@@ -102,6 +144,7 @@ inline void writeLevelParts(const Writer& write, const std::string& name) {
     write("picture/digits.png", imagefixtures::encodeSolidPng(88, 12, 255, 255, 255));
     write("logo/over.TMD", compileTMD("<begin=Root>\nname=over\n<end>\n"));
     write("logo/completed.TMD", compileTMD(completionPanel(10)));
+    writeHero(write);
 }
 
 } // namespace leveltest

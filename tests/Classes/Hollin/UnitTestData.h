@@ -88,10 +88,11 @@ template <class Writer> void writeUnitFiles(const Writer& write) {
     write("farmer/unit.ai", "<begin=AI>\nfind_target_think_time=2\n<end>\n");
 }
 
-// The files above and the hero's foot marker, written into a test resource root.
+// The files above and the foot markers, written into a test resource root.
 inline void writeUnitResources(const battletest::ResourceRoot& root) {
     writeUnitFiles([&root](const std::string& path, const std::string& bytes) { root.write(path, bytes); });
     root.write("ui/under_yellow.png", imagefixtures::encodeSolidPng(4, 4, 200, 0, 0));
+    root.write("ui/under_green.png", imagefixtures::encodeSolidPng(4, 4, 100, 0, 0));
 }
 
 // Writes the CD text at `path` and loads the unit from it as a description.

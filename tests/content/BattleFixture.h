@@ -1,0 +1,67 @@
+#pragma once
+// The fixture of the content tests that fight over the built data folder: a running scene, the engine
+// reading the data folder as the game does, and the caches a battle fills emptied after each test.
+
+#include "ContentTestSupport.h"
+
+#include "../engine/nodes/SpriteTestSupport.h"
+#include "AVata.h"
+#include "Battlefield.h"
+#include "Experience.h"
+#include "GameLib.h"
+#include "GameSettings.h"
+#include "ObjectCD.h"
+#include "TMDDescribe.h"
+#include "VisionMask.h"
+#include "base/GEAutoreleasePool.h"
+#include "nodes/GEScene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace contenttest {
+
+class BattleFixture : public spritetest::SpriteSceneTest {
+protected:
+    void SetUp() override {
+        SpriteSceneTest::SetUp();
+        access = std::make_unique<DataFolderAccess>();
+    }
+    void TearDown() override {
+        purgeAnimationCaches();
+        VisionMgr::getInstance()->clear();
+        GK::clearCDCache();
+        GK::TMD::clearCache(1);
+        ge::GEPoolManager::sharedPoolManager()->pop();
+        SpriteSceneTest::TearDown();
+        access.reset();
+    }
+    // The game's settings, tables and experience rows, as the game reads them at start-up.
+    static ::testing::AssertionResult loadGameTables() {
+        std::unique_ptr<GK::ObjectCD, void (*)(GK::ObjectCD*)> config(GK::loadCDFile("cfg/game.cfg", 0), GK::freeCD);
+        std::string failure = "cfg/game.cfg cannot be read";
+        if (config == nullptr || !gameSettings().load(*config, failure)) {
+            return ::testing::AssertionFailure() << failure;
+        }
+        if (!GameLib::getInstance()->init("cfg/game.data")) {
+            return ::testing::AssertionFailure() << "cfg/game.data";
+        }
+        if (!Experience::getInstance()->init("farmer/experience.cfg")) {
+            return ::testing::AssertionFailure() << "farmer/experience.cfg";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // A new battlefield, the current one, on the scene (which owns it).
+    Battlefield* addBattlefield() {
+        auto* field = new Battlefield();
+        scene->addChild(field);
+        field->release();
+        return field;
+    }
+
+    std::unique_ptr<DataFolderAccess> access;
+};
+
+} // namespace contenttest
