@@ -318,6 +318,7 @@ void Battlefield::runHalfSecondBlock(float elapsed) {
             building->updateMarchPath(elapsed);
         }
     }
+    m_weather.update(elapsed);
 }
 
 // Objects -------------------------------------------------------------------------------------------
@@ -999,8 +1000,10 @@ bool Battlefield::loadLevel(const std::string& path) {
         GK_LOG_ERROR("Load battlefield block grid failed! " + m_keys.block, "game.battlefield");
         return false;
     }
-    if (!m_keys.weather.empty()) {
-        GK_LOG_INFO("weather is not shown yet: " + m_keys.weather, "game.battlefield");
+    // Emptied first: a level without weather shows none of the last level's.
+    m_weather.clear();
+    if (!m_keys.weather.empty() && !m_weather.init(m_keys.weather)) {
+        return false;
     }
     m_paused = false;
     m_missionFailed = false;

@@ -6,6 +6,7 @@
 // which deletes them when it takes them off; their views belong to the layers.
 
 #include "ShiftyNumber.h"
+#include "Weather.h"
 #include "nodes/GENode.h"
 
 #include <array>
@@ -313,6 +314,8 @@ public:
         m_arenaDamageFactor = damage;
     }
     BlockGrid* getBlockGrid() const { return m_blockGrid.get(); }
+    // The level's clouds and thunder; read at each level load, ticked by the half-second block.
+    Weather& getWeather() { return m_weather; }
 
     // The half-second accumulator, shared by every battlefield of the run.
     static float halfSecondAccumulator();
@@ -375,6 +378,7 @@ private:
     int m_completionReward = 0;
     bool m_runWhilePaused = false;
     std::unique_ptr<BlockGrid> m_blockGrid;
+    Weather m_weather;
 
     GK::Object* m_failurePanel = nullptr;
     GK::Object* m_completionPanel = nullptr;
