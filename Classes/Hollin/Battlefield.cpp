@@ -170,6 +170,7 @@ void Battlefield::clearObjects() {
     }
     m_removalQueue.clear();
     m_trapButtons.clear();
+    m_summonPoints.clear();
     BuildMgr::getInstance()->clearLevel();
 }
 
@@ -319,6 +320,9 @@ void Battlefield::runHalfSecondBlock(float elapsed) {
         }
     }
     m_weather.update(elapsed);
+    for (SummonNeutralPoint& point : m_summonPoints) {
+        point.update(elapsed);
+    }
 }
 
 // Objects -------------------------------------------------------------------------------------------
@@ -1009,6 +1013,7 @@ bool Battlefield::loadLevel(const std::string& path) {
     m_missionFailed = false;
     m_missionCompleted = false;
     m_endDelay = kEndDelaySeconds;
+    SummonNeutralPoint::resetNeutralCount();
 
     m_marchPathBuilds.clear();
     m_battleTime = 0.0f;

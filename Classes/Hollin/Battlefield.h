@@ -6,6 +6,7 @@
 // which deletes them when it takes them off; their views belong to the layers.
 
 #include "ShiftyNumber.h"
+#include "SummonNeutralPoint.h"
 #include "Weather.h"
 #include "nodes/GENode.h"
 
@@ -316,6 +317,10 @@ public:
     BlockGrid* getBlockGrid() const { return m_blockGrid.get(); }
     // The level's clouds and thunder; read at each level load, ticked by the half-second block.
     Weather& getWeather() { return m_weather; }
+    // The level's summon points, ticked by the half-second block; the layout appends them, the level's
+    // objects go with them.
+    void addSummonPoint(const SummonNeutralPoint& point) { m_summonPoints.push_back(point); }
+    const std::vector<SummonNeutralPoint>& getSummonPoints() const { return m_summonPoints; }
 
     // The half-second accumulator, shared by every battlefield of the run.
     static float halfSecondAccumulator();
@@ -379,6 +384,7 @@ private:
     bool m_runWhilePaused = false;
     std::unique_ptr<BlockGrid> m_blockGrid;
     Weather m_weather;
+    std::vector<SummonNeutralPoint> m_summonPoints;
 
     GK::Object* m_failurePanel = nullptr;
     GK::Object* m_completionPanel = nullptr;
