@@ -180,6 +180,7 @@ void Battlefield::clearObjects() {
     }
     m_removalQueue.clear();
     m_trapButtons.clear();
+    m_summonPoints.clear();
     BuildMgr::getInstance()->clearLevel();
 }
 
@@ -332,6 +333,10 @@ void Battlefield::runHalfSecondBlock(float elapsed) {
         if (auto* building = dynamic_cast<Build*>(GameObjManager::getInstance()->find(id))) {
             building->updateMarchPath(elapsed);
         }
+    }
+    m_weather.update(elapsed);
+    for (SummonNeutralPoint& point : m_summonPoints) {
+        point.update(elapsed);
     }
 }
 
@@ -1212,13 +1217,16 @@ bool Battlefield::loadLevel(const std::string& path) {
         GK_LOG_ERROR("Load battlefield block grid failed! " + m_keys.block, "game.battlefield");
         return false;
     }
-    if (!m_keys.weather.empty()) {
-        GK_LOG_INFO("weather is not shown yet: " + m_keys.weather, "game.battlefield");
+    // Emptied first: a level without weather shows none of the last level's.
+    m_weather.clear();
+    if (!m_keys.weather.empty() && !m_weather.init(m_keys.weather)) {
+        return false;
     }
     m_paused = false;
     m_missionFailed = false;
     m_missionCompleted = false;
     m_endDelay = kEndDelaySeconds;
+    SummonNeutralPoint::resetNeutralCount();
     Hero* levelHero = placeHero();
     if (levelHero == nullptr) {
         return false;

@@ -6,6 +6,8 @@
 // which deletes them when it takes them off; their views belong to the layers.
 
 #include "ShiftyNumber.h"
+#include "SummonNeutralPoint.h"
+#include "Weather.h"
 #include "nodes/GENode.h"
 
 #include <array>
@@ -349,6 +351,12 @@ public:
         m_arenaDamageFactor = damage;
     }
     BlockGrid* getBlockGrid() const { return m_blockGrid.get(); }
+    // The level's clouds and thunder; read at each level load, ticked by the half-second block.
+    Weather& getWeather() { return m_weather; }
+    // The level's summon points, ticked by the half-second block; the layout appends them, the level's
+    // objects go with them.
+    void addSummonPoint(const SummonNeutralPoint& point) { m_summonPoints.push_back(point); }
+    const std::vector<SummonNeutralPoint>& getSummonPoints() const { return m_summonPoints; }
 
     // Hero skill buttons ---------------------------------------------------------------------------
     // Three buttons, kept (retained) until the objects are cleared. The button of skill i is built when
@@ -443,6 +451,8 @@ private:
     int m_completionReward = 0;
     bool m_runWhilePaused = false;
     std::unique_ptr<BlockGrid> m_blockGrid;
+    Weather m_weather;
+    std::vector<SummonNeutralPoint> m_summonPoints;
 
     GK::Object* m_failurePanel = nullptr;
     GK::Object* m_completionPanel = nullptr;

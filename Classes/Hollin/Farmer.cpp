@@ -15,6 +15,7 @@
 #include "Restrain.h"
 #include "Sprite.h"
 #include "StringUtils.h"
+#include "SummonNeutralPoint.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "DescriptionReader.h"
@@ -1017,7 +1018,9 @@ void Farmer::onDead() {
         m_avata->currentAction = AVATA_DEAD;
         m_avata->playAnim(0);
     }
-    if (m_camp == kCampPlayer) {
+    if (m_camp == kCampNeutral) {
+        SummonNeutralPoint::decNeutralCount();
+    } else if (m_camp == kCampPlayer) {
         Achievement::addCounter(4, 1, 0);
     }
     if (Sound* sound = m_deathSounds.randomSound()) {

@@ -39,8 +39,12 @@ RandomHelper::ArcPoint RandomHelper::randomPointOnArc(int radius, int lowest, in
                     static_cast<int>(length * std::cos(static_cast<double>(radians)))};
 }
 
-void RandomHelper::randomPermutation(int count, std::vector<int>& out) const {
+void RandomHelper::reseedFromClock() {
     std::srand(static_cast<unsigned>(s_clock()));
+}
+
+void RandomHelper::randomPermutation(int count, std::vector<int>& out) const {
+    reseedFromClock();
     std::vector<int> work;
     for (int i = 0; i < count; ++i) {
         work.push_back(i);

@@ -28,7 +28,9 @@ public:
     // (nothing for a count below 1; `out` is not cleared).
     void randomPermutation(int count, std::vector<int>& out) const;
 
-    // The clock of randomPermutation's re-seed, std::time by default; null restores the default.
+    // Seeds the generator with the clock's current seconds (the permutation and the weather re-seed so).
+    static void reseedFromClock();
+    // The clock of the re-seeds, std::time by default; null restores the default.
     static void setClock(Clock clock);
 
 private:

@@ -13,6 +13,7 @@
 #include "Hero.h"
 #include "LayerMask.h"
 #include "Object.h"
+#include "ObjectMaker.h"
 #include "ObjectCD.h"
 #include "PlayerInfo.h"
 #include "Restrain.h"
@@ -20,6 +21,7 @@
 #include "TMDDescribe.h"
 #include "UILabel.h"
 #include "VisionMask.h"
+#include "Weather.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEScene.h"
 #include "text/GELabelTTF.h"
@@ -70,6 +72,17 @@ TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     ASSERT_NE(levelName->getCoreLabel(), nullptr);
     EXPECT_STREQ(levelName->getCoreLabel()->getString(), "1-1");
     EXPECT_EQ(field->getLayer(Battlefield::kLayerSky)->getChildrenCount(), 1u);
+
+    // The weather: two kinds of cloud and a thunder, each a description that makes its object.
+    Weather& weather = field->getWeather();
+    ASSERT_EQ(weather.getCloudFiles().size(), 2u);
+    ASSERT_EQ(weather.getThunders().size(), 1u);
+    for (const std::string& cloud : weather.getCloudFiles()) {
+        EXPECT_NE(GK::createObjectFromFile(cloud.c_str(), 1), nullptr) << cloud;
+    }
+    EXPECT_NE(GK::createObjectFromFile(weather.getThunders()[0].file.c_str(), 1), nullptr);
+    weather.spawnCloud();
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerSky)->getChildrenCount(), 2u) << "a cloud drifts in the sky";
 
     const BlockGrid* ground = field->getBlockGrid();
     ASSERT_NE(ground, nullptr);
