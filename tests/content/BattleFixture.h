@@ -11,6 +11,7 @@
 #include "GameLib.h"
 #include "GameSettings.h"
 #include "ObjectCD.h"
+#include "RandomHelper.h"
 #include "TMDDescribe.h"
 #include "VisionMask.h"
 #include "base/GEAutoreleasePool.h"
@@ -30,6 +31,7 @@ protected:
         access = std::make_unique<DataFolderAccess>();
     }
     void TearDown() override {
+        RandomHelper::setClock(nullptr);
         purgeAnimationCaches();
         VisionMgr::getInstance()->clear();
         GK::clearCDCache();

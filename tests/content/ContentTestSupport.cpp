@@ -1,6 +1,7 @@
 #include "ContentTestSupport.h"
 
 #include "AssetCodec.h"
+#include "StringUtils.h"
 #include "Substitution.h"
 #include "TestSupport.h"
 #include "platform/GEFileUtils.h"
@@ -127,9 +128,12 @@ DataFolderAccess::DataFolderAccess() {
     ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
     files->setResourceRoot(std::string(VEXHOLD_DATA_DIR) + "/");
     files->setFileDataHook(decodeAssetData);
+    // Descriptions name their files beside themselves, as the game reads them.
+    GK::setRelativePathMode(1);
 }
 
 DataFolderAccess::~DataFolderAccess() {
+    GK::setRelativePathMode(0);
     ge::GEFileUtils::purgeFileUtils();
 }
 

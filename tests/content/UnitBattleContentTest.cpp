@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "ObjectCD.h"
 #include "PlayerInfo.h"
+#include "RandomHelper.h"
 #include "TMDDescribe.h"
 #include "VisionMask.h"
 #include "Weapon.h"
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -66,7 +68,9 @@ TEST_F(UnitBattleContentTest, TwoCampsFightUntilOneIsGoneAndTheKillsPayTheHero) 
     GameLib::getInstance()->resetSelection();
     PlayerInfo::getInstance()->selectedHero = 0;
     PlayerInfo::getInstance()->heroLevelCap = Hero::kMaxLevel;
-    std::srand(21);
+    // The level's weather re-seeds the generator from the re-seed clock at load: a fixed clock keeps
+    // the battle the same on every run.
+    RandomHelper::setClock([] { return std::time_t(21); });
 
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));

@@ -5,6 +5,7 @@
 #include "../../engine/nodes/DirectorFixture.h"
 #include "Battlefield.h"
 #include "BattlefieldTestSupport.h"
+#include "GameLib.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"
@@ -292,6 +293,9 @@ protected:
         DirectorFixture::SetUp();
         leveltest::writeLevelParts(
             [this](const std::string& path, const std::string& bytes) { root.write(path, bytes); }, "t");
+        // The game tables name the hero every level load places.
+        root.write("cfg/game.data", gametest::defaultGameData().str());
+        ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
         root.write("weather/flash.gk", kFlash);
         root.write("weather/cloud.gk", kCloud);
         root.write("weather/storm.weather", weatherFile("2.0", {cloudChild(), thunderChild("100", "1.0")}).str());
