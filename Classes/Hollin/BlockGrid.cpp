@@ -2,15 +2,7 @@
 
 #include "Log.h"
 #include "MemFile.h"
-
-namespace {
-
-int32_t readLittleEndian32(const unsigned char* bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-} // namespace
+#include "Stream.h"
 
 bool BlockGrid::load(const std::string& path) {
     GK::MemFile file;
@@ -29,8 +21,8 @@ bool BlockGrid::loadFromBytes(const unsigned char* data, size_t size) {
     if (data == nullptr || size < static_cast<size_t>(kHeaderSize)) {
         return false;
     }
-    const int32_t rows = readLittleEndian32(data);
-    const int32_t columns = readLittleEndian32(data + 4);
+    const int32_t rows = static_cast<int32_t>(GK::readUInt32LE(data));
+    const int32_t columns = static_cast<int32_t>(GK::readUInt32LE(data + 4));
     if (rows < 1 || rows > kMaxCount || columns < 1 || columns > kMaxCount) {
         return false;
     }

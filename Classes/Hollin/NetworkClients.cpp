@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "Network.h"
+#include "Stream.h"
 #include "StringUtils.h"
 
 namespace {
@@ -9,13 +10,6 @@ namespace {
 // Reads of one poll are bounded so a flooding server cannot hold the frame.
 constexpr int kMaxReadsPerPoll = 16;
 constexpr int kHeroPositionMessage = 0x601;
-
-void appendInt32LittleEndian(std::vector<uint8_t>& out, int value) {
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<uint8_t>(bits >> shift));
-    }
-}
 
 GK::NETHANDLE handleOf(int socket4, int socket6) {
     GK::NETHANDLE handle{0, socket4, socket6};
@@ -101,8 +95,8 @@ bool NetClient::sendHeroPosition(int x, int y) {
     m_heroX = x;
     m_heroY = y;
     std::vector<uint8_t> payload;
-    appendInt32LittleEndian(payload, x);
-    appendInt32LittleEndian(payload, y);
+    GK::appendUInt32LE(payload, static_cast<uint32_t>(x));
+    GK::appendUInt32LE(payload, static_cast<uint32_t>(y));
     return send(kHeroPositionMessage, payload);
 }
 

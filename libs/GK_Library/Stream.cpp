@@ -8,8 +8,7 @@ namespace GK {
 int readString(Stream& stream, std::string& text) {
     unsigned char bytes[4] = {0, 0, 0, 0};
     uint32_t got = stream.read(bytes, 4);
-    uint32_t count = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                     static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    uint32_t count = readUInt32LE(bytes);
     if (count == 0) {
         return static_cast<int>(got);
     }

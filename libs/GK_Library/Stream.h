@@ -44,6 +44,19 @@ public:
 
 class FileStream : public Stream {};
 
+// The byte order of the binary formats (descriptions, block grids, network payloads): 32-bit values
+// little-endian, whatever the machine's order.
+inline uint32_t readUInt32LE(const unsigned char* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+// Appends the four bytes of `value` to a byte container (std::string, std::vector<uint8_t>, ...).
+template <class Bytes> void appendUInt32LE(Bytes& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<typename Bytes::value_type>((value >> shift) & 0xFF));
+    }
+}
+
 // Reads a little-endian unsigned 32-bit count and that many bytes into `text` (up to the first
 // NUL). A count of 0 (also when the stream is at its end) leaves `text` as it was and returns the
 // bytes read so far: 4, or fewer at the end. A count beyond the bytes that remain (a truncated

@@ -46,8 +46,7 @@ bool readInt32(Stream& stream, int32_t* out) {
     if (stream.read(bytes, 4) != 4) {
         return false;
     }
-    uint32_t value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                     static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    uint32_t value = readUInt32LE(bytes);
     std::memcpy(out, &value, sizeof(value));
     return true;
 }
@@ -116,8 +115,7 @@ bool Describe::checkHeader(Stream& stream) {
     }
     std::memcpy(m_header, header, kHeaderSize);
     int32_t version = 0;
-    uint32_t raw = static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
-                   static_cast<uint32_t>(header[2]) << 16 | static_cast<uint32_t>(header[3]) << 24;
+    uint32_t raw = readUInt32LE(header);
     std::memcpy(&version, &raw, sizeof(version));
     if (version != kVersion) {
         logError(stringFormat("[%s] has TMD version %d, expected %d", stream.getPath(), version, kVersion),

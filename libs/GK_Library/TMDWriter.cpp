@@ -1,6 +1,7 @@
 #include "TMDWriter.h"
 
 #include "Log.h"
+#include "Stream.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
@@ -18,19 +19,12 @@ void reportUnwritable(const std::string& problem) {
              __LINE__);
 }
 
-void appendInt32(std::string& out, uint32_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-    out.push_back(static_cast<char>((value >> 16) & 0xFF));
-    out.push_back(static_cast<char>((value >> 24) & 0xFF));
-}
-
 bool appendCount(std::string& out, size_t count, const char* what) {
     if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         reportUnwritable(stringFormat("%zu %s do not fit a 32-bit count", count, what));
         return false;
     }
-    appendInt32(out, static_cast<uint32_t>(count));
+    appendUInt32LE(out, static_cast<uint32_t>(count));
     return true;
 }
 
@@ -50,10 +44,10 @@ bool appendNode(std::string& out, const Node& node, int depth) {
     if (!appendString(out, node.getType()) || !appendString(out, node.getName())) {
         return false;
     }
-    appendInt32(out, static_cast<uint32_t>(node.getInteger1()));
-    appendInt32(out, static_cast<uint32_t>(node.getInteger2()));
-    appendInt32(out, static_cast<uint32_t>(node.getInteger3()));
-    appendInt32(out, static_cast<uint32_t>(node.getInteger4()));
+    appendUInt32LE(out, static_cast<uint32_t>(node.getInteger1()));
+    appendUInt32LE(out, static_cast<uint32_t>(node.getInteger2()));
+    appendUInt32LE(out, static_cast<uint32_t>(node.getInteger3()));
+    appendUInt32LE(out, static_cast<uint32_t>(node.getInteger4()));
 
     const auto& attributes = node.getAttributes();
     if (!appendCount(out, attributes.size(), "attributes")) {
