@@ -72,10 +72,7 @@ Build::~Build() {
     dropClock(m_repairClock);
     dropClock(m_populationClock);
     BuildMgr::getInstance()->removeBuild(this);
-    if (m_display != nullptr) {
-        m_display->release();
-        m_display = nullptr;
-    }
+    ge::releaseSlot(m_display);
 }
 
 // Description -----------------------------------------------------------------------------------------
@@ -136,11 +133,7 @@ bool Build::loadDisplay(const std::string& path) {
     if (display == nullptr) {
         return false;
     }
-    if (m_display != nullptr) {
-        m_display->release();
-    }
-    m_display = display;
-    m_display->retain();
+    ge::retainInto(m_display, display);
     m_display->applyAction();
     m_display->collectTriggers();
     m_door = m_display->findObjectByName("door", 1);
@@ -222,10 +215,7 @@ ge::GENode* Build::getNode() {
 }
 
 void Build::detachNode() {
-    if (m_display != nullptr) {
-        m_display->release();
-        m_display = nullptr;
-    }
+    ge::releaseSlot(m_display);
 }
 
 float Build::getCenterOffsetX() {

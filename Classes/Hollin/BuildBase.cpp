@@ -60,9 +60,7 @@ BuildBase::BuildBase() = default;
 BuildBase::~BuildBase() {
     BuildMgr::getInstance()->removeSite(this);
     dropClock();
-    if (m_display != nullptr) {
-        m_display->release();
-    }
+    ge::releaseSlot(m_display);
 }
 
 bool BuildBase::loadDisplay(const std::string& path) {
@@ -70,11 +68,7 @@ bool BuildBase::loadDisplay(const std::string& path) {
     if (display == nullptr) {
         return false;
     }
-    display->retain();
-    if (m_display != nullptr) {
-        m_display->release();
-    }
-    m_display = display;
+    ge::retainInto(m_display, display);
     m_display->setPosition(m_x, m_y);
     m_display->applyAction();
     m_display->collectTriggers();
@@ -105,9 +99,8 @@ void BuildBase::detachNode() {
     if (m_display != nullptr) {
         m_x = m_display->getPositionX();
         m_y = m_display->getPositionY();
-        m_display->release();
-        m_display = nullptr;
     }
+    ge::releaseSlot(m_display);
 }
 
 bool BuildBase::isFree() const {

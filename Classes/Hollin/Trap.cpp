@@ -51,11 +51,9 @@ Trap::~Trap() {
 void Trap::setDisplay(GK::Object* display) {
     if (m_display != nullptr) {
         displayOwners().erase(m_display->getObjectId());
-        m_display->release();
     }
-    m_display = display;
+    ge::retainInto(m_display, display);
     if (m_display != nullptr) {
-        m_display->retain();
         displayOwners()[m_display->getObjectId()] = getId();
     }
 }
