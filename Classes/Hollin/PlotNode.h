@@ -6,7 +6,7 @@
 class Gate;
 
 namespace GK {
-struct ObjectCD;
+class ObjectCD;
 namespace TMD {
 class Node;
 }
