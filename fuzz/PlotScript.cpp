@@ -25,10 +25,6 @@
 
 namespace {
 
-void writeText(const std::string& name, const std::string& text) {
-    fuzzsupport::writeScratchFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
 // The plot that names the table, compiled once.
 void writeWorld() {
     static bool written = false;
@@ -37,9 +33,9 @@ void writeWorld() {
     }
     written = true;
     ge::GEFileUtils::sharedFileUtils()->setResourceRoot(fuzzsupport::scratchFolder());
-    writeText("gate/table.plot.cd", "<begin=Root>\nname=table\n<begin=CampCSV>\nname=waves\n"
-                                    "CSVFile=gate/input.csv\n<end>\n<end>\n");
-    writeText("gate/table.plot", fuzzsupport::compileDescription("gate/table.plot.cd"));
+    fuzzsupport::writeScratchText("gate/table.plot.cd", "<begin=Root>\nname=table\n<begin=CampCSV>\nname=waves\n"
+                                                        "CSVFile=gate/input.csv\n<end>\n<end>\n");
+    fuzzsupport::writeScratchText("gate/table.plot", fuzzsupport::compileDescription("gate/table.plot.cd"));
     std::srand(1);
 }
 
@@ -77,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GK::clearCDCache();
     const std::string compiled = fuzzsupport::compileDescription("gate/input.plot.cd");
     if (!compiled.empty()) {
-        writeText("gate/input.plot", compiled);
+        fuzzsupport::writeScratchText("gate/input.plot", compiled);
         run("gate/input.plot");
     }
     run("gate/table.plot");
