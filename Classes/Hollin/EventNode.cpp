@@ -87,14 +87,13 @@ bool EventNode::load(const GK::ObjectCD& node) {
 }
 
 bool EventNode::loadTMD(const GK::TMD::Node& node) {
-    // Reading a key stores an evaluated expression or a looked-up language text in the node itself.
-    GK::TMD::Node& keys = const_cast<GK::TMD::Node&>(node);
+    const GK::DescriptionReader keys = plotNodeReader(node, "loadTMD");
     keys.getString("gk_filename", m_gkFilename);
     keys.getBool("gk_zorder", &m_gkZorder);
     keys.getFloat("duration", &m_duration);
     keys.getString("target_name", m_event.eventTarget);
     keys.getInt("event_id", &m_event.eventId);
-    for (const auto& child : keys.getChildren()) {
+    for (const auto& child : keys.tmdNode()->getChildren()) {
         const GK::DescriptionReader property(*child, "loadTMD");
         std::string key;
         std::string value;

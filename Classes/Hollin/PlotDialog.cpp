@@ -10,7 +10,6 @@
 #include "ObjectMaker.h"
 #include "Sound.h"
 #include "System.h"
-#include "TMDNode.h"
 #include "UILabel.h"
 #include "text/GELabelTTF.h"
 
@@ -134,8 +133,7 @@ bool PlotDialog::load(const GK::ObjectCD& node) {
 }
 
 bool PlotDialog::loadTMD(const GK::TMD::Node& node) {
-    // Reading a key stores an evaluated expression or a looked-up language text in the node itself.
-    GK::TMD::Node& keys = const_cast<GK::TMD::Node&>(node);
+    const GK::DescriptionReader keys = plotNodeReader(node, "loadTMD");
     keys.getString("background", m_background);
     keys.getString("text", m_text);
     keys.getFloat("text_duration", &m_textDuration);

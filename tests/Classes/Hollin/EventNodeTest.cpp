@@ -4,6 +4,8 @@
 #include "EventNode.h"
 
 #include "BattlefieldTestSupport.h"
+#include "Gate.h"
+#include "LevelTestData.h"
 #include "LogCapture.h"
 #include "Object.h"
 #include "ObjectCD.h"
@@ -225,6 +227,42 @@ TEST_F(EventNodeTest, TheTextFormRequiresFileAndDepthFlagAndSendsNoEvent) {
         EXPECT_FLOAT_EQ(node.getDuration(), 2.0f);
         EXPECT_EQ(node.getOnceEventId(), 4);
         EXPECT_EQ(node.getEvent().eventId, 0);
+    }
+}
+
+TEST_F(EventNodeTest, InAPlotFileAnEventOfMinusOneFiresBeforeTheNodesAheadOfItAndOnceEventsFireOnce) {
+    battletest::HeldBattlefield field;
+    const std::string plot = root.write(
+        "gate/events.plot",
+        leveltest::compileTMD("<begin=Root>\nname=events\n<begin=Empty>\nname=wait\nduration=1\n<end>\n"
+                              "<begin=Event>\nname=early\nduration=-1\ntarget_name=recorder\nevent_id=1\n<end>\n"
+                              "<begin=Event>\nname=once\nonce_event_id=5\ntarget_name=recorder\nevent_id=2\n<end>\n"
+                              "<begin=Event>\nname=late\nduration=0.2\ntarget_name=recorder\nevent_id=3\n<end>\n"
+                              "<end>\n"));
+    auto ids = [this] {
+        std::vector<int> sent;
+        for (const GK::EventData& event : recorder.events) {
+            sent.push_back(event.eventId);
+        }
+        return sent;
+    };
+    for (int play = 0; play < 2; ++play) {
+        SCOPED_TRACE(testing::Message() << "play " << play);
+        recorder.events.clear();
+        Gate gate;
+        ASSERT_TRUE(gate.load(plot));
+        EXPECT_EQ(ids(), std::vector<int>{1}) << "fired while loading";
+        // Frames of 0.5 s: the wait ends on frame 2, the fired event goes on frame 3, the once event
+        // fires and ends on frame 4, the last one fires on frame 5 and ends on frame 6.
+        std::vector<std::vector<int>> expected = {{1}, {1}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3}};
+        if (play == 1) {
+            expected = {{1}, {1}, {1}, {1}, {1, 3}, {1, 3}};
+        }
+        for (size_t frame = 0; frame < expected.size(); ++frame) {
+            gate.update(0.5f);
+            EXPECT_EQ(ids(), expected[frame]) << "frame " << frame + 1;
+        }
+        EXPECT_EQ(gate.currentNode(), nullptr);
     }
 }
 

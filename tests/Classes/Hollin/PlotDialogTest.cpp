@@ -7,7 +7,9 @@
 #include "Battlefield.h"
 #include "BattlefieldTestSupport.h"
 #include "GLTestFixture.h"
+#include "Gate.h"
 #include "ImageFixtures.h"
+#include "LevelTestData.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
@@ -302,6 +304,38 @@ TEST_F(PlotDialogTest, ADialogWaitsForARunningBattleAndMayLeaveItRunning) {
     EXPECT_FALSE(lost->update(0.1f));
     EXPECT_FALSE(field->isPaused());
     EXPECT_TRUE(lost->update(0.1f));
+}
+
+TEST_F(PlotDialogTest, AScriptWaitsForItsDialogWhileTheBattleRunsAndGoesOnInTheFrameItCloses) {
+    struct Counter : GK::IEventReceiver {
+        bool onEvent(int, const GK::EventData&) override { return ++count > 0; }
+        int count = 0;
+    } counter;
+    counter.registerReceiver("counter");
+    const std::string plot =
+        root.write("gate/dialog.plot",
+                   leveltest::compileTMD(
+                       std::string("<begin=Root>\nname=dialog\n<begin=Dialog>\nname=talk\nbackground=") + kDialogFile +
+                       "\ntext=go\ntext_duration=0.2\ngame_pause=false\n<end>\n"
+                       "<begin=Event>\nname=after\ntarget_name=counter\nevent_id=4\n<end>\n<end>\n"));
+    Gate gate;
+    ASSERT_TRUE(gate.load(plot));
+    const float before = field->getBattleTime();
+    for (int i = 0; i < 4; ++i) {
+        gate.update(0.1f);
+        field->update(0.1f);
+    }
+    EXPECT_EQ(dialogs()->getChildrenCount(), 1u);
+    EXPECT_FALSE(field->isPaused());
+    EXPECT_FLOAT_EQ(field->getBattleTime(), before + 0.4f);
+    EXPECT_EQ(counter.count, 0) << "the script waits for the dialog";
+    ASSERT_EQ(gate.currentNode()->getKind(), PlotNode::kDialog);
+
+    tap();
+    frame();
+    gate.update(0.1f);
+    EXPECT_EQ(counter.count, 1) << "the event behind the dialog runs in the frame the dialog is done";
+    counter.unregisterReceiver();
 }
 
 TEST_F(PlotDialogTest, TheColourKeyGivesRedTextAndNoColourWhiteText) {
