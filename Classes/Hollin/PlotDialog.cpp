@@ -60,21 +60,6 @@ void forgetOrphanLabel(Typewriter& state) {
     }
 }
 
-// Backslash-"n" pairs as written in descriptions become line breaks.
-std::string withLineBreaks(const std::string& text) {
-    std::string lines;
-    lines.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            lines += '\n';
-            ++i;
-        } else {
-            lines += text[i];
-        }
-    }
-    return lines;
-}
-
 ge::geColor3B colorFromBGR(int value) {
     return ge::geColor3B{static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>((value >> 8) & 0xFF),
                          static_cast<unsigned char>((value >> 16) & 0xFF)};
@@ -228,9 +213,9 @@ void PlotDialogText::update(float dt) {
 void PlotDialogText::finish() {
     Typewriter& state = typewriter();
     forgetOrphanLabel(state);
-    state.typedText = withLineBreaks(state.fullText);
+    // The label turns the backslash-"n" pairs into line breaks.
     if (state.label != nullptr) {
-        state.label->setText(state.typedText);
+        state.label->setText(state.fullText);
     }
     clearTyping(state);
 }
@@ -253,10 +238,6 @@ void PlotDialogText::reset() {
 
 GK::UILabelTTF* PlotDialogText::getLabel() {
     return typewriter().label;
-}
-
-const std::string& PlotDialogText::getTypedText() {
-    return typewriter().typedText;
 }
 
 const std::string& PlotDialogText::getSoundFile() {

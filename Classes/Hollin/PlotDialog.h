@@ -84,6 +84,5 @@ public:
 
     // The state, for tests.
     static GK::UILabelTTF* getLabel();
-    static const std::string& getTypedText();
     static const std::string& getSoundFile();
 };
