@@ -16,6 +16,7 @@
 #include "Gate.h"
 #include "ObjectCD.h"
 #include "PlayerInfo.h"
+#include "PlotDialog.h"
 #include "StringUtils.h"
 #include "UILabel.h"
 #include "nodes/GESprite.h"
@@ -148,6 +149,7 @@ bool Battlefield::start() {
 }
 
 void Battlefield::clear() {
+    PlotDialogText::reset();
     GlobalEffect::clearAll();
     clearObjects();
     m_gate.reset();
@@ -230,9 +232,12 @@ void Battlefield::update(float dt) {
     checkArenaEnd();
 }
 
-// The plot text, the tutorial, the revival, the weather and the summon points are
-// subsystems of their own that plug into these steps as they arrive.
-void Battlefield::updatePlotText(float) {}
+void Battlefield::updatePlotText(float dt) {
+    PlotDialogText::update(dt);
+}
+
+// The tutorial, the revival, the weather and the summon points are subsystems of their own that plug
+// into these steps as they arrive.
 void Battlefield::checkTutorial() {}
 void Battlefield::updateGate(float dt) {
     if (m_gate) {
@@ -1126,6 +1131,7 @@ bool Battlefield::loadLevel(const std::string& path) {
     GK_LOG_INFO(
         GK::stringFormat("...........................Load Level %s..................................", path.c_str()),
         "A");
+    PlotDialogText::reset();
     const GK::ObjectCD* level = GK::loadCDFile(path.c_str(), 1);
     if (level == nullptr) {
         return false;

@@ -1,8 +1,10 @@
 #include "GameScene.h"
 
 #include "Battlefield.h"
+#include "BuildMgr.h"
 #include "GlobalEffect.h"
 #include "Log.h"
+#include "UIEventSystem.h"
 #include "nodes/GEScene.h"
 
 namespace {
@@ -16,7 +18,13 @@ GameLayer* GameLayer::create() {
     return ge::finishCreate(layer, layer->init());
 }
 
+void clearBuildSelection() {
+    BuildMgr::getInstance()->setSelectedSiteId(-1);
+    BuildMgr::getInstance()->setSelectedBuildId(-1);
+}
+
 bool GameLayer::onInit() {
+    registerGameEventSystems();
     auto* field = new Battlefield();
     field->autorelease();
     field->start();
