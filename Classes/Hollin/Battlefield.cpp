@@ -106,8 +106,11 @@ Battlefield::Battlefield() {
 
 Battlefield::~Battlefield() {
     clear();
-    // The build menus live as long as the battle.
-    ArcMenu::releaseAll();
+    // The build menus live as long as the battle; a battlefield that another has replaced leaves the
+    // new battle's menus alone.
+    if (g_current == this || g_current == nullptr) {
+        ArcMenu::releaseAll();
+    }
     removeAllChildrenWithCleanup(true);
     if (g_current == this) {
         g_current = nullptr;
