@@ -17,6 +17,7 @@
 #include "ObjectCD.h"
 #include "PlayerInfo.h"
 #include "StringUtils.h"
+#include "Teach.h"
 #include "UILabel.h"
 #include "nodes/GESprite.h"
 #include "CooldownButton.h"
@@ -233,7 +234,12 @@ void Battlefield::update(float dt) {
 // The plot text, the tutorial, the level script, the revival, the weather and the summon points are
 // subsystems of their own that plug into these steps as they arrive.
 void Battlefield::updatePlotText(float) {}
-void Battlefield::checkTutorial() {}
+void Battlefield::checkTutorial() {
+    Teach* teach = Teach::getInstance();
+    if (teach->isType1() || teach->isType6()) {
+        teach->check(nullptr);
+    }
+}
 void Battlefield::updateGate(float) {}
 void Battlefield::checkArenaEnd() {
     if (m_keys.settings.arenaModel && Farmer::getCampCount(kCampPlayer) < 1 &&
@@ -878,7 +884,7 @@ void Battlefield::missionCompleted() {
     m_endDelay = kEndDelaySeconds;
     GlobalEffect::clearAll();
     if (m_gate) {
-        m_gate->setStopped(true);
+        m_gate->stopForGood();
     }
 }
 
@@ -1242,6 +1248,7 @@ bool Battlefield::loadLevel(const std::string& path) {
         Achievement::addCounter(kFirstLevelCounter + i, Achievement::getCounter(i), 0);
     }
     removeLayerMask();
+    Teach::getInstance()->reset();
     g_pausedByPanel = false;
     m_completionReward = 0;
 

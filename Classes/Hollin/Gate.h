@@ -10,8 +10,10 @@ class Gate {
 public:
     // False (logged) for an unreadable file and for a script with nodes.
     bool load(const std::string& path);
-    // A stopped script runs no more nodes (a completed mission stops it).
-    void setStopped(bool stopped) { m_stopped = stopped; }
+    // A stopped script runs no more nodes. A tutorial step or a layer mask stops it and resumes it;
+    // a completed mission stops it for good, and no later resume starts it again.
+    void setStopped(bool stopped) { m_stopped = stopped || m_stoppedForGood; }
+    void stopForGood() { m_stopped = m_stoppedForGood = true; }
     bool isStopped() const { return m_stopped; }
     // Counted waves of the script, and those still to come.
     int getWaveCount() const { return 0; }
@@ -20,4 +22,5 @@ public:
 private:
     std::string m_path;
     bool m_stopped = false;
+    bool m_stoppedForGood = false;
 };
