@@ -279,6 +279,13 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
         return true;
     case 82: // SETID_START_TEACH
         return startTeach(sender, event);
+    case 100: // SETID_LOAD_PLOT
+        if (Battlefield* field = Battlefield::current()) {
+            if (Gate* gate = field->getGate()) {
+                gate->load(eventProperty(event, "gate_file"));
+            }
+        }
+        return true;
     case 102: // SETID_ADD_COUNTER
         Achievement::addCounter(8, GK::toInt(eventProperty(event, "count")), 0);
         Achievement::checkAndNotify();

@@ -64,6 +64,10 @@ std::string writeScratchFile(const std::string& name, const uint8_t* data, size_
     return path;
 }
 
+std::string writeScratchText(const std::string& name, const std::string& text) {
+    return writeScratchFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
 void emptyFolder(const std::string& folder) {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {

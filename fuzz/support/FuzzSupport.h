@@ -30,6 +30,9 @@ bool writeScratch(const std::string& path, const uint8_t* data, size_t size);
 // full path.
 std::string writeScratchFile(const std::string& name, const uint8_t* data, size_t size);
 
+// The same for a text.
+std::string writeScratchText(const std::string& name, const std::string& text);
+
 // Removes every file in `folder` (not the folder itself).
 void emptyFolder(const std::string& folder);
 

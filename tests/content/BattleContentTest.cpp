@@ -10,6 +10,7 @@
 #include "GameLib.h"
 #include "GameSettings.h"
 #include "GameObj.h"
+#include "Gate.h"
 #include "Hero.h"
 #include "LayerMask.h"
 #include "Object.h"
@@ -97,6 +98,8 @@ TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     field->setPaused(true, true, true);
     EXPECT_TRUE(Battlefield::isPausedByPanel()) << "the pause panel was made";
     field->setPaused(false, true, true);
+    // Stopped, the script cannot win the level within the frame below (a failure leaves it running).
+    field->getGate()->setStopped(true);
     field->missionFailed();
     field->update(2.0f);
     EXPECT_TRUE(field->getFailurePanel()->isVisible());

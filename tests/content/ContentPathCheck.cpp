@@ -1,6 +1,7 @@
 #include "ContentPathCheck.h"
 
 #include "ContentTestSupport.h"
+#include "Csv.h"
 #include "MemFile.h"
 #include "ObjectCD.h"
 #include "StringUtils.h"
@@ -138,10 +139,22 @@ private:
     }
 
     void collectTable(const std::string& file, const std::string& bytes) {
-        std::vector<std::string> lines;
-        GK::split(lines, bytes, "\r\n", 0);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            addValue(file, "row " + std::to_string(i + 1), lines[i]);
+        GK::MemFile stream;
+        stream.open(file.c_str(), GK::kAssetFileFlags, static_cast<uint32_t>(bytes.size()), 0, bytes.data());
+        GK::CSV table;
+        table.parse(stream);
+        for (const std::string& cell : table.getHeader()) {
+            addValue(file, "row 1", cell);
+        }
+        // A campaign table (fifth column "farmer") names the units of its group rows, those with an
+        // empty first cell, without their folder.
+        const bool campaign = table.getHeader().size() > 4 && table.getHeader()[4] == "farmer";
+        for (size_t row = 0; row < table.getRowCount(); ++row) {
+            const std::vector<std::string>& cells = table.getRow(row);
+            for (size_t column = 0; column < cells.size(); ++column) {
+                const bool unit = campaign && column == 4 && cells[0].empty() && !cells[4].empty();
+                addValue(file, "row " + std::to_string(row + 2), unit ? "farmer/" + cells[4] : cells[column]);
+            }
         }
     }
 
