@@ -65,14 +65,6 @@ std::string heroWithThreeWeapons() {
     return text;
 }
 
-GK::EventData systemEvent(int id, Params properties = {}) {
-    GK::EventData event;
-    event.eventId = id;
-    event.eventTarget = "system";
-    event.properties = std::move(properties);
-    return event;
-}
-
 class TeachTest : public testsupport::DirectorFixture {
 protected:
     void SetUp() override {
@@ -113,7 +105,7 @@ protected:
         return unit;
     }
     static bool raise(int id, Params properties = {}, int sender = -1) {
-        return GK::dispatchEvent(sender, systemEvent(id, std::move(properties)));
+        return GK::dispatchEvent(sender, gametest::systemEvent(id, std::move(properties)));
     }
 
     battletest::ResourceRoot root;
