@@ -247,12 +247,7 @@ protected:
         purged = true;
         DirectorFixture::TearDown();
     }
-    bool raise(int id) {
-        GK::EventData event;
-        event.eventId = id;
-        event.eventTarget = "system";
-        return GK::dispatchEvent(-1, event);
-    }
+    bool raise(int id) { return GK::dispatchEvent(-1, gametest::systemEvent(id)); }
     gametest::GameDataFolder data;
     Game game;
     std::string levelPath;

@@ -3,6 +3,7 @@
 // the game's asset codec the way the content build stores it, with a configuration that tests change
 // key by key. install() points the file access at the folder and installs the decode hook.
 
+#include "EventReceiver.h"
 #include "Object.h"
 #include "TestSupport.h"
 #include "platform/GEApplication.h"
@@ -78,6 +79,15 @@ public:
 private:
     const char* m_type;
 };
+
+// An event for the "system" receiver with its properties.
+inline GK::EventData systemEvent(int id, std::map<std::string, std::string> properties = {}) {
+    GK::EventData event;
+    event.eventId = id;
+    event.eventTarget = "system";
+    event.properties = std::move(properties);
+    return event;
+}
 
 // An application whose device language the test chooses; it registers itself while it lives.
 class LocaleApplication : public ge::GEApplication {

@@ -27,13 +27,7 @@ namespace {
 using gametest::Journal;
 using gametest::sceneJournal;
 
-GK::EventData systemEvent(int id, std::map<std::string, std::string> properties = {}) {
-    GK::EventData event;
-    event.eventId = id;
-    event.eventTarget = "system";
-    event.properties = std::move(properties);
-    return event;
-}
+using gametest::systemEvent;
 
 class SystemEventTest : public testsupport::DirectorFixture {
 protected:
