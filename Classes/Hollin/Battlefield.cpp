@@ -243,19 +243,21 @@ void Battlefield::updatePlotText(float dt) {
     PlotDialogText::update(dt);
 }
 
-// The revival, the weather and the summon points are subsystems of their own that plug into these
-// steps as they arrive.
+// The tutorial steps that watch the field (the hero at a spot, units gathered in a circle) are asked
+// every frame.
 void Battlefield::checkTutorial() {
     Teach* teach = Teach::getInstance();
     if (teach->isType1() || teach->isType6()) {
         teach->check(nullptr);
     }
 }
+
 void Battlefield::updateGate(float dt) {
     if (m_gate) {
         m_gate->update(dt);
     }
 }
+
 void Battlefield::checkArenaEnd() {
     if (m_keys.settings.arenaModel && Farmer::getCampCount(kCampPlayer) < 1 &&
         BuildMgr::getInstance()->getBuilds().empty()) {
