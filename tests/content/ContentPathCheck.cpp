@@ -226,4 +226,14 @@ PathCheckResult checkNamedPaths(const std::string& root) {
     return result;
 }
 
+std::vector<std::string> pathsNamedBy(const std::string& root, const std::string& file) {
+    Collector collector(root);
+    collector.collectFile(file);
+    std::vector<std::string> paths;
+    for (const Named& named : collector.named()) {
+        paths.push_back(named.path);
+    }
+    return paths;
+}
+
 } // namespace contenttest
