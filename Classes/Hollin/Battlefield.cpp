@@ -230,11 +230,15 @@ void Battlefield::update(float dt) {
     checkArenaEnd();
 }
 
-// The plot text, the tutorial, the level script, the revival, the weather and the summon points are
+// The plot text, the tutorial, the revival, the weather and the summon points are
 // subsystems of their own that plug into these steps as they arrive.
 void Battlefield::updatePlotText(float) {}
 void Battlefield::checkTutorial() {}
-void Battlefield::updateGate(float) {}
+void Battlefield::updateGate(float dt) {
+    if (m_gate) {
+        m_gate->update(dt);
+    }
+}
 void Battlefield::checkArenaEnd() {
     if (m_keys.settings.arenaModel && Farmer::getCampCount(kCampPlayer) < 1 &&
         BuildMgr::getInstance()->getBuilds().empty()) {
@@ -878,7 +882,7 @@ void Battlefield::missionCompleted() {
     m_endDelay = kEndDelaySeconds;
     GlobalEffect::clearAll();
     if (m_gate) {
-        m_gate->setStopped(true);
+        m_gate->stopForGood();
     }
 }
 

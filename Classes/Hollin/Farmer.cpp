@@ -9,6 +9,7 @@
 #include "Experience.h"
 #include "GameLib.h"
 #include "GameSettings.h"
+#include "Gate.h"
 #include "Group.h"
 #include "Log.h"
 #include "ObjectMaker.h"
@@ -1030,7 +1031,10 @@ void Farmer::onDead() {
     if (m_protectedObjective && field != nullptr) {
         field->missionFailed();
     }
-    // The level script's condition arrives with the script; raised once, then forgotten.
+    // Raised once on the level script, then forgotten.
+    if (!m_deathCondition.empty() && field != nullptr && field->getGate() != nullptr) {
+        field->getGate()->setCondition(m_deathCondition);
+    }
     m_deathCondition.clear();
     if (m_exploded) {
         setRemovalFadeTime(0.0f);

@@ -134,6 +134,8 @@ public:
     bool hasFollowTarget() const;
 
     AI* getAI() const { return m_ai; }
+    // The blood effects of the unit's death, or null.
+    Blood* getDeadBlood() const { return m_deadBlood; }
     Avata* getAvata() const { return m_avata; }
     WeaponSlot& getWeaponSlot() { return m_weaponSlot; }
     Weapon* getCurrentWeapon() const { return m_weaponSlot.getWeapon(m_weaponIndex); }

@@ -4,6 +4,7 @@
 #include "Battlefield.h"
 #include "Game.h"
 #include "GameLib.h"
+#include "Gate.h"
 #include "Log.h"
 #include "PlayerInfo.h"
 #include "Sound.h"
@@ -213,6 +214,13 @@ bool SystemEvent::onEvent(int, const GK::EventData& event) {
         }
         return true;
     }
+    case 100: // SETID_LOAD_PLOT
+        if (Battlefield* field = Battlefield::current()) {
+            if (Gate* gate = field->getGate()) {
+                gate->load(eventProperty(event, "gate_file"));
+            }
+        }
+        return true;
     case 102: // SETID_ADD_COUNTER
         Achievement::addCounter(8, GK::toInt(eventProperty(event, "count")), 0);
         Achievement::checkAndNotify();

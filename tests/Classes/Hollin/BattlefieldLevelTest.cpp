@@ -156,7 +156,7 @@ TEST_F(BattlefieldLevelTest, EachBrokenPartFailsTheLoadWithItsError) {
          "Load battlefield background failed! gate/campaign/none.png"},
         {"scene missing", [](CDText& l) { l.set("scene", "none.gk"); }, "Load battlefield scene failed!"},
         {"sky scene missing", [](CDText& l) { l.set("sky_scene", "none.gk"); }, "Load battlefield sky scene failed!"},
-        {"script with a node", [](CDText& l) { l.set("gate", "busy.plot"); }, "level script nodes are not supported"},
+        {"script with a node", [](CDText& l) { l.set("gate", "busy.plot"); }, "unknown plot node type [Wave]"},
         {"layout with an entry", [](CDText& l) { l.set("layout", "busy.layout"); },
          "Load battlefield build layout failed!"},
         {"block grid too short", [](CDText& l) { l.set("block", "short.block"); },

@@ -1,0 +1,90 @@
+// Fuzz entry: the bytes as a level script and as a campaign table. As CD text they are compiled the way
+// the content pipeline compiles a plot and loaded into a gate; as CSV they are the table a fixed plot's
+// "CampCSV" names. A gate that took nodes is run for forty frames on a battlefield of its own, with a
+// condition raised on the way, so that every duration, count, offset and label it read drives the
+// runner and the spawn queue. The units the inputs name do not exist in the scratch folder: their
+// records are dropped as the queue reaches them.
+
+#include "Battlefield.h"
+#include "Farmer.h"
+#include "Gate.h"
+#include "ObjectCD.h"
+#include "TMDDescribe.h"
+#include "actions/GEActionManager.h"
+#include "base/GEAutoreleasePool.h"
+#include "nodes/GEDirector.h"
+#include "platform/GEFileUtils.h"
+
+#include "FuzzSupport.h"
+#include "GLWindow.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void writeText(const std::string& name, const std::string& text) {
+    fuzzsupport::writeScratchFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// The plot that names the table, compiled once.
+void writeWorld() {
+    static bool written = false;
+    if (written) {
+        return;
+    }
+    written = true;
+    ge::GEFileUtils::sharedFileUtils()->setResourceRoot(fuzzsupport::scratchFolder());
+    writeText("gate/table.plot.cd", "<begin=Root>\nname=table\n<begin=CampCSV>\nname=waves\n"
+                                    "CSVFile=gate/input.csv\n<end>\n<end>\n");
+    writeText("gate/table.plot", fuzzsupport::compileDescription("gate/table.plot.cd"));
+    std::srand(1);
+}
+
+void run(const std::string& plot) {
+    auto* field = new Battlefield();
+    field->initGrid();
+    field->loadLayers();
+    {
+        Gate gate;
+        if (gate.load(plot) || gate.getNodeCount() > 0) {
+            for (int frame = 0; frame < 40; ++frame) {
+                if (frame == 5) {
+                    gate.setCondition("fuzz");
+                }
+                gate.update(0.5f);
+                ge::GEDirector::sharedDirector()->getActionManager()->update(0.5f);
+            }
+        }
+    }
+    field->clearObjects();
+    field->release();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Every queued record is a unit load: keep tables to the size of real ones.
+    if (size > (1u << 14)) {
+        return 0;
+    }
+    fuzzsupport::openGLWindow();
+    writeWorld();
+    fuzzsupport::writeScratchFile("gate/input.plot.cd", data, size);
+    fuzzsupport::writeScratchFile("gate/input.csv", data, size);
+    GK::clearCDCache();
+    const std::string compiled = fuzzsupport::compileDescription("gate/input.plot.cd");
+    if (!compiled.empty()) {
+        writeText("gate/input.plot", compiled);
+        run("gate/input.plot");
+    }
+    run("gate/table.plot");
+    Farmer::setCampCount(kCampPlayer, 0);
+    Farmer::setCampCount(kCampEnemy, 0);
+    GK::clearCDCache();
+    GK::TMD::clearCache(1);
+    ge::GEPoolManager::sharedPoolManager()->pop();
+    return 0;
+}

@@ -1,0 +1,98 @@
+// Level 1-2 as built: its script waits, then runs the waves of its campaign table, whose clocks stand at
+// the assembly points and whose units enter the field one per frame.
+#include "BattleFixture.h"
+
+#include "Battlefield.h"
+#include "Campaign.h"
+#include "Farmer.h"
+#include "GameLib.h"
+#include "Gate.h"
+#include "PlayerInfo.h"
+#include "PlotNode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using WaveContentTest = contenttest::BattleFixture;
+
+std::vector<const Campaign*> wavesOf(const Gate& gate) {
+    std::vector<const Campaign*> waves;
+    for (const PlotNode* node : gate.getNodes()) {
+        if (auto* wave = dynamic_cast<const Campaign*>(node)) {
+            waves.push_back(wave);
+        }
+    }
+    return waves;
+}
+
+TEST_F(WaveContentTest, LevelOneTwoRunsTheWavesOfItsTable) {
+    ASSERT_TRUE(loadGameTables());
+    GameLib::getInstance()->resetSelection();
+    PlayerInfo::getInstance()->selectedHero = 0;
+    Battlefield* field = addBattlefield();
+    ASSERT_TRUE(field->loadLevel("gate/campaign/1-2.level"));
+    EXPECT_EQ(field->getLevelName(), "1-2");
+    Gate* gate = field->getGate();
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(gate->currentNode(), nullptr);
+    EXPECT_EQ(gate->currentNode()->getKind(), PlotNode::kEmpty) << "the opening wait comes first";
+
+    const std::vector<const Campaign*> waves = wavesOf(*gate);
+    ASSERT_EQ(waves.size(), 3u);
+    EXPECT_EQ(gate->getWaveCount(), 3);
+    EXPECT_FLOAT_EQ(waves[0]->getDuration(), 12.0f);
+    EXPECT_FALSE(waves[0]->isWaitAllKill());
+    EXPECT_TRUE(waves[2]->isWaitAllKill()) << "the last wave waits for every enemy";
+    ASSERT_EQ(waves[0]->getGroups().size(), 2u);
+    const FarmerGroup& goblins = waves[0]->getGroups()[0];
+    EXPECT_EQ(goblins.farmer_file, "farmer/goblin.tmd");
+    EXPECT_EQ(goblins.farmer_count, 4);
+    EXPECT_EQ(goblins.camp, kCampEnemy);
+    EXPECT_EQ(waves[0]->getGroups()[1].camp, kCampPlayer) << "militia come to help";
+    for (const Campaign* wave : waves) {
+        for (const FarmerGroup& group : wave->getGroups()) {
+            EXPECT_TRUE(Gate::isPreloaded(group.farmer_file)) << group.farmer_file;
+        }
+    }
+
+    // The opening wait (3 s), then the first wave's countdown: its two clocks stand at the fords.
+    for (int frame = 0; frame < 7; ++frame) {
+        field->update(0.5f);
+    }
+    ASSERT_EQ(gate->currentNode(), waves[0]);
+    std::vector<CampaignClock*> clocks;
+    ge::GENode* ground = field->getLayer(Battlefield::kLayerGround);
+    for (unsigned i = 0; i < ground->getChildrenCount(); ++i) {
+        if (auto* clock = dynamic_cast<CampaignClock*>(ground->getChildren()->objectAtIndex(i))) {
+            clocks.push_back(clock);
+        }
+    }
+    ASSERT_EQ(clocks.size(), 2u);
+    EXPECT_EQ(clocks[0]->getPositionX(), 250.0f);
+    EXPECT_EQ(clocks[0]->getPositionY(), 200.0f);
+    EXPECT_NE(clocks[0]->getItem(), nullptr) << "the clock's face loads";
+    EXPECT_NE(clocks[0]->getProgress(), nullptr) << "its sweep loads";
+    drawFrame();
+
+    // The countdown ends: the six units enter one per frame.
+    const int enemiesBefore = Farmer::getCampCount(kCampEnemy);
+    const int playersBefore = Farmer::getCampCount(kCampPlayer);
+    for (int frame = 0; frame < 23; ++frame) {
+        field->update(0.5f);
+    }
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy) - enemiesBefore, 1) << "queued as the countdown ends, one enters";
+    for (int frame = 0; frame < 5; ++frame) {
+        field->update(0.5f);
+    }
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy) - enemiesBefore, 4);
+    EXPECT_EQ(Farmer::getCampCount(kCampPlayer) - playersBefore, 2);
+    EXPECT_EQ(gate->getQueuedUnits(), 0);
+    EXPECT_EQ(gate->getWavesRemaining(), 2);
+    drawFrame();
+}
+
+} // namespace
