@@ -5,6 +5,7 @@
 #include "BlockGrid.h"
 #include "BuildBase.h"
 #include "Build.h"
+#include "ArcMenu.h"
 #include "BuildLayout.h"
 #include "BuildMgr.h"
 #include "Decal.h"
@@ -105,6 +106,8 @@ Battlefield::Battlefield() {
 
 Battlefield::~Battlefield() {
     clear();
+    // The build menus live as long as the battle.
+    ArcMenu::releaseAll();
     removeAllChildrenWithCleanup(true);
     if (g_current == this) {
         g_current = nullptr;
@@ -1211,6 +1214,8 @@ bool Battlefield::loadLevel(const std::string& path) {
         GK_LOG_ERROR("Load battlefield gate failed! " + m_keys.gate, "game.battlefield");
         return false;
     }
+    // The layout appends the level's summon points: a level loaded over another starts without its.
+    m_summonPoints.clear();
     m_layout = std::make_unique<BuildLayout>();
     if (!m_layout->init(m_keys.layout)) {
         GK_LOG_ERROR("Load battlefield build layout failed! " + m_keys.layout, "game.battlefield");

@@ -91,6 +91,9 @@ public:
     void setMenuFile(const std::string& file) { m_menuFile = file; }
     int getSiteNumber() const { return m_siteNumber; }
     void setSiteNumber(int number) { m_siteNumber = number; }
+    // The type of the layout entry that placed the site (0, 1, or 3 for the site under a building).
+    int getLayoutType() const { return m_layoutType; }
+    void setLayoutType(int type) { m_layoutType = type; }
 
 private:
     int startConstruction(float seconds, const BuildOrder* order);
@@ -105,6 +108,7 @@ private:
     ge::GEPoint m_rallyPoint;
     std::string m_menuFile;
     int m_siteNumber = -1;
+    int m_layoutType = -1;
     // The position while the site has no picture.
     float m_x = 0.0f;
     float m_y = 0.0f;

@@ -1,5 +1,6 @@
 #include "GameScene.h"
 
+#include "ArcMenu.h"
 #include "Battlefield.h"
 #include "GlobalEffect.h"
 #include "Log.h"
@@ -29,6 +30,11 @@ bool GameLayer::onInit() {
         return false;
     }
     return true;
+}
+
+void GameLayer::onExit() {
+    ArcMenu::releaseAll();
+    IGameLayer::onExit();
 }
 
 void GameLayer::onUpdate(float dt) {

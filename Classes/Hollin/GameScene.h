@@ -19,6 +19,8 @@ protected:
     // The battlefield (started, a child of the layer), then the level of NextLevelInfo or the fallback
     // level; false when the level does not load.
     bool onInit() override;
+    // Leaving the battle lets the cached build menus go.
+    void onExit() override;
     // The screen-wide effects.
     void onUpdate(float dt) override;
     const char* getPageName() const override { return "GameScene"; }

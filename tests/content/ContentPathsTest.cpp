@@ -24,47 +24,11 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-// Files that later content brings: the buildings' radial menus (named by the building descriptions).
-// Only the named source may name them while they are missing, and a file of the list that is written
-// must leave it.
-struct AwaitedFile {
-    std::string namedBy;
-    std::string path;
-};
-
-std::vector<AwaitedFile> awaitedFiles() {
-    std::vector<AwaitedFile> files;
-    for (const char* level : {"0", "1", "2", "3", "3_s"}) {
-        const std::string barracks = std::string("build/barracks_") + level + ".cfg";
-        files.push_back({barracks, "ui/arcmenu/barracks.gk"});
-    }
-    for (const char* building : {"stronghold", "gold_mine", "stone_quarry"}) {
-        files.push_back({std::string("build/") + building + ".cfg", std::string("ui/arcmenu/") + building + ".gk"});
-    }
-    return files;
-}
-
 TEST(ContentPaths, EveryPathTheContentNamesExists) {
     const std::string root = std::string(VEXHOLD_DATA_DIR) + "/";
     const contenttest::PathCheckResult result = contenttest::checkNamedPaths(root);
     EXPECT_GT(result.namedPaths, 0);
-    std::vector<std::string> problems;
-    for (const std::string& problem : result.problems) {
-        bool awaited = false;
-        for (const AwaitedFile& file : awaitedFiles()) {
-            const std::string prefix = file.namedBy + ": ";
-            awaited = awaited || (problem.compare(0, prefix.size(), prefix) == 0 &&
-                                  contenttest::endsWith(problem, ": " + file.path));
-        }
-        if (!awaited) {
-            problems.push_back(problem);
-        }
-    }
-    EXPECT_TRUE(problems.empty()) << joined(problems);
-    for (const AwaitedFile& file : awaitedFiles()) {
-        EXPECT_FALSE(std::filesystem::exists(root + file.path))
-            << file.path << " is here now: take it off the awaited list";
-    }
+    EXPECT_TRUE(result.problems.empty()) << joined(result.problems);
 }
 
 // The level script's nodes read their files from the resource root, whatever folder the script is in.

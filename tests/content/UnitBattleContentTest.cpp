@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,17 @@ TEST_F(UnitBattleContentTest, TwoCampsFightUntilOneIsGoneAndTheKillsPayTheHero) 
 
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+    // The fight is between the units placed below and the hero: what the level's layout put on the
+    // field (buildings, the tower, the militiaman) leaves it first.
+    std::vector<GameObj*> placed;
+    for (GameObj* object : field->getObjects()) {
+        if (object->getId() != field->getHeroId()) {
+            placed.push_back(object);
+        }
+    }
+    for (GameObj* object : placed) {
+        field->removeObject(object, true, true);
+    }
     field->start();
     step();
     const int heroId = field->getHeroId();

@@ -1,0 +1,85 @@
+#pragma once
+// ArcMenu: the radial build menu of a build site or a building, a window made from a description of
+// type "ArcMenu" whose buttons sit on an arc around its centre, with an optional picture in the middle
+// and sub-menus that open from its buttons. Menus are built once per description path and kept in a
+// process-wide cache (one reference each, its sub-menus' too) until ArcMenu::releaseAll; buildings and
+// build sites fill the cache when they are made, the battle layer opens the menus from it.
+
+#include "ObjectMaker.h"
+#include "UIWindow.h"
+
+#include <string>
+#include <vector>
+
+namespace ge {
+class GEMenuItem;
+} // namespace ge
+
+namespace GK {
+class DescriptionReader;
+} // namespace GK
+
+class ArcMenu : public GK::UIWindow {
+public:
+    static constexpr const char* kTypeName = "ArcMenu";
+
+    // The window's own load, then the buttons (the widget children, in child order), the arc's keys
+    // "radius", "angle", "offsetAngle", "offsetX", "offsetY", "scaleX", "scaleY" where present and the
+    // centre picture "display" (beside the description), which shows but takes no taps.
+    bool loadFromCD(const GK::ObjectCD* object) override;
+    bool loadFromTMD(GK::TMD::Node* node) override;
+    const char* getTypeName() const override { return kTypeName; }
+
+    // The menu of a description path: the cached one while it exists, else built (through the
+    // description cache), kept with its sub-menus and cached. Null when the path builds no ArcMenu.
+    // (It hides the window's getMenu: a menu's touch layer is UIWindow::getMenu.)
+    static ArcMenu* getMenu(const std::string& path);
+    // The object id cached for the path, or -1.
+    static int lookupMenuId(const std::string& path);
+    // Every cached menu and sub-menu leaves its parent and is let go; the cache is emptied.
+    static void releaseAll();
+    // The number of root menus the cache holds (sub-menus not counted).
+    static size_t cachedMenuCount();
+    // Registers the maker of "ArcMenu" nodes with the library; called before the first menu is built.
+    static void registerMaker();
+
+    float getRadius() const { return m_radius; }
+    float getAngle() const { return m_angle; }
+    float getOffsetAngle() const { return m_offsetAngle; }
+    float getOffsetX() const { return m_offsetX; }
+    float getOffsetY() const { return m_offsetY; }
+    float getMenuScaleX() const { return m_scaleX; }
+    float getMenuScaleY() const { return m_scaleY; }
+    ge::GEMenuItem* getDisplayItem() const { return m_displayItem; }
+    const std::vector<int>& getButtonIds() const { return m_buttonIds; }
+    const std::vector<int>& getSubMenuIds() const { return m_subMenuIds; }
+    int getParentMenuId() const { return m_parentMenuId; }
+    int getParentMenuIndex() const { return m_parentMenuIndex; }
+
+private:
+    bool loadArc(const GK::DescriptionReader& reader);
+    // Builds the sub-menus that the CD text at `path` declares ("subArcMenu", "parentMenuIndex" on a child
+    // node; a type beginning with "_" keeps the node out of the menu's objects), each kept and linked to
+    // `menu`, and theirs in turn; `depth` bounds a chain of menus naming each other.
+    static void loadSubMenus(ArcMenu* menu, const std::string& path, int depth);
+
+    float m_radius = 0.0f;
+    float m_angle = 0.0f;
+    float m_offsetAngle = 0.0f;
+    float m_offsetX = 0.0f;
+    float m_offsetY = 0.0f;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    ge::GEMenuItem* m_displayItem = nullptr;
+    std::vector<double> m_buttonAngles;
+    std::vector<int> m_buttonIds;
+    std::vector<int> m_subMenuIds;
+    int m_parentMenuId = -1;
+    int m_parentMenuIndex = 0;
+};
+
+class ArcMenuObjectMaker : public GK::ObjectMaker {
+public:
+    const char* getName() const override { return ArcMenu::kTypeName; }
+    GK::Object* onCreate(GK::TMD::Node* node) override;
+};
