@@ -17,6 +17,7 @@
 #include "Gate.h"
 #include "ObjectCD.h"
 #include "PlayerInfo.h"
+#include "PlotDialog.h"
 #include "StringUtils.h"
 #include "UILabel.h"
 #include "nodes/GESprite.h"
@@ -151,6 +152,7 @@ bool Battlefield::start() {
 }
 
 void Battlefield::clear() {
+    PlotDialogText::reset();
     GlobalEffect::clearAll();
     clearObjects();
     m_gate.reset();
@@ -233,9 +235,12 @@ void Battlefield::update(float dt) {
     checkArenaEnd();
 }
 
-// The plot text, the tutorial, the revival, the weather and the summon points are
-// subsystems of their own that plug into these steps as they arrive.
-void Battlefield::updatePlotText(float) {}
+void Battlefield::updatePlotText(float dt) {
+    PlotDialogText::update(dt);
+}
+
+// The tutorial, the revival, the weather and the summon points are subsystems of their own that plug
+// into these steps as they arrive.
 void Battlefield::checkTutorial() {}
 void Battlefield::updateGate(float dt) {
     if (m_gate) {
@@ -1129,6 +1134,7 @@ bool Battlefield::loadLevel(const std::string& path) {
     GK_LOG_INFO(
         GK::stringFormat("...........................Load Level %s..................................", path.c_str()),
         "A");
+    PlotDialogText::reset();
     const GK::ObjectCD* level = GK::loadCDFile(path.c_str(), 1);
     if (level == nullptr) {
         return false;

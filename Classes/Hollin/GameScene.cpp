@@ -2,8 +2,10 @@
 
 #include "ArcMenu.h"
 #include "Battlefield.h"
+#include "BuildMgr.h"
 #include "GlobalEffect.h"
 #include "Log.h"
+#include "UIEventSystem.h"
 #include "nodes/GEScene.h"
 
 namespace {
@@ -17,7 +19,13 @@ GameLayer* GameLayer::create() {
     return ge::finishCreate(layer, layer->init());
 }
 
+void clearBuildSelection() {
+    BuildMgr::getInstance()->setSelectedSiteId(-1);
+    BuildMgr::getInstance()->setSelectedBuildId(-1);
+}
+
 bool GameLayer::onInit() {
+    registerGameEventSystems();
     auto* field = new Battlefield();
     field->autorelease();
     field->start();

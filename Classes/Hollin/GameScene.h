@@ -10,6 +10,9 @@
 
 class Battlefield;
 
+// Forgets the battle's selected building and build site.
+void clearBuildSelection();
+
 class GameLayer : public IGameLayer {
 public:
     static GameLayer* create();
