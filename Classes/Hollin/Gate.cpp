@@ -6,8 +6,10 @@
 #include "Blood.h"
 #include "Csv.h"
 #include "DescriptionReader.h"
+#include "EventNode.h"
 #include "Farmer.h"
 #include "Log.h"
+#include "PlotDialog.h"
 #include "PlotNode.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
@@ -34,6 +36,8 @@ std::map<std::string, Gate::NodeCreator>& nodeCreators() {
     static std::map<std::string, Gate::NodeCreator> creators = {
         {"Empty", &makeNode<PlotEmpty>},
         {"Campaign", &makeNode<Campaign>},
+        {"Dialog", &makeNode<PlotDialog>},
+        {"Event", &makeNode<EventNode>},
         {"Condition", &makeNode<ConditionNode>},
     };
     return creators;
