@@ -19,6 +19,7 @@
 #include "PlayerInfo.h"
 #include "PlotDialog.h"
 #include "StringUtils.h"
+#include "Teach.h"
 #include "UILabel.h"
 #include "nodes/GESprite.h"
 #include "CooldownButton.h"
@@ -239,9 +240,14 @@ void Battlefield::updatePlotText(float dt) {
     PlotDialogText::update(dt);
 }
 
-// The tutorial, the revival, the weather and the summon points are subsystems of their own that plug
-// into these steps as they arrive.
-void Battlefield::checkTutorial() {}
+// The revival, the weather and the summon points are subsystems of their own that plug into these steps
+// as they arrive.
+void Battlefield::checkTutorial() {
+    Teach* teach = Teach::getInstance();
+    if (teach->isType1() || teach->isType6()) {
+        teach->check(nullptr);
+    }
+}
 void Battlefield::updateGate(float dt) {
     if (m_gate) {
         m_gate->update(dt);
@@ -1257,6 +1263,7 @@ bool Battlefield::loadLevel(const std::string& path) {
         Achievement::addCounter(kFirstLevelCounter + i, Achievement::getCounter(i), 0);
     }
     removeLayerMask();
+    Teach::getInstance()->reset();
     g_pausedByPanel = false;
     m_completionReward = 0;
 

@@ -14,6 +14,7 @@
 #include "RequiredValues.h"
 #include "Restrain.h"
 #include "StringUtils.h"
+#include "Teach.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -637,6 +638,9 @@ int Build::onMessage(const GameObjMessage* message) {
         if (m_populationClock != nullptr) {
             dropClock(m_populationClock);
             finishPopulation();
+            if (Teach::getInstance()->isType7()) {
+                Teach::getInstance()->check(this);
+            }
         }
         break;
     case GOMSG_POPULATION_CANCEL:

@@ -16,6 +16,7 @@
 #include "Restrain.h"
 #include "Sprite.h"
 #include "StringUtils.h"
+#include "Teach.h"
 #include "SummonNeutralPoint.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
@@ -1042,5 +1043,9 @@ void Farmer::onDead() {
     }
     if (field != nullptr && field->getSettings().arenaModel && m_camp != kCampPlayer) {
         Achievement::addCounter(16, std::max(1, m_lifeMax / 100), 0);
+    }
+    // A tutorial step may wait for this death.
+    if (Teach::getInstance()->isType9()) {
+        Teach::getInstance()->check(this);
     }
 }

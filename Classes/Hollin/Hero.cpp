@@ -10,6 +10,7 @@
 #include "ObjectMaker.h"
 #include "PlayerInfo.h"
 #include "StringUtils.h"
+#include "Teach.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 
@@ -206,6 +207,9 @@ void Hero::useSkill(int position) {
         m_ai->setSkillInProgress(true);
     }
     m_currentSkill = position;
+    if (Teach::getInstance()->isType2or3()) {
+        Teach::getInstance()->check(nullptr);
+    }
 }
 
 void Hero::fireSkill(int targetId) {

@@ -5,16 +5,25 @@
 #include "Game.h"
 #include "GameLib.h"
 #include "Gate.h"
+#include "LayerMask.h"
 #include "Log.h"
+#include "Object.h"
 #include "PlayerInfo.h"
 #include "Sound.h"
 #include "StringUtils.h"
+#include "Teach.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr const char* kLanguageSelect = "ui/language_select.TMD";
+// Where the tutorial's touch mask sits in the running scene: above everything, found by its tag.
+constexpr int kLayerMaskTag = 8080;
+constexpr int kLayerMaskZ = 10000;
 
 SystemEvent::ExitFunction s_exit = std::exit;
 
@@ -156,7 +165,55 @@ bool SystemEvent::startGate() {
     return changeState(Game::kStateBattle);
 }
 
-bool SystemEvent::onEvent(int, const GK::EventData& event) {
+void SystemEvent::showLayerMask(const GK::EventData& event) {
+    const std::string file = eventProperty(event, "filename");
+    if (!file.empty()) {
+        ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+        if (running == nullptr) {
+            GK_LOG_ERROR("Layer mask " + file + " without a running scene", "Debug.Game");
+        } else if (LayerMask* mask = LayerMask::create(file)) {
+            mask->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+            running->addChild(mask, kLayerMaskZ, kLayerMaskTag);
+        }
+    }
+    Battlefield* field = Battlefield::current();
+    const std::string pauseGame = eventProperty(event, "pause_game");
+    if (!pauseGame.empty() && field != nullptr) {
+        const std::string hideUi = eventProperty(event, "pause_hide_ui");
+        field->setPaused(GK::toBool(pauseGame), false, hideUi.empty() || GK::toBool(hideUi));
+    }
+    if (!eventProperty(event, "pause_gate").empty() && field != nullptr && field->getGate() != nullptr) {
+        field->getGate()->setStopped(true);
+    }
+    GK_LOG_INFO(GK::stringFormat("Show layer mask %s!", file.c_str()), "Debug.Game");
+}
+
+void SystemEvent::removeLayerMask() {
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    // A scene that has exited is being torn down (the director's purge), masks and all: a battlefield
+    // destroyed with it asks from inside that teardown.
+    if (running == nullptr || !running->isRunning()) {
+        return;
+    }
+    if (auto* mask = dynamic_cast<LayerMask*>(running->getChildByTag(kLayerMaskTag))) {
+        mask->removeFromParentAndCleanup(true);
+    }
+}
+
+bool SystemEvent::startTeach(int sender, const GK::EventData& event) {
+    int owner = -1;
+    GK::Object* action = GK::Object::getObjectById(sender);
+    if (action != nullptr && std::strcmp(action->getTypeName(), "Action") == 0) {
+        if (GK::Object* object = Game::findActionOwner(action)) {
+            owner = object->getObjectId();
+        }
+    }
+    const bool begun = Teach::getInstance()->beginTeach(owner, event.properties);
+    GK_LOG_INFO(GK::stringFormat("Start teach %s!", eventProperty(event, "teach_type").c_str()), "Debug.Game");
+    return begun;
+}
+
+bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
     if (event.eventId == 5 || event.eventId == 21) { // SETID_GOTO_MAP, SETID_QUIT_BATTLE
         resumeBattle();
     }
@@ -214,6 +271,14 @@ bool SystemEvent::onEvent(int, const GK::EventData& event) {
         }
         return true;
     }
+    case 80: // SETID_SHOW_LAYER_MASK
+        showLayerMask(event);
+        return true;
+    case 81: // SETID_REMOVE_LAYER_MASK
+        removeLayerMask();
+        return true;
+    case 82: // SETID_START_TEACH
+        return startTeach(sender, event);
     case 100: // SETID_LOAD_PLOT
         if (Battlefield* field = Battlefield::current()) {
             if (Gate* gate = field->getGate()) {

@@ -15,6 +15,10 @@
 //   4 shuts the audio engine down and exits with status 0
 //   999998 shows the language chooser "ui/language_select.TMD"
 //   999999 "language": switches to that language ("auto" when empty) and returns to the start
+//   80 "filename", "pause_game", "pause_hide_ui", "pause_gate": shows the tutorial's touch mask in
+//     the running scene (tag 8080), pauses or resumes the battle, stops the level script
+//   81 removes that mask; 82 "teach_type" and its values: begins a tutorial step owned by the object
+//     whose action raised it (false when the step is refused)
 //   23, 91, 93, 112 are accepted without effect
 
 #include "EventReceiver.h"
@@ -41,4 +45,10 @@ private:
     // The level of the map's selection becomes the next level, then the battle starts; logged, and no
     // battle, when the selection names no level.
     bool startGate();
+    // Event 80: the mask, then the pause, then the level script's stop, each when its key is given.
+    void showLayerMask(const GK::EventData& event);
+    // Event 81: the running scene's mask goes, when it has one.
+    void removeLayerMask();
+    // Event 82: the step's owner is the object whose action group held the raising action, else -1.
+    bool startTeach(int sender, const GK::EventData& event);
 };

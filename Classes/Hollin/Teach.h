@@ -1,10 +1,10 @@
 #pragma once
 // Teach: the tutorial step a battle waits for. A step is begun with its parameters ("teach_type" and
-// the values of its kind) by the description object that raised it; the game asks at the moments that
-// matter whether the step is done, and a done step runs its owner's "teach_finished" trigger and lets
-// the level script go on. This form judges the construction steps (4: a gold building, 5: a
-// unit-producing building) and the tower step (8); the other kinds wait until the tutorial's own checks
-// arrive. One instance for the program; it keeps no pointer to any object.
+// the values of its kind) by the description object that raised it, and the level script waits while
+// it does; the game asks at the moments that matter whether the step is done (every frame, a hero
+// skill, a finished building or population upgrade, a placed tower, a death), and a done step runs
+// its owner's "teach_finished" trigger and lets the level script go on. One instance for the
+// program, reset at every level load; it keeps no pointer to any object, only the owner's id.
 
 #include <map>
 #include <string>
@@ -13,44 +13,64 @@ class GameObj;
 
 class Teach {
 public:
-    // The kinds of step; kNone before the first step.
+    // The kinds of step; kNone before the first step and after a level load.
     enum Type {
-        kHeroAt = 1,
-        kFirstSkill = 2,
-        kSecondSkill = 3,
-        kGoldBuilding = 4,
-        kProducingBuilding = 5,
-        kUnitsAt = 6,
-        kPopulation = 7,
-        kTowerPlaced = 8,
-        kKills = 9,
+        kHeroAt = 1,            // the hero stands within "r" of ("x", "y")
+        kFirstSkill = 2,        // the hero starts the skill at weapon-slot position 1
+        kSecondSkill = 3,       // ... at position 2
+        kGoldBuilding = 4,      // a construction gives a gold building
+        kProducingBuilding = 5, // a construction gives a unit-producing building
+        kUnitsAt = 6,           // "farmer_cnt" of the player's units stand within "r" of ("x", "y")
+        kPopulation = 7,        // a population upgrade reaches "population"
+        kTowerPlaced = 8,       // the player places a tower
+        kKills = 9,             // "kill_enemy_cnt" enemy deaths, or with -1 no living enemy unit
         kNone = 10
     };
 
     static Teach* getInstance();
 
     // Starts waiting for a step: the owner (a description object id, -1 for none) and the parameters
-    // are kept; a "teach_type" outside 1 .. 9 is logged and leaves the type as it was. The level script
-    // stops while the step waits.
-    void beginTeach(int ownerId, const std::map<std::string, std::string>& params);
+    // are kept, the kill counter restarts and the level script stops. A step already waiting is
+    // replaced. Parameters without a "teach_type" of 1 .. 9 are logged and refused: nothing changes
+    // and the script runs on; false then.
+    bool beginTeach(int ownerId, const std::map<std::string, std::string>& params);
     // The parameter's text; a missing one is logged and reads "".
     std::string getValueByKey(const std::string& key) const;
-    // Tests the current step against what just happened (`context`: the finished building for steps 4
-    // and 5, null for step 8); nothing while no step waits.
+    // Tests the current step against what just happened; nothing while no step waits. `context`: the
+    // finished building (4, 5) or the building whose population grew (7), the dying unit (9), null
+    // for the others.
     void check(GameObj* context);
+    // Forgets any step (a new level starts without one); the level script is left as it is.
+    void reset();
 
     bool isTeaching() const { return m_teaching; }
     int getType() const { return m_type; }
-    bool isType4or5() const { return m_teaching && (m_type == kGoldBuilding || m_type == kProducingBuilding); }
-    bool isType8() const { return m_teaching && m_type == kTowerPlaced; }
+    int getOwnerId() const { return m_ownerId; }
+    int getKillCount() const { return m_killCount; }
+
+    // What the callers ask before they call check: false unless a step of that kind waits.
+    bool isType1() const { return waits(kHeroAt); }
+    bool isType2or3() const { return waits(kFirstSkill) || waits(kSecondSkill); }
+    bool isType4or5() const { return waits(kGoldBuilding) || waits(kProducingBuilding); }
+    bool isType6() const { return waits(kUnitsAt); }
+    bool isType7() const { return waits(kPopulation); }
+    bool isType8() const { return waits(kTowerPlaced); }
+    bool isType9() const { return waits(kKills); }
 
 private:
     Teach() = default;
+    bool waits(int type) const { return m_teaching && m_type == type; }
+    // The parameter as an integer (leading decimal digits; missing or empty reads 0).
+    int intValue(const char* key) const;
+    // Whether the point lies within "r" of ("x", "y"), its offsets truncated to whole pixels.
+    bool inCircle(float x, float y) const;
+    bool isDone(GameObj* context);
     // The step is done: the owner's "teach_finished" runs and the level script goes on.
     void finish();
 
     std::map<std::string, std::string> m_params;
     int m_type = kNone;
     int m_ownerId = -1;
+    int m_killCount = 0;
     bool m_teaching = false;
 };

@@ -183,11 +183,17 @@ TEST_F(BuildBaseTest, ARaisedBuildingTakesTheSitesPlaceAndNumberAndItsFallShowsT
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->getProduceLevel(), 7);
 
-    // The building falls: the site shows again and takes a new order at once.
+    // The building falls: the site shows again and takes a new order at once. A tutorial step waiting
+    // for a unit-producing building ends when the new barracks stands.
     barracks->setLife(0);
     EXPECT_TRUE(barracksSite->getDisplay()->isVisible());
     EXPECT_TRUE(barracksSite->isFree());
+    Teach::getInstance()->beginTeach(-1, {{"teach_type", "5"}});
     EXPECT_EQ(BuildBase::orderBuild(barracksSite->getId(), 2.0f, BuildOrder{"build/test/barracks.cfg", 40}), 1);
+    run(1.75f);
+    EXPECT_TRUE(Teach::getInstance()->isTeaching());
+    run(0.5f);
+    EXPECT_FALSE(Teach::getInstance()->isTeaching());
 }
 
 } // namespace

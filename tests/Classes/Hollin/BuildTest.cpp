@@ -11,6 +11,7 @@
 #include "MarchPath.h"
 #include "Object.h"
 #include "Restrain.h"
+#include "Teach.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
@@ -531,13 +532,17 @@ TEST_F(BuildTest, RepairAndPopulationRunBehindTheirClocks) {
         GK::clearCDCache();
     }
 
-    // A population step raises the population after its clock; at the maximum it changes nothing.
+    // A population step raises the population after its clock; at the maximum it changes nothing. A
+    // tutorial step waiting for population 3 ends with that step, not before.
     barracks->setPopulation(2);
+    ASSERT_TRUE(Teach::getInstance()->beginTeach(-1, {{"teach_type", "7"}, {"population", "3"}}));
     ASSERT_TRUE(manager->upgradePopulation(barracks));
     run(3.5f);
     EXPECT_EQ(barracks->getPopulation(), 2);
+    EXPECT_TRUE(Teach::getInstance()->isTeaching());
     run(0.5f);
     EXPECT_EQ(barracks->getPopulation(), 3);
+    EXPECT_FALSE(Teach::getInstance()->isTeaching());
     EXPECT_TRUE(barracks->isIdle());
     ASSERT_TRUE(manager->upgradePopulation(barracks));
     run(4.0f);

@@ -1,0 +1,66 @@
+// The first wave's tutorial as built: applied, it lays its touch mask over the running scene and begins
+// a step that waits until no enemy unit lives; the step's end takes the mask and the hint away.
+#include "BattleFixture.h"
+
+#include "Battlefield.h"
+#include "Farmer.h"
+#include "LayerMask.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "SystemEvent.h"
+#include "Teach.h"
+#include "actions/GEActionManager.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TutorialContentTest = contenttest::BattleFixture;
+
+void actionFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        ge::GEDirector::sharedDirector()->getActionManager()->update(0.1f);
+    }
+}
+
+TEST_F(TutorialContentTest, TheFirstWaveTutorialMasksTheScreenUntilNoEnemyLives) {
+    SystemEvent::getInstance()->registerReceiver("system");
+    drawFrame(); // the scene runs from its first frame
+    Battlefield* field = addBattlefield();
+    auto* enemy = new Farmer(kCampEnemy);
+    field->addObject(enemy);
+
+    GK::Object* tutorial = GK::createObjectFromFile("tutorial/teach_first_wave.TMD", 1);
+    ASSERT_NE(tutorial, nullptr);
+    tutorial->retain();
+    tutorial->applyAction();
+    tutorial->collectTriggers();
+    scene->addChild(tutorial);
+    actionFrames(2);
+
+    auto* mask = dynamic_cast<LayerMask*>(scene->getChildByTag(8080));
+    ASSERT_NE(mask, nullptr) << "event 80 showed tutorial/mask_first_wave.png";
+    EXPECT_TRUE(mask->blocksPoint(400.0f, 10.0f)) << "the top and bottom bars are covered";
+    EXPECT_TRUE(mask->blocksPoint(400.0f, 470.0f));
+    EXPECT_TRUE(mask->blocksPoint(700.0f, 240.0f)) << "the menus on the right are covered";
+    EXPECT_FALSE(mask->blocksPoint(300.0f, 240.0f)) << "the field is open";
+    Teach* teach = Teach::getInstance();
+    EXPECT_TRUE(teach->isType9()) << "event 82 began the step";
+    EXPECT_EQ(teach->getOwnerId(), tutorial->getObjectId());
+    EXPECT_EQ(teach->getValueByKey("kill_enemy_cnt"), "-1");
+
+    teach->check(nullptr);
+    EXPECT_TRUE(teach->isTeaching()) << "an enemy still lives";
+    enemy->setLife(0);
+    EXPECT_FALSE(teach->isTeaching());
+    actionFrames(2);
+    EXPECT_EQ(scene->getChildByTag(8080), nullptr) << "the trigger raised 81";
+    EXPECT_EQ(tutorial->getParent(), nullptr) << "and removed the hint";
+
+    tutorial->release();
+    SystemEvent::getInstance()->unregisterReceiver();
+}
+
+} // namespace
