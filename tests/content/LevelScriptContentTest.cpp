@@ -43,10 +43,10 @@ namespace {
 
 // The fixed step: large enough to keep the run short, small enough that units meet and fight as they
 // do at the game's frame rate.
-constexpr double kStep = 1.0 / 30.0;
-constexpr int kFramesPerSecond = 30;
+constexpr int kFramesPerSecond = 10;
+constexpr double kStep = 1.0 / kFramesPerSecond;
 
-// The script's once-only event and the condition the goblin chief's death raises.
+// The flag of the script's once-only event (the goblin chief's banner) in the player's record.
 constexpr int kChiefBannerOnceId = 110;
 
 // An enemy that entered the field: on which frame, its kind and where it stood then.
@@ -208,9 +208,8 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects);
 
     // A second's wait, then the scouts' report: the battle waits while its text is typed.
-    const float loadedAt = field->getBattleTime();
     ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
-    EXPECT_GE(field->getBattleTime() - loadedAt, 0.9f) << "the opening wait";
+    EXPECT_NEAR(field->getBattleTime(), 1.0f, 1.5f * kStep) << "the opening wait";
     EXPECT_TRUE(field->isPaused());
     const float pausedAt = field->getBattleTime();
     ASSERT_NE(findNamed(dialogs, "plot_dialog"), nullptr);
