@@ -34,11 +34,8 @@ template <class Node> PlotNode* makeNode() {
 // Plot-file child type -> node maker. "CampCSV" is no node: the gate reads it as a table of waves.
 std::map<std::string, Gate::NodeCreator>& nodeCreators() {
     static std::map<std::string, Gate::NodeCreator> creators = {
-        {"Empty", &makeNode<PlotEmpty>},
-        {"Campaign", &makeNode<Campaign>},
-        {"Dialog", &makeNode<PlotDialog>},
-        {"Event", &makeNode<EventNode>},
-        {"Condition", &makeNode<ConditionNode>},
+        {"Empty", &makeNode<PlotEmpty>}, {"Campaign", &makeNode<Campaign>},       {"Dialog", &makeNode<PlotDialog>},
+        {"Event", &makeNode<EventNode>}, {"Condition", &makeNode<ConditionNode>},
     };
     return creators;
 }

@@ -231,12 +231,26 @@ PathCheckResult checkNamedPaths(const std::string& root) {
         ++result.namedPaths;
         const std::string besideFile =
             std::filesystem::path(root + folderOf(named.file) + named.path).lexically_normal().generic_string();
-        if (fileExists(root + named.path) || fileExists(besideFile) || collector.frameNames().count(named.path)) {
+        // A campaign table names its units by file name; the game reads them from "farmer/".
+        const bool campaignUnit = endsWith(named.file, ".csv") && named.file.compare(0, 5, "gate/") == 0 &&
+                                  fileExists(root + "farmer/" + named.path);
+        if (fileExists(root + named.path) || fileExists(besideFile) || campaignUnit ||
+            collector.frameNames().count(named.path)) {
             continue;
         }
         result.problems.push_back(named.file + ": " + named.where + ": " + named.path);
     }
     return result;
+}
+
+std::vector<std::string> pathsNamedBy(const std::string& root, const std::string& file) {
+    Collector collector(root);
+    collector.collectFile(file);
+    std::vector<std::string> paths;
+    for (const Named& named : collector.named()) {
+        paths.push_back(named.path);
+    }
+    return paths;
 }
 
 } // namespace contenttest

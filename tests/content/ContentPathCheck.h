@@ -19,4 +19,7 @@ struct PathCheckResult {
 // `root` is the data folder, ending in "/". Files are decoded by the storage rule (storedPlain).
 PathCheckResult checkNamedPaths(const std::string& root);
 
+// The paths that one file of the data folder names, in the order the file names them.
+std::vector<std::string> pathsNamedBy(const std::string& root, const std::string& file);
+
 } // namespace contenttest

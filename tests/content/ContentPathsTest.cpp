@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,21 @@ TEST(ContentPaths, EveryPathTheContentNamesExists) {
     const contenttest::PathCheckResult result = contenttest::checkNamedPaths(root);
     EXPECT_GT(result.namedPaths, 0);
     EXPECT_TRUE(result.problems.empty()) << joined(result.problems);
+}
+
+// The level script's nodes read their files from the resource root, whatever folder the script is in.
+TEST(ContentPaths, EveryFileTheFirstLevelsScriptNamesExistsFromTheResourceRoot) {
+    const std::string root = std::string(VEXHOLD_DATA_DIR) + "/";
+    const std::vector<std::string> named = contenttest::pathsNamedBy(root, "gate/campaign/1-1.plot");
+    for (const char* expected :
+         {"ui/plot/plot_dialog.TMD", "sound/typing.wav", "sound/battle_drums.wav", "ui/clock/wave_clock_normal.png",
+          "ui/clock/wave_clock_click.png", "ui/clock/wave_clock_stencil.png", "tutorial/teach_first_wave.TMD",
+          "gate/campaign/1-1_chief.TMD", "farmer/goblin.tmd", "farmer/orc_archer.tmd", "farmer/goblin_chief.tmd"}) {
+        EXPECT_NE(std::find(named.begin(), named.end(), expected), named.end()) << "the script names " << expected;
+    }
+    for (const std::string& path : named) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(root + path)) << path;
+    }
 }
 
 TEST(ContentPaths, TheCheckReportsWhatIsMissingInEachKindOfFile) {

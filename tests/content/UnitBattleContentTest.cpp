@@ -8,6 +8,7 @@
 #include "Farmer.h"
 #include "GameLib.h"
 #include "GameObj.h"
+#include "Gate.h"
 #include "Hero.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
@@ -86,6 +87,8 @@ TEST_F(UnitBattleContentTest, TwoCampsFightUntilOneIsGoneAndTheKillsPayTheHero) 
     for (GameObj* object : placed) {
         field->removeObject(object, true, true);
     }
+    // Nor does the level's script take part: its dialog would hold the battle and its waves join it.
+    field->getGate()->setStopped(true);
     field->start();
     step();
     const int heroId = field->getHeroId();

@@ -78,6 +78,7 @@ protected:
 TEST_F(UnitContentTest, EveryUnitLoadsReadyForBattleAndUnitFileNamesAreUnique) {
     // The camp each unit fights for; a new unit description takes a line here.
     const std::map<std::string, int> camps = {{"goblin.tmd", kCampEnemy},
+                                              {"goblin_chief.tmd", kCampEnemy},
                                               {"orc_archer.tmd", kCampEnemy},
                                               {"troll_slinger.tmd", kCampEnemy},
                                               {"boar.tmd", kCampNeutral},

@@ -214,7 +214,7 @@ TEST_F(GateTest, PlotFileErrorsFailTheLoadAndKeepTheNodesBeforeThem) {
     Gate gate;
     EXPECT_FALSE(gate.load("gate/missing.plot"));
     EXPECT_EQ(log.countContaining("ERR", "level script cannot be read: gate/missing.plot"), 1u);
-    for (const char* type : {"Wave", "Dialogue"}) {
+    for (const char* type : {"Wave", "Dialogue", "event"}) {
         SCOPED_TRACE(type);
         log.clear();
         Gate partial;
