@@ -19,9 +19,11 @@
 #include "RandomHelper.h"
 #include "SoundEventSystem.h"
 #include "Teach.h"
+#include "UILabel.h"
 #include "base/GEArray.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
+#include "text/GELabelTTF.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEHost.h"
 #include "scene/GameScenes.h"
@@ -217,7 +219,11 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     for (int i = 0; i < kFramesPerSecond; ++i) {
         frame();
     }
-    const std::string typed = PlotDialogText::getTypedText();
+    // The label belongs to the dialog, which stays until the second tap.
+    GK::UILabelTTF* label = PlotDialogText::getLabel();
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->getCoreLabel(), nullptr);
+    const std::string typed = label->getCoreLabel()->getString();
     EXPECT_FALSE(typed.empty()) << "a second of typing";
     EXPECT_FALSE(PlotDialogText::isIdle()) << "three seconds to type the whole text";
     EXPECT_EQ(field->getBattleTime(), pausedAt) << "the battle waits";
@@ -227,7 +233,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     // drums starting in the same frame.
     tap(400, 240);
     EXPECT_TRUE(PlotDialogText::isIdle());
-    const std::string whole = PlotDialogText::getTypedText();
+    const std::string whole = label->getCoreLabel()->getString();
     EXPECT_GT(whole.size(), typed.size());
     EXPECT_EQ(whole.find("\\n"), std::string::npos) << "the line break is typed as one";
     EXPECT_NE(whole.find('\n'), std::string::npos);
