@@ -27,15 +27,11 @@
 
 namespace {
 
-void writeText(const std::string& name, const std::string& text) {
-    fuzzsupport::writeScratchFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
 // The binary description of a CD text, as the content pipeline makes it.
 void writeDescription(const std::string& name, const std::string& cdText) {
     const std::string source = fuzzsupport::scratchPath("description", ".cd");
     fuzzsupport::writeScratch(source, reinterpret_cast<const uint8_t*>(cdText.data()), cdText.size());
-    writeText(name, fuzzsupport::compileDescription(source));
+    fuzzsupport::writeScratchText(name, fuzzsupport::compileDescription(source));
 }
 
 std::string sprite(const std::string& name) {
@@ -62,7 +58,7 @@ void writeWorld() {
     }
     display += "<begin=Group>\nname=door\n<begin=Trigger>\ntrigger_name=open_door\n<begin=ActionGroup>\n"
                "<begin=Action>\naction_type=move\ndst_x=0\ndst_y=8\nduration=0.2\n<end>\n<end>\n<end>\n<end>\n";
-    writeText("house.gk", display + "<end>\n");
+    fuzzsupport::writeScratchText("house.gk", display + "<end>\n");
     const std::string bar = "<begin=Root>\n" + sprite("slot") + sprite("bar");
     writeDescription("ui/blood_bar/bb_gold.TMD", bar + "<end>\n");
     writeDescription("ui/blood_bar/bb_stronghold.TMD", bar + "<end>\n");

@@ -27,10 +27,6 @@
 
 namespace {
 
-void writeText(const std::string& name, const std::string& text) {
-    fuzzsupport::writeScratchFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
 std::string sprite(const std::string& name) {
     return "<begin=Sprite>\nname=" + name + "\npath=pixel.png\n<end>\n";
 }
@@ -58,16 +54,19 @@ void writeWorld() {
     for (size_t image = 0; image < kImagePathCount; ++image) {
         gameSettings().image_paths[image] = "pixel.png";
     }
-    writeText("build/site/build_site.gk", "<begin=Root>\nname=build_site\n" + sprite("ground") + "<end>\n");
-    writeText("ui/arcmenu/build_site.gk", "<begin=ArcMenu>\nname=menu\nradius=50\nangle=180\n<end>\n");
-    writeText("gate/campaign/1-1_tree.gk", "<begin=Root>\nname=oak\n" + sprite("crown") + "<end>\n");
+    fuzzsupport::writeScratchText("build/site/build_site.gk",
+                                  "<begin=Root>\nname=build_site\n" + sprite("ground") + "<end>\n");
+    fuzzsupport::writeScratchText("ui/arcmenu/build_site.gk",
+                                  "<begin=ArcMenu>\nname=menu\nradius=50\nangle=180\n<end>\n");
+    fuzzsupport::writeScratchText("gate/campaign/1-1_tree.gk",
+                                  "<begin=Root>\nname=oak\n" + sprite("crown") + "<end>\n");
     std::string display = "<begin=Root>\nname=house\n" + sprite("wall");
     for (const char* name : {"broken_1", "broken_2", "broken_3", "smoke_b", "smoke_wave", "smoke_explode"}) {
         display += std::string("<begin=Group>\nname=") + name + "\nvisible=0\n<end>\n";
     }
-    writeText("build/display/house.gk", display + "<end>\n");
-    writeText("build/stronghold.cfg", building("build_stronghold", ""));
-    writeText("build/barracks_0.cfg", building("build_warrior", "farmer/militia_warrior.tmd"));
+    fuzzsupport::writeScratchText("build/display/house.gk", display + "<end>\n");
+    fuzzsupport::writeScratchText("build/stronghold.cfg", building("build_stronghold", ""));
+    fuzzsupport::writeScratchText("build/barracks_0.cfg", building("build_warrior", "farmer/militia_warrior.tmd"));
     const std::string bar = "<begin=Root>\n" + sprite("slot") + sprite("bar");
     const std::string source = fuzzsupport::scratchPath("bar", ".cd");
     for (const auto& file :
@@ -75,7 +74,7 @@ void writeWorld() {
           std::make_pair(std::string("ui/blood_bar/bb_produce_build.TMD"),
                          bar + sprite("build_progress") + "<begin=Group>\nname=produce_farmer_cnt\n<end>\n<end>\n")}) {
         fuzzsupport::writeScratch(source, reinterpret_cast<const uint8_t*>(file.second.data()), file.second.size());
-        writeText(file.first, fuzzsupport::compileDescription(source));
+        fuzzsupport::writeScratchText(file.first, fuzzsupport::compileDescription(source));
     }
 }
 

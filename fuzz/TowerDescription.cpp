@@ -66,26 +66,24 @@ std::string solidPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint
     return png;
 }
 
-void writeText(const char* name, const std::string& text) {
-    fuzzsupport::writeScratchFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
 // The files a tower description names, at the paths the shipped tower uses.
 void writeResources() {
     ge::GEFileUtils::sharedFileUtils()->setResourceRoot(fuzzsupport::scratchFolder());
-    writeText("trap/vision_tower.png", solidPng(5, 5, 0, 255, 255));
-    writeText("trap/arrow_tower.png", solidPng(8, 8, 120, 80, 40));
-    writeText("bullet/arrow.png", solidPng(80, 128, 200, 150, 90));
-    writeText("ui/blood_bar/slot.png", solidPng(40, 6, 90, 90, 90));
-    writeText("ui/blood_bar/bar.png", solidPng(38, 4, 200, 40, 40));
-    writeText("trap/arrow_tower.gk",
-              "<begin=Root>\nname=guard_tower\n<begin=Sprite>\nname=body\npath=./arrow_tower.png\n<end>\n"
-              "<begin=Trigger>\ntrigger_name=open_fire\n<begin=ActionGroup>\n<begin=Action>\naction_type=event\n"
-              "event_id=1\nevent_target=guard_tower\n<end>\n<end>\n<end>\n<end>\n");
-    writeText("ui/blood_bar/bb_tower.cd", "<begin=Root>\nname=bb_tower\n<begin=Sprite>\nname=slot\n"
-                                          "path=./slot.png\n<end>\n<begin=Sprite>\nname=bar\npath=./bar.png\n<end>\n"
-                                          "<end>\n");
-    writeText(Trap::kBloodBarFile, fuzzsupport::compileDescription("ui/blood_bar/bb_tower.cd"));
+    fuzzsupport::writeScratchText("trap/vision_tower.png", solidPng(5, 5, 0, 255, 255));
+    fuzzsupport::writeScratchText("trap/arrow_tower.png", solidPng(8, 8, 120, 80, 40));
+    fuzzsupport::writeScratchText("bullet/arrow.png", solidPng(80, 128, 200, 150, 90));
+    fuzzsupport::writeScratchText("ui/blood_bar/slot.png", solidPng(40, 6, 90, 90, 90));
+    fuzzsupport::writeScratchText("ui/blood_bar/bar.png", solidPng(38, 4, 200, 40, 40));
+    fuzzsupport::writeScratchText(
+        "trap/arrow_tower.gk",
+        "<begin=Root>\nname=guard_tower\n<begin=Sprite>\nname=body\npath=./arrow_tower.png\n<end>\n"
+        "<begin=Trigger>\ntrigger_name=open_fire\n<begin=ActionGroup>\n<begin=Action>\naction_type=event\n"
+        "event_id=1\nevent_target=guard_tower\n<end>\n<end>\n<end>\n<end>\n");
+    fuzzsupport::writeScratchText("ui/blood_bar/bb_tower.cd",
+                                  "<begin=Root>\nname=bb_tower\n<begin=Sprite>\nname=slot\n"
+                                  "path=./slot.png\n<end>\n<begin=Sprite>\nname=bar\npath=./bar.png\n<end>\n"
+                                  "<end>\n");
+    fuzzsupport::writeScratchText(Trap::kBloodBarFile, fuzzsupport::compileDescription("ui/blood_bar/bb_tower.cd"));
 }
 
 } // namespace
@@ -101,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GK::TMD::clearCache(1);
     std::string bytes(reinterpret_cast<const char*>(data), size);
     if (bytes.compare(0, 4, "TMD ") != 0) {
-        writeText("trap/input.cd", bytes);
+        fuzzsupport::writeScratchText("trap/input.cd", bytes);
         bytes = fuzzsupport::compileDescription("trap/input.cd");
     }
-    writeText("trap/input.TMD", bytes);
+    fuzzsupport::writeScratchText("trap/input.TMD", bytes);
 
     // Running, so that the picture's trigger and the arrows play when the actions are stepped.
     auto* field = new Battlefield();

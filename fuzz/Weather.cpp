@@ -22,10 +22,6 @@
 
 namespace {
 
-void writeText(const std::string& name, const std::string& text) {
-    fuzzsupport::writeScratchFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
 void writeWorld() {
     static bool written = false;
     if (written) {
@@ -33,8 +29,9 @@ void writeWorld() {
     }
     written = true;
     ge::GEFileUtils::sharedFileUtils()->setResourceRoot(fuzzsupport::scratchFolder());
-    writeText("weather/cloud.gk", "<begin=Root>\nname=cloud\n<end>\n");
-    writeText("weather/flash.gk", "<begin=Root>\nname=flash\n<begin=ActionGroup>\n<begin=Action>\n"
+    fuzzsupport::writeScratchText("weather/cloud.gk", "<begin=Root>\nname=cloud\n<end>\n");
+    fuzzsupport::writeScratchText("weather/flash.gk",
+                                  "<begin=Root>\nname=flash\n<begin=ActionGroup>\n<begin=Action>\n"
                                   "action_type=fade_out\nduration=0.5\n<end>\n<begin=Action>\naction_type=remove\n"
                                   "<end>\n<end>\n<end>\n");
     // A fixed seed: a finding replays the same draws.
