@@ -118,6 +118,9 @@ protected:
                 if (unit != nullptr && unit->getCamp() == kCampEnemy && seen.insert(unit->getId()).second) {
                     arrivals.push_back({frames, unit->getTypeName(), unit->getPositionX(), unit->getPositionY()});
                 }
+                if (unit != nullptr && unit->getCamp() == kCampNeutral) {
+                    neutralsSeen.insert(unit->getId());
+                }
             }
         }
     }
@@ -186,6 +189,7 @@ protected:
     double now = 1000.0;
     int frames = 0;
     std::set<int> seen;
+    std::set<int> neutralsSeen;
     std::vector<Arrival> arrivals;
 };
 
@@ -308,6 +312,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     EXPECT_TRUE(arrivalsOf("troll_slinger.tmd").empty()) << "the trolls never came";
     EXPECT_EQ(arrivalsOf("goblin.tmd").size(), 3u + 2u + 3u);
     EXPECT_EQ(arrivalsOf("orc_archer.tmd").size(), 2u + 1u);
+    EXPECT_FALSE(neutralsSeen.empty()) << "boars came out of the layout's thicket";
     const int completedAt = frames;
     ASSERT_NE(field->getCompletionPanel(), nullptr);
     ASSERT_TRUE(runUntil([&] { return field->getCompletionPanel()->isVisible(); }, 3 * kFramesPerSecond));
