@@ -78,8 +78,7 @@ bool Buff::init(GK::ObjectCD* object) {
     if (!reader.requireFloat("duration", &m_duration)) {
         return false;
     }
-    if (!reader.getBool("replace", &m_replace)) {
-        reader.logMissingValue("replace");
+    if (!reader.requireBool("replace", &m_replace)) {
         return false;
     }
     std::string path;

@@ -77,8 +77,7 @@ bool EventNode::load(const GK::ObjectCD& node) {
     if (!reader.requireString("gk_filename", m_gkFilename)) {
         return false;
     }
-    if (!node.getBool("gk_zorder", &m_gkZorder)) {
-        reader.logMissingValue("gk_zorder");
+    if (!reader.requireBool("gk_zorder", &m_gkZorder)) {
         return false;
     }
     reader.getFloat("duration", &m_duration);

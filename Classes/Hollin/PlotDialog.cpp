@@ -65,14 +65,6 @@ ge::geColor3B colorFromBGR(int value) {
                          static_cast<unsigned char>((value >> 16) & 0xFF)};
 }
 
-bool requireBool(const GK::DescriptionReader& reader, const char* key, bool* out) {
-    if (reader.getBool(key, out)) {
-        return true;
-    }
-    reader.logMissingValue(key);
-    return false;
-}
-
 } // namespace
 
 // PlotDialog ---------------------------------------------------------------------------------------
@@ -114,7 +106,7 @@ bool PlotDialog::load(const GK::ObjectCD& node) {
     const GK::DescriptionReader reader(node, "load");
     return reader.requireString("background", m_background) && reader.requireString("text", m_text) &&
            reader.requireFloat("text_duration", &m_textDuration) && reader.requireString("text_sound", m_textSound) &&
-           requireBool(reader, "game_pause", &m_gamePause);
+           reader.requireBool("game_pause", &m_gamePause);
 }
 
 bool PlotDialog::loadTMD(const GK::TMD::Node& node) {

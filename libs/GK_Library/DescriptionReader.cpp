@@ -63,6 +63,10 @@ bool DescriptionReader::requireFloat(const char* key, float* out) const {
     return present(getFloat(key, out), key);
 }
 
+bool DescriptionReader::requireBool(const char* key, bool* out) const {
+    return present(getBool(key, out), key);
+}
+
 bool DescriptionReader::requireSwitch(const char* key, bool* out) const {
     return present(getSwitch(key, out), key);
 }

@@ -44,6 +44,7 @@ public:
     bool requireString(const char* key, std::string& out) const;
     bool requireInt(const char* key, int* out) const;
     bool requireFloat(const char* key, float* out) const;
+    bool requireBool(const char* key, bool* out) const;
     bool requireSwitch(const char* key, bool* out) const;
 
     // Logs `message` in the location form of the description (tag "object.maker").
