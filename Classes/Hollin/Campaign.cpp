@@ -10,13 +10,11 @@
 #include "StringUtils.h"
 #include "TMDNode.h"
 
-#include <cstdlib>
-
 namespace {
 
 // The leading decimal number of a table cell; 0 for an empty or non-numeric one.
 int cellInt(const GK::CSV& table, size_t column, size_t row) {
-    return static_cast<int>(std::strtol(table.getCell(column, row).c_str(), nullptr, 10));
+    return GK::toInt(table.getCell(column, row));
 }
 
 } // namespace

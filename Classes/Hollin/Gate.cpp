@@ -177,8 +177,8 @@ bool Gate::loadCampaignCSV(GK::TMD::Node& node, NodeList::iterator where) {
     }
     while (row < rows) {
         auto wave = std::make_unique<Campaign>();
-        wave->setUp(static_cast<float>(std::strtod(table.getCell(1, row).c_str(), nullptr)),
-                    GK::toBool(table.getCell(2, row)), GK::toBool(table.getCell(3, row)));
+        wave->setUp(GK::toFloat(table.getCell(1, row)), GK::toBool(table.getCell(2, row)),
+                    GK::toBool(table.getCell(3, row)));
         for (++row; row < rows && table.getCell(0, row).empty(); ++row) {
             if (table.getCell(4, row).empty()) {
                 GK_LOG_ERROR(GK::stringFormat("farmer is null line:%d", static_cast<int>(row)), "ERROR");

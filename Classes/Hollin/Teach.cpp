@@ -77,8 +77,8 @@ int Teach::intValue(const char* key) const {
 
 bool Teach::inCircle(float x, float y) const {
     // Widened: the parameters are any integers a description holds.
-    const int64_t dx = static_cast<int>(x - static_cast<float>(intValue("x")));
-    const int64_t dy = static_cast<int>(y - static_cast<float>(intValue("y")));
+    const int64_t dx = GK::truncateToInt(x - static_cast<float>(intValue("x")));
+    const int64_t dy = GK::truncateToInt(y - static_cast<float>(intValue("y")));
     const int64_t r = intValue("r");
     return dx * dx + dy * dy <= r * r;
 }
