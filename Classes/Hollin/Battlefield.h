@@ -26,6 +26,8 @@ class ObjectCD;
 } // namespace GK
 
 namespace ge {
+class GELabelBMFont;
+class GEProgressTimer;
 class GESprite;
 } // namespace ge
 
@@ -38,6 +40,7 @@ class GameObj;
 class Gate;
 class Hero;
 class HeroSkillButton;
+class SkillButton;
 class LifeObj;
 class TrapButton;
 class VisionMask;
@@ -358,6 +361,61 @@ public:
     void addSummonPoint(const SummonNeutralPoint& point) { m_summonPoints.push_back(point); }
     const std::vector<SummonNeutralPoint>& getSummonPoints() const { return m_summonPoints; }
 
+    // Heads-up display ---------------------------------------------------------------------------
+    // The interface, the hero bar, the stronghold bar and the tower cabinet on the heads-up layer; a
+    // missing interface file leaves the level without a display.
+    void loadBattleFieldUI();
+    // Rebuilds the tower cabinet from the player's guard-tower slots; true.
+    bool loadCabinet();
+    // Each shows "%d" of the value when it differs from the last value that setter showed.
+    void setMoneyLabel(int value);
+    void setRedStoneLabel(int value);
+    void setCrystalsLabel(int value);
+    void setArenaScoreLabel(int value);
+    // The wave bar at started / waves of the script, in percent.
+    void setWaveProgress(int started);
+    // Life and experience bars, level and attribute numbers of the hero panel.
+    void refreshHeroPanel();
+    // Shows or hides the screenshot button and the share button of the language.
+    void setShareButtonsVisible(bool visible);
+
+    // Crystals -----------------------------------------------------------------------------------
+    static ShiftyNumber& crystalsCounter();
+    static ShiftyNumber& arenaScoreCounter();
+    // The crystals counter's target; the crystals label shows the player's record.
+    void setCrystalsCounter(int count);
+    bool isConvertPending() const;
+    // 0 money, 1 red stone: first tap arms, second tap converts; any other kind cancels.
+    void onCrystalsConvert(int kind);
+    void showCrystalsConvertSucceedEffect(int kind);
+    // Pauses the battle and shows the pay dialog (once) on the heads-up layer.
+    void showNoCrystalsDialog();
+    // A crystal of `count` lies at (x, y) until a touch picks it up; true.
+    bool showCrystalDrop(int count, float x, float y);
+    // Picks up the first dropped crystal within radius of the touch; false when none is near.
+    bool pickUpCrystal(float x, float y, float radius);
+    void onLootCrystalsEffect();
+    // The crystal loot of a killed unit at (x, y), by the level's loot settings.
+    void rollCrystalLoot(float x, float y);
+
+    // Hero revival -------------------------------------------------------------------------------
+    // Half-second step of the revival countdown, then the hero panel.
+    void updateRevival(float elapsed);
+    void reliveHeroFree(const std::string& path, float x, float y);
+    // Paid revival at the level's hero start.
+    void reliveHero();
+    void reliveHeroWithCrystals(const std::string& path, float x, float y);
+
+    // Mission end --------------------------------------------------------------------------------
+    // The star effect of the completion panel: stars of the level, one picture each.
+    void showStars();
+    // Ends the waiting of a counted wave that does not wait for all kills.
+    void callNextWave();
+    // Stops the recording and hands the video service the share information.
+    void prepareVideoShare();
+    void showVideoShareView();
+    int getCompletionReward() const { return m_completionReward; }
+
     // Hero skill buttons ---------------------------------------------------------------------------
     // Three buttons, kept (retained) until the objects are cleared. The button of skill i is built when
     // the hero's weapon slot holds a weapon at position i + 1 (its cooldown and icons), placed at
@@ -457,6 +515,14 @@ private:
     GK::Object* m_failurePanel = nullptr;
     GK::Object* m_completionPanel = nullptr;
     std::array<ShiftyNumber, kResultCount> m_resultCounters;
+
+    // Heads-up display.
+
+    // Crystals.
+
+    // Hero revival.
+
+    // Mission end.
 
     bool m_paused = false;
     bool m_missionFailed = false;

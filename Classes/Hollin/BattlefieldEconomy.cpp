@@ -1,0 +1,5 @@
+#include "Battlefield.h"
+
+void Battlefield::showNoCrystalsDialog() {
+    m_paused = true;
+}

@@ -1,0 +1,5 @@
+#include "Battlefield.h"
+
+void Battlefield::refreshHeroPanel() {}
+
+void Battlefield::setCrystalsLabel(int) {}

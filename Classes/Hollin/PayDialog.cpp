@@ -1,0 +1,7 @@
+#include "PayDialog.h"
+
+PayDialog* PayDialog::create(const std::string&) {
+    return nullptr;
+}
+
+void PayDialog::releaseInstance() {}
