@@ -148,6 +148,16 @@ ShiftyNumber& Battlefield::redStoneCounter() {
     return counter;
 }
 
+ShiftyNumber& Battlefield::crystalsCounter() {
+    static ShiftyNumber counter;
+    return counter;
+}
+
+ShiftyNumber& Battlefield::arenaScoreCounter() {
+    static ShiftyNumber counter;
+    return counter;
+}
+
 bool Battlefield::start() {
     schedule(schedule_selector(Battlefield::update));
     schedule(schedule_selector(Battlefield::tick), kTickSeconds);
