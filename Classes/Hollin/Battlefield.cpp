@@ -1287,7 +1287,9 @@ bool Battlefield::loadLevel(const std::string& path) {
     m_completionReward = 0;
 
     if (m_levelFileName == kClosingLevel) {
+        // The closing scene shows no hero: neither its view nor the bar above it.
         levelHero->getNode()->setVisible(false);
+        levelHero->getBloodBar().hide();
         m_layers[kLayerHud]->setVisible(false);
         m_runWhilePaused = true;
         g_operationsAllowed = false;

@@ -10,7 +10,6 @@
 #include "UIButton.h"
 #include "UIEventSystem.h"
 #include "UILabel.h"
-#include "base/GEArray.h"
 #include "text/GELabelTTF.h"
 
 #include <gtest/gtest.h>
@@ -21,23 +20,6 @@
 namespace {
 
 using HeroReliveContentTest = contenttest::BattleFixture;
-
-// The first button under `node` (depth first) whose click raises an event of `target`.
-GK::UIButton* findButtonRaising(ge::GENode* node, const std::string& target) {
-    if (auto* button = dynamic_cast<GK::UIButton*>(node)) {
-        GK::EventData* click = button->getEvent("click");
-        if (click != nullptr && click->eventTarget == target) {
-            return button;
-        }
-    }
-    for (unsigned int i = 0; node->getChildren() != nullptr && i < node->getChildrenCount(); ++i) {
-        if (GK::UIButton* found =
-                findButtonRaising(static_cast<ge::GENode*>(node->getChildren()->objectAtIndex(i)), target)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroForCrystals) {
     testsupport::TempDir home;
@@ -63,9 +45,11 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->getCoreLabel()->getString()), std::to_string(price));
 
-    GK::UIButton* pay = findButtonRaising(dialog, "ui");
+    auto* pay = dynamic_cast<GK::UIButton*>(dialog->findObjectByName("hero_relive_pay", 1));
     ASSERT_NE(pay, nullptr);
+    ASSERT_NE(pay->getEvent("click"), nullptr);
     const GK::EventData click = *pay->getEvent("click");
+    EXPECT_EQ(click.eventTarget, "ui");
     EXPECT_EQ(click.eventId, UIEventSystem::kReliveHero);
     player->crystals = price + 5;
     EXPECT_TRUE(GK::dispatchEvent(pay->getObjectId(), click));
