@@ -16,6 +16,7 @@
 #include "Hero.h"
 #include "ImageFixtures.h"
 #include "LevelTestData.h"
+#include "PayDialog.h"
 #include "ObjectCD.h"
 #include "PlayerInfo.h"
 #include "TMDDescribe.h"
@@ -51,6 +52,9 @@ protected:
         write("gate/campaign/t.level", leveltest::levelFile("t").str());
         write(Battlefield::kReliveDialogFile,
               leveltest::compileTMD("<begin=Root>\nname=hero_relive\n<begin=UILabelTTF>\nname=relive_crystals\n"
+                                    "text=0\nfont_name=interface\nfont_size=16\n<end>\n<end>\n"));
+        write(Battlefield::kPayDialogFile,
+              leveltest::compileTMD("<begin=Root>\nname=pay\n<begin=UILabelTTF>\nname=crystals_cnt\n"
                                     "text=0\nfont_name=interface\nfont_size=16\n<end>\n<end>\n"));
         write("ui/clock.png", imagefixtures::encodeSolidPng(8, 8, 200, 200, 200));
         root.write("cfg/game.data", gametest::defaultGameData().str());
@@ -190,6 +194,8 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     analytics->clearJournal();
     EXPECT_TRUE(payButton());
     EXPECT_TRUE(field->isPaused());
+    EXPECT_NE(field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kPayDialogTag), nullptr)
+        << "the pay dialog";
     EXPECT_EQ(player->getCrystals(), 0);
     EXPECT_EQ(field->getHero(), nullptr);
     EXPECT_FLOAT_EQ(field->getReliveCountdown(), 25.0f);
@@ -199,6 +205,7 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
         analytics->getJournal(),
         (std::vector<std::string>{"event ReliveHero {farmer/hero.gk=t.level,relive_hero_no_crystals=farmer/hero.gk,"
                                   "relive_hero_no_crystals_gate=t.level}"}));
+    PayDialog::releaseInstance();
     field->setPaused(false, false, true);
 
     // Ten crystals at a price of one: the hero is back at once, nine are left and already saved.
