@@ -3,6 +3,7 @@
 #include "BattleFixture.h"
 
 #include "Battlefield.h"
+#include "CooldownButton.h"
 #include "EventReceiver.h"
 #include "Hero.h"
 #include "Object.h"
@@ -35,6 +36,10 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     ASSERT_NE(hero, nullptr);
     const int graveId = hero->getId();
     hero->setLife(0);
+    SkillButton* clock = Battlefield::reliveClock();
+    ASSERT_NE(clock, nullptr) << "the hero portrait of the heads-up display";
+    EXPECT_FLOAT_EQ(clock->getCooldown(), 15.0f) << "a level-1 hero returns after 15 s";
+    EXPECT_TRUE(clock->isCoolingDown()) << "the portrait sweeps over the countdown";
 
     auto* dialog = dynamic_cast<GK::Object*>(
         field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kReliveDialogTag));
@@ -57,6 +62,7 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     ASSERT_NE(field->getHero(), nullptr);
     EXPECT_NE(field->getHero()->getId(), graveId);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kReliveDialogTag), nullptr);
+    EXPECT_FALSE(clock->isCoolingDown());
 }
 
 } // namespace
