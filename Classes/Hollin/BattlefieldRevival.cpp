@@ -18,8 +18,6 @@
 
 namespace {
 
-SkillButton* g_reliveClock = nullptr;
-
 // The analytics record of a revival: the hero description under the level's file name, and the hero
 // and the level under the keys of the outcome.
 void logRevival(const std::string& heroPath, const std::string& levelFile, const char* heroKey, const char* gateKey) {
@@ -32,11 +30,7 @@ void logRevival(const std::string& heroPath, const std::string& levelFile, const
 } // namespace
 
 SkillButton* Battlefield::reliveClock() {
-    return g_reliveClock;
-}
-
-void Battlefield::setReliveClock(SkillButton* clock) {
-    ge::retainInto(g_reliveClock, clock);
+    return heroPortraitButton();
 }
 
 void Battlefield::showReliveDialog(float seconds) {

@@ -1,7 +1,8 @@
 // The game as it starts from the data folder the build wrote: the vexhold binary's screenshots show
 // the start screen and then the main menu; in process, the host's touches open the credits and come
 // back, switch the language to Chinese through the chooser, and leave the game, or press play and go
-// through the loading screen into the first level.
+// through the loading screen into the first level; the end screen plays the closing level and comes
+// back to the main menu.
 #include "AppDelegate.h"
 
 #include "Battlefield.h"
@@ -12,6 +13,7 @@
 #include "IGameScene.h"
 #include "LanguageText.h"
 #include "Object.h"
+#include "Sound.h"
 #include "SystemEvent.h"
 #include "UILabel.h"
 #include "base/GEArray.h"
@@ -21,6 +23,7 @@
 #include "platform/GEHost.h"
 #include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
+#include "scene/EndScene.h"
 #include "scene/MainScene.h"
 #include "text/GELabelTTF.h"
 
@@ -45,6 +48,7 @@ const std::vector<int> kStartBackground = {24, 28, 56, 255};
 const std::vector<int> kEmblemGold = {200, 170, 90, 255};
 const std::vector<int> kMenuField = {34, 58, 38, 255};
 const std::vector<int> kButtonFrame = {230, 200, 120, 255};
+const std::vector<int> kClosingMoon = {236, 232, 200, 255};
 
 // Menu buttons in design points, y up.
 struct Point {
@@ -228,6 +232,38 @@ TEST_F(GameScreensInProcess, PlayStartsSlotOneAndTheLoadingScreenLeadsIntoTheFir
     for (size_t channel = 0; channel < expected.size(); ++channel) {
         EXPECT_NEAR(armour[channel], expected[channel], 4) << "channel " << channel;
     }
+}
+
+TEST_F(GameScreensInProcess, TheEndScreenPlaysTheClosingLevelAndItsScriptReturnsToTheMainMenu) {
+    ASSERT_TRUE(showing(Game::kStateMain));
+    game->changeState(Game::kStateEnd);
+    ASSERT_TRUE(showing(Game::kStateEnd));
+    EndLayer* layer = dynamic_cast<EndScene*>(game->getCurrentScene())->getLayer();
+    ASSERT_TRUE(runUntil([&] { return layer->getBattlefield() != nullptr; }));
+    Battlefield* field = layer->getBattlefield();
+    EXPECT_EQ(field->getLevelName(), "the_end");
+    EXPECT_FALSE(field->getLayer(Battlefield::kLayerHud)->isVisible());
+    ASSERT_NE(field->getHero(), nullptr);
+    EXPECT_FALSE(field->getHero()->getNode()->isVisible());
+    EXPECT_FALSE(field->getHero()->getBloodBar().isVisible());
+    EXPECT_TRUE(Sound::isEffectsMuted());
+
+    // The caption comes up over the night field while the screen plays.
+    ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects);
+    ASSERT_TRUE(runUntil([&] { return effects->getChildrenCount() > 0; }));
+    auto* caption = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(effects->getChildren()->objectAtIndex(0)));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getName(), "the_end_caption");
+    const std::string shot = home.path() + "end.png";
+    ASSERT_TRUE(host.getShell()->writeLastFrame(shot));
+    Image image;
+    ASSERT_TRUE(imagefixtures::readRgbaPng(shot, image));
+    EXPECT_EQ(image.at(635, 85), kClosingMoon) << "the moon of the closing level's sky";
+    EXPECT_EQ(game->getCurrentState(), Game::kStateEnd);
+
+    ASSERT_TRUE(showing(Game::kStateMain)) << "the closing script's event";
+    host.step();
+    EXPECT_FALSE(Sound::isEffectsMuted()) << "the end layer is gone and the effects are back";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "BattleFixture.h"
 
 #include "Battlefield.h"
+#include "CooldownButton.h"
 #include "EventReceiver.h"
 #include "Hero.h"
 #include "Object.h"
@@ -10,7 +11,6 @@
 #include "UIButton.h"
 #include "UIEventSystem.h"
 #include "UILabel.h"
-#include "base/GEArray.h"
 #include "text/GELabelTTF.h"
 
 #include <gtest/gtest.h>
@@ -21,23 +21,6 @@
 namespace {
 
 using HeroReliveContentTest = contenttest::BattleFixture;
-
-// The first button under `node` (depth first) whose click raises an event of `target`.
-GK::UIButton* findButtonRaising(ge::GENode* node, const std::string& target) {
-    if (auto* button = dynamic_cast<GK::UIButton*>(node)) {
-        GK::EventData* click = button->getEvent("click");
-        if (click != nullptr && click->eventTarget == target) {
-            return button;
-        }
-    }
-    for (unsigned int i = 0; node->getChildren() != nullptr && i < node->getChildrenCount(); ++i) {
-        if (GK::UIButton* found =
-                findButtonRaising(static_cast<ge::GENode*>(node->getChildren()->objectAtIndex(i)), target)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroForCrystals) {
     testsupport::TempDir home;
@@ -53,6 +36,10 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     ASSERT_NE(hero, nullptr);
     const int graveId = hero->getId();
     hero->setLife(0);
+    SkillButton* clock = Battlefield::reliveClock();
+    ASSERT_NE(clock, nullptr) << "the hero portrait of the heads-up display";
+    EXPECT_FLOAT_EQ(clock->getCooldown(), 15.0f) << "a level-1 hero returns after 15 s";
+    EXPECT_TRUE(clock->isCoolingDown()) << "the portrait sweeps over the countdown";
 
     auto* dialog = dynamic_cast<GK::Object*>(
         field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kReliveDialogTag));
@@ -63,9 +50,11 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->getCoreLabel()->getString()), std::to_string(price));
 
-    GK::UIButton* pay = findButtonRaising(dialog, "ui");
+    auto* pay = dynamic_cast<GK::UIButton*>(dialog->findObjectByName("hero_relive_pay", 1));
     ASSERT_NE(pay, nullptr);
+    ASSERT_NE(pay->getEvent("click"), nullptr);
     const GK::EventData click = *pay->getEvent("click");
+    EXPECT_EQ(click.eventTarget, "ui");
     EXPECT_EQ(click.eventId, UIEventSystem::kReliveHero);
     player->crystals = price + 5;
     EXPECT_TRUE(GK::dispatchEvent(pay->getObjectId(), click));
@@ -73,6 +62,7 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     ASSERT_NE(field->getHero(), nullptr);
     EXPECT_NE(field->getHero()->getId(), graveId);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kReliveDialogTag), nullptr);
+    EXPECT_FALSE(clock->isCoolingDown());
 }
 
 } // namespace

@@ -7,15 +7,14 @@
 #include "AnalyticsService.h"
 #include "AssetCodec.h"
 #include "BattlefieldTestSupport.h"
-#include "CooldownButton.h"
 #include "DataInterface.h"
 #include "GameLib.h"
 #include "GameObj.h"
 #include "GameSettings.h"
 #include "GameTestData.h"
 #include "Hero.h"
-#include "ImageFixtures.h"
 #include "LevelTestData.h"
+#include "PayDialog.h"
 #include "ObjectCD.h"
 #include "PlayerInfo.h"
 #include "TMDDescribe.h"
@@ -52,7 +51,9 @@ protected:
         write(Battlefield::kReliveDialogFile,
               leveltest::compileTMD("<begin=Root>\nname=hero_relive\n<begin=UILabelTTF>\nname=relive_crystals\n"
                                     "text=0\nfont_name=interface\nfont_size=16\n<end>\n<end>\n"));
-        write("ui/clock.png", imagefixtures::encodeSolidPng(8, 8, 200, 200, 200));
+        write(Battlefield::kPayDialogFile,
+              leveltest::compileTMD("<begin=Root>\nname=pay\n<begin=UILabelTTF>\nname=crystals_cnt\n"
+                                    "text=0\nfont_name=interface\nfont_size=16\n<end>\n<end>\n"));
         root.write("cfg/game.data", gametest::defaultGameData().str());
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
         player->setSlot(1);
@@ -64,14 +65,12 @@ protected:
         director->runWithScene(scene);
         frameAt(0.0);
         registerGameEventSystems();
-        Battlefield::setReliveClock(SkillButton::create(0.0f, "ui/clock.png", "ui/clock.png", "ui/clock.png"));
         held = std::make_unique<battletest::HeldBattlefield>();
         field = held->get();
         ASSERT_TRUE(field->loadLevel("gate/campaign/t.level"));
     }
     void TearDown() override {
         held.reset();
-        Battlefield::setReliveClock(nullptr);
         gameSettings().hero_relive_cost_crystals = savedPrice;
         GK::clearCDCache();
         GK::TMD::clearCache(1);
@@ -133,9 +132,6 @@ TEST_F(BattlefieldRevivalTest, ADeadLevelThreeHeroReturnsOnTheFiftiethBlockAtIts
     EXPECT_EQ(field->getHero(), nullptr) << "the level has no hero while it is dead";
     EXPECT_EQ(field->getGraveId(), graveId);
     EXPECT_FLOAT_EQ(field->getReliveCountdown(), 25.0f) << "level 3: 3 x 5 + 10 seconds";
-    SkillButton* clock = Battlefield::reliveClock();
-    EXPECT_FLOAT_EQ(clock->getCooldown(), 25.0f);
-    EXPECT_TRUE(clock->isCoolingDown()) << "the portrait sweeps over the countdown";
     ge::GENode* dialog = reliveDialog();
     ASSERT_NE(dialog, nullptr);
     auto* price =
@@ -165,7 +161,6 @@ TEST_F(BattlefieldRevivalTest, ADeadLevelThreeHeroReturnsOnTheFiftiethBlockAtIts
     EXPECT_FLOAT_EQ(field->getReliveCountdown(), 0.0f);
     EXPECT_EQ(field->getGraveId(), -1);
     EXPECT_EQ(reliveDialog(), nullptr) << "the free revival takes the offer away";
-    EXPECT_FALSE(clock->isCoolingDown());
     // The countdown is over: later blocks bring no second hero.
     field->update(0.5f);
     field->update(0.5f);
@@ -190,6 +185,8 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     analytics->clearJournal();
     EXPECT_TRUE(payButton());
     EXPECT_TRUE(field->isPaused());
+    EXPECT_NE(field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kPayDialogTag), nullptr)
+        << "the pay dialog";
     EXPECT_EQ(player->getCrystals(), 0);
     EXPECT_EQ(field->getHero(), nullptr);
     EXPECT_FLOAT_EQ(field->getReliveCountdown(), 25.0f);
@@ -199,6 +196,7 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
         analytics->getJournal(),
         (std::vector<std::string>{"event ReliveHero {farmer/hero.gk=t.level,relive_hero_no_crystals=farmer/hero.gk,"
                                   "relive_hero_no_crystals_gate=t.level}"}));
+    PayDialog::releaseInstance();
     field->setPaused(false, false, true);
 
     // Ten crystals at a price of one: the hero is back at once, nine are left and already saved.
