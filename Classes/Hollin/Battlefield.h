@@ -523,6 +523,7 @@ private:
     // Hero revival.
 
     // Mission end.
+    static void setPausedByPanel(bool paused);
 
     bool m_paused = false;
     bool m_missionFailed = false;

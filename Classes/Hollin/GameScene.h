@@ -24,7 +24,8 @@ protected:
     bool onInit() override;
     // Leaving the battle lets the cached build menus go.
     void onExit() override;
-    // The screen-wide effects.
+    // A level requested through the "system" receiver (event 200) replaces the running one; then the
+    // screen-wide effects.
     void onUpdate(float dt) override;
     const char* getPageName() const override { return "GameScene"; }
 
