@@ -230,15 +230,7 @@ protected:
         ASSERT_EQ(levelPath, "gate/1-1.level");
         leveltest::writeLevelParts(
             [this](const std::string& path, const std::string& bytes) { data.writeEncoded(path, bytes); }, "1-1");
-        CDText level = leveltest::levelFile("1-1");
-        for (const char* key : {"background", "sky_scene", "scene", "gate", "layout", "block"}) {
-            for (auto& attribute : level.attributes) {
-                if (attribute.first == key) {
-                    attribute.second = "campaign/" + attribute.second;
-                }
-            }
-        }
-        data.writeEncoded(levelPath, level.str());
+        data.writeEncoded(levelPath, leveltest::levelFileAboveParts("1-1").str());
         director->runWithScene(game.getCurrentScene()->getScene());
         frameAt(0.0);
     }

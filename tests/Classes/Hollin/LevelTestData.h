@@ -80,6 +80,19 @@ inline gametest::CDText levelFile(const std::string& name) {
                             {}};
 }
 
+// The same level file for "gate/<name>.level" with its parts one folder down, in "gate/campaign/".
+inline gametest::CDText levelFileAboveParts(const std::string& name) {
+    gametest::CDText level = levelFile(name);
+    for (const char* key : {"background", "sky_scene", "scene", "gate", "layout", "block"}) {
+        for (auto& attribute : level.attributes) {
+            if (attribute.first == key) {
+                attribute.second = "campaign/" + attribute.second;
+            }
+        }
+    }
+    return level;
+}
+
 // The completion panel with the labels "score_1" .. "score_<labels>".
 inline std::string completionPanel(int labels) {
     std::string text = "<begin=Root>\nname=completed\n";

@@ -40,7 +40,6 @@
 
 namespace {
 
-using gametest::CDText;
 using Journal = std::vector<std::string>;
 
 // A reward dialog with its three labels.
@@ -81,15 +80,7 @@ protected:
     void writeLevel(const std::string& name) {
         leveltest::writeLevelParts(
             [this](const std::string& path, const std::string& bytes) { data.writeEncoded(path, bytes); }, name);
-        CDText level = leveltest::levelFile(name);
-        for (const char* key : {"background", "sky_scene", "scene", "gate", "layout", "block"}) {
-            for (auto& attribute : level.attributes) {
-                if (attribute.first == key) {
-                    attribute.second = "campaign/" + attribute.second;
-                }
-            }
-        }
-        data.writeEncoded("gate/" + name + ".level", level.str());
+        data.writeEncoded("gate/" + name + ".level", leveltest::levelFileAboveParts(name).str());
         // A long wait: a used-up script would complete the mission at once.
         data.writeEncoded("gate/campaign/" + name + ".plot",
                           leveltest::compileTMD("<begin=Root>\n<begin=Empty>\nduration=1000\n<end>\n<end>\n"));
