@@ -54,17 +54,13 @@ int g_depthSortFrame = 0;
 bool g_operationsAllowed = true;
 bool g_indexedSearches = true;
 bool g_pausedByPanel = false;
-// Growth carries over from one level to the next.
-float g_goldAccumulator = 0.0f;
-float g_redStoneAccumulator = 0.0f;
 
 constexpr int kSystemEventRemoveLayerMask = 81;
 constexpr int kHelperLayerZ = 20;
-// Achievement counters: the arena score, the level's statistics and the red stone spent on towers.
+// Achievement counters: the arena score and the level's statistics.
 constexpr int kArenaScoreCounter = 16;
 constexpr int kFirstLevelCounter = 18;
 constexpr int kLastLevelCounter = 31;
-constexpr int kRedStoneSpentCounter = 23;
 const int kLayerZ[Battlefield::kLayerCount] = {1, 2, 5, 6, 7, 8};
 
 int depthOf(const ge::GENode* view) {
@@ -198,6 +194,9 @@ void Battlefield::clearObjects() {
         ge::releaseSlot(button);
     }
     m_removalQueue.clear();
+    // The dropped crystals and the conversion panels went with the layers.
+    m_crystalDrops.clear();
+    m_convertState = kConvertNone;
     m_trapButtons.clear();
     m_summonPoints.clear();
     BuildMgr::getInstance()->clearLevel();
@@ -778,78 +777,6 @@ int Battlefield::pickFarmerAt(float x, float y, float extra, Farmer* filter) {
         }
     }
     return picked;
-}
-
-// Purse ---------------------------------------------------------------------------------------------
-
-void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay) {
-    m_keys.settings.goldGrowUnit = goldUnit;
-    m_keys.settings.goldGrowDelay = goldDelay;
-    m_keys.settings.redStoneGrowUnit = redStoneUnit;
-    m_keys.settings.redStoneGrowDelay = redStoneDelay;
-}
-
-void Battlefield::showMoneyGenerate(const ge::GEPoint& position, int amount) {
-    ge::GENode* hud = m_layers[kLayerHud];
-    if (hud == nullptr) {
-        return;
-    }
-    GK::Object* effect = GK::createObjectFromFile(kMoneyGenerateFile, 1);
-    if (effect == nullptr) {
-        return;
-    }
-    if (auto* label = dynamic_cast<GK::UILabelBase*>(effect->findObjectByName("gene_money", 1))) {
-        label->setText(GK::stringFormat("%d", amount));
-    }
-    effect->setPosition(position);
-    effect->applyAction();
-    hud->addChild(effect);
-}
-
-void Battlefield::addMoney(int amount) {
-    m_money += amount;
-    if (amount >= 1) {
-        m_moneyGained = true;
-    }
-    if (m_money < 0) {
-        m_money = 0;
-    }
-    refreshAffordability();
-    moneyCounter().setTarget(m_money);
-}
-
-void Battlefield::addRedStone(int amount) {
-    m_redStone = std::max(0, m_redStone + amount);
-    refreshAffordability();
-    redStoneCounter().setTarget(m_redStone);
-}
-
-bool Battlefield::spendRedStone(int amount) {
-    Achievement::addCounter(kRedStoneSpentCounter, amount, 0);
-    addRedStone(-amount);
-    return true;
-}
-
-void Battlefield::refreshAffordability() {
-    const std::vector<TrapButton*> buttons = m_trapButtons;
-    for (TrapButton* button : buttons) {
-        button->setEnabledLook(m_redStone >= button->getCost());
-    }
-}
-
-void Battlefield::growResources(float elapsed) {
-    if (g_goldAccumulator - static_cast<float>(m_keys.settings.goldGrowDelay) >= 0.0f) {
-        g_goldAccumulator = 0.0f;
-        addMoney(m_keys.settings.goldGrowUnit);
-    } else {
-        g_goldAccumulator += elapsed;
-    }
-    if (g_redStoneAccumulator - static_cast<float>(m_keys.settings.redStoneGrowDelay) >= 0.0f) {
-        g_redStoneAccumulator = 0.0f;
-        addRedStone(m_keys.settings.redStoneGrowUnit);
-    } else {
-        g_redStoneAccumulator += elapsed;
-    }
 }
 
 // Pause and mission end -----------------------------------------------------------------------------

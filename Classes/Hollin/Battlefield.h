@@ -380,15 +380,43 @@ public:
     void setShareButtonsVisible(bool visible);
 
     // Crystals -----------------------------------------------------------------------------------
+    // Conversion kinds and states: a money or a red-stone conversion armed, or none.
+    enum ConvertKind { kConvertMoney = 0, kConvertRedStone = 1, kConvertNone = 2 };
+    // The armed conversion's panel on its button, and the pay dialog on the heads-up layer.
+    static constexpr int kConvertPanelTag = 10;
+    static constexpr int kPayDialogTag = 13;
+    static constexpr const char* kCrystalDropFile = "logo/crystal_drop.TMD";
+    static constexpr const char* kLootCrystalsEffectFile = "picture/loot_crystals_effect.TMD";
+    static constexpr const char* kMoneyConvertSucceedFile = "logo/crystals_convert_money_succeed.TMD";
+    static constexpr const char* kRedStoneConvertSucceedFile = "logo/crystals_convert_redstone_succeed.TMD";
+    static constexpr const char* kPayDialogFile = "logo/pay_dlg_gamecenter.TMD";
+    // Heads-up widgets the economy works on, looked up by name in the heads-up layer's descriptions.
+    static constexpr const char* kMoneyConvertButton = "crystals_convertto_money";
+    static constexpr const char* kRedStoneConvertButton = "crystals_convertto_redstone";
+    static constexpr const char* kMoneyButton = "money_button";
+    static constexpr const char* kCrystalsLabel = "crystals";
+    // A crystal lying on the field: what it is worth and the id of its description object, which the
+    // objects layer holds (an id that names no live object any more is passed over).
+    struct CrystalDrop {
+        int count;
+        int objectId;
+    };
     static ShiftyNumber& crystalsCounter();
     static ShiftyNumber& arenaScoreCounter();
     // The crystals counter's target; the crystals label shows the player's record.
     void setCrystalsCounter(int count);
     bool isConvertPending() const;
+    // kConvertMoney, kConvertRedStone or kConvertNone.
+    int getConvertState() const { return m_convertState; }
     // 0 money, 1 red stone: first tap arms, second tap converts; any other kind cancels.
     void onCrystalsConvert(int kind);
+    // One conversion of that kind at once: the crystals it costs are taken and saved, the money or red
+    // stone given, the armed conversion cancelled and the success shown. When the crystals are short
+    // nothing is charged: the pay dialog opens, the conversion is cancelled and false comes back.
+    bool convertCrystals(int kind);
     void showCrystalsConvertSucceedEffect(int kind);
-    // Pauses the battle and shows the pay dialog (once) on the heads-up layer.
+    // Pauses the battle and shows the pay dialog (once) on the heads-up layer. A pay dialog that cannot
+    // be made leaves the battle as it was (nothing would resume it).
     void showNoCrystalsDialog();
     // A crystal of `count` lies at (x, y) until a touch picks it up; true.
     bool showCrystalDrop(int count, float x, float y);
@@ -397,6 +425,10 @@ public:
     void onLootCrystalsEffect();
     // The crystal loot of a killed unit at (x, y), by the level's loot settings.
     void rollCrystalLoot(float x, float y);
+    // The crystals lying on the field, in the order they fell.
+    const std::vector<CrystalDrop>& getCrystalDrops() const { return m_crystalDrops; }
+    // The widget of that name in the descriptions on the heads-up layer, or null.
+    GK::Object* findHudWidget(const std::string& name) const;
 
     // Hero revival -------------------------------------------------------------------------------
     // Half-second step of the revival countdown, then the hero panel.
@@ -519,6 +551,8 @@ private:
     // Heads-up display.
 
     // Crystals.
+    int m_convertState = kConvertNone;
+    std::vector<CrystalDrop> m_crystalDrops;
 
     // Hero revival.
 

@@ -1004,6 +1004,7 @@ void Farmer::payKill(LifeObj* attacker) {
         field->addRedStone(amount);
         GK::logInfo(GK::stringFormat("drop red stone:%d", amount), "T", __FILE__, "payKill", __LINE__);
     }
+    field->rollCrystalLoot(at.x, at.y);
     if (attacker->getId() == field->getHeroId()) {
         Achievement::addCounter(0, 1, 0);
         Achievement::checkAndNotify();

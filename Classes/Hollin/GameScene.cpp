@@ -3,10 +3,13 @@
 #include "ArcMenu.h"
 #include "Battlefield.h"
 #include "BuildMgr.h"
+#include "Game.h"
 #include "GlobalEffect.h"
 #include "Log.h"
 #include "UIEventSystem.h"
+#include "base/GESet.h"
 #include "nodes/GEScene.h"
+#include "platform/GETouch.h"
 
 namespace {
 // The battle is left with a one-second fade.
@@ -37,7 +40,25 @@ bool GameLayer::onInit() {
         GK_LOG_ERROR("the battle cannot start: level " + level + " does not load", "game.scene");
         return false;
     }
+    setTouchEnabled(true);
     return true;
+}
+
+void GameLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
+    if (m_battlefield == nullptr || touches == nullptr) {
+        return;
+    }
+    for (ge::GEObject* object : *touches) {
+        auto* touch = dynamic_cast<ge::GETouch*>(object);
+        if (touch == nullptr || !Battlefield::isOperationsAllowed() || m_battlefield->isPaused()) {
+            continue;
+        }
+        const ge::GEPoint point = Game::toGLPoint(touch->getLocationInView());
+        m_battlefield->pickUpCrystal(point.x, point.y, kCrystalPickUpRadius);
+        if (m_battlefield->isConvertPending()) {
+            m_battlefield->onCrystalsConvert(-1);
+        }
+    }
 }
 
 void GameLayer::onExit() {

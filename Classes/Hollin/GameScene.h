@@ -15,6 +15,8 @@ void clearBuildSelection();
 
 class GameLayer : public IGameLayer {
 public:
+    // How far from a touch a dropped crystal is picked up.
+    static constexpr float kCrystalPickUpRadius = 100.0f;
     static GameLayer* create();
     Battlefield* getBattlefield() const { return m_battlefield; }
 
@@ -26,6 +28,9 @@ protected:
     void onExit() override;
     // The screen-wide effects.
     void onUpdate(float dt) override;
+    // Each touch of the field, while operations are allowed and the battle runs, picks up a crystal
+    // near it and cancels an armed crystal conversion. Touches that a button claims never get here.
+    void onTouchesBegan(ge::GESet* touches, ge::GEEvent* event) override;
     const char* getPageName() const override { return "GameScene"; }
 
 private:

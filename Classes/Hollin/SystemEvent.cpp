@@ -3,6 +3,7 @@
 #include "Achievement.h"
 #include "Battlefield.h"
 #include "Game.h"
+#include "GameScene.h"
 #include "GameLib.h"
 #include "Gate.h"
 #include "LayerMask.h"
@@ -15,6 +16,7 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -257,6 +259,42 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
     case 46: // SETID_REWARD_UNLOCK_TOWER
         return unlockReward(event, {"SETID_REWARD_UNLOCK_TOWER", "tower", "reward_unlock_tower_id",
                                     PlayerInfo::kTowerIdCount, PlayerInfo::getInstance()->towerState});
+    case 47: // SETID_OPEN_CONVERT
+    case 48:
+        if (Battlefield* field = Battlefield::current()) {
+            field->onCrystalsConvert(event.eventId - 47);
+        }
+        clearBuildSelection();
+        return true;
+    case 49: // SETID_CONVERT_TO_MONEY
+    case 50: // SETID_CONVERT_TO_REDSTONE
+        if (Battlefield* field = Battlefield::current()) {
+            field->convertCrystals(event.eventId == 49 ? Battlefield::kConvertMoney : Battlefield::kConvertRedStone);
+        }
+        return true;
+    case 51: // SETID_CLOSE_CONVERT
+        if (Battlefield* field = Battlefield::current()) {
+            field->onCrystalsConvert(-1);
+        }
+        return true;
+    case 300: // SETID_ADD_MONEY
+        if (Battlefield* field = Battlefield::current()) {
+            field->addMoney(GK::toInt(eventProperty(event, "money")));
+        }
+        return true;
+    case 301: // SETID_ADD_REDSTONE
+        if (Battlefield* field = Battlefield::current()) {
+            field->addRedStone(GK::toInt(eventProperty(event, "redstone")));
+        }
+        return true;
+    case 303: // SETID_ADD_BLOOD_DAMAGE
+        if (Battlefield* field = Battlefield::current()) {
+            const float life = field->getArenaLifeFactor() + GK::toFloat(eventProperty(event, "blood"));
+            const float damage = field->getArenaDamageFactor() + GK::toFloat(eventProperty(event, "damage"));
+            field->setArenaFactors(std::max(0.0f, life), std::max(0.0f, damage));
+            field->addMoney(GK::toInt(eventProperty(event, "money")));
+        }
+        return true;
     case 53: { // SETID_SET_NEWS_FLAG
         const std::string value = eventProperty(event, "ui_news_event");
         if (value.empty()) {
