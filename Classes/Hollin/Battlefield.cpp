@@ -360,13 +360,14 @@ void Battlefield::sortDepth() {
 }
 
 void Battlefield::runHalfSecondBlock(float elapsed) {
-    growResources(elapsed);
     for (int id : m_marchPathBuilds) {
         if (auto* building = dynamic_cast<Build*>(GameObjManager::getInstance()->find(id))) {
             building->updateMarchPath(elapsed);
         }
     }
+    updateRevival(elapsed);
     m_weather.update(elapsed);
+    growResources(elapsed);
     for (SummonNeutralPoint& point : m_summonPoints) {
         point.update(elapsed);
     }
@@ -1190,10 +1191,13 @@ bool Battlefield::loadLevel(const std::string& path) {
     m_missionCompleted = false;
     m_endDelay = kEndDelaySeconds;
     SummonNeutralPoint::resetNeutralCount();
-    Hero* levelHero = placeHero();
+    Hero* levelHero = placeHero(m_heroPath, m_keys.settings.heroPosX, m_keys.settings.heroPosY);
     if (levelHero == nullptr) {
         return false;
     }
+    addObject(levelHero);
+    m_reliveCountdown = 0.0f;
+    m_graveId = -1;
 
     m_marchPathBuilds.clear();
     m_battleTime = 0.0f;
@@ -1226,19 +1230,17 @@ bool Battlefield::loadLevel(const std::string& path) {
     return true;
 }
 
-Hero* Battlefield::placeHero() {
+Hero* Battlefield::placeHero(const std::string& path, float x, float y) {
     auto* hero = new Hero();
-    m_heroId = hero->getId();
-    // A hero that does not load would stand without a view or weapons: the level does not start.
-    if (!hero->loadFile(m_heroPath)) {
-        GK_LOG_ERROR("Load hero failed! " + m_heroPath, "game.battlefield");
+    // A hero that does not load would stand without a view or weapons.
+    if (!hero->loadFile(path)) {
+        GK_LOG_ERROR("Load hero failed! " + path, "game.battlefield");
         m_heroId = -1;
         delete hero;
         return nullptr;
     }
-    hero->setPosition(m_keys.settings.heroPosX, m_keys.settings.heroPosY);
-    addObject(hero);
-    m_reliveSeconds = 0;
+    m_heroId = hero->getId();
+    hero->setPosition(x, y);
     return hero;
 }
 

@@ -342,10 +342,6 @@ public:
     void setHeroLevel(int level) { m_heroLevel = level; }
     int getHeroExp() const { return m_heroExp; }
     void setHeroExp(int exp) { m_heroExp = exp; }
-    // Starts the hero's revival countdown. The countdown dialog comes with the revival; until then
-    // the seconds are only kept.
-    void showReliveDialog(int seconds) { m_reliveSeconds = seconds; }
-    int getReliveSeconds() const { return m_reliveSeconds; }
     // Arena levels: the share of life and damage added to the units that are not the player's.
     float getArenaLifeFactor() const { return m_arenaLifeFactor; }
     float getArenaDamageFactor() const { return m_arenaDamageFactor; }
@@ -431,12 +427,35 @@ public:
     GK::Object* findHudWidget(const std::string& name) const;
 
     // Hero revival -------------------------------------------------------------------------------
-    // Half-second step of the revival countdown, then the hero panel.
+    static constexpr const char* kReliveDialogFile = "logo/hero_relive.TMD";
+    static constexpr const char* kReliveDialogPriceLabel = "relive_crystals";
+    static constexpr int kReliveDialogTag = 12;
+    // The hero has died: the countdown of `seconds` starts, the revival clock sweeps over it, the dead
+    // hero's id becomes the grave id and the level has no hero; the revival dialog (tag 12, the price
+    // in "relive_crystals") goes on the heads-up layer when it loads.
+    void showReliveDialog(float seconds);
+    // Half-second step of the revival countdown (the hero returns for free once it runs out), then the
+    // hero panel.
     void updateRevival(float elapsed);
+    // A new hero from `path` at (x, y) with the kept level and experience; the grave, the dialog, the
+    // countdown and the clock are cleared and the skill buttons enabled. A hero that does not load is
+    // logged and the level goes on without one.
     void reliveHeroFree(const std::string& path, float x, float y);
     // Paid revival at the level's hero start.
     void reliveHero();
+    // Too few crystals for the price: the no-crystals dialog, nothing charged. Otherwise a dead hero
+    // comes back at once (its body goes on its next update) and the price is charged and saved; a
+    // living hero costs nothing.
     void reliveHeroWithCrystals(const std::string& path, float x, float y);
+    // Seconds left until the free revival; 0 when none is pending.
+    float getReliveCountdown() const { return m_reliveCountdown; }
+    // The dead hero's object id while the revival is pending, else -1.
+    int getGraveId() const { return m_graveId; }
+    // The revival clock: the hero portrait button of the heads-up display, one for the process; null
+    // while the display has not made it.
+    static SkillButton* reliveClock();
+    // The heads-up display hands the clock in (retained; the previous one released; null for none).
+    static void setReliveClock(SkillButton* clock);
 
     // Mission end --------------------------------------------------------------------------------
     // The star effect of the completion panel: stars of the level, one picture each.
@@ -507,9 +526,9 @@ private:
     static void replacePanel(GK::Object*& slot, GK::Object* panel);
     // A description object made for a scene of the level, actions started; null (logged) when it fails.
     GK::Object* loadSceneObject(const std::string& path, const char* what);
-    // The level's hero from the hero description path, placed at its start and added; null (logged,
-    // no hero) when it does not load.
-    Hero* placeHero();
+    // The level's hero, a new Hero loaded from `path` and placed at (x, y), not yet on the field; null
+    // (logged, no hero) when it does not load.
+    Hero* placeHero(const std::string& path, float x, float y);
 
     std::array<ge::GENode*, kLayerCount> m_layers{};
     std::list<GameObj*> m_objects;
@@ -555,6 +574,8 @@ private:
     std::vector<CrystalDrop> m_crystalDrops;
 
     // Hero revival.
+    float m_reliveCountdown = 0.0f;
+    int m_graveId = -1;
 
     // Mission end.
 
@@ -569,7 +590,6 @@ private:
     int m_heroId = -1;
     int m_heroLevel = 1;
     int m_heroExp = 0;
-    int m_reliveSeconds = 0;
     float m_strongholdLifePercent = 100.0f;
     float m_arenaLifeFactor = 0.0f;
     float m_arenaDamageFactor = 0.0f;

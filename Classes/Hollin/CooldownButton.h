@@ -74,6 +74,8 @@ public:
     ge::GEMenuItemSprite* getItem() const { return m_item; }
     ge::GEProgressTimer* getProgress() const { return m_sweep.getProgress(); }
     float getCooldown() const { return m_cooldown; }
+    // The length of the next sweep.
+    void setCooldown(float seconds) { m_cooldown = seconds; }
 
 private:
     void itemActivated(ge::GEObject* sender);

@@ -149,6 +149,8 @@ public:
     bool isReady() const { return m_ready; }
     bool isExploded() const { return m_exploded; }
     float getCorpseTime() const { return m_corpseTime; }
+    // Seconds the body still lies on the field; 0 takes it off at its next update.
+    void setCorpseTime(float seconds) { m_corpseTime = seconds; }
     int getLastTargetId() const { return m_lastTargetId; }
     int getExp() const { return m_exp; }
     int getUnitLevel() const { return m_level; }

@@ -6,6 +6,7 @@
 #include "CooldownButton.h"
 #include "DescriptionReader.h"
 #include "Log.h"
+#include "NetworkClients.h"
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "PlayerInfo.h"
@@ -248,9 +249,11 @@ void Hero::onDead() {
     Achievement::addCounter(3, 1, 0);
     Farmer::onDead();
     if (Battlefield* field = Battlefield::current()) {
-        field->showReliveDialog(int(float(field->getHeroLevel()) * 5.0f + 10.0f));
+        // Whole seconds: 15 at level 1, 60 at level 10.
+        field->showReliveDialog(float(int(float(field->getHeroLevel()) * 5.0f + 10.0f)));
         field->enableHeroSkillButtons(false);
     }
+    Network::sendHeroDied(Network::getGameClient());
 }
 
 const char* Hero::footFlagPicture() const {

@@ -10,6 +10,8 @@ namespace {
 // Reads of one poll are bounded so a flooding server cannot hold the frame.
 constexpr int kMaxReadsPerPoll = 16;
 constexpr int kHeroPositionMessage = 0x601;
+constexpr int kHeroDiedMessage = 0x602;
+constexpr int kHeroSpawnedMessage = 0x603;
 
 GK::NETHANDLE handleOf(int socket4, int socket6) {
     GK::NETHANDLE handle{0, socket4, socket6};
@@ -122,6 +124,18 @@ void Network::updateGame(NetClient* client, float) {
 void Network::sendHeroPosition(NetClient* client, int x, int y) {
     if (client) {
         client->sendHeroPosition(x, y);
+    }
+}
+
+void Network::sendHeroDied(NetClient* client) {
+    if (client) {
+        client->send(kHeroDiedMessage, {});
+    }
+}
+
+void Network::sendHeroSpawned(NetClient* client) {
+    if (client) {
+        client->send(kHeroSpawnedMessage, {});
     }
 }
 

@@ -68,6 +68,9 @@ public:
     static void updateGame(NetClient* client, float dt);
     // The hero's position for the live game server, sent only when connected and changed.
     static void sendHeroPosition(NetClient* client, int x, int y);
+    // While connected: the empty message telling that the hero died (0x602) or was placed (0x603).
+    static void sendHeroDied(NetClient* client);
+    static void sendHeroSpawned(NetClient* client);
 
     // The service-server client (daily date, redeem codes, store requests).
     static NetClient* getServiceClient();

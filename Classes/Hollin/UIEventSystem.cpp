@@ -19,6 +19,11 @@ bool UIEventSystem::onEvent(int sender, const GK::EventData& event) {
     switch (event.eventId) {
     case kClosePlotDialog:
         return closePlotDialog(sender);
+    case kReliveHero:
+        if (Battlefield* field = Battlefield::current()) {
+            field->reliveHero();
+        }
+        return true;
     default:
         return false;
     }

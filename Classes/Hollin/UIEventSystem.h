@@ -5,12 +5,14 @@
 //
 //   6  a tap in a plot dialog: shows the whole text while it is still typing; otherwise fires the
 //      "close_dialog" trigger of the nearest "plot_dialog" above the tapped button and resumes the battle
+//  16  the revival dialog's pay button: the current battlefield revives the hero for crystals
 
 #include "UIEvent.h"
 
 class UIEventSystem : public GK::UIEventListener {
 public:
     static constexpr int kClosePlotDialog = 6;
+    static constexpr int kReliveHero = 16;
 
     // The receiver of the game, a function-local static.
     static UIEventSystem* getInstance();

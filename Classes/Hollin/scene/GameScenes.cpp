@@ -1,6 +1,7 @@
 #include "GameScenes.h"
 
 #include "CreditsScene.h"
+#include "EndScene.h"
 #include "Game.h"
 #include "GameScene.h"
 #include "LoadingScene.h"
@@ -21,4 +22,5 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateLoading, makeScene<LoadingScene>);
     Game::registerScene(Game::kStateCredits, makeScene<CreditsScene>);
     Game::registerScene(Game::kStateBattle, GameScene::create);
+    Game::registerScene(Game::kStateEnd, makeScene<EndScene>);
 }

@@ -262,7 +262,7 @@ TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival)
             Hero hero;
             field->setHeroLevel(c.level);
             hero.setLife(0);
-            EXPECT_EQ(field->getReliveSeconds(), c.seconds);
+            EXPECT_FLOAT_EQ(field->getReliveCountdown(), float(c.seconds));
         }
     }
     {

@@ -1,0 +1,47 @@
+#include "EndScene.h"
+
+#include "Battlefield.h"
+#include "Game.h"
+#include "Log.h"
+#include "Sound.h"
+
+namespace {
+constexpr float kLeaveDuration = 2.0f;
+} // namespace
+
+EndLayer::EndLayer() {
+    Sound::setEffectsMuted(true);
+}
+
+EndLayer::~EndLayer() {
+    Sound::setEffectsMuted(false);
+}
+
+bool EndLayer::onInit() {
+    m_elapsed = 0.0f;
+    setTouchEnabled(true);
+    return true;
+}
+
+void EndLayer::onUpdate(float dt) {
+    m_elapsed += dt;
+    if (m_elapsed < kLevelDelay || m_battlefield != nullptr) {
+        return;
+    }
+    auto* field = new Battlefield();
+    field->autorelease();
+    field->start();
+    addChild(field);
+    m_battlefield = field;
+    if (field->loadLevel(kClosingLevelPath)) {
+        return;
+    }
+    // Without its closing level the screen would stay empty for good: the game goes on to the menu.
+    GK_LOG_ERROR(std::string("The closing level ") + kClosingLevelPath + " does not load; back to the main menu",
+                 "game.scene");
+    if (Game* game = Game::getInstance()) {
+        game->changeState(Game::kStateMain);
+    }
+}
+
+EndScene::EndScene() : ScreenScene(kScreenFadeTransition, kLeaveDuration) {}
