@@ -183,6 +183,7 @@ void Battlefield::clearObjects() {
     while (!m_objects.empty()) {
         dropObject(m_objects.front(), true);
     }
+    clearHud();
     for (ge::GENode*& layer : m_layers) {
         if (layer != nullptr) {
             layer->removeFromParentAndCleanup(true);
@@ -265,6 +266,10 @@ void Battlefield::updateGate(float dt) {
     if (m_gate) {
         m_gate->update(dt);
     }
+    // The script may have reloaded the level (and its gate) from an event of its own.
+    if (m_gate) {
+        setWaveProgress(m_gate->getWaveCount() - m_gate->getWavesRemaining());
+    }
 }
 
 void Battlefield::checkArenaEnd() {
@@ -335,11 +340,6 @@ void Battlefield::processRemovalQueue() {
 
 void Battlefield::removeFromLayerCallback(ge::GENode* view, void* cleanup) {
     removeFromLayer(view, cleanup != nullptr);
-}
-
-void Battlefield::updateCounters(float dt) {
-    moneyCounter().step(dt);
-    redStoneCounter().step(dt);
 }
 
 void Battlefield::sortDepth() {
@@ -1198,6 +1198,7 @@ bool Battlefield::loadLevel(const std::string& path) {
     addObject(levelHero);
     m_reliveCountdown = 0.0f;
     m_graveId = -1;
+    loadBattleFieldUI();
 
     m_marchPathBuilds.clear();
     m_battleTime = 0.0f;
@@ -1223,6 +1224,7 @@ bool Battlefield::loadLevel(const std::string& path) {
         m_layers[kLayerHud]->setVisible(!m_keys.settings.hideUi);
         g_operationsAllowed = !m_keys.settings.unallowOperate;
     }
+    enableHeroSkillButtons(true);
     GK_LOG_INFO("...........................Load Level OK.........................", "A");
     if (DataInterface* analytics = DataInterface::getInstance()) {
         analytics->logEventWithAttributes("LoadLevel", "LoadLevel", {{m_levelFileName, levelHero->getTypeName()}});

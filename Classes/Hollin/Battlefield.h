@@ -23,6 +23,7 @@ namespace GK {
 class DecalTarget;
 class Object;
 class ObjectCD;
+class UILabelBase;
 } // namespace GK
 
 namespace ge {
@@ -278,9 +279,8 @@ public:
 
     // Pause and mission end ----------------------------------------------------------------------
     void missionFailed();
-    // The stronghold's life in percent for the heads-up bar; the bar itself comes with the heads-up
-    // display, until then the value is kept.
-    void setStrongholdLifePercent(float percent) { m_strongholdLifePercent = percent; }
+    // The stronghold's life in percent (0..100): kept, and shown on the heads-up bar when it exists.
+    void setStrongholdLifePercent(float percent);
     float getStrongholdLifePercent() const { return m_strongholdLifePercent; }
     void missionCompleted();
     void updateEndDelay(float dt);
@@ -358,22 +358,69 @@ public:
     const std::vector<SummonNeutralPoint>& getSummonPoints() const { return m_summonPoints; }
 
     // Heads-up display ---------------------------------------------------------------------------
+    static constexpr const char* kInterfaceFile = "picture/battlefield_interface.gk";
+    static constexpr const char* kHeroBarFile = "ui/blood_bar/hero_bar.gk";
+    static constexpr const char* kStrongholdBarFile = "ui/blood_bar/strong_hold_bar.gk";
+    static constexpr const char* kCabinetFile = "picture/gt_cabinet.gk";
+    static constexpr const char* kNumberFont = "picture/number.fnt";
+    static constexpr const char* kSmallNumberFont = "picture/small_number_1.fnt";
+    static constexpr const char* kWaveBarPicture = "picture/enemy_progress.png";
+    static constexpr int kTrapButtonZ = 100;
+    // The hero panel's number labels, in the order of their containers "hero_level", "hero_hp",
+    // "hero_attack", "hero_cd", "hero_defense" and "hero_speed".
+    enum HeroLabel { kHeroLevel, kHeroHp, kHeroAttack, kHeroCd, kHeroDefense, kHeroSpeed, kHeroLabelCount };
+
+    // The widgets of the heads-up display the battle fills or shows. None is owned here: each lives in
+    // the heads-up layer, and every pointer is forgotten when the layers go (clearObjects).
+    struct HudWidgets {
+        GK::Object* interface = nullptr;
+        ge::GELabelBMFont* moneyLabel = nullptr;
+        ge::GELabelBMFont* redStoneLabel = nullptr;
+        GK::UILabelBase* crystalsLabel = nullptr;
+        GK::UILabelBase* arenaScoreLabel = nullptr;
+        ge::GEProgressTimer* waveBar = nullptr;
+        GK::Object* moneyConvertButton = nullptr;    // "crystals_convertto_money"
+        GK::Object* redStoneConvertButton = nullptr; // "crystals_convertto_redstone"
+        GK::Object* moneyButton = nullptr;
+        GK::Object* redStoneButton = nullptr;
+        GK::Object* shareButton = nullptr; // the one of the language
+        GK::Object* screenshotButton = nullptr;
+        GK::Object* killAllButton = nullptr;
+        GK::Object* winButton = nullptr;
+        GK::Object* failedButton = nullptr;
+        GK::Object* heroBarPanel = nullptr;
+        GK::Object* strongholdBarPanel = nullptr;
+        ge::GEProgressTimer* heroLifeBar = nullptr;
+        ge::GEProgressTimer* heroExpBar = nullptr;
+        ge::GEProgressTimer* strongholdBar = nullptr;
+        SkillButton* heroPortrait = nullptr;
+        std::array<ge::GELabelBMFont*, kHeroLabelCount> heroLabels{};
+        GK::Object* cabinetPanel = nullptr;
+    };
+
     // The interface, the hero bar, the stronghold bar and the tower cabinet on the heads-up layer; a
-    // missing interface file leaves the level without a display.
+    // missing interface file leaves the level without a display. The label setters forget what they
+    // showed before.
     void loadBattleFieldUI();
-    // Rebuilds the tower cabinet from the player's guard-tower slots; true.
+    // Rebuilds the tower cabinet from the player's guard-tower slots, one button per tower, placed
+    // from "cabinet_icon_offset_x/y" to the right, "cabinet_icon_width" apart; a slot whose tower is
+    // not in the tower table is skipped (logged). Defines CABINET_SW, the x of the last button. True.
     bool loadCabinet();
     // Each shows "%d" of the value when it differs from the last value that setter showed.
     void setMoneyLabel(int value);
     void setRedStoneLabel(int value);
     void setCrystalsLabel(int value);
     void setArenaScoreLabel(int value);
-    // The wave bar at started / waves of the script, in percent.
+    // The wave bar at started / waves of the script, in percent; 0 while the script counts no waves.
     void setWaveProgress(int started);
-    // Life and experience bars, level and attribute numbers of the hero panel.
+    // Life and experience bars, level and attribute numbers of the hero panel; a dead or missing hero
+    // shows an empty life bar and "-/-".
     void refreshHeroPanel();
     // Shows or hides the screenshot button and the share button of the language.
     void setShareButtonsVisible(bool visible);
+    const HudWidgets& getHud() const { return m_hud; }
+    // The current battlefield's hero portrait button (its cooldown is the revival countdown), or null.
+    static SkillButton* heroPortraitButton();
 
     // Crystals -----------------------------------------------------------------------------------
     // Conversion kinds and states: a money or a red-stone conversion armed, or none.
@@ -568,6 +615,15 @@ private:
     std::array<ShiftyNumber, kResultCount> m_resultCounters;
 
     // Heads-up display.
+    // Takes the cabinet off its layer and forgets every widget of the display.
+    void clearHud();
+    // The hero panel (HERO_ICON defined first) and the stronghold bar, each on the heads-up layer;
+    // a panel that does not load is logged and left out.
+    void loadHeroBar();
+    void loadStrongholdBar();
+    HudWidgets m_hud;
+    // What each label setter showed last: money, red stone, crystals, arena score.
+    std::array<int, 4> m_labelShown{};
 
     // Crystals.
     int m_convertState = kConvertNone;

@@ -120,6 +120,54 @@ bool unlockReward(const GK::EventData& event, const UnlockReward& reward) {
     return true;
 }
 
+// Event 52: the tutorial's free tower. The tower goes into the last guard-tower slot: taken out of
+// the slot it held (unless it is the only tower), or appended after the filled slots, replacing the
+// tower of the last slot when all five are filled. It becomes owned, and a running battle's cabinet
+// shows it.
+bool giveFreeTower(const GK::EventData& event) {
+    const std::string value = eventProperty(event, "free_tower_id");
+    if (value.empty()) {
+        GK_LOG_ERROR(GK::stringFormat("SETID_TEACH_GIVE_A_TOWER invalid param %s", "free_tower_id"),
+                     "Debug.SystemEvent");
+        return false;
+    }
+    const int id = GK::toInt(value);
+    // 0 is no tower, and the tower states end at 126.
+    if (!PlayerInfo::isTowerSlotFilled(id)) {
+        GK_LOG_ERROR(GK::stringFormat("SETID_TEACH_GIVE_A_TOWER invalid tower id %d", id), "Debug.SystemEvent");
+        return false;
+    }
+    PlayerInfo* player = PlayerInfo::getInstance();
+    int8_t* slots = player->towerSlots;
+    constexpr int kSlots = static_cast<int>(sizeof(player->towerSlots));
+    int held = -1;
+    int firstEmpty = -1;
+    int filled = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        if (PlayerInfo::isTowerSlotFilled(slots[i])) {
+            ++filled;
+            if (held < 0 && slots[i] == id) {
+                held = i;
+            }
+        } else if (firstEmpty < 0) {
+            firstEmpty = i;
+        }
+    }
+    const int gap = held >= 0 ? (filled >= 2 ? held : -1) : firstEmpty;
+    if (gap >= 0) {
+        std::memmove(slots + gap, slots + gap + 1, static_cast<size_t>(kSlots - 1 - gap));
+    }
+    if (held < 0 || gap >= 0) {
+        slots[kSlots - 1] = static_cast<int8_t>(id);
+    }
+    player->towerState[id] = 1;
+    player->save();
+    if (Battlefield* field = Battlefield::current()) {
+        field->loadCabinet();
+    }
+    return true;
+}
+
 } // namespace
 
 SystemEvent* SystemEvent::getInstance() {
@@ -295,6 +343,8 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
             field->addMoney(GK::toInt(eventProperty(event, "money")));
         }
         return true;
+    case 52: // SETID_TEACH_GIVE_A_TOWER
+        return giveFreeTower(event);
     case 53: { // SETID_SET_NEWS_FLAG
         const std::string value = eventProperty(event, "ui_news_event");
         if (value.empty()) {

@@ -9,6 +9,8 @@
 //   41, 42, 43 choose save slot 1, 2, 3 (a slot that cannot be loaded starts a new game)
 //   44 "reward_crystals", 45 "reward_unlock_hero_id", 46 "reward_unlock_tower_id" (with "unlock_type"
 //     1 owned, 0 available; "effect" shows on the running scene): rewards written to the save record
+//   52 "free_tower_id" 1..126: the tutorial's free tower, owned, in the last guard-tower slot (others
+//     refused); a running battle's cabinet is rebuilt
 //   53 "ui_news_event" 0..5 sets that news bit; 102 "count" is added to achievement counter 8
 //   2 starts the battle of the map's selection; 5 and 21 resume a paused battle before leaving it;
 //     20 resumes a paused battle; 22 resumes a paused battle and loads its level again

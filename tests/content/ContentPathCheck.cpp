@@ -219,6 +219,13 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A picture named "list.plist|frame": a frame of a sprite-frame list the data folder holds.
+bool isFrameOfList(const std::string& root, const std::string& path, const std::set<std::string>& frameNames) {
+    const size_t bar = path.find('|');
+    return bar != std::string::npos && fileExists(root + path.substr(0, bar)) &&
+           frameNames.count(path.substr(bar + 1)) != 0;
+}
+
 } // namespace
 
 PathCheckResult checkNamedPaths(const std::string& root) {
@@ -235,7 +242,7 @@ PathCheckResult checkNamedPaths(const std::string& root) {
         const bool campaignUnit = endsWith(named.file, ".csv") && named.file.compare(0, 5, "gate/") == 0 &&
                                   fileExists(root + "farmer/" + named.path);
         if (fileExists(root + named.path) || fileExists(besideFile) || campaignUnit ||
-            collector.frameNames().count(named.path)) {
+            collector.frameNames().count(named.path) || isFrameOfList(root, named.path, collector.frameNames())) {
             continue;
         }
         result.problems.push_back(named.file + ": " + named.where + ": " + named.path);

@@ -1,0 +1,123 @@
+// The battle's heads-up display as shipped: level 1-1 loads it with every widget it fills, and its
+// counters, the hero's life bar and the stronghold's bar are drawn where the layout puts them, clear of
+// the field's middle.
+#include "BattleFixture.h"
+
+#include "Battlefield.h"
+#include "CooldownButton.h"
+#include "Gate.h"
+#include "Hero.h"
+#include "LogCapture.h"
+#include "Object.h"
+#include "PlayerInfo.h"
+#include "UILabel.h"
+#include "nodes/GEProgressTimer.h"
+#include "text/GELabelBMFont.h"
+#include "text/GEMenuItemSprite.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using BattlefieldHudContentTest = contenttest::BattleFixture;
+
+// Whether some pixel of the rectangle (GL coordinates) satisfies `match`.
+bool anyPixel(const std::vector<testsupport::RGBA>& pixels,
+              const std::function<bool(const testsupport::RGBA&)>& match) {
+    for (const testsupport::RGBA& pixel : pixels) {
+        if (match(pixel)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool red(const testsupport::RGBA& p) {
+    return p.r > 140 && p.g < 100 && p.b < 100;
+}
+bool green(const testsupport::RGBA& p) {
+    return p.g > 120 && p.r < 130 && p.b < 130;
+}
+// The numbers' pale gold.
+bool numberInk(const testsupport::RGBA& p) {
+    return p.r > 230 && p.g > 210 && p.b > 130 && p.b < 210;
+}
+
+TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
+    ASSERT_TRUE(loadGameTables());
+    GameLib::getInstance()->resetSelection();
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->selectedHero = 0;
+    player->crystals = 30;
+    player->heroLevelCap = 10;
+    const int8_t slots[5] = {1, 0, 2, 0, 0};
+    std::copy(slots, slots + 5, player->towerSlots);
+    Battlefield* field = addBattlefield();
+    gktest::LogCapture log;
+    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+    EXPECT_EQ(log.count("ERR"), 0u) << log.all();
+
+    const Battlefield::HudWidgets& hud = field->getHud();
+    ASSERT_NE(hud.interface, nullptr);
+    for (GK::Object* widget : {hud.moneyConvertButton, hud.redStoneConvertButton, hud.moneyButton, hud.redStoneButton,
+                               hud.shareButton, hud.screenshotButton, hud.killAllButton, hud.winButton,
+                               hud.failedButton, hud.heroBarPanel, hud.strongholdBarPanel, hud.cabinetPanel}) {
+        EXPECT_NE(widget, nullptr);
+    }
+    EXPECT_NE(hud.interface->findObjectByName("pause_button", 1), nullptr);
+    ASSERT_NE(hud.crystalsLabel, nullptr);
+    ASSERT_NE(hud.moneyLabel, nullptr);
+    ASSERT_NE(hud.heroLifeBar, nullptr);
+    ASSERT_NE(hud.strongholdBar, nullptr);
+    ASSERT_NE(hud.waveBar, nullptr);
+    for (ge::GELabelBMFont* label : hud.heroLabels) {
+        ASSERT_NE(label, nullptr);
+    }
+    ASSERT_NE(hud.heroPortrait, nullptr);
+    EXPECT_NE(hud.heroPortrait->getItem(), nullptr) << "the hero's portrait is a picture of the table icons";
+    ASSERT_EQ(field->getTrapButtons().size(), 2u);
+    for (TrapButton* button : field->getTrapButtons()) {
+        EXPECT_NE(button->getNormalSprite(), nullptr) << "each tower shows its icon";
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(field->getHeroSkillButton(i), nullptr);
+        EXPECT_NE(field->getHeroSkillButton(i)->getItem(), nullptr) << "the knight's skill " << i + 1;
+    }
+    const int waves = field->getGate()->getWaveCount();
+    ASSERT_GT(waves, 0);
+    field->setWaveProgress(1);
+    EXPECT_FLOAT_EQ(hud.waveBar->getPercentage(), 100.0f / static_cast<float>(waves));
+
+    // The money rolled to the level's start, the hero at full life, the stronghold unhurt.
+    Battlefield::moneyCounter().setValue(field->getMoney());
+    field->setMoneyLabel(field->getMoney());
+    EXPECT_STREQ(hud.moneyLabel->getString(), "300");
+    field->refreshHeroPanel();
+    drawFrame();
+    EXPECT_TRUE(anyPixel(readRect(462, 457, 40, 19), numberInk)) << "the money";
+    EXPECT_TRUE(anyPixel(readRect(650, 457, 24, 19), numberInk)) << "the crystals";
+    EXPECT_TRUE(red(readPixel(64, 44))) << readPixel(64, 44) << " the hero's life, left";
+    EXPECT_TRUE(red(readPixel(132, 44))) << readPixel(132, 44) << " the hero's life, right";
+    EXPECT_TRUE(green(readPixel(676, 441))) << readPixel(676, 441) << " the stronghold, left";
+    EXPECT_TRUE(green(readPixel(784, 441))) << readPixel(784, 441) << " the stronghold, right";
+    // The middle of the field stays the field's: the hero at its start is drawn there.
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(153, 247), {200, 200, 215, 255}, 4)) << "the hero";
+
+    // Hurt, both bars empty from the right.
+    Hero* hero = field->getHero();
+    ASSERT_NE(hero, nullptr);
+    hero->setLife(hero->getLifeMax() / 4);
+    field->refreshHeroPanel();
+    field->setStrongholdLifePercent(50.0f);
+    drawFrame();
+    EXPECT_TRUE(red(readPixel(64, 44))) << readPixel(64, 44);
+    EXPECT_FALSE(red(readPixel(132, 44))) << readPixel(132, 44);
+    EXPECT_TRUE(green(readPixel(676, 441))) << readPixel(676, 441);
+    EXPECT_FALSE(green(readPixel(784, 441))) << readPixel(784, 441);
+}
+
+} // namespace
