@@ -127,6 +127,9 @@ float Battlefield::halfSecondAccumulator() {
 bool Battlefield::isPausedByPanel() {
     return g_pausedByPanel;
 }
+void Battlefield::setPausedByPanel(bool paused) {
+    g_pausedByPanel = paused;
+}
 bool Battlefield::isOperationsAllowed() {
     return g_operationsAllowed;
 }
@@ -815,114 +818,6 @@ void Battlefield::setCompletionPanel(GK::Object* panel) {
     replacePanel(m_completionPanel, panel);
 }
 
-void Battlefield::missionFailed() {
-    if (m_missionFailed) {
-        return;
-    }
-    m_missionFailed = true;
-    m_endDelay = kEndDelaySeconds;
-    GlobalEffect::clearAll();
-    if (!m_keys.settings.arenaModel) {
-        if (DataInterface* analytics = DataInterface::getInstance()) {
-            analytics->logEventWithAttributes("MissionFailed", "MissionFailed",
-                                              {{"hero", m_heroPath}, {"gate", m_levelFileName}});
-        }
-        PlayerInfo::getInstance()->save();
-    }
-}
-
-void Battlefield::missionCompleted() {
-    if (m_missionCompleted) {
-        return;
-    }
-    m_missionCompleted = true;
-    m_endDelay = kEndDelaySeconds;
-    GlobalEffect::clearAll();
-    if (m_gate) {
-        m_gate->stopForGood();
-    }
-}
-
-void Battlefield::updateEndDelay(float dt) {
-    if (!m_missionFailed && !m_missionCompleted) {
-        return;
-    }
-    m_endDelay -= dt;
-    if (m_endDelay <= 0.0f) {
-        setPaused(true, true, true);
-    }
-}
-
-void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
-    m_paused = paused;
-    if (toggleHud && !m_keys.settings.hideUi && m_layers[kLayerHud] != nullptr) {
-        m_layers[kLayerHud]->setVisible(!paused);
-    }
-    if (!showPanel) {
-        return;
-    }
-    GK::Object* panel = m_missionCompleted ? m_completionPanel : (m_missionFailed ? m_failurePanel : nullptr);
-    if (paused) {
-        if (panel == nullptr) {
-            panel = GK::createObjectFromFile(kPausePanelFile, 0);
-            if (panel == nullptr) {
-                // Without a panel there would be no way back into the battle.
-                GK_LOG_ERROR(std::string("pause panel cannot be made: ") + kPausePanelFile, "Debug.Battlefield");
-                m_paused = false;
-                if (toggleHud && !m_keys.settings.hideUi && m_layers[kLayerHud] != nullptr) {
-                    m_layers[kLayerHud]->setVisible(true);
-                }
-                return;
-            }
-            addChild(panel, kPanelZ);
-            panel->collectTriggers();
-            if (GK::Object* dialog = panel->findObjectByName("dialog", 1)) {
-                GK::Object::callTrigger(dialog->getObjectId(), "show");
-            }
-        }
-        g_pausedByPanel = true;
-        panel->setVisible(true);
-        const bool ended = m_missionCompleted || m_missionFailed;
-        panel->runAction(ge::GESequence::createWithTwoActions(
-            ge::GEDelayTime::create(0.5f),
-            ge::GECallFunc::create(this, ended ? callfunc_selector(Battlefield::rememberMapPosition)
-                                               : callfunc_selector(Battlefield::applyDirectorPause))));
-    } else {
-        g_pausedByPanel = false;
-        ge::GEDirector::sharedDirector()->resume();
-    }
-    if (panel != nullptr) {
-        panel->applyAction();
-        panel->collectTriggers();
-    }
-}
-
-void Battlefield::applyDirectorPause() {
-    if (m_paused) {
-        ge::GEDirector::sharedDirector()->pause();
-    } else {
-        ge::GEDirector::sharedDirector()->resume();
-    }
-}
-
-void Battlefield::rememberMapPosition() {
-    NextLevelInfo& next = NextLevelInfo::instance();
-    if (!m_missionCompleted || m_keys.next == next.levelPath) {
-        return;
-    }
-    next.previousMapX = next.mapX;
-    next.previousMapY = next.mapY;
-    next.levelPath = m_keys.next;
-    next.mapX = m_keys.nextMapX;
-    next.mapY = m_keys.nextMapY;
-}
-
-void Battlefield::hideNode(ge::GENode* node) {
-    if (node != nullptr) {
-        node->setVisible(false);
-    }
-}
-
 void Battlefield::addMarchPathBuild(int buildId) {
     if (buildId < 0 ||
         std::find(m_marchPathBuilds.begin(), m_marchPathBuilds.end(), buildId) != m_marchPathBuilds.end()) {
@@ -1308,15 +1203,4 @@ bool Battlefield::loadLayersAndPanels() {
         m_helperLayer->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
     }
     return true;
-}
-
-void Battlefield::reloadLevel() {
-    const bool completed = m_missionCompleted;
-    const std::string path = m_levelPath;
-    clear();
-    loadLevel(path);
-    if (DataInterface* analytics = DataInterface::getInstance()) {
-        analytics->logEventWithAttributes("ReloadLevel", "ReloadLevel",
-                                          {{completed ? "MissionCompleted" : "MissionFailed", m_levelFileName}});
-    }
 }

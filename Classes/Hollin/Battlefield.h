@@ -634,6 +634,7 @@ private:
     int m_graveId = -1;
 
     // Mission end.
+    static void setPausedByPanel(bool paused);
 
     bool m_paused = false;
     bool m_missionFailed = false;

@@ -6,6 +6,7 @@
 #include "Game.h"
 #include "GlobalEffect.h"
 #include "Log.h"
+#include "SystemEvent.h"
 #include "UIEventSystem.h"
 #include "base/GESet.h"
 #include "nodes/GEScene.h"
@@ -67,6 +68,16 @@ void GameLayer::onExit() {
 }
 
 void GameLayer::onUpdate(float dt) {
+    // A level asked for by the "system" event 200 replaces the running one; the request goes either
+    // way, so a level that does not load is not tried again every frame.
+    Battlefield* field = Battlefield::current();
+    std::string level;
+    if (field != nullptr && SystemEvent::takeRequestedLevel(level)) {
+        field->clear();
+        if (!field->loadLevel(level)) {
+            GK_LOG_ERROR("the requested level " + level + " does not load", "game.scene");
+        }
+    }
     GlobalEffect::updateAll(dt);
 }
 

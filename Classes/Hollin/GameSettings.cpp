@@ -86,6 +86,10 @@ bool GameSettings::load(const GK::ObjectCD& root, std::string& failure) {
     root.getInt("dialog_font_size", &dialog_font_size);
     root.getInt("interface0_font_size", &interface0_font_size);
     root.getInt("interface1_font_size", &interface1_font_size);
+    root.getString("video_share_facebook_id", video_share_facebook_id);
+    root.getString("video_share_store_link", video_share_store_link);
+    root.getString("video_share_short_link", video_share_short_link);
+    root.getString("video_share_tags", video_share_tags);
 
     values.get("min_damage", min_damage);
     values.get("spew_blood_probability", spew_blood_probability);

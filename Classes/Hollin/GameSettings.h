@@ -109,6 +109,14 @@ struct GameSettings {
     // Indexed by ImagePath; each non-empty once read.
     std::array<std::string, kImagePathCount> image_paths;
 
+    // Sharing of the gameplay video, all optional: the Facebook application identifier (15 digits),
+    // the store page of the game and its short link, and the comma-separated keywords of a shared
+    // video.
+    std::string video_share_facebook_id;
+    std::string video_share_store_link;
+    std::string video_share_short_link;
+    std::string video_share_tags;
+
     // Servers.
     std::string server_address;
     int server_port = 0;

@@ -5,6 +5,9 @@
 #include "Stream.h"
 #include "StringUtils.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // Reads of one poll are bounded so a flooding server cannot hold the frame.
@@ -17,6 +20,18 @@ GK::NETHANDLE handleOf(int socket4, int socket6) {
     GK::NETHANDLE handle{0, socket4, socket6};
     handle.type = (socket4 >= 0 ? GK::NETTYPE_IPV4 : 0) | (socket6 >= 0 ? GK::NETTYPE_IPV6 : 0);
     return handle;
+}
+
+void appendUInt16LE(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+// A string of the login server's messages: its u16 byte count, then the bytes.
+void appendString(std::vector<uint8_t>& out, const std::string& text) {
+    const size_t length = std::min<size_t>(text.size(), std::numeric_limits<uint16_t>::max());
+    appendUInt16LE(out, static_cast<uint16_t>(length));
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 } // namespace
@@ -165,4 +180,19 @@ void IServerBase::update(float) {
 LoginServer* LoginServer::getInstance() {
     static LoginServer server;
     return &server;
+}
+
+bool LoginServer::submitArenaScore(const std::string& address, const std::string& account, int score) {
+    if (account.size() > std::numeric_limits<uint16_t>::max()) {
+        GK_LOG_ERROR(GK::stringFormat("Arena account of %zu bytes cut to 65535", account.size()), "net");
+    }
+    std::vector<uint8_t> payload;
+    appendString(payload, account);
+    appendUInt16LE(payload, static_cast<uint16_t>(std::clamp(score, 0, 0xFFFF)));
+    m_submitted.push_back(NetClient::SentMessage{kArenaScoreMessage, payload});
+    if (!m_client.connect(address, kConnectTimeoutMs)) {
+        GK_LOG_ERROR("Server connect failed! the arena score was not submitted", "net");
+        return false;
+    }
+    return m_client.send(kArenaScoreMessage, payload);
 }

@@ -95,5 +95,21 @@ protected:
 // The arena login server, created on first use.
 class LoginServer : public IServerBase {
 public:
+    static constexpr int kArenaScoreMessage = 0x403;
+    // How long a submit waits for the server before it gives up.
+    static constexpr int kConnectTimeoutMs = 2000;
+
     static LoginServer* getInstance();
+
+    // The arena score of a finished arena battle: message 0x403 with the account name (u16 byte
+    // count, then the bytes; a longer name is cut at 65535 bytes) and the score as u16, clamped to
+    // 0..65535 (the low 16 bits alone would turn 65536 into 0). The message is journalled, then the
+    // client connects to "host:port" (closing an open connection first) and sends it. True when it
+    // went out; false, logged, when the server cannot be reached.
+    bool submitArenaScore(const std::string& address, const std::string& account, int score);
+    // Every arena-score message built, oldest first, whether or not it went out.
+    const std::vector<NetClient::SentMessage>& getSubmitted() const { return m_submitted; }
+
+private:
+    std::vector<NetClient::SentMessage> m_submitted;
 };

@@ -2,17 +2,25 @@
 
 #include "Achievement.h"
 #include "Battlefield.h"
+#include "DataInterface.h"
+#include "Farmer.h"
 #include "Game.h"
-#include "GameScene.h"
 #include "GameLib.h"
+#include "GameScene.h"
 #include "Gate.h"
+#include "Hero.h"
 #include "LayerMask.h"
 #include "Log.h"
 #include "Object.h"
+#include "ObjectMaker.h"
 #include "PlayerInfo.h"
+#include "PlotDialog.h"
+#include "ScreenShot.h"
 #include "Sound.h"
 #include "StringUtils.h"
 #include "Teach.h"
+#include "UILabel.h"
+#include "VideoRecorder.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 
@@ -28,6 +36,17 @@ constexpr int kLayerMaskTag = 8080;
 constexpr int kLayerMaskZ = 10000;
 
 SystemEvent::ExitFunction s_exit = std::exit;
+// Event 999 marks the end of the game, event 25 takes it; event 200 asks for a level.
+bool s_gameEnd = false;
+bool s_levelRequested = false;
+std::string s_requestedLevel;
+
+// The share screenshot's size.
+constexpr int kScreenshotWidth = 480;
+constexpr int kScreenshotHeight = 320;
+constexpr int kGameEndCounter = 15;
+// Set to every enemy unit by event 210: below any life, so each dies.
+constexpr int kKillLife = -1000;
 
 // The screen each screen event goes to; -1 for an id that is no screen event.
 int stateOfScreenEvent(int id) {
@@ -168,7 +187,91 @@ bool giveFreeTower(const GK::EventData& event) {
     return true;
 }
 
+void logAnalytics(const std::string& event, const std::string& label) {
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithLabel(event, label);
+    }
+}
+
+void killEnemies(Battlefield& field) {
+    // Collected first: a death may take objects off the field.
+    std::vector<LifeObj*> enemies;
+    for (GameObj* object : field.getObjects()) {
+        auto* farmer = dynamic_cast<Farmer*>(object);
+        if (farmer != nullptr && dynamic_cast<Hero*>(farmer) == nullptr && farmer->getCamp() == kCampEnemy) {
+            enemies.push_back(farmer);
+        }
+    }
+    for (LifeObj* enemy : enemies) {
+        if (field.hasObject(enemy)) {
+            enemy->setLife(kKillLife);
+        }
+    }
+}
+
+// The rows that act on the running battle.
+void battleEvent(Battlefield& field, int id) {
+    switch (id) {
+    case 24: // SETID_SHOW_STARS
+        field.showStars();
+        break;
+    case 26: // SETID_MISSION_COMPLETED
+    case 211:
+        field.missionCompleted();
+        break;
+    case 27: // SETID_MISSION_FAILED
+        field.missionFailed();
+        break;
+    case 70: // SETID_CALL_WAVE_NOW
+        field.callNextWave();
+        break;
+    case 101: // SETID_PAUSE_FOR_UI
+        // A plot dialog on screen keeps the battle as it is.
+        if (!PlotDialogText::hasLabel()) {
+            field.setPaused(true, true, true);
+            clearBuildSelection();
+        }
+        break;
+    case 113: // SETID_TELL_FRIEND
+        field.prepareVideoShare();
+        break;
+    case 114: // SETID_SHARE_VIDEO
+        field.showVideoShareView();
+        logAnalytics("ShareVideo", field.getLevelName());
+        break;
+    case 210: // SETID_KILL_ENEMIES
+        killEnemies(field);
+        break;
+    case 212:
+        field.emptyHandler();
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
+
+bool SystemEvent::takeRequestedLevel(std::string& level) {
+    if (!s_levelRequested) {
+        return false;
+    }
+    level = s_requestedLevel;
+    s_levelRequested = false;
+    return true;
+}
+
+bool SystemEvent::isLevelRequested() {
+    return s_levelRequested;
+}
+
+bool SystemEvent::isGameEndSet() {
+    return s_gameEnd;
+}
+
+void SystemEvent::setGameEnd(bool end) {
+    s_gameEnd = end;
+}
 
 SystemEvent* SystemEvent::getInstance() {
     static SystemEvent instance;
@@ -263,6 +366,41 @@ bool SystemEvent::startTeach(int sender, const GK::EventData& event) {
     return begun;
 }
 
+bool SystemEvent::showRewardDialog(int sender, const GK::EventData& event) {
+    const std::string file = eventProperty(event, "dialog");
+    if (file.empty()) {
+        return true;
+    }
+    GK::Object* source = GK::Object::getObjectById(sender);
+    if (source == nullptr || Game::findRootObject(source) == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("Reward dialog %s without a sender", file.c_str()), "SystemEvent.Debug");
+        return false;
+    }
+    GK::Object* dialog = GK::createObjectFromFile(file.c_str(), 1);
+    if (dialog == nullptr) {
+        return false;
+    }
+    for (const char* key : {"name", "descript"}) {
+        if (auto* label = dynamic_cast<GK::UILabelTTF*>(dialog->findObjectByName(key, 1))) {
+            label->setText(eventProperty(event, key));
+        }
+    }
+    Battlefield* field = Battlefield::current();
+    auto* reward = dynamic_cast<GK::UILabelTTF*>(dialog->findObjectByName("reward", 1));
+    if (reward != nullptr && field != nullptr) {
+        reward->setText(GK::stringFormat("%d", field->getCompletionReward()));
+    }
+    dialog->applyAction();
+    dialog->collectTriggers();
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (running == nullptr) {
+        // Never shown: the autorelease pool takes it.
+        return false;
+    }
+    running->addChild(dialog);
+    return true;
+}
+
 bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
     if (event.eventId == 5 || event.eventId == 21) { // SETID_GOTO_MAP, SETID_QUIT_BATTLE
         resumeBattle();
@@ -281,6 +419,43 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
         if (resumeBattle()) {
             Battlefield::current()->reloadLevel();
         }
+        return true;
+    case 24:
+    case 26:
+    case 27:
+    case 70:
+    case 101:
+    case 113:
+    case 114:
+    case 210:
+    case 211:
+    case 212:
+        if (Battlefield* field = Battlefield::current()) {
+            battleEvent(*field, event.eventId);
+        }
+        return true;
+    case 25: // SETID_GATE_END
+        if (s_gameEnd) {
+            s_gameEnd = false;
+            Achievement::addCounter(kGameEndCounter, 1, 0);
+            return changeState(Game::kStateEnd);
+        }
+        return changeState(Game::kStateMap);
+    case 61: // SETID_SHOW_REWARD_DIALOG
+        return showRewardDialog(sender, event);
+    case 92: // SETID_TAKE_SCREENSHOT
+        ScreenShot::getInstance()->captureRunningScene(kScreenshotWidth, kScreenshotHeight);
+        return true;
+    case 115: // SETID_WATCH_VIDEO
+        VideoRecorder::getInstance()->openWatchView();
+        logAnalytics("WatchVideo", "WatchVideo");
+        return true;
+    case 200: // SETID_SELECT_LEVEL
+        s_requestedLevel = eventProperty(event, "level");
+        s_levelRequested = true;
+        return true;
+    case 999: // SETID_SET_GAME_END
+        s_gameEnd = true;
         return true;
     case 4: // SETID_EXIT_GAME
         Sound::shutdown();

@@ -21,9 +21,19 @@
 //     the running scene (tag 8080), pauses or resumes the battle, stops the level script
 //   81 removes that mask; 82 "teach_type" and its values: begins a tutorial step owned by the object
 //     whose action raised it (false when the step is refused)
+//   battle: 24 shows the stars, 26 and 211 complete the mission, 27 fails it, 70 calls the next wave
+//     early, 101 pauses with the pause panel (not while a plot dialog shows), 210 kills every enemy
+//     unit, 212 does nothing; 200 "level" loads that level on the battle layer's next frame
+//   999 marks the game's end: the next 25 counts it and shows the end screen; 25 otherwise goes to the
+//     map
+//   61 "dialog", "name", "descript": the reward dialog, with the last completion's crystals
+//   92 captures the share screenshot; 113 hands the video service the share texts, 114 opens its
+//     share view, 115 its watch view
 //   23, 91, 93, 112 are accepted without effect
 
 #include "EventReceiver.h"
+
+#include <string>
 
 class SystemEvent : public GK::IEventReceiver {
 public:
@@ -39,6 +49,14 @@ public:
     // What event 4 calls to end the process; std::exit by default, null restores it.
     static void setExitFunction(ExitFunction exitFunction);
 
+    // The level event 200 asked for: true once, with its path, then the request is gone. The battle
+    // layer takes it on its next frame.
+    static bool takeRequestedLevel(std::string& level);
+    static bool isLevelRequested();
+    // The game's end, marked by event 999 and taken by event 25.
+    static bool isGameEndSet();
+    static void setGameEnd(bool end);
+
 private:
     bool changeState(int state);
     // Events 41..43: loads the slot's record, or starts a new game there; the first entry of a slot
@@ -53,4 +71,6 @@ private:
     void removeLayerMask();
     // Event 82: the step's owner is the object whose action group held the raising action, else -1.
     bool startTeach(int sender, const GK::EventData& event);
+    // Event 61: false when the sender has no description object or the dialog cannot be made or shown.
+    bool showRewardDialog(int sender, const GK::EventData& event);
 };

@@ -112,3 +112,39 @@ TEST(NetworkClients, UnreachableOrUnresolvableServersFailAndLeaveTheClientClosed
 }
 
 } // namespace
+
+namespace {
+
+TEST(NetworkClients, TheArenaScoreGoesToTheLoginServerClampedToSixteenBits) {
+    LoginServer* server = LoginServer::getInstance();
+    const struct Case {
+        int score;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{300, {0x2C, 0x01}}, {65535, {0xFF, 0xFF}}, {65536, {0xFF, 0xFF}}, {-1, {0, 0}}, {0, {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        Listener login;
+        ASSERT_TRUE(server->submitArenaScore(login.address(), "Ada", c.score));
+        const int peer = login.accept();
+        EXPECT_GE(peer, 0);
+        std::vector<uint8_t> payload = {3, 0, 'A', 'd', 'a'};
+        payload.insert(payload.end(), c.bytes.begin(), c.bytes.end());
+        ASSERT_FALSE(server->getClient().getSentMessages().empty());
+        EXPECT_EQ(server->getClient().getSentMessages().back().id, LoginServer::kArenaScoreMessage);
+        EXPECT_EQ(server->getClient().getSentMessages().back().payload, payload);
+        EXPECT_EQ(server->getSubmitted().back().payload, payload);
+        ::close(peer);
+    }
+
+    // Without a server the submit fails, logged, and stays in the journal of what was built.
+    const size_t sent = server->getClient().getSentMessages().size();
+    gktest::LogCapture log;
+    EXPECT_FALSE(server->submitArenaScore("127.0.0.1:1", "Ada", 5));
+    EXPECT_EQ(log.countContaining("ERR", "the arena score was not submitted"), 1u) << log.all();
+    EXPECT_EQ(server->getSubmitted().size(), 6u);
+    EXPECT_EQ(server->getSubmitted().back().payload, (std::vector<uint8_t>{3, 0, 'A', 'd', 'a', 5, 0}));
+    EXPECT_EQ(server->getClient().getSentMessages().size(), sent);
+    EXPECT_FALSE(server->getClient().isConnected());
+}
+
+} // namespace
