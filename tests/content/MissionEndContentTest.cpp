@@ -1,9 +1,10 @@
 // The game played end to end from a fresh writable folder, headless, seeded and with a fixed time step,
-// driven only by taps pushed into SDL's event queue: the main menu's play button, the opening dialog,
-// the heads-up display's hero skill button and the result panel. The first level is won when the hero's
-// shield bash breaks the battering ram of its last wave and lost when nobody uses it; the slot file on
-// disk then holds the reward, the stars and the progress, or only the counted deaths. The campaign's
-// last level marks the game's end, so its victory leads through the end screen back to the main menu.
+// driven only by taps pushed into SDL's event queue: the main menu's play button, the opening dialog, a
+// crystal an enemy dropped, the heads-up display's hero skill button and the result panel. The first
+// level is won when the hero's shield bash breaks the battering ram of its last wave and lost when
+// nobody uses it; the slot file on disk then holds the reward, the stars and the progress, or only the
+// counted deaths. The campaign's last level marks the game's end, so its victory leads through the end
+// screen back to the main menu.
 #include "GameRunFixture.h"
 
 #include "AssetCodec.h"
@@ -50,18 +51,35 @@ protected:
         tap(400, 240);
         ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
     }
-    // The battle until either end; with `bash`, the player taps the hero's first skill button whenever
-    // it is ready and the hero stands at the ram.
-    void fight(bool bash) {
+    // The battle until either end. A player who plays taps the hero's first skill button whenever it
+    // is ready and the hero stands at the ram, and picks up the first crystal an enemy drops.
+    void fight(bool play) {
         const bool ended = runUntil(
             [&] {
-                if (bash) {
-                    bashTheRamWhenReady();
+                if (play && !bashTheRamWhenReady() && pickedCrystals == 0) {
+                    pickUpFirstCrystal();
                 }
+                ramCame = ramCame || findUnit(field, kRam) != nullptr;
                 return field->isMissionCompleted() || field->isMissionFailed();
             },
             200 * kFramesPerSecond);
         ASSERT_TRUE(ended) << livingUnits(field, kCampEnemy) << " enemies stand";
+    }
+    // A tap on the first crystal lying on the field while the battle runs; the crystals it is worth go
+    // to the player's record at once.
+    void pickUpFirstCrystal() {
+        if (field->isPaused() || field->getCrystalDrops().empty()) {
+            return;
+        }
+        const Battlefield::CrystalDrop drop = field->getCrystalDrops().front();
+        GK::Object* crystal = GK::Object::getObjectById(drop.objectId);
+        ASSERT_NE(crystal, nullptr);
+        ASSERT_NE(crystal->getParent(), nullptr);
+        const int before = PlayerInfo::getInstance()->getCrystals();
+        tap(crystal->getParent()->convertToWorldSpace(crystal->getPosition()));
+        EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), before + drop.count) << "the crystal is picked up";
+        EXPECT_TRUE(field->getCrystalDrops().empty() || field->getCrystalDrops().front().objectId != drop.objectId);
+        pickedCrystals = drop.count;
     }
     // The slot file as it lies on disk, decoded.
     PlayerRecord readSlotFile() const {
@@ -82,6 +100,8 @@ protected:
     }
 
     Battlefield* field = nullptr;
+    int pickedCrystals = 0;
+    bool ramCame = false;
 };
 
 TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithItsReward) {
@@ -92,7 +112,8 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     EXPECT_TRUE(field->isMissionCompleted());
     EXPECT_FALSE(field->isMissionFailed());
     EXPECT_GE(bashes, 1);
-    ASSERT_NE(findUnit(field, kRam), nullptr) << "the ram came";
+    EXPECT_TRUE(ramCame);
+    EXPECT_GT(pickedCrystals, 0) << "an enemy dropped a crystal";
     expectPanel(field->getCompletionPanel());
 
     const PlayerRecord record = readSlotFile();
@@ -101,7 +122,7 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     ASSERT_LE(stars, 5);
     const int reward = std::max(1, int(float(kFirstLevelReward) * (float(stars) / 5.0f)));
     EXPECT_EQ(field->getCompletionReward(), reward);
-    EXPECT_EQ(record.crystals, kNewGameCrystals + reward);
+    EXPECT_EQ(record.crystals, kNewGameCrystals + pickedCrystals + reward);
     EXPECT_EQ(record.stars[kFirstLevelStarByte], stars);
     EXPECT_EQ(record.newProgressPending, 1);
     EXPECT_EQ(record.newProgressGate, 0);
