@@ -221,13 +221,13 @@ TEST_F(GameScreensInProcess, PlayStartsSlotOneAndTheLoadingScreenLeadsIntoTheFir
     ASSERT_TRUE(imagefixtures::readRgbaPng(shot, image));
     EXPECT_EQ(image.at(400, 216), (std::vector<int>{52, 96, 160, 255})) << "the river across the ground of 1-1";
 
-    // The knight stands at the level's start (160, 220) at level 1: its armour above its feet.
+    // The knight stands at the level's start (200, 320) at level 1: its armour above its feet.
     auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->getLevel(), 1);
-    EXPECT_FLOAT_EQ(hero->getPositionX(), 160.0f);
-    EXPECT_FLOAT_EQ(hero->getPositionY(), 220.0f);
-    const std::vector<int> armour = image.at(153, 480 - 247);
+    EXPECT_FLOAT_EQ(hero->getPositionX(), 200.0f);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), 320.0f);
+    const std::vector<int> armour = image.at(193, 480 - 347);
     const std::vector<int> expected = {200, 200, 215, 255};
     for (size_t channel = 0; channel < expected.size(); ++channel) {
         EXPECT_NEAR(armour[channel], expected[channel], 4) << "channel " << channel;

@@ -47,8 +47,8 @@ TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->getTypeName(), "hero_knight.tmd");
-    EXPECT_FLOAT_EQ(hero->getPositionX(), 160.0f);
-    EXPECT_FLOAT_EQ(hero->getPositionY(), 220.0f);
+    EXPECT_FLOAT_EQ(hero->getPositionX(), 200.0f);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), 320.0f);
     EXPECT_EQ(hero->getLevel(), 1);
     EXPECT_EQ(field->getHeroLevel(), 1);
     EXPECT_EQ(hero->getLife(), hero->getLifeMax());
@@ -59,12 +59,12 @@ TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     drawFrame();
     // The knight's armour (first frame, facing right-top) above its feet, the green bar 72 points up,
     // and the marker's rim beside the feet, which changes when the marker is hidden.
-    EXPECT_TRUE(testsupport::pixelNear(readPixel(153, 247), {200, 200, 215, 255}, 4)) << "the view";
-    EXPECT_TRUE(testsupport::pixelNear(readPixel(150, 292), {60, 210, 60, 255}, 4)) << "the bar";
-    const testsupport::RGBA withMarker = readPixel(147, 220);
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(193, 347), {200, 200, 215, 255}, 4)) << "the view";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(190, 392), {60, 210, 60, 255}, 4)) << "the bar";
+    const testsupport::RGBA withMarker = readPixel(187, 320);
     marker->setVisible(false);
     drawFrame();
-    EXPECT_FALSE(testsupport::pixelNear(readPixel(147, 220), withMarker, 8)) << "the foot marker";
+    EXPECT_FALSE(testsupport::pixelNear(readPixel(187, 320), withMarker, 8)) << "the foot marker";
     marker->setVisible(true);
     EXPECT_EQ(field->getNextPath(), "gate/campaign/1-2.level");
     ASSERT_NE(field->getSceneObject(), nullptr);

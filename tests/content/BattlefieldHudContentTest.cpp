@@ -105,7 +105,7 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     EXPECT_TRUE(green(readPixel(676, 441))) << readPixel(676, 441) << " the stronghold, left";
     EXPECT_TRUE(green(readPixel(784, 441))) << readPixel(784, 441) << " the stronghold, right";
     // The middle of the field stays the field's: the hero at its start is drawn there.
-    EXPECT_TRUE(testsupport::pixelNear(readPixel(153, 247), {200, 200, 215, 255}, 4)) << "the hero";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(193, 347), {200, 200, 215, 255}, 4)) << "the hero";
 
     // Hurt, both bars empty from the right.
     Hero* hero = field->getHero();

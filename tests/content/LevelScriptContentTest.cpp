@@ -1,52 +1,29 @@
 // Level 1-1 played in process from its load to the completion panel, headless, seeded and with a fixed
-// time step: the game runs over the built data folder, the player's taps reach the opening dialog
-// through SDL's event queue, and the level's script runs its waits, dialog, waves, events, tutorial
-// step and condition jump as the content writes them, until the hero's side has beaten every wave.
-#include "AppDelegate.h"
+// time step: the game runs over the built data folder, the player's taps reach the opening dialog and
+// the hero's skill button through SDL's event queue, and the level's script runs its waits, dialog,
+// waves, events, tutorial step and condition jump as the content writes them, until the hero's side
+// has beaten every wave.
+#include "GameRunFixture.h"
 
-#include "Battlefield.h"
 #include "Campaign.h"
-#include "Farmer.h"
-#include "Game.h"
-#include "GameObj.h"
 #include "Gate.h"
 #include "Hero.h"
 #include "IGameScene.h"
 #include "LayerMask.h"
-#include "Object.h"
 #include "PlayerInfo.h"
 #include "PlotDialog.h"
-#include "RandomHelper.h"
 #include "SoundEventSystem.h"
 #include "Teach.h"
 #include "UILabel.h"
-#include "base/GEArray.h"
-#include "nodes/GEDirector.h"
-#include "nodes/GEScene.h"
 #include "text/GELabelTTF.h"
-#include "platform/GEFileUtils.h"
-#include "platform/GEHost.h"
-#include "scene/GameScenes.h"
 
-#include "TestSupport.h"
-
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <ctime>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The fixed step: large enough to keep the run short, small enough that units meet and fight as they
-// do at the game's frame rate.
-constexpr int kFramesPerSecond = 10;
-constexpr double kStep = 1.0 / kFramesPerSecond;
+using namespace gamerun;
 
 // The flag of the script's once-only event (the goblin chief's banner) in the player's record.
 constexpr int kChiefBannerOnceId = 110;
@@ -59,59 +36,10 @@ struct Arrival {
     float y;
 };
 
-// Every descendant of `node` (itself included) that is a T, depth first.
-template <class T> void collect(ge::GENode* node, std::vector<T*>& out) {
-    if (node == nullptr) {
-        return;
-    }
-    if (T* found = dynamic_cast<T*>(node)) {
-        out.push_back(found);
-    }
-    const ge::GEArray* children = node->getChildren();
-    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
-        collect(static_cast<ge::GENode*>(children->objectAtIndex(i)), out);
-    }
-}
-template <class T> std::vector<T*> collect(ge::GENode* node) {
-    std::vector<T*> out;
-    collect(node, out);
-    return out;
-}
-
-class LevelScriptContentTest : public ::testing::Test {
+class LevelScriptContentTest : public GameRunFixture {
 protected:
-    void SetUp() override {
-        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        // The weather re-seeds the generator from this clock at the level's load, so every roll of the
-        // battle is the same on every run.
-        RandomHelper::setClock([] { return std::time_t(23); });
-        ge::GEHostOptions options;
-        options.headless = true;
-        ASSERT_TRUE(host.open(options));
-        ge::GEFileUtils::sharedFileUtils()->setResourceRoot(std::string(VEXHOLD_DATA_DIR) + "/");
-        registerGameScenes();
-        ASSERT_TRUE(host.launch(&application));
-        game = application.getGame();
-        ASSERT_NE(game, nullptr);
-        ge::GEDirector::sharedDirector()->setClock([this] {
-            ge::GETimeValue value;
-            value.seconds = static_cast<long>(std::floor(now));
-            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
-            return value;
-        });
-    }
-    void TearDown() override { RandomHelper::setClock(nullptr); }
-
-    // One frame: the events waiting in SDL's queue go to the host, then the main loop runs a step later
-    // and the arrivals of the frame are noted.
-    void frame() {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            host.handleEvent(event);
-        }
-        now += kStep;
-        ge::GEDirector::sharedDirector()->mainLoop();
-        ++frames;
+    // The arrivals of the frame are noted.
+    void onFrame() override {
         if (Battlefield* field = Battlefield::current()) {
             for (GameObj* object : field->getObjects()) {
                 auto* unit = dynamic_cast<Farmer*>(object);
@@ -124,54 +52,7 @@ protected:
             }
         }
     }
-    // Frames until `done` holds, at most `limit`; false when it never held.
-    bool runUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            frame();
-        }
-        return done();
-    }
-    // A tap of the left mouse button at a design point through SDL's queue: the press and the release
-    // each reach the game in a frame of their own.
-    void tap(float x, float y) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = static_cast<int>(x);
-            event.button.y = static_cast<int>(480.0f - y);
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-            frame();
-        }
-    }
-    // Living enemies on the field (a corpse does not fight, though it counts for the script until it
-    // is gone).
-    static int livingEnemies(Battlefield* field) {
-        int count = 0;
-        for (GameObj* object : field->getObjects()) {
-            auto* unit = dynamic_cast<Farmer*>(object);
-            count += unit != nullptr && unit->getCamp() == kCampEnemy && !unit->isDead() ? 1 : 0;
-        }
-        return count;
-    }
-    static Farmer* findUnit(Battlefield* field, const std::string& type) {
-        for (GameObj* object : field->getObjects()) {
-            auto* unit = dynamic_cast<Farmer*>(object);
-            if (unit != nullptr && unit->getTypeName() == type) {
-                return unit;
-            }
-        }
-        return nullptr;
-    }
-    static GK::Object* findNamed(ge::GENode* layer, const std::string& name) {
-        for (GK::Object* object : collect<GK::Object>(layer)) {
-            if (object->getName() == name) {
-                return object;
-            }
-        }
-        return nullptr;
-    }
+    static int livingEnemies(Battlefield* field) { return livingUnits(field, kCampEnemy); }
     std::vector<Arrival> arrivalsOf(const std::string& type) const {
         std::vector<Arrival> found;
         for (const Arrival& arrival : arrivals) {
@@ -182,12 +63,6 @@ protected:
         return found;
     }
 
-    testsupport::TempDir home;
-    ge::GEHost host;
-    AppDelegate application;
-    Game* game = nullptr;
-    double now = 1000.0;
-    int frames = 0;
     std::set<int> seen;
     std::set<int> neutralsSeen;
     std::vector<Arrival> arrivals;
@@ -302,9 +177,16 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     EXPECT_EQ(gate->getWavesRemaining(), wavesBeforeDeath - 2) << "his wave is done, the trolls' dropped";
     EXPECT_EQ(gate->getWaveCount(), 4) << "the total keeps the dropped wave";
 
-    // The last wave, then the completion panel two seconds after the last enemy is gone.
-    ASSERT_TRUE(runUntil([&] { return field->isMissionCompleted(); }, 120 * kFramesPerSecond))
+    // The last wave, its ram broken by the hero's shield bash, then the completion panel two seconds
+    // after the last enemy is gone.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            bashTheRamWhenReady();
+            return field->isMissionCompleted() || field->isMissionFailed();
+        },
+        120 * kFramesPerSecond))
         << livingEnemies(field) << " enemies stand, " << gate->getQueuedUnits() << " queued";
+    EXPECT_GE(bashes, 1);
     EXPECT_LT(field->getBattleTime() - chiefDiedAt, 45.0f) << "the wait was skipped";
     EXPECT_FALSE(field->isMissionFailed());
     EXPECT_EQ(gate->getWavesRemaining(), 0);
@@ -312,6 +194,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     EXPECT_TRUE(arrivalsOf("troll_slinger.tmd").empty()) << "the trolls never came";
     EXPECT_EQ(arrivalsOf("goblin.tmd").size(), 3u + 2u + 3u);
     EXPECT_EQ(arrivalsOf("orc_archer.tmd").size(), 2u + 1u);
+    EXPECT_EQ(arrivalsOf(kRam).size(), 1u);
     EXPECT_FALSE(neutralsSeen.empty()) << "boars came out of the layout's thicket";
     const int completedAt = frames;
     ASSERT_NE(field->getCompletionPanel(), nullptr);

@@ -1,0 +1,207 @@
+#pragma once
+// The whole game run in one process over the built data folder, headless, with a fixed time step and a
+// seeded generator: the fixture launches the application from a fresh writable folder and drives it
+// frame by frame, the player's taps reaching it only through SDL's event queue.
+
+#include "AppDelegate.h"
+
+#include "Battlefield.h"
+#include "CooldownButton.h"
+#include "Farmer.h"
+#include "Game.h"
+#include "Hero.h"
+#include "IGameScene.h"
+#include "GameObj.h"
+#include "Object.h"
+#include "RandomHelper.h"
+#include "base/GEArray.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "platform/GEFileUtils.h"
+#include "platform/GEHost.h"
+#include "scene/GameScenes.h"
+#include "text/GEMenuItemSprite.h"
+
+#include "TestSupport.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gamerun {
+
+// The fixed step: large enough to keep a run short, small enough that units meet and fight as they do
+// at the game's frame rate.
+constexpr int kFramesPerSecond = 10;
+constexpr double kStep = 1.0 / kFramesPerSecond;
+constexpr float kDesignHeight = 480.0f;
+// Level 1-1's battering ram, and how close the hero stands to it when the player bashes it (the
+// shield bash reaches 44 points past the hero, the ram's body 15 more).
+constexpr const char* kRam = "goblin_ram.tmd";
+constexpr float kBashReach = 59.0f;
+
+// Every descendant of `node` (itself included) that is a T, depth first.
+template <class T> void collect(ge::GENode* node, std::vector<T*>& out) {
+    if (node == nullptr) {
+        return;
+    }
+    if (T* found = dynamic_cast<T*>(node)) {
+        out.push_back(found);
+    }
+    const ge::GEArray* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        collect(static_cast<ge::GENode*>(children->objectAtIndex(i)), out);
+    }
+}
+template <class T> std::vector<T*> collect(ge::GENode* node) {
+    std::vector<T*> out;
+    collect(node, out);
+    return out;
+}
+
+inline GK::Object* findNamed(ge::GENode* root, const std::string& name) {
+    for (GK::Object* object : collect<GK::Object>(root)) {
+        if (object->getName() == name) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+// The centre of a node's content in design points.
+inline ge::GEPoint worldCentre(ge::GENode* node) {
+    const ge::GESize& size = node->getContentSize();
+    return node->convertToWorldSpace(ge::GEPoint(size.width / 2, size.height / 2));
+}
+
+// Living units of a camp on the field (a corpse does not fight, though it counts for the script until
+// it is gone).
+inline int livingUnits(Battlefield* field, int camp) {
+    int count = 0;
+    for (GameObj* object : field->getObjects()) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        count += unit != nullptr && unit->getCamp() == camp && !unit->isDead() ? 1 : 0;
+    }
+    return count;
+}
+
+inline Farmer* findUnit(Battlefield* field, const std::string& type) {
+    for (GameObj* object : field->getObjects()) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        if (unit != nullptr && unit->getTypeName() == type) {
+            return unit;
+        }
+    }
+    return nullptr;
+}
+
+class GameRunFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
+        // The weather re-seeds the generator from this clock at a level's load, so every roll of the
+        // battle is the same on every run.
+        RandomHelper::setClock([] { return std::time_t(23); });
+        std::srand(23);
+        ge::GEHostOptions options;
+        options.headless = true;
+        ASSERT_TRUE(host.open(options));
+        ge::GEFileUtils::sharedFileUtils()->setResourceRoot(std::string(VEXHOLD_DATA_DIR) + "/");
+        registerGameScenes();
+        ASSERT_TRUE(host.launch(&application));
+        game = application.getGame();
+        ASSERT_NE(game, nullptr);
+        ge::GEDirector::sharedDirector()->setClock([this] {
+            ge::GETimeValue value;
+            value.seconds = static_cast<long>(std::floor(now));
+            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
+            return value;
+        });
+    }
+    void TearDown() override { RandomHelper::setClock(nullptr); }
+
+    // One frame: the events waiting in SDL's queue go to the host, then the main loop runs a step later.
+    void frame() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            host.handleEvent(event);
+        }
+        now += kStep;
+        ge::GEDirector::sharedDirector()->mainLoop();
+        ++frames;
+        onFrame();
+    }
+    // What a test notes after each frame.
+    virtual void onFrame() {}
+    // Frames until `done` holds, at most `limit`; false when it never held.
+    bool runUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            frame();
+        }
+        return done();
+    }
+    void runFor(int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+    // A tap of the left mouse button at a design point through SDL's queue: the press and the release
+    // each reach the game in a frame of their own.
+    void tap(float x, float y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = static_cast<int>(std::lround(x));
+            event.button.y = static_cast<int>(std::lround(kDesignHeight - y));
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            frame();
+        }
+    }
+    void tap(const ge::GEPoint& point) { tap(point.x, point.y); }
+
+    // The game shows `state` and the director runs its scene (a transition has ended).
+    bool showing(int state) const {
+        return game->getCurrentState() == state && game->getCurrentScene() != nullptr &&
+               ge::GEDirector::sharedDirector()->getRunningScene() == game->getCurrentScene()->getScene();
+    }
+    // The player's answer to the ram: a tap on the heads-up display's first hero skill button whenever
+    // it is ready and the hero stands at the living ram. True when it tapped.
+    bool bashTheRamWhenReady() {
+        Battlefield* field = Battlefield::current();
+        HeroSkillButton* button = field != nullptr ? field->getHeroSkillButton(0) : nullptr;
+        Hero* hero = field != nullptr ? field->getHero() : nullptr;
+        Farmer* ram = field != nullptr ? findUnit(field, kRam) : nullptr;
+        if (button == nullptr || button->getItem() == nullptr || hero == nullptr || hero->isDead() || ram == nullptr ||
+            ram->isDead() || button->isCoolingDown() || button->isLocked()) {
+            return false;
+        }
+        const float dx = hero->getPositionX() - ram->getPositionX();
+        const float dy = hero->getPositionY() - ram->getPositionY();
+        if (dx * dx + dy * dy > kBashReach * kBashReach) {
+            return false;
+        }
+        tap(worldCentre(button->getItem()));
+        ++bashes;
+        return true;
+    }
+
+    ge::GEScene* runningScene() const { return ge::GEDirector::sharedDirector()->getRunningScene(); }
+
+    testsupport::TempDir home;
+    ge::GEHost host;
+    AppDelegate application;
+    Game* game = nullptr;
+    double now = 1000.0;
+    int frames = 0;
+    int bashes = 0;
+};
+
+} // namespace gamerun

@@ -1,0 +1,187 @@
+// The game played end to end from a fresh writable folder, headless, seeded and with a fixed time step,
+// driven only by taps pushed into SDL's event queue: the main menu's play button, the opening dialog, a
+// crystal an enemy dropped, the heads-up display's hero skill button and the result panel. The first
+// level is won when the hero's shield bash breaks the battering ram of its last wave and lost when
+// nobody uses it; the slot file on disk then holds the reward, the stars and the progress, or only the
+// counted deaths. The campaign's last level marks the game's end, so its victory leads through the end
+// screen back to the main menu.
+#include "GameRunFixture.h"
+
+#include "AssetCodec.h"
+#include "GameLib.h"
+#include "PlayerInfo.h"
+#include "Sound.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using namespace gamerun;
+
+// Normal difficulty (a new game's) of gate 0, sub gate 0 in the star table.
+constexpr int kFirstLevelStarByte = 0 * 15 + 0 * 3 + 1;
+// The crystals of a new game and the normal reward of level 1-1 in the campaign table.
+constexpr int kNewGameCrystals = 30;
+constexpr int kFirstLevelReward = 3;
+// Achievement counters: deaths of the player's units (hero included), all time; stars of the level.
+constexpr int kUnitDeathsCounter = 4;
+constexpr int kLevelStarsCounter = 31;
+
+class MissionEndContentTest : public GameRunFixture {
+protected:
+    // From the start screen through the main menu's play button (a new record in slot 1) and the
+    // loading screen into the battle of the selected level.
+    void playFromMainMenu() {
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        GK::Object* play = findNamed(runningScene(), "btn_play");
+        ASSERT_NE(play, nullptr);
+        tap(worldCentre(play));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond))
+            << "state " << game->getCurrentState();
+        field = Battlefield::current();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(PlayerInfo::getInstance()->getSlot(), 1);
+    }
+    // Level 1-1's scouts' report: one tap shows the whole text, the second closes it.
+    void closeOpeningDialog() {
+        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+        ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
+        tap(400, 240);
+        tap(400, 240);
+        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+    }
+    // The battle until either end. A player who plays taps the hero's first skill button whenever it
+    // is ready and the hero stands at the ram, and picks up the first crystal an enemy drops.
+    void fight(bool play) {
+        const bool ended = runUntil(
+            [&] {
+                if (play && !bashTheRamWhenReady() && pickedCrystals == 0) {
+                    pickUpFirstCrystal();
+                }
+                ramCame = ramCame || findUnit(field, kRam) != nullptr;
+                return field->isMissionCompleted() || field->isMissionFailed();
+            },
+            200 * kFramesPerSecond);
+        ASSERT_TRUE(ended) << livingUnits(field, kCampEnemy) << " enemies stand";
+    }
+    // A tap on the first crystal lying on the field while the battle runs; the crystals it is worth go
+    // to the player's record at once.
+    void pickUpFirstCrystal() {
+        if (field->isPaused() || field->getCrystalDrops().empty()) {
+            return;
+        }
+        const Battlefield::CrystalDrop drop = field->getCrystalDrops().front();
+        GK::Object* crystal = GK::Object::getObjectById(drop.objectId);
+        ASSERT_NE(crystal, nullptr);
+        ASSERT_NE(crystal->getParent(), nullptr);
+        const int before = PlayerInfo::getInstance()->getCrystals();
+        tap(crystal->getParent()->convertToWorldSpace(crystal->getPosition()));
+        EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), before + drop.count) << "the crystal is picked up";
+        EXPECT_TRUE(field->getCrystalDrops().empty() || field->getCrystalDrops().front().objectId != drop.objectId);
+        pickedCrystals = drop.count;
+    }
+    // The slot file as it lies on disk, decoded.
+    PlayerRecord readSlotFile() const {
+        PlayerRecord record{};
+        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
+        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
+        if (stored.size() == sizeof(PlayerRecord)) {
+            decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
+                             reinterpret_cast<unsigned char*>(&record), sizeof(record));
+        }
+        return record;
+    }
+    // The result panel shows two seconds after the end.
+    void expectPanel(GK::Object* panel) {
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
+        EXPECT_TRUE(field->isPaused());
+    }
+
+    Battlefield* field = nullptr;
+    int pickedCrystals = 0;
+    bool ramCame = false;
+};
+
+TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithItsReward) {
+    playFromMainMenu();
+    ASSERT_EQ(field->getLevelName(), "1-1");
+    closeOpeningDialog();
+    fight(true);
+    EXPECT_TRUE(field->isMissionCompleted());
+    EXPECT_FALSE(field->isMissionFailed());
+    EXPECT_GE(bashes, 1);
+    EXPECT_TRUE(ramCame);
+    EXPECT_GT(pickedCrystals, 0) << "an enemy dropped a crystal";
+    expectPanel(field->getCompletionPanel());
+
+    const PlayerRecord record = readSlotFile();
+    const int stars = record.achievementCounters[kLevelStarsCounter];
+    ASSERT_GE(stars, 1);
+    ASSERT_LE(stars, 5);
+    const int reward = std::max(1, int(float(kFirstLevelReward) * (float(stars) / 5.0f)));
+    EXPECT_EQ(field->getCompletionReward(), reward);
+    EXPECT_EQ(record.crystals, kNewGameCrystals + pickedCrystals + reward);
+    EXPECT_EQ(record.stars[kFirstLevelStarByte], stars);
+    EXPECT_EQ(record.newProgressPending, 1);
+    EXPECT_EQ(record.newProgressGate, 0);
+    EXPECT_EQ(record.newProgressSubGate, 0);
+    EXPECT_EQ(record.firstEntryDone, 1);
+}
+
+TEST_F(MissionEndContentTest, WithoutTheBashTheRamBreaksTheKeepAndOnlyTheDeathsAreSaved) {
+    playFromMainMenu();
+    closeOpeningDialog();
+    fight(false);
+    EXPECT_TRUE(field->isMissionFailed());
+    EXPECT_FALSE(field->isMissionCompleted());
+    Farmer* ram = findUnit(field, kRam);
+    ASSERT_NE(ram, nullptr);
+    EXPECT_FALSE(ram->isDead()) << "the ram broke the keep";
+    expectPanel(field->getFailurePanel());
+
+    const PlayerRecord record = readSlotFile();
+    EXPECT_EQ(record.crystals, kNewGameCrystals);
+    EXPECT_EQ(record.stars[kFirstLevelStarByte], 0);
+    EXPECT_EQ(record.newProgressPending, 0);
+    EXPECT_GE(record.achievementCounters[kUnitDeathsCounter], 1) << "the keep's defenders fell";
+}
+
+TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToTheMainMenu) {
+    // The map is not built: the selection is put on the last gate as the map would.
+    GameLib::getInstance()->currentGate = 1;
+    GameLib::getInstance()->currentSubGate = 0;
+    playFromMainMenu();
+    ASSERT_EQ(field->getLevelName(), "2-1");
+    ASSERT_TRUE(
+        runUntil([&] { return field->isMissionCompleted() || field->isMissionFailed(); }, 120 * kFramesPerSecond));
+    ASSERT_TRUE(field->isMissionCompleted());
+    expectPanel(field->getCompletionPanel());
+    GK::Object* proceed = findNamed(field->getCompletionPanel(), "completed_continue");
+    ASSERT_NE(proceed, nullptr);
+    tap(worldCentre(proceed));
+
+    // The end screen: its closing level without hero, heads-up display or sound effects.
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateEnd); }, 5 * kFramesPerSecond))
+        << "state " << game->getCurrentState();
+    EXPECT_TRUE(Sound::isEffectsMuted());
+    ASSERT_TRUE(runUntil(
+        [&] {
+            Battlefield* closing = Battlefield::current();
+            return closing != nullptr && closing->getLevelFileName() == "the_end.level";
+        },
+        2 * kFramesPerSecond));
+    Battlefield* closing = Battlefield::current();
+    EXPECT_FALSE(closing->getLayer(Battlefield::kLayerHud)->isVisible());
+    ASSERT_NE(closing->getHero(), nullptr);
+    ASSERT_NE(closing->getHero()->getNode(), nullptr);
+    EXPECT_FALSE(closing->getHero()->getNode()->isVisible());
+
+    // Its script returns to the main menu, the sound effects with it.
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 60 * kFramesPerSecond))
+        << "state " << game->getCurrentState();
+    EXPECT_FALSE(Sound::isEffectsMuted());
+}
+
+} // namespace
