@@ -14,17 +14,17 @@
 //   indexed run's of the same size;
 // - units, arrows: the living units and the arrows in flight, averaged over the timed steps.
 // Units die during the run; the step's cost follows the living ones.
-#include "AVata.h"
-#include "Battlefield.h"
-#include "Farmer.h"
-#include "GameSettings.h"
 #include "ObjectCD.h"
 #include "SeededBattle.h"
+#include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
 #include "platform/GEEGLView.h"
 #include "platform/GEViewShell.h"
+#include "units/AVata.h"
+#include "units/Farmer.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -3,16 +3,16 @@
 // file's keys, the layout, the restrain table and a blood description (CD texts); then lookups in what
 // was read.
 
-#include "Battlefield.h"
-#include "Blood.h"
-#include "BlockGrid.h"
-#include "BuildLayout.h"
-#include "Gate.h"
-#include "TMDDescribe.h"
 #include "ObjectCD.h"
-#include "Restrain.h"
-#include "VisionMask.h"
+#include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "battle/BlockGrid.h"
+#include "battle/Blood.h"
+#include "battle/BuildLayout.h"
+#include "battle/VisionMask.h"
+#include "data/Restrain.h"
+#include "script/Gate.h"
 
 #include "FuzzSupport.h"
 

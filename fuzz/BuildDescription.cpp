@@ -4,20 +4,20 @@
 // a repair and a population step, and falls, so that what it read drives every path that uses it.
 // Pictures are textures, so the entry draws into a small offscreen window of its own.
 
-#include "Battlefield.h"
-#include "Build.h"
-#include "BuildMgr.h"
-#include "GameObj.h"
-#include "GameSettings.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "TMDDescribe.h"
+#include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+#include "buildings/Build.h"
+#include "buildings/BuildMgr.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEPNGWriter.h"
 
-#include "GLWindow.h"
 #include "FuzzSupport.h"
+#include "GLWindow.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,14 +5,14 @@
 // placed is stepped for a few seconds and cleared with the level. Pictures are textures, so the entry
 // draws into a small offscreen window of its own.
 
-#include "ArcMenu.h"
-#include "Battlefield.h"
-#include "BuildLayout.h"
-#include "BuildMgr.h"
-#include "GameSettings.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
+#include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "battle/BuildLayout.h"
+#include "buildings/BuildMgr.h"
+#include "hud/ArcMenu.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEPNGWriter.h"
 

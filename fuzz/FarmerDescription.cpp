@@ -4,15 +4,15 @@
 // loads is brought through its levels and skills. Views are textures, so the entry draws into a
 // small offscreen window of its own.
 
-#include "Battlefield.h"
-#include "Farmer.h"
-#include "Hero.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "units/Farmer.h"
+#include "units/Hero.h"
 
-#include "GLWindow.h"
 #include "FuzzSupport.h"
+#include "GLWindow.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // whatever was read.
 
 #include "FuzzSupport.h"
-#include "GameLib.h"
 #include "ObjectCD.h"
-#include "PlayerInfo.h"
 #include "base/GEAutoreleasePool.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
 
 #include <cstddef>
 #include <cstdint>

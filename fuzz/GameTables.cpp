@@ -2,15 +2,15 @@
 // reads them (through the file access): the configuration, the language file, the experience, the
 // population-cost and the level-up tables, and a sound list; then lookups in what was read.
 
-#include "BuildMgr.h"
-#include "Experience.h"
-#include "GameSettings.h"
-#include "LanguageText.h"
 #include "ObjectCD.h"
 #include "RequiredValues.h"
-#include "Sound.h"
-#include "UnitUpgradeCost.h"
+#include "app/GameSettings.h"
+#include "app/LanguageText.h"
+#include "app/Sound.h"
 #include "base/GEAutoreleasePool.h"
+#include "buildings/BuildMgr.h"
+#include "data/Experience.h"
+#include "data/UnitUpgradeCost.h"
 
 #include "FuzzSupport.h"
 

@@ -2,7 +2,7 @@
 // survives a save and a second load unchanged; one that does not load is set aside.
 
 #include "FuzzSupport.h"
-#include "PlayerInfo.h"
+#include "data/PlayerInfo.h"
 
 #include <cstddef>
 #include <cstdint>

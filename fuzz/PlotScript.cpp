@@ -5,15 +5,15 @@
 // runner and the spawn queue. The units the inputs name do not exist in the scratch folder: their
 // records are dropped as the queue reaches them.
 
-#include "Battlefield.h"
-#include "Farmer.h"
-#include "Gate.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "actions/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEFileUtils.h"
+#include "script/Gate.h"
+#include "units/Farmer.h"
 
 #include "FuzzSupport.h"
 #include "GLWindow.h"

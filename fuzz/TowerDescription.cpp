@@ -5,16 +5,16 @@
 // armed next to an enemy, stepped, fired, hit and killed on a battlefield. Pictures are textures, so the
 // entry draws into a small offscreen window of its own.
 
-#include "Battlefield.h"
-#include "Farmer.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
-#include "Trap.h"
-#include "VisionMask.h"
 #include "actions/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "battle/VisionMask.h"
+#include "buildings/Trap.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEFileUtils.h"
+#include "units/Farmer.h"
 
 #include "FuzzSupport.h"
 #include "GLWindow.h"

@@ -5,14 +5,14 @@
 // form); then every action is played in every direction. Textures need GL, so the entry draws into a
 // small offscreen window of its own.
 
-#include "AVata.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
 #include "platform/GEPNGWriter.h"
+#include "units/AVata.h"
 
-#include "GLWindow.h"
 #include "FuzzSupport.h"
+#include "GLWindow.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,11 +6,11 @@
 
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
-#include "Weapon.h"
 #include "base/GEAutoreleasePool.h"
+#include "weapons/Weapon.h"
 
-#include "GLWindow.h"
 #include "FuzzSupport.h"
+#include "GLWindow.h"
 
 #include <cstddef>
 #include <cstdint>

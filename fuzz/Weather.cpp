@@ -3,13 +3,13 @@
 // thunder effects run to their ends, so that every number it read drives a timer, a jitter or a drift.
 // The cloud and thunder descriptions the seeds name are written once into the scratch folder.
 
-#include "Battlefield.h"
 #include "ObjectCD.h"
-#include "RandomHelper.h"
 #include "TMDDescribe.h"
-#include "Weather.h"
 #include "actions/GEActionManager.h"
+#include "app/RandomHelper.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "battle/Weather.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEFileUtils.h"
 

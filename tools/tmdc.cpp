@@ -4,11 +4,11 @@
 // description nodes and reshaped by convertGK2TMD. Expressions stay expressions, evaluated when the
 // game loads the file, and language references "@N" stay references, replaced by the texts of the
 // language current at load time. Any error the library logs fails the compilation.
-#include "LanguageText.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "TMDWriter.h"
+#include "app/LanguageText.h"
 #include "support/ToolSupport.h"
 
 #include <cstdio>

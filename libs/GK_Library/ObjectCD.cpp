@@ -1,10 +1,10 @@
 #include "ObjectCD.h"
 
 #include "Expression.h"
-#include "LanguageText.h"
 #include "Log.h"
 #include "MemFile.h"
 #include "StringUtils.h"
+#include "app/LanguageText.h"
 #include "platform/GEFileUtils.h"
 
 #include <climits>

@@ -1,9 +1,9 @@
 #include "TMDNode.h"
 
 #include "Expression.h"
-#include "LanguageText.h"
-#include "TMDDescribe.h"
 #include "StringUtils.h"
+#include "TMDDescribe.h"
+#include "app/LanguageText.h"
 
 #include <climits>
 

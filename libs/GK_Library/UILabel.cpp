@@ -1,10 +1,10 @@
 #include "UILabel.h"
 
 #include "DescriptionReader.h"
-#include "FontRegistry.h"
 #include "Log.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
+#include "app/FontRegistry.h"
 #include "text/GELabelAtlas.h"
 #include "text/GELabelBMFont.h"
 #include "text/GELabelTTF.h"

@@ -1,11 +1,11 @@
 // The vexhold process: reads the host's own options, points the engine at the game's data folder and
 // runs the game in a window (or offscreen) until it quits. The game sees none of the options.
 #include "AppDelegate.h"
-#include "scene/GameScenes.h"
 #include "LocalNotification.h"
-#include "ShareManager.h"
+#include "online/ShareManager.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEHost.h"
+#include "scene/GameScenes.h"
 
 #include <cstdio>
 #include <filesystem>

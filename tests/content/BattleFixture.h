@@ -5,17 +5,17 @@
 #include "ContentTestSupport.h"
 
 #include "../engine/nodes/SpriteTestSupport.h"
-#include "AVata.h"
-#include "Battlefield.h"
-#include "Experience.h"
-#include "GameLib.h"
-#include "GameSettings.h"
 #include "ObjectCD.h"
-#include "RandomHelper.h"
 #include "TMDDescribe.h"
-#include "VisionMask.h"
+#include "app/GameSettings.h"
+#include "app/RandomHelper.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "battle/VisionMask.h"
+#include "data/Experience.h"
+#include "data/GameLib.h"
 #include "nodes/GEScene.h"
+#include "units/AVata.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // allowed.
 #include "GameRunFixture.h"
 
-#include "PlayerInfo.h"
+#include "data/PlayerInfo.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 // the field's middle.
 #include "BattleFixture.h"
 
-#include "Battlefield.h"
-#include "CooldownButton.h"
-#include "Gate.h"
-#include "Hero.h"
 #include "LogCapture.h"
 #include "Object.h"
-#include "PlayerInfo.h"
 #include "UILabel.h"
+#include "battle/Battlefield.h"
+#include "data/PlayerInfo.h"
+#include "hud/CooldownButton.h"
 #include "nodes/GEProgressTimer.h"
+#include "script/Gate.h"
 #include "text/GELabelBMFont.h"
 #include "text/GEMenuItemSprite.h"
+#include "units/Hero.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // their place; the clocks and finish effects load.
 #include "BattleFixture.h"
 
-#include "Battlefield.h"
-#include "Build.h"
-#include "BuildClock.h"
-#include "BuildMgr.h"
-#include "GameSettings.h"
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "Sprite.h"
+#include "app/GameSettings.h"
+#include "battle/Battlefield.h"
+#include "buildings/Build.h"
+#include "buildings/BuildClock.h"
+#include "buildings/BuildMgr.h"
 #include "nodes/GEScene.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 #include "ContentTestSupport.h"
 
 #include "../libs/GK_Library/WindowSize.h"
-#include "LanguageText.h"
 #include "MemFile.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "TestSupport.h"
+#include "app/LanguageText.h"
 
 #include <gtest/gtest.h>
 

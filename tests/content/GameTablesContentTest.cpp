@@ -1,10 +1,10 @@
 // The shipped "cfg/game.data" and "cfg/map.data" in the built data folder load as the game reads them
 // at start-up and hold what the first levels rely on.
 #include "AssetCodec.h"
-#include "GameLib.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
 #include "Substitution.h"
+#include "data/GameLib.h"
 #include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>

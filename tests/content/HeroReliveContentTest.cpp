@@ -2,16 +2,16 @@
 // price, and its pay button brings the hero back at once for the crystals.
 #include "BattleFixture.h"
 
-#include "Battlefield.h"
-#include "CooldownButton.h"
 #include "EventReceiver.h"
-#include "Hero.h"
 #include "Object.h"
-#include "PlayerInfo.h"
 #include "UIButton.h"
-#include "UIEventSystem.h"
 #include "UILabel.h"
+#include "battle/Battlefield.h"
+#include "battle/UIEventSystem.h"
+#include "data/PlayerInfo.h"
+#include "hud/CooldownButton.h"
 #include "text/GELabelTTF.h"
+#include "units/Hero.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // menus build as radial menus, and the stronghold shows on the screen.
 #include "BattleFixture.h"
 
-#include "ArcMenu.h"
-#include "Battlefield.h"
-#include "Build.h"
-#include "BuildBase.h"
-#include "BuildMgr.h"
-#include "Farmer.h"
-#include "GameLib.h"
-#include "PlayerInfo.h"
-#include "Trap.h"
 #include "UIWidget.h"
+#include "battle/Battlefield.h"
+#include "buildings/Build.h"
+#include "buildings/BuildBase.h"
+#include "buildings/BuildMgr.h"
+#include "buildings/Trap.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "hud/ArcMenu.h"
+#include "units/Farmer.h"
 
 #include <gtest/gtest.h>
 

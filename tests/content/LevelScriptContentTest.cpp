@@ -5,17 +5,17 @@
 // has beaten every wave.
 #include "GameRunFixture.h"
 
-#include "Campaign.h"
-#include "Gate.h"
-#include "Hero.h"
-#include "IGameScene.h"
-#include "LayerMask.h"
-#include "PlayerInfo.h"
-#include "PlotDialog.h"
-#include "SoundEventSystem.h"
-#include "Teach.h"
 #include "UILabel.h"
+#include "app/IGameScene.h"
+#include "app/SoundEventSystem.h"
+#include "data/PlayerInfo.h"
+#include "hud/LayerMask.h"
+#include "script/Campaign.h"
+#include "script/Gate.h"
+#include "script/PlotDialog.h"
+#include "script/Teach.h"
 #include "text/GELabelTTF.h"
+#include "units/Hero.h"
 
 #include <set>
 #include <string>

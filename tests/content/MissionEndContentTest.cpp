@@ -8,9 +8,9 @@
 #include "GameRunFixture.h"
 
 #include "AssetCodec.h"
-#include "GameLib.h"
-#include "PlayerInfo.h"
-#include "Sound.h"
+#include "app/Sound.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
 
 #include <algorithm>
 #include <string>

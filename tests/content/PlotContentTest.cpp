@@ -3,17 +3,17 @@
 // area's event.
 #include "BattleFixture.h"
 
-#include "Battlefield.h"
 #include "EventReceiver.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "PlotDialog.h"
 #include "TMDNode.h"
 #include "Trigger.h"
 #include "UIButton.h"
-#include "UIEventSystem.h"
 #include "UILabel.h"
+#include "battle/Battlefield.h"
+#include "battle/UIEventSystem.h"
 #include "nodes/GEScene.h"
+#include "script/PlotDialog.h"
 #include "text/GELabelTTF.h"
 
 #include <gtest/gtest.h>

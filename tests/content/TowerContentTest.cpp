@@ -3,16 +3,16 @@
 // arrow flies and hits, and the tower pays its life for it; a site shows its picture and runs its clock.
 #include "BattleFixture.h"
 
-#include "Battlefield.h"
-#include "BuildBase.h"
-#include "Farmer.h"
-#include "GameLib.h"
-#include "GameSettings.h"
 #include "ObjectCD.h"
-#include "Trap.h"
 #include "actions/GEActionManager.h"
+#include "app/GameSettings.h"
+#include "battle/Battlefield.h"
+#include "buildings/BuildBase.h"
+#include "buildings/Trap.h"
+#include "data/GameLib.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
+#include "units/Farmer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // a step that waits until no enemy unit lives; the step's end takes the mask and the hint away.
 #include "BattleFixture.h"
 
-#include "Battlefield.h"
-#include "Farmer.h"
-#include "LayerMask.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "SystemEvent.h"
-#include "Teach.h"
 #include "actions/GEActionManager.h"
+#include "app/SystemEvent.h"
+#include "battle/Battlefield.h"
+#include "hud/LayerMask.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
+#include "script/Teach.h"
+#include "units/Farmer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,22 +4,22 @@
 // the hero rises a level.
 #include "BattleFixture.h"
 
-#include "Battlefield.h"
-#include "Farmer.h"
-#include "GameLib.h"
-#include "GameObj.h"
-#include "Gate.h"
-#include "Hero.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
-#include "PlayerInfo.h"
-#include "RandomHelper.h"
 #include "TMDDescribe.h"
-#include "VisionMask.h"
-#include "Weapon.h"
+#include "app/RandomHelper.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+#include "battle/VisionMask.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
+#include "script/Gate.h"
+#include "units/Farmer.h"
+#include "units/Hero.h"
+#include "weapons/Weapon.h"
 
 #include <gtest/gtest.h>
 

@@ -4,20 +4,20 @@
 // are cached under its file name); the restrain and experience rows name real units.
 #include "BattleFixture.h"
 
-#include "AI.h"
-#include "AVata.h"
-#include "Battlefield.h"
-#include "Experience.h"
-#include "Farmer.h"
-#include "GameLib.h"
-#include "Hero.h"
 #include "ObjectCD.h"
-#include "PlayerInfo.h"
 #include "TMDDescribe.h"
-#include "VisionMask.h"
-#include "Weapon.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "battle/VisionMask.h"
+#include "data/Experience.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
 #include "nodes/GEScene.h"
+#include "units/AI.h"
+#include "units/AVata.h"
+#include "units/Farmer.h"
+#include "units/Hero.h"
+#include "weapons/Weapon.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,6 @@
 #include "ContentTestSupport.h"
 
 #include "../engine/nodes/SpriteTestSupport.h"
-#include "AVata.h"
-#include "Arrow.h"
 #include "Sprite.h"
 #include "TMDNode.h"
 #include "nodes/GEAnimation.h"
@@ -12,6 +10,8 @@
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "nodes/GESpriteFrame.h"
+#include "units/AVata.h"
+#include "weapons/Arrow.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // the assembly points and whose units enter the field one per frame.
 #include "BattleFixture.h"
 
-#include "Battlefield.h"
-#include "Campaign.h"
-#include "Farmer.h"
-#include "GameLib.h"
-#include "Gate.h"
-#include "PlayerInfo.h"
-#include "PlotNode.h"
+#include "battle/Battlefield.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "script/Campaign.h"
+#include "script/Gate.h"
+#include "script/PlotNode.h"
+#include "units/Farmer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // This program names no bullet class: every kind must reach it through the kind map alone.
-#include "Bullet.h"
+#include "weapons/Bullet.h"
 
 #include <gtest/gtest.h>
 

@@ -5,16 +5,16 @@
 // checksum of the field and a supply of arrows kept in flight. Header only: the bench links the game
 // but not the test support library. The battlefield owns the units; the supply retains its arrows.
 
-#include "Battlefield.h"
-#include "Bullet.h"
-#include "Farmer.h"
-#include "GameObj.h"
-#include "GameSettings.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "app/GameSettings.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
 #include "nodes/GENode.h"
 #include "platform/GEFileUtils.h"
+#include "units/Farmer.h"
+#include "weapons/Bullet.h"
 
 #include <cstdint>
 #include <cstdlib>

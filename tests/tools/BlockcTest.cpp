@@ -1,8 +1,8 @@
 // blockc: the text grid becomes the binary block file the game reads; malformed grids are refused.
 #include "../content/ContentTestSupport.h"
 
-#include "BlockGrid.h"
 #include "TestSupport.h"
+#include "battle/BlockGrid.h"
 
 #include <gtest/gtest.h>
 

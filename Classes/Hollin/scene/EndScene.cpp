@@ -1,9 +1,9 @@
 #include "EndScene.h"
 
-#include "Battlefield.h"
-#include "Game.h"
 #include "Log.h"
-#include "Sound.h"
+#include "app/Game.h"
+#include "app/Sound.h"
+#include "battle/Battlefield.h"
 
 namespace {
 constexpr float kLeaveDuration = 2.0f;

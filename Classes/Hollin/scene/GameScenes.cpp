@@ -2,11 +2,11 @@
 
 #include "CreditsScene.h"
 #include "EndScene.h"
-#include "Game.h"
-#include "GameScene.h"
 #include "LoadingScene.h"
 #include "MainScene.h"
 #include "StartScene.h"
+#include "app/Game.h"
+#include "scene/GameScene.h"
 
 namespace {
 

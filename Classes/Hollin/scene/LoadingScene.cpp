@@ -1,8 +1,8 @@
 #include "LoadingScene.h"
 
-#include "GameLib.h"
 #include "Object.h"
 #include "UILabel.h"
+#include "data/GameLib.h"
 
 LoadingLayer::LoadingLayer() : ScreenLayer("logo/loading.gk", "LoadingScene") {}
 

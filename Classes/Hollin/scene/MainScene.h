@@ -4,8 +4,8 @@
 // button, and listens to the game-centre service without acting on it. Leaving the menu fades for
 // 1.0 s. The Game owns the MainScene; the layer lives in the scene.
 
-#include "IGameCenterDelegate.h"
 #include "ScreenLayer.h"
+#include "online/IGameCenterDelegate.h"
 
 class MainLayer : public ScreenLayer, public IGameCenterDelegate {
 public:

@@ -5,8 +5,8 @@
 // the engine scene around one such layer and keeps the transition used when the game leaves it. The
 // engine scene and layer are autoreleased and live in the director's tree once shown.
 
-#include "IGameLayer.h"
-#include "IGameScene.h"
+#include "app/IGameLayer.h"
+#include "app/IGameScene.h"
 #include "nodes/GEScene.h"
 
 namespace GK {

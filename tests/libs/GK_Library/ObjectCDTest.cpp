@@ -1,11 +1,11 @@
 #include "ObjectCD.h"
 
 #include "Expression.h"
-#include "LanguageText.h"
 #include "LogCapture.h"
 #include "MemFile.h"
 #include "TestSupport.h"
 #include "WindowSize.h"
+#include "app/LanguageText.h"
 #include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>

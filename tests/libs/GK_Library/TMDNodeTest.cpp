@@ -1,9 +1,9 @@
 #include "TMDNode.h"
 
 #include "Expression.h"
-#include "LanguageText.h"
 #include "LogCapture.h"
 #include "WindowSize.h"
+#include "app/LanguageText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // alignments put them.
 #include "UILabel.h"
 
-#include "FontRegistry.h"
 #include "LogCapture.h"
 #include "UITestSupport.h"
+#include "app/FontRegistry.h"
 #include "text/GELabelAtlas.h"
 #include "text/GELabelBMFont.h"
 #include "text/GELabelTTF.h"

@@ -2,7 +2,7 @@
 // letterbox of a window that is not 800 x 480, and the host's option errors.
 #include "AppDelegate.h"
 
-#include "../../Classes/Hollin/GameTestData.h"
+#include "GameTestData.h"
 
 #include "ImageFixtures.h"
 #include "TestSupport.h"

@@ -5,18 +5,18 @@
 #include "scene/EndScene.h"
 
 #include "../../../engine/nodes/DirectorFixture.h"
-#include "../GameTestData.h"
-#include "../LevelTestData.h"
-#include "../RecordingGameScene.h"
-#include "Battlefield.h"
-#include "Game.h"
-#include "Hero.h"
+#include "GameTestData.h"
+#include "LevelTestData.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
-#include "Sound.h"
+#include "RecordingGameScene.h"
 #include "TMDDescribe.h"
 #include "actions/GETransition.h"
+#include "app/Game.h"
+#include "app/Sound.h"
+#include "battle/Battlefield.h"
 #include "nodes/GEScene.h"
+#include "units/Hero.h"
 
 #include <gtest/gtest.h>
 

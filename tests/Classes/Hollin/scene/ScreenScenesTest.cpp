@@ -9,13 +9,9 @@
 #include "scene/StartScene.h"
 
 #include "../../../engine/nodes/DirectorFixture.h"
-#include "../GameTestData.h"
 #include "AnalyticsService.h"
-#include "DataInterface.h"
-#include "Game.h"
-#include "GameLib.h"
+#include "GameTestData.h"
 #include "ImageFixtures.h"
-#include "LanguageText.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
@@ -23,6 +19,10 @@
 #include "TMDWriter.h"
 #include "UILabel.h"
 #include "actions/GETransition.h"
+#include "app/Game.h"
+#include "app/LanguageText.h"
+#include "data/GameLib.h"
+#include "online/DataInterface.h"
 #include "text/GELabelTTF.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,352 @@
+#include "app/Game.h"
+
+#include "Log.h"
+#include "Object.h"
+#include "ObjectCD.h"
+#include "ObjectMaker.h"
+#include "RequiredValues.h"
+#include "StringUtils.h"
+#include "TMDDescribe.h"
+#include "actions/GETransition.h"
+#include "app/GameSettings.h"
+#include "app/IGameScene.h"
+#include "app/LanguageText.h"
+#include "app/Sound.h"
+#include "app/SoundEventSystem.h"
+#include "app/SystemEvent.h"
+#include "buildings/BuildMgr.h"
+#include "data/Experience.h"
+#include "data/GameLib.h"
+#include "data/UnitUpgradeCost.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "online/DataInterface.h"
+#include "online/NetworkClients.h"
+#include "online/ShareManager.h"
+#include "platform/GEApplication.h"
+#include "render/GETextureCache.h"
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr const char* kConfigPath = "cfg/game.cfg";
+constexpr float kDesignWidth = 800.0f;
+constexpr float kDesignHeight = 480.0f;
+// The effect of an event shows above everything the screens build.
+constexpr int kEventEffectZOrder = 100000;
+
+Game* s_instance = nullptr;
+
+std::map<int, Game::SceneFactory>& sceneFactories() {
+    static std::map<int, Game::SceneFactory> factories;
+    return factories;
+}
+
+// The language "auto" stands for: Chinese on a Chinese device, English on every other.
+std::string deviceLanguage() {
+    ge::GEApplication* application = ge::GEApplication::sharedApplication();
+    return application && application->getCurrentLanguage() == ge::kLanguageChinese ? "Chinese" : "English";
+}
+
+} // namespace
+
+Game::Game() {
+    s_instance = this;
+}
+
+Game::~Game() {
+    delete m_scene;
+    m_scene = nullptr;
+    Sound::shutdown();
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+Game* Game::getInstance() {
+    return s_instance;
+}
+
+bool Game::isValidState(int state) {
+    return state == kStateStart || state == kStateMain || (state >= kStateBattle && state <= kStateCard);
+}
+
+bool Game::registerScene(int state, SceneFactory factory) {
+    if (!isValidState(state)) {
+        GK_LOG_ERROR(GK::stringFormat("Cannot register a scene for the invalid game state %d", state), "game.scene");
+        return false;
+    }
+    if (factory) {
+        sceneFactories()[state] = factory;
+    } else {
+        sceneFactories().erase(state);
+    }
+    return true;
+}
+
+// Start-up ------------------------------------------------------------------------------------
+
+bool Game::fail(const std::string& reason) {
+    m_initFailure = reason;
+    return false;
+}
+
+bool Game::onInit() {
+    m_initFailure.clear();
+    if (!initLanguage()) {
+        return false;
+    }
+    const bool chinese = LanguageText::getInstance()->getLanguage() == "Chinese";
+    const int analyticsKind = chinese ? 0 : 1;
+    DataInterface* analytics = DataInterface::createInstance(analyticsKind);
+    analytics->setLogEnabled(false);
+    analytics->start(DataInterface::getApplicationKey(analyticsKind), "AppStore");
+
+    if (!readConfiguration() || !loadTables()) {
+        return false;
+    }
+    prepareNetwork();
+
+    m_state = kStateStart;
+    ShareManager::getInstance()->init(chinese ? std::vector<int>{1} : std::vector<int>{10, 11});
+    m_scene = createGameScene(kStateStart);
+    return true;
+}
+
+bool Game::readConfiguration() {
+    OwnedCD root(GK::loadCDFile(kConfigPath, 0));
+    if (!root) {
+        return fail(GK::stringFormat("%s cannot be read", kConfigPath));
+    }
+    std::string failure;
+    if (!gameSettings().load(*root, failure)) {
+        return fail(failure);
+    }
+    // Prepared only; they connect when a screen needs them.
+    Network::initServiceClient(Network::getServiceClient());
+    LoginServer::getInstance()->init();
+    root.reset();
+
+    SoundEventSystem::getInstance()->registerReceiver("sound_event");
+    SystemEvent::getInstance()->registerReceiver("system");
+    return true;
+}
+
+bool Game::loadTables() {
+    static const char* const kExperience = "farmer/experience.cfg";
+    static const char* const kUpgradeCost = "build/build_uint_upgrade_cost.cfg";
+    static const char* const kLevelup = "build/levelup.build";
+    static const char* const kGameData = "cfg/game.data";
+    static const char* const kMapData = "cfg/map.data";
+    if (!GameLib::getInstance()->init(kGameData)) {
+        return fail(GK::stringFormat("the table %s cannot be loaded", kGameData));
+    }
+    if (!GameLib::getInstance()->initMap(kMapData)) {
+        return fail(GK::stringFormat("the table %s cannot be loaded", kMapData));
+    }
+    if (!Experience::getInstance()->init(kExperience)) {
+        return fail(GK::stringFormat("the table %s cannot be loaded", kExperience));
+    }
+    if (!UnitUpgradeCost::getInstance()->init(kUpgradeCost)) {
+        return fail(GK::stringFormat("the table %s cannot be loaded", kUpgradeCost));
+    }
+    if (!BuildMgr::getInstance()->loadcfg(kLevelup)) {
+        return fail(GK::stringFormat("the table %s cannot be loaded", kLevelup));
+    }
+    return true;
+}
+
+void Game::prepareNetwork() {
+    // A game without its live server still starts: the connection is only tried.
+    NetClient* client = Network::getGameClient();
+    if (Network::initGameClient(client) == 1) {
+        const GameSettings& settings = gameSettings();
+        Network::connectGame(client, GK::stringFormat("%s:%d", settings.server_address.c_str(), settings.server_port));
+    }
+}
+
+// Language ------------------------------------------------------------------------------------
+
+bool Game::initLanguage() {
+    OwnedCD root(GK::loadCDFile(kConfigPath, 0));
+    if (!root) {
+        return fail(GK::stringFormat("%s cannot be read", kConfigPath));
+    }
+    RequiredValues values(*root, "initLanguage");
+    std::string language;
+    std::string directory;
+    if (!values.get("language", language) || !values.get("language_path", directory)) {
+        return fail(values.describeFailure());
+    }
+    LanguageText::getInstance()->setDirectory(directory);
+    if (setLanguage(language, false)) {
+        return true;
+    }
+    GK_LOG_ERROR(GK::stringFormat("Language %s cannot be loaded, falling back to English", language.c_str()), "Game");
+    if (language != "English" && setLanguage("English", false)) {
+        return true;
+    }
+    return fail(GK::stringFormat("no language can be loaded from %s (asked for %s, then English)", directory.c_str(),
+                                 language.c_str()));
+}
+
+bool Game::setLanguage(const std::string& name, bool reload) {
+    LanguageText* texts = LanguageText::getInstance();
+    if (name == texts->getLanguage()) {
+        return true;
+    }
+    const std::string language = name == "auto" ? deviceLanguage() : name;
+    // Every description is read again, with the texts of the new language.
+    GK::TMD::clearCache(1);
+    GK::clearCDCache();
+    if (!texts->setLanguage(language)) {
+        GK_LOG_ERROR(GK::stringFormat("Can't load language %s", language.c_str()), "ERROR");
+        return false;
+    }
+    GK_LOG_INFO(GK::stringFormat("Set current language %s", language.c_str()), "Game");
+    if (reload) {
+        ge::GETextureCache::sharedTextureCache()->removeAllTextures();
+        changeState(kStateStart);
+    }
+    return true;
+}
+
+// Scenes --------------------------------------------------------------------------------------
+
+void Game::changeState(int state) {
+    if (state == m_state) {
+        return;
+    }
+    IGameScene* next = createGameScene(state);
+    if (!next) {
+        GK_LOG_ERROR(GK::stringFormat("Game state %d cannot be shown, staying in state %d", state, m_state),
+                     "game.scene");
+        return;
+    }
+    if (m_scene) {
+        replaceSceneWithTransition(next->getScene(), m_scene->getTransitionKind(), m_scene->getTransitionDuration());
+        m_scene->exit();
+        delete m_scene;
+    }
+    m_scene = next;
+    m_state = state;
+}
+
+IGameScene* Game::createGameScene(int state) {
+    if (!isValidState(state)) {
+        GK_LOG_ERROR("Invalid game state!", "game.scene");
+        return nullptr;
+    }
+    auto found = sceneFactories().find(state);
+    IGameScene* scene = found == sceneFactories().end() ? nullptr : found->second();
+    if (!scene) {
+        GK_LOG_ERROR(GK::stringFormat("No scene class for game state %d", state), "game.scene");
+        return nullptr;
+    }
+    if (!scene->init()) {
+        GK_LOG_ERROR("game scene create failed!", "game.scene");
+        delete scene;
+        return nullptr;
+    }
+    return scene;
+}
+
+ge::GEScene* Game::createTransition(int kind, float duration, ge::GEScene* scene) {
+    switch (kind) {
+    case 18:
+        return ge::GETransitionFade::create(duration, scene);
+    default:
+        if (kind >= 1 && kind <= 26) {
+            GK_LOG_WARNING(GK::stringFormat("Scene transition kind %d is not available, switching directly", kind),
+                           "game.scene");
+        }
+        return nullptr;
+    }
+}
+
+void Game::replaceSceneWithTransition(ge::GEScene* scene, int kind, float duration) {
+    if (!scene) {
+        return;
+    }
+    ge::GEScene* transition = createTransition(kind, duration, scene);
+    ge::GEDirector::sharedDirector()->replaceScene(transition ? transition : scene);
+}
+
+void Game::pushSceneWithTransition(ge::GEScene* scene, int kind, float duration) {
+    if (!scene) {
+        return;
+    }
+    ge::GEScene* transition = createTransition(kind, duration, scene);
+    ge::GEDirector::sharedDirector()->pushScene(transition ? transition : scene);
+}
+
+// Helpers -------------------------------------------------------------------------------------
+
+void Game::getDesignScale(float* scaleX, float* scaleY) {
+    static float s_scaleX = 0.0f;
+    static float s_scaleY = 0.0f;
+    if (s_scaleX <= 0.0f || s_scaleY <= 0.0f) {
+        const ge::GESize& size = ge::GEDirector::sharedDirector()->getWinSize();
+        // Before the view has a size there is nothing to scale by.
+        if (size.width <= 0.0f || size.height <= 0.0f) {
+            *scaleX = 1.0f;
+            *scaleY = 1.0f;
+            return;
+        }
+        s_scaleX = size.width / kDesignWidth;
+        s_scaleY = size.height / kDesignHeight;
+    }
+    *scaleX = s_scaleX;
+    *scaleY = s_scaleY;
+}
+
+ge::GEPoint Game::toGLPoint(const ge::GEPoint& point) {
+    return ge::GEPoint(point.x, kDesignHeight - point.y);
+}
+
+GK::Object* Game::findActionOwner(ge::GENode* node) {
+    auto* group = node ? dynamic_cast<GK::Object*>(node->getParent()) : nullptr;
+    if (!group || std::strcmp(group->getTypeName(), "ActionGroup") != 0) {
+        return nullptr;
+    }
+    return dynamic_cast<GK::Object*>(group->getParent());
+}
+
+ge::GENode* Game::findRootObject(ge::GENode* node) {
+    while (node && dynamic_cast<GK::Object*>(node->getParent())) {
+        node = node->getParent();
+    }
+    return node;
+}
+
+GK::Object* Game::addToRunningScene(const std::string& path) {
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (!running) {
+        return nullptr;
+    }
+    GK::Object* object = GK::createObjectFromFile(path.c_str(), 1);
+    if (!object) {
+        return nullptr;
+    }
+    object->applyAction();
+    object->collectTriggers();
+    running->addChild(object);
+    return object;
+}
+
+void Game::showEventEffect(const GK::EventData& event) {
+    const std::string effect = eventProperty(event, "effect");
+    if (effect.empty()) {
+        return;
+    }
+    if (GK::Object* object = addToRunningScene(effect)) {
+        object->getParent()->reorderChild(object, kEventEffectZOrder);
+    }
+}
+
+std::string eventProperty(const GK::EventData& event, const char* key) {
+    auto found = event.properties.find(key);
+    return found == event.properties.end() ? std::string() : found->second;
+}

@@ -1,0 +1,73 @@
+#include "app/IGameLayer.h"
+
+#include "app/Game.h"
+#include "base/GESet.h"
+#include "online/DataInterface.h"
+#include "online/NetworkClients.h"
+#include "platform/GETouch.h"
+
+bool IGameLayer::init() {
+    if (!ge::GELayer::init() || !onInit()) {
+        return false;
+    }
+    schedule(schedule_selector(IGameLayer::tick));
+    const char* page = getPageName();
+    DataInterface* analytics = page ? DataInterface::getInstance() : nullptr;
+    if (analytics) {
+        analytics->beginLogPageView(page);
+        m_pageViewBegun = true;
+    }
+    return true;
+}
+
+void IGameLayer::onExit() {
+    if (m_pageViewBegun) {
+        m_pageViewBegun = false;
+        if (DataInterface* analytics = DataInterface::getInstance()) {
+            analytics->endLogPageView(getPageName());
+        }
+    }
+    ge::GELayer::onExit();
+}
+
+void IGameLayer::tick(float dt) {
+    Network::updateGame(Network::getGameClient(), dt);
+    Network::updateService(Network::getServiceClient(), dt);
+    LoginServer::getInstance()->update(dt);
+    onUpdate(dt);
+}
+
+void IGameLayer::geTouchesBegan(ge::GESet* touches, ge::GEEvent* event) {
+    scaleTouches(touches);
+    onTouchesBegan(touches, event);
+}
+
+void IGameLayer::geTouchesMoved(ge::GESet* touches, ge::GEEvent* event) {
+    scaleTouches(touches);
+    onTouchesMoved(touches, event);
+}
+
+void IGameLayer::geTouchesEnded(ge::GESet* touches, ge::GEEvent* event) {
+    scaleTouches(touches);
+    onTouchesEnded(touches, event);
+}
+
+void IGameLayer::geTouchesCancelled(ge::GESet* touches, ge::GEEvent* event) {
+    scaleTouches(touches);
+    onTouchesCancelled(touches, event);
+}
+
+void IGameLayer::scaleTouches(ge::GESet* touches) {
+    if (!touches) {
+        return;
+    }
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    Game::getDesignScale(&scaleX, &scaleY);
+    for (ge::GEObject* object : *touches) {
+        if (auto* touch = dynamic_cast<ge::GETouch*>(object)) {
+            const ge::GEPoint location = touch->getLocationInView();
+            touch->setTouchInfo(touch->getID(), location.x / scaleX, location.y / scaleY);
+        }
+    }
+}

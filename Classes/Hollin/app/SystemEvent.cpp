@@ -1,0 +1,576 @@
+#include "app/SystemEvent.h"
+
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "StringUtils.h"
+#include "UILabel.h"
+#include "VideoRecorder.h"
+#include "app/Game.h"
+#include "app/Sound.h"
+#include "battle/Battlefield.h"
+#include "data/Achievement.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "hud/LayerMask.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "online/DataInterface.h"
+#include "online/ScreenShot.h"
+#include "scene/GameScene.h"
+#include "script/Gate.h"
+#include "script/PlotDialog.h"
+#include "script/Teach.h"
+#include "units/Farmer.h"
+#include "units/Hero.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kLanguageSelect = "ui/language_select.TMD";
+// Where the tutorial's touch mask sits in the running scene: above everything, found by its tag.
+constexpr int kLayerMaskTag = 8080;
+constexpr int kLayerMaskZ = 10000;
+
+SystemEvent::ExitFunction s_exit = std::exit;
+// Event 999 marks the end of the game, event 25 takes it; event 200 asks for a level.
+bool s_gameEnd = false;
+bool s_levelRequested = false;
+std::string s_requestedLevel;
+
+// The share screenshot's size.
+constexpr int kScreenshotWidth = 480;
+constexpr int kScreenshotHeight = 320;
+constexpr int kGameEndCounter = 15;
+// Set to every enemy unit by event 210: below any life, so each dies.
+constexpr int kKillLife = -1000;
+
+// The screen each screen event goes to; -1 for an id that is no screen event.
+int stateOfScreenEvent(int id) {
+    switch (id) {
+    case 1:  // SETID_GOTO_MAIN
+    case 21: // SETID_QUIT_BATTLE
+        return Game::kStateMain;
+    case 5: // SETID_GOTO_MAP
+        return Game::kStateMap;
+    case 6: // SETID_GOTO_HERO_PAY
+        return Game::kStateHeroPay;
+    case 9: // SETID_GOTO_LOADING
+        return Game::kStateLoading;
+    case 10: // SETID_GOTO_UPGRADE
+        return Game::kStateUpgrade;
+    case 11: // SETID_GOTO_GALLERY
+        return Game::kStateGallery;
+    case 12: // SETID_GOTO_SELECT_GALLERY
+        return Game::kStateSelectGallery;
+    case 13: // SETID_GOTO_GUARD_TOWER
+        return Game::kStateGuardTower;
+    case 14: // SETID_GOTO_STORE
+        return Game::kStateStore;
+    case 30: // SETID_GOTO_CREDITS
+        return Game::kStateCredits;
+    case 31: // SETID_GOTO_LOGIN
+        return Game::kStateLogin;
+    case 32: // SETID_GOTO_ACHIEVEMENT
+        return Game::kStateAchievement;
+    case 33: // SETID_GOTO_START
+        return Game::kStateStart;
+    case 201: // SETID_GOTO_CARD
+        return Game::kStateCard;
+    default:
+        return -1;
+    }
+}
+
+// Resumes the running battle, with its panel, when it is paused; true when it was.
+bool resumeBattle() {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr || !field->isPaused()) {
+        return false;
+    }
+    field->setPaused(false, true, true);
+    return true;
+}
+
+// The hero (45) or tower (46) reward: what it unlocks and where its state lives.
+struct UnlockReward {
+    const char* name;
+    const char* what;
+    const char* idKey;
+    int idCount;
+    uint8_t* states;
+};
+
+bool unlockReward(const GK::EventData& event, const UnlockReward& reward) {
+    Game::showEventEffect(event);
+    auto found = event.properties.find(reward.idKey);
+    if (found == event.properties.end()) {
+        GK_LOG_ERROR(GK::stringFormat("Game SystemEvent %s has invalid unlock %s attribute %s", reward.name,
+                                      reward.what, reward.idKey),
+                     "System.Debug");
+        return false;
+    }
+    const int id = GK::toInt(found->second);
+    // Compared unsigned, so negative ids are refused too.
+    if (static_cast<unsigned>(id) >= static_cast<unsigned>(reward.idCount)) {
+        GK_LOG_ERROR(GK::stringFormat("Game SystemEvent %s has invalid unlock %s id %d", reward.name, reward.what, id),
+                     "System.Debug");
+        return false;
+    }
+    const int type = GK::toInt(eventProperty(event, "unlock_type"));
+    PlayerInfo* player = PlayerInfo::getInstance();
+    if (type == 1) {
+        reward.states[id] = 1;
+    } else if (type == 0) {
+        // An owned hero or tower stays owned.
+        if (reward.states[id] != 1) {
+            reward.states[id] = 0;
+        }
+    } else {
+        GK_LOG_ERROR(GK::stringFormat("Game systemEvent %s has invalid reward type %d", reward.name, type),
+                     "System.Debug");
+        return false;
+    }
+    Achievement::checkAndNotify();
+    player->save();
+    return true;
+}
+
+// Event 52: the tutorial's free tower. The tower goes into the last guard-tower slot: taken out of
+// the slot it held (unless it is the only tower), or appended after the filled slots, replacing the
+// tower of the last slot when all five are filled. It becomes owned, and a running battle's cabinet
+// shows it.
+bool giveFreeTower(const GK::EventData& event) {
+    const std::string value = eventProperty(event, "free_tower_id");
+    if (value.empty()) {
+        GK_LOG_ERROR(GK::stringFormat("SETID_TEACH_GIVE_A_TOWER invalid param %s", "free_tower_id"),
+                     "Debug.SystemEvent");
+        return false;
+    }
+    const int id = GK::toInt(value);
+    // 0 is no tower, and the tower states end at 126.
+    if (!PlayerInfo::isTowerSlotFilled(id)) {
+        GK_LOG_ERROR(GK::stringFormat("SETID_TEACH_GIVE_A_TOWER invalid tower id %d", id), "Debug.SystemEvent");
+        return false;
+    }
+    PlayerInfo* player = PlayerInfo::getInstance();
+    int8_t* slots = player->towerSlots;
+    constexpr int kSlots = static_cast<int>(sizeof(player->towerSlots));
+    int held = -1;
+    int firstEmpty = -1;
+    int filled = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        if (PlayerInfo::isTowerSlotFilled(slots[i])) {
+            ++filled;
+            if (held < 0 && slots[i] == id) {
+                held = i;
+            }
+        } else if (firstEmpty < 0) {
+            firstEmpty = i;
+        }
+    }
+    const int gap = held >= 0 ? (filled >= 2 ? held : -1) : firstEmpty;
+    if (gap >= 0) {
+        std::memmove(slots + gap, slots + gap + 1, static_cast<size_t>(kSlots - 1 - gap));
+    }
+    if (held < 0 || gap >= 0) {
+        slots[kSlots - 1] = static_cast<int8_t>(id);
+    }
+    player->towerState[id] = 1;
+    player->save();
+    if (Battlefield* field = Battlefield::current()) {
+        field->loadCabinet();
+    }
+    return true;
+}
+
+void logAnalytics(const std::string& event, const std::string& label) {
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithLabel(event, label);
+    }
+}
+
+void killEnemies(Battlefield& field) {
+    // Collected first: a death may take objects off the field.
+    std::vector<LifeObj*> enemies;
+    for (GameObj* object : field.getObjects()) {
+        auto* farmer = dynamic_cast<Farmer*>(object);
+        if (farmer != nullptr && dynamic_cast<Hero*>(farmer) == nullptr && farmer->getCamp() == kCampEnemy) {
+            enemies.push_back(farmer);
+        }
+    }
+    for (LifeObj* enemy : enemies) {
+        if (field.hasObject(enemy)) {
+            enemy->setLife(kKillLife);
+        }
+    }
+}
+
+// The rows that act on the running battle.
+void battleEvent(Battlefield& field, int id) {
+    switch (id) {
+    case 24: // SETID_SHOW_STARS
+        field.showStars();
+        break;
+    case 26: // SETID_MISSION_COMPLETED
+    case 211:
+        field.missionCompleted();
+        break;
+    case 27: // SETID_MISSION_FAILED
+        field.missionFailed();
+        break;
+    case 70: // SETID_CALL_WAVE_NOW
+        field.callNextWave();
+        break;
+    case 101: // SETID_PAUSE_FOR_UI
+        // A plot dialog on screen keeps the battle as it is.
+        if (!PlotDialogText::hasLabel()) {
+            field.setPaused(true, true, true);
+            clearBuildSelection();
+        }
+        break;
+    case 113: // SETID_TELL_FRIEND
+        field.prepareVideoShare();
+        break;
+    case 114: // SETID_SHARE_VIDEO
+        field.showVideoShareView();
+        logAnalytics("ShareVideo", field.getLevelName());
+        break;
+    case 210: // SETID_KILL_ENEMIES
+        killEnemies(field);
+        break;
+    case 212:
+        field.emptyHandler();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool SystemEvent::takeRequestedLevel(std::string& level) {
+    if (!s_levelRequested) {
+        return false;
+    }
+    level = s_requestedLevel;
+    s_levelRequested = false;
+    return true;
+}
+
+bool SystemEvent::isLevelRequested() {
+    return s_levelRequested;
+}
+
+bool SystemEvent::isGameEndSet() {
+    return s_gameEnd;
+}
+
+void SystemEvent::setGameEnd(bool end) {
+    s_gameEnd = end;
+}
+
+SystemEvent* SystemEvent::getInstance() {
+    static SystemEvent instance;
+    return &instance;
+}
+
+void SystemEvent::setExitFunction(ExitFunction exitFunction) {
+    s_exit = exitFunction ? exitFunction : std::exit;
+}
+
+bool SystemEvent::changeState(int state) {
+    Game* game = Game::getInstance();
+    if (!game) {
+        GK_LOG_ERROR("System event without a running game", "SystemEvent.Debug");
+        return false;
+    }
+    game->changeState(state);
+    return true;
+}
+
+bool SystemEvent::selectSlot(int slot) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(slot);
+    if (!player->loadPlayerInfo()) {
+        // A new game, saved at once.
+        player->reset();
+    }
+    if (player->firstEntryDone) {
+        return changeState(Game::kStateMap);
+    }
+    const bool changed = changeState(Game::kStateLoading);
+    // Kept by the next save of the slot.
+    player->firstEntryDone = 1;
+    return changed;
+}
+
+bool SystemEvent::startGate() {
+    const std::string level = GameLib::getInstance()->getCurrentLevelFile();
+    if (level.empty()) {
+        GK_LOG_ERROR("SETID_START_GATE: the selection names no level; no battle", "SystemEvent.Debug");
+        return true;
+    }
+    NextLevelInfo::instance().levelPath = level;
+    return changeState(Game::kStateBattle);
+}
+
+void SystemEvent::showLayerMask(const GK::EventData& event) {
+    const std::string file = eventProperty(event, "filename");
+    if (!file.empty()) {
+        ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+        if (running == nullptr) {
+            GK_LOG_ERROR("Layer mask " + file + " without a running scene", "Debug.Game");
+        } else if (LayerMask* mask = LayerMask::create(file)) {
+            mask->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+            running->addChild(mask, kLayerMaskZ, kLayerMaskTag);
+        }
+    }
+    Battlefield* field = Battlefield::current();
+    const std::string pauseGame = eventProperty(event, "pause_game");
+    if (!pauseGame.empty() && field != nullptr) {
+        const std::string hideUi = eventProperty(event, "pause_hide_ui");
+        field->setPaused(GK::toBool(pauseGame), false, hideUi.empty() || GK::toBool(hideUi));
+    }
+    if (!eventProperty(event, "pause_gate").empty() && field != nullptr && field->getGate() != nullptr) {
+        field->getGate()->setStopped(true);
+    }
+    GK_LOG_INFO(GK::stringFormat("Show layer mask %s!", file.c_str()), "Debug.Game");
+}
+
+void SystemEvent::removeLayerMask() {
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    // A scene that has exited is being torn down (the director's purge), masks and all: a battlefield
+    // destroyed with it asks from inside that teardown.
+    if (running == nullptr || !running->isRunning()) {
+        return;
+    }
+    if (auto* mask = dynamic_cast<LayerMask*>(running->getChildByTag(kLayerMaskTag))) {
+        mask->removeFromParentAndCleanup(true);
+    }
+}
+
+bool SystemEvent::startTeach(int sender, const GK::EventData& event) {
+    int owner = -1;
+    GK::Object* action = GK::Object::getObjectById(sender);
+    if (action != nullptr && std::strcmp(action->getTypeName(), "Action") == 0) {
+        if (GK::Object* object = Game::findActionOwner(action)) {
+            owner = object->getObjectId();
+        }
+    }
+    const bool begun = Teach::getInstance()->beginTeach(owner, event.properties);
+    GK_LOG_INFO(GK::stringFormat("Start teach %s!", eventProperty(event, "teach_type").c_str()), "Debug.Game");
+    return begun;
+}
+
+bool SystemEvent::showRewardDialog(int sender, const GK::EventData& event) {
+    const std::string file = eventProperty(event, "dialog");
+    if (file.empty()) {
+        return true;
+    }
+    GK::Object* source = GK::Object::getObjectById(sender);
+    if (source == nullptr || Game::findRootObject(source) == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("Reward dialog %s without a sender", file.c_str()), "SystemEvent.Debug");
+        return false;
+    }
+    GK::Object* dialog = GK::createObjectFromFile(file.c_str(), 1);
+    if (dialog == nullptr) {
+        return false;
+    }
+    for (const char* key : {"name", "descript"}) {
+        if (auto* label = dynamic_cast<GK::UILabelTTF*>(dialog->findObjectByName(key, 1))) {
+            label->setText(eventProperty(event, key));
+        }
+    }
+    Battlefield* field = Battlefield::current();
+    auto* reward = dynamic_cast<GK::UILabelTTF*>(dialog->findObjectByName("reward", 1));
+    if (reward != nullptr && field != nullptr) {
+        reward->setText(GK::stringFormat("%d", field->getCompletionReward()));
+    }
+    dialog->applyAction();
+    dialog->collectTriggers();
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (running == nullptr) {
+        // Never shown: the autorelease pool takes it.
+        return false;
+    }
+    running->addChild(dialog);
+    return true;
+}
+
+bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
+    if (event.eventId == 5 || event.eventId == 21) { // SETID_GOTO_MAP, SETID_QUIT_BATTLE
+        resumeBattle();
+    }
+    const int state = stateOfScreenEvent(event.eventId);
+    if (state >= 0) {
+        return changeState(state);
+    }
+    switch (event.eventId) {
+    case 2: // SETID_START_GATE
+        return startGate();
+    case 20: // SETID_RESUME_BATTLE
+        resumeBattle();
+        return true;
+    case 22: // SETID_RESTART_GATE
+        if (resumeBattle()) {
+            Battlefield::current()->reloadLevel();
+        }
+        return true;
+    case 24:
+    case 26:
+    case 27:
+    case 70:
+    case 101:
+    case 113:
+    case 114:
+    case 210:
+    case 211:
+    case 212:
+        if (Battlefield* field = Battlefield::current()) {
+            battleEvent(*field, event.eventId);
+        }
+        return true;
+    case 25: // SETID_GATE_END
+        if (s_gameEnd) {
+            s_gameEnd = false;
+            Achievement::addCounter(kGameEndCounter, 1, 0);
+            return changeState(Game::kStateEnd);
+        }
+        return changeState(Game::kStateMap);
+    case 61: // SETID_SHOW_REWARD_DIALOG
+        return showRewardDialog(sender, event);
+    case 92: // SETID_TAKE_SCREENSHOT
+        ScreenShot::getInstance()->captureRunningScene(kScreenshotWidth, kScreenshotHeight);
+        return true;
+    case 115: // SETID_WATCH_VIDEO
+        VideoRecorder::getInstance()->openWatchView();
+        logAnalytics("WatchVideo", "WatchVideo");
+        return true;
+    case 200: // SETID_SELECT_LEVEL
+        s_requestedLevel = eventProperty(event, "level");
+        s_levelRequested = true;
+        return true;
+    case 999: // SETID_SET_GAME_END
+        s_gameEnd = true;
+        return true;
+    case 4: // SETID_EXIT_GAME
+        Sound::shutdown();
+        s_exit(0);
+        return true;
+    case 41: // SETID_SELECT_SLOT
+    case 42:
+    case 43:
+        return selectSlot(event.eventId - 40);
+    case 44: { // SETID_REWARD_CRYSTALS
+        Game::showEventEffect(event);
+        const int crystals = GK::toInt(eventProperty(event, "reward_crystals"));
+        if (crystals > 0) {
+            PlayerInfo* player = PlayerInfo::getInstance();
+            player->addCrystals(crystals);
+            player->save();
+            Achievement::checkAndNotify();
+        }
+        return true;
+    }
+    case 45: // SETID_REWARD_UNLOCK_HERO
+        return unlockReward(event, {"SETID_REWARD_UNLOCK_HERO", "hero", "reward_unlock_hero_id",
+                                    PlayerInfo::kHeroIdCount, PlayerInfo::getInstance()->heroState});
+    case 46: // SETID_REWARD_UNLOCK_TOWER
+        return unlockReward(event, {"SETID_REWARD_UNLOCK_TOWER", "tower", "reward_unlock_tower_id",
+                                    PlayerInfo::kTowerIdCount, PlayerInfo::getInstance()->towerState});
+    case 47: // SETID_OPEN_CONVERT
+    case 48:
+        if (Battlefield* field = Battlefield::current()) {
+            field->onCrystalsConvert(event.eventId - 47);
+        }
+        clearBuildSelection();
+        return true;
+    case 49: // SETID_CONVERT_TO_MONEY
+    case 50: // SETID_CONVERT_TO_REDSTONE
+        if (Battlefield* field = Battlefield::current()) {
+            field->convertCrystals(event.eventId == 49 ? Battlefield::kConvertMoney : Battlefield::kConvertRedStone);
+        }
+        return true;
+    case 51: // SETID_CLOSE_CONVERT
+        if (Battlefield* field = Battlefield::current()) {
+            field->onCrystalsConvert(-1);
+        }
+        return true;
+    case 300: // SETID_ADD_MONEY
+        if (Battlefield* field = Battlefield::current()) {
+            field->addMoney(GK::toInt(eventProperty(event, "money")));
+        }
+        return true;
+    case 301: // SETID_ADD_REDSTONE
+        if (Battlefield* field = Battlefield::current()) {
+            field->addRedStone(GK::toInt(eventProperty(event, "redstone")));
+        }
+        return true;
+    case 303: // SETID_ADD_BLOOD_DAMAGE
+        if (Battlefield* field = Battlefield::current()) {
+            const float life = field->getArenaLifeFactor() + GK::toFloat(eventProperty(event, "blood"));
+            const float damage = field->getArenaDamageFactor() + GK::toFloat(eventProperty(event, "damage"));
+            field->setArenaFactors(std::max(0.0f, life), std::max(0.0f, damage));
+            field->addMoney(GK::toInt(eventProperty(event, "money")));
+        }
+        return true;
+    case 52: // SETID_TEACH_GIVE_A_TOWER
+        return giveFreeTower(event);
+    case 53: { // SETID_SET_NEWS_FLAG
+        const std::string value = eventProperty(event, "ui_news_event");
+        if (value.empty()) {
+            return true;
+        }
+        const int bit = GK::toInt(value);
+        if (bit >= 0 && bit <= 5) {
+            PlayerInfo::getInstance()->setNewsFlag(1u << bit);
+        } else {
+            GK_LOG_ERROR(GK::stringFormat("systemevnet %d has invalid param %s", 53, "ui_news_event"),
+                         "SystemEvent.Debug");
+        }
+        return true;
+    }
+    case 80: // SETID_SHOW_LAYER_MASK
+        showLayerMask(event);
+        return true;
+    case 81: // SETID_REMOVE_LAYER_MASK
+        removeLayerMask();
+        return true;
+    case 82: // SETID_START_TEACH
+        return startTeach(sender, event);
+    case 100: // SETID_LOAD_PLOT
+        if (Battlefield* field = Battlefield::current()) {
+            if (Gate* gate = field->getGate()) {
+                gate->load(eventProperty(event, "gate_file"));
+            }
+        }
+        return true;
+    case 102: // SETID_ADD_COUNTER
+        Achievement::addCounter(8, GK::toInt(eventProperty(event, "count")), 0);
+        Achievement::checkAndNotify();
+        return true;
+    case 999998: // SETID_SHOW_LANGUAGE_SELECT
+        Game::addToRunningScene(kLanguageSelect);
+        return true;
+    case 999999: { // SETID_SET_LANGUAGE
+        Game* game = Game::getInstance();
+        if (!game) {
+            return false;
+        }
+        const std::string language = eventProperty(event, "language");
+        game->setLanguage(language.empty() ? "auto" : language, true);
+        return true;
+    }
+    case 23:
+    case 91:
+    case 93:
+    case 112:
+        return true;
+    default:
+        return false;
+    }
+}

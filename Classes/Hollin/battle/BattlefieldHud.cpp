@@ -1,0 +1,405 @@
+// The battle's heads-up display: the interface with its counters and wave bar, the hero panel, the
+// stronghold bar and the tower cabinet, built on the heads-up layer at every level load and refreshed
+// by the per-frame step (counters) and the half-second block (hero panel).
+#include "battle/Battlefield.h"
+
+#include "Expression.h"
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "Sprite.h"
+#include "StringUtils.h"
+#include "UILabel.h"
+#include "app/GameSettings.h"
+#include "app/LanguageText.h"
+#include "data/Achievement.h"
+#include "data/GameInfo.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "hud/CooldownButton.h"
+#include "nodes/GEProgressTimer.h"
+#include "nodes/GESprite.h"
+#include "script/Gate.h"
+#include "text/GELabelBMFont.h"
+#include "units/Hero.h"
+#include "weapons/Weapon.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr const char* kTag = "game.battlefield.hud";
+constexpr int kArenaScoreCounter = 16;
+// The label setters' slots in m_labelShown; a slot holding kNothingShown rewrites its label at once.
+enum LabelSlot { kMoneySlot, kRedStoneSlot, kCrystalsSlot, kArenaScoreSlot };
+constexpr int kNothingShown = INT_MIN;
+// The containers of the hero panel's number labels, in HeroLabel order.
+const char* const kHeroLabelContainers[Battlefield::kHeroLabelCount] = {"hero_level", "hero_hp",      "hero_attack",
+                                                                        "hero_cd",    "hero_defense", "hero_speed"};
+// Attack speed shown as blows per 25 seconds; a cooldown below this counts as this.
+constexpr float kAttackRateScale = 25.0f;
+constexpr float kShortestCooldown = 0.01f;
+
+GK::Object* findWidget(GK::Object* root, const char* name) {
+    return root != nullptr ? root->findObjectByName(name, 1) : nullptr;
+}
+
+void setShown(ge::GENode* node, bool visible) {
+    if (node != nullptr) {
+        node->setVisible(visible);
+    }
+}
+
+// A bar over the picture that fills from the left: midpoint (0, 0), change rate (1, 0).
+ge::GEProgressTimer* makeBar(const std::string& picture) {
+    ge::GESprite* sprite = GK::createCoreSprite(picture);
+    ge::GEProgressTimer* bar = sprite != nullptr ? ge::GEProgressTimer::create(sprite) : nullptr;
+    if (bar == nullptr) {
+        GK_LOG_ERROR("heads-up bar picture cannot be made: " + picture, kTag);
+        return nullptr;
+    }
+    bar->setType(ge::kGEProgressTimerTypeBar);
+    bar->setMidpoint(ge::GEPoint(0.0f, 0.0f));
+    bar->setBarChangeRate(ge::GEPoint(1.0f, 0.0f));
+    return bar;
+}
+
+// A number label of the font at (0, 0) with the anchor; null (logged) when the font does not load.
+ge::GELabelBMFont* makeNumberLabel(const char* font, const char* text, const ge::GEPoint& anchor) {
+    ge::GELabelBMFont* label = ge::GELabelBMFont::create(text, font);
+    if (label == nullptr) {
+        GK_LOG_ERROR(std::string("heads-up number font cannot be loaded: ") + font, kTag);
+        return nullptr;
+    }
+    label->setAnchorPoint(anchor);
+    label->setPosition(0.0f, 0.0f);
+    return label;
+}
+
+// The node added to the named container of `root`. Null when there is no node, or (logged) no such
+// container: a node that no parent holds must not be kept.
+template <class T> T* placeIn(GK::Object* root, const char* container, T* node) {
+    GK::Object* parent = findWidget(root, container);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (parent == nullptr) {
+        GK_LOG_ERROR(std::string("heads-up container missing: ") + container, kTag);
+        return nullptr;
+    }
+    parent->addChild(node);
+    return node;
+}
+
+void setLabelText(ge::GELabelBMFont* label, const std::string& text) {
+    if (label != nullptr) {
+        label->setString(text.c_str());
+    }
+}
+
+void setPercent(ge::GEProgressTimer* bar, float percent) {
+    if (bar != nullptr) {
+        bar->setPercentage(percent);
+    }
+}
+
+// The description object of a heads-up file with its actions started and its triggers collected;
+// null (logged) when it does not load.
+GK::Object* loadPanel(const char* file) {
+    GK::Object* panel = GK::createObjectFromFile(file, 1);
+    if (panel == nullptr) {
+        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + file, kTag);
+        return nullptr;
+    }
+    panel->applyAction();
+    panel->collectTriggers();
+    return panel;
+}
+
+} // namespace
+
+SkillButton* Battlefield::heroPortraitButton() {
+    Battlefield* field = current();
+    return field != nullptr ? field->m_hud.heroPortrait : nullptr;
+}
+
+void Battlefield::clearHud() {
+    m_trapButtons.clear();
+    if (m_hud.cabinetPanel != nullptr) {
+        m_hud.cabinetPanel->removeFromParentAndCleanup(true);
+    }
+    m_hud = HudWidgets{};
+}
+
+void Battlefield::loadBattleFieldUI() {
+    GK_LOG_INFO("...........................Load loadBattleFieldUI .........................", "A");
+    m_labelShown.fill(kNothingShown);
+    ge::GENode* hud = m_layers[kLayerHud];
+    GK::Object* ui = hud != nullptr ? GK::createObjectFromFile(kInterfaceFile, 1) : nullptr;
+    if (ui == nullptr) {
+        return;
+    }
+    hud->addChild(ui);
+    ui->applyAction();
+    m_hud.interface = ui;
+
+    m_hud.killAllButton = findWidget(ui, "btn_kill_all_enemy");
+    m_hud.winButton = findWidget(ui, "btn_win");
+    m_hud.failedButton = findWidget(ui, "btn_failed");
+    for (GK::Object* hidden : {m_hud.killAllButton, m_hud.winButton, m_hud.failedButton}) {
+        setShown(hidden, false);
+    }
+    const GameLib* lib = GameLib::getInstance();
+    if (auto* title = dynamic_cast<GK::UILabelTTF*>(findWidget(ui, "GateTitle"))) {
+        title->setText(GK::stringFormat("%d-%d", lib->currentGate + 1, lib->currentSubGate + 1));
+    }
+    GK::Object* skill = findWidget(ui, "skill");
+    m_hud.moneyButton = findWidget(ui, "money_button");
+    m_hud.redStoneButton = findWidget(ui, "redstone_button");
+    GK::Object* chinaShare = findWidget(ui, "china_share_button");
+    GK::Object* worldShare = findWidget(ui, "world_share_button");
+    setShown(chinaShare, false);
+    setShown(worldShare, false);
+    m_hud.shareButton = LanguageText::getInstance()->getLanguage() == "Chinese" ? chinaShare : worldShare;
+    setShown(m_hud.shareButton, lib->currentGate > 0);
+    m_hud.crystalsLabel = dynamic_cast<GK::UILabelBase*>(findWidget(ui, "crystals"));
+    if (m_hud.crystalsLabel != nullptr) {
+        m_hud.crystalsLabel->setText("0");
+        setCrystalsLabel(0);
+        crystalsCounter().setValue(PlayerInfo::getInstance()->getCrystals());
+        setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
+    }
+    m_hud.arenaScoreLabel = dynamic_cast<GK::UILabelBase*>(findWidget(ui, "score"));
+    if (m_hud.arenaScoreLabel != nullptr) {
+        m_hud.arenaScoreLabel->setText("0");
+        arenaScoreCounter().setValue(0);
+        setArenaScoreLabel(0);
+    }
+    m_hud.moneyConvertButton = findWidget(ui, "crystals_convertto_money");
+    m_hud.redStoneConvertButton = findWidget(ui, "crystals_convertto_redstone");
+    m_hud.screenshotButton = findWidget(ui, "btn_screenshot");
+    setShown(m_hud.screenshotButton, false);
+
+    createHeroSkillButtons(skill);
+    loadCabinet();
+
+    m_hud.moneyLabel = placeIn(ui, "money", makeNumberLabel(kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
+    setMoneyLabel(0);
+    m_hud.redStoneLabel = placeIn(ui, "red_stone", makeNumberLabel(kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
+    setRedStoneLabel(0);
+
+    ge::GEProgressTimer* waveBar = makeBar(kWaveBarPicture);
+    if (waveBar != nullptr) {
+        waveBar->setPosition(0.0f, 0.0f);
+        waveBar->setAnchorPoint(ge::GEPoint(0.0f, 1.0f));
+        waveBar->setPercentage(0.0f);
+    }
+    m_hud.waveBar = placeIn(ui, "enemy_count", waveBar);
+    setWaveProgress(0);
+
+    if (m_keys.settings.arenaModel) {
+        setShown(m_hud.waveBar, false);
+        setShown(findWidget(ui, "enemy_count"), false);
+        setShown(findWidget(ui, "enemy_group"), false);
+    } else {
+        setShown(findWidget(ui, "arena_group"), false);
+        setShown(m_hud.arenaScoreLabel, false);
+    }
+
+    loadHeroBar();
+    loadStrongholdBar();
+
+    addMoney(0);
+    m_redStone = std::max(m_redStone, 0);
+    refreshAffordability();
+    redStoneCounter().setTarget(m_redStone);
+    GK_LOG_INFO("...........................Load loadBattleFieldUI OK .........................", "A");
+}
+
+void Battlefield::loadHeroBar() {
+    const GameSettings& settings = gameSettings();
+    const HeroInfo* info = GameLib::getInstance()->findHero(PlayerInfo::getInstance()->selectedHero);
+    const std::string icon = info != nullptr ? info->avataIcon : std::string();
+    GK::defineExpressionConstant("HERO_ICON", icon);
+    GK::Object* panel = GK::createObjectFromFile(kHeroBarFile, 1);
+    if (panel == nullptr) {
+        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + kHeroBarFile, kTag);
+        return;
+    }
+    m_hud.heroBarPanel = panel;
+    m_hud.heroExpBar = placeIn(panel, "exp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_EXPERIENCE)));
+    m_hud.heroLifeBar = placeIn(panel, "hp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_LIFE)));
+    m_hud.heroPortrait =
+        placeIn(panel, "hero_icon_mask",
+                SkillButton::create(0.0f, settings.getImagePath(BATTLEFIELD_HERO_HEAD_CD), icon, icon));
+    if (auto* name = dynamic_cast<GK::UILabelTTF*>(findWidget(panel, "hero_name"))) {
+        if (m_keys.settings.arenaModel) {
+            name->setText(PlayerInfo::getArenaAccount());
+        } else if (info != nullptr) {
+            name->setText(info->heroName);
+        }
+    }
+    for (int i = 0; i < kHeroLabelCount; ++i) {
+        const bool level = i == kHeroLevel;
+        ge::GELabelBMFont* label = makeNumberLabel(level ? kNumberFont : kSmallNumberFont, level ? "1" : "0",
+                                                   ge::GEPoint(level ? 0.5f : 0.0f, 1.0f));
+        if (label != nullptr && level) {
+            label->setAlignment(ge::kGETextAlignmentCenter);
+        }
+        m_hud.heroLabels[i] = placeIn(panel, kHeroLabelContainers[i], label);
+    }
+    panel->applyAction();
+    panel->collectTriggers();
+    m_layers[kLayerHud]->addChild(panel);
+}
+
+void Battlefield::loadStrongholdBar() {
+    GK::Object* panel = GK::createObjectFromFile(kStrongholdBarFile, 1);
+    if (panel == nullptr) {
+        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + kStrongholdBarFile, kTag);
+        return;
+    }
+    m_hud.strongholdBarPanel = panel;
+    m_hud.strongholdBar =
+        placeIn(panel, "hp_bar", makeBar(gameSettings().getImagePath(BATTLEFIELD_STRONGHOLD_UI_LIFE)));
+    setStrongholdLifePercent(100.0f);
+    panel->applyAction();
+    panel->collectTriggers();
+    m_layers[kLayerHud]->addChild(panel);
+}
+
+bool Battlefield::loadCabinet() {
+    // The buttons go first: they are children of the old panel, which leaving its layer may free.
+    for (TrapButton* button : m_trapButtons) {
+        button->removeFromParentAndCleanup(true);
+    }
+    m_trapButtons.clear();
+    if (m_hud.cabinetPanel != nullptr) {
+        m_hud.cabinetPanel->removeFromParentAndCleanup(true);
+        m_hud.cabinetPanel = nullptr;
+    }
+    ge::GENode* hud = m_layers[kLayerHud];
+    GK::Object* panel = hud != nullptr ? loadPanel(kCabinetFile) : nullptr;
+    if (panel == nullptr) {
+        return true;
+    }
+    GK::Object* cabinet = findWidget(panel, "cabinet");
+    if (cabinet == nullptr) {
+        GK_LOG_ERROR(std::string("the tower cabinet has no \"cabinet\": ") + kCabinetFile, kTag);
+    }
+    const GameSettings& settings = gameSettings();
+    float x = settings.cabinet_icon_offset_x;
+    const float y = settings.cabinet_icon_offset_y;
+    const PlayerInfo* player = PlayerInfo::getInstance();
+    for (int slot = 0; slot < static_cast<int>(sizeof(player->towerSlots)) && cabinet != nullptr; ++slot) {
+        const int towerId = player->towerSlots[slot];
+        if (!PlayerInfo::isTowerSlotFilled(towerId)) {
+            continue;
+        }
+        const TrapInfo* tower = GameLib::getInstance()->findTrap(towerId);
+        if (tower == nullptr) {
+            GK_LOG_ERROR(
+                GK::stringFormat("guard-tower slot %d holds tower %d, which the tower table lacks", slot, towerId),
+                kTag);
+            continue;
+        }
+        TrapButton* button = TrapButton::create(tower->icon, tower->useCd, tower->redStoneCost);
+        if (button == nullptr) {
+            continue;
+        }
+        button->setPosition(x, y);
+        button->setTowerFile(tower->trap);
+        m_trapButtons.push_back(button);
+        cabinet->addChild(button, kTrapButtonZ);
+        if (tower->afterCd) {
+            button->startCooldown();
+        }
+        x += settings.cabinet_icon_width;
+    }
+    GK::defineExpressionConstant("CABINET_SW", static_cast<double>(x - settings.cabinet_icon_width));
+    m_hud.cabinetPanel = panel;
+    hud->addChild(panel);
+    return true;
+}
+
+void Battlefield::setMoneyLabel(int value) {
+    if (m_hud.moneyLabel != nullptr && value != m_labelShown[kMoneySlot]) {
+        setLabelText(m_hud.moneyLabel, GK::stringFormat("%d", value));
+        m_labelShown[kMoneySlot] = value;
+    }
+}
+
+void Battlefield::setRedStoneLabel(int value) {
+    if (m_hud.redStoneLabel != nullptr && value != m_labelShown[kRedStoneSlot]) {
+        setLabelText(m_hud.redStoneLabel, GK::stringFormat("%d", value));
+        m_labelShown[kRedStoneSlot] = value;
+    }
+}
+
+void Battlefield::setCrystalsLabel(int value) {
+    if (m_hud.crystalsLabel != nullptr && value != m_labelShown[kCrystalsSlot]) {
+        m_hud.crystalsLabel->setText(GK::stringFormat("%d", value));
+        m_labelShown[kCrystalsSlot] = value;
+    }
+}
+
+void Battlefield::setArenaScoreLabel(int value) {
+    if (m_hud.arenaScoreLabel != nullptr && value != m_labelShown[kArenaScoreSlot]) {
+        m_hud.arenaScoreLabel->setText(GK::stringFormat("%d", value));
+        m_labelShown[kArenaScoreSlot] = value;
+    }
+}
+
+void Battlefield::setWaveProgress(int started) {
+    const int total = m_gate ? m_gate->getWaveCount() : 0;
+    setPercent(m_hud.waveBar, total > 0 ? static_cast<float>(started) / static_cast<float>(total) * 100.0f : 0.0f);
+}
+
+void Battlefield::setStrongholdLifePercent(float percent) {
+    m_strongholdLifePercent = percent;
+    setPercent(m_hud.strongholdBar, percent);
+}
+
+void Battlefield::updateCounters(float dt) {
+    moneyCounter().step(dt);
+    setMoneyLabel(moneyCounter().getShown());
+    redStoneCounter().step(dt);
+    setRedStoneLabel(redStoneCounter().getShown());
+    setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
+    if (m_keys.settings.arenaModel) {
+        arenaScoreCounter().setTarget(static_cast<int>(Achievement::getCounter(kArenaScoreCounter) * 10.0));
+        arenaScoreCounter().step(dt);
+        setArenaScoreLabel(arenaScoreCounter().getShown());
+    }
+}
+
+void Battlefield::refreshHeroPanel() {
+    Hero* hero = getHero();
+    const auto& labels = m_hud.heroLabels;
+    if (hero == nullptr || hero->isDead()) {
+        setPercent(m_hud.heroLifeBar, 0.0f);
+        setLabelText(labels[kHeroHp], "-/-");
+        return;
+    }
+    const int life = hero->getLife();
+    const int lifeMax = hero->getLifeMax();
+    setPercent(m_hud.heroLifeBar, lifeMax > 0 ? static_cast<float>(life) / static_cast<float>(lifeMax) * 100.0f : 0.0f);
+    const int nextExp = hero->getNextLevelExp();
+    setPercent(m_hud.heroExpBar,
+               nextExp > 0 ? static_cast<float>(hero->getExp()) / static_cast<float>(nextExp) * 100.0f : 0.0f);
+    setLabelText(labels[kHeroLevel], GK::stringFormat("%d", hero->getLevel()));
+    setLabelText(labels[kHeroHp], GK::stringFormat("%d/%d", life, lifeMax));
+    if (const Weapon* weapon = hero->getWeaponSlot().getWeapon(0)) {
+        setLabelText(labels[kHeroAttack], GK::stringFormat("%d-%d", weapon->getDamageMin(), weapon->getDamageMax()));
+        const float cooldown = std::max(weapon->getAttackCooldown(), kShortestCooldown);
+        setLabelText(labels[kHeroCd], GK::stringFormat("%0.0f", kAttackRateScale / cooldown));
+    }
+    setLabelText(labels[kHeroDefense], GK::stringFormat("%0.0f", hero->getDefence()));
+    setLabelText(labels[kHeroSpeed], GK::stringFormat("%d", static_cast<int>(hero->getMoveSpeed() * 10.0f)));
+}
+
+void Battlefield::setShareButtonsVisible(bool visible) {
+    setShown(m_hud.screenshotButton, visible);
+    setShown(m_hud.shareButton, visible);
+}

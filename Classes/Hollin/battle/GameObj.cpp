@@ -1,0 +1,182 @@
+#include "battle/GameObj.h"
+
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "battle/Battlefield.h"
+#include "nodes/GENode.h"
+
+#include <algorithm>
+
+GameObjManager* GameObjManager::getInstance() {
+    static GameObjManager instance;
+    return &instance;
+}
+
+GameObj* GameObjManager::find(int id) const {
+    auto found = m_objects.find(id);
+    return found == m_objects.end() ? nullptr : found->second;
+}
+
+int GameObjManager::enter(GameObj* object) {
+    const int id = m_nextId++;
+    m_objects[id] = object;
+    return id;
+}
+
+void GameObjManager::leave(int id) {
+    m_objects.erase(id);
+}
+
+GameObj::GameObj() : m_id(GameObjManager::getInstance()->enter(this)) {}
+
+GameObj::~GameObj() {
+    GameObjManager::getInstance()->leave(m_id);
+}
+
+int GameObj::onMessage(const GameObjMessage*) {
+    return 0;
+}
+
+int GameObj::sendMessage(int targetId, int msgId, int p1, intptr_t p2) {
+    return sendMessageTo(targetId, m_id, msgId, p1, p2);
+}
+
+int GameObj::sendMessageTo(int targetId, int senderId, int msgId, int p1, intptr_t p2) {
+    GameObj* target = GameObjManager::getInstance()->find(targetId);
+    if (target == nullptr) {
+        return 0;
+    }
+    GameObjMessage message;
+    message.senderId = senderId;
+    message.msgId = msgId;
+    message.p1 = p1;
+    message.p2 = p2;
+    return target->onMessage(&message);
+}
+
+void GameObj::update(float) {}
+void GameObj::clearWaypoints() {}
+void GameObj::previewWaypoint(const std::vector<ge::GEPoint>&) {}
+void GameObj::addWaypoint(const std::vector<ge::GEPoint>&) {}
+float GameObj::getCenterOffsetX() {
+    return 0.0f;
+}
+float GameObj::getCenterOffsetY() {
+    return 0.0f;
+}
+
+LifeObj::LifeObj() {
+    setRemovalFadeTime(1.5f);
+}
+
+LifeObj::~LifeObj() = default;
+
+void LifeObj::showBarForDamage() {
+    if (m_barHidesWhenIdle) {
+        m_bloodBarShowTime = kBloodBarShowSeconds;
+        m_bloodBar.show();
+    }
+}
+
+int LifeObj::onMessage(const GameObjMessage* message) {
+    switch (message->msgId) {
+    case GOMSG_ATTACK: {
+        auto* target = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(message->p1));
+        if (target != nullptr && !target->isDead()) {
+            attack(target);
+        }
+        return 1;
+    }
+    case GOMSG_DAMAGE: {
+        // A dead attacker still counts; a sender that is not a life object hits without one.
+        auto* attacker = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(message->senderId));
+        showBarForDamage();
+        onHit(attacker, message->p1);
+        return 1;
+    }
+    case GOMSG_HEAL:
+        showBarForDamage();
+        // Widened so that a huge heal cannot overflow before the clamp.
+        setLife(static_cast<int>(std::min<long long>(static_cast<long long>(m_life) + message->p1, m_lifeMax)));
+        return 1;
+    case GOMSG_ENTER_FIELD:
+        if (!m_bornEffectShown) {
+            showBornEffect();
+            m_bornEffectShown = true;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void LifeObj::update(float dt) {
+    if (!m_barHidesWhenIdle) {
+        return;
+    }
+    if (m_bloodBarShowTime <= 0.0f) {
+        if (m_bloodBar.isVisible()) {
+            m_bloodBar.hide();
+        }
+    } else {
+        m_bloodBarShowTime -= dt;
+    }
+}
+
+void LifeObj::onHit(LifeObj*, int) {}
+void LifeObj::attack(LifeObj*) {}
+void LifeObj::onDead() {}
+void LifeObj::reservedHook(int) {}
+
+void LifeObj::showBornEffect() {
+    ge::GENode* view = getNode();
+    if (m_bornEffect.empty() || view == nullptr) {
+        return;
+    }
+    if (GK::Object* effect = GK::createObjectFromFile(m_bornEffect.c_str(), 1)) {
+        effect->applyAction();
+        view->addChild(effect);
+    }
+}
+
+void LifeObj::applyVisible(bool visible) {
+    if (ge::GENode* view = getNode()) {
+        view->setVisible(visible);
+    }
+}
+
+void LifeObj::setLife(int life) {
+    life = std::max(0, std::min(life, m_lifeMax));
+    if (m_dead) {
+        return;
+    }
+    m_life = life;
+    m_bloodBar.setValue(life);
+    if (life == 0) {
+        m_dead = true;
+        onDead();
+    }
+}
+
+void LifeObj::setLifeMax(int lifeMax) {
+    m_lifeMax = std::max(lifeMax, 0);
+    m_bloodBar.setMax(m_lifeMax);
+}
+
+void LifeObj::setCamp(int camp) {
+    if (camp == m_camp) {
+        return;
+    }
+    m_camp = camp;
+    if (Battlefield* field = Battlefield::current()) {
+        field->refileCamp(this);
+    }
+}
+
+void LifeObj::setVisible(bool visible) {
+    if (visible == m_visible) {
+        return;
+    }
+    m_visible = visible;
+    applyVisible(visible);
+}

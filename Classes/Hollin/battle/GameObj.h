@@ -1,0 +1,238 @@
+#pragma once
+// The game-object tree of the battlefield: GameObj (id, kind, grid cell, removal fade, waypoints,
+// messages), LifeObj (camp, life, blood bar, born effect), RoleObj (units) and BuildObj (buildings),
+// and GameObjManager, the process-wide registry that maps ids to live objects. Objects keep ids of one
+// another, never pointers; the battlefield owns the objects on the field, the registry owns none.
+
+#include "battle/BloodBar.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/GEGeometry.h"
+
+namespace ge {
+class GENode;
+} // namespace ge
+
+class FarmerAIDelegate;
+class GameObj;
+
+// Message ids (see GameObj::sendMessage).
+enum GameObjMessageId {
+    GOMSG_ATTACK = 1,
+    GOMSG_DAMAGE = 2,
+    GOMSG_HEAL = 3,
+    GOMSG_GO_RALLY = 4,
+    GOMSG_MARCH_RALLY = 5,
+    GOMSG_ENTER_FIELD = 6,
+    GOMSG_KILL_EFFECT = 7,
+    GOMSG_ADD_EXP = 8,
+    GOMSG_HOME_LOST = 9,
+    GOMSG_HOME_UPGRADED = 10,
+    GOMSG_UNIT_DIED = 11,
+    GOMSG_SHOW_BASE = 12,
+    GOMSG_UPGRADE_START = 13,
+    GOMSG_UPGRADE_DONE = 14,
+    GOMSG_UPGRADE_CANCEL = 15,
+    GOMSG_REPAIR_START = 16,
+    GOMSG_REPAIR_DONE = 17,
+    GOMSG_REPAIR_CANCEL = 18,
+    GOMSG_REPAIR_TICK = 19,
+    GOMSG_POPULATION_START = 20,
+    GOMSG_POPULATION_DONE = 21,
+    GOMSG_POPULATION_CANCEL = 22,
+    GOMSG_BUILD_START = 23,
+    GOMSG_BUILD_DONE = 24,
+};
+
+// Object kinds and camps.
+enum GameObjKind { kKindUnit = 0, kKindStronghold = 1, kKindBuilding = 2, kKindTower = 3 };
+enum GameObjCamp { kCampPlayer = 0, kCampEnemy = 1, kCampNeutral = 2 };
+
+// One message, valid only during the call that delivers it. p2 carries the address of a value the
+// sender keeps alive during the call, or 0.
+struct GameObjMessage {
+    int senderId = -1;
+    int msgId = 0;
+    int p1 = 0;
+    intptr_t p2 = 0;
+};
+
+// The id registry. Ids rise from 0 and are never reused while the program runs.
+class GameObjManager {
+public:
+    static GameObjManager* getInstance();
+
+    // The live object with that id, or null.
+    GameObj* find(int id) const;
+    size_t size() const { return m_objects.size(); }
+    int peekNextId() const { return m_nextId; }
+
+private:
+    friend class GameObj;
+    GameObjManager() = default;
+    int enter(GameObj* object);
+    void leave(int id);
+
+    int m_nextId = 0;
+    std::unordered_map<int, GameObj*> m_objects;
+};
+
+class GameObj {
+public:
+    // Takes the next id from the registry and enters this object under it.
+    GameObj();
+    // Takes the id out of the registry: later messages to it yield 0.
+    virtual ~GameObj();
+    GameObj(const GameObj&) = delete;
+    GameObj& operator=(const GameObj&) = delete;
+
+    virtual void setPosition(float x, float y) = 0;
+    virtual float getPositionX() = 0;
+    virtual float getPositionY() = 0;
+    // The view node (owned by its layer once added), or null.
+    virtual ge::GENode* getNode() = 0;
+    // Forgets the view node without releasing it.
+    virtual void detachNode() = 0;
+    // 1 when handled, 0 otherwise.
+    virtual int onMessage(const GameObjMessage* message);
+    // sendMessageTo with this object's id as the sender.
+    virtual int sendMessage(int targetId, int msgId, int p1, intptr_t p2);
+    virtual void update(float dt);
+    virtual void clearWaypoints();
+    virtual void previewWaypoint(const std::vector<ge::GEPoint>& points);
+    virtual void addWaypoint(const std::vector<ge::GEPoint>& points);
+    virtual float getCenterOffsetX();
+    virtual float getCenterOffsetY();
+
+    // Delivers the message to the target at once and returns its result; 0 when no object has that id.
+    static int sendMessageTo(int targetId, int senderId, int msgId, int p1, intptr_t p2);
+
+    int getId() const { return m_id; }
+    int getKind() const { return m_kind; }
+    void setKind(int kind) { m_kind = kind; }
+    // Written by the battlefield only: the grid cell holding the id, -1 for none.
+    int getGridCell() const { return m_gridCell; }
+    void setGridCell(int cell) { m_gridCell = cell; }
+    // Seconds the view fades when the object leaves the field at the end of a frame; 0 drops it at once.
+    float getRemovalFadeTime() const { return m_removalFadeTime; }
+    void setRemovalFadeTime(float seconds) { m_removalFadeTime = seconds; }
+
+protected:
+    std::vector<ge::GEPoint> m_waypoints;
+    std::vector<ge::GEPoint> m_previewWaypoints;
+
+private:
+    int m_id;
+    int m_kind = -1;
+    int m_gridCell = -1;
+    float m_removalFadeTime = 0.0f;
+};
+
+class LifeObj : public GameObj {
+public:
+    LifeObj();
+    ~LifeObj() override;
+
+    // Messages 1 (attack), 2 (damage), 3 (heal) and 6 (entered the field); subclasses call it first.
+    int onMessage(const GameObjMessage* message) override;
+    // Counts the blood bar's idle time down and hides an idle bar; subclasses call it first.
+    void update(float dt) override;
+
+    virtual float getBeAttackedOffsetX() = 0;
+    virtual float getBeAttackedOffsetY() = 0;
+    virtual float getWeaponOffsetX() = 0;
+    virtual float getWeaponOffsetY() = 0;
+    virtual float getHeadShootOffsetX() = 0;
+    virtual float getHeadShootOffsetY() = 0;
+    virtual float getBeAttackedRadius() = 0;
+    virtual void onHit(LifeObj* attacker, int damage);
+    virtual void attack(LifeObj* target);
+    virtual void onDead();
+    // Plays the born effect on the view node, once the path and the view exist.
+    virtual void showBornEffect();
+    virtual void reservedHook(int value);
+    // Sets the view node's visibility.
+    virtual void applyVisible(bool visible);
+
+    // Clamped to 0 .. maximum; ignored once dead; reaching 0 marks the object dead and calls onDead.
+    void setLife(int life);
+    // max(v, 0); the life itself is left for the caller to set.
+    void setLifeMax(int lifeMax);
+    void setVisible(bool visible);
+
+    int getCamp() const { return m_camp; }
+    // On the field, the battlefield files the object under its new camp.
+    void setCamp(int camp);
+    bool isDead() const { return m_dead; }
+    void markDead() { m_dead = true; }
+    int getLife() const { return m_life; }
+    int getLifeMax() const { return m_lifeMax; }
+    float getDefence() const { return m_defence; }
+    void setDefence(float defence) { m_defence = defence; }
+    float getRadius() const { return m_radius; }
+    void setRadius(float radius) { m_radius = radius; }
+    float getLootFactor() const { return m_lootFactor; }
+    float getRedStoneLootFactor() const { return m_redStoneLootFactor; }
+    BloodBar& getBloodBar() { return m_bloodBar; }
+    const std::string& getTypeName() const { return m_typeName; }
+    void setTypeName(const std::string& name) { m_typeName = name; }
+    const std::string& getDescriptionPath() const { return m_descriptionPath; }
+    void setDescriptionPath(const std::string& path) { m_descriptionPath = path; }
+    const std::string& getBornEffect() const { return m_bornEffect; }
+    void setBornEffect(const std::string& path) { m_bornEffect = path; }
+    bool isBornEffectShown() const { return m_bornEffectShown; }
+    bool isUntargetable() const { return m_untargetable; }
+    void setUntargetable(bool untargetable) { m_untargetable = untargetable; }
+    bool isVisible() const { return m_visible; }
+    float getBloodBarShowTime() const { return m_bloodBarShowTime; }
+    bool barHidesWhenIdle() const { return m_barHidesWhenIdle; }
+    void setBarHidesWhenIdle(bool hides) { m_barHidesWhenIdle = hides; }
+
+    static constexpr float kBloodBarShowSeconds = 3.0f;
+
+protected:
+    int m_camp = kCampPlayer;
+    bool m_dead = false;
+    int m_life = 100;
+    int m_lifeMax = 100;
+    float m_defence = 1.0f;
+    float m_radius = 0.0f;
+    float m_lootFactor = 1.0f;
+    float m_redStoneLootFactor = 1.0f;
+    BloodBar m_bloodBar;
+    std::string m_typeName;
+    std::string m_descriptionPath;
+    bool m_bornEffectShown = false;
+    std::string m_bornEffect;
+    bool m_untargetable = false;
+    bool m_visible = true;
+    float m_bloodBarShowTime = kBloodBarShowSeconds;
+    bool m_barHidesWhenIdle = true;
+
+private:
+    void showBarForDamage();
+};
+
+// Units: kind 0.
+class RoleObj : public LifeObj {
+public:
+    RoleObj() { setKind(kKindUnit); }
+    virtual FarmerAIDelegate* getAIDelegate() = 0;
+};
+
+// Buildings: kind 2 (the stronghold sets 1); every offset and the hit radius answer 0.
+class BuildObj : public LifeObj {
+public:
+    BuildObj() { setKind(kKindBuilding); }
+    float getBeAttackedOffsetX() override { return 0.0f; }
+    float getBeAttackedOffsetY() override { return 0.0f; }
+    float getWeaponOffsetX() override { return 0.0f; }
+    float getWeaponOffsetY() override { return 0.0f; }
+    float getHeadShootOffsetX() override { return 0.0f; }
+    float getHeadShootOffsetY() override { return 0.0f; }
+    float getBeAttackedRadius() override { return 0.0f; }
+};

@@ -1,0 +1,75 @@
+#include "battle/GlobalEffect.h"
+
+#include "battle/Battlefield.h"
+
+#include <cstdlib>
+#include <list>
+#include <memory>
+
+namespace {
+
+std::list<std::unique_ptr<GlobalEffect>>& effectList() {
+    static std::list<std::unique_ptr<GlobalEffect>> effects;
+    return effects;
+}
+
+void recentreBattlefield() {
+    if (Battlefield* field = Battlefield::current()) {
+        field->setPosition(0.0f, 0.0f);
+    }
+}
+
+} // namespace
+
+void GlobalEffect::add(GlobalEffect* effect) {
+    if (effect != nullptr) {
+        effectList().emplace_back(effect);
+    }
+}
+
+void GlobalEffect::updateAll(float dt) {
+    auto& effects = effectList();
+    for (auto it = effects.begin(); it != effects.end();) {
+        if ((*it)->update(dt)) {
+            it = effects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlobalEffect::clearAll() {
+    // Moved out first: a destructor that reaches the list finds it empty.
+    auto effects = std::move(effectList());
+    effectList().clear();
+    effects.clear();
+}
+
+int GlobalEffect::count() {
+    return static_cast<int>(effectList().size());
+}
+
+QuakeEffect::~QuakeEffect() {
+    recentreBattlefield();
+}
+
+void QuakeEffect::init(float duration, float level) {
+    m_remaining = duration;
+    m_level = level;
+}
+
+bool QuakeEffect::update(float dt) {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return true;
+    }
+    m_remaining -= dt;
+    if (m_remaining <= 0.0f) {
+        field->setPosition(0.0f, 0.0f);
+        return true;
+    }
+    const float a = static_cast<float>(std::rand() % 201 - 100) * 0.01f;
+    const float b = static_cast<float>(std::rand() % 201 - 100) * 0.01f;
+    field->setPosition(m_level * a, b * m_level);
+    return false;
+}

@@ -1,0 +1,676 @@
+#include "buildings/Build.h"
+
+#include "Log.h"
+#include "Object.h"
+#include "ObjectCD.h"
+#include "ObjectMaker.h"
+#include "RequiredValues.h"
+#include "StringUtils.h"
+#include "app/GameSettings.h"
+#include "battle/Battlefield.h"
+#include "battle/MarchPath.h"
+#include "buildings/BuildBase.h"
+#include "buildings/BuildClock.h"
+#include "buildings/BuildMgr.h"
+#include "data/Achievement.h"
+#include "data/Restrain.h"
+#include "script/Teach.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr float kStrongholdSpread = 1.1f;
+constexpr float kBrokenLimits[3] = {0.6f, 0.3f, 0.15f};
+
+bool isProduceType(const std::string& type) {
+    return type == "build_warrior" || type == "build_arrow" || type == "build_magic" || type == "build_priest";
+}
+
+// The blood bar picture of a building type; null for a type that is none of the six.
+const char* barPictureOf(const std::string& type) {
+    if (type == "build_gold") {
+        return Build::kGoldBar;
+    }
+    if (type == "build_stronghold") {
+        return Build::kStrongholdBar;
+    }
+    return isProduceType(type) ? Build::kProduceBar : nullptr;
+}
+
+void readOptional(const GK::ObjectCD& cd, const char* key, float& out) {
+    cd.getFloat(key, &out);
+}
+
+void readOptional(const GK::ObjectCD& cd, const char* key, int& out) {
+    cd.getInt(key, &out);
+}
+
+void showAndAct(GK::Object* object) {
+    object->setVisible(true);
+    object->applyAction();
+}
+
+} // namespace
+
+template <class Clock> void Build::dropClock(Clock*& slot) {
+    Clock* clock = slot;
+    slot = nullptr;
+    if (clock != nullptr) {
+        clock->removeFromParentAndCleanup(true);
+        clock->release();
+    }
+}
+
+Build::Build() {
+    // A building's bar stays shown.
+    m_barHidesWhenIdle = false;
+}
+
+Build::~Build() {
+    dropClock(m_upgradeClock);
+    dropClock(m_repairClock);
+    dropClock(m_populationClock);
+    BuildMgr::getInstance()->removeBuild(this);
+    ge::releaseSlot(m_display);
+}
+
+// Description -----------------------------------------------------------------------------------------
+
+bool Build::readValues(const std::string& path) {
+    GK::ObjectCD* cd = GK::loadCDFile(path.c_str(), 1);
+    if (cd == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("Load build %s failed!", path.c_str()), "object.maker");
+        return false;
+    }
+    // After the first missing key every later read does nothing; ok() tells.
+    RequiredValues values(*cd, "init");
+    values.get("buildtype", m_buildType);
+    values.get("producetype", m_unitCamp);
+    readOptional(*cd, "default_produce_cnt", m_defaultPopulation);
+    values.get("producemax", m_maxPopulation);
+    values.get("lifemax", m_lifeMax);
+    values.get("level", m_level);
+    values.get("producespeed", m_produceInterval);
+    values.get("farmertype", m_unitFile);
+    values.get("arcMenuFile", m_menuFile);
+    if (!values.ok()) {
+        return false;
+    }
+    readOptional(*cd, "updgrade_population_cd", m_populationUpgradeTime);
+    readOptional(*cd, "upgrade_cd", m_upgradeTime);
+    readOptional(*cd, "repair_cd", m_repairTime);
+    readOptional(*cd, "repair_hp_duration", m_repairTickInterval);
+    readOptional(*cd, "blood_bar_y", m_bloodBarHeight);
+    readOptional(*cd, "factory_money_second", m_goldInterval);
+    readOptional(*cd, "factory_money", m_goldAmount);
+    readOptional(*cd, "factory_red_stone_second", m_redStoneInterval);
+    readOptional(*cd, "factory_red_stone", m_redStoneAmount);
+    std::string vision;
+    if (cd->getString("enmity_vision", vision) && !m_enmityVision.loadFromImage(vision)) {
+        return false;
+    }
+    readOptional(*cd, "be_attacked_off_x", m_beAttackedOffsetX);
+    readOptional(*cd, "be_attacked_off_y", m_beAttackedOffsetY);
+    readOptional(*cd, "head_shoot_off_x", m_headShootOffsetX);
+    readOptional(*cd, "head_shoot_off_y", m_headShootOffsetY);
+    m_radius = 40.0f;
+    readOptional(*cd, "radius", m_radius);
+    const int lifeMax = m_lifeMax;
+    setLifeMax(lifeMax);
+    setLife(lifeMax);
+    std::string display;
+    if (!values.get("displayfile", display)) {
+        return false;
+    }
+    std::string resolved;
+    GK::ObjectCD::resolvePath(resolved, cd, display);
+    return loadDisplay(resolved);
+}
+
+bool Build::loadDisplay(const std::string& path) {
+    GK::Object* display = path.empty() ? nullptr : GK::createObjectFromFile(path.c_str(), 1);
+    if (display == nullptr) {
+        return false;
+    }
+    ge::retainInto(m_display, display);
+    m_display->applyAction();
+    m_display->collectTriggers();
+    m_door = m_display->findObjectByName("door", 1);
+    m_doorObjectId = -1;
+    if (m_door != nullptr) {
+        m_door->collectTriggers();
+        m_doorObjectId = m_door->getObjectId();
+    }
+    const char* brokenNames[3] = {"broken_1", "broken_2", "broken_3"};
+    for (int i = 0; i < 3; ++i) {
+        m_broken[i] = m_display->findObjectByName(brokenNames[i], 1);
+    }
+    m_baseSmoke = m_display->findObjectByName("smoke_b", 1);
+    m_waveSmoke = m_display->findObjectByName("smoke_wave", 1);
+    m_explodeSmoke = m_display->findObjectByName("smoke_explode", 1);
+    for (int i = 0; i < 3; ++i) {
+        if (m_broken[i] == nullptr) {
+            GK_LOG_ERROR(GK::stringFormat("Load broken[%d] failed!", i), "game.farmer");
+            return false;
+        }
+    }
+    if (m_waveSmoke == nullptr) {
+        GK_LOG_ERROR("Load WaveSmoke failed!", "game.farmer");
+        return false;
+    }
+    if (m_explodeSmoke == nullptr) {
+        GK_LOG_ERROR("Load ExplodeSmoke failed!", "game.farmer");
+        return false;
+    }
+    return true;
+}
+
+bool Build::init(const std::string& path) {
+    if (!readValues(path)) {
+        return false;
+    }
+    m_damageState = kUndamaged;
+    const char* bar = barPictureOf(m_buildType);
+    if (bar == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("invalid blood type %s", m_buildType.c_str()), "Debug.build");
+        return false;
+    }
+    if (!m_bloodBar.init(bar, m_lifeMax, m_life)) {
+        GK_LOG_ERROR(GK::stringFormat("Load blood bar failed! %s", bar), "game.farmer");
+        return false;
+    }
+    // The radial menu is opened by the battle layer from the kept path.
+    if (!m_marchPath) {
+        m_marchPath = std::make_unique<MarchPath>();
+        m_marchPath->init();
+    }
+    std::string fileName;
+    GK::splitPath(path, &fileName, nullptr);
+    m_typeName = fileName;
+    m_descriptionPath = path;
+    m_barHidesWhenIdle = false;
+    return true;
+}
+
+// View ------------------------------------------------------------------------------------------------
+
+void Build::setPosition(float x, float y) {
+    if (m_display != nullptr) {
+        m_display->setPosition(x, y);
+    }
+    m_bloodBar.setPosition(x, y + m_bloodBarHeight);
+}
+
+float Build::getPositionX() {
+    return m_display != nullptr ? m_display->getPositionX() : 0.0f;
+}
+
+float Build::getPositionY() {
+    return m_display != nullptr ? m_display->getPositionY() : 0.0f;
+}
+
+ge::GENode* Build::getNode() {
+    return m_display;
+}
+
+void Build::detachNode() {
+    ge::releaseSlot(m_display);
+}
+
+float Build::getCenterOffsetX() {
+    return m_display != nullptr ? (0.5f - m_display->getAnchorPoint().x) * 2.0f * m_radius : 0.0f;
+}
+
+float Build::getCenterOffsetY() {
+    return m_display != nullptr ? (0.5f - m_display->getAnchorPoint().y) * 2.0f * m_radius : 0.0f;
+}
+
+// Production and income -------------------------------------------------------------------------------
+
+bool Build::isProduceBuild() const {
+    return isProduceType(m_buildType);
+}
+
+bool Build::isGoldBuild() const {
+    return m_buildType == "build_gold";
+}
+
+void Build::startInterval() {
+    m_producing = true;
+    m_produceStart = m_clock;
+    m_bloodBar.showBuildProgress();
+}
+
+void Build::refreshPips() {
+    m_bloodBar.setFarmerCount(static_cast<int>(m_producedUnits.size()));
+}
+
+void Build::setPopulation(int n) {
+    m_population = std::min(m_maxPopulation, n);
+    if (isProduceBuild()) {
+        if (!m_producing) {
+            startInterval();
+        }
+        m_bloodBar.setFarmerMax(m_population);
+    }
+}
+
+void Build::setProduceLevel(int level) {
+    m_produceLevel = level;
+    m_bloodBar.setGroupId(level);
+}
+
+void Build::addProducedUnit(int id) {
+    m_producedUnits.push_back(id);
+    refreshPips();
+}
+
+void Build::setProducedUnits(const std::vector<int>& ids) {
+    m_producedUnits = ids;
+    refreshPips();
+}
+
+void Build::produceUnit() {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return;
+    }
+    const float x = m_putX + float(std::rand() % 30 - 15);
+    const float y = m_putY + float(std::rand() % 30 - 15);
+    const int unitId = field->spawnUnit(m_unitFile, m_unitCamp, x, y, getId(), m_produceLevel);
+    if (unitId == -1) {
+        // Nothing was made: the place stays free for the next interval.
+        return;
+    }
+    m_producedUnits.push_back(unitId);
+    refreshPips();
+    sendMessage(unitId, GOMSG_GO_RALLY, 0, 0);
+    if (m_doorObjectId != -1) {
+        if (m_door != nullptr) {
+            m_door->setPosition(0.0f, 0.0f);
+        }
+        GK::Object::callTrigger(m_doorObjectId, "open_door");
+    }
+    refreshPips();
+}
+
+void Build::update(float dt) {
+    LifeObj::update(dt);
+    m_clock += dt;
+    const int count = static_cast<int>(m_producedUnits.size());
+    if (m_clock - m_produceStart >= m_produceInterval && count < m_population) {
+        produceUnit();
+        if (static_cast<int>(m_producedUnits.size()) < m_population) {
+            startInterval();
+        } else {
+            m_producing = false;
+            m_bloodBar.setBuildProgress(1.0f);
+        }
+    }
+    if (m_producing) {
+        m_bloodBar.setBuildProgress(m_produceInterval > 0.0f ? (m_clock - m_produceStart) / m_produceInterval : 1.0f);
+    }
+    payIncome();
+}
+
+void Build::payIncome() {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return;
+    }
+    const LevelSettings& level = field->getSettings();
+    if (m_goldAmount >= 1 && m_clock - m_lastGoldTime >= m_goldInterval * level.getGoldSpeedFactory) {
+        m_lastGoldTime = m_clock;
+        const int amount = static_cast<int>(float(m_goldAmount) * level.getGoldCountFactory);
+        field->addMoney(amount);
+        field->showMoneyGenerate(ge::GEPoint(getPositionX(), getPositionY()), amount);
+    }
+    if (m_redStoneAmount >= 1 && m_clock - m_lastRedStoneTime >= m_redStoneInterval) {
+        m_lastRedStoneTime = m_clock;
+        field->addRedStone(m_redStoneAmount);
+    }
+}
+
+// Rally point -----------------------------------------------------------------------------------------
+
+void Build::attachToBase(int siteId) {
+    m_siteId = siteId;
+    if (auto* site = dynamic_cast<BuildBase*>(GameObjManager::getInstance()->find(siteId))) {
+        setPutPoint(site->getPutPointX(), site->getPutPointY());
+        m_rallyPoint = site->getRallyPoint();
+    }
+}
+
+void Build::previewWaypoint(const std::vector<ge::GEPoint>& points) {
+    m_previewWaypoints = points;
+    if (points.size() >= 2 && m_marchPath) {
+        m_marchPath->setPath(points.front(), points.back());
+    }
+}
+
+void Build::addWaypoint(const std::vector<ge::GEPoint>& points) {
+    m_waypoints = points;
+    m_previewWaypoints = points;
+    if (points.size() >= 2) {
+        if (m_marchPath) {
+            m_marchPath->setPath(points.front(), points.back());
+            m_marchPath->show();
+        }
+        m_rallyPoint = points.back();
+    }
+    orderRally();
+}
+
+void Build::clearWaypoints() {
+    m_waypoints.clear();
+    if (m_marchPath) {
+        m_marchPath->hide();
+    }
+}
+
+void Build::updateMarchPath(float dt) {
+    if (m_marchPath) {
+        m_marchPath->update(dt);
+    }
+}
+
+void Build::orderRally() {
+    if (m_waypoints.empty()) {
+        return;
+    }
+    const std::vector<int> units = m_producedUnits;
+    for (int id : units) {
+        auto* unit = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id));
+        if (unit != nullptr && !unit->isDead() && unit->getCamp() == kCampPlayer) {
+            sendMessage(id, GOMSG_MARCH_RALLY, 0, 0);
+        }
+    }
+}
+
+void Build::announceUpgrade() {
+    std::vector<int> units;
+    units.swap(m_producedUnits);
+    for (int id : units) {
+        sendMessage(id, GOMSG_HOME_UPGRADED, getId(), 0);
+    }
+}
+
+// Damage ----------------------------------------------------------------------------------------------
+
+void Build::refreshDamageState(bool withEffects) {
+    const float ratio = m_lifeMax > 0 ? float(m_life) / float(m_lifeMax) : 0.0f;
+    int state = kUndamaged;
+    if (ratio == 0.0f) {
+        state = kDestroyed;
+    } else {
+        for (int i = 2; i >= 0; --i) {
+            if (ratio <= kBrokenLimits[i]) {
+                state = i;
+                break;
+            }
+        }
+    }
+    setDamageState(state, withEffects);
+}
+
+void Build::setDamageState(int state, bool withEffects) {
+    if (state == m_damageState) {
+        return;
+    }
+    m_damageState = state;
+    for (int i = 0; i < 3; ++i) {
+        if (i != state && m_broken[i] != nullptr) {
+            m_broken[i]->setVisible(false);
+        }
+    }
+    if (state == 2) {
+        if (m_broken[2] != nullptr) {
+            m_broken[2]->setVisible(true);
+        }
+        if (m_baseSmoke != nullptr) {
+            m_baseSmoke->setVisible(true);
+        }
+    } else {
+        if (m_baseSmoke != nullptr) {
+            m_baseSmoke->setVisible(false);
+        }
+        if (state == kUndamaged) {
+            return;
+        }
+        if (state == 0 || state == 1) {
+            if (m_broken[state] != nullptr) {
+                m_broken[state]->setVisible(true);
+            }
+        } else if (state == kDestroyed) {
+            if (!withEffects) {
+                return;
+            }
+            if (m_explodeSmoke != nullptr) {
+                showAndAct(m_explodeSmoke);
+            }
+        }
+    }
+    if (withEffects && m_waveSmoke != nullptr && !m_waveSmoke->isVisible()) {
+        showAndAct(m_waveSmoke);
+    }
+}
+
+int Build::computeDamage(const LifeObj& attacker, int raw) const {
+    const float restrain = Restrain::getRestrain(attacker.getTypeName(), m_typeName);
+    const int a = static_cast<int>(float(raw) * restrain);
+    const int d = static_cast<int>(float(a) - m_defence);
+    return std::max(d, gameSettings().min_damage);
+}
+
+void Build::applyHit(LifeObj* attacker, int raw) {
+    if (attacker == nullptr) {
+        return;
+    }
+    const int damage = computeDamage(*attacker, raw);
+    setLife(m_life - damage);
+    if (damage >= 1) {
+        m_hit = true;
+    }
+    refreshDamageState(true);
+    if (attacker->isDead()) {
+        return;
+    }
+    if (Battlefield* field = Battlefield::current()) {
+        const float spread = getKind() == kKindStronghold ? float(damage) * kStrongholdSpread : float(damage);
+        field->spreadEnmity(getId(), spread, attacker->getId());
+    }
+}
+
+void Build::onHit(LifeObj* attacker, int damage) {
+    applyHit(attacker, damage);
+}
+
+void Build::onDead() {
+    Achievement::addCounter(kBuildingLostCounter, 1, 0);
+    sendMessage(m_siteId, GOMSG_SHOW_BASE, 0, 0);
+    if (m_upgradeClock != nullptr) {
+        sendMessage(getId(), GOMSG_UPGRADE_CANCEL, 0, 0);
+    }
+    if (m_repairClock != nullptr) {
+        sendMessage(getId(), GOMSG_REPAIR_CANCEL, 0, 0);
+    }
+    if (m_populationClock != nullptr) {
+        sendMessage(getId(), GOMSG_POPULATION_CANCEL, 0, 0);
+    }
+    const std::vector<int> units = m_producedUnits;
+    for (int id : units) {
+        sendMessage(id, GOMSG_HOME_LOST, getId(), 0);
+    }
+    BuildMgr::getInstance()->removeBuild(this);
+    if (Battlefield* field = Battlefield::current()) {
+        field->removeObject(this, false, false);
+    }
+}
+
+// Clocks ----------------------------------------------------------------------------------------------
+
+bool Build::isIdle() const {
+    return m_upgradeClock == nullptr && m_repairClock == nullptr && m_populationClock == nullptr;
+}
+
+namespace {
+
+// Puts a started clock on top of the objects layer and keeps a reference in the building's slot; false
+// (the clock is dropped) without a battlefield to show it on.
+template <class Clock> bool placeClock(Clock* clock, Clock*& slot) {
+    Battlefield* field = Battlefield::current();
+    if (clock == nullptr || field == nullptr) {
+        return false;
+    }
+    field->reorderObject(clock, true);
+    clock->retain();
+    slot = clock;
+    return true;
+}
+
+} // namespace
+
+void Build::startUpgrade(const std::string& nextFile) {
+    if (!placeClock(BuildUpgradeClock::create(this, m_upgradeTime, nextFile), m_upgradeClock)) {
+        GK_LOG_ERROR("Start upgrade build failed!", "game.farmer");
+    }
+}
+
+void Build::startRepair() {
+    const float ticks = m_repairTickInterval > 0.0f ? m_repairTime / m_repairTickInterval : 1.0f;
+    const float heal = float(static_cast<int>(float(m_lifeMax - m_life) / ticks));
+    if (!placeClock(RepairBuildClock::create(this, m_repairTime, m_repairTickInterval, heal), m_repairClock)) {
+        GK_LOG_ERROR("Start repair build failed!", "game.farmer");
+    }
+}
+
+void Build::startPopulation() {
+    if (!placeClock(BuildUpgradePopulationClock::create(this, m_populationUpgradeTime), m_populationClock)) {
+        GK_LOG_ERROR("Start upgrade population failed!", "game.farmer");
+    }
+}
+
+void Build::showFinishEffect(const char* path) {
+    Battlefield* field = Battlefield::current();
+    ge::GENode* hud = field != nullptr ? field->getLayer(Battlefield::kLayerHud) : nullptr;
+    if (hud == nullptr) {
+        return;
+    }
+    if (GK::Object* effect = GK::createObjectFromFile(path, 1)) {
+        effect->setPosition(getPositionX(), getPositionY());
+        effect->applyAction();
+        hud->addChild(effect);
+    }
+}
+
+void Build::finishUpgrade(const std::string& nextFile) {
+    showFinishEffect(kUpgradeFinishedEffect);
+    // May take this building off the field at once: nothing of it is touched afterwards.
+    BuildMgr::getInstance()->replaceWithUpgrade(this, nextFile);
+}
+
+void Build::finishRepair() {
+    showFinishEffect(kRepairFinishedEffect);
+}
+
+void Build::finishPopulation() {
+    setPopulation(m_population + 1);
+}
+
+int Build::onMessage(const GameObjMessage* message) {
+    if (LifeObj::onMessage(message) != 0) {
+        return 0;
+    }
+    switch (message->msgId) {
+    case GOMSG_UNIT_DIED: {
+        auto found = std::find(m_producedUnits.begin(), m_producedUnits.end(), message->senderId);
+        if (found != m_producedUnits.end()) {
+            m_producedUnits.erase(found);
+        }
+        refreshPips();
+        if (!m_producing) {
+            startInterval();
+        }
+        break;
+    }
+    case GOMSG_UPGRADE_START:
+        if (message->p2 == 0) {
+            GK_LOG_ERROR("Start upgrade build failed! (no next level)", "game.farmer");
+            break;
+        }
+        startUpgrade(*reinterpret_cast<const std::string*>(message->p2));
+        break;
+    case GOMSG_UPGRADE_DONE:
+        if (m_upgradeClock != nullptr) {
+            // The file lives in the clock, which goes now: copied first.
+            const std::string nextFile = m_upgradeClock->getNextFile();
+            dropClock(m_upgradeClock);
+            finishUpgrade(nextFile);
+        }
+        return 0;
+    case GOMSG_UPGRADE_CANCEL:
+        dropClock(m_upgradeClock);
+        break;
+    case GOMSG_REPAIR_START:
+        startRepair();
+        break;
+    case GOMSG_REPAIR_DONE:
+        if (m_repairClock != nullptr) {
+            dropClock(m_repairClock);
+            finishRepair();
+        }
+        break;
+    case GOMSG_REPAIR_CANCEL:
+        dropClock(m_repairClock);
+        break;
+    case GOMSG_REPAIR_TICK:
+        if (!m_dead) {
+            setLife(m_life + message->p1);
+            refreshDamageState(false);
+        }
+        break;
+    case GOMSG_POPULATION_START:
+        startPopulation();
+        break;
+    case GOMSG_POPULATION_DONE:
+        if (m_populationClock != nullptr) {
+            dropClock(m_populationClock);
+            finishPopulation();
+            if (Teach::getInstance()->isType7()) {
+                Teach::getInstance()->check(this);
+            }
+        }
+        break;
+    case GOMSG_POPULATION_CANCEL:
+        dropClock(m_populationClock);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Stronghold ------------------------------------------------------------------------------------------
+
+void Stronghold::onHit(LifeObj* attacker, int damage) {
+    applyHit(attacker, damage);
+    if (attacker == nullptr) {
+        return;
+    }
+    if (Battlefield* field = Battlefield::current()) {
+        field->setStrongholdLifePercent(getLifeMax() > 0 ? float(getLife()) / float(getLifeMax()) * 100.0f : 0.0f);
+    }
+}
+
+void Stronghold::onDead() {
+    BuildMgr::getInstance()->removeBuild(this);
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return;
+    }
+    field->removeObject(this, false, false);
+    field->setStrongholdLifePercent(0.0f);
+    field->missionFailed();
+}

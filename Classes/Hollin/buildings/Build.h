@@ -1,0 +1,229 @@
+#pragma once
+// Build: a building on the battlefield, made from its description: picture with damage overlays,
+// smoke and door, blood bar, unit production up to its population, gold and red-stone income, rally
+// point with march path, and the upgrade, repair and population clocks. Stronghold: the player's main
+// building, whose fall fails the mission. The battlefield owns a building once it is added; the
+// building owns its march path and keeps its clocks on the objects layer, which owns them.
+
+#include "battle/GameObj.h"
+#include "battle/VisionMask.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GK {
+class Object;
+} // namespace GK
+
+class BuildUpgradeClock;
+class BuildUpgradePopulationClock;
+class MarchPath;
+class RepairBuildClock;
+
+class Build : public BuildObj {
+public:
+    // Damage states: undamaged, the three broken looks, destroyed.
+    static constexpr int kUndamaged = -1;
+    static constexpr int kDestroyed = 3;
+    static constexpr const char* kGoldBar = "ui/blood_bar/bb_gold.TMD";
+    static constexpr const char* kStrongholdBar = "ui/blood_bar/bb_stronghold.TMD";
+    static constexpr const char* kProduceBar = "ui/blood_bar/bb_produce_build.TMD";
+    static constexpr const char* kUpgradeFinishedEffect = "logo/upgrade_finished.TMD";
+    static constexpr const char* kRepairFinishedEffect = "logo/repair_finished.TMD";
+    // Achievement counter raised for every building that falls.
+    static constexpr int kBuildingLostCounter = 6;
+
+    Build();
+    // Takes running clocks off their layer and the building off the manager's list.
+    ~Build() override;
+
+    // Reads the description at `path` and builds the picture and the bar; false (logged where the
+    // reason is a value, a picture part or the type) when anything required is missing.
+    bool init(const std::string& path);
+
+    void setPosition(float x, float y) override;
+    float getPositionX() override;
+    float getPositionY() override;
+    ge::GENode* getNode() override;
+    void detachNode() override;
+    // Life messages first, then production (11) and the clocks (13 to 22); the result is 0 for the
+    // building's own messages.
+    int onMessage(const GameObjMessage* message) override;
+    // Production, then income.
+    void update(float dt) override;
+    void clearWaypoints() override;
+    void previewWaypoint(const std::vector<ge::GEPoint>& points) override;
+    void addWaypoint(const std::vector<ge::GEPoint>& points) override;
+    float getCenterOffsetX() override;
+    float getCenterOffsetY() override;
+
+    float getBeAttackedOffsetX() override { return float(m_beAttackedOffsetX); }
+    float getBeAttackedOffsetY() override { return float(m_beAttackedOffsetY); }
+    float getHeadShootOffsetX() override { return float(m_headShootOffsetX); }
+    float getHeadShootOffsetY() override { return float(m_headShootOffsetY); }
+    float getBeAttackedRadius() override { return m_radius; }
+    void onHit(LifeObj* attacker, int damage) override;
+    // The site shows again, clocks are cancelled, the units lose their home, and the building leaves
+    // the manager's list and, at the end of the frame, the field.
+    void onDead() override;
+
+    // Stores the site id and takes over the site's put point and rally point.
+    void attachToBase(int siteId);
+    void setRallyPoint(const ge::GEPoint& point) { m_rallyPoint = point; }
+    // min(maximum, n); a unit-producing building starts an interval when none runs and shows the
+    // population as grey pips.
+    void setPopulation(int n);
+    void setProduceLevel(int level);
+    void addProducedUnit(int id);
+    void setProducedUnits(const std::vector<int>& ids);
+    // Spawns one unit near the put point, sends it to the rally point and opens the door. A unit that
+    // does not spawn takes no place of the population.
+    void produceUnit();
+    // Damage state from the life ratio: destroyed at 0, then 0.15, 0.3 and 0.6 as the limits.
+    void refreshDamageState(bool withEffects);
+    void setDamageState(int state, bool withEffects);
+    void updateMarchPath(float dt);
+    // Sends the living player units of the building to the rally point, when a path was given.
+    void orderRally();
+    // Hands the produced units over to this building: each is told (message 10) and replaces itself.
+    void announceUpgrade();
+
+    bool isProduceBuild() const;
+    bool isGoldBuild() const;
+    // No upgrade, repair or population clock runs.
+    bool isIdle() const;
+
+    int getLevel() const { return m_level; }
+    int getDamageState() const { return m_damageState; }
+    bool isProducing() const { return m_producing; }
+    float getClock() const { return m_clock; }
+    int getDefaultPopulation() const { return m_defaultPopulation; }
+    int getMaxPopulation() const { return m_maxPopulation; }
+    int getPopulation() const { return m_population; }
+    float getProduceInterval() const { return m_produceInterval; }
+    int getGoldAmount() const { return m_goldAmount; }
+    float getGoldInterval() const { return m_goldInterval; }
+    int getRedStoneAmount() const { return m_redStoneAmount; }
+    float getRedStoneInterval() const { return m_redStoneInterval; }
+    float getPopulationUpgradeTime() const { return m_populationUpgradeTime; }
+    float getUpgradeTime() const { return m_upgradeTime; }
+    float getRepairTime() const { return m_repairTime; }
+    float getRepairTickInterval() const { return m_repairTickInterval; }
+    int getSiteId() const { return m_siteId; }
+    float getBloodBarHeight() const { return m_bloodBarHeight; }
+    int getValue() const { return m_value; }
+    void setValue(int value) { m_value = value; }
+    float getPutPointX() const { return m_putX; }
+    float getPutPointY() const { return m_putY; }
+    void setPutPoint(float x, float y) {
+        m_putX = x;
+        m_putY = y;
+    }
+    const ge::GEPoint& getRallyPoint() const { return m_rallyPoint; }
+    const std::vector<ge::GEPoint>& getWaypoints() const { return m_waypoints; }
+    void setWaypoints(const std::vector<ge::GEPoint>& points) { m_waypoints = points; }
+    const std::vector<ge::GEPoint>& getPreviewWaypoints() const { return m_previewWaypoints; }
+    bool isHit() const { return m_hit; }
+    void clearHit() { m_hit = false; }
+    int getProduceLevel() const { return m_produceLevel; }
+    const std::string& getUnitFile() const { return m_unitFile; }
+    int getUnitCamp() const { return m_unitCamp; }
+    const std::string& getBuildType() const { return m_buildType; }
+    const std::vector<int>& getProducedUnits() const { return m_producedUnits; }
+    // The building's radial menu description; the menu itself is opened by the battle layer.
+    const std::string& getMenuFile() const { return m_menuFile; }
+    int getDoorObjectId() const { return m_doorObjectId; }
+    GK::Object* getDisplay() const { return m_display; }
+    GK::Object* getBrokenOverlay(int index) const { return m_broken[index]; }
+    GK::Object* getBaseSmoke() const { return m_baseSmoke; }
+    GK::Object* getWaveSmoke() const { return m_waveSmoke; }
+    GK::Object* getExplodeSmoke() const { return m_explodeSmoke; }
+    MarchPath* getMarchPath() const { return m_marchPath.get(); }
+    BuildUpgradeClock* getUpgradeClock() const { return m_upgradeClock; }
+    RepairBuildClock* getRepairClock() const { return m_repairClock; }
+    BuildUpgradePopulationClock* getPopulationClock() const { return m_populationClock; }
+
+protected:
+    // Damage on the building from a hit of `raw`, with the attacker's restrain factor, the defence and
+    // the game's minimum damage.
+    int computeDamage(const LifeObj& attacker, int raw) const;
+    // The Build steps of a hit; the in-battle tip of a plain building stays with the battle layer.
+    void applyHit(LifeObj* attacker, int raw);
+
+private:
+    // Reads the description's values; false at the first missing required one.
+    bool readValues(const std::string& path);
+    bool loadDisplay(const std::string& path);
+    void startInterval();
+    void refreshPips();
+    void payIncome();
+    // Messages 13 to 22.
+    void startUpgrade(const std::string& nextFile);
+    void startRepair();
+    void startPopulation();
+    void finishUpgrade(const std::string& nextFile);
+    void finishRepair();
+    void finishPopulation();
+    // Takes a clock off the objects layer (releasing it) and clears its slot.
+    template <class Clock> void dropClock(Clock*& slot);
+    void showFinishEffect(const char* path);
+
+    GK::Object* m_display = nullptr;
+    GK::Object* m_broken[3] = {nullptr, nullptr, nullptr};
+    GK::Object* m_baseSmoke = nullptr;
+    GK::Object* m_door = nullptr;
+    GK::Object* m_waveSmoke = nullptr;
+    GK::Object* m_explodeSmoke = nullptr;
+    BuildUpgradeClock* m_upgradeClock = nullptr;
+    RepairBuildClock* m_repairClock = nullptr;
+    BuildUpgradePopulationClock* m_populationClock = nullptr;
+    int m_doorObjectId = -1;
+    int m_damageState = kUndamaged;
+    int m_level = 0;
+    float m_produceStart = 0.0f;
+    float m_clock = 0.0f;
+    bool m_producing = false;
+    int m_defaultPopulation = 0;
+    int m_maxPopulation = 0;
+    int m_population = 0;
+    float m_produceInterval = 1.0f;
+    float m_lastGoldTime = 0.0f;
+    float m_goldInterval = 1.0f;
+    int m_goldAmount = 0;
+    float m_lastRedStoneTime = 0.0f;
+    float m_redStoneInterval = 1.0f;
+    int m_redStoneAmount = 0;
+    float m_populationUpgradeTime = 10.0f;
+    float m_upgradeTime = 10.0f;
+    float m_repairTime = 10.0f;
+    float m_repairTickInterval = 2.0f;
+    int m_siteId = -1;
+    float m_bloodBarHeight = 0.0f;
+    int m_value = 0;
+    float m_putX = 0.0f;
+    float m_putY = 0.0f;
+    VisionMask m_enmityVision;
+    std::unique_ptr<MarchPath> m_marchPath;
+    ge::GEPoint m_rallyPoint;
+    bool m_hit = false;
+    int m_beAttackedOffsetX = 0;
+    int m_beAttackedOffsetY = 0;
+    int m_headShootOffsetX = 0;
+    int m_headShootOffsetY = 0;
+    int m_produceLevel = -1;
+    std::string m_unitFile;
+    int m_unitCamp = kCampPlayer;
+    std::string m_buildType;
+    std::vector<int> m_producedUnits;
+    std::string m_menuFile;
+};
+
+class Stronghold : public Build {
+public:
+    Stronghold() { setKind(kKindStronghold); }
+    // The building's hit, then the heads-up bar shows the life left.
+    void onHit(LifeObj* attacker, int damage) override;
+    // Leaves the list and the field; the heads-up bar empties and the mission fails.
+    void onDead() override;
+};

@@ -1,0 +1,115 @@
+#pragma once
+// BuildBase: an empty build site on the battlefield, where the player orders a building (message 23);
+// its construction clock (BuildCreateClock) counts the build time down and the site then raises the
+// building (message 24), hides, and shows again when that building falls (message 12). The battlefield
+// owns a site on the field; the site holds one reference to its picture (its view node) and one to its
+// running clock, which the objects layer shows.
+
+#include "battle/GameObj.h"
+#include "hud/CooldownButton.h"
+
+#include <string>
+
+namespace GK {
+class Object;
+} // namespace GK
+
+class BuildBase;
+
+// The record message 23 points at: the building's description file and what the player paid for it.
+// The sender keeps it alive during the call.
+struct BuildOrder {
+    std::string buildFile;
+    int cost = 0;
+};
+
+// The construction countdown above a site. It keeps its site's id, not a pointer: the site may be gone
+// when the countdown ends.
+class BuildCreateClock : public SkillButton {
+public:
+    static constexpr const char* kStencil = "ui/build_create_clock_stencil.png";
+    static constexpr const char* kPicture = "ui/build_create_clock.png";
+
+    // Made, placed at the site plus the game's clock offsets and started; null when it cannot be built.
+    static BuildCreateClock* create(BuildBase* site, float seconds, const std::string& buildFile, int cost);
+    bool init(BuildBase* site, float seconds, const std::string& buildFile, int cost);
+    void onClick() override {}
+    // Message 24 from the site to itself: the cost and the building file.
+    void onCooldownEnd() override;
+
+    int getSiteId() const { return m_siteId; }
+    const std::string& getBuildFile() const { return m_buildFile; }
+    int getCost() const { return m_cost; }
+
+private:
+    int m_siteId = -1;
+    std::string m_buildFile;
+    int m_cost = 0;
+};
+
+class BuildBase : public GameObj {
+public:
+    // The build time of an order that names none (0 or less).
+    static constexpr float kDefaultBuildSeconds = 10.0f;
+
+    BuildBase();
+    // Leaves the manager's site list, lets the picture go and takes a running clock off its layer.
+    ~BuildBase() override;
+
+    // The picture made from its description (through the cache), its actions started and its triggers
+    // collected; false when it cannot be made.
+    bool loadDisplay(const std::string& path);
+
+    void setPosition(float x, float y) override;
+    float getPositionX() override;
+    float getPositionY() override;
+    ge::GENode* getNode() override;
+    void detachNode() override;
+    // 12: shown again. 23 (p1 the build time's float bits, p2 a BuildOrder): 1 when the clock now runs,
+    // 0 when refused (a clock runs already, no order, the clock cannot be made). 24 (p1 the cost, p2 the
+    // building file): the building is raised (and told to a tutorial step waiting for one); one that
+    // does not load is refunded and the site stays free. Every other message: 0.
+    int onMessage(const GameObjMessage* message) override;
+    void update(float) override {}
+
+    // Sends message 23 from the site to itself as the battle layer's build command does; its result.
+    static int orderBuild(int siteId, float seconds, const BuildOrder& order);
+
+    // Free to build on: shown, and no construction running.
+    bool isFree() const;
+    BuildCreateClock* getClock() const { return m_clock; }
+    GK::Object* getDisplay() const { return m_display; }
+    float getPutPointX() const { return m_putX; }
+    float getPutPointY() const { return m_putY; }
+    void setPutPoint(float x, float y) {
+        m_putX = x;
+        m_putY = y;
+    }
+    const ge::GEPoint& getRallyPoint() const { return m_rallyPoint; }
+    void setRallyPoint(const ge::GEPoint& point) { m_rallyPoint = point; }
+    const std::string& getMenuFile() const { return m_menuFile; }
+    void setMenuFile(const std::string& file) { m_menuFile = file; }
+    int getSiteNumber() const { return m_siteNumber; }
+    void setSiteNumber(int number) { m_siteNumber = number; }
+    // The type of the layout entry that placed the site (0, 1, or 3 for the site under a building).
+    int getLayoutType() const { return m_layoutType; }
+    void setLayoutType(int type) { m_layoutType = type; }
+
+private:
+    int startConstruction(float seconds, const BuildOrder* order);
+    void finishConstruction(int cost, const std::string* buildFile);
+    // Takes the clock off its layer and lets it go.
+    void dropClock();
+
+    GK::Object* m_display = nullptr;
+    BuildCreateClock* m_clock = nullptr;
+    float m_putX = 0.0f;
+    float m_putY = 0.0f;
+    ge::GEPoint m_rallyPoint;
+    std::string m_menuFile;
+    int m_siteNumber = -1;
+    int m_layoutType = -1;
+    // The position while the site has no picture.
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+};

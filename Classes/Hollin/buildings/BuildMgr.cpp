@@ -1,0 +1,186 @@
+#include "buildings/BuildMgr.h"
+
+#include "Log.h"
+#include "ObjectCD.h"
+#include "RequiredValues.h"
+#include "StringUtils.h"
+#include "battle/Battlefield.h"
+#include "buildings/Build.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxLevelCount = 255;
+
+bool levelCountInRange(const GK::ObjectCD& row, const char* key, int count) {
+    if (count >= 0 && count <= kMaxLevelCount) {
+        return true;
+    }
+    GK_LOG_ERROR(
+        GK::stringFormat("%s line %d: %s %d is outside 0..%d", row.file.c_str(), row.line, key, count, kMaxLevelCount),
+        "object.maker");
+    return false;
+}
+
+} // namespace
+
+BuildMgr* BuildMgr::getInstance() {
+    static BuildMgr instance;
+    return &instance;
+}
+
+bool BuildMgr::loadcfg(const std::string& path) {
+    GK::ObjectCD* root = GK::loadCDFile(path.c_str(), 1);
+    if (!root) {
+        GK_LOG_ERROR(GK::stringFormat("Load cd %s failed!\n", path.c_str()), "main");
+        return false;
+    }
+    GK_LOG_INFO(GK::stringFormat("cd:size:%d", static_cast<int>(root->children.size())), "main");
+    for (const auto& row : root->children) {
+        RequiredValues values(*row, "loadcfg");
+        std::string type;
+        std::string filter;
+        int normalCount = 0;
+        int specialCount = 0;
+        if (!values.get("build_type", type) || !values.get("normal_level_max", normalCount) ||
+            !values.get("special_level_max", specialCount) || !values.get("special_level_filter", filter)) {
+            return false;
+        }
+        if (!levelCountInRange(*row, "normal_level_max", normalCount) ||
+            !levelCountInRange(*row, "special_level_max", specialCount)) {
+            return false;
+        }
+        LevelupEntry entry;
+        entry.normalLevelCount = static_cast<uint8_t>(normalCount);
+        entry.specialLevelCount = static_cast<uint8_t>(specialCount);
+        std::string file;
+        for (int i = 1; i <= normalCount; ++i) {
+            if (!values.get(GK::stringFormat("%s_level%d", type.c_str(), i), file)) {
+                return false;
+            }
+            entry.normalLevels.push_back(file);
+        }
+        for (int j = 1; j <= specialCount; ++j) {
+            const int level = normalCount + j;
+            if (!values.get(GK::stringFormat("%s_level%d", type.c_str(), level), file)) {
+                return false;
+            }
+            entry.plainUpperLevels.push_back(file);
+            if (!values.get(GK::stringFormat("%s_level%d%s", type.c_str(), level, filter.c_str()), file)) {
+                return false;
+            }
+            entry.specialUpperLevels.push_back(file);
+        }
+        m_levelups[type] = std::move(entry);
+    }
+    GK_LOG_INFO("destroy -> cd...", "main");
+    return true;
+}
+
+std::string BuildMgr::getNextLevelFile(const std::string& type, int level, bool special) const {
+    const LevelupEntry* entry = findEntry(type);
+    if (!entry) {
+        return std::string();
+    }
+    const int normalCount = entry->normalLevelCount;
+    if (level < 0 || level >= normalCount + entry->specialLevelCount) {
+        return std::string();
+    }
+    if (level < normalCount) {
+        return entry->normalLevels[static_cast<size_t>(level)];
+    }
+    const size_t upper = static_cast<size_t>(level - normalCount);
+    return special ? entry->specialUpperLevels[upper] : entry->plainUpperLevels[upper];
+}
+
+const BuildMgr::LevelupEntry* BuildMgr::findEntry(const std::string& type) const {
+    auto found = m_levelups.find(type);
+    return found == m_levelups.end() ? nullptr : &found->second;
+}
+
+// Commands --------------------------------------------------------------------------------------------
+
+bool BuildMgr::upgradeBuild(Build* building, bool special) {
+    if (building == nullptr || !building->isIdle()) {
+        return false;
+    }
+    const std::string next = getNextLevelFile(building->getBuildType(), building->getLevel(), special);
+    if (next.empty()) {
+        return false;
+    }
+    GameObj::sendMessageTo(building->getId(), -1, GOMSG_UPGRADE_START, 0, reinterpret_cast<intptr_t>(&next));
+    return building->getUpgradeClock() != nullptr;
+}
+
+bool BuildMgr::repairBuild(Build* building) {
+    if (building == nullptr || !building->isIdle()) {
+        return false;
+    }
+    GameObj::sendMessageTo(building->getId(), -1, GOMSG_REPAIR_START, 0, 0);
+    return building->getRepairClock() != nullptr;
+}
+
+bool BuildMgr::upgradePopulation(Build* building) {
+    if (building == nullptr || !building->isIdle()) {
+        return false;
+    }
+    GameObj::sendMessageTo(building->getId(), -1, GOMSG_POPULATION_START, 0, 0);
+    return building->getPopulationClock() != nullptr;
+}
+
+bool BuildMgr::replaceWithUpgrade(Build* old, const std::string& file) {
+    Battlefield* field = Battlefield::current();
+    if (old == nullptr || field == nullptr) {
+        return false;
+    }
+    auto* next = new Build();
+    if (!next->init(file)) {
+        delete next;
+        return false;
+    }
+    field->addObject(next);
+    addBuild(next);
+    next->attachToBase(old->getSiteId());
+    next->setPosition(old->getPositionX(), old->getPositionY());
+    next->setPutPoint(old->getPutPointX(), old->getPutPointY());
+    next->setRallyPoint(old->getRallyPoint());
+    next->setProducedUnits(old->getProducedUnits());
+    next->setWaypoints(old->getWaypoints());
+    next->setPopulation(old->getPopulation());
+    next->setProduceLevel(old->getProduceLevel());
+    next->setValue(static_cast<int>(double(old->getValue()) * 1.5));
+    next->announceUpgrade();
+    removeBuild(old);
+    field->removeObject(old, true, true);
+    return true;
+}
+
+// Lists -----------------------------------------------------------------------------------------------
+
+void BuildMgr::addBuild(Build* building) {
+    if (building != nullptr && std::find(m_builds.begin(), m_builds.end(), building) == m_builds.end()) {
+        m_builds.push_back(building);
+    }
+}
+
+void BuildMgr::removeBuild(Build* building) {
+    m_builds.remove(building);
+}
+
+void BuildMgr::addSite(BuildBase* site) {
+    if (site != nullptr && std::find(m_sites.begin(), m_sites.end(), site) == m_sites.end()) {
+        m_sites.push_back(site);
+    }
+}
+
+void BuildMgr::removeSite(BuildBase* site) {
+    m_sites.remove(site);
+}
+
+void BuildMgr::clearLevel() {
+    m_builds.clear();
+    m_sites.clear();
+    m_selectedSiteId = -1;
+    m_selectedBuildId = -1;
+}

@@ -1,0 +1,232 @@
+// GameLib's campaign half: the gate table of "cfg/map.data", the selection, the progress rules over
+// the save record's frontier (progressGate, progressSubGate), the star table and the unlock tests.
+#include "data/GameLib.h"
+
+#include "Log.h"
+#include "ObjectCD.h"
+#include "RequiredValues.h"
+#include "StringUtils.h"
+#include "data/PlayerInfo.h"
+
+namespace {
+
+const char* const kDifficultyKeys[3] = {"easy", "normal", "hard"};
+const char* const kRewardKeys[3] = {"easy_reward_crystals", "normal_reward_crystals", "hard_reward_crystals"};
+
+bool readSubGate(const GK::ObjectCD& node, SubGateInfo& sub) {
+    RequiredValues values(node, "initMap");
+    values.get("name", sub.name);
+    for (int d = 0; d < 3; ++d) {
+        values.get(kDifficultyKeys[d], sub.levelFiles[d]);
+    }
+    values.get("desc", sub.description);
+    values.get("tips", sub.tips);
+    values.get("screenshot", sub.screenshot);
+    for (int d = 0; d < 3; ++d) {
+        values.get(kRewardKeys[d], sub.rewardCrystals[d]);
+    }
+    return values.ok();
+}
+
+// The star byte of (gate, sub gate, difficulty); null where the record has no place for it.
+uint8_t* starByte(int index, int sub, int difficulty) {
+    if (index < 0 || index >= PlayerInfo::kStarGateCount || sub < 0 || sub >= PlayerInfo::kStarSubGateCount) {
+        return nullptr;
+    }
+    const int slot = difficulty == 2 ? 2 : difficulty == 1 ? 1 : 0;
+    return &PlayerInfo::getInstance()->stars[index * 15 + sub * 3 + slot];
+}
+
+} // namespace
+
+bool GameLib::initMap(const std::string& path) {
+    m_gates.clear();
+    m_optionalGates.clear();
+    const GK::ObjectCD* root = GK::loadCDFile(path.c_str(), 1);
+    if (!root) {
+        GK_LOG_ERROR(GK::stringFormat("load map cfg %s failed!", path.c_str()), "GameLib");
+        return false;
+    }
+    for (const auto& gateNode : root->children) {
+        RequiredValues values(*gateNode, "initMap");
+        GateInfo gate;
+        int gateIndex = 0;
+        int subGateCount = 0;
+        values.get("gate_index", gateIndex);
+        values.get("sub_gate_cnt", subGateCount);
+        values.get("gate_name", gate.gateName);
+        values.get("unlock_need_level", gate.unlockNeedLevel);
+        values.get("is_optional_gate", gate.isOptionalGate);
+        if (!values.ok()) {
+            return false;
+        }
+        for (const auto& subNode : gateNode->children) {
+            SubGateInfo sub;
+            if (!readSubGate(*subNode, sub)) {
+                return false;
+            }
+            gate.subGates.push_back(std::move(sub));
+        }
+        if (gate.isOptionalGate) {
+            m_optionalGates[gateIndex - 1] = std::move(gate);
+            continue;
+        }
+        if (gateIndex - 1 != getGateCount() || getGateCount() > kMaxRegularGateIndex) {
+            GK_LOG_ERROR(GK::stringFormat("Gate index [%d] failed", gateIndex), "GameLib");
+            return false;
+        }
+        if (subGateCount != static_cast<int>(gate.subGates.size())) {
+            GK_LOG_ERROR(GK::stringFormat("Gate index [%d] sub gate cnt error!", gateIndex), "GameLib");
+            return false;
+        }
+        m_gates.push_back(std::move(gate));
+    }
+    return true;
+}
+
+bool GameLib::isOptionalGate(int index) const {
+    if (index <= kMaxRegularGateIndex) {
+        return false;
+    }
+    if (m_optionalGates.count(index)) {
+        return true;
+    }
+    GK_LOG_ERROR(GK::stringFormat("isOptionalGate function has invalid gate index [%d]", index), "GameLib");
+    return false;
+}
+
+const GateInfo* GameLib::getSubGateList(int index) const {
+    if (isOptionalGate(index)) {
+        return &m_optionalGates.at(index);
+    }
+    if (index < 0 || index >= getGateCount()) {
+        GK_LOG_ERROR(GK::stringFormat("getSubGate function has error gate index [%d]", index), "GameLib");
+        return nullptr;
+    }
+    return &m_gates[static_cast<size_t>(index)];
+}
+
+const SubGateInfo* GameLib::getSubGate(int index, int sub) const {
+    const GateInfo* gate = getSubGateList(index);
+    if (!gate) {
+        return nullptr;
+    }
+    if (sub < 0 || sub >= static_cast<int>(gate->subGates.size())) {
+        GK_LOG_ERROR(GK::stringFormat("getSubGate function has error sub gate index [%d]", sub), "GameLib");
+        return nullptr;
+    }
+    return &gate->subGates[static_cast<size_t>(sub)];
+}
+
+void GameLib::resetSelection() {
+    currentGate = 0;
+    difficulty = 1;
+    currentSubGate = 0;
+    newGateOpened = 0;
+}
+
+std::string GameLib::getCurrentLevelFile() const {
+    const SubGateInfo* sub = getSubGate(currentGate, currentSubGate);
+    if (!sub || difficulty < 0 || difficulty > 2) {
+        GK_LOG_ERROR(GK::stringFormat("No level for gate %d, sub gate %d, difficulty %d", currentGate, currentSubGate,
+                                      difficulty),
+                     "GameLib");
+        return std::string();
+    }
+    return sub->levelFiles[difficulty];
+}
+
+std::string GameLib::getGateName(int index) const {
+    const GateInfo* gate = getSubGateList(index);
+    return gate ? gate->gateName : std::string();
+}
+
+// Rules of progress. The frontier (progressGate, progressSubGate) is the first level not yet won; a
+// win on it is flagged at the mission end and turned into progress when the map screen opens next.
+void GameLib::flagNewProgress() {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    if (isOptionalGate(currentGate) || currentGate != player->progressGate ||
+        currentSubGate != player->progressSubGate) {
+        return;
+    }
+    // Every regular gate won already: nothing is left to open.
+    if (player->progressGate >= getGateCount()) {
+        return;
+    }
+    player->newProgressPending = 1;
+    player->newProgressGate = currentGate;
+    player->newProgressSubGate = currentSubGate;
+    player->save();
+}
+
+void GameLib::advanceProgress() {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    if (isOptionalGate(currentGate) || currentGate != player->progressGate) {
+        return;
+    }
+    if (currentSubGate < player->progressSubGate) {
+        // A replay of an earlier level of the frontier gate moves only the selection.
+        ++currentSubGate;
+        return;
+    }
+    if (currentSubGate != player->progressSubGate) {
+        return;
+    }
+    const GateInfo* gate = getSubGateList(currentGate);
+    if (!gate) {
+        return;
+    }
+    if (currentSubGate + 1 >= static_cast<int>(gate->subGates.size())) {
+        ++currentGate;
+        ++player->progressGate;
+        currentSubGate = 0;
+        player->progressSubGate = 0;
+        newGateOpened = 1;
+    } else {
+        ++currentSubGate;
+        ++player->progressSubGate;
+    }
+    player->save();
+}
+
+void GameLib::setStars(int index, int sub, int difficulty, int stars) {
+    uint8_t* byte = starByte(index, sub, difficulty);
+    if (!byte) {
+        return;
+    }
+    *byte = static_cast<uint8_t>(stars < 0 ? 0 : stars > 5 ? 5 : stars);
+    PlayerInfo::getInstance()->save();
+}
+
+int GameLib::getStars(int index, int sub, int difficulty) const {
+    const uint8_t* byte = starByte(index, sub, difficulty);
+    return byte ? *byte : 0;
+}
+
+bool GameLib::isGateUnlocked(int index) const {
+    const int frontier = PlayerInfo::getInstance()->progressGate;
+    if (isOptionalGate(index)) {
+        return frontier + 1 >= m_optionalGates.at(index).unlockNeedLevel;
+    }
+    if (index < 0 || index >= getGateCount()) {
+        return false;
+    }
+    return frontier + 1 >= m_gates[static_cast<size_t>(index)].unlockNeedLevel;
+}
+
+bool GameLib::isSubGateUnlocked(int index, int sub) const {
+    if (isOptionalGate(index)) {
+        return isGateUnlocked(index);
+    }
+    const PlayerInfo* player = PlayerInfo::getInstance();
+    return index < player->progressGate || (index == player->progressGate && sub <= player->progressSubGate);
+}
+
+bool GameLib::isSubGateCleared(int index, int sub, int difficulty) const {
+    if (isOptionalGate(index)) {
+        return isGateUnlocked(index);
+    }
+    const PlayerInfo* player = PlayerInfo::getInstance();
+    return index < player->progressGate ||
+           (index == player->progressGate && sub < player->progressSubGate && getStars(index, sub, difficulty) != 0);
+}

@@ -1,0 +1,283 @@
+#include "data/PlayerInfo.h"
+
+#include "AssetCodec.h"
+#include "Log.h"
+#include "StringUtils.h"
+#include "app/GameSettings.h"
+#include "data/Achievement.h"
+#include "data/GameLib.h"
+#include "platform/GEFileUtils.h"
+#include "platform/GESafeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr size_t kRecordSize = sizeof(PlayerRecord);
+constexpr const char* kDefaultDate = "2013-9-25";
+// The regular gates are indexes 0..69, so the frontier may reach 70 (every gate won).
+constexpr int kMaxProgressGate = GameLib::kMaxRegularGateIndex + 1;
+
+int s_slot = 0;
+std::string s_savePath;
+GameDate s_serverDate;
+
+// Byte ranges cleared when a record of another version is brought up to date: the two daily
+// allowances with the reserved area behind them, and the reserved area at the end.
+constexpr size_t kUpgradeClearFirst[2] = {offsetof(PlayerRecord, shareRewardsLeft), offsetof(PlayerRecord, reserved2)};
+constexpr size_t kUpgradeClearEnd[2] = {offsetof(PlayerRecord, heroState), offsetof(PlayerRecord, padding3)};
+
+void upgradeVersion(PlayerRecord& record) {
+    record.version = PlayerInfo::kCurrentVersion;
+    std::memset(record.date, 0, sizeof(record.date));
+    std::memcpy(record.date, kDefaultDate, std::strlen(kDefaultDate));
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    for (int range = 0; range < 2; ++range) {
+        std::memset(bytes + kUpgradeClearFirst[range], 0, kUpgradeClearEnd[range] - kUpgradeClearFirst[range]);
+    }
+}
+
+template <typename T> bool clampField(T& value, T low, T high) {
+    if (value < low) {
+        value = low;
+        return false;
+    }
+    if (value > high) {
+        value = high;
+        return false;
+    }
+    return true;
+}
+
+// Reads exactly one record's worth from `path`; false with `intact` telling whether the file could be
+// read at all but had another length.
+bool readStoredRecord(const std::string& path, unsigned char* stored, bool& wrongLength) {
+    wrongLength = false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    if (ok && static_cast<unsigned long long>(info.st_size) != kRecordSize) {
+        wrongLength = true;
+        ok = false;
+    }
+    if (ok) {
+        ok = std::fread(stored, 1, kRecordSize, file) == kRecordSize;
+        // A file that grew between the size check and the read is as damaged as a longer one.
+        if (ok && std::fgetc(file) != EOF) {
+            wrongLength = true;
+            ok = false;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+} // namespace
+
+PlayerInfo::PlayerInfo() : PlayerRecord() {
+    std::memset(heroState, 0xFF, sizeof(heroState));
+}
+
+PlayerInfo* PlayerInfo::getInstance() {
+    static PlayerInfo instance;
+    return &instance;
+}
+
+void PlayerInfo::setSlot(int slot) {
+    s_slot = slot;
+    s_savePath =
+        GK::stringFormat("%sKTB_PlayerInfo_%d", ge::GEFileUtils::sharedFileUtils()->getWriteablePath().c_str(), slot);
+}
+
+int PlayerInfo::getSlot() const {
+    return s_slot;
+}
+
+std::string PlayerInfo::getSavePath() const {
+    return s_savePath;
+}
+
+bool PlayerInfo::save() {
+    if (s_savePath.empty()) {
+        GK_LOG_ERROR("Save player info without a slot", "main");
+        return false;
+    }
+    unsigned char stored[kRecordSize];
+    encodeAssetBytes(reinterpret_cast<const unsigned char*>(static_cast<PlayerRecord*>(this)), stored, kRecordSize);
+    return ge::replaceFileContents(s_savePath, stored, kRecordSize, "PlayerInfo");
+}
+
+bool PlayerInfo::loadPlayerInfo() {
+    struct stat info {};
+    if (s_savePath.empty() || ::stat(s_savePath.c_str(), &info) != 0) {
+        return false;
+    }
+    unsigned char stored[kRecordSize];
+    bool wrongLength = false;
+    if (!readStoredRecord(s_savePath, stored, wrongLength)) {
+        if (wrongLength) {
+            GK_LOG_ERROR(GK::stringFormat("Player info %s is not %zu bytes long; it is set aside", s_savePath.c_str(),
+                                          kRecordSize),
+                         "main");
+            ge::setFileAside(s_savePath, "PlayerInfo");
+        } else {
+            GK_LOG_ERROR("Load player info failed!", "main");
+        }
+        return false;
+    }
+    // Filled apart and copied only when whole, so a failed load never mixes two slots.
+    PlayerRecord loaded;
+    decodeAssetBytes(stored, reinterpret_cast<unsigned char*>(&loaded), kRecordSize);
+    if (loaded.version != kCurrentVersion) {
+        upgradeVersion(loaded);
+    }
+    // The padding at the end is written but never taken over.
+    std::memcpy(loaded.padding3, padding3, sizeof(padding3));
+    static_cast<PlayerRecord&>(*this) = loaded;
+    if (!bringIntoRange()) {
+        GK_LOG_WARNING(
+            GK::stringFormat("Player info %s held values out of range; they were corrected", s_savePath.c_str()),
+            "main");
+    }
+    return true;
+}
+
+bool PlayerInfo::bringIntoRange() {
+    bool inRange = date[sizeof(date) - 1] == '\0';
+    date[sizeof(date) - 1] = '\0';
+    for (uint8_t& star : stars) {
+        inRange = clampField<uint8_t>(star, 0, 5) && inRange;
+    }
+    for (int8_t& slot : towerSlots) {
+        if (slot != 0 && !isTowerSlotFilled(slot)) {
+            slot = 0;
+            inRange = false;
+        }
+    }
+    if (selectedHero < 0 || selectedHero >= kHeroIdCount) {
+        selectedHero = 0;
+        inRange = false;
+    }
+    inRange = clampField(progressGate, 0, kMaxProgressGate) && inRange;
+    inRange = clampField(progressSubGate, 0, INT32_MAX) && inRange;
+    inRange = clampField(newProgressGate, 0, kMaxProgressGate) && inRange;
+    inRange = clampField(newProgressSubGate, 0, INT32_MAX) && inRange;
+    inRange = clampField<uint8_t>(newProgressPending, 0, 1) && inRange;
+    return inRange;
+}
+
+bool PlayerInfo::reset() {
+    std::memset(static_cast<PlayerRecord*>(this), 0, kRecordSize);
+    version = 100;
+    heroLevelCap = 3;
+    warriorLevel = arrowLevel = magicLevel = priestLevel = 1;
+    spareLevel1 = spareLevel2 = spareLevel3 = 1;
+    crystals = 30;
+    std::memset(heroState, 0xFF, sizeof(heroState));
+    heroState[0] = 1;
+    std::memset(towerState, 0xFF, sizeof(towerState));
+    for (const TrapInfo& trap : GameLib::getInstance()->getTraps()) {
+        if (trap.id >= 0 && trap.id < kTowerIdCount) {
+            towerState[trap.id] = static_cast<uint8_t>(trap.lock);
+        }
+    }
+    Achievement::addCounter(7, 1, 0);
+    Achievement::addCounter(15, 1, 0);
+    return save();
+}
+
+void PlayerInfo::resetDailyCounters() {
+    shareRewardsLeft = gameSettings().share_reward_times_per_day;
+    freeCardResetsLeft = gameSettings().free_reset_card_times_per_day;
+}
+
+void PlayerInfo::updateDate() {
+    const GameDate stored(std::string(date, strnlen(date, sizeof(date))));
+    if (!s_serverDate.isLaterThan(stored)) {
+        return;
+    }
+    const std::string text = s_serverDate.str();
+    if (text.size() >= sizeof(date)) {
+        GK_LOG_ERROR(GK::stringFormat("Server date %s does not fit the record", text.c_str()), "main");
+        return;
+    }
+    std::memset(date, 0, sizeof(date));
+    std::memcpy(date, text.data(), text.size());
+    save();
+}
+
+const GameDate& PlayerInfo::getServerDate() {
+    return s_serverDate;
+}
+
+bool PlayerInfo::setServerDate(const std::string& text) {
+    GameDate parsed;
+    if (!parsed.parse(text) || !parsed.isPlausible()) {
+        GK_LOG_ERROR(GK::stringFormat("Server date [%s] is refused", text.c_str()), "main");
+        return false;
+    }
+    s_serverDate = parsed;
+    return true;
+}
+
+bool PlayerInfo::handleServerDate(const std::string& text) {
+    if (!setServerDate(text)) {
+        return false;
+    }
+    const GameDate stored(std::string(date, strnlen(date, sizeof(date))));
+    if (s_serverDate.isLaterThan(stored)) {
+        resetDailyCounters();
+        // Writes the new date and saves the record with the reset counters.
+        updateDate();
+    }
+    return true;
+}
+
+void PlayerInfo::setNewsFlag(unsigned mask) {
+    newsFlags |= mask;
+    save();
+}
+
+void PlayerInfo::clearNewsFlag(unsigned mask) {
+    newsFlags &= ~mask;
+    save();
+}
+
+bool PlayerInfo::isPurchaseBonusAvailable() const {
+    return s_slot >= 1 && s_slot <= 3 && purchaseBonusUsed[s_slot - 1] == 0;
+}
+
+void PlayerInfo::usePurchaseBonus() {
+    if (s_slot >= 1 && s_slot <= 3) {
+        purchaseBonusUsed[s_slot - 1] = 1;
+    }
+}
+
+void PlayerInfo::resetPurchaseBonus() {
+    if (s_slot >= 1 && s_slot <= 3) {
+        purchaseBonusUsed[s_slot - 1] = 0;
+    }
+}
+
+std::string PlayerInfo::crystalRangeText() const {
+    const int c = crystals;
+    if (c >= 1000000) {
+        return GK::stringFormat("%d-max", c / 1000000 * 1000000);
+    }
+    int step = 100;
+    if (c >= 100000) {
+        step = 100000;
+    } else if (c >= 10000) {
+        step = 10000;
+    } else if (c >= 1000) {
+        step = 1000;
+    }
+    const int low = c / step * step;
+    return GK::stringFormat("%d~%d", low, low + step);
+}

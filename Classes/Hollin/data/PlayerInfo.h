@@ -1,0 +1,157 @@
+#pragma once
+// PlayerInfo: the save record of the current slot (progress, stars, crystals, owned heroes and
+// towers, upgrade levels, achievement counters, once-only events, daily allowances, first-time flags)
+// and, through static operations, the arena account kept in the user defaults. One record lives in
+// memory, created on first use and kept for the process; its plain 3,976-byte block is the slot file's
+// layout, stored through the asset byte substitution. Callers change fields directly and save.
+
+#include "data/GameDate.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The stored block, field by field at its file offset (checked below); little-endian integers.
+struct PlayerRecord {
+    int32_t version;
+    char date[12]; // last daily reset, "year-month-day", NUL-terminated
+    int32_t shareRewardsLeft;
+    int32_t freeCardResetsLeft;
+    uint8_t reserved1[446];
+    uint8_t heroState[100]; // 0xFF locked, 0 available to buy, 1 owned
+    uint8_t padding1[2];
+    int32_t heroLevelCap;
+    int32_t warriorLevel;
+    int32_t arrowLevel;
+    int32_t magicLevel;
+    int32_t spareLevel1;
+    int32_t spareLevel2;
+    int32_t priestLevel;
+    int32_t spareLevel3;
+    int32_t crystals;
+    int32_t selectedHero;
+    int32_t progressGate;
+    int32_t progressSubGate;
+    uint8_t towerState[127]; // as heroState
+    int8_t towerSlots[5];    // towers taken into battle; see isTowerSlotFilled
+    uint8_t onceEventFlags[1019];
+    uint8_t firstShareDone;
+    uint8_t purchaseBonusUsed[3]; // one per slot 1..3
+    uint8_t firstEntryDone;
+    int32_t achievementCounters[64];
+    uint8_t achievementReached[256];
+    uint8_t stars[1200]; // gate * 15 + sub gate * 3 + difficulty slot
+    uint32_t newsFlags;
+    uint8_t newProgressPending;
+    uint8_t padding2[3];
+    int32_t newProgressGate;
+    int32_t newProgressSubGate;
+    uint8_t reserved2[470];
+    uint8_t padding3[2];
+};
+
+static_assert(sizeof(PlayerRecord) == 3976, "the slot file layout");
+static_assert(offsetof(PlayerRecord, date) == 4 && offsetof(PlayerRecord, shareRewardsLeft) == 16 &&
+                  offsetof(PlayerRecord, reserved1) == 24 && offsetof(PlayerRecord, heroState) == 470 &&
+                  offsetof(PlayerRecord, heroLevelCap) == 572 && offsetof(PlayerRecord, priestLevel) == 596 &&
+                  offsetof(PlayerRecord, crystals) == 604 && offsetof(PlayerRecord, selectedHero) == 608 &&
+                  offsetof(PlayerRecord, progressGate) == 612 && offsetof(PlayerRecord, progressSubGate) == 616 &&
+                  offsetof(PlayerRecord, towerState) == 620 && offsetof(PlayerRecord, towerSlots) == 747 &&
+                  offsetof(PlayerRecord, onceEventFlags) == 752 && offsetof(PlayerRecord, firstShareDone) == 1771 &&
+                  offsetof(PlayerRecord, purchaseBonusUsed) == 1772 && offsetof(PlayerRecord, firstEntryDone) == 1775 &&
+                  offsetof(PlayerRecord, achievementCounters) == 1776 &&
+                  offsetof(PlayerRecord, achievementReached) == 2032 && offsetof(PlayerRecord, stars) == 2288 &&
+                  offsetof(PlayerRecord, newsFlags) == 3488 && offsetof(PlayerRecord, newProgressPending) == 3492 &&
+                  offsetof(PlayerRecord, newProgressGate) == 3496 &&
+                  offsetof(PlayerRecord, newProgressSubGate) == 3500 && offsetof(PlayerRecord, reserved2) == 3504 &&
+                  offsetof(PlayerRecord, padding3) == 3974,
+              "the slot file layout");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the slot file stores the record's integers as they lie in memory: little-endian"
+#endif
+
+class PlayerInfo : public PlayerRecord {
+public:
+    static constexpr int kCurrentVersion = 101;
+    static constexpr int kHeroIdCount = 100;
+    static constexpr int kTowerIdCount = 127;
+    static constexpr int kCounterCount = 64;
+    static constexpr int kStarGateCount = 80;
+    static constexpr int kStarSubGateCount = 5;
+
+    static PlayerInfo* getInstance();
+
+    // Slot 1..3; the save path is the writable folder + "KTB_PlayerInfo_<slot>".
+    void setSlot(int slot);
+    int getSlot() const;
+    std::string getSavePath() const;
+
+    // Loads the current slot's file. False, the record unchanged: no file (silently), a file that
+    // cannot be read, or one that is not exactly a record long (set aside as "<file>.bad", logged).
+    // A record of another version is brought to the current one in memory.
+    bool loadPlayerInfo();
+    // Writes the record to the current slot's file crash-safely; false (the old file untouched) when
+    // it cannot be written completely.
+    bool save();
+    // New-game values (towers from the tower table), then save; the save's result.
+    bool reset();
+
+    int getCrystals() const { return crystals; }
+    // Signed, unbounded, not saved: spending code checks the balance first and saves afterwards.
+    void addCrystals(int delta) { crystals += delta; }
+
+    // The daily allowances from the game settings; not saved.
+    void resetDailyCounters();
+    // Stores the server date in `date` and saves, when it is later than `date`.
+    void updateDate();
+    // The reply of the service server's date request: a valid date ("y-m-d", year 2000..2099) becomes
+    // the server date; when it is later than the record's, the allowances are reset and the record
+    // saved. False (logged) for a date that is refused.
+    bool handleServerDate(const std::string& text);
+    // The date the service server last told; 0-0-0 before any.
+    static const GameDate& getServerDate();
+    // A checked date ("y-m-d", year 2000..2099, month 1..12, day 1..31) as the server date; false,
+    // logged and unchanged otherwise.
+    static bool setServerDate(const std::string& text);
+
+    // newsFlags |= mask, save. clearNewsFlag clears the mask's bits and saves, set or not.
+    void setNewsFlag(unsigned mask);
+    void clearNewsFlag(unsigned mask);
+
+    // The purchase-bonus byte of the current slot; nothing (false) for a slot outside 1..3.
+    bool isPurchaseBonusAvailable() const;
+    void usePurchaseBonus();
+    void resetPurchaseBonus();
+
+    // The crystal count as a coarse range for analytics ("0~100", "1000~2000", "1000000-max").
+    std::string crystalRangeText() const;
+
+    // A tower slot holds a tower exactly when its value is a tower id 1..126.
+    static bool isTowerSlotFilled(int value) { return value >= 1 && value < kTowerIdCount; }
+
+    // Arena account in the user defaults (PlayerArena.cpp); every setter flushes at once.
+    // The device identifier: a random UUID made once and kept in the writable folder.
+    static std::string getDeviceId();
+    static std::string getArenaAccount();
+    static std::string getArenaUdid();
+    static void setArenaAccount(const std::string& nickname);
+    static void setArenaUdid(const std::string& id);
+    static void clearArenaAccount();
+    // Rank and last rank -1, account cleared.
+    static void resetArena();
+    static void setArenaScore(int score);
+    // The stored rank becomes the last rank (after a reset: the new rank itself), then rank is stored.
+    static void setArenaRank(int rank);
+    // Each non-null pointer receives score, rank, last rank; 0 when absent.
+    static void getArenaStats(int* score, int* rank, int* lastRank);
+    // Entry i as "player_name_<i>" / "player_score_<i>"; keys of a longer earlier list stay.
+    static void saveLeaderboard(const std::vector<std::pair<std::string, int>>& entries);
+
+private:
+    PlayerInfo();
+    // Puts the record's fields that index tables or are read as text back in range; true when
+    // nothing needed it.
+    bool bringIntoRange();
+};

@@ -1,0 +1,195 @@
+#include "hud/ArcMenu.h"
+
+#include "DescriptionReader.h"
+#include "Log.h"
+#include "ObjectCD.h"
+#include "StringUtils.h"
+#include "UIMenu.h"
+#include "UIWidget.h"
+#include "text/GEMenuItemImage.h"
+
+#include <map>
+
+namespace {
+
+// A chain of sub-menus deeper than this names itself somewhere: the rest is not built.
+constexpr int kMaxSubMenuDepth = 8;
+
+struct MenuCache {
+    std::map<std::string, int> idsByPath;
+    std::vector<int> rootIds;
+    // Every menu the cache holds a reference to (roots and sub-menus), in the order they were kept.
+    std::vector<int> keptIds;
+};
+
+MenuCache& cache() {
+    static MenuCache instance;
+    return instance;
+}
+
+ArcMenu* menuById(int id) {
+    return dynamic_cast<ArcMenu*>(GK::Object::getObjectById(id));
+}
+
+// Builds the description at `path` and keeps it when it is an ArcMenu; null otherwise (logged, but
+// quietly for an empty path).
+ArcMenu* buildMenu(const std::string& path) {
+    if (path.empty()) {
+        return nullptr; // no menu named
+    }
+    ArcMenu::registerMaker();
+    GK::Object* object = GK::createObjectFromFile(path.c_str(), 1);
+    if (object == nullptr) {
+        GK_LOG_ERROR("the menu " + path + " cannot be built", "game.arcmenu");
+        return nullptr;
+    }
+    auto* menu = dynamic_cast<ArcMenu*>(object);
+    if (menu == nullptr) {
+        GK_LOG_ERROR(
+            GK::stringFormat("the menu %s is a %s, not an %s", path.c_str(), object->getTypeName(), ArcMenu::kTypeName),
+            "game.arcmenu");
+        return nullptr;
+    }
+    menu->retain();
+    cache().keptIds.push_back(menu->getObjectId());
+    return menu;
+}
+
+} // namespace
+
+bool ArcMenu::loadFromCD(const GK::ObjectCD* object) {
+    if (object == nullptr || !UIWindow::loadFromCD(object)) {
+        return false;
+    }
+    return loadArc(GK::DescriptionReader(*object, "loadFromCD"));
+}
+
+bool ArcMenu::loadFromTMD(GK::TMD::Node* node) {
+    if (node == nullptr || !UIWindow::loadFromTMD(node)) {
+        return false;
+    }
+    return loadArc(GK::DescriptionReader(*node, "loadFromTMD"));
+}
+
+bool ArcMenu::loadArc(const GK::DescriptionReader& reader) {
+    // The window has put the buttons' items into its touch layer; their order is the buttons' order.
+    m_buttonIds.clear();
+    const ge::GEArray* children = getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        if (auto* widget = dynamic_cast<GK::UIWidget*>(static_cast<ge::GENode*>(children->objectAtIndex(i)))) {
+            m_buttonIds.push_back(widget->getObjectId());
+        }
+    }
+    GK::UIMenu* touchLayer = UIWindow::getMenu();
+    if (touchLayer != nullptr) {
+        touchLayer->setPosition(0.0f, 0.0f);
+    }
+    reader.getFloat("radius", &m_radius);
+    reader.getFloat("angle", &m_angle);
+    reader.getFloat("offsetAngle", &m_offsetAngle);
+    reader.getFloat("offsetX", &m_offsetX);
+    reader.getFloat("offsetY", &m_offsetY);
+    reader.getFloat("scaleX", &m_scaleX);
+    reader.getFloat("scaleY", &m_scaleY);
+    std::string display;
+    if (touchLayer != nullptr && reader.getString("display", display) && !display.empty()) {
+        const std::string picture = reader.resolvePath(display);
+        ge::GEMenuItemImage* item =
+            picture.empty() ? nullptr : ge::GEMenuItemImage::create(picture.c_str(), picture.c_str());
+        if (item == nullptr) {
+            reader.logError("the menu's display " + display + " cannot be shown");
+            return false;
+        }
+        item->setEnabled(false);
+        touchLayer->addChild(item, -1);
+        m_displayItem = item;
+    }
+    return true;
+}
+
+ArcMenu* ArcMenu::getMenu(const std::string& path) {
+    MenuCache& menus = cache();
+    const auto cached = menus.idsByPath.find(path);
+    if (cached != menus.idsByPath.end()) {
+        if (ArcMenu* menu = menuById(cached->second)) {
+            return menu;
+        }
+    }
+    ArcMenu* menu = buildMenu(path);
+    if (menu == nullptr) {
+        return nullptr;
+    }
+    menus.rootIds.push_back(menu->getObjectId());
+    loadSubMenus(menu, path, 1);
+    menus.idsByPath[path] = menu->getObjectId();
+    return menu;
+}
+
+void ArcMenu::loadSubMenus(ArcMenu* menu, const std::string& path, int depth) {
+    if (depth > kMaxSubMenuDepth) {
+        GK_LOG_ERROR("the sub-menus of " + path + " go deeper than " + std::to_string(kMaxSubMenuDepth) + " menus",
+                     "game.arcmenu");
+        return;
+    }
+    const GK::ObjectCD* root = path.find(".gk") != std::string::npos ? GK::loadCDFile(path.c_str(), 1) : nullptr;
+    if (root == nullptr) {
+        return;
+    }
+    const int menuId = menu->getObjectId();
+    for (const auto& child : root->children) {
+        std::string subPath;
+        if (!child->getString("subArcMenu", subPath)) {
+            continue;
+        }
+        ArcMenu* sub = buildMenu(subPath);
+        if (sub == nullptr) {
+            continue;
+        }
+        sub->m_parentMenuId = menuId;
+        child->getInt("parentMenuIndex", &sub->m_parentMenuIndex);
+        // The parent may have gone with a failed build below; it is looked up again each time.
+        if (ArcMenu* parent = menuById(menuId)) {
+            parent->m_subMenuIds.push_back(sub->getObjectId());
+        }
+        loadSubMenus(sub, subPath, depth + 1);
+    }
+}
+
+int ArcMenu::lookupMenuId(const std::string& path) {
+    const auto cached = cache().idsByPath.find(path);
+    return cached == cache().idsByPath.end() ? -1 : cached->second;
+}
+
+void ArcMenu::releaseAll() {
+    MenuCache& menus = cache();
+    // Taken first: removing a menu may run code that asks the cache.
+    std::vector<int> kept;
+    kept.swap(menus.keptIds);
+    menus.idsByPath.clear();
+    menus.rootIds.clear();
+    for (int id : kept) {
+        ArcMenu* menu = menuById(id);
+        if (menu == nullptr) {
+            continue;
+        }
+        menu->removeAllChildrenWithCleanup(true);
+        menu->removeFromParentAndCleanup(true);
+        menu->release();
+    }
+}
+
+size_t ArcMenu::cachedMenuCount() {
+    return cache().rootIds.size();
+}
+
+void ArcMenu::registerMaker() {
+    static ArcMenuObjectMaker maker;
+    static const bool registered = (GK::ObjectMaker::registerMaker(&maker), true);
+    (void)registered;
+}
+
+GK::Object* ArcMenuObjectMaker::onCreate(GK::TMD::Node* node) {
+    auto* menu = new ArcMenu();
+    createChildren(menu, node);
+    return menu;
+}

@@ -1,0 +1,112 @@
+#include "script/EventNode.h"
+
+#include "DescriptionReader.h"
+#include "Log.h"
+#include "Object.h"
+#include "ObjectCD.h"
+#include "ObjectMaker.h"
+#include "TMDNode.h"
+#include "battle/Battlefield.h"
+#include "data/PlayerInfo.h"
+
+namespace {
+
+constexpr int kEffectsZ = 10000;
+// A duration of exactly this value fires the node while its plot loads.
+constexpr float kFireAtLoad = -1.0f;
+
+static_assert(EventNode::kMaxOnceEventId + 1 == sizeof(PlayerRecord::onceEventFlags),
+              "once ids index the record's flag area");
+
+} // namespace
+
+bool EventNode::update(float dt) {
+    if (m_finished) {
+        return true;
+    }
+    if (!m_fired) {
+        if (m_onceEventId >= 0) {
+            PlayerInfo::getInstance()->onceEventFlags[m_onceEventId] = 1;
+        }
+        if (m_event.eventId != 0 && !m_event.eventTarget.empty()) {
+            GK::dispatchEvent(-1, m_event);
+        }
+        if (!m_gkFilename.empty()) {
+            GK::Object* shown = GK::createObjectFromFile(m_gkFilename.c_str(), 1);
+            if (shown == nullptr) {
+                m_fired = true;
+                m_finished = true;
+                return true;
+            }
+            shown->applyAction();
+            shown->collectTriggers();
+            if (Battlefield* field = Battlefield::current()) {
+                if (m_gkZorder) {
+                    field->reorderObject(shown, false);
+                } else if (ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects)) {
+                    effects->addChild(shown, kEffectsZ);
+                }
+            }
+        }
+        m_fired = true;
+    }
+    bool done = false;
+    if (m_duration <= 0.0f) {
+        m_finished = true;
+        done = true;
+    }
+    m_duration -= dt;
+    return done;
+}
+
+bool EventNode::applyOnceFlag(const char* function) {
+    if (m_onceEventId > kMaxOnceEventId) {
+        GK::logError("once_event_id invalid!", "error", __FILE__, function, __LINE__);
+        return false;
+    }
+    m_fired = false;
+    if (m_onceEventId >= 0 && PlayerInfo::getInstance()->onceEventFlags[m_onceEventId] != 0) {
+        m_finished = true;
+        m_fired = true;
+    }
+    return true;
+}
+
+bool EventNode::load(const GK::ObjectCD& node) {
+    const GK::DescriptionReader reader(node, "load");
+    if (!reader.requireString("gk_filename", m_gkFilename)) {
+        return false;
+    }
+    if (!reader.requireBool("gk_zorder", &m_gkZorder)) {
+        return false;
+    }
+    reader.getFloat("duration", &m_duration);
+    reader.getInt("once_event_id", &m_onceEventId);
+    return applyOnceFlag("load");
+}
+
+bool EventNode::loadTMD(const GK::TMD::Node& node) {
+    const GK::DescriptionReader keys = plotNodeReader(node, "loadTMD");
+    keys.getString("gk_filename", m_gkFilename);
+    keys.getBool("gk_zorder", &m_gkZorder);
+    keys.getFloat("duration", &m_duration);
+    keys.getString("target_name", m_event.eventTarget);
+    keys.getInt("event_id", &m_event.eventId);
+    for (const auto& child : keys.tmdNode()->getChildren()) {
+        const GK::DescriptionReader property(*child, "loadTMD");
+        std::string key;
+        std::string value;
+        if (!property.requireString("key", key) || !property.requireString("value", value)) {
+            return false;
+        }
+        m_event.properties[key] = value;
+    }
+    keys.getInt("once_event_id", &m_onceEventId);
+    if (!applyOnceFlag("loadTMD")) {
+        return false;
+    }
+    if (!m_finished && m_duration == kFireAtLoad) {
+        update(0.0f);
+    }
+    return true;
+}

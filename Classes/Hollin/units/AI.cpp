@@ -1,0 +1,628 @@
+#include "units/AI.h"
+
+#include "Log.h"
+#include "ObjectCD.h"
+#include "StringUtils.h"
+#include "app/RandomHelper.h"
+#include "battle/Battlefield.h"
+#include "battle/BlockGrid.h"
+#include "battle/GameObj.h"
+#include "battle/VisionMask.h"
+#include "units/Farmer.h"
+#include "weapons/Weapon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr float kMinDuration = 1.1920929e-7f;
+constexpr int kHealThreatBase = 9999999;
+constexpr int kSearchDistanceLimit = 100000000;
+constexpr int kAnyKind = 99;
+constexpr float kMeleeRange = 50.0f;
+constexpr int kWanderTries = 6;
+
+LifeObj* findLife(int id) {
+    return dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id));
+}
+
+LifeObj* findLiving(int id) {
+    LifeObj* life = findLife(id);
+    return life != nullptr && !life->isDead() ? life : nullptr;
+}
+
+Farmer* asFarmer(GameObj* object) {
+    return dynamic_cast<Farmer*>(object);
+}
+
+bool isFlyingFarmer(LifeObj* life) {
+    Farmer* farmer = dynamic_cast<Farmer*>(life);
+    return farmer != nullptr && farmer->isFlying();
+}
+
+} // namespace
+
+// Jobs ----------------------------------------------------------------------------------------------
+
+MoveJobEx::MoveJobEx(bool forced, float x, float y, float offsetX, float offsetY)
+    : Job(kMove), m_goalX(x + offsetX), m_goalY(y + offsetY), m_forced(forced) {}
+
+void MoveJobEx::activate() {
+    AIDelegate* delegate = m_ai->getDelegate();
+    const float speed = delegate->getMoveSpeed();
+    if (speed <= 0.0f) {
+        m_done = true;
+        return;
+    }
+    delegate->getPosition(&m_startX, &m_startY);
+    m_deltaX = m_goalX - m_startX;
+    m_deltaY = m_goalY - m_startY;
+    m_duration =
+        ge::ptDistance(ge::GEPoint(m_goalX, m_goalY), ge::GEPoint(m_startX, m_startY)) / (speed * kPointsPerSecond);
+    m_elapsed = 0.0f;
+}
+
+void MoveJobEx::update(float dt) {
+    if (m_done) {
+        return;
+    }
+    float t = m_elapsed / std::max(m_duration, kMinDuration);
+    if (std::isnan(t)) {
+        t = 0.0f;
+    }
+    t = std::min(std::max(t, 0.0f), 1.0f);
+    m_ai->getDelegate()->setPosition(m_startX + t * m_deltaX, m_startY + t * m_deltaY);
+    if (!m_forced) {
+        if (!m_ai->getEnmity().empty()) {
+            m_done = true;
+            return;
+        }
+        if (m_ai->isHealer()) {
+            m_ai->thinkHeal();
+        } else {
+            m_ai->thinkAttack(kAnyKind, false);
+        }
+    }
+    if (m_elapsed >= m_duration) {
+        m_done = true;
+        if (m_forced) {
+            m_ai->clearEnmity();
+        }
+    }
+    m_elapsed += dt;
+}
+
+AttackJob::AttackJob(int targetId, bool maySwitch) : Job(kAttack), m_targetId(targetId), m_maySwitch(maySwitch) {}
+
+void AttackJob::begin() {
+    m_offsetX = 0.0f;
+    m_offsetY = 0.0f;
+}
+
+void AttackJob::pause() {
+    m_waitingReady = false;
+    m_offsetX = 0.0f;
+    m_offsetY = 0.0f;
+}
+
+int AttackJob::chooseWeapon() {
+    AIDelegate* delegate = m_ai != nullptr ? m_ai->getDelegate() : nullptr;
+    if (delegate == nullptr) {
+        return -1;
+    }
+    WeaponSlot* slot = delegate->getWeaponSlot();
+    if (slot == nullptr || slot->getTotalWeight() <= 0) {
+        return -1;
+    }
+    if (m_ai->getSkillWeapon() != -1) {
+        return m_ai->getSkillWeapon();
+    }
+    const int index = slot->selectWeapon(1, delegate->isHero() ? 4 : 1);
+    if (index != -1) {
+        return index;
+    }
+    Weapon* first = slot->getWeapon(0);
+    return first != nullptr && !first->isCoolingDown() ? 0 : -1;
+}
+
+void AttackJob::fire(int index) {
+    AIDelegate* delegate = m_ai->getDelegate();
+    delegate->setWeaponIndex(index);
+    const int id = delegate->getId();
+    GameObj::sendMessageTo(id, id, GOMSG_ATTACK, m_targetId, 0);
+    m_waitingReady = true;
+}
+
+void AttackJob::update(float dt) {
+    if (m_done) {
+        return;
+    }
+    AIDelegate* delegate = m_ai->getDelegate();
+    if (m_waitingReady) {
+        if (!delegate->isReady()) {
+            return;
+        }
+        m_weaponIndex = -1;
+        m_waitingReady = false;
+    }
+    if (m_weaponIndex == -1) {
+        m_weaponIndex = chooseWeapon();
+        if (m_weaponIndex == -1) {
+            return;
+        }
+    }
+    if (!delegate->prefersNearest() && m_maySwitch) {
+        const int top = m_ai->getTopTarget();
+        if (top != -1 && top != m_targetId && m_ai->getEnmity().front().threat > m_ai->getThreat(m_targetId)) {
+            m_targetId = top;
+        }
+    }
+    LifeObj* target = findLiving(m_targetId);
+    if (target == nullptr || target->isUntargetable()) {
+        m_done = true;
+        return;
+    }
+    if (m_ai->isHealer()) {
+        if (target->getLife() == target->getLifeMax()) {
+            m_done = true;
+            return;
+        }
+    } else if (target->getCamp() == delegate->getCamp()) {
+        m_done = true;
+        m_ai->removeEnmity(m_targetId);
+        return;
+    }
+    Weapon* weapon = delegate->getWeaponSlot()->getWeapon(m_weaponIndex);
+    const float range = (weapon != nullptr ? weapon->getAttackRadius() : 0.0f) + target->getBeAttackedRadius();
+    const float tx = target->getPositionX();
+    const float ty = target->getPositionY();
+    if (m_offsetX == 0.0f && m_offsetY == 0.0f && range < kMeleeRange) {
+        const RandomHelper::ArcPoint point = RandomHelper::getInstance()->randomPointOnArc(int(range), 0, 360);
+        m_offsetX = float(point.x);
+        m_offsetY = float(point.y);
+        Battlefield* field = Battlefield::current();
+        BlockGrid* grid = field != nullptr ? field->getBlockGrid() : nullptr;
+        if (grid != nullptr && grid->cellAt(ge::GEPoint(tx + m_offsetX, ty + m_offsetY)) != 0) {
+            m_offsetX = 0.0f;
+            m_offsetY = 0.0f;
+        }
+    }
+    const float goalX = tx + m_offsetX;
+    const float goalY = ty + m_offsetY;
+    float x = 0.0f;
+    float y = 0.0f;
+    delegate->getPosition(&x, &y);
+    const ge::GEPoint here(x, y);
+    const float toGoal = ge::ptDistance(ge::GEPoint(goalX, goalY), here);
+    const float toTarget = ge::ptDistance(ge::GEPoint(tx, ty), here);
+    if (toGoal > 1.0f && toTarget > range) {
+        const float speed = delegate->getMoveSpeed();
+        m_timeToGoal = toGoal / (speed * MoveJobEx::kPointsPerSecond);
+        if (m_stepTime < 0.0f) {
+            m_stepTime = 0.0f;
+        }
+        float t = m_stepTime / std::max(m_timeToGoal, kMinDuration);
+        if (std::isnan(t)) {
+            t = 0.0f;
+        }
+        t = std::min(std::max(t, 0.0f), 1.0f);
+        m_stepTime = dt;
+        delegate->setPosition(x + t * (goalX - x), y + t * (goalY - y));
+        return;
+    }
+    m_stepTime = -1.0f;
+    fire(m_weaponIndex);
+    if (m_ai->isHealer() && delegate->switchTargetAttack != 0) {
+        m_done = true;
+    }
+}
+
+// AI ------------------------------------------------------------------------------------------------
+
+AI::~AI() {
+    for (Job* job : m_jobs) {
+        delete job;
+    }
+    delete m_followMove;
+}
+
+bool AI::loadConfig(const std::string& path) {
+    GK::ObjectCD* cd = GK::loadCDFile(path.c_str(), 1);
+    if (cd == nullptr) {
+        GK::logError(GK::stringFormat("AI config not readable: %s", path.c_str()), "game.ai", __FILE__, "loadConfig",
+                     __LINE__);
+        return false;
+    }
+    AIDelegate* d = m_delegate;
+    d->hasRunawayRatio = cd->getFloat("runaway_ratio", &d->runawayRatio);
+    char byte = 0;
+    if (cd->getChar("find_target_think_time", &byte)) {
+        d->findTargetThinkTime = byte;
+        d->hasFindTargetThinkTime = true;
+        m_findTargetCountdown = float(byte);
+    }
+    if (cd->getChar("idle_move_think_time", &byte)) {
+        d->idleMoveThinkTime = byte;
+        d->hasIdleMoveThinkTime = true;
+    }
+    cd->getInt("idle_move_pos_x", &d->idleMovePosX);
+    cd->getInt("idle_move_pos_y", &d->idleMovePosY);
+    if (cd->getChar("switch_target_attack", &byte)) {
+        d->switchTargetAttack = byte;
+    }
+    cd->getBool("paster", &m_healer);
+    if (d->getCamp() == kCampNeutral) {
+        m_passive = true;
+    }
+    return true;
+}
+
+void AI::update(float dt) {
+    if (m_frozen || m_skillInProgress || (m_stateFlags & kAnimalForm) != 0) {
+        return;
+    }
+    if (m_followTarget != -1) {
+        follow(dt);
+        return;
+    }
+    if (m_delegate->getCamp() == kCampNeutral) {
+        m_idleCountdown -= dt;
+        if (m_idleCountdown <= 0.0f) {
+            if (Farmer::roll() % 10 == 0) {
+                idleMove();
+            }
+            m_idleCountdown = float(m_delegate->idleMoveThinkTime);
+        }
+    } else if ((m_stateFlags & kEscaping) == 0 && m_findTargetCountdown > 0.0f) {
+        m_findTargetCountdown -= dt;
+    }
+    if (m_jobs.empty()) {
+        think();
+        return;
+    }
+    Job* front = m_jobs.front();
+    if (m_current != front) {
+        m_current = front;
+        front->activate();
+    }
+    if (!front->isDone()) {
+        front->update(dt);
+    } else {
+        delete front;
+        m_current = nullptr;
+        m_jobs.pop_front();
+    }
+}
+
+void AI::follow(float dt) {
+    m_followCountdown -= dt;
+    if (m_followCountdown <= 0.0f) {
+        m_followCountdown = 1.0f;
+        LifeObj* target = findLiving(m_followTarget);
+        if (target == nullptr) {
+            m_followTarget = -1;
+            return;
+        }
+        delete m_followMove;
+        m_followMove = new MoveJobEx(true, target->getPositionX(), target->getPositionY(), 0.0f, 0.0f);
+        m_followMove->setAI(this);
+        m_followMove->begin();
+        m_followMove->activate();
+    }
+    if (m_followMove != nullptr) {
+        m_followMove->update(dt);
+    }
+}
+
+void AI::addJob(Job* job, bool clearOthers, bool storeGuardPoint) {
+    if (clearOthers) {
+        clearJobs();
+    } else {
+        for (Job* queued : m_jobs) {
+            queued->pause();
+        }
+    }
+    job->setAI(this);
+    job->begin();
+    m_fetchGuardPoint = storeGuardPoint;
+    if (storeGuardPoint) {
+        m_delegate->getGuardPoint(&m_returnX, &m_returnY);
+    }
+    m_jobs.push_front(job);
+}
+
+void AI::clearJobs() {
+    for (Job* job : m_jobs) {
+        delete job;
+    }
+    m_jobs.clear();
+    m_current = nullptr;
+}
+
+void AI::removeJobs(int kind) {
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+        if ((*it)->getKind() == kind) {
+            if (*it == m_current) {
+                m_current = nullptr;
+            }
+            delete *it;
+            it = m_jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AI::addEnmity(int id, int threat) {
+    addEnmity(findLife(id), threat);
+}
+
+void AI::addEnmity(LifeObj* life, int threat) {
+    if (life == nullptr) {
+        return;
+    }
+    const int id = life->getId();
+    const bool sameCamp = life->getCamp() == m_delegate->getCamp();
+    if (m_healer != sameCamp) {
+        return;
+    }
+    auto known = m_threats.try_emplace(id, 0);
+    std::vector<Enmity>::iterator it;
+    if (known.second) {
+        m_enmity.push_back({id, 0});
+        it = m_enmity.end() - 1;
+    } else {
+        it = entryOf(id, known.first->second);
+    }
+    const int total = it->threat + threat;
+    it->threat = total;
+    known.first->second = total;
+    // The list is kept sorted by threat, highest first, and stable: equal threats keep their order.
+    // The other entries are in order, so this one moves to where a stable sort would put it: before
+    // the first one above it of a lower threat, or behind the last one below it of a higher threat.
+    if (it != m_enmity.begin() && std::prev(it)->threat < total) {
+        auto to =
+            std::upper_bound(m_enmity.begin(), it, total, [](int value, const Enmity& e) { return value > e.threat; });
+        std::rotate(to, it, it + 1);
+    } else if (it + 1 != m_enmity.end() && (it + 1)->threat > total) {
+        auto to = std::lower_bound(it + 1, m_enmity.end(), total,
+                                   [](const Enmity& e, int value) { return e.threat > value; });
+        std::rotate(it, it + 1, to);
+    }
+}
+
+int AI::getThreat(int id) const {
+    auto found = m_threats.find(id);
+    return found != m_threats.end() ? found->second : -1;
+}
+
+void AI::removeEnmity(int id) {
+    auto known = m_threats.find(id);
+    if (known != m_threats.end()) {
+        m_enmity.erase(entryOf(id, known->second));
+        m_threats.erase(known);
+    }
+}
+
+std::vector<AI::Enmity>::iterator AI::entryOf(int id, int threat) {
+    // Among the entries of its threat, which the order keeps together.
+    auto it = std::lower_bound(m_enmity.begin(), m_enmity.end(), threat,
+                               [](const Enmity& e, int value) { return e.threat > value; });
+    return std::find_if(it, m_enmity.end(), [id](const Enmity& e) { return e.id == id; });
+}
+
+void AI::clearEnmity() {
+    m_enmity.clear();
+    m_threats.clear();
+}
+
+void AI::addAttack(int targetId) {
+    addJob(new AttackJob(targetId, true), false, true);
+}
+
+void AI::think() {
+    if (m_healer) {
+        thinkHeal();
+    } else {
+        thinkAttack(kAnyKind, false);
+    }
+    if (!m_passive && !m_enmity.empty()) {
+        const int id = m_enmity.front().id;
+        LifeObj* target = findLiving(id);
+        if (target != nullptr && !target->isUntargetable()) {
+            addAttack(id);
+            if (m_healer) {
+                clearEnmity();
+            }
+        } else {
+            removeEnmity(id);
+        }
+    }
+    if (!m_jobs.empty()) {
+        return;
+    }
+    m_delegate->standIdle();
+    if (!m_delegate->hasIdleMoveThinkTime) {
+        return;
+    }
+    if (m_fetchGuardPoint) {
+        m_delegate->getGuardPoint(&m_returnX, &m_returnY);
+        m_fetchGuardPoint = false;
+    }
+    if (m_delegate->getCamp() == kCampPlayer) {
+        addJob(new MoveJobEx(false, float(int(m_returnX)), float(int(m_returnY)), 0.0f, 0.0f), false, false);
+    }
+    if (m_delegate->idleMoveThinkTime == 0) {
+        m_delegate->idleMoveThinkTime = 1;
+    }
+}
+
+void AI::thinkHeal() {
+    if (m_delegate->getCamp() == kCampNeutral) {
+        return;
+    }
+    m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
+    const std::shared_ptr<const std::vector<int>> found =
+        Battlefield::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
+    Farmer* best = nullptr;
+    float bestRatio = 1.0f;
+    for (int id : *found) {
+        Farmer* farmer = asFarmer(GameObjManager::getInstance()->find(id));
+        if (farmer == nullptr || farmer->isDead() || farmer->getCamp() != m_delegate->getCamp() ||
+            farmer->getLife() >= farmer->getLifeMax()) {
+            continue;
+        }
+        const float ratio = float(farmer->getLife()) / float(farmer->getLifeMax());
+        if (ratio < bestRatio) {
+            bestRatio = ratio;
+            best = farmer;
+        }
+    }
+    if (best != nullptr) {
+        addEnmity(best->getId(), kHealThreatBase - best->getLife());
+        addAttack(best->getId());
+    }
+}
+
+void AI::thinkAttack(int kindFilter, bool force) {
+    const int camp = m_delegate->getCamp();
+    if (m_passive || camp == kCampNeutral) {
+        return;
+    }
+    if (force) {
+        m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
+    } else {
+        if (!m_delegate->hasFindTargetThinkTime || m_findTargetCountdown > 0.0f) {
+            return;
+        }
+        m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
+        const std::shared_ptr<const std::vector<int>> found =
+            Battlefield::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
+        if (!found->empty()) {
+            float x = 0.0f;
+            float y = 0.0f;
+            m_delegate->getPosition(&x, &y);
+            LifeObj* choice = nullptr;
+            float best = float(kSearchDistanceLimit);
+            for (int id : *found) {
+                LifeObj* life = findLiving(id);
+                if (life == nullptr || life->getCamp() == camp || life->getCamp() == kCampNeutral ||
+                    life->isUntargetable()) {
+                    continue;
+                }
+                if (isFlyingFarmer(life)) {
+                    if (m_delegate->canHitFlyers()) {
+                        choice = life;
+                        break;
+                    }
+                    continue;
+                }
+                const float dx = life->getPositionX() - x;
+                const float dy = life->getPositionY() - y;
+                const float d2 = dx * dx + dy * dy;
+                if (d2 < best) {
+                    best = d2;
+                    choice = life;
+                }
+            }
+            if (choice != nullptr) {
+                addEnmity(choice->getId(), 1);
+                addAttack(choice->getId());
+                return;
+            }
+        }
+    }
+    if (camp != kCampEnemy) {
+        return;
+    }
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return;
+    }
+    std::vector<LifeObj*> candidates;
+    std::vector<LifeObj*> warriors;
+    const bool flying = m_delegate->isFlying();
+    const int selfId = m_delegate->getId();
+    field->forEachOfCamp(kCampPlayer, [&](LifeObj* life) {
+        if (kindFilter != kAnyKind && life->getKind() != kindFilter) {
+            return;
+        }
+        candidates.push_back(life);
+        Farmer* farmer = dynamic_cast<Farmer*>(life);
+        if (farmer == nullptr || farmer->isDead()) {
+            return;
+        }
+        if (farmer->isWarrior()) {
+            warriors.push_back(farmer);
+        } else if (flying && farmer->getCurrentWeapon() != nullptr && farmer->getCurrentWeapon()->getAttackFly() &&
+                   farmer->getAI() != nullptr) {
+            farmer->getAI()->addEnmity(selfId, 10000);
+        }
+    });
+    LifeObj* pick = nullptr;
+    if (!warriors.empty()) {
+        pick = warriors[Farmer::roll() % int(warriors.size())];
+        addEnmity(pick->getId(), 100);
+    } else if (!candidates.empty()) {
+        pick = candidates[Farmer::roll() % int(candidates.size())];
+        addEnmity(pick->getId(), 1);
+    }
+    if (pick != nullptr) {
+        addAttack(pick->getId());
+    }
+}
+
+void AI::attackRandomOfType(const std::string& typeName, int threat) {
+    if (m_delegate->getCamp() == kCampNeutral) {
+        return;
+    }
+    m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return;
+    }
+    std::vector<LifeObj*> candidates;
+    for (GameObj* object : field->getObjects()) {
+        LifeObj* life = dynamic_cast<LifeObj*>(object);
+        if (life == nullptr || life->isDead() || life->getTypeName() != typeName) {
+            continue;
+        }
+        if (isFlyingFarmer(life) && !m_delegate->canHitFlyers()) {
+            continue;
+        }
+        candidates.push_back(life);
+    }
+    if (candidates.empty()) {
+        return;
+    }
+    LifeObj* pick = candidates[Farmer::roll() % int(candidates.size())];
+    addEnmity(pick->getId(), threat);
+    addAttack(pick->getId());
+}
+
+void AI::idleMove() {
+    const int w = m_delegate->idleMovePosX;
+    const int h = m_delegate->idleMovePosY;
+    if (w < 1 || h < 1) {
+        return;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    m_delegate->getPosition(&x, &y);
+    Battlefield* field = Battlefield::current();
+    BlockGrid* grid = field != nullptr ? field->getBlockGrid() : nullptr;
+    float cx = x;
+    float cy = y;
+    for (int i = 0; i < kWanderTries; ++i) {
+        // Signed offsets around the unit, so that it wanders in every direction.
+        cx = x + float(Farmer::roll() % w - w / 2);
+        cy = y + float(Farmer::roll() % h - h / 2);
+        if (grid == nullptr || grid->cellAt(ge::GEPoint(cx, cy)) == 0) {
+            break;
+        }
+    }
+    addJob(new MoveJobEx(true, cx, cy, 0.0f, 0.0f), true, true);
+}

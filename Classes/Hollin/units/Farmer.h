@@ -1,0 +1,256 @@
+#pragma once
+// Farmer: the fighting unit (soldiers, archers, healers, neutral creatures, and through its subclass the
+// hero), loaded from its description, stepped once a frame by the battlefield. It owns its view, AI,
+// buffs and weapon slot; the battlefield owns the unit and its root node.
+
+#include "app/Sound.h"
+#include "battle/GameObj.h"
+#include "units/AI.h"
+#include "units/AVata.h"
+#include "weapons/BuffHolder.h"
+#include "weapons/Weapon.h"
+
+#include <list>
+#include <string>
+
+class Blood;
+class Buff;
+class Farmer;
+class VisionMask;
+
+namespace GK {
+class Group;
+namespace TMD {
+class Node;
+} // namespace TMD
+} // namespace GK
+
+// The AI's view of its unit.
+class FarmerAIDelegate : public AIDelegate {
+public:
+    explicit FarmerAIDelegate(Farmer* owner) : m_owner(owner) {}
+    void setPosition(float x, float y) override;
+    void getPosition(float* x, float* y) override;
+    void getGuardPoint(float* x, float* y) override;
+    float getMoveSpeed() override;
+    int getCamp() override;
+    int getLife() override;
+    int getLifeMax() override;
+    VisionMask* getVision() override;
+    int getGridCell() override;
+    int getId() override;
+    float getAttackRadius() override;
+    float getAttackCooldown() override;
+    void standIdle() override;
+    void getCenterOffset(float* x, float* y) override;
+    void clearWaypoints() override;
+    bool canHitFlyers() override;
+    bool isFlying() override;
+    WeaponSlot* getWeaponSlot() override;
+    void setWeaponIndex(int index) override;
+    bool isReady() override;
+    bool prefersNearest() override;
+    bool isHero() override;
+    Farmer* getOwner() const { return m_owner; }
+
+private:
+    Farmer* m_owner;
+};
+
+class Farmer : public RoleObj, public AvataAnimationPlayOverListener, public BuffHolder {
+public:
+    static constexpr float kCorpseSeconds = 2.5f;
+    static constexpr int kCampFlagTag = 1000;
+    static constexpr int kViewZ = 100;
+    using RandomSource = int (*)();
+
+    explicit Farmer(int camp);
+    ~Farmer() override;
+
+    // Loads the description at the lower-cased path (through the description cache).
+    virtual bool loadFile(const std::string& path);
+    virtual bool loadTMD(GK::TMD::Node* node);
+    // Clears the AI's jobs and attacks the target without switching; threat > 0 is added to it.
+    virtual void orderAttack(int targetId, int threat);
+    // The marker under the unit's feet (the picture of footFlagPicture), replacing the old one.
+    bool reloadFootCampFlag();
+    virtual bool reloadBloodbar();
+    virtual bool canAttackId(int id);
+    virtual bool canAttack(LifeObj* target);
+    void onAnimationOver(int action) override;
+    virtual void fireWeapon(int targetId);
+    virtual void fireSkill(int targetId);
+    virtual void onAttackDone();
+    virtual void onSkillDone();
+    virtual void perFrameHook() {}
+    virtual void onDeadTime();
+
+    // GameObj / LifeObj.
+    void setPosition(float x, float y) override;
+    float getPositionX() override;
+    float getPositionY() override;
+    ge::GENode* getNode() override;
+    void detachNode() override;
+    int onMessage(const GameObjMessage* message) override;
+    void update(float dt) override;
+    void addWaypoint(const std::vector<ge::GEPoint>& points) override;
+    float getCenterOffsetX() override;
+    float getCenterOffsetY() override;
+    float getBeAttackedOffsetX() override;
+    float getBeAttackedOffsetY() override;
+    float getWeaponOffsetX() override;
+    float getWeaponOffsetY() override;
+    float getHeadShootOffsetX() override;
+    float getHeadShootOffsetY() override;
+    float getBeAttackedRadius() override;
+    void onHit(LifeObj* attacker, int damage) override;
+    void attack(LifeObj* target) override;
+    void onDead() override;
+    void applyVisible(bool visible) override;
+    FarmerAIDelegate* getAIDelegate() override { return &m_delegate; }
+
+    // BuffHolder.
+    bool isFlying() const override { return m_flying; }
+    void addBuff(Buff* buff) override;
+    void removeBuff(const std::string& name);
+    void clearBuffs();
+
+    // The damage a hit of `raw` does after restrain, the arena factor, defence and the minimum.
+    int computeDamage(LifeObj* attacker, int raw) const;
+
+    void blink(float seconds);
+    void setExp(int value);
+    void setGuardPoint(float x, float y);
+    // Walks to the home building's rally point (with a jitter of the body's size) and guards it there;
+    // a forced walk ignores enemies on the way.
+    void walkToRally(bool forced);
+    // The home building was upgraded to the building `buildingId`: a unit of its unit file takes this
+    // unit's place and this one leaves the field. False when the new unit does not load.
+    bool replaceForUpgrade(int buildingId);
+    void setLevel(int value);
+    void setMoveSpeed(float value) { m_moveSpeed = value > 0.0f ? value : 0.0f; }
+    void setFollowTarget(int id);
+    void clearFollowTarget() { setFollowTarget(-1); }
+    bool hasFollowTarget() const;
+
+    AI* getAI() const { return m_ai; }
+    // The blood effects of the unit's death, or null.
+    Blood* getDeadBlood() const { return m_deadBlood; }
+    Avata* getAvata() const { return m_avata; }
+    WeaponSlot& getWeaponSlot() { return m_weaponSlot; }
+    Weapon* getCurrentWeapon() const { return m_weaponSlot.getWeapon(m_weaponIndex); }
+    int getWeaponIndex() const { return m_weaponIndex; }
+    void setWeaponIndex(int index) { m_weaponIndex = index; }
+    VisionMask* getVision() const { return m_vision; }
+    void setVision(VisionMask* vision) { m_vision = vision; }
+    int getHomeId() const { return m_homeId; }
+    void setHomeId(int id) { m_homeId = id; }
+    bool isWarrior() const { return m_warrior; }
+    bool isReady() const { return m_ready; }
+    bool isExploded() const { return m_exploded; }
+    float getCorpseTime() const { return m_corpseTime; }
+    // Seconds the body still lies on the field; 0 takes it off at its next update.
+    void setCorpseTime(float seconds) { m_corpseTime = seconds; }
+    int getLastTargetId() const { return m_lastTargetId; }
+    int getExp() const { return m_exp; }
+    int getUnitLevel() const { return m_level; }
+    void setUnitLevel(int level) { m_level = level; }
+    int getProduceLevel() const { return m_produceLevel; }
+    float getMoveSpeed() const { return m_moveSpeed; }
+    float getBloodBarHeight() const { return m_bloodBarHeight; }
+    const SoundSlot& getDeathSounds() const { return m_deathSounds; }
+    bool prefersNearest() const { return m_preferNearest; }
+    bool isProtectedObjective() const { return m_protectedObjective; }
+    float getLifeTime() const { return m_lifeTime; }
+    float getMass() const { return m_mass; }
+    float getArenaDamageFactor() const { return m_arenaDamageFactor; }
+    void setArenaDamageFactor(float factor) { m_arenaDamageFactor = factor; }
+    const std::list<Buff*>& getBuffs() const { return m_buffs; }
+    void getGuardPoint(float* x, float* y);
+    // The drop ranges (gold min, max, red stone min, max) and chances (percent).
+    void setDrops(int goldMin, int goldMax, int redMin, int redMax, int goldChance, int redChance);
+    void setLoot(float gold, float red) {
+        m_lootFactor = gold;
+        m_redStoneLootFactor = red;
+    }
+    void setEnmityDistanceFactor(float factor) { m_enmityDistFactor = factor; }
+    void setDeathShot(int index, float delay, int chance) {
+        m_deathShotIndex = index;
+        m_deathShotDelay = delay;
+        m_deathShotChance = chance;
+    }
+    void setLifeTime(float seconds, int weapon) {
+        m_lifeTime = seconds;
+        m_lifeTimeWeapon = weapon;
+    }
+    void setHeadShotEffect(const std::string& path) { m_headShotEffect = path; }
+    float getHeadShotTimer() const { return m_headShotTimer; }
+    void setProtectedObjective(bool on) { m_protectedObjective = on; }
+    void setDeathCondition(const std::string& condition) { m_deathCondition = condition; }
+    const std::string& getDeathCondition() const { return m_deathCondition; }
+    // Gives the unit an AI of its own (loading does this from the unit's AI file).
+    void setAI(AI* ai);
+
+    // The existing units of camp 0 and camp 1 (dead ones count until deleted).
+    static int getCampCount(int camp);
+    static void setCampCount(int camp, int count);
+    // The generator of every roll the unit makes; null restores rand().
+    static void setRandomSource(RandomSource source);
+    static int roll();
+
+protected:
+    // The marker picture for this unit's camp and home; null for none.
+    virtual const char* footFlagPicture() const;
+    // Builds the weapon slot from the description's "WeaponSlot" child.
+    virtual bool loadWeaponSlot(GK::TMD::Node* node);
+    // The hit's loot, experience and counters, paid once by the hit that kills.
+    void payKill(LifeObj* attacker);
+    bool dropAllowed(int chance);
+    void readKeys(GK::TMD::Node* node, bool* ok);
+
+    GK::Group* m_root = nullptr;
+    Avata* m_avata = nullptr;
+    WeaponSlot m_weaponSlot;
+    VisionMask* m_vision = nullptr;
+    AI* m_ai = nullptr;
+    FarmerAIDelegate m_delegate;
+    int m_homeId = -1;
+    Blood* m_deadBlood = nullptr;
+    SoundSlot m_deathSounds;
+    bool m_warrior = false;
+    int m_weaponIndex = 0;
+    float m_guardX = -1.0f;
+    float m_guardY = -1.0f;
+    float m_lastX = 0.0f;
+    float m_lastY = 0.0f;
+    float m_bloodBarHeight = 32.0f;
+    float m_moveSpeed = 1.0f;
+    bool m_flying = false;
+    bool m_exploded = false;
+    bool m_ready = true;
+    float m_corpseTime = kCorpseSeconds;
+    int m_lastTargetId = -1;
+    std::list<Buff*> m_buffs;
+    std::string m_headShotEffect;
+    float m_headShotTimer = 0.0f;
+    int m_exp = 0;
+    int m_level = 1;
+    float m_enmityDistFactor = 0.0f;
+    bool m_preferNearest = false;
+    int m_goldChance = 100;
+    int m_redChance = 100;
+    int m_goldMin = 0;
+    int m_goldMax = 0;
+    int m_redMin = 0;
+    int m_redMax = 0;
+    int m_deathShotIndex = -1;
+    float m_deathShotDelay = 0.0f;
+    int m_deathShotChance = 0;
+    bool m_protectedObjective = false;
+    std::string m_deathCondition;
+    int m_produceLevel = -1;
+    float m_lifeTime = -1.0f;
+    int m_lifeTimeWeapon = -1;
+    float m_mass = 0.0f;
+    float m_arenaDamageFactor = 0.0f;
+};

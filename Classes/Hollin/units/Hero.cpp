@@ -1,0 +1,270 @@
+#include "units/Hero.h"
+
+#include "DescriptionReader.h"
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "StringUtils.h"
+#include "TMDDescribe.h"
+#include "TMDNode.h"
+#include "battle/BattleEffects.h"
+#include "battle/Battlefield.h"
+#include "data/Achievement.h"
+#include "data/PlayerInfo.h"
+#include "hud/CooldownButton.h"
+#include "online/NetworkClients.h"
+#include "script/Teach.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kFootFlag = "ui/under_green.png";
+constexpr const char* kBloodBar = "ui/blood_bar/bb_hero.TMD";
+
+} // namespace
+
+HeroLevelTable::HeroLevelTable() = default;
+HeroLevelTable::~HeroLevelTable() = default;
+
+bool HeroLevelTable::initWithTMD(GK::TMD::Node* node) {
+    for (const std::unique_ptr<GK::TMD::Node>& child : node->getChildren()) {
+        GK::DescriptionReader reader(*child, "initWithTMD");
+        HeroLevelInfo info;
+        if (!reader.requireInt("level_req", &info.levelReq) || !reader.requireFloat("hp", &info.hp) ||
+            !reader.requireFloat("attack", &info.attack) || !reader.requireFloat("attack_speed", &info.attackSpeed) ||
+            !reader.requireFloat("attack_radius", &info.attackRadius) ||
+            !reader.requireFloat("move_speed", &info.moveSpeed) || !reader.requireFloat("defense", &info.defense)) {
+            return false;
+        }
+        if (child->getChildren().empty()) {
+            reader.logError("a hero level without its weapon slot");
+            return false;
+        }
+        info.weaponNode.reset(GK::TMD::Node::clone(child->getChildren().front().get()));
+        m_levels.push_back(std::move(info));
+    }
+    return true;
+}
+
+const HeroLevelInfo* HeroLevelTable::at(int level) const {
+    return level >= 1 && level <= int(m_levels.size()) ? &m_levels[size_t(level - 1)] : nullptr;
+}
+
+Hero::Hero() : Farmer(kCampPlayer) {}
+
+int Hero::levelCap() {
+    return std::max(1, int(PlayerInfo::getInstance()->heroLevelCap));
+}
+
+bool Hero::loadFile(const std::string& path) {
+    GK::TMD::Describe describe;
+    if (!describe.loadFile(path.c_str(), 1) || describe.getRoot() == nullptr) {
+        return false;
+    }
+    return loadTMD(describe.getRoot());
+}
+
+bool Hero::loadTMD(GK::TMD::Node* node) {
+    if (!Farmer::loadTMD(node)) {
+        return false;
+    }
+    GK::DescriptionReader reader(*node, "loadTMD");
+    std::string path;
+    if (!reader.requireString("sound_go", path)) {
+        return false;
+    }
+    if (!path.empty()) {
+        m_goSounds.init(path);
+    }
+    if (!reader.requireString("kill_go", path)) {
+        return false;
+    }
+    if (!path.empty()) {
+        m_killSounds.init(path);
+    }
+    for (const std::unique_ptr<GK::TMD::Node>& child : node->getChildren()) {
+        if (child->getType() == "HLD") {
+            if (!m_levels.initWithTMD(child.get())) {
+                return false;
+            }
+        } else if (child->getType() == "UnlockSkill") {
+            GK::DescriptionReader unlock(*child, "loadTMD");
+            int level = 0;
+            int index = 0;
+            if (!unlock.requireInt("level", &level) || !unlock.requireInt("index", &index)) {
+                return false;
+            }
+            if (index < 0 || index >= kSkillCount) {
+                GK::logError(GK::stringFormat("Hero unlock skill index invalid! level:%d index:%d", level, index),
+                             "HERO_UNLOCK_SKILL", __FILE__, "loadTMD", __LINE__);
+                return false;
+            }
+            m_skillUnlockLevel[index] = level;
+        }
+    }
+    // levelUp reads the record of every level up to the last and the threshold of the next one.
+    if (int(m_levels.size()) < kMaxLevel) {
+        reader.logError(GK::stringFormat("a hero needs %d level records, found %d", kMaxLevel, int(m_levels.size())));
+        return false;
+    }
+    m_baseLifeMax = float(m_lifeMax);
+    m_baseMoveSpeed = m_moveSpeed;
+    m_baseDefense = m_defence;
+    return equipLevel(1);
+}
+
+bool Hero::equipLevel(int level) {
+    if (m_weaponLevel == level) {
+        return true;
+    }
+    const HeroLevelInfo* record = m_levels.at(level);
+    if (record == nullptr || !m_weaponSlot.loadTMD(record->weaponNode.get())) {
+        m_weaponLevel = 0;
+        return false;
+    }
+    m_weaponLevel = level;
+    return true;
+}
+
+void Hero::levelUp(int level) {
+    if (level > levelCap() || level > kMaxLevel || level <= m_heroLevel) {
+        return;
+    }
+    const HeroLevelInfo* record = m_levels.at(level);
+    if (record == nullptr) {
+        return;
+    }
+    Battlefield* field = Battlefield::current();
+    for (int i = 0; i < kSkillCount; ++i) {
+        if (field != nullptr && m_skillUnlockLevel[i] == level) {
+            field->unlockHeroSkillButton(i);
+        }
+    }
+    if (level >= 2) {
+        const ge::GEPoint at(getPositionX(), getPositionY());
+        showEffectOnField(kLevelUpEffect, &at, true, false);
+    }
+    m_heroLevel = level;
+    if (field != nullptr) {
+        field->setHeroLevel(level);
+    }
+    m_level = level;
+    setLifeMax(int(m_baseLifeMax + record->hp));
+    setLife(m_lifeMax);
+    const HeroLevelInfo* next = m_levels.at(level + 1);
+    m_nextLevelExp = level <= kMaxLevel - 1 && next != nullptr ? next->levelReq : kLastLevelExp;
+    m_defence = float(int(m_baseDefense + record->defense));
+    setMoveSpeed(m_baseMoveSpeed + record->moveSpeed);
+    equipLevel(level);
+    for (int i = 0; i < kSkillCount && field != nullptr; ++i) {
+        HeroSkillButton* button = field->getHeroSkillButton(i);
+        if (Weapon* skill = button != nullptr ? m_weaponSlot.getWeapon(i + 1) : nullptr) {
+            button->setLevel(skill->getLevel());
+        }
+    }
+}
+
+void Hero::checkLevelUp() {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return;
+    }
+    const int level = field->getHeroLevel();
+    if (level + 1 > levelCap() || level + 1 > kMaxLevel) {
+        return;
+    }
+    if (m_exp >= m_nextLevelExp) {
+        levelUp(level + 1);
+        field->resetUnlockedSkillButtons();
+        m_exp = 0;
+        field->setHeroExp(0);
+    } else {
+        field->setHeroExp(m_exp);
+    }
+}
+
+bool Hero::isSkillUnlocked(int index) const {
+    if (index < 0 || index >= kSkillCount) {
+        return false;
+    }
+    return m_skillUnlockLevel[index] <= m_heroLevel;
+}
+
+void Hero::useSkill(int position) {
+    Weapon* weapon = position == -1 ? nullptr : m_weaponSlot.getWeapon(position);
+    if (weapon == nullptr) {
+        return;
+    }
+    if (m_avata != nullptr) {
+        m_avata->currentAction = weapon->getAnim();
+        m_avata->playAnim(0);
+    }
+    if (m_ai != nullptr) {
+        if (!m_ai->getEnmity().empty()) {
+            m_ai->clearJobs();
+            m_ai->addJob(new AttackJob(m_ai->getTopTarget(), true), false, true);
+        }
+        m_ai->setSkillInProgress(true);
+    }
+    m_currentSkill = position;
+    if (Teach::getInstance()->isType2or3()) {
+        Teach::getInstance()->check(nullptr);
+    }
+}
+
+void Hero::fireSkill(int targetId) {
+    if (m_currentSkill == -1) {
+        return;
+    }
+    if (Weapon* weapon = m_weaponSlot.getWeapon(m_currentSkill)) {
+        weapon->attack(weapon->isSingleTarget() ? targetId : -1);
+    }
+    m_currentSkill = -1;
+}
+
+void Hero::playGoSound() {
+    if (Sound* sound = m_goSounds.randomSound()) {
+        sound->play(false);
+    }
+}
+
+void Hero::orderAttack(int targetId, int threat) {
+    Farmer::orderAttack(targetId, threat);
+    playGoSound();
+}
+
+void Hero::moveTo(const ge::GEPoint& point) {
+    addWaypoint({point});
+    setGuardPoint(point.x, point.y);
+    playGoSound();
+}
+
+void Hero::onDead() {
+    if (Achievement::getCounter(3) < 1) {
+        if (GK::Object* teach = showEffectOnField(kDeadTeach, nullptr, false, false)) {
+            teach->collectTriggers();
+        }
+    }
+    Achievement::addCounter(3, 1, 0);
+    Farmer::onDead();
+    if (Battlefield* field = Battlefield::current()) {
+        // Whole seconds: 15 at level 1, 60 at level 10.
+        field->showReliveDialog(float(int(float(field->getHeroLevel()) * 5.0f + 10.0f)));
+        field->enableHeroSkillButtons(false);
+    }
+    Network::sendHeroDied(Network::getGameClient());
+}
+
+const char* Hero::footFlagPicture() const {
+    return kFootFlag;
+}
+
+bool Hero::reloadBloodbar() {
+    if (!m_bloodBar.init(kBloodBar, m_lifeMax, m_life)) {
+        GK::logError(GK::stringFormat("Load blood bar failed! %s", kBloodBar), "game.farmer", __FILE__,
+                     "reloadBloodbar", __LINE__);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,254 @@
+#include "weapons/Arrow.h"
+
+#include "Log.h"
+#include "Sprite.h"
+#include "StringUtils.h"
+#include "actions/GEActionComposition.h"
+#include "actions/GEActionInstant.h"
+#include "actions/GEActionMotion.h"
+#include "actions/GEAnimate.h"
+#include "base/GEArray.h"
+#include "nodes/GEAnimation.h"
+#include "nodes/GEAnimationCache.h"
+#include "nodes/GESprite.h"
+#include "nodes/GESpriteFrame.h"
+#include "render/GETextureCache.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Whether a cached animation holds `count` frames of width x height cut from the texture.
+bool cutFrom(ge::GEAnimation* animation, ge::GETexture2D* texture, int count, float width, float height) {
+    ge::GEArray* frames = animation != nullptr ? animation->getFrames() : nullptr;
+    if (frames == nullptr || frames->count() != static_cast<unsigned int>(count)) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    ge::GESpriteFrame* frame = static_cast<ge::GEAnimationFrame*>(frames->objectAtIndex(0))->getSpriteFrame();
+    return frame != nullptr && frame->getTexture() == texture && frame->getRect().size.width == width &&
+           frame->getRect().size.height == height;
+}
+
+} // namespace
+
+Arrow* Arrow::create() {
+    auto* arrow = new Arrow();
+    arrow->autorelease();
+    return arrow;
+}
+
+Arrow::~Arrow() {
+    m_listener = nullptr;
+    if (m_sprite != nullptr) {
+        m_sprite->stopAllActions();
+    }
+    stopAllActions();
+}
+
+std::string Arrow::animationName(const std::string& image, const char* kind, int row) {
+    // Keyed by sheet too: arrows of different sheets never pick up each other's frames.
+    return GK::stringFormat("arrow_%s_%d|%s", kind, row, image.c_str());
+}
+
+int Arrow::controlHeight(float distance) {
+    return static_cast<int>(distance * 0.6315789f);
+}
+
+int Arrow::directionIndex(const ge::GEPoint& from, const ge::GEPoint& to, int directions) {
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    if (std::fabs(dx) <= 0.0001f && std::fabs(dy) <= 0.0001f) {
+        return -1;
+    }
+    float angle = 0.0f;
+    if (std::fabs(dy) > 0.0001f) {
+        angle = std::atan(dx / dy) * 57.29578f;
+        if (dy < 0.0f) {
+            angle += 180.0f;
+        } else if (dx < 0.0f) {
+            angle += 360.0f;
+        }
+    } else {
+        angle = dx > 0.0f ? 90.0f : 270.0f;
+    }
+    if (angle < 0.0f || angle > 360.0f) {
+        angle = 0.0f;
+    }
+    const float step = 360.0f / static_cast<float>(directions);
+    for (int i = 1; i <= directions; ++i) {
+        if (step * static_cast<float>(i - 1) <= angle && angle <= step * static_cast<float>(i)) {
+            return directions - i;
+        }
+    }
+    return directions - 1;
+}
+
+bool Arrow::init(const ArrowConfig& config) {
+    if (config.speed < 1) {
+        GK::logError(GK::stringFormat("arrow speed %d of %s refused", config.speed, config.image.c_str()),
+                     "game.bullet", __FILE__, "init", __LINE__);
+        return false;
+    }
+    if (config.frameWidth < 1 || config.frameHeight < 1 || config.directions < 1 || config.flyFrames < 1 ||
+        config.shakeFrames < 0) {
+        GK::logError(GK::stringFormat("arrow sheet %s has no frames", config.image.c_str()), "game.bullet", __FILE__,
+                     "init", __LINE__);
+        return false;
+    }
+    if (config.image.empty()) {
+        return true;
+    }
+    m_speed = config.speed;
+    m_shakeDuration = config.shakeDuration;
+    m_flyFrames = config.flyFrames;
+    m_shakeFrames = config.shakeFrames;
+    m_image = config.image;
+    ge::GETexture2D* texture = ge::GETextureCache::sharedTextureCache()->addImage(config.image.c_str());
+    if (texture == nullptr) {
+        return true;
+    }
+    const float width = static_cast<float>(config.frameWidth);
+    const float height = static_cast<float>(config.frameHeight);
+    auto frameAt = [&](int column, int row) {
+        return ge::GESpriteFrame::create(
+            texture, ge::GERect(static_cast<float>(column) * width, static_cast<float>(row) * height, width, height));
+    };
+    m_sprite = GK::createCoreSprite("");
+    if (m_sprite == nullptr) {
+        return true;
+    }
+    m_sprite->setDisplayFrame(frameAt(0, 0));
+    m_sprite->setPosition(0.0f, 0.0f);
+    addChild(m_sprite);
+    m_directions = config.directions;
+    // The rows are cut once per sheet and shared by every arrow of it; a sheet cut another way (or
+    // loaded again) is cut anew.
+    ge::GEAnimationCache* cache = ge::GEAnimationCache::sharedAnimationCache();
+    for (int row = 0; row < m_directions; ++row) {
+        const std::string flyName = animationName(m_image, "fly", row);
+        if (!cutFrom(cache->animationByName(flyName), texture, m_flyFrames, width, height)) {
+            ge::GEArray* fly = ge::GEArray::createWithCapacity(static_cast<unsigned int>(m_flyFrames));
+            for (int column = 0; column < m_flyFrames; ++column) {
+                fly->addObject(frameAt(column, row));
+            }
+            cache->addAnimation(
+                ge::GEAnimation::createWithSpriteFrames(fly, 1.0f / static_cast<float>(m_flyFrames * m_speed)),
+                flyName);
+        }
+        const std::string shakeName = animationName(m_image, "delay", row);
+        if (!cutFrom(cache->animationByName(shakeName), texture, m_shakeFrames, width, height)) {
+            ge::GEArray* shake = ge::GEArray::createWithCapacity(static_cast<unsigned int>(m_shakeFrames));
+            for (int column = m_flyFrames; column < m_flyFrames + m_shakeFrames; ++column) {
+                shake->addObject(frameAt(column, row));
+            }
+            cache->addAnimation(ge::GEAnimation::createWithSpriteFrames(shake, 0.1f), shakeName);
+        }
+    }
+    m_willHit = std::rand() % 100 + 1 <= config.hitRatio;
+    scheduleUpdate();
+    return true;
+}
+
+void Arrow::shoot(int targetId, const ge::GEPoint& targetPoint) {
+    m_targetId = targetId;
+    m_targetPoint = targetPoint;
+    const ge::GEPoint from = getPosition();
+    m_directionRow = directionIndex(from, targetPoint, m_directions);
+    m_distance = ge::ptDistance(targetPoint, from);
+    startFlight(m_directionRow);
+}
+
+void Arrow::startFlight(int row) {
+    setVisible(true);
+    if (m_sprite == nullptr) {
+        // Nothing to fly: the arrow arrives at once, so that its bullet still finishes.
+        m_done = true;
+        if (m_listener != nullptr) {
+            m_listener->arrived(m_targetId, m_targetPoint);
+        }
+        vanish();
+        return;
+    }
+    if (row < 0) {
+        return;
+    }
+    m_sprite->stopAllActions();
+    ge::GEAnimation* cut =
+        ge::GEAnimationCache::sharedAnimationCache()->animationByName(animationName(m_image, "fly", row));
+    if (cut == nullptr) {
+        return;
+    }
+    // The shared cut stays as it is: this flight plays its frames at its own pace, whatever other
+    // arrows of the sheet are doing.
+    ge::GEAnimation* animation = ge::GEAnimation::create(
+        cut->getFrames(), m_distance / static_cast<float>(m_speed * m_flyFrames), cut->getLoops());
+    animation->setRestoreOriginalFrame(cut->getRestoreOriginalFrame());
+    m_sprite->runAction(ge::GEAnimate::create(animation));
+    m_sprite->setPosition(0.0f, 0.0f);
+    const ge::GEPoint d(m_targetPoint.x - getPositionX(), m_targetPoint.y - getPositionY());
+    const float h = static_cast<float>(controlHeight(m_distance));
+    ge::geBezierConfig arc;
+    arc.endPosition = d;
+    arc.controlPoint_1 = ge::GEPoint(0.0f, h);
+    arc.controlPoint_2 = ge::GEPoint(d.x, d.y + h);
+    m_sprite->runAction(
+        ge::GESequence::createWithTwoActions(ge::GEBezierBy::create(m_distance / static_cast<float>(m_speed), arc),
+                                             ge::GECallFunc::create(this, callfunc_selector(Arrow::onFlightEnd))));
+}
+
+ge::GEPoint Arrow::tip() const {
+    const ge::GEPoint offset = m_sprite != nullptr ? m_sprite->getPosition() : ge::GEPoint();
+    return ge::GEPoint(getPositionX() + offset.x, getPositionY() + offset.y);
+}
+
+void Arrow::vanish() {
+    // The scene may hold the last reference, and a listener's bullet is gone by now: keep this node
+    // to the end of the frame, past the call that is running on it.
+    retain();
+    autorelease();
+    setVisible(false);
+    removeFromParentAndCleanup(true);
+}
+
+void Arrow::update(float) {
+    if (m_done || m_targetId == -1 || m_listener == nullptr) {
+        return;
+    }
+    if (m_listener->moved(tip(), m_targetId, m_willHit) == 1) {
+        if (m_sprite != nullptr) {
+            m_sprite->stopAllActions();
+        }
+        m_done = true;
+        vanish();
+    }
+}
+
+void Arrow::onFlightEnd() {
+    if (m_sprite == nullptr) {
+        return;
+    }
+    Listener* listener = m_listener;
+    const int contact = listener != nullptr ? listener->moved(tip(), m_targetId, m_willHit) : 0;
+    if (contact == 0 && listener != nullptr && listener->arrived(m_targetId, m_targetPoint) == 1) {
+        m_done = true;
+        vanish();
+        return;
+    }
+    m_sprite->stopAllActions();
+    ge::GEAnimation* shake =
+        ge::GEAnimationCache::sharedAnimationCache()->animationByName(animationName(m_image, "delay", m_directionRow));
+    if (shake != nullptr && shake->getFrames() != nullptr && shake->getFrames()->count() > 0) {
+        m_sprite->runAction(ge::GERepeatForever::create(ge::GEAnimate::create(shake)));
+    }
+    runAction(ge::GESequence::createWithTwoActions(ge::GEDelayTime::create(m_shakeDuration),
+                                                   ge::GECallFunc::create(this, callfunc_selector(Arrow::onShakeEnd))));
+    m_done = true;
+}
+
+void Arrow::onShakeEnd() {
+    vanish();
+}

@@ -1,0 +1,153 @@
+#include "weapons/Buff.h"
+
+#include "DescriptionReader.h"
+#include "Log.h"
+#include "Object.h"
+#include "ObjectCD.h"
+#include "ObjectMaker.h"
+#include "StringUtils.h"
+#include "TMDNode.h"
+#include "battle/BattleEffects.h"
+#include "battle/GameObj.h"
+#include "nodes/GENode.h"
+
+#include <cmath>
+
+std::map<std::string, BuffCreator>& buffKindMap() {
+    static std::map<std::string, BuffCreator> kinds;
+    return kinds;
+}
+
+void registerBuffCreator(const std::string& name, BuffCreator creator) {
+    buffKindMap()[name] = creator;
+}
+
+namespace {
+
+Buff* makeKind(const std::string& kind) {
+    auto found = buffKindMap().find(kind);
+    return found != buffKindMap().end() && found->second != nullptr ? found->second() : nullptr;
+}
+
+} // namespace
+
+Buff* createBuff(const std::string& path) {
+    GK::ObjectCD* object = GK::loadCDFile(path.c_str(), 1);
+    if (object == nullptr) {
+        return nullptr;
+    }
+    std::string kind;
+    if (!object->getString("name", kind)) {
+        GK::logError(GK::stringFormat("Cannot Find The Value : [%s]\n File : [%s]\n", "name", object->file.c_str()),
+                     "buff.data", __FILE__, "createBuff", __LINE__);
+        return nullptr;
+    }
+    Buff* buff = makeKind(kind);
+    if (buff == nullptr) {
+        return nullptr;
+    }
+    if (!buff->init(object)) {
+        delete buff;
+        return nullptr;
+    }
+    buff->setName(kind);
+    return buff;
+}
+
+Buff* createBuffByName(GK::TMD::Node* node) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    Buff* buff = makeKind(node->getType());
+    if (buff == nullptr) {
+        return nullptr;
+    }
+    if (!buff->initTMD(node)) {
+        delete buff;
+        return nullptr;
+    }
+    buff->setName(node->getType());
+    return buff;
+}
+
+bool Buff::init(GK::ObjectCD* object) {
+    if (object == nullptr) {
+        return false;
+    }
+    GK::DescriptionReader reader(*object, "init");
+    if (!reader.requireFloat("duration", &m_duration)) {
+        return false;
+    }
+    if (!reader.requireBool("replace", &m_replace)) {
+        return false;
+    }
+    std::string path;
+    if (reader.getString("effect_target", path)) {
+        GK::ObjectCD::resolvePath(m_effectTarget, object, path);
+    }
+    if (reader.getString("effect", path)) {
+        GK::ObjectCD::resolvePath(m_effect, object, path);
+    }
+    return true;
+}
+
+bool Buff::initTMD(GK::TMD::Node* node) {
+    if (node == nullptr) {
+        return false;
+    }
+    GK::DescriptionReader reader(*node, "initTMD");
+    if (!reader.requireFloat("duration", &m_duration) || !reader.requireSwitch("replace", &m_replace) ||
+        !reader.requireString("effect_target", m_effectTarget) || !reader.requireString("effect", m_effect)) {
+        return false;
+    }
+    reader.getFloat("update", &m_tickInterval);
+    return true;
+}
+
+void Buff::preload() {
+    preloadEffect(m_effect);
+    preloadEffect(m_effectTarget);
+}
+
+void Buff::update(float dt) {
+    if (m_ended) {
+        return;
+    }
+    m_duration -= dt;
+    if (m_duration <= 0.0f) {
+        m_ended = true;
+    }
+    m_tickAccumulator += dt;
+    if (m_tickAccumulator >= m_tickInterval || m_ended) {
+        tick(m_tickAccumulator);
+        m_tickAccumulator = 0.0f;
+    }
+}
+
+int Buff::showEffect(const std::string& path, int unitId) {
+    // Effects show on units only.
+    auto* unit = dynamic_cast<RoleObj*>(GameObjManager::getInstance()->find(unitId));
+    return unit != nullptr ? showEffectOnView(unit->getNode(), path) : -1;
+}
+
+void Buff::start() {
+    if (m_tickInterval < 0.0f) {
+        m_tickAccumulator = 0.0f;
+        m_tickInterval = std::fabs(m_tickInterval);
+    } else {
+        m_tickAccumulator = m_tickInterval;
+    }
+    if (!m_effectTarget.empty() && m_effectTargetObjectId == -1) {
+        m_effectTargetObjectId = showEffect(m_effectTarget, m_targetId);
+    }
+    if (!m_effect.empty() && m_effectObjectId == -1) {
+        m_effectObjectId = showEffect(m_effect, m_casterId);
+    }
+    onStart();
+}
+
+void Buff::stop() {
+    GK::Object::callTrigger(m_effectTargetObjectId, "del_buff");
+    GK::Object::callTrigger(m_effectObjectId, "del_buff");
+    onEnd();
+}

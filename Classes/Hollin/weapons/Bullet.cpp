@@ -1,0 +1,173 @@
+#include "weapons/Bullet.h"
+
+#include "DescriptionReader.h"
+#include "Log.h"
+#include "ObjectCD.h"
+#include "StringUtils.h"
+#include "TMDDescribe.h"
+#include "TMDNode.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+#include "battle/VisionMask.h"
+#include "weapons/Buff.h"
+#include "weapons/BuffHolder.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+LifeObj* Bullet::findLife(int id) {
+    return id >= 0 ? dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id)) : nullptr;
+}
+
+Bullet::~Bullet() {
+    delete m_buffNode;
+}
+
+bool Bullet::init(GK::ObjectCD* object) {
+    if (object == nullptr) {
+        return false;
+    }
+    m_name = object->file;
+    object->getInt("buff_ratio", &m_buffRatio);
+    object->getString("buff_file", m_buffFile);
+    object->getBool("multi_hurt", &m_multiHurt);
+    object->getString("vision", m_visionName);
+    if (!m_visionName.empty()) {
+        std::string resolved;
+        GK::ObjectCD::resolvePath(resolved, object, m_visionName);
+        m_vision = VisionMgr::getInstance()->getVision(resolved);
+        if (m_vision == nullptr) {
+            object->getString("bullet_vision", m_visionName);
+            GK::ObjectCD::resolvePath(resolved, object, m_visionName);
+            m_vision = VisionMgr::getInstance()->getVision(resolved);
+            if (m_vision == nullptr) {
+                GK::logInfo(
+                    GK::stringFormat("bullet【%s】load vision %s failed!", object->file.c_str(), resolved.c_str()),
+                    "game.bullet", __FILE__, "init", __LINE__);
+            }
+        }
+    }
+    return true;
+}
+
+bool Bullet::loadTMD(GK::TMD::Node* node) {
+    if (node == nullptr) {
+        return false;
+    }
+    const GK::TMD::Describe* owner = node->getOwner();
+    m_name = owner != nullptr ? owner->getDirectory() + "//" + owner->getFileName() : "//";
+    GK::DescriptionReader reader(*node, "loadTMD");
+    if (!reader.requireInt("buff_ratio", &m_buffRatio) || !reader.requireSwitch("multi_hurt", &m_multiHurt)) {
+        return false;
+    }
+    if (!node->getChildren().empty()) {
+        delete m_buffNode;
+        m_buffNode = GK::TMD::Node::clone(node->getChildren().front().get());
+    }
+    reader.getString("vision", m_visionName);
+    if (!m_visionName.empty()) {
+        m_vision = VisionMgr::getInstance()->getVision(m_visionName);
+        if (m_vision == nullptr) {
+            GK::logInfo(GK::stringFormat("bullet【%s】load vision failed!", m_name.c_str()), "game.bullet", __FILE__,
+                        "loadTMD", __LINE__);
+        }
+    }
+    return true;
+}
+
+void Bullet::preloadBuff() {
+    preloadBuffNode(m_buffNode);
+}
+
+void Bullet::preloadBuffNode(GK::TMD::Node* buffNode) {
+    if (buffNode == nullptr) {
+        return;
+    }
+    std::unique_ptr<Buff> buff(createBuffByName(buffNode));
+    if (buff != nullptr) {
+        buff->preload();
+    }
+}
+
+bool Bullet::canHitId(int id) {
+    return id >= 0 && canHit(findLife(id));
+}
+
+bool Bullet::canHit(LifeObj* target) {
+    if (target == nullptr || target->isDead()) {
+        return false;
+    }
+    LifeObj* owner = findLife(m_ownerId);
+    if (owner != nullptr && owner->getCamp() == target->getCamp() && !m_sameCamp) {
+        return false;
+    }
+    if (auto* unit = dynamic_cast<BuffHolder*>(target)) {
+        if (unit->isFlying()) {
+            return m_attackFly;
+        }
+    }
+    return true;
+}
+
+int Bullet::rollDamage() {
+    if (m_damageMax <= m_damageMin) {
+        return m_damageMin;
+    }
+    return m_damageMin + std::rand() % (m_damageMax - m_damageMin);
+}
+
+void Bullet::hit(int id) {
+    if (id < 0) {
+        return;
+    }
+    GameObj::sendMessageTo(id, m_ownerId, GOMSG_DAMAGE, rollDamage(), 0);
+    checkBuff(id);
+}
+
+bool Bullet::tryHit(int id) {
+    LifeObj* target = findLife(id);
+    if (target == nullptr || !canHit(target)) {
+        return false;
+    }
+    hit(target->getId());
+    return true;
+}
+
+bool Bullet::hitArea(const ge::GEPoint& point) {
+    int cell = -1;
+    Battlefield::cellIndexOf(point.x, point.y, &cell);
+    // The list is ours: hits may query the grid again.
+    const std::shared_ptr<const std::vector<int>> ids = Battlefield::idsInSight(cell, m_vision, m_ownerId);
+    bool hitAny = false;
+    for (int id : *ids) {
+        if (tryHit(id)) {
+            hitAny = true;
+        }
+    }
+    return hitAny;
+}
+
+void Bullet::checkBuff(int id) {
+    if (m_buffNode == nullptr || m_buffRatio < 1) {
+        return;
+    }
+    auto* unit = dynamic_cast<BuffHolder*>(GameObjManager::getInstance()->find(id));
+    if (unit == nullptr) {
+        return;
+    }
+    const int roll = std::rand() % 100 + 1;
+    if (m_buffRatio < roll) {
+        return;
+    }
+    Buff* buff = createBuffByName(m_buffNode);
+    if (buff == nullptr) {
+        GK::logError(GK::stringFormat("check buff create buff %s failed!", m_buffFile.c_str()), "Debug.Bullet",
+                     __FILE__, "checkBuff", __LINE__);
+        return;
+    }
+    buff->setWeaponSlotIndex(m_slotIndex);
+    buff->setCasterId(m_ownerId);
+    buff->setTargetId(id);
+    unit->addBuff(buff);
+}

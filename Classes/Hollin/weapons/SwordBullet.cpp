@@ -1,0 +1,28 @@
+#include "weapons/SwordBullet.h"
+
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+
+#include <vector>
+
+void SwordBullet::launch() {
+    if (!m_multiHurt) {
+        tryHit(m_targetId);
+        delete this;
+        return;
+    }
+    LifeObj* target = findLife(m_targetId);
+    Battlefield* field = Battlefield::current();
+    if (target != nullptr && !target->isDead() && field != nullptr) {
+        int cell = -1;
+        Battlefield::cellIndexOf(target->getPositionX(), target->getPositionY(), &cell);
+        if (const std::set<int>* ids = field->getCell(cell)) {
+            // A copy: a hit may kill and refile objects.
+            const std::vector<int> struck(ids->begin(), ids->end());
+            for (int id : struck) {
+                tryHit(id);
+            }
+        }
+    }
+    delete this;
+}

@@ -1,0 +1,370 @@
+#include "weapons/Weapon.h"
+
+#include "DescriptionReader.h"
+#include "Log.h"
+#include "Object.h"
+#include "ObjectCD.h"
+#include "ObjectMaker.h"
+#include "StringUtils.h"
+#include "TMDDescribe.h"
+#include "TMDNode.h"
+#include "battle/BattleEffects.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+#include "battle/VisionMask.h"
+#include "buildings/Trap.h"
+#include "nodes/GENode.h"
+#include "units/Farmer.h"
+#include "weapons/Bullet.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The vision mask of a shooter that has one: a unit or a tower.
+VisionMask* visionOf(GameObj* owner) {
+    if (auto* unit = dynamic_cast<Farmer*>(owner)) {
+        return unit->getVision();
+    }
+    if (auto* tower = dynamic_cast<Trap*>(owner)) {
+        return tower->getVision();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---- WeaponSlot ----
+
+WeaponSlot::~WeaponSlot() {
+    clear();
+}
+
+void WeaponSlot::clear() {
+    for (SlotEntry& entry : m_entries) {
+        delete entry.weapon;
+    }
+    m_entries.clear();
+    m_totalWeight = 0;
+}
+
+Weapon* WeaponSlot::getWeapon(int index) const {
+    return index >= 0 && index < static_cast<int>(m_entries.size()) ? m_entries[index].weapon : nullptr;
+}
+
+void WeaponSlot::setEntry(int index, Weapon* weapon, int probability) {
+    SlotEntry& entry = m_entries[static_cast<size_t>(index)];
+    entry.weapon = weapon;
+    if (probability < 1) {
+        entry.low = -1;
+        entry.high = -1;
+    } else {
+        entry.low = m_totalWeight;
+        entry.high = m_totalWeight + probability;
+    }
+    m_totalWeight += probability;
+}
+
+bool WeaponSlot::loadTMD(GK::TMD::Node* node) {
+    clear();
+    if (node == nullptr) {
+        return false;
+    }
+    const GK::TMD::Describe* owner = node->getOwner();
+    const std::string fileName = owner != nullptr ? owner->getFileName() : node->getName();
+    const auto& children = node->getChildren();
+    m_entries.resize(children.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        GK::TMD::Node* item = children[i].get();
+        GK::DescriptionReader reader(*item, "loadTMD");
+        // Every child must be an item holding a weapon: anything else would leave an entry without one.
+        if (item->getType() != "SlotItem" || item->getChildren().empty()) {
+            reader.logError(GK::stringFormat("%s is not a SlotItem holding a weapon", item->getName().c_str()));
+            m_entries.resize(i);
+            return false;
+        }
+        int probability = 0;
+        if (!reader.requireInt("probability", &probability)) {
+            m_entries.resize(i);
+            return false;
+        }
+        auto weapon = std::make_unique<WeaponLauncher>(static_cast<int>(i));
+        if (!weapon->loadTMD(item->getChildren().front().get())) {
+            GK::logError(GK::stringFormat("init weapon slot failed! %s", fileName.c_str()), "game.weapon", __FILE__,
+                         "loadTMD", __LINE__);
+            m_entries.resize(i);
+            return false;
+        }
+        weapon->setOwnerId(m_ownerId);
+        setEntry(static_cast<int>(i), weapon.release(), probability);
+    }
+    return true;
+}
+
+int WeaponSlot::selectWeapon(int skipCooling, unsigned int startIndex) {
+    if (m_totalWeight < 1) {
+        return -1;
+    }
+    const int roll = std::rand() % m_totalWeight;
+    if (startIndex >= m_entries.size()) {
+        return -1;
+    }
+    for (size_t i = startIndex; i < m_entries.size(); ++i) {
+        const SlotEntry& entry = m_entries[i];
+        if (skipCooling == 1 && entry.weapon->isCoolingDown()) {
+            continue;
+        }
+        if (entry.low <= roll && roll < entry.high) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void WeaponSlot::preloadAll() {
+    for (SlotEntry& entry : m_entries) {
+        entry.weapon->preloadResources();
+    }
+}
+
+// ---- Weapon ----
+
+Weapon::~Weapon() {
+    if (m_effectObjectId != -1) {
+        GK::Object::callTrigger(m_effectObjectId, "remove_effect");
+    }
+    if (m_prepareObjectId != -1) {
+        GK::Object::callTrigger(m_prepareObjectId, "remove_effect");
+    }
+}
+
+float Weapon::battleClock() {
+    Battlefield* field = Battlefield::current();
+    return field != nullptr ? field->getBattleTime() : 0.0f;
+}
+
+bool Weapon::loadTMD(GK::TMD::Node* node) {
+    if (node == nullptr) {
+        return false;
+    }
+    GK::DescriptionReader reader(*node, "loadTMD");
+    if (!reader.requireInt("type", &m_type) || !reader.requireString("icon_normal", m_iconNormal) ||
+        !reader.requireString("icon_selected", m_iconSelected) ||
+        !reader.requireString("icon_stencil", m_iconStencil) || !reader.requireString("effect", m_effect) ||
+        !reader.requireString("prepare_effect", m_prepareEffect) ||
+        !reader.requireInt("vision_enmity", &m_visionEnmity) || !reader.requireSwitch("EASCF", &m_sameCamp) ||
+        !reader.requireInt("damage_min", &m_damageMin) || !reader.requireInt("damage_max", &m_damageMax) ||
+        !reader.requireSwitch("single_target", &m_singleTarget) ||
+        !reader.requireInt("addition_enmity", &m_additionEnmity) || !reader.requireInt("anim", &m_anim)) {
+        return false;
+    }
+    reader.getInt("level", &m_level);
+    m_anim += 2;
+    return true;
+}
+
+bool Weapon::load(const std::string& path) {
+    GK::ObjectCD* object = GK::loadCDFile(path.c_str(), 1);
+    if (object == nullptr) {
+        GK::logError(GK::stringFormat("init weapon failed! %s", path.c_str()), "game.weapon", __FILE__, "load",
+                     __LINE__);
+        return false;
+    }
+    GK::DescriptionReader reader(*object, "load");
+    if (!reader.requireInt("type", &m_type)) {
+        return false;
+    }
+    const std::pair<const char*, std::string*> paths[] = {{"icon_normal", &m_iconNormal},
+                                                          {"icon_selected", &m_iconSelected},
+                                                          {"icon_stencil", &m_iconStencil},
+                                                          {"effect", &m_effect},
+                                                          {"prepare_effect", &m_prepareEffect}};
+    for (const auto& entry : paths) {
+        std::string written;
+        if (reader.getString(entry.first, written)) {
+            GK::ObjectCD::resolvePath(*entry.second, object, written);
+        }
+    }
+    reader.getInt("vision_enmity", &m_visionEnmity);
+    reader.getBool("enable_attack_same_camp_farmer", &m_sameCamp);
+    reader.getInt("damage_min", &m_damageMin);
+    reader.getInt("damage_max", &m_damageMax);
+    reader.getBool("aim_at_single_target", &m_singleTarget);
+    reader.getInt("addition_enmity", &m_additionEnmity);
+    reader.getInt("anim", &m_anim);
+    m_anim += 2;
+    return onLoadCD(object);
+}
+
+void Weapon::preloadResources() {
+    preloadEffect(m_effect);
+    preloadEffect(m_prepareEffect);
+}
+
+void Weapon::startCooldown() {
+    m_readyTime = battleClock() + m_attackCooldown;
+}
+
+bool Weapon::isCoolingDown() {
+    return battleClock() < m_readyTime;
+}
+
+void Weapon::attack(int targetId) {
+    if (!fire(targetId)) {
+        return;
+    }
+    startCooldown();
+    if (Sound* sound = m_fireSound.randomSound()) {
+        sound->play(false);
+    }
+    GameObj* owner = GameObjManager::getInstance()->find(m_ownerId);
+    if (ge::GENode* view = owner != nullptr ? owner->getNode() : nullptr) {
+        const ge::GEPoint at = view->getPosition();
+        if (GK::Object* effect = showEffectOnField(m_effect, &at, false, true)) {
+            m_effectObjectId = effect->getObjectId();
+        }
+    }
+    // The enemy units that see the owner (a unit or a tower) fire take it as a threat.
+    auto* shooter = dynamic_cast<LifeObj*>(owner);
+    if (m_visionEnmity >= 1 && shooter != nullptr) {
+        const std::shared_ptr<const std::vector<int>> found =
+            Battlefield::idsInSight(shooter->getGridCell(), visionOf(owner), m_ownerId);
+        for (int id : *found) {
+            auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+            if (unit != nullptr && unit->getCamp() != shooter->getCamp() && unit->getAI() != nullptr) {
+                unit->getAI()->addEnmity(m_ownerId, m_visionEnmity);
+            }
+        }
+    }
+}
+
+void Weapon::showPrepareEffect(int) {
+    GameObj* owner = GameObjManager::getInstance()->find(m_ownerId);
+    const int shown = showEffectOnView(owner != nullptr ? owner->getNode() : nullptr, m_prepareEffect);
+    if (shown != -1) {
+        m_prepareObjectId = shown;
+    }
+}
+
+// ---- WeaponLauncher ----
+
+WeaponLauncher::~WeaponLauncher() {
+    for (BulletConfig& config : m_bullets) {
+        delete config.node;
+    }
+    m_fireSound.clear();
+}
+
+bool WeaponLauncher::loadTMD(GK::TMD::Node* node) {
+    if (!Weapon::loadTMD(node)) {
+        return false;
+    }
+    for (const auto& child : node->getChildren()) {
+        BulletConfig config;
+        config.kind = child->getType();
+        config.node = GK::TMD::Node::clone(child.get());
+        m_bullets.push_back(config);
+        // A bullet that cannot be built would fail every firing of the weapon.
+        std::unique_ptr<Bullet> probe(generateBullet(config));
+        if (probe == nullptr) {
+            return false;
+        }
+    }
+    GK::DescriptionReader reader(*node, "loadTMD");
+    std::string fireSound;
+    if (!reader.requireFloat("attack_radius", &m_attackRadius) ||
+        !reader.requireFloat("attack_cd", &m_attackCooldown) || !reader.requireSwitch("attack_fly", &m_attackFly) ||
+        !reader.requireString("fire_sound", fireSound)) {
+        return false;
+    }
+    if (!fireSound.empty()) {
+        m_fireSound.init(fireSound);
+    }
+    return true;
+}
+
+bool WeaponLauncher::onLoadCD(GK::ObjectCD* object) {
+    GK::DescriptionReader reader(*object, "onLoadCD");
+    std::string written;
+    if (!reader.requireString("bullet", written)) {
+        return false;
+    }
+    std::string path;
+    GK::ObjectCD::resolvePath(path, object, written);
+    GK::ObjectCD* bullet = GK::loadCDFile(path.c_str(), 1);
+    if (bullet == nullptr) {
+        GK::logError(GK::stringFormat("load weapon bullet failed! %s", written.c_str()), "game.weapon", __FILE__,
+                     "onLoadCD", __LINE__);
+        return false;
+    }
+    BulletConfig config;
+    if (!GK::DescriptionReader(*bullet, "onLoadCD").requireString("bullet_name", config.kind)) {
+        return false;
+    }
+    config.cd = bullet;
+    m_bullets.push_back(config);
+    std::unique_ptr<Bullet> probe(generateBullet(config));
+    if (probe == nullptr) {
+        return false;
+    }
+    int fly = 0;
+    if (!reader.requireFloat("attack_radius", &m_attackRadius) ||
+        !reader.requireFloat("attack_cd", &m_attackCooldown) || !reader.requireInt("attack_fly_farmer", &fly)) {
+        return false;
+    }
+    m_attackFly = fly != 0;
+    std::string fireSound;
+    if (reader.getString("fire_sound", fireSound)) {
+        m_fireSound.init(fireSound);
+    }
+    return true;
+}
+
+void WeaponLauncher::preloadResources() {
+    Weapon::preloadResources();
+    // A described bullet's buff is its first child; a bullet of a CD file has none to preload.
+    for (const BulletConfig& config : m_bullets) {
+        if (config.node != nullptr && !config.node->getChildren().empty()) {
+            Bullet::preloadBuffNode(config.node->getChildren().front().get());
+        }
+    }
+}
+
+Bullet* WeaponLauncher::generateBullet(const BulletConfig& config) {
+    auto found = bulletKindMap().find(config.kind);
+    Bullet* bullet = found != bulletKindMap().end() && found->second != nullptr ? found->second() : nullptr;
+    if (bullet == nullptr) {
+        GK::logError(GK::stringFormat("bullet create failed! %s", config.kind.c_str()), "game.weapon", __FILE__,
+                     "generateBullet", __LINE__);
+        return nullptr;
+    }
+    const bool loaded = config.node != nullptr ? bullet->loadTMD(config.node) : bullet->init(config.cd);
+    if (!loaded) {
+        delete bullet;
+        return nullptr;
+    }
+    return bullet;
+}
+
+bool WeaponLauncher::fire(int targetId) {
+    for (const BulletConfig& config : m_bullets) {
+        Bullet* bullet = generateBullet(config);
+        if (bullet == nullptr) {
+            return false;
+        }
+        bullet->setSlotIndex(m_slotIndex);
+        bullet->setTargetId(targetId);
+        bullet->setOwnerId(m_ownerId);
+        bullet->setAttackFly(m_attackFly);
+        if (ge::GENode* node = bullet->getNode()) {
+            if (Battlefield* field = Battlefield::current()) {
+                field->reorderObject(node, false);
+            }
+        }
+        bullet->setDamage(m_damageMin, m_damageMax);
+        bullet->setSameCamp(m_sameCamp);
+        bullet->launch();
+    }
+    return true;
+}

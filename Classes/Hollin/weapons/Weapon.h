@@ -1,0 +1,171 @@
+#pragma once
+// Weapons of the fighting objects: WeaponSlot, the owner's weighted list of weapons, and Weapon with
+// its one concrete kind WeaponLauncher, which fires the bullets configured for it, starts its
+// cooldown on the battle clock, plays its fire sound and shows its effects. The owner owns its slot,
+// the slot its weapons; fired bullets own themselves.
+
+#include "app/Sound.h"
+
+#include <string>
+#include <vector>
+
+class Bullet;
+class Weapon;
+
+namespace GK {
+class ObjectCD;
+namespace TMD {
+class Node;
+} // namespace TMD
+} // namespace GK
+
+class WeaponSlot {
+public:
+    struct SlotEntry {
+        Weapon* weapon = nullptr;
+        int low = 0; // the half-open roll range [low, high); (-1, -1) is never rolled
+        int high = 0;
+    };
+
+    WeaponSlot() = default;
+    virtual ~WeaponSlot();
+    WeaponSlot(const WeaponSlot&) = delete;
+    WeaponSlot& operator=(const WeaponSlot&) = delete;
+
+    // Builds one launcher per "SlotItem" child (its "probability" and first child, the weapon node),
+    // starting from an empty slot. False, logged, at the first child that is not a "SlotItem", has no
+    // probability or no weapon, or whose weapon does not load; the entries before it stay.
+    bool loadTMD(GK::TMD::Node* node);
+    // One roll in [0, total weight): the entry from startIndex on whose range holds it (skipping,
+    // with skipCooling 1, cooling entries without rolling again); -1 when there is none.
+    int selectWeapon(int skipCooling, unsigned int startIndex);
+    void preloadAll();
+    void clear();
+
+    int getOwnerId() const { return m_ownerId; }
+    void setOwnerId(int id) { m_ownerId = id; }
+    int getTotalWeight() const { return m_totalWeight; }
+    const std::vector<SlotEntry>& getEntries() const { return m_entries; }
+    Weapon* getWeapon(int index) const;
+
+private:
+    void setEntry(int index, Weapon* weapon, int probability);
+
+    int m_ownerId = -1;
+    std::vector<SlotEntry> m_entries;
+    int m_totalWeight = 0;
+};
+
+class Weapon {
+public:
+    explicit Weapon(int slotIndex) : m_slotIndex(slotIndex) {}
+    // Fires "remove_effect" on the effects it showed.
+    virtual ~Weapon();
+    Weapon(const Weapon&) = delete;
+    Weapon& operator=(const Weapon&) = delete;
+
+    // A CD weapon file: "type" required, the rest optional (paths resolved against the file), then
+    // onLoadCD.
+    virtual bool load(const std::string& path);
+    // A description node: every key required but "level" (paths as written).
+    virtual bool loadTMD(GK::TMD::Node* node);
+    // Builds and drops the effects (and, for a launcher, each bullet with its buff) so that their
+    // descriptions are cached before the battle needs them.
+    virtual void preloadResources();
+    // fire; when it succeeds: cooldown, fire sound, fire effect at the owner.
+    virtual void attack(int targetId);
+    // The prepare effect above the owner's view.
+    virtual void showPrepareEffect(int targetId);
+    virtual void startCooldown();
+    // Until the battle clock reaches the ready time.
+    virtual bool isCoolingDown();
+    virtual bool onLoadCD(GK::ObjectCD* object) = 0;
+    virtual bool fire(int targetId) = 0;
+
+    int getType() const { return m_type; }
+    int getOwnerId() const { return m_ownerId; }
+    void setOwnerId(int id) { m_ownerId = id; }
+    int getSlotIndex() const { return m_slotIndex; }
+    int getLevel() const { return m_level; }
+    const std::string& getIconNormal() const { return m_iconNormal; }
+    const std::string& getIconSelected() const { return m_iconSelected; }
+    const std::string& getIconStencil() const { return m_iconStencil; }
+    int getVisionEnmity() const { return m_visionEnmity; }
+    const std::string& getEffect() const { return m_effect; }
+    int getEffectObjectId() const { return m_effectObjectId; }
+    const std::string& getPrepareEffect() const { return m_prepareEffect; }
+    int getPrepareObjectId() const { return m_prepareObjectId; }
+    int getDamageMin() const { return m_damageMin; }
+    int getDamageMax() const { return m_damageMax; }
+    float getAttackRadius() const { return m_attackRadius; }
+    float getAttackCooldown() const { return m_attackCooldown; }
+    float getReadyTime() const { return m_readyTime; }
+    bool getAttackFly() const { return m_attackFly; }
+    // The owner view's action that starts the attack.
+    int getAnim() const { return m_anim; }
+    bool getSameCamp() const { return m_sameCamp; }
+    bool isSingleTarget() const { return m_singleTarget; }
+    int getAdditionEnmity() const { return m_additionEnmity; }
+    SoundSlot& getFireSound() { return m_fireSound; }
+
+    // The battle clock: the current battlefield's battle time, 0 without one.
+    static float battleClock();
+
+protected:
+    int m_type = 0;
+    int m_ownerId = -1;
+    int m_slotIndex;
+    int m_level = 0;
+    std::string m_iconNormal;
+    std::string m_iconSelected;
+    std::string m_iconStencil;
+    int m_visionEnmity = 0;
+    std::string m_effect;
+    int m_effectObjectId = -1;
+    std::string m_prepareEffect;
+    int m_prepareObjectId = -1;
+    int m_damageMin = 0;
+    int m_damageMax = 0;
+    float m_attackRadius = 0.0f;
+    float m_attackCooldown = 0.0f;
+    float m_readyTime = 0.0f;
+    bool m_attackFly = false;
+    SoundSlot m_fireSound;
+    int m_anim = 0;
+    bool m_sameCamp = false;
+    bool m_singleTarget = false;
+    int m_additionEnmity = 0;
+};
+
+class WeaponLauncher : public Weapon {
+public:
+    // One bullet a firing sends: its kind and its description, a private node copy or a cached CD.
+    struct BulletConfig {
+        std::string kind;
+        GK::TMD::Node* node = nullptr;
+        GK::ObjectCD* cd = nullptr;
+    };
+
+    explicit WeaponLauncher(int slotIndex) : Weapon(slotIndex) {}
+    ~WeaponLauncher() override;
+
+    // The weapon keys, one bullet per child node (typed by its kind), then "attack_radius",
+    // "attack_cd", "attack_fly" and "fire_sound", all required. Every bullet must build.
+    bool loadTMD(GK::TMD::Node* node) override;
+    void preloadResources() override;
+    // "bullet" (a CD bullet file naming its kind in "bullet_name"), "attack_radius", "attack_cd" and
+    // "attack_fly_farmer" required; "fire_sound" optional.
+    bool onLoadCD(GK::ObjectCD* object) override;
+    // Builds, sets up and launches every configured bullet in order; false at the first that does not
+    // build (the ones launched before fly on).
+    bool fire(int targetId) override;
+
+    // A new bullet of the config's kind loaded from its description; null, logged for an unknown
+    // kind, when it cannot be made or loaded.
+    static Bullet* generateBullet(const BulletConfig& config);
+
+    const std::vector<BulletConfig>& getBullets() const { return m_bullets; }
+
+private:
+    std::vector<BulletConfig> m_bullets;
+};

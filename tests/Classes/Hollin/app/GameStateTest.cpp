@@ -1,0 +1,220 @@
+// Game states and their scenes, drawn headless: the scene switch with recording scenes, the
+// transition of the scene being left, failing builds, the layers' frames and page views, and the
+// language switch with and without a return to the start screen.
+#include "app/Game.h"
+
+#include "../../../engine/nodes/DirectorFixture.h"
+#include "AnalyticsService.h"
+#include "GameTestData.h"
+#include "ImageFixtures.h"
+#include "LogCapture.h"
+#include "RecordingGameScene.h"
+#include "actions/GETransition.h"
+#include "app/LanguageText.h"
+#include "online/DataInterface.h"
+#include "online/NetworkClients.h"
+#include "render/GETextureCache.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using gametest::Journal;
+using gametest::RecordingLayer;
+using gametest::sceneJournal;
+using gametest::sceneSpecs;
+
+class GameStateTest : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        gametest::registerRecordingScenes();
+        sceneJournal().clear();
+    }
+
+    // Runs frames 0.125 s apart until `scene` runs; false when it does not within `frames` frames.
+    bool runUntil(ge::GEScene* scene, int frames = 60) {
+        for (int i = 0; i < frames && director->getRunningScene() != scene; ++i) {
+            frameAt(now + 0.125);
+        }
+        return director->getRunningScene() == scene;
+    }
+
+    // Starts `game` in `state` the way the launch starts state 0: the scene is built and run.
+    void start(Game& game, int state) {
+        game.changeState(state);
+        ASSERT_NE(game.getCurrentScene(), nullptr);
+        director->runWithScene(game.getCurrentScene()->getScene());
+        frameAt(0.0);
+        sceneJournal().clear();
+    }
+};
+
+TEST_F(GameStateTest, TheNewSceneIsBuiltBeforeTheOldExitsAndTheOldOnesTransitionIsUsed) {
+    sceneSpecs()[1] = {0, 0.0f};
+    sceneSpecs()[13] = {18, 3.0f};
+    sceneSpecs()[0] = {18, 1.0f};
+    {
+        Game game;
+        start(game, 1);
+
+        game.changeState(13);
+        EXPECT_EQ(sceneJournal(), (Journal{"init 13", "exit 1", "delete 1"}));
+        EXPECT_EQ(game.getCurrentState(), 13);
+        ge::GEScene* credits = game.getCurrentScene()->getScene();
+        frameAt(now + 0.125);
+        EXPECT_EQ(director->getRunningScene(), credits) << "kind 0 switches directly";
+
+        sceneJournal().clear();
+        game.changeState(0);
+        EXPECT_EQ(sceneJournal(), (Journal{"init 0", "exit 13", "delete 13"}));
+        frameAt(now + 0.125);
+        auto* fade = dynamic_cast<ge::GETransitionFade*>(director->getRunningScene());
+        ASSERT_NE(fade, nullptr) << "the credits scene leaves with its kind 18";
+        EXPECT_FLOAT_EQ(fade->getDuration(), 3.0f);
+        EXPECT_EQ(fade->getInScene(), game.getCurrentScene()->getScene());
+        EXPECT_TRUE(runUntil(game.getCurrentScene()->getScene()));
+        sceneJournal().clear();
+    }
+    EXPECT_EQ(sceneJournal(), (Journal{"delete 0"})) << "the game deletes its last scene once, without exit";
+}
+
+TEST_F(GameStateTest, APushedSceneLeavesTheRunningOneBelowIt) {
+    Game game;
+    start(game, 1);
+    IGameScene* store = Game::createGameScene(14);
+    ASSERT_NE(store, nullptr);
+    Game::pushSceneWithTransition(store->getScene(), 0, 0.0f);
+    frameAt(now + 0.125);
+    EXPECT_EQ(director->getRunningScene(), store->getScene());
+    EXPECT_EQ(director->getSceneStackCount(), 2u);
+    EXPECT_EQ(game.getCurrentState(), 1) << "the game's scene and state stay";
+    delete store;
+}
+
+TEST_F(GameStateTest, TheCurrentStateIsANoOpAndAFailedBuildKeepsTheRunningScene) {
+    sceneSpecs()[5].failInit = true;
+    Game game;
+    start(game, 1);
+    IGameScene* main = game.getCurrentScene();
+
+    game.changeState(1);
+    EXPECT_TRUE(sceneJournal().empty()) << "nothing is rebuilt";
+
+    gktest::LogCapture log;
+    struct Case {
+        int state;
+        Journal journal;
+        const char* logged;
+    } cases[] = {
+        {5, {"init 5", "delete 5"}, "game scene create failed!"},
+        {2, {}, "Invalid game state!"},
+        {18, {}, "Invalid game state!"},
+        {-1, {}, "Invalid game state!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        sceneJournal().clear();
+        log.clear();
+        game.changeState(c.state);
+        EXPECT_EQ(sceneJournal(), c.journal);
+        EXPECT_EQ(log.countContaining("ERR", c.logged), 1u) << log.all();
+        EXPECT_EQ(game.getCurrentState(), 1);
+        EXPECT_EQ(game.getCurrentScene(), main);
+        frameAt(now + 0.125);
+        EXPECT_EQ(director->getRunningScene(), main->getScene());
+    }
+}
+
+TEST_F(GameStateTest, AStateWithoutASceneClassIsRefusedAndCannotBeRegisteredWhenInvalid) {
+    gktest::LogCapture log;
+    EXPECT_FALSE(Game::registerScene(3, gametest::makeRecordingScene<1>));
+    EXPECT_EQ(Game::createGameScene(3), nullptr);
+    Game::registerScene(6, nullptr);
+    EXPECT_EQ(Game::createGameScene(6), nullptr);
+    EXPECT_EQ(log.countContaining("ERR", "No scene class for game state 6"), 1u) << log.all();
+}
+
+TEST_F(GameStateTest, OnlyALayerWhoseOnInitSucceedsIsTickedAndPollsTheNetworkClients) {
+    ge::GEScene* scene = ge::GEScene::create();
+    RecordingLayer* working = RecordingLayer::create(true);
+    ASSERT_NE(working, nullptr);
+    auto* failing = new RecordingLayer(false, nullptr);
+    EXPECT_FALSE(failing->init());
+    scene->addChild(working);
+    scene->addChild(failing);
+    failing->release();
+    director->runWithScene(scene);
+
+    for (int i = 0; i < 4; ++i) {
+        frameAt(now + 0.125);
+    }
+    EXPECT_EQ(failing->updates, 0) << "nothing was scheduled";
+    EXPECT_GT(working->updates, 0);
+    const unsigned ticks = static_cast<unsigned>(working->updates);
+    EXPECT_EQ(Network::getGameClient()->getPollCount(), ticks) << "each tick polls every client once";
+    EXPECT_EQ(Network::getServiceClient()->getPollCount(), ticks);
+    EXPECT_EQ(LoginServer::getInstance()->getClient().getPollCount(), ticks);
+}
+
+TEST_F(GameStateTest, EveryScreenReportsItsPageViewFromItsInitToItsExit) {
+    DataInterface::createInstance(0);
+    sceneSpecs()[0] = {0, 0.0f, false, "StartScene"};
+    sceneSpecs()[1] = {0, 0.0f, false, "MainScene"};
+    sceneSpecs()[9] = {0, 0.0f, false, nullptr};
+    AnalyticsService* service = AnalyticsService::second();
+    Game game;
+    start(game, 1);
+    EXPECT_EQ(service->getJournal(), (std::vector<std::string>{"pageBegin MainScene"}));
+
+    game.changeState(0);
+    EXPECT_TRUE(runUntil(game.getCurrentScene()->getScene()));
+    game.changeState(9);
+    EXPECT_TRUE(runUntil(game.getCurrentScene()->getScene()));
+    EXPECT_EQ(service->getJournal(), (std::vector<std::string>{"pageBegin MainScene", "pageBegin StartScene",
+                                                               "pageEnd MainScene", "pageEnd StartScene"}))
+        << "the gallery selection reports no page";
+}
+
+TEST_F(GameStateTest, ALanguageSwitchInStateZeroReloadsWithoutRebuildingTheStartScreen) {
+    gametest::GameDataFolder data;
+    data.install();
+    Game game;
+    ASSERT_TRUE(game.onInit()) << game.getInitFailure();
+    ASSERT_NE(game.getCurrentScene(), nullptr);
+    director->runWithScene(game.getCurrentScene()->getScene());
+    frameAt(0.0);
+    IGameScene* start = game.getCurrentScene();
+    sceneJournal().clear();
+
+    ge::GETextureCache* textures = ge::GETextureCache::sharedTextureCache();
+    data.writeEncoded("ui/dot.png", imagefixtures::encodeRgbaPng(1, 1, {255, 255, 255, 255}));
+    ASSERT_NE(textures->addImage("ui/dot.png"), nullptr);
+    ASSERT_GT(textures->count(), 0u);
+
+    EXPECT_TRUE(game.setLanguage("Chinese", true));
+    EXPECT_EQ(LanguageText::getInstance()->getLanguage(), "Chinese");
+    EXPECT_EQ(LanguageText::getInstance()->getText(1), "开始");
+    EXPECT_EQ(textures->count(), 0u);
+    EXPECT_TRUE(sceneJournal().empty()) << "state 0 stays as it is";
+    EXPECT_EQ(game.getCurrentScene(), start);
+
+    game.changeState(1);
+    sceneJournal().clear();
+    EXPECT_TRUE(game.setLanguage("English", true));
+    EXPECT_EQ(sceneJournal(), (Journal{"init 0", "exit 1", "delete 1"})) << "elsewhere the game returns to the start";
+
+    sceneJournal().clear();
+    EXPECT_TRUE(game.setLanguage("English", true));
+    EXPECT_TRUE(sceneJournal().empty()) << "the loaded language again changes nothing";
+
+    gktest::LogCapture log;
+    EXPECT_FALSE(game.setLanguage("Klingon", true));
+    EXPECT_EQ(log.countContaining("ERR", "Can't load language Klingon"), 1u) << log.all();
+    EXPECT_EQ(LanguageText::getInstance()->getLanguage(), "English") << "the old name and texts stay";
+    EXPECT_EQ(LanguageText::getInstance()->getText(1), "Start");
+}
+
+} // namespace

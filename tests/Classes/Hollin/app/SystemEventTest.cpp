@@ -1,0 +1,293 @@
+// The "system" receiver: screen events through the game's scene switch, leaving the game, the language
+// chooser and the language switch, the accepted ids and the rest.
+#include "app/SystemEvent.h"
+
+#include "../../../engine/nodes/DirectorFixture.h"
+#include "../../../libs/GK_Library/TMDBytes.h"
+#include "GameTestData.h"
+#include "LogCapture.h"
+#include "Object.h"
+#include "RecordingGameScene.h"
+#include "app/Game.h"
+#include "app/LanguageText.h"
+#include "base/GEArray.h"
+#include "data/Achievement.h"
+#include "data/PlayerInfo.h"
+#include "platform/SoundEngine.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using gametest::Journal;
+using gametest::sceneJournal;
+
+using gametest::systemEvent;
+
+class SystemEventTest : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        gametest::registerRecordingScenes();
+        data.install();
+        ASSERT_TRUE(game.onInit()) << game.getInitFailure();
+        director->runWithScene(game.getCurrentScene()->getScene());
+        frameAt(0.0);
+        sceneJournal().clear();
+    }
+
+    bool raise(int id, std::map<std::string, std::string> properties = {}) {
+        return GK::dispatchEvent(-1, systemEvent(id, std::move(properties)));
+    }
+
+    gametest::GameDataFolder data;
+    Game game;
+};
+
+TEST_F(SystemEventTest, ScreenEventsSwitchToTheirStates) {
+    struct Case {
+        int id;
+        int state;
+    } cases[] = {{1, 1},   {5, 5},  {6, 6},   {9, 12},  {10, 7},  {11, 8},   {12, 9}, {13, 10},
+                 {14, 14}, {21, 1}, {30, 13}, {31, 11}, {32, 15}, {201, 17}, {33, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(raise(c.id));
+        EXPECT_EQ(game.getCurrentState(), c.state);
+        frameAt(now + 0.125);
+    }
+}
+
+TEST_F(SystemEventTest, AcceptedIdsChangeNothingAndOthersAreRefused) {
+    for (int id : {23, 91, 93, 112}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(raise(id));
+    }
+    for (int id : {3, 7, 999997, -1}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(raise(id));
+    }
+    EXPECT_TRUE(raise(0)) << "id 0 never reaches the receiver";
+    EXPECT_TRUE(sceneJournal().empty());
+    EXPECT_EQ(game.getCurrentState(), 0);
+}
+
+int s_exitStatus = -1;
+void recordExit(int status) {
+    s_exitStatus = status;
+}
+
+TEST_F(SystemEventTest, ExitShutsTheAudioDownAndEndsTheProcessWithStatusZero) {
+    SystemEvent::setExitFunction(recordExit);
+    testsupport::TempDir sounds;
+    const std::string music = sounds.write("music.wav", testsupport::silentWav(8000));
+    audio::SoundEngine::sharedEngine()->playBackgroundMusic(music.c_str(), true);
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1) << "the audio device is open";
+
+    EXPECT_TRUE(raise(4));
+    EXPECT_EQ(s_exitStatus, 0);
+    EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0) << "the audio device is closed";
+    SystemEvent::setExitFunction(nullptr);
+}
+
+TEST_F(SystemEventTest, TheLanguageChooserJoinsTheRunningSceneAndItsChoiceReturnsToTheStart) {
+    gktest::TMDBytes chooser;
+    chooser.header().node("Root", "language_select").i32(0).i32(0);
+    data.writeEncoded("ui/language_select.TMD", chooser.bytes());
+    ge::GEScene* running = director->getRunningScene();
+    const unsigned children = running->getChildrenCount();
+    EXPECT_TRUE(raise(999998));
+    ASSERT_EQ(running->getChildrenCount(), children + 1);
+    auto* added = dynamic_cast<GK::Object*>(running->getChildren()->lastObject());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->getName(), "language_select");
+
+    EXPECT_TRUE(raise(1));
+    sceneJournal().clear();
+    EXPECT_TRUE(raise(999999, {{"language", "Chinese"}}));
+    EXPECT_EQ(LanguageText::getInstance()->getLanguage(), "Chinese");
+    EXPECT_EQ(sceneJournal(), (Journal{"init 0", "exit 1", "delete 1"}));
+    EXPECT_EQ(game.getCurrentState(), 0);
+}
+
+TEST_F(SystemEventTest, AChoiceWithoutALanguageTakesTheDeviceLanguage) {
+    gametest::LocaleApplication chineseDevice(ge::kLanguageChinese);
+    EXPECT_TRUE(raise(999999));
+    EXPECT_EQ(LanguageText::getInstance()->getLanguage(), "Chinese");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SystemEventTest, AnEventsEffectShowsAboveEverythingInTheRunningScene) {
+    gktest::TMDBytes effect;
+    effect.header().node("Root", "sparkle").i32(0).i32(0);
+    data.writeEncoded("fx/sparkle.TMD", effect.bytes());
+    ge::GEScene* running = director->getRunningScene();
+    const unsigned children = running->getChildrenCount();
+
+    Game::showEventEffect(systemEvent(44));
+    Game::showEventEffect(systemEvent(44, {{"effect", ""}}));
+    Game::showEventEffect(systemEvent(44, {{"effect", "fx/missing.TMD"}}));
+    EXPECT_EQ(running->getChildrenCount(), children) << "no effect, an empty one or one that cannot be made";
+
+    Game::showEventEffect(systemEvent(44, {{"effect", "fx/sparkle.TMD"}}));
+    ASSERT_EQ(running->getChildrenCount(), children + 1);
+    auto* shown = dynamic_cast<GK::Object*>(running->getChildren()->lastObject());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getName(), "sparkle");
+    EXPECT_EQ(shown->getZOrder(), 100000);
+}
+
+} // namespace
+
+namespace {
+
+// The save-slot and reward rows, over a writable folder of their own.
+class SystemEventRecord : public SystemEventTest {
+protected:
+    void SetUp() override {
+        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
+        SystemEventTest::SetUp();
+    }
+
+    std::string slotFile(int slot) const { return home.path() + "KTB_PlayerInfo_" + std::to_string(slot); }
+
+    testsupport::TempDir home;
+    PlayerInfo* player = PlayerInfo::getInstance();
+};
+
+TEST_F(SystemEventRecord, ChoosingASlotLoadsItOrStartsANewGameThere) {
+    EXPECT_TRUE(raise(41));
+    EXPECT_EQ(game.getCurrentState(), Game::kStateLoading) << "a slot's first entry loads";
+    EXPECT_EQ(player->getSlot(), 1);
+    EXPECT_EQ(player->firstEntryDone, 1);
+    const std::string fresh = testsupport::readFile(slotFile(1));
+    ASSERT_EQ(fresh.size(), 3976u) << "the new game is saved";
+    EXPECT_EQ(player->crystals, 30);
+    EXPECT_EQ(player->heroState[0], 1);
+    EXPECT_EQ(player->towerState[1], 0);
+
+    player->crystals = 55;
+    ASSERT_TRUE(player->save());
+    frameAt(now + 0.125);
+    EXPECT_TRUE(raise(1));
+    EXPECT_TRUE(raise(41));
+    EXPECT_EQ(game.getCurrentState(), Game::kStateMap) << "a slot entered before goes to the map";
+    EXPECT_EQ(player->crystals, 55);
+
+    home.write("KTB_PlayerInfo_3", "torn");
+    EXPECT_TRUE(raise(43));
+    EXPECT_EQ(player->crystals, 30) << "a damaged slot starts afresh";
+    EXPECT_EQ(testsupport::readFile(slotFile(3) + ".bad"), "torn");
+    EXPECT_EQ(testsupport::readFile(slotFile(3)).size(), 3976u);
+}
+
+TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
+    ASSERT_TRUE(raise(42));
+    player->heroState[99] = 1;
+    player->heroState[98] = 0xFF;
+    ASSERT_TRUE(player->save());
+    const std::string before = testsupport::readFile(slotFile(2));
+    struct Case {
+        const char* name;
+        int id;
+        std::map<std::string, std::string> properties;
+        bool handled;
+        std::function<void()> check;
+        const char* logged;
+    };
+    const Case refused[] = {
+        {"hero 100",
+         45,
+         {{"reward_unlock_hero_id", "100"}, {"unlock_type", "1"}},
+         false,
+         [] {},
+         "invalid unlock hero id 100"},
+        {"hero -1",
+         45,
+         {{"reward_unlock_hero_id", "-1"}, {"unlock_type", "1"}},
+         false,
+         [] {},
+         "invalid unlock hero id -1"},
+        {"no hero id", 45, {{"unlock_type", "1"}}, false, [] {}, "invalid unlock hero attribute reward_unlock_hero_id"},
+        {"reward type 2",
+         45,
+         {{"reward_unlock_hero_id", "3"}, {"unlock_type", "2"}},
+         false,
+         [] {},
+         "invalid reward type 2"},
+        {"tower 127",
+         46,
+         {{"reward_unlock_tower_id", "127"}, {"unlock_type", "1"}},
+         false,
+         [] {},
+         "invalid unlock tower id 127"},
+        {"no crystals", 44, {{"reward_crystals", "0"}}, true, [] {}, ""},
+        {"news 6",
+         53,
+         {{"ui_news_event", "6"}},
+         true,
+         [] { EXPECT_EQ(PlayerInfo::getInstance()->newsFlags, 0u); },
+         "systemevnet 53 has invalid param ui_news_event"},
+        {"no news", 53, {}, true, [] {}, ""},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        gktest::LogCapture log;
+        EXPECT_EQ(raise(c.id, c.properties), c.handled);
+        c.check();
+        if (*c.logged) {
+            EXPECT_EQ(log.countContaining("ERR", c.logged), 1u) << log.all();
+        }
+        EXPECT_EQ(testsupport::readFile(slotFile(2)), before) << "nothing saved";
+    }
+
+    const Case applied[] = {
+        {"owned hero offered",
+         45,
+         {{"reward_unlock_hero_id", "99"}, {"unlock_type", "0"}},
+         true,
+         [this] { EXPECT_EQ(player->heroState[99], 1) << "stays owned"; },
+         ""},
+        {"locked hero offered",
+         45,
+         {{"reward_unlock_hero_id", "98"}, {"unlock_type", "0"}},
+         true,
+         [this] { EXPECT_EQ(player->heroState[98], 0); },
+         ""},
+        {"tower given",
+         46,
+         {{"reward_unlock_tower_id", "126"}, {"unlock_type", "1"}},
+         true,
+         [this] { EXPECT_EQ(player->towerState[126], 1); },
+         ""},
+        {"crystals", 44, {{"reward_crystals", "25"}}, true, [this] { EXPECT_EQ(player->crystals, 55); }, ""},
+        {"news 4", 53, {{"ui_news_event", "4"}}, true, [this] { EXPECT_EQ(player->newsFlags, 16u); }, ""},
+    };
+    for (const Case& c : applied) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(raise(c.id, c.properties));
+        c.check();
+        PlayerRecord inMemory = *player;
+        ASSERT_TRUE(player->loadPlayerInfo());
+        player->version = inMemory.version;
+        std::memcpy(player->date, inMemory.date, sizeof(inMemory.date));
+        EXPECT_EQ(std::memcmp(static_cast<PlayerRecord*>(player), &inMemory, sizeof(inMemory)), 0) << "saved";
+    }
+
+    EXPECT_TRUE(raise(102, {{"count", "3"}}));
+    EXPECT_TRUE(raise(102, {{"count", "-1"}}));
+    EXPECT_EQ(Achievement::getCounter(8), 2);
+}
+
+} // namespace

@@ -1,0 +1,701 @@
+#include "buildings/Build.h"
+
+#include "../../../engine/nodes/DirectorFixture.h"
+#include "BuildTestData.h"
+#include "LogCapture.h"
+#include "Object.h"
+#include "base/GEAutoreleasePool.h"
+#include "battle/MarchPath.h"
+#include "buildings/BuildClock.h"
+#include "buildings/BuildMgr.h"
+#include "data/Achievement.h"
+#include "data/Restrain.h"
+#include "nodes/GEScene.h"
+#include "nodes/GEScheduler.h"
+#include "script/Teach.h"
+#include "units/AI.h"
+#include "units/Farmer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using battletest::HeldBattlefield;
+using buildtest::buildText;
+using buildtest::writeBuild;
+
+// A game object without life that records the messages it gets (a build site, a stand-in unit).
+class Recorder : public battletest::PlainObj {
+public:
+    Recorder(std::vector<std::string>* log, const char* name) : m_log(log), m_name(name) {}
+    int onMessage(const GameObjMessage* message) override {
+        m_log->push_back(std::string(m_name) + ":" + std::to_string(message->msgId));
+        return 0;
+    }
+
+private:
+    std::vector<std::string>* m_log;
+    const char* m_name;
+};
+
+// A building that records the messages it sends itself.
+class RecordingBuild : public Build {
+public:
+    explicit RecordingBuild(std::vector<std::string>* log) : m_log(log) {}
+    int onMessage(const GameObjMessage* message) override {
+        if (message->senderId == getId()) {
+            m_log->push_back("self:" + std::to_string(message->msgId));
+        }
+        return Build::onMessage(message);
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class BuildTest : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        m_saved = gameSettings();
+        gameSettings().min_damage = 1;
+        gameSettings().extend_enmity = 1.0f;
+        gameSettings().build_clock_offset_x = 0.0f;
+        gameSettings().build_clock_offset_y = 0.0f;
+        buildtest::writeBuildFiles(root);
+        root.write("ui/under_green.png", imagefixtures::encodeSolidPng(4, 4, 0, 200, 0));
+        root.write("ui/under_yellow.png", imagefixtures::encodeSolidPng(4, 4, 200, 200, 0));
+        Farmer::setCampCount(kCampPlayer, 0);
+        Farmer::setCampCount(kCampEnemy, 0);
+    }
+    void TearDown() override {
+        gameSettings() = m_saved;
+        BuildMgr::getInstance()->clearLevel();
+        GK::clearCDCache();
+        ge::GEPoolManager::sharedPoolManager()->pop();
+        DirectorFixture::TearDown();
+    }
+
+    // A building of `text` at (200, 200) with its put point there and its rally point at (300, 200),
+    // on the field and in the manager's list; null when it does not load.
+    template <class T = Build> T* place(Battlefield* field, const std::string& name, const gametest::CDText& text) {
+        auto* building = new T();
+        if (!building->init(writeBuild(root, name, text))) {
+            delete building;
+            return nullptr;
+        }
+        building->setPosition(200.0f, 200.0f);
+        building->setPutPoint(200.0f, 200.0f);
+        building->setRallyPoint(ge::GEPoint(300.0f, 200.0f));
+        field->addObject(building);
+        BuildMgr::getInstance()->addBuild(building);
+        return building;
+    }
+    RecordingBuild* placeRecording(Battlefield* field, std::vector<std::string>* log) {
+        auto* building = new RecordingBuild(log);
+        EXPECT_TRUE(building->init(writeBuild(root, "recorded", buildText())));
+        field->addObject(building);
+        BuildMgr::getInstance()->addBuild(building);
+        return building;
+    }
+    // Runs the scheduler (clocks, their ticks and every action) for `seconds` in steps of `step`, after
+    // a frame of no time that starts what was scheduled since the last frame.
+    static void run(float seconds, float step = 0.5f) {
+        ge::GEDirector::sharedDirector()->getScheduler()->update(0.0f);
+        for (float t = 0.0f; t < seconds - 1e-4f; t += step) {
+            ge::GEDirector::sharedDirector()->getScheduler()->update(step);
+        }
+    }
+    static Farmer* unit(int id) { return dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id)); }
+    // The level-up table of the tests: barracks of levels 0 to 3, the last one with a special branch.
+    void loadLevelups() {
+        root.write("build/test/levelup.build",
+                   "<begin=Levelup>\n<begin=Row>\nbuild_type=build_warrior\nnormal_level_max=2\n"
+                   "special_level_max=1\nspecial_level_filter=_s\nbuild_warrior_level1=build/test/barracks_1.cfg\n"
+                   "build_warrior_level2=build/test/barracks_2.cfg\nbuild_warrior_level3=build/test/barracks_3.cfg\n"
+                   "build_warrior_level3_s=build/test/barracks_3_s.cfg\n<end>\n<end>\n");
+        ASSERT_TRUE(BuildMgr::getInstance()->loadcfg("build/test/levelup.build"));
+    }
+
+    battletest::ResourceRoot root;
+    GameSettings m_saved;
+};
+
+TEST_F(BuildTest, DescriptionsSetTheBuildingAndMissingPartsFailWithTheirMessage) {
+    HeldBattlefield field;
+    {
+        gametest::CDText text = buildText();
+        text.set("factory_money", "5");
+        text.set("be_attacked_off_y", "12");
+        text.set("head_shoot_off_x", "3");
+        Build building;
+        ASSERT_TRUE(building.init(writeBuild(root, "barracks_0", text)));
+        EXPECT_EQ(building.getKind(), kKindBuilding);
+        EXPECT_EQ(building.getTypeName(), "barracks_0.cfg");
+        EXPECT_EQ(building.getDescriptionPath(), "build/test/barracks_0.cfg");
+        EXPECT_EQ(building.getLife(), 100);
+        EXPECT_EQ(building.getLifeMax(), 100);
+        EXPECT_EQ(building.getMaxPopulation(), 3);
+        EXPECT_EQ(building.getDefaultPopulation(), 1);
+        EXPECT_FLOAT_EQ(building.getPopulationUpgradeTime(), 4.0f);
+        EXPECT_EQ(building.getGoldAmount(), 5);
+        EXPECT_FLOAT_EQ(building.getBeAttackedOffsetY(), 12.0f);
+        EXPECT_FLOAT_EQ(building.getHeadShootOffsetX(), 3.0f);
+        EXPECT_EQ(building.getMenuFile(), "ui/arcmenu/barracks.gk");
+        EXPECT_TRUE(building.isProduceBuild());
+        EXPECT_FALSE(building.barHidesWhenIdle());
+        EXPECT_NE(building.getDoorObjectId(), -1);
+        EXPECT_EQ(building.getDamageState(), Build::kUndamaged);
+        building.setPosition(120.0f, 80.0f);
+        EXPECT_FLOAT_EQ(building.getBloodBar().getPositionY(), 110.0f) << "the bar stands blood_bar_y higher";
+    }
+    {
+        // Optional keys left out keep their defaults; a stronghold is kind 1.
+        gametest::CDText text = buildText("build_stronghold");
+        for (const char* key : {"default_produce_cnt", "updgrade_population_cd", "upgrade_cd", "repair_cd",
+                                "repair_hp_duration", "blood_bar_y", "radius"}) {
+            text.remove(key);
+        }
+        Stronghold keep;
+        ASSERT_TRUE(keep.init(writeBuild(root, "keep", text)));
+        EXPECT_EQ(keep.getKind(), kKindStronghold);
+        EXPECT_EQ(keep.getDefaultPopulation(), 0);
+        EXPECT_FLOAT_EQ(keep.getUpgradeTime(), 10.0f);
+        EXPECT_FLOAT_EQ(keep.getRepairTime(), 10.0f);
+        EXPECT_FLOAT_EQ(keep.getRepairTickInterval(), 2.0f);
+        EXPECT_FLOAT_EQ(keep.getRadius(), 40.0f);
+        EXPECT_FALSE(keep.isProduceBuild());
+    }
+    root.write("build/test/no_broken_2.gk", buildtest::displayText(true, "broken_2"));
+    root.write("build/test/no_wave.gk", buildtest::displayText(true, "smoke_wave"));
+    root.write("build/test/no_explode.gk", buildtest::displayText(true, "smoke_explode"));
+    root.write("build/test/no_base_smoke.gk", buildtest::displayText(false, "smoke_b"));
+    struct Case {
+        const char* remove;
+        const char* key;
+        const char* value;
+        const char* error; // "" when the failure is silent; null when the building loads
+    } cases[] = {
+        {"buildtype", nullptr, nullptr, "Cannot Find The Value:[buildtype]"},
+        {"producetype", nullptr, nullptr, "Cannot Find The Value:[producetype]"},
+        {"producemax", nullptr, nullptr, "Cannot Find The Value:[producemax]"},
+        {"lifemax", nullptr, nullptr, "Cannot Find The Value:[lifemax]"},
+        {"level", nullptr, nullptr, "Cannot Find The Value:[level]"},
+        {"producespeed", nullptr, nullptr, "Cannot Find The Value:[producespeed]"},
+        {"farmertype", nullptr, nullptr, "Cannot Find The Value:[farmertype]"},
+        {"arcMenuFile", nullptr, nullptr, "Cannot Find The Value:[arcMenuFile]"},
+        {"displayfile", nullptr, nullptr, "Cannot Find The Value:[displayfile]"},
+        {"", "buildtype", "build_tower", "invalid blood type build_tower"},
+        {"", "displayfile", "no_broken_2.gk", "Load broken[1] failed!"},
+        {"", "displayfile", "no_wave.gk", "Load WaveSmoke failed!"},
+        {"", "displayfile", "no_explode.gk", "Load ExplodeSmoke failed!"},
+        {"", "displayfile", "absent.gk", ""},
+        {"", "enmity_vision", "build/test/absent.png", ""},
+        {"", "displayfile", "no_base_smoke.gk", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.remove) + (c.key != nullptr ? std::string(c.key) + "=" + c.value : ""));
+        gametest::CDText text = buildText();
+        text.remove(c.remove);
+        if (c.key != nullptr) {
+            text.set(c.key, c.value);
+        }
+        gktest::LogCapture log;
+        Build building;
+        const bool loaded = building.init(writeBuild(root, "case", text));
+        GK::clearCDCache();
+        if (c.error == nullptr) {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(building.getDoorObjectId(), -1) << "a display without a door";
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        if (*c.error != '\0') {
+            EXPECT_EQ(log.countContaining("ERR", c.error), 1u);
+        }
+    }
+    gktest::LogCapture log;
+    Build unreadable;
+    EXPECT_FALSE(unreadable.init("build/test/none.cfg"));
+    EXPECT_EQ(log.countContaining("ERR", "Load build build/test/none.cfg failed!"), 1u);
+
+    // A clock whose picture is missing could never count down: the command is refused and logged.
+    root.write("ui/build_upgrade_clock.png", "");
+    Build* barracks = place(field.get(), "barracks", buildText());
+    ASSERT_NE(barracks, nullptr);
+    barracks->setLife(50);
+    EXPECT_FALSE(BuildMgr::getInstance()->repairBuild(barracks));
+    EXPECT_EQ(log.countContaining("ERR", "Start repair build failed!"), 1u);
+    EXPECT_TRUE(barracks->isIdle());
+}
+
+TEST_F(BuildTest, ProductionMakesUnitsAtItsIntervalUpToThePopulationAndResumesWhenOneDies) {
+    HeldBattlefield field;
+    Build* barracks = place(field.get(), "barracks", buildText());
+    ASSERT_NE(barracks, nullptr);
+    barracks->setProduceLevel(7);
+    barracks->setPopulation(5);
+    EXPECT_EQ(barracks->getPopulation(), 3) << "capped at producemax";
+    EXPECT_TRUE(barracks->isProducing());
+    GK::Object* door = barracks->getDisplay()->findObjectByName("door", 1);
+    ASSERT_NE(door, nullptr);
+
+    std::vector<float> madeAt;
+    for (int step = 1; step <= 20; ++step) {
+        barracks->update(0.5f);
+        if (barracks->getProducedUnits().size() > madeAt.size()) {
+            madeAt.push_back(0.5f * float(step));
+        }
+    }
+    EXPECT_EQ(madeAt, (std::vector<float>{2.0f, 4.0f, 6.0f}));
+    EXPECT_FALSE(barracks->isProducing()) << "waiting for a unit to die";
+    EXPECT_EQ(barracks->getBloodBar().getFarmerCount(), 3);
+    for (int id : barracks->getProducedUnits()) {
+        Farmer* soldier = unit(id);
+        ASSERT_NE(soldier, nullptr);
+        EXPECT_EQ(soldier->getHomeId(), barracks->getId());
+        EXPECT_EQ(soldier->getCamp(), kCampPlayer);
+        EXPECT_EQ(soldier->getProduceLevel(), 7);
+        EXPECT_LE(std::fabs(soldier->getPositionX() - 200.0f), 15.0f) << "near the put point";
+        float gx = 0.0f;
+        float gy = 0.0f;
+        soldier->getGuardPoint(&gx, &gy);
+        EXPECT_LE(std::fabs(gx - 300.0f), 18.0f) << "guards the rally point (message 4)";
+        ASSERT_FALSE(soldier->getAI()->getJobs().empty());
+        auto* walk = dynamic_cast<MoveJobEx*>(soldier->getAI()->getJobs().front());
+        ASSERT_NE(walk, nullptr);
+        EXPECT_FALSE(walk->isForced()) << "a new unit fights on its way";
+    }
+    // The door was put back at its origin and opened by its trigger.
+    run(1.0f);
+    EXPECT_FLOAT_EQ(door->getPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(door->getPositionY(), 20.0f);
+
+    // A path sends the living units on a forced march to its end.
+    barracks->addWaypoint({ge::GEPoint(200.0f, 200.0f), ge::GEPoint(400.0f, 260.0f)});
+    EXPECT_FLOAT_EQ(barracks->getRallyPoint().x, 400.0f);
+    for (int id : barracks->getProducedUnits()) {
+        auto* march = dynamic_cast<MoveJobEx*>(unit(id)->getAI()->getJobs().front());
+        ASSERT_NE(march, nullptr);
+        EXPECT_TRUE(march->isForced());
+    }
+
+    // A unit that dies frees its place: the next one comes one interval later.
+    const int fallen = barracks->getProducedUnits()[1];
+    unit(fallen)->setLife(0);
+    EXPECT_EQ(barracks->getProducedUnits().size(), 2u);
+    EXPECT_TRUE(barracks->isProducing());
+    barracks->update(1.5f);
+    EXPECT_EQ(barracks->getProducedUnits().size(), 2u);
+    barracks->update(0.5f);
+    EXPECT_EQ(barracks->getProducedUnits().size(), 3u);
+
+    // A unit that does not spawn takes no place: the next interval tries again.
+    gametest::CDText text = buildText();
+    text.set("farmertype", "farmer/later.tmd");
+    Build* broken = place(field.get(), "later", text);
+    ASSERT_NE(broken, nullptr);
+    broken->setPopulation(1);
+    broken->update(2.0f);
+    EXPECT_TRUE(broken->getProducedUnits().empty());
+    EXPECT_TRUE(broken->isProducing());
+    root.write("farmer/later.tmd", leveltest::compileTMD(unittest::unitText("", "")));
+    broken->update(2.0f);
+    EXPECT_EQ(broken->getProducedUnits().size(), 1u);
+
+    // Population 0 never produces.
+    Build* idle = place(field.get(), "idle", buildText());
+    ASSERT_NE(idle, nullptr);
+    idle->update(10.0f);
+    EXPECT_TRUE(idle->getProducedUnits().empty());
+}
+
+TEST_F(BuildTest, IncomePaysItsAmountScaledByTheLevelFactors) {
+    HeldBattlefield field;
+    root.write("picture/money_generate.TMD",
+               leveltest::compileTMD("<begin=Root>\n<begin=Group>\nname=gene_money\n<end>\n<end>\n"));
+    struct Case {
+        const char* amount;
+        const char* interval;
+        float countFactor;
+        float speedFactor;
+        std::vector<int> money; // after each second of four
+    } cases[] = {
+        {"5", "3", 2.0f, 0.5f, {0, 10, 20, 20}},
+        {"5", "3", 1.0f, 1.0f, {0, 0, 5, 5}},
+        {"7", "1", 0.5f, 1.0f, {3, 6, 9, 12}},
+        {"0", "0.5", 2.0f, 1.0f, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("amount ") + c.amount + " every " + c.interval);
+        LevelSettings settings;
+        settings.getGoldCountFactory = c.countFactor;
+        settings.getGoldSpeedFactory = c.speedFactor;
+        field->setSettings(settings);
+        field->addMoney(-field->getMoney());
+        const size_t effectsBefore = field->getLayer(Battlefield::kLayerHud)->getChildrenCount();
+        gametest::CDText text = buildText("build_gold");
+        text.set("factory_money", c.amount);
+        text.set("factory_money_second", c.interval);
+        Build* mine = place(field.get(), "mine", text);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_TRUE(mine->isGoldBuild());
+        std::vector<int> money;
+        for (int step = 1; step <= 16; ++step) {
+            mine->update(0.25f);
+            if (step % 4 == 0) {
+                money.push_back(field->getMoney());
+            }
+        }
+        EXPECT_EQ(money, c.money);
+        const size_t payments = size_t(c.money.back() > 0 ? 1 : 0);
+        EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount() > effectsBefore, payments == 1)
+            << "the income effect shows with a payment only";
+        field->removeObject(mine, true, true);
+        GK::clearCDCache();
+    }
+    // Red stone pays its own amount at its own interval, without factors.
+    gametest::CDText text = buildText("build_gold");
+    text.set("factory_red_stone", "2");
+    text.set("factory_red_stone_second", "1.5");
+    Build* quarry = place(field.get(), "quarry", text);
+    ASSERT_NE(quarry, nullptr);
+    for (int step = 0; step < 12; ++step) {
+        quarry->update(0.25f);
+    }
+    EXPECT_EQ(field->getRedStone(), 4);
+}
+
+TEST_F(BuildTest, HitsBreakTheBuildingInStagesAndItsFallTellsEveryoneInOrder) {
+    HeldBattlefield field;
+    root.write("farmer/restrain/restrain.cfg",
+               "<begin=Restrain>\n<begin=Type>\nrestrain_type=archer.tmd\n<begin=Target>\nrestrain_target=barracks."
+               "cfg\nrestrain_value=1.5\n<end>\n<end>\n<end>\n");
+    ASSERT_TRUE(Restrain::init("farmer/restrain/restrain.cfg"));
+    auto* archer = new battletest::FakeLife();
+    archer->setTypeName("archer.tmd");
+    field->addObject(archer);
+    {
+        Build* barracks = place(field.get(), "barracks", buildText());
+        ASSERT_NE(barracks, nullptr);
+        barracks->onHit(archer, 10);
+        EXPECT_EQ(barracks->getLife(), 86) << "10 x 1.5 less the defence 1";
+        EXPECT_TRUE(barracks->isHit());
+        barracks->onHit(archer, 1);
+        EXPECT_EQ(barracks->getLife(), 85) << "at least the minimum damage";
+        barracks->onHit(nullptr, 50);
+        EXPECT_EQ(barracks->getLife(), 85) << "a hit without an attacker does nothing";
+    }
+    // The damage states on the way down, each hit taking raw - 1.
+    Build* tower = place(field.get(), "tower", buildText());
+    ASSERT_NE(tower, nullptr);
+    struct Step {
+        int raw;
+        int state;
+        const char* shown; // the broken overlay shown, "" for none
+        bool baseSmoke;
+        bool explosion;
+    } steps[] = {
+        {40, Build::kUndamaged, "", false, false}, {2, 0, "broken_1", false, false}, {31, 1, "broken_2", false, false},
+        {16, 2, "broken_3", true, false},          {16, 3, "", false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE("life " + std::to_string(tower->getLife()) + " - " + std::to_string(step.raw - 1));
+        tower->onHit(archer, step.raw);
+        EXPECT_EQ(tower->getDamageState(), step.state);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(tower->getBrokenOverlay(i)->isVisible(), tower->getBrokenOverlay(i)->getName() == step.shown);
+        }
+        EXPECT_EQ(tower->getBaseSmoke()->isVisible(), step.baseSmoke);
+        EXPECT_EQ(tower->getExplodeSmoke()->isVisible(), step.explosion);
+        EXPECT_EQ(tower->getWaveSmoke()->isVisible(), step.state != Build::kUndamaged);
+    }
+    EXPECT_TRUE(tower->isDead());
+    EXPECT_EQ(field->getRemovalQueueSize(), 1u) << "leaves the field at the end of the frame";
+
+    // Repaired above 0.6, every overlay and the base smoke go, the wave smoke stays.
+    Build* mended = place(field.get(), "mended", buildText());
+    ASSERT_NE(mended, nullptr);
+    mended->onHit(archer, 86);
+    ASSERT_EQ(mended->getDamageState(), 2);
+    GameObj::sendMessageTo(mended->getId(), mended->getId(), GOMSG_REPAIR_TICK, 70, 0);
+    EXPECT_EQ(mended->getLife(), 85);
+    EXPECT_EQ(mended->getDamageState(), Build::kUndamaged);
+    EXPECT_FALSE(mended->getBrokenOverlay(2)->isVisible());
+    EXPECT_FALSE(mended->getBaseSmoke()->isVisible());
+    EXPECT_TRUE(mended->getWaveSmoke()->isVisible());
+
+    // The fall: the site shows again, the running clock is cancelled, the units lose their home.
+    loadLevelups();
+    std::vector<std::string> log;
+    auto* site = new Recorder(&log, "site");
+    auto* soldier = new Recorder(&log, "unit");
+    RecordingBuild* fallen = placeRecording(field.get(), &log);
+    fallen->attachToBase(site->getId());
+    fallen->setProducedUnits({soldier->getId()});
+    ASSERT_TRUE(BuildMgr::getInstance()->upgradeBuild(fallen, false));
+    const int lostBefore = Achievement::getCounter(Build::kBuildingLostCounter);
+    log.clear();
+    fallen->onHit(archer, 101);
+    EXPECT_EQ(log, (std::vector<std::string>{"site:12", "self:15", "unit:9"}));
+    EXPECT_EQ(fallen->getUpgradeClock(), nullptr);
+    EXPECT_EQ(Achievement::getCounter(Build::kBuildingLostCounter), lostBefore + 1);
+    for (Build* listed : BuildMgr::getInstance()->getBuilds()) {
+        EXPECT_NE(listed, fallen) << "off the manager's list";
+    }
+    delete site;
+    delete soldier;
+
+    // The stronghold's bar follows its life; its fall fails the mission once and tells no site.
+    log.clear();
+    auto* keepSite = new Recorder(&log, "site");
+    Stronghold* keep = place<Stronghold>(field.get(), "keep", buildText("build_stronghold"));
+    ASSERT_NE(keep, nullptr);
+    keep->attachToBase(keepSite->getId());
+    keep->onHit(archer, 51);
+    EXPECT_FLOAT_EQ(field->getStrongholdLifePercent(), 50.0f);
+    EXPECT_FALSE(field->isMissionFailed());
+    keep->onHit(archer, 200);
+    EXPECT_TRUE(field->isMissionFailed());
+    EXPECT_FLOAT_EQ(field->getStrongholdLifePercent(), 0.0f);
+    EXPECT_TRUE(log.empty());
+    delete keepSite;
+}
+
+TEST_F(BuildTest, TheBrokenPictureShowsAtAQuarterOfLife) {
+    HeldBattlefield field;
+    Build barracks;
+    ASSERT_TRUE(barracks.init(writeBuild(root, "barracks", buildText())));
+    ge::GEScene* scene = ge::GEScene::create();
+    scene->addChild(barracks.getNode());
+    barracks.setPosition(400.0f, 240.0f);
+    director->runWithScene(scene);
+
+    clear(0, 0, 0);
+    frameAt(0.0);
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(400, 240), {0, buildtest::kWallGreen, 0, 255}));
+    barracks.setLife(25);
+    barracks.refreshDamageState(false);
+    clear(0, 0, 0);
+    frameAt(0.1);
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(400, 240), {buildtest::kCrackRed, 0, 0, 255}));
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(400, 262), {0, buildtest::kWallGreen, 0, 255}))
+        << "the wall stays around the crack";
+    EXPECT_FALSE(barracks.getWaveSmoke()->isVisible()) << "placed without effects";
+    scene->removeChild(barracks.getNode(), true);
+}
+
+TEST_F(BuildTest, RepairAndPopulationRunBehindTheirClocks) {
+    HeldBattlefield field;
+    Build* barracks = place(field.get(), "barracks", buildText());
+    ASSERT_NE(barracks, nullptr);
+    root.write("logo/repair_finished.TMD", leveltest::compileTMD("<begin=Root>\nname=repaired\n<end>\n"));
+    BuildMgr* manager = BuildMgr::getInstance();
+
+    // Repair 10 s, tick 2 s, life 40 of 100: 12 at once and every 2 s, never above 100.
+    barracks->setLife(40);
+    ASSERT_TRUE(manager->repairBuild(barracks));
+    EXPECT_FALSE(barracks->isIdle());
+    EXPECT_EQ(barracks->getLife(), 52);
+    EXPECT_EQ(barracks->getRepairClock()->getParent(), field->getLayer(Battlefield::kLayerObjects));
+    EXPECT_FALSE(manager->repairBuild(barracks)) << "refused while busy";
+    EXPECT_FALSE(manager->upgradePopulation(barracks));
+    std::vector<int> lives;
+    for (int step = 0; step < 5; ++step) {
+        run(2.0f);
+        lives.push_back(barracks->getLife());
+    }
+    EXPECT_EQ(lives, (std::vector<int>{64, 76, 88, 100, 100}));
+    EXPECT_TRUE(barracks->isIdle());
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount(), 1u) << "the repair finish effect";
+
+    struct Case {
+        const char* tick;
+        int life;
+        int healedAtOnce;
+    } cases[] = {{"2", 100, 100}, {"0", 30, 100}, {"3", 99, 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("tick ") + c.tick + ", life " + std::to_string(c.life));
+        gametest::CDText text = buildText();
+        text.set("repair_hp_duration", c.tick);
+        Build* patched = place(field.get(), "patched", text);
+        ASSERT_NE(patched, nullptr);
+        patched->setLife(c.life);
+        ASSERT_TRUE(manager->repairBuild(patched));
+        EXPECT_EQ(patched->getLife(), c.healedAtOnce);
+        run(11.0f);
+        EXPECT_TRUE(patched->isIdle());
+        GK::clearCDCache();
+    }
+
+    // A population step raises the population after its clock; at the maximum it changes nothing. A
+    // tutorial step waiting for population 3 ends with that step, not before.
+    barracks->setPopulation(2);
+    ASSERT_TRUE(Teach::getInstance()->beginTeach(-1, {{"teach_type", "7"}, {"population", "3"}}));
+    ASSERT_TRUE(manager->upgradePopulation(barracks));
+    run(3.5f);
+    EXPECT_EQ(barracks->getPopulation(), 2);
+    EXPECT_TRUE(Teach::getInstance()->isTeaching());
+    run(0.5f);
+    EXPECT_EQ(barracks->getPopulation(), 3);
+    EXPECT_FALSE(Teach::getInstance()->isTeaching());
+    EXPECT_TRUE(barracks->isIdle());
+    ASSERT_TRUE(manager->upgradePopulation(barracks));
+    run(4.0f);
+    EXPECT_EQ(barracks->getPopulation(), 3);
+
+    // Done and cancel messages without a clock are ignored.
+    const size_t effects = field->getLayer(Battlefield::kLayerHud)->getChildrenCount();
+    for (int msg : {GOMSG_POPULATION_DONE, GOMSG_POPULATION_CANCEL, GOMSG_REPAIR_DONE, GOMSG_REPAIR_CANCEL,
+                    GOMSG_UPGRADE_DONE, GOMSG_UPGRADE_CANCEL}) {
+        GameObj::sendMessageTo(barracks->getId(), barracks->getId(), msg, 0, 0);
+    }
+    EXPECT_EQ(barracks->getPopulation(), 3);
+    EXPECT_EQ(barracks->getLife(), 100);
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount(), effects) << "no finish effect";
+}
+
+TEST_F(BuildTest, AnUpgradeReplacesTheBuildingWithItsUnitsRebuilt) {
+    HeldBattlefield field;
+    loadLevelups();
+    root.write("farmer/veteran.tmd", leveltest::compileTMD(unittest::unitText("", "")));
+    root.write("logo/upgrade_finished.TMD", leveltest::compileTMD("<begin=Root>\nname=upgraded\n<end>\n"));
+    for (int level = 1; level <= 3; ++level) {
+        gametest::CDText text = buildText();
+        text.set("level", std::to_string(level));
+        text.set("farmertype", "farmer/veteran.tmd");
+        writeBuild(root, "barracks_" + std::to_string(level), text);
+    }
+    BuildMgr* manager = BuildMgr::getInstance();
+
+    Build* barracks = place(field.get(), "barracks_0", buildText());
+    ASSERT_NE(barracks, nullptr);
+    barracks->setPopulation(2);
+    barracks->setProduceLevel(4);
+    barracks->attachToBase(77);
+    barracks->setValue(100);
+    barracks->addWaypoint({ge::GEPoint(200.0f, 200.0f), ge::GEPoint(320.0f, 240.0f)});
+    barracks->update(2.0f);
+    barracks->update(2.0f);
+    ASSERT_EQ(barracks->getProducedUnits().size(), 2u);
+    const std::vector<int> oldUnits = barracks->getProducedUnits();
+    std::vector<ge::GEPoint> stood;
+    for (int id : oldUnits) {
+        unit(id)->setPosition(150.0f + float(id % 7), 260.0f);
+        stood.emplace_back(unit(id)->getPositionX(), unit(id)->getPositionY());
+    }
+
+    ASSERT_TRUE(manager->upgradeBuild(barracks, false));
+    barracks->setValue(barracks->getValue() + 50); // the battle layer adds the price it took
+    EXPECT_EQ(barracks->getUpgradeClock()->getNextFile(), "build/test/barracks_1.cfg");
+    const int oldId = barracks->getId();
+    run(5.0f);
+
+    EXPECT_EQ(GameObjManager::getInstance()->find(oldId), nullptr) << "the old building is gone at once";
+    ASSERT_EQ(manager->getBuilds().size(), 1u);
+    Build* next = manager->getBuilds().front();
+    EXPECT_EQ(next->getLevel(), 1);
+    EXPECT_EQ(next->getValue(), 225);
+    EXPECT_EQ(next->getSiteId(), 77);
+    EXPECT_EQ(next->getPopulation(), 2);
+    EXPECT_EQ(next->getProduceLevel(), 4);
+    EXPECT_FLOAT_EQ(next->getPositionX(), 200.0f);
+    EXPECT_FLOAT_EQ(next->getRallyPoint().x, 320.0f);
+    EXPECT_EQ(next->getWaypoints().size(), 2u);
+    EXPECT_EQ(next->getLife(), 100);
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount(), 1u) << "the upgrade finish effect";
+    ASSERT_EQ(next->getProducedUnits().size(), 2u);
+    for (size_t i = 0; i < oldUnits.size(); ++i) {
+        EXPECT_EQ(GameObjManager::getInstance()->find(oldUnits[i]), nullptr);
+        Farmer* veteran = unit(next->getProducedUnits()[i]);
+        ASSERT_NE(veteran, nullptr);
+        EXPECT_EQ(veteran->getTypeName(), "veteran.tmd");
+        EXPECT_EQ(veteran->getHomeId(), next->getId());
+        EXPECT_EQ(veteran->getProduceLevel(), 4);
+        EXPECT_FLOAT_EQ(veteran->getPositionX(), stood[i].x) << "where the old unit stood";
+    }
+
+    // A unit whose replacement does not load stays where it is and answers 0.
+    gametest::CDText lost = buildText();
+    lost.set("farmertype", "farmer/none.tmd");
+    Build* orphanage = place(field.get(), "orphanage", lost);
+    ASSERT_NE(orphanage, nullptr);
+    const int keeper = next->getProducedUnits()[0];
+    EXPECT_EQ(GameObj::sendMessageTo(keeper, orphanage->getId(), GOMSG_HOME_UPGRADED, orphanage->getId(), 0), 0);
+    EXPECT_NE(unit(keeper), nullptr);
+
+    // Level 3 is the top of the row: nothing starts.
+    gametest::CDText top = buildText();
+    top.set("level", "3");
+    Build* summit = place(field.get(), "summit", top);
+    ASSERT_NE(summit, nullptr);
+    EXPECT_FALSE(manager->upgradeBuild(summit, true));
+    EXPECT_TRUE(summit->isIdle());
+
+    // A next level that does not load leaves the building in place, without a clock.
+    gametest::CDText second = buildText();
+    second.set("level", "2");
+    Build* stuck = place(field.get(), "stuck", second);
+    ASSERT_NE(stuck, nullptr);
+    ASSERT_TRUE(manager->upgradeBuild(stuck, true));
+    gktest::LogCapture log;
+    run(5.0f);
+    EXPECT_NE(GameObjManager::getInstance()->find(stuck->getId()), nullptr);
+    EXPECT_TRUE(stuck->isIdle());
+
+    // A building destroyed while its upgrade runs never becomes its next level.
+    Build* doomed = place(field.get(), "doomed", buildText());
+    ASSERT_NE(doomed, nullptr);
+    ASSERT_TRUE(manager->upgradeBuild(doomed, false));
+    const size_t effects = field->getLayer(Battlefield::kLayerHud)->getChildrenCount();
+    doomed->setLife(0);
+    const size_t listed = manager->getBuilds().size();
+    run(6.0f);
+    EXPECT_EQ(manager->getBuilds().size(), listed);
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount(), effects);
+}
+
+TEST_F(BuildTest, TheFieldFindsBuildingsTicksTheirMarchPathsAndEndsAnArenaWithoutThem) {
+    HeldBattlefield field;
+    Build* barracks = place(field.get(), "barracks", buildText());
+    ASSERT_NE(barracks, nullptr);
+    // The touch centre is the position raised by 21; a touch counts within 1.5 radii.
+    struct Case {
+        float x;
+        float y;
+        bool found;
+    } cases[] = {{200.0f, 221.0f, true},
+                 {200.0f, 280.5f, true},
+                 {200.0f, 281.5f, false},
+                 {259.0f, 221.0f, true},
+                 {261.0f, 221.0f, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(field->findBuildIdAt(c.x, c.y, 1.5f), c.found ? barracks->getId() : -1) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(field->findBuildAt(200.0f, 221.0f, 1.5f), barracks);
+
+    barracks->addWaypoint({ge::GEPoint(200.0f, 200.0f), ge::GEPoint(300.0f, 200.0f)});
+    ASSERT_TRUE(barracks->getMarchPath()->isShown());
+    field->addMarchPathBuild(barracks->getId());
+    for (int frame = 0; frame < 5; ++frame) {
+        field->update(0.5f);
+    }
+    EXPECT_TRUE(barracks->getMarchPath()->isShown());
+    field->update(0.5f);
+    EXPECT_FALSE(barracks->getMarchPath()->isShown()) << "3 s of half-second blocks";
+
+    LevelSettings arena;
+    arena.arenaModel = true;
+    field->setSettings(arena);
+    field->update(0.1f);
+    EXPECT_FALSE(field->isMissionFailed()) << "a building still stands";
+    barracks->onDead();
+    field->update(0.1f);
+    EXPECT_TRUE(field->isMissionFailed());
+}
+
+} // namespace

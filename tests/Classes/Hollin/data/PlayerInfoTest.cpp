@@ -1,0 +1,366 @@
+// The save record: its stored layout byte by byte, new game and version upgrade, the faults a slot
+// file can have (set aside, a new game, nothing stale) and the saves that cannot complete (the old
+// file stays), dates and the daily reset, the small record operations.
+#include "data/PlayerInfo.h"
+
+#include "AssetCodec.h"
+#include "GameTestData.h"
+#include "LogCapture.h"
+#include "ObjectCD.h"
+#include "app/GameSettings.h"
+#include "data/Achievement.h"
+#include "data/GameLib.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+std::string decodedFile(const std::string& path) {
+    std::string bytes = testsupport::readFile(path);
+    decodeAssetBytes(reinterpret_cast<const unsigned char*>(bytes.data()), reinterpret_cast<unsigned char*>(&bytes[0]),
+                     bytes.size());
+    return bytes;
+}
+
+template <typename T> T fieldAt(const std::string& bytes, size_t offset) {
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+class PlayerInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
+        data.install();
+        GK::clearCDCache();
+        ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
+        ASSERT_TRUE(GameLib::getInstance()->initMap("cfg/map.data"));
+        player->setSlot(1);
+    }
+
+    testsupport::TempDir home;
+    gametest::GameDataFolder data;
+    PlayerInfo* player = PlayerInfo::getInstance();
+};
+
+TEST_F(PlayerInfoTest, ANewGameIsStoredFieldByFieldAndReloadsUpgraded) {
+    EXPECT_EQ(player->getSavePath(), home.path() + "KTB_PlayerInfo_1");
+    ASSERT_TRUE(player->reset());
+    const std::string stored = decodedFile(player->getSavePath());
+    ASSERT_EQ(stored.size(), 3976u);
+    EXPECT_EQ(fieldAt<int32_t>(stored, 0), 100);
+    EXPECT_EQ(stored.substr(4, 12), std::string(12, '\0'));
+    EXPECT_EQ(fieldAt<uint8_t>(stored, 470), 1) << "hero 0 is owned";
+    for (size_t hero = 1; hero < 100; ++hero) {
+        ASSERT_EQ(fieldAt<uint8_t>(stored, 470 + hero), 0xFF) << hero;
+    }
+    const struct {
+        size_t offset;
+        int32_t value;
+    } words[] = {{572, 3},  {576, 1}, {580, 1}, {584, 1}, {588, 1},          {592, 1},           {596, 1}, {600, 1},
+                 {604, 30}, {608, 0}, {612, 0}, {616, 0}, {1776 + 7 * 4, 1}, {1776 + 15 * 4, 1}, {1776, 0}};
+    for (const auto& word : words) {
+        EXPECT_EQ(fieldAt<int32_t>(stored, word.offset), word.value) << "offset " << word.offset;
+    }
+    EXPECT_EQ(fieldAt<uint8_t>(stored, 620 + 1), 0) << "tower 1 from its lock 0";
+    EXPECT_EQ(fieldAt<uint8_t>(stored, 620 + 2), 0xFF) << "tower 2 from its lock -1";
+    EXPECT_EQ(fieldAt<uint8_t>(stored, 620 + 3), 0xFF) << "no tower 3";
+    for (size_t offset = 747; offset < 1776; ++offset) {
+        ASSERT_EQ(stored[offset], '\0') << "slots, once-events and flags start clear: " << offset;
+    }
+    for (size_t offset = 2032; offset < 3976; ++offset) {
+        ASSERT_EQ(stored[offset], '\0') << "reached flags, stars and the rest: " << offset;
+    }
+
+    std::memset(player->heroState, 0, sizeof(player->heroState));
+    player->crystals = 999;
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(player->version, 101);
+    EXPECT_STREQ(player->date, "2013-9-25");
+    EXPECT_EQ(player->crystals, 30);
+    EXPECT_EQ(player->heroState[0], 1);
+    EXPECT_EQ(player->heroState[1], 0xFF);
+    EXPECT_EQ(player->achievementCounters[7], 1);
+}
+
+TEST_F(PlayerInfoTest, AnyOtherVersionIsUpgradedAndItsReservedAreasCleared) {
+    for (int version : {100, 102, -1}) {
+        SCOPED_TRACE(version);
+        ASSERT_TRUE(player->reset());
+        player->version = version;
+        player->shareRewardsLeft = 4;
+        player->reserved1[10] = 7;
+        player->reserved2[469] = 9;
+        player->crystals = 77;
+        player->stars[14] = 3;
+        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(player->loadPlayerInfo());
+        EXPECT_EQ(player->version, 101);
+        EXPECT_STREQ(player->date, "2013-9-25");
+        EXPECT_EQ(player->shareRewardsLeft, 0);
+        EXPECT_EQ(player->reserved1[10], 0);
+        EXPECT_EQ(player->reserved2[469], 0);
+        EXPECT_EQ(player->crystals, 77);
+        EXPECT_EQ(player->stars[14], 3);
+    }
+    player->version = 101;
+    std::strcpy(player->date, "2014-2-3");
+    player->shareRewardsLeft = 4;
+    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_STREQ(player->date, "2014-2-3") << "the current version is kept as it is";
+    EXPECT_EQ(player->shareRewardsLeft, 4);
+}
+
+TEST_F(PlayerInfoTest, ADamagedSlotIsSetAsideAndNothingOfItStaysInMemory) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+    } cases[] = {
+        {"truncated", [](const std::string& good) { return good.substr(0, 2000); }},
+        {"one byte", [](const std::string& good) { return good.substr(0, 1); }},
+        {"one byte too long", [](const std::string& good) { return good + "x"; }},
+        {"empty", [](const std::string&) { return std::string(); }},
+    };
+    // Slot 2 holds a distinct record, loaded last before every damaged slot 1.
+    player->setSlot(2);
+    ASSERT_TRUE(player->reset());
+    player->crystals = 5000;
+    ASSERT_TRUE(player->save());
+    player->setSlot(1);
+    ASSERT_TRUE(player->reset());
+    const std::string good = testsupport::readFile(player->getSavePath());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home.write("KTB_PlayerInfo_1", c.damage(good));
+        ::unlink((home.path() + "KTB_PlayerInfo_1.bad").c_str());
+        player->setSlot(2);
+        ASSERT_TRUE(player->loadPlayerInfo());
+        ASSERT_EQ(player->crystals, 5000);
+
+        gktest::LogCapture log;
+        player->setSlot(1);
+        EXPECT_FALSE(player->loadPlayerInfo());
+        EXPECT_EQ(player->crystals, 5000) << "a failed load changes nothing";
+        EXPECT_EQ(log.countContaining("ERR", "set aside"), 1u) << log.all();
+        EXPECT_EQ(testsupport::readFile(home.path() + "KTB_PlayerInfo_1.bad"), c.damage(good));
+        EXPECT_FALSE(fileExists(player->getSavePath()));
+
+        // What the slot choice does next: a new game, saved.
+        ASSERT_TRUE(player->reset());
+        EXPECT_EQ(player->crystals, 30);
+        EXPECT_EQ(testsupport::readFile(player->getSavePath()), good);
+    }
+    ::unlink(player->getSavePath().c_str());
+    gktest::LogCapture log;
+    EXPECT_FALSE(player->loadPlayerInfo()) << "no file";
+    EXPECT_EQ(log.count("ERR"), 0u) << "a missing slot is no error";
+}
+
+TEST_F(PlayerInfoTest, ASaveThatCannotCompleteLeavesTheOldFileAsItWas) {
+    ASSERT_TRUE(player->reset());
+    const std::string before = testsupport::readFile(player->getSavePath());
+    player->crystals = 4321;
+
+    // A file-size limit lets the write begin and stops it part-way.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool savedWithLimit = player->save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_FALSE(savedWithLimit);
+    EXPECT_EQ(testsupport::readFile(player->getSavePath()), before);
+    EXPECT_FALSE(fileExists(player->getSavePath() + ".tmp")) << "the part-written file is removed";
+
+    // A folder where nothing can be created: a file in the folder's place, and (where permissions
+    // bind the user) a read-only folder.
+    testsupport::TempDir other;
+    other.write("file", "not a folder");
+    ::setenv("VEXHOLD_HOME", (other.path() + "file/").c_str(), 1);
+    player->setSlot(1);
+    EXPECT_FALSE(player->save());
+    if (::geteuid() != 0) {
+        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
+        player->setSlot(1);
+        ASSERT_EQ(::chmod(home.path().c_str(), 0500), 0);
+        EXPECT_FALSE(player->save());
+        ::chmod(home.path().c_str(), 0700);
+    }
+    ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
+    player->setSlot(1);
+    EXPECT_EQ(testsupport::readFile(player->getSavePath()), before);
+
+    // A leftover temporary file of an interrupted save does not disturb the next.
+    home.write("KTB_PlayerInfo_1.tmp", std::string(9000, 'z'));
+    ASSERT_TRUE(player->save());
+    EXPECT_FALSE(fileExists(player->getSavePath() + ".tmp"));
+    player->crystals = 0;
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(player->crystals, 4321);
+}
+
+TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyPlausibleServerDatesAreTaken) {
+    struct Case {
+        const char* stored;
+        const char* server;
+        bool accepted;
+        bool reset; // the allowances are reset and the server date stored
+    } cases[] = {
+        {"", "2013-9-25", true, true},
+        {"2013-9", "2013-9-25", true, true},
+        {"2013-12-31", "2014-1-1", true, true},
+        {"2013-1-31", "2013-2-1", true, true},
+        {"2013-9-25", "2013-9-25", true, false},
+        {"2013-9-26", "2013-9-25", true, false},
+        {"2013-9-25", "2013-13-40", false, false},
+        {"2013-9-25", "2013-9", false, false},
+        {"2013-9-25", "1999-12-31", false, false},
+        {"2013-9-25", "2100-1-1", false, false},
+        {"2013-9-25", "99999999999-1-1", false, false},
+    };
+    gameSettings().share_reward_times_per_day = 2;
+    gameSettings().free_reset_card_times_per_day = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.server);
+        ASSERT_TRUE(player->reset());
+        player->version = PlayerInfo::kCurrentVersion;
+        std::strcpy(player->date, c.stored);
+        EXPECT_EQ(player->handleServerDate(c.server), c.accepted);
+        EXPECT_EQ(player->shareRewardsLeft, c.reset ? 2 : 0);
+        EXPECT_EQ(player->freeCardResetsLeft, c.reset ? 3 : 0);
+        EXPECT_STREQ(player->date, c.reset ? c.server : c.stored);
+        PlayerInfo::getInstance()->crystals = 1;
+        ASSERT_TRUE(player->loadPlayerInfo());
+        if (c.reset) {
+            EXPECT_STREQ(player->date, c.server) << "saved";
+        }
+    }
+    GameDate date("2013-9-25");
+    EXPECT_EQ(date.year, 2013);
+    EXPECT_EQ(date.month, 9);
+    EXPECT_EQ(date.day, 25);
+    EXPECT_TRUE(GameDate("--2013--9-25-").parse("2013--9-25")) << "empty pieces are skipped";
+    EXPECT_FALSE(GameDate().isLaterThan(GameDate()));
+}
+
+TEST_F(PlayerInfoTest, RecordOperations) {
+    ASSERT_TRUE(player->reset());
+    const struct {
+        int crystals;
+        const char* text;
+    } ranges[] = {{0, "0~100"},
+                  {99, "0~100"},
+                  {100, "100~200"},
+                  {1234, "1000~2000"},
+                  {56789, "50000~60000"},
+                  {999999, "900000~1000000"},
+                  {1000000, "1000000-max"},
+                  {2500000, "2000000-max"}};
+    for (const auto& range : ranges) {
+        player->crystals = range.crystals;
+        EXPECT_EQ(player->crystalRangeText(), range.text) << range.crystals;
+    }
+
+    player->setSlot(0);
+    EXPECT_FALSE(player->isPurchaseBonusAvailable());
+    player->usePurchaseBonus();
+    EXPECT_EQ(std::memcmp(player->purchaseBonusUsed, "\0\0\0", 3), 0) << "slot 0 changes nothing";
+    player->setSlot(2);
+    EXPECT_TRUE(player->isPurchaseBonusAvailable());
+    player->usePurchaseBonus();
+    EXPECT_FALSE(player->isPurchaseBonusAvailable());
+    EXPECT_EQ(player->purchaseBonusUsed[1], 1);
+    player->resetPurchaseBonus();
+    EXPECT_TRUE(player->isPurchaseBonusAvailable());
+
+    ::unlink(player->getSavePath().c_str());
+    player->setNewsFlag(4 | 16);
+    player->clearNewsFlag(2);
+    EXPECT_EQ(player->newsFlags, 20u);
+    ASSERT_TRUE(fileExists(player->getSavePath())) << "clearing a bit that is not set still saves";
+    player->clearNewsFlag(4);
+    player->newsFlags = 0;
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(player->newsFlags, 16u);
+
+    for (int value : {-128, -1, 0, 127}) {
+        EXPECT_FALSE(PlayerInfo::isTowerSlotFilled(value)) << value;
+    }
+    EXPECT_TRUE(PlayerInfo::isTowerSlotFilled(1));
+    EXPECT_TRUE(PlayerInfo::isTowerSlotFilled(126));
+}
+
+TEST_F(PlayerInfoTest, ALoadedRecordIsBroughtIntoRange) {
+    ASSERT_TRUE(player->reset());
+    player->version = PlayerInfo::kCurrentVersion;
+    std::memset(player->date, 'x', sizeof(player->date));
+    player->stars[0] = 200;
+    player->towerSlots[0] = 127;
+    player->towerSlots[1] = -5;
+    player->towerSlots[2] = 4;
+    player->selectedHero = 100;
+    player->progressGate = -3;
+    player->newProgressGate = 1000;
+    player->newProgressPending = 9;
+    ASSERT_TRUE(player->save());
+    gktest::LogCapture log;
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(std::strlen(player->date), 11u);
+    EXPECT_EQ(player->stars[0], 5);
+    EXPECT_EQ(player->towerSlots[0], 0);
+    EXPECT_EQ(player->towerSlots[1], 0);
+    EXPECT_EQ(player->towerSlots[2], 4);
+    EXPECT_EQ(player->selectedHero, 0);
+    EXPECT_EQ(player->progressGate, 0);
+    EXPECT_EQ(player->newProgressGate, 70);
+    EXPECT_EQ(player->newProgressPending, 1);
+    EXPECT_EQ(log.countContaining("WAR", "out of range"), 1u) << log.all();
+}
+
+TEST(Achievement, CountersAddInThreeModes) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const struct {
+        int mode;
+        int stored;
+    } cases[] = {{1, 15}, {2, 0}, {0, -15}, {7, -15}};
+    for (const auto& c : cases) {
+        player->achievementCounters[18] = 10;
+        Achievement::addCounter(18, -25, c.mode);
+        EXPECT_EQ(Achievement::getCounter(18), c.stored) << "mode " << c.mode;
+    }
+    player->achievementCounters[3] = INT32_MAX - 1;
+    Achievement::addCounter(3, 5, 0);
+    EXPECT_EQ(Achievement::getCounter(3), INT32_MAX) << "a full counter stays full";
+
+    gktest::LogCapture log;
+    Achievement::addCounter(64, 1, 0);
+    Achievement::addCounter(-1, 1, 0);
+    EXPECT_EQ(Achievement::getCounter(64), 0);
+    EXPECT_EQ(log.countContaining("ERR", "does not exist"), 3u) << log.all();
+}
+
+} // namespace

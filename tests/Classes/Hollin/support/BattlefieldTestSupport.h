@@ -1,0 +1,135 @@
+#pragma once
+// Helpers of the battlefield tests: a life object with a plain view node that counts its deaths,
+// updates and destructions and can act on the field from its update, and a resource root for the
+// descriptions a test writes.
+
+#include "TestSupport.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+#include "nodes/GENode.h"
+#include "platform/GEFileUtils.h"
+
+#include <functional>
+#include <string>
+
+namespace battletest {
+
+// A life object; BuildObj's answers stand for its offsets and hit radius.
+class FakeLife : public BuildObj {
+public:
+    explicit FakeLife(float x = 10.0f, float y = 10.0f, int* destroyed = nullptr) : m_destroyed(destroyed) {
+        m_view = ge::GENode::create();
+        m_view->retain();
+        m_view->setPosition(x, y);
+    }
+    ~FakeLife() override {
+        if (m_view != nullptr) {
+            m_view->release();
+        }
+        if (m_destroyed != nullptr) {
+            ++*m_destroyed;
+        }
+    }
+    void setPosition(float x, float y) override {
+        m_x = x;
+        m_y = y;
+        if (m_view != nullptr) {
+            m_view->setPosition(x, y);
+        }
+    }
+    float getPositionX() override { return m_view != nullptr ? m_view->getPositionX() : m_x; }
+    float getPositionY() override { return m_view != nullptr ? m_view->getPositionY() : m_y; }
+    ge::GENode* getNode() override { return m_view; }
+    void detachNode() override {
+        if (m_view != nullptr) {
+            m_x = m_view->getPositionX();
+            m_y = m_view->getPositionY();
+            m_view->release();
+            m_view = nullptr;
+        }
+    }
+    void update(float dt) override {
+        LifeObj::update(dt);
+        ++updates;
+        // A copy: the callback may take this object off the field, deleting the stored one.
+        if (std::function<void(FakeLife*)> callback = onUpdate) {
+            callback(this);
+        }
+    }
+    void onDead() override { ++deaths; }
+    void onHit(LifeObj* attacker, int damage) override {
+        lastAttacker = attacker;
+        lastDamage = damage;
+        ++hits;
+    }
+    void attack(LifeObj* target) override { lastTarget = target; }
+
+    int updates = 0;
+    int deaths = 0;
+    int hits = 0;
+    int lastDamage = 0;
+    LifeObj* lastAttacker = nullptr;
+    LifeObj* lastTarget = nullptr;
+    std::function<void(FakeLife*)> onUpdate;
+
+private:
+    ge::GENode* m_view = nullptr;
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+    int* m_destroyed;
+};
+
+// A game object without life and without a view (a build site, for the messages).
+class PlainObj : public GameObj {
+public:
+    void setPosition(float x, float y) override {
+        m_x = x;
+        m_y = y;
+    }
+    float getPositionX() override { return m_x; }
+    float getPositionY() override { return m_y; }
+    ge::GENode* getNode() override { return nullptr; }
+    void detachNode() override {}
+
+private:
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+};
+
+// A temporary resource root, set for the test's lifetime.
+class ResourceRoot {
+public:
+    ResourceRoot() {
+        ge::GEFileUtils::sharedFileUtils()->setResourceRoot(m_dir.path());
+        ge::GEFileUtils::setPopupNotify(false);
+    }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        m_dir.write(name, bytes);
+        return name;
+    }
+    const std::string& path() const { return m_dir.path(); }
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+// A battlefield that the test holds (retained) and destroys at its end.
+class HeldBattlefield {
+public:
+    explicit HeldBattlefield(Battlefield* field = new Battlefield()) : m_field(field) {
+        m_field->initGrid();
+        m_field->loadLayers();
+        m_field->onEnter();
+    }
+    ~HeldBattlefield() {
+        m_field->onExit();
+        m_field->release();
+    }
+    Battlefield* operator->() const { return m_field; }
+    Battlefield* get() const { return m_field; }
+
+private:
+    Battlefield* m_field;
+};
+
+} // namespace battletest

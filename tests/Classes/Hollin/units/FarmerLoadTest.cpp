@@ -1,0 +1,280 @@
+#include "units/Farmer.h"
+
+#include "../../../engine/nodes/DirectorFixture.h"
+#include "BattlefieldTestSupport.h"
+#include "ImageFixtures.h"
+#include "LogCapture.h"
+#include "ObjectCD.h"
+#include "TMDDescribe.h"
+#include "TMDNode.h"
+#include "TMDWriter.h"
+#include "UnitTestData.h"
+#include "app/GameSettings.h"
+#include "base/GEAutoreleasePool.h"
+#include "battle/VisionMask.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "units/Hero.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using unittest::heroText;
+using unittest::kSlot;
+using unittest::unitText;
+
+class FarmerLoadTest : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        m_saved = gameSettings();
+        gameSettings().difficult_blood_factory_normal = 1.5f;
+        unittest::writeUnitResources(root);
+    }
+    void TearDown() override {
+        gameSettings() = m_saved;
+        GameLib::getInstance()->difficulty = 1;
+        purgeAnimationCaches();
+        GK::clearCDCache();
+        ge::GEPoolManager::sharedPoolManager()->pop();
+        DirectorFixture::TearDown();
+    }
+    // Loads the CD text at `path` as a description and the unit from its root.
+    bool load(Farmer& unit, const std::string& path, const std::string& text) {
+        return unittest::loadUnit(unit, root, path, text);
+    }
+    battletest::ResourceRoot root;
+    GameSettings m_saved;
+};
+
+TEST_F(FarmerLoadTest, ADescriptionSetsTheUnitAndAMissingKeyFailsTheLoad) {
+    battletest::HeldBattlefield field;
+    {
+        Farmer enemy(kCampEnemy);
+        ASSERT_TRUE(load(enemy, "farmer/goblin.gk", unitText("", "")));
+        EXPECT_EQ(enemy.getTypeName(), "goblin.gk");
+        EXPECT_EQ(enemy.getDescriptionPath(), "farmer/goblin.gk");
+        EXPECT_FALSE(enemy.isWarrior());
+        EXPECT_EQ(enemy.getLifeMax(), 150) << "an enemy's life follows the difficulty";
+        EXPECT_EQ(enemy.getLife(), 150);
+        EXPECT_FLOAT_EQ(enemy.getDefence(), 3.0f);
+        EXPECT_FLOAT_EQ(enemy.getMoveSpeed(), 1.5f);
+        EXPECT_TRUE(enemy.prefersNearest());
+        EXPECT_FLOAT_EQ(enemy.getLootFactor(), 2.0f);
+        EXPECT_FLOAT_EQ(enemy.getRadius(), 18.0f);
+        EXPECT_FLOAT_EQ(enemy.getBeAttackedRadius(), 15.0f);
+        EXPECT_FLOAT_EQ(enemy.getLifeTime(), -1.0f) << "no \"dead_time\": lives until killed";
+        EXPECT_FALSE(enemy.isUntargetable());
+        EXPECT_EQ(enemy.getBloodBar().getRoot(), nullptr) << "\"blood_bar_y\" 0 builds no bar";
+        ASSERT_NE(enemy.getAI(), nullptr);
+        EXPECT_FLOAT_EQ(enemy.getAI()->getFindTargetCountdown(), 2.0f);
+        EXPECT_NE(enemy.getVision(), nullptr);
+        EXPECT_EQ(enemy.getWeaponSlot().getEntries().size(), 1u);
+        EXPECT_EQ(enemy.getWeaponSlot().getOwnerId(), enemy.getId());
+        EXPECT_EQ(enemy.getNode()->getChildByTag(Farmer::kCampFlagTag), nullptr) << "camp 1 has no flag";
+    }
+    {
+        Farmer player(kCampPlayer);
+        ASSERT_TRUE(load(player, "farmer/militia_warrior.gk", unitText("", "GOD=true\ndead_time=10\n")));
+        EXPECT_TRUE(player.isWarrior());
+        EXPECT_EQ(player.getLifeMax(), 100) << "a player unit ignores the difficulty";
+        EXPECT_TRUE(player.isUntargetable());
+        EXPECT_FLOAT_EQ(player.getLifeTime(), 10.0f);
+        EXPECT_NE(player.getNode()->getChildByTag(Farmer::kCampFlagTag), nullptr);
+    }
+    {
+        Farmer folder(kCampPlayer);
+        ASSERT_TRUE(load(folder, "farmer/warrior/archer.gk", unitText("", "")));
+        EXPECT_FALSE(folder.isWarrior()) << "only the file name makes a warrior";
+    }
+    {
+        gktest::LogCapture log;
+        Farmer unit(kCampEnemy);
+        EXPECT_FALSE(load(unit, "farmer/bloodless.gk", unitText("blood", "")));
+        EXPECT_NE(log.all().find("Can't found the value:[blood]"), std::string::npos) << log.all();
+    }
+    {
+        gktest::LogCapture log;
+        Farmer unit(kCampEnemy);
+        std::string text = unitText("", "");
+        text.replace(text.find("farmer/vision.png"), 17, "farmer/none.png");
+        EXPECT_FALSE(load(unit, "farmer/blind.gk", text));
+        EXPECT_NE(log.all().find("Vision load failed! farmer/none.png"), std::string::npos) << log.all();
+    }
+}
+
+TEST_F(FarmerLoadTest, AMeleeUnitApproachesAPointOnItsRangeCircleAndARangedOneWalksStraightIn) {
+    battletest::HeldBattlefield field;
+    struct Case {
+        const char* radius;
+        bool melee;
+    } cases[] = {{"40", true}, {"60", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        std::string text = unitText("", "");
+        text.replace(text.find("attack_radius=40"), 16, std::string("attack_radius=") + c.radius);
+        auto* unit = new Farmer(kCampEnemy);
+        ASSERT_TRUE(load(*unit, std::string("farmer/reach") + c.radius + ".gk", text));
+        unit->setMoveSpeed(1.0f);
+        unit->setPosition(100.0f, 100.0f);
+        field->addObject(unit);
+        auto* target = new battletest::FakeLife(300.0f, 100.0f);
+        target->setCamp(kCampPlayer);
+        field->addObject(target);
+        std::srand(7);
+        unit->getAI()->addJob(new AttackJob(target->getId(), false), true, false);
+        for (int frame = 0; frame < 60 && unit->isReady(); ++frame) {
+            unit->getAI()->update(0.05f);
+        }
+        EXPECT_FALSE(unit->isReady()) << "in reach, the unit attacks";
+        EXPECT_EQ(unit->getLastTargetId(), target->getId());
+        const float dx = unit->getPositionX() - 300.0f;
+        const float dy = unit->getPositionY() - 100.0f;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        const float range = std::stof(c.radius);
+        EXPECT_LE(distance, range + 1.0f);
+        if (c.melee) {
+            auto* job = static_cast<AttackJob*>(unit->getAI()->getJobs().front());
+            EXPECT_NEAR(std::hypot(job->getOffsetX(), job->getOffsetY()), range, 1.5f) << "a point on the circle";
+        } else {
+            EXPECT_FLOAT_EQ(unit->getPositionY(), 100.0f) << "straight toward the target's centre";
+            EXPECT_GE(distance, range - 7.0f) << "stops once in range";
+        }
+        field->removeObject(unit, true, true);
+        field->removeObject(target, true, true);
+    }
+}
+
+TEST_F(FarmerLoadTest, SpawnedUnitsLoadTheirLowerCasedFileAndAFailedOneIsGoneAtOnce) {
+    battletest::HeldBattlefield field;
+    root.write("farmer/goblin.cd", unitText("", ""));
+    GK::ObjectCD* tree = GK::loadCDFile("farmer/goblin.cd", 0);
+    ASSERT_NE(tree, nullptr);
+    GK::TMD::Describe describe;
+    describe.loadFromCD(tree);
+    GK::freeCD(tree);
+    std::string bytes;
+    ASSERT_TRUE(GK::TMD::writeTMD(describe.getRoot(), bytes));
+    root.write("farmer/goblin.tmd", bytes);
+
+    const int id = field->spawnUnit("Farmer/Goblin.TMD", kCampPlayer, 120.0f, 80.0f, -1, 2);
+    auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(field->hasObject(unit));
+    EXPECT_EQ(unit->getTypeName(), "goblin.tmd");
+    EXPECT_FLOAT_EQ(unit->getPositionX(), 120.0f);
+    EXPECT_EQ(unit->getProduceLevel(), 2);
+    float gx = 0.0f;
+    float gy = 0.0f;
+    unit->getGuardPoint(&gx, &gy);
+    EXPECT_FLOAT_EQ(gx, 120.0f);
+    EXPECT_FLOAT_EQ(gy, 80.0f);
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
+    EXPECT_EQ(field->spawnUnit("farmer/none.tmd", kCampEnemy, 0.0f, 0.0f, -1, -1), -1);
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0) << "a unit that does not load does not count";
+
+    struct Case {
+        const char* path;
+        bool allowed;
+    } cases[] = {{"farmer/goblin.tmd", true}, {"farmer/", false},         {"/farmer/goblin.tmd", false},
+                 {"cfg/game.data", false},    {"farmer/../cfg/x", false}, {"farmer/a\\..\\b", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Battlefield::isPeerUnitPath(c.path), c.allowed) << c.path;
+    }
+}
+
+TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival) {
+    battletest::HeldBattlefield field;
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const int savedCap = player->heroLevelCap;
+    player->heroLevelCap = 10;
+    {
+        // A hero's weapons come from its level records alone: it needs no slot of its own.
+        std::string text = heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=3\nindex=1\n<end>\n");
+        text.erase(text.rfind(kSlot), std::string(kSlot).size());
+        Hero hero;
+        ASSERT_TRUE(load(hero, "farmer/hero_knight.gk", text));
+        field->setHeroId(hero.getId());
+        ASSERT_NE(hero.getWeaponSlot().getWeapon(0), nullptr);
+        EXPECT_NE(hero.getNode()->getChildByTag(Farmer::kCampFlagTag), nullptr) << "the hero's green marker";
+        EXPECT_TRUE(hero.isSkillUnlocked(0)) << "a skill without an unlock node is open from the start";
+        EXPECT_FALSE(hero.isSkillUnlocked(1));
+        EXPECT_FALSE(hero.isSkillUnlocked(3));
+        // Level 1's slot is the one loaded with the hero: the first level-up keeps it (and its cooldown).
+        hero.getWeaponSlot().getWeapon(0)->startCooldown();
+        hero.levelUp(1);
+        EXPECT_GT(hero.getWeaponSlot().getWeapon(0)->getReadyTime(), 0.0f);
+        EXPECT_EQ(hero.getLevel(), 1);
+        EXPECT_EQ(hero.getLifeMax(), 110) << "base 100 + record 1's 10";
+        EXPECT_FLOAT_EQ(hero.getDefence(), 3.0f) << "int(3 + 0.5)";
+        EXPECT_EQ(hero.getNextLevelExp(), 200);
+        hero.levelUp(4);
+        EXPECT_FLOAT_EQ(hero.getWeaponSlot().getWeapon(0)->getReadyTime(), 0.0f) << "level 4's own slot";
+        EXPECT_EQ(hero.getLifeMax(), 140) << "records replace, never add up";
+        EXPECT_EQ(hero.getLife(), 140);
+        EXPECT_FLOAT_EQ(hero.getDefence(), 5.0f);
+        EXPECT_FLOAT_EQ(hero.getMoveSpeed(), 1.9f);
+        EXPECT_TRUE(hero.isSkillUnlocked(1));
+        hero.levelUp(3);
+        EXPECT_EQ(hero.getLevel(), 4) << "never down";
+        hero.levelUp(10);
+        EXPECT_EQ(hero.getNextLevelExp(), Hero::kLastLevelExp);
+    }
+    {
+        // 130 experience over a threshold of 100 is one level, the surplus lost; the cap holds.
+        player->heroLevelCap = 3;
+        Hero hero;
+        ASSERT_TRUE(load(hero, "farmer/hero_knight.gk", heroText(10, "")));
+        field->setHeroId(hero.getId());
+        field->setHeroLevel(1);
+        hero.levelUp(1);
+        GameObj::sendMessageTo(hero.getId(), -1, GOMSG_ADD_EXP, 230, 0);
+        hero.update(0.1f);
+        EXPECT_EQ(hero.getLevel(), 2);
+        EXPECT_EQ(hero.getExp(), 0);
+        EXPECT_EQ(field->getHeroExp(), 0);
+        GameObj::sendMessageTo(hero.getId(), -1, GOMSG_ADD_EXP, 50, 0);
+        hero.update(0.1f);
+        EXPECT_EQ(hero.getLevel(), 2);
+        EXPECT_EQ(field->getHeroExp(), 50);
+        GameObj::sendMessageTo(hero.getId(), -1, GOMSG_ADD_EXP, 5000, 0);
+        for (int frame = 0; frame < 5; ++frame) {
+            hero.update(0.1f);
+        }
+        EXPECT_EQ(hero.getLevel(), 3) << "the cap holds";
+        player->heroLevelCap = 0;
+        EXPECT_EQ(Hero::levelCap(), 1) << "a cap below 1 counts as 1";
+    }
+    {
+        struct Case {
+            int level;
+            int seconds;
+        } cases[] = {{1, 15}, {3, 25}, {10, 60}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.level);
+            Hero hero;
+            field->setHeroLevel(c.level);
+            hero.setLife(0);
+            EXPECT_FLOAT_EQ(field->getReliveCountdown(), float(c.seconds));
+        }
+    }
+    {
+        gktest::LogCapture log;
+        Hero shortTable;
+        EXPECT_FALSE(load(shortTable, "farmer/hero_short.gk", heroText(9, "")));
+        Hero badIndex;
+        EXPECT_FALSE(load(badIndex, "farmer/hero_bad.gk",
+                          heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=2\nindex=3\n<end>\n")));
+        EXPECT_NE(log.all().find("Hero unlock skill index invalid! level:2 index:3"), std::string::npos) << log.all();
+    }
+    player->heroLevelCap = savedCap;
+}
+
+} // namespace
