@@ -1,4 +1,4 @@
-// The battle step: the seeded two-camp battle of the test fixtures (sword warriors and bowmen) at 125,
+// The battle step: the seeded two-camp battle of the harness (sword warriors and bowmen) at 125,
 // 250 and 500 units, with 0.4 arrows in flight per unit (200 at 500 units) kept up between steps.
 // After a warm-up of 2 s in which the camps meet, 300 steps of 1/30 s are timed: the scheduler's
 // update, which runs the battlefield's step (units, AI, weapons, grid, removals) and every action
@@ -14,7 +14,8 @@
 //   indexed run's of the same size;
 // - units, arrows: the living units and the arrows in flight, averaged over the timed steps.
 // Units die during the run; the step's cost follows the living ones.
-#include "ObjectCD.h"
+#include "BattleHarness.h"
+#include "OffscreenContext.h"
 #include "SeededBattle.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
@@ -22,19 +23,15 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
 #include "platform/GEEGLView.h"
-#include "platform/GEViewShell.h"
-#include "units/AVata.h"
 #include "units/Farmer.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,27 +47,20 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The window, the GL context and the director, made once for the process.
+// The GL context and the director's view of the window's size, made once for the process.
 bool openStage() {
-    static bool open = false;
-    static std::unique_ptr<ge::GEViewShell> shell;
-    if (open) {
-        return shell != nullptr;
-    }
-    open = true;
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+    std::string error;
+    if (!harness::openOffscreenContext(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    shell = ge::GEViewShell::open(800, 480, "battle step bench");
-    if (!shell) {
-        return false;
-    }
-    ge::GEDirector::sharedDirector()->setOpenGLView(ge::GEEGLView::sharedOpenGLView());
-    return true;
+    static const bool viewSet = [] {
+        ge::GEEGLView* view = ge::GEEGLView::sharedOpenGLView();
+        view->setFrameSize(static_cast<float>(harness::kOffscreenWidth), static_cast<float>(harness::kOffscreenHeight));
+        ge::GEDirector::sharedDirector()->setOpenGLView(view);
+        return true;
+    }();
+    return viewSet;
 }
 
 // The views the baseline moves: every unit's and every arrow's node on the objects layer.
@@ -94,55 +84,44 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void BM_BattleStep(benchmark::State& state) {
-    const int units = static_cast<int>(state.range(0));
-    const bool indexed = state.range(1) != 0;
-    Battlefield::setIndexedSearches(indexed);
-    if (!openStage()) {
-        state.SkipWithError("no GL ES 2 context");
-        return;
-    }
-    seededbattle::applySettings();
-    seededbattle::Random::seed(20261214u);
-    Farmer::setCampCount(kCampPlayer, 0);
-    Farmer::setCampCount(kCampEnemy, 0);
-    auto* field = new Battlefield();
-    field->initGrid();
-    field->loadLayers();
-    field->onEnter();
-    field->start();
-    seededbattle::Roster roster;
-    if (!roster.load(VEXHOLD_BATTLE_FIXTURES) || !roster.deploy(field, units)) {
-        state.SkipWithError("the unit fixtures do not load");
-        field->onExit();
-        field->release();
-        return;
-    }
-    ge::GEScheduler* scheduler = ge::GEDirector::sharedDirector()->getScheduler();
-    seededbattle::ArrowSupply arrows(roster, static_cast<int>(units * kArrowsPerUnit));
-    for (int step = 0; step < kWarmUpSteps; ++step) {
-        arrows.topUp(field);
-        scheduler->update(kDt);
-    }
-
+// What the timed steps measured.
+struct Timings {
     std::vector<double> stepSeconds;
     std::vector<double> baselineSeconds;
     double livingSum = 0.0;
     double arrowSum = 0.0;
+};
+
+// Plays the seeded battle of `units` units on a battlefield of its own: the warm-up, then the timed
+// steps; false (the benchmark skipped) when the unit kinds do not load.
+bool play(benchmark::State& state, int units, Timings& timings) {
+    harness::HeldBattle field(harness::BattleStage::kStarted);
+    seededbattle::Roster roster;
+    if (!roster.load() || !roster.deploy(field.get(), units)) {
+        state.SkipWithError("the unit kinds do not load");
+        return false;
+    }
+    ge::GEScheduler* scheduler = ge::GEDirector::sharedDirector()->getScheduler();
+    seededbattle::ArrowSupply arrows(roster, static_cast<int>(units * kArrowsPerUnit));
+    for (int step = 0; step < kWarmUpSteps; ++step) {
+        arrows.topUp(field.get());
+        scheduler->update(kDt);
+    }
+
     std::vector<ge::GENode*> views;
     for (auto _ : state) {
         for (int step = 0; step < kTimedSteps; ++step) {
-            arrows.topUp(field);
-            arrowSum += arrows.flying();
+            arrows.topUp(field.get());
+            timings.arrowSum += arrows.flying();
             for (GameObj* object : field->getObjects()) {
                 auto* unit = dynamic_cast<Farmer*>(object);
-                livingSum += unit != nullptr && !unit->isDead() ? 1.0 : 0.0;
+                timings.livingSum += unit != nullptr && !unit->isDead() ? 1.0 : 0.0;
             }
             Clock::time_point start = Clock::now();
             scheduler->update(kDt);
-            stepSeconds.push_back(secondsSince(start));
+            timings.stepSeconds.push_back(secondsSince(start));
 
-            collectViews(field, views);
+            collectViews(field.get(), views);
             start = Clock::now();
             for (ge::GENode* view : views) {
                 const ge::GEPoint at = view->getPosition();
@@ -152,14 +131,35 @@ void BM_BattleStep(benchmark::State& state) {
                 const ge::GEPoint at = view->getPosition();
                 view->setPosition(at.x - 1.0f, at.y - 1.0f);
             }
-            baselineSeconds.push_back(secondsSince(start));
+            timings.baselineSeconds.push_back(secondsSince(start));
             ge::GEPoolManager::sharedPoolManager()->pop();
         }
     }
+    return true;
+}
 
-    const double steps = static_cast<double>(stepSeconds.size());
-    const double step = median(stepSeconds);
-    const double baseline = median(baselineSeconds);
+void BM_BattleStep(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    const bool indexed = state.range(1) != 0;
+    if (!openStage()) {
+        state.SkipWithError("no GL ES 2 context");
+        return;
+    }
+    Battlefield::setIndexedSearches(indexed);
+    seededbattle::applySettings();
+    seededbattle::Random::seed(20261214u);
+    Timings timings;
+    const bool played = play(state, units, timings);
+    harness::emptyBattleCaches();
+    Farmer::setRandomSource(nullptr);
+    Battlefield::setIndexedSearches(true);
+    if (!played) {
+        return;
+    }
+
+    const double steps = static_cast<double>(timings.stepSeconds.size());
+    const double step = median(timings.stepSeconds);
+    const double baseline = median(timings.baselineSeconds);
     state.counters["step_us"] = step * 1e6;
     state.counters["baseline_us"] = baseline * 1e6;
     state.counters["time_x_baseline"] = step / baseline;
@@ -175,14 +175,8 @@ void BM_BattleStep(benchmark::State& state) {
         state.counters["x_half"] = step / half->second.first;
         state.counters["baseline_x_half"] = baseline / half->second.second;
     }
-    state.counters["units"] = livingSum / steps;
-    state.counters["arrows"] = arrowSum / steps;
-
-    field->onExit();
-    field->release();
-    ge::GEPoolManager::sharedPoolManager()->pop();
-    Farmer::setRandomSource(nullptr);
-    Battlefield::setIndexedSearches(true);
+    state.counters["units"] = timings.livingSum / steps;
+    state.counters["arrows"] = timings.arrowSum / steps;
 }
 // Arguments: units, indexed searches (1) or plain scans (0). In this order: each size finds the one of
 // half its units measured before it, and the plain run the indexed one of its size.

@@ -8,7 +8,6 @@
 #include "ObjectMaker.h"
 #include "TMDDescribe.h"
 #include "app/GameSettings.h"
-#include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "buildings/Build.h"
@@ -16,8 +15,9 @@
 #include "platform/GEFileUtils.h"
 #include "platform/GEPNGWriter.h"
 
+#include "BattleHarness.h"
 #include "FuzzSupport.h"
-#include "GLWindow.h"
+#include "OffscreenContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -104,28 +104,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    fuzzsupport::openGLWindow();
+    harness::openOffscreenContext();
     writeWorld();
     static const std::string path = fuzzsupport::scratchPath("building", ".cfg");
     if (!fuzzsupport::writeScratch(path, data, size)) {
         return 0;
     }
     GK::clearCDCache();
-    auto* field = new Battlefield();
-    field->initGrid();
-    field->loadLayers();
-    for (int kind = 0; kind < 2; ++kind) {
-        Build* building = kind == 0 ? new Build() : new Stronghold();
-        if (building->init(path)) {
-            exercise(field, building);
-        } else {
-            delete building;
+    {
+        harness::HeldBattle field(harness::BattleStage::kLaidOut);
+        for (int kind = 0; kind < 2; ++kind) {
+            Build* building = kind == 0 ? new Build() : new Stronghold();
+            if (building->init(path)) {
+                exercise(field.get(), building);
+            } else {
+                delete building;
+            }
+            GK::clearCDCache();
         }
-        GK::clearCDCache();
     }
-    field->clearObjects();
-    field->release();
-    GK::clearCDCache();
-    ge::GEPoolManager::sharedPoolManager()->pop();
+    harness::emptyBattleCaches();
     return 0;
 }

@@ -6,18 +6,15 @@
 // draws into a small offscreen window of its own.
 
 #include "ObjectCD.h"
-#include "TMDDescribe.h"
 #include "app/GameSettings.h"
-#include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/BuildLayout.h"
-#include "buildings/BuildMgr.h"
-#include "hud/ArcMenu.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEPNGWriter.h"
 
+#include "BattleHarness.h"
 #include "FuzzSupport.h"
-#include "GLWindow.h"
+#include "OffscreenContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,28 +82,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 15)) {
         return 0;
     }
-    fuzzsupport::openGLWindow();
+    harness::openOffscreenContext();
     writeWorld();
     static const std::string path = fuzzsupport::scratchPath("input", ".layout");
     if (!fuzzsupport::writeScratch(path, data, size)) {
         return 0;
     }
     GK::clearCDCache();
-    auto* field = new Battlefield();
-    field->initGrid();
-    field->loadLayers();
-    BuildLayout layout;
-    if (layout.init(path)) {
-        for (int frame = 0; frame < 6; ++frame) {
-            field->update(0.5f);
+    {
+        harness::HeldBattle field(harness::BattleStage::kLaidOut);
+        BuildLayout layout;
+        if (layout.init(path)) {
+            for (int frame = 0; frame < 6; ++frame) {
+                field->update(0.5f);
+            }
         }
     }
-    field->clearObjects();
-    field->release();
-    ArcMenu::releaseAll();
-    BuildMgr::getInstance()->clearLevel();
-    GK::clearCDCache();
-    GK::TMD::clearCache(1);
-    ge::GEPoolManager::sharedPoolManager()->pop();
+    harness::emptyBattleCaches();
     return 0;
 }

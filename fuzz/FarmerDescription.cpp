@@ -6,13 +6,13 @@
 
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
-#include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
 
+#include "BattleHarness.h"
 #include "FuzzSupport.h"
-#include "GLWindow.h"
+#include "OffscreenContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    fuzzsupport::openGLWindow();
+    harness::openOffscreenContext();
     static const std::string path = fuzzsupport::scratchPath("farmer", ".cfg");
     if (!fuzzsupport::writeScratch(path, data, size)) {
         return 0;
@@ -33,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GK::TMD::Describe describe;
         describe.loadFromCD(tree);
         GK::freeCD(tree);
-        auto* field = new Battlefield();
-        field->initGrid();
-        field->loadLayers();
+        harness::HeldBattle field(harness::BattleStage::kLaidOut);
         for (int camp = 0; camp < 3; ++camp) {
             auto* unit = new Farmer(camp);
             if (describe.getRoot() == nullptr || !unit->loadTMD(describe.getRoot())) {
@@ -68,10 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             delete hero;
         }
-        field->clearObjects();
-        field->release();
     }
-    GK::clearCDCache();
-    ge::GEPoolManager::sharedPoolManager()->pop();
+    harness::emptyBattleCaches();
     return 0;
 }

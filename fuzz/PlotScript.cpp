@@ -6,17 +6,15 @@
 // records are dropped as the queue reaches them.
 
 #include "ObjectCD.h"
-#include "TMDDescribe.h"
 #include "actions/GEActionManager.h"
-#include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEFileUtils.h"
 #include "script/Gate.h"
-#include "units/Farmer.h"
 
+#include "BattleHarness.h"
 #include "FuzzSupport.h"
-#include "GLWindow.h"
+#include "OffscreenContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,23 +38,17 @@ void writeWorld() {
 }
 
 void run(const std::string& plot) {
-    auto* field = new Battlefield();
-    field->initGrid();
-    field->loadLayers();
-    {
-        Gate gate;
-        if (gate.load(plot) || gate.getNodeCount() > 0) {
-            for (int frame = 0; frame < 40; ++frame) {
-                if (frame == 5) {
-                    gate.setCondition("fuzz");
-                }
-                gate.update(0.5f);
-                ge::GEDirector::sharedDirector()->getActionManager()->update(0.5f);
+    harness::HeldBattle field(harness::BattleStage::kLaidOut);
+    Gate gate;
+    if (gate.load(plot) || gate.getNodeCount() > 0) {
+        for (int frame = 0; frame < 40; ++frame) {
+            if (frame == 5) {
+                gate.setCondition("fuzz");
             }
+            gate.update(0.5f);
+            ge::GEDirector::sharedDirector()->getActionManager()->update(0.5f);
         }
     }
-    field->clearObjects();
-    field->release();
 }
 
 } // namespace
@@ -66,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 14)) {
         return 0;
     }
-    fuzzsupport::openGLWindow();
+    harness::openOffscreenContext();
     writeWorld();
     fuzzsupport::writeScratchFile("gate/input.plot.cd", data, size);
     fuzzsupport::writeScratchFile("gate/input.csv", data, size);
@@ -77,10 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run("gate/input.plot");
     }
     run("gate/table.plot");
-    Farmer::setCampCount(kCampPlayer, 0);
-    Farmer::setCampCount(kCampEnemy, 0);
-    GK::clearCDCache();
-    GK::TMD::clearCache(1);
-    ge::GEPoolManager::sharedPoolManager()->pop();
+    harness::emptyBattleCaches();
     return 0;
 }

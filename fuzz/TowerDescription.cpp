@@ -8,16 +8,15 @@
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "actions/GEActionManager.h"
-#include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
-#include "battle/VisionMask.h"
 #include "buildings/Trap.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEFileUtils.h"
 #include "units/Farmer.h"
 
+#include "BattleHarness.h"
 #include "FuzzSupport.h"
-#include "GLWindow.h"
+#include "OffscreenContext.h"
 
 #include <zlib.h>
 
@@ -92,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    fuzzsupport::openGLWindow();
+    harness::openOffscreenContext();
     static const bool ready = (writeResources(), true);
     (void)ready;
     GK::clearCDCache();
@@ -104,47 +103,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzzsupport::writeScratchText("trap/input.TMD", bytes);
 
-    // Running, so that the picture's trigger and the arrows play when the actions are stepped.
-    auto* field = new Battlefield();
-    field->initGrid();
-    field->loadLayers();
-    field->onEnter();
-    ge::GEActionManager* actions = ge::GEDirector::sharedDirector()->getActionManager();
-    auto* tower = new Trap();
-    if (tower->loadFile("trap/input.trap")) {
-        tower->setPosition(100.0f, 100.0f);
-        field->addObject(tower);
-        for (int camp = 0; camp < 3; ++camp) {
-            auto* unit = new Farmer(camp);
-            unit->setPosition(110.0f + float(camp), 100.0f);
-            field->addObject(unit);
+    {
+        // Running, so that the picture's trigger and the arrows play when the actions are stepped.
+        harness::HeldBattle field(harness::BattleStage::kEntered);
+        ge::GEActionManager* actions = ge::GEDirector::sharedDirector()->getActionManager();
+        auto* tower = new Trap();
+        if (tower->loadFile("trap/input.trap")) {
+            tower->setPosition(100.0f, 100.0f);
+            field->addObject(tower);
+            for (int camp = 0; camp < 3; ++camp) {
+                auto* unit = new Farmer(camp);
+                unit->setPosition(110.0f + float(camp), 100.0f);
+                field->addObject(unit);
+            }
+            tower->setActive(true);
+            for (int frame = 0; frame < 4; ++frame) {
+                tower->update(0.5f);
+                actions->update(0.5f);
+                tower->fire();
+                field->update(0.5f);
+            }
+            if (field->hasObject(tower)) {
+                tower->onHit(tower, 7);
+                tower->onHit(nullptr, 7);
+                tower->onHit(tower, 1 << 20);
+                field->update(0.5f);
+            }
+        } else {
+            delete tower;
         }
-        tower->setActive(true);
-        for (int frame = 0; frame < 4; ++frame) {
-            tower->update(0.5f);
-            actions->update(0.5f);
-            tower->fire();
-            field->update(0.5f);
+        // Arrows in flight own themselves until they land.
+        for (int frame = 0; frame < 40; ++frame) {
+            actions->update(0.1f);
         }
-        if (field->hasObject(tower)) {
-            tower->onHit(tower, 7);
-            tower->onHit(nullptr, 7);
-            tower->onHit(tower, 1 << 20);
-            field->update(0.5f);
-        }
-    } else {
-        delete tower;
     }
-    // Arrows in flight own themselves until they land.
-    for (int frame = 0; frame < 40; ++frame) {
-        actions->update(0.1f);
-    }
-    field->clearObjects();
-    field->onExit();
-    field->release();
-    VisionMgr::getInstance()->clear();
-    GK::clearCDCache();
-    GK::TMD::clearCache(1);
-    ge::GEPoolManager::sharedPoolManager()->pop();
+    harness::emptyBattleCaches();
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "units/AVata.h"
 
 #include "FuzzSupport.h"
-#include "GLWindow.h"
+#include "OffscreenContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    fuzzsupport::openGLWindow();
+    harness::openOffscreenContext();
     static const std::string path = fuzzsupport::scratchPath("unitview", ".cd");
     static const std::string sheet = [] {
         const std::string folder = path.substr(0, path.rfind('/') + 1);

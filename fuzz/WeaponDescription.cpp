@@ -10,7 +10,7 @@
 #include "weapons/Weapon.h"
 
 #include "FuzzSupport.h"
-#include "GLWindow.h"
+#include "OffscreenContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    fuzzsupport::openGLWindow();
+    harness::openOffscreenContext();
     static const std::string path = fuzzsupport::scratchPath("weapon", ".cfg");
     if (!fuzzsupport::writeScratch(path, data, size)) {
         return 0;

@@ -4,15 +4,14 @@
 // The cloud and thunder descriptions the seeds name are written once into the scratch folder.
 
 #include "ObjectCD.h"
-#include "TMDDescribe.h"
 #include "actions/GEActionManager.h"
 #include "app/RandomHelper.h"
-#include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/Weather.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEFileUtils.h"
 
+#include "BattleHarness.h"
 #include "FuzzSupport.h"
 
 #include <cstddef>
@@ -55,10 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     GK::clearCDCache();
-    auto* field = new Battlefield();
-    field->initGrid();
-    field->loadLayers();
     {
+        harness::HeldBattle field(harness::BattleStage::kLaidOut);
         Weather weather;
         if (weather.init(path)) {
             actionFrame(0.0f);
@@ -73,10 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             actionFrame(0.0f);
         }
     }
-    field->clearObjects();
-    field->release();
-    GK::clearCDCache();
-    GK::TMD::clearCache(1);
-    ge::GEPoolManager::sharedPoolManager()->pop();
+    harness::emptyBattleCaches();
     return 0;
 }

@@ -10,8 +10,8 @@
 #include "nodes/GEDirector.h"
 #include "text/GEMenuItem.h"
 
-#include "GLWindow.h"
 #include "FuzzSupport.h"
+#include "OffscreenContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ void pressAll(ge::GENode* node) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::openGLWindow();
+    harness::openOffscreenContext();
     static const std::string path = fuzzsupport::scratchPath("widgets", ".gk");
     if (!fuzzsupport::writeScratch(path, data, size)) {
         return 0;

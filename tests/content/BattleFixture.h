@@ -5,17 +5,14 @@
 #include "ContentTestSupport.h"
 
 #include "../engine/nodes/SpriteTestSupport.h"
+#include "BattleHarness.h"
 #include "ObjectCD.h"
-#include "TMDDescribe.h"
 #include "app/GameSettings.h"
 #include "app/RandomHelper.h"
-#include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
-#include "battle/VisionMask.h"
 #include "data/Experience.h"
 #include "data/GameLib.h"
 #include "nodes/GEScene.h"
-#include "units/AVata.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +29,8 @@ protected:
     }
     void TearDown() override {
         RandomHelper::setClock(nullptr);
-        purgeAnimationCaches();
-        VisionMgr::getInstance()->clear();
-        GK::clearCDCache();
-        GK::TMD::clearCache(1);
-        ge::GEPoolManager::sharedPoolManager()->pop();
         SpriteSceneTest::TearDown();
+        harness::emptyBattleCaches();
         access.reset();
     }
     // The game's settings, tables and experience rows, as the game reads them at start-up.
@@ -55,12 +48,9 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
-    // A new battlefield, the current one, on the scene (which owns it).
-    Battlefield* addBattlefield() {
-        auto* field = new Battlefield();
-        scene->addChild(field);
-        field->release();
-        return field;
+    // A new battlefield, the current one, on the scene (which owns it), brought to `stage`.
+    Battlefield* addBattlefield(harness::BattleStage stage = harness::BattleStage::kBare) {
+        return harness::addBattlefield(scene, stage);
     }
 
     std::unique_ptr<DataFolderAccess> access;

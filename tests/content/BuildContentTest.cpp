@@ -28,18 +28,10 @@ protected:
         gameSettings().image_paths[BUILD_PRODUCE_FARMER_GRAY_POINT] = "ui/build/farmer_gray_point.png";
         gameSettings().image_paths[BATTLEFIELD_BLUE_BALL] = "ui/battlefield/blue_ball.png";
     }
-    void TearDown() override {
-        BuildMgr::getInstance()->clearLevel();
-        BattleFixture::TearDown();
-    }
 };
 
 TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
-    auto* field = new Battlefield();
-    scene->addChild(field);
-    field->release();
-    field->initGrid();
-    field->loadLayers();
+    Battlefield* field = addBattlefield(harness::BattleStage::kLaidOut);
     struct Case {
         const char* file;
         bool stronghold;

@@ -34,11 +34,7 @@ TEST_F(TowerContentTest, TheArrowTowerShootsAnEnemyInRangeAndASiteRunsItsClock) 
     const TrapInfo* record = GameLib::getInstance()->findTrap(2);
     ASSERT_NE(record, nullptr);
 
-    auto* field = new Battlefield();
-    scene->addChild(field);
-    field->release();
-    field->initGrid();
-    field->loadLayers();
+    Battlefield* field = addBattlefield(harness::BattleStage::kLaidOut);
     drawFrame(); // the scene starts running, and with it the tower's picture
     auto* tower = new Trap();
     ASSERT_TRUE(tower->loadFile(record->trap)) << record->trap;

@@ -1,9 +1,7 @@
 #include "GLTestFixture.h"
 
-#include "platform/GEViewShell.h"
+#include "OffscreenContext.h"
 #include "render/GEGLStateCache.h"
-
-#include <SDL.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -12,55 +10,6 @@
 namespace testsupport {
 
 namespace {
-
-// The one window and context of the process, made by the first GL test and kept until the process ends:
-// destroying SDL's last GL window unloads the GL driver, and LeakSanitizer could then no longer match
-// Mesa's own leaks to the driver entries of lsan.supp.
-struct SharedContext {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    std::string error;
-    bool tried = false;
-};
-
-SharedContext& shared() {
-    static SharedContext s;
-    return s;
-}
-
-bool openSharedContext() {
-    SharedContext& s = shared();
-    if (s.tried) {
-        return s.context != nullptr;
-    }
-    s.tried = true;
-    // ctest sets SDL_VIDEODRIVER=offscreen; a test binary started by hand gets the same driver.
-    if (!std::getenv("SDL_VIDEODRIVER")) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    }
-    // Mesa's helper threads (llvmpipe workers, the shader disk cache writer) would still run when
-    // LeakSanitizer stops the process at exit; a binary started by hand gets ctest's settings.
-    setenv("LP_NUM_THREADS", "0", 0);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        s.error = std::string("SDL video: ") + SDL_GetError();
-        return false;
-    }
-    // The same context the game's window asks for.
-    ge::GEViewShell::requestGLContextAttributes();
-    s.window = SDL_CreateWindow("vexhold-test", 0, 0, GLTestFixture::kWidth, GLTestFixture::kHeight,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!s.window) {
-        s.error = std::string("SDL window: ") + SDL_GetError();
-        return false;
-    }
-    s.context = SDL_GL_CreateContext(s.window);
-    if (!s.context) {
-        s.error = std::string("GL ES 2 context: ") + SDL_GetError();
-        return false;
-    }
-    return true;
-}
 
 const char* glErrorName(GLenum e) {
     switch (e) {
@@ -95,8 +44,8 @@ std::ostream& operator<<(std::ostream& out, const RGBA& p) {
 }
 
 void GLTestFixture::SetUp() {
-    ASSERT_TRUE(openSharedContext()) << shared().error;
-    ASSERT_EQ(SDL_GL_MakeCurrent(shared().window, shared().context), 0) << SDL_GetError();
+    std::string error;
+    ASSERT_TRUE(harness::openOffscreenContext(&error)) << error;
     glViewport(0, 0, kWidth, kHeight);
     ge::geGLInvalidateStateCache();
     takeGLErrors();

@@ -1,7 +1,9 @@
 #pragma once
-// The headless GL fixture of every rendering test: one hidden SDL window with an OpenGL ES 2 context of
-// 800 x 480 pixels per test process (SDL's "offscreen" driver on Mesa llvmpipe), made current before each
-// test. The fixture owns the window and the context; both live until the process ends.
+// The headless GL fixture of every rendering test: the process's offscreen window with its OpenGL ES 2
+// context of 800 x 480 pixels (harness/OffscreenContext.h), made current before each test; the window
+// and the context live until the process ends.
+
+#include "OffscreenContext.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -25,8 +27,8 @@ std::ostream& operator<<(std::ostream& out, const RGBA& p);
 
 class GLTestFixture : public ::testing::Test {
 public:
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 480;
+    static constexpr int kWidth = harness::kOffscreenWidth;
+    static constexpr int kHeight = harness::kOffscreenHeight;
 
 protected:
     // Makes the shared context current, sets the viewport to the whole surface, forgets the engine's GL

@@ -3,15 +3,13 @@
 #include "battle/Battlefield.h"
 
 #include "../../../engine/nodes/DirectorFixture.h"
+#include "BattleHarness.h"
 #include "BattlefieldTestSupport.h"
-#include "ObjectCD.h"
 #include "SeededBattle.h"
-#include "TestSupport.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
-#include "units/AVata.h"
 #include "units/Farmer.h"
 
 #include <gtest/gtest.h>
@@ -179,9 +177,7 @@ protected:
         gameSettings() = m_saved;
         Battlefield::setIndexedSearches(true);
         Farmer::setRandomSource(nullptr);
-        purgeAnimationCaches();
-        GK::clearCDCache();
-        ge::GEPoolManager::sharedPoolManager()->pop();
+        harness::emptyBattleCaches();
         DirectorFixture::TearDown();
     }
 
@@ -200,7 +196,7 @@ protected:
         HeldBattlefield field;
         field->start();
         seededbattle::Roster roster;
-        EXPECT_TRUE(roster.load(testsupport::fixturePath("battle/")));
+        EXPECT_TRUE(roster.load());
         const int firstId = GameObjManager::getInstance()->peekNextId();
         EXPECT_TRUE(roster.deploy(field.get(), kUnits));
         for (int frame = 0; frame < kFrames; ++frame) {

@@ -4,6 +4,7 @@
 #include "script/PlotDialog.h"
 
 #include "../../../engine/platform/TestView.h"
+#include "BattleHarness.h"
 #include "BattlefieldTestSupport.h"
 #include "GLTestFixture.h"
 #include "ImageFixtures.h"
@@ -60,11 +61,7 @@ protected:
         scene = ge::GEScene::create();
         director->runWithScene(scene);
         frame();
-        field = new Battlefield();
-        field->autorelease();
-        field->initGrid();
-        field->loadLayers();
-        scene->addChild(field);
+        field = harness::addBattlefield(scene, harness::BattleStage::kLaidOut);
         registerGameEventSystems();
     }
     void TearDown() override {

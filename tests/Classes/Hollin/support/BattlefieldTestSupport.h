@@ -3,6 +3,7 @@
 // updates and destructions and can act on the field from its update, and a resource root for the
 // descriptions a test writes.
 
+#include "BattleHarness.h"
 #include "TestSupport.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
@@ -113,23 +114,7 @@ private:
     testsupport::TempDir m_dir;
 };
 
-// A battlefield that the test holds (retained) and destroys at its end.
-class HeldBattlefield {
-public:
-    explicit HeldBattlefield(Battlefield* field = new Battlefield()) : m_field(field) {
-        m_field->initGrid();
-        m_field->loadLayers();
-        m_field->onEnter();
-    }
-    ~HeldBattlefield() {
-        m_field->onExit();
-        m_field->release();
-    }
-    Battlefield* operator->() const { return m_field; }
-    Battlefield* get() const { return m_field; }
-
-private:
-    Battlefield* m_field;
-};
+// A battlefield that the test holds, laid out and entered, and destroys at its end.
+using HeldBattlefield = harness::HeldBattle;
 
 } // namespace battletest

@@ -1,0 +1,74 @@
+#include "BattleHarness.h"
+
+#include "ObjectCD.h"
+#include "TMDDescribe.h"
+#include "base/GEAutoreleasePool.h"
+#include "battle/VisionMask.h"
+#include "buildings/BuildMgr.h"
+#include "hud/ArcMenu.h"
+#include "nodes/GENode.h"
+#include "units/AVata.h"
+#include "units/Farmer.h"
+
+namespace harness {
+
+namespace {
+
+void bringTo(Battlefield* field, BattleStage stage) {
+    if (stage == BattleStage::kBare) {
+        return;
+    }
+    field->initGrid();
+    field->loadLayers();
+    if (stage == BattleStage::kLaidOut) {
+        return;
+    }
+    field->onEnter();
+    if (stage == BattleStage::kStarted) {
+        field->start();
+    }
+}
+
+} // namespace
+
+Battlefield* newBattlefield(BattleStage stage) {
+    auto* field = new Battlefield();
+    bringTo(field, stage);
+    return field;
+}
+
+Battlefield* addBattlefield(ge::GENode* parent, BattleStage stage) {
+    auto* field = new Battlefield();
+    parent->addChild(field);
+    field->release();
+    bringTo(field, stage == BattleStage::kBare ? BattleStage::kBare : BattleStage::kLaidOut);
+    return field;
+}
+
+HeldBattle::HeldBattle(BattleStage stage) : HeldBattle(new Battlefield(), stage) {}
+
+HeldBattle::HeldBattle(Battlefield* field, BattleStage stage)
+    : m_field(field), m_entered(stage == BattleStage::kEntered || stage == BattleStage::kStarted) {
+    bringTo(m_field, stage);
+}
+
+HeldBattle::~HeldBattle() {
+    if (m_entered) {
+        m_field->onExit();
+    }
+    m_field->release();
+}
+
+void emptyBattleCaches() {
+    ArcMenu::releaseAll();
+    BuildMgr::getInstance()->clearLevel();
+    VisionMgr::getInstance()->clear();
+    purgeAnimationCaches();
+    Farmer::setCampCount(kCampPlayer, 0);
+    Farmer::setCampCount(kCampEnemy, 0);
+    GK::clearCDCache();
+    GK::TMD::clearCache(1);
+    ge::GEPoolManager::sharedPoolManager()->pop();
+}
+
+} // namespace harness
