@@ -2,8 +2,9 @@
 // A battle for code that drives one outside the game's screens (tests, fuzz targets, benchmarks): a new
 // battlefield, made the current one, brought as far as the caller asks (grid and layers, entered,
 // started), and the process-wide caches a battle fills emptied once it is over.
-// HeldBattle owns its battlefield's one reference and releases it when it goes, which deletes the field
-// and every object on it; addBattlefield hands the field to a parent node, which owns it from then on.
+// HeldBattle owns its battlefield's reference and releases it when it goes, which deletes the field and
+// every object on it unless the scheduler still holds it; addBattlefield hands the field to a parent node,
+// which owns it from then on.
 
 #include "battle/Battlefield.h"
 
@@ -29,7 +30,9 @@ Battlefield* newBattlefield(BattleStage stage);
 Battlefield* addBattlefield(ge::GENode* parent, BattleStage stage);
 
 // A battlefield held for a scope: brought to its stage at construction, left (when it was entered) and
-// released at destruction.
+// released at destruction. A started battlefield is also held by the scheduler, which lets it go when
+// its timers are stopped (unscheduleAllSelectors, or the director's purge); its objects' actions may
+// hold parts of it the same way.
 class HeldBattle {
 public:
     explicit HeldBattle(BattleStage stage = BattleStage::kEntered);

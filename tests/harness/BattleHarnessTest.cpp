@@ -39,7 +39,11 @@ protected:
         ge::GEPoolManager::sharedPoolManager()->pop();
         ge::GEDirector::sharedDirector()->purgeDirector();
     }
-    void step() { ge::GEDirector::sharedDirector()->getScheduler()->update(0.1f); }
+    // Two frames: a timer's first frame only starts its clock.
+    void step() {
+        ge::GEDirector::sharedDirector()->getScheduler()->update(0.1f);
+        ge::GEDirector::sharedDirector()->getScheduler()->update(0.1f);
+    }
 };
 
 // A battlefield that counts how often it leaves the stage and is destroyed.
@@ -72,9 +76,11 @@ TEST_F(BattleHarnessTest, EachStageBringsTheFieldAsFarAsItSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(stageName(c.stage));
         int destroyed = 0;
+        Battlefield* held = nullptr;
         {
             harness::HeldBattle field(c.stage);
-            EXPECT_EQ(Battlefield::current(), field.get());
+            held = field.get();
+            EXPECT_EQ(Battlefield::current(), held);
             EXPECT_EQ(field->getLayer(Battlefield::kLayerObjects) != nullptr, c.laidOut);
             EXPECT_EQ(field->isRunning(), c.running);
             if (c.laidOut) {
@@ -83,6 +89,10 @@ TEST_F(BattleHarnessTest, EachStageBringsTheFieldAsFarAsItSays) {
                 step();
                 EXPECT_EQ(life->updates > 0, c.stepsItself) << "the scheduler steps the field's objects";
             }
+        }
+        if (c.stepsItself) {
+            EXPECT_EQ(Battlefield::current(), held) << "the scheduler still holds a started field";
+            held->unscheduleAllSelectors();
         }
         EXPECT_EQ(Battlefield::current(), nullptr) << "the held field is gone";
         EXPECT_EQ(destroyed, c.laidOut ? 1 : 0) << "its objects went with it";
@@ -95,12 +105,18 @@ TEST_F(BattleHarnessTest, AHeldFieldLeavesTheStageOnlyWhenItWasEntered) {
         SCOPED_TRACE(stageName(stage));
         int exits = 0;
         int deletions = 0;
+        Battlefield* held = nullptr;
         {
             harness::HeldBattle field(new CountedField(&exits, &deletions), stage);
-            EXPECT_EQ(Battlefield::current(), field.get());
+            held = field.get();
+            EXPECT_EQ(Battlefield::current(), held);
         }
         const bool entered = stage == BattleStage::kEntered || stage == BattleStage::kStarted;
         EXPECT_EQ(exits, entered ? 1 : 0);
+        if (stage == BattleStage::kStarted) {
+            EXPECT_EQ(deletions, 0) << "the scheduler still holds a started field";
+            held->unscheduleAllSelectors();
+        }
         EXPECT_EQ(deletions, 1);
     }
 }
@@ -131,6 +147,7 @@ TEST_F(BattleHarnessTest, AnAddedFieldBelongsToItsParentAndEntersWithIt) {
             parent->onExit();
         }
         parent->release();
+        ge::GEPoolManager::sharedPoolManager()->pop(); // the pool's reference to the parent
         EXPECT_EQ(Battlefield::current(), nullptr) << "the field went with its parent";
     }
 }
