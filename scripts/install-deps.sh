@@ -11,7 +11,7 @@ packages=(
     libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libpng-dev libjpeg-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
 )
 
 missing=()

@@ -86,7 +86,7 @@ protected:
         scene->removeChild(node, true);
         int changed = 0;
         for (size_t i = 0; i < after.size(); ++i) {
-            changed += testsupport::pixelNear(after[i], background[i], 8) ? 0 : 1;
+            changed += testsupport::pixelWithin(after[i], background[i], 8) ? 0 : 1;
         }
         return changed;
     }

@@ -34,10 +34,14 @@ std::ostream& operator<<(std::ostream& out, const RGBA& p) {
     return out << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
 }
 
-::testing::AssertionResult pixelNear(const RGBA& actual, const RGBA& expected, int tolerance) {
+bool pixelWithin(const RGBA& actual, const RGBA& expected, int tolerance) {
     auto near = [tolerance](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= tolerance; };
-    if (near(actual.r, expected.r) && near(actual.g, expected.g) && near(actual.b, expected.b) &&
-        near(actual.a, expected.a)) {
+    return near(actual.r, expected.r) && near(actual.g, expected.g) && near(actual.b, expected.b) &&
+           near(actual.a, expected.a);
+}
+
+::testing::AssertionResult pixelNear(const RGBA& actual, const RGBA& expected, int tolerance) {
+    if (pixelWithin(actual, expected, tolerance)) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "pixel " << actual << " is not within " << tolerance << " of " << expected;

@@ -22,6 +22,8 @@ struct RGBA {
 };
 std::ostream& operator<<(std::ostream& out, const RGBA& p);
 
+// Whether every channel of `actual` lies within `tolerance` of `expected`: for counting pixels.
+bool pixelWithin(const RGBA& actual, const RGBA& expected, int tolerance = 2);
 // Success when every channel of `actual` lies within `tolerance` of `expected`; the message shows both.
 ::testing::AssertionResult pixelNear(const RGBA& actual, const RGBA& expected, int tolerance = 2);
 
