@@ -26,10 +26,7 @@ bool checkCallTarget(const char* who, GEObject* selectorTarget, bool hasFunction
 GEActionInstant::GEActionInstant() = default;
 
 GEObject* GEActionInstant::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEActionInstant* copy = beginCopy<GEActionInstant>(zone, own);
-    GEFiniteTimeAction::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEFiniteTimeAction>(this, zone);
 }
 
 bool GEActionInstant::isDone() {
@@ -56,10 +53,7 @@ GEShow* GEShow::create() {
 }
 
 GEObject* GEShow::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEShow* copy = beginCopy<GEShow>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone);
 }
 
 void GEShow::update(float) {
@@ -79,10 +73,7 @@ GEHide* GEHide::create() {
 }
 
 GEObject* GEHide::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEHide* copy = beginCopy<GEHide>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone);
 }
 
 void GEHide::update(float) {
@@ -111,11 +102,7 @@ bool GEFlipX::initWithFlipX(bool flipX) {
 }
 
 GEObject* GEFlipX::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFlipX* copy = beginCopy<GEFlipX>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    copy->initWithFlipX(m_flipX);
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone, [this](GEFlipX* copy) { copy->initWithFlipX(m_flipX); });
 }
 
 void GEFlipX::update(float) {
@@ -141,11 +128,7 @@ bool GEFlipY::initWithFlipY(bool flipY) {
 }
 
 GEObject* GEFlipY::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFlipY* copy = beginCopy<GEFlipY>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    copy->initWithFlipY(m_flipY);
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone, [this](GEFlipY* copy) { copy->initWithFlipY(m_flipY); });
 }
 
 void GEFlipY::update(float) {
@@ -188,12 +171,10 @@ void GECallFunc::execute() {
 }
 
 GEObject* GECallFunc::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GECallFunc* copy = beginCopy<GECallFunc>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    copy->initWithTarget(m_selectorTarget);
-    copy->m_callFunc = m_callFunc;
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone, [this](GECallFunc* copy) {
+        copy->initWithTarget(m_selectorTarget);
+        copy->m_callFunc = m_callFunc;
+    });
 }
 
 void GECallFunc::update(float) {
@@ -233,11 +214,7 @@ void GECallFuncN::execute() {
 }
 
 GEObject* GECallFuncN::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GECallFuncN* copy = beginCopy<GECallFuncN>(zone, own);
-    GECallFunc::copyWithZone(zone);
-    copy->m_callFuncN = m_callFuncN;
-    return copy;
+    return copyWithBase<GECallFunc>(this, zone, [this](GECallFuncN* copy) { copy->m_callFuncN = m_callFuncN; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,12 +245,10 @@ void GECallFuncND::execute() {
 }
 
 GEObject* GECallFuncND::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GECallFuncND* copy = beginCopy<GECallFuncND>(zone, own);
-    GECallFuncN::copyWithZone(zone);
-    copy->m_callFuncND = m_callFuncND;
-    copy->m_data = m_data;
-    return copy;
+    return copyWithBase<GECallFuncN>(this, zone, [this](GECallFuncND* copy) {
+        copy->m_callFuncND = m_callFuncND;
+        copy->m_data = m_data;
+    });
 }
 
 } // namespace ge

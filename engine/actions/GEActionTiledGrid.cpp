@@ -44,10 +44,7 @@ GEFadeOutTRTiles* GEFadeOutTRTiles::create(const geGridSize& gridSize, float dur
 }
 
 GEObject* GEFadeOutTRTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeOutTRTiles* copy = beginCopy<GEFadeOutTRTiles>(zone, own);
-    GETiledGrid3DAction::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GETiledGrid3DAction>(this, zone);
 }
 
 float GEFadeOutTRTiles::testFunc(const geGridSize& pos, float t) {
@@ -104,10 +101,7 @@ GEFadeOutBLTiles* GEFadeOutBLTiles::create(const geGridSize& gridSize, float dur
 }
 
 GEObject* GEFadeOutBLTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeOutBLTiles* copy = beginCopy<GEFadeOutBLTiles>(zone, own);
-    GEFadeOutTRTiles::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEFadeOutTRTiles>(this, zone);
 }
 
 float GEFadeOutBLTiles::testFunc(const geGridSize& pos, float t) {
@@ -124,10 +118,7 @@ GEFadeOutUpTiles* GEFadeOutUpTiles::create(const geGridSize& gridSize, float dur
 }
 
 GEObject* GEFadeOutUpTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeOutUpTiles* copy = beginCopy<GEFadeOutUpTiles>(zone, own);
-    GEFadeOutTRTiles::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEFadeOutTRTiles>(this, zone);
 }
 
 float GEFadeOutUpTiles::testFunc(const geGridSize& pos, float t) {
@@ -157,10 +148,7 @@ GEFadeOutDownTiles* GEFadeOutDownTiles::create(const geGridSize& gridSize, float
 }
 
 GEObject* GEFadeOutDownTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeOutDownTiles* copy = beginCopy<GEFadeOutDownTiles>(zone, own);
-    GEFadeOutUpTiles::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEFadeOutUpTiles>(this, zone);
 }
 
 float GEFadeOutDownTiles::testFunc(const geGridSize& pos, float t) {
@@ -189,11 +177,8 @@ bool GETurnOffTiles::initWithSeed(int seed, const geGridSize& gridSize, float du
 }
 
 GEObject* GETurnOffTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GETurnOffTiles* copy = beginCopy<GETurnOffTiles>(zone, own);
-    GETiledGrid3DAction::copyWithZone(zone);
-    copy->initWithSeed(m_seed, m_gridSize, m_duration);
-    return copy;
+    return copyWithBase<GETiledGrid3DAction>(
+        this, zone, [this](GETurnOffTiles* copy) { copy->initWithSeed(m_seed, m_gridSize, m_duration); });
 }
 
 void GETurnOffTiles::startWithTarget(GENode* target) {
@@ -246,11 +231,8 @@ bool GESplitRows::initWithRows(unsigned int rows, float duration) {
 }
 
 GEObject* GESplitRows::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GESplitRows* copy = beginCopy<GESplitRows>(zone, own);
-    GETiledGrid3DAction::copyWithZone(zone);
-    copy->initWithRows(m_rows, m_duration);
-    return copy;
+    return copyWithBase<GETiledGrid3DAction>(this, zone,
+                                             [this](GESplitRows* copy) { copy->initWithRows(m_rows, m_duration); });
 }
 
 void GESplitRows::startWithTarget(GENode* target) {
@@ -277,11 +259,8 @@ bool GESplitCols::initWithCols(unsigned int cols, float duration) {
 }
 
 GEObject* GESplitCols::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GESplitCols* copy = beginCopy<GESplitCols>(zone, own);
-    GETiledGrid3DAction::copyWithZone(zone);
-    copy->initWithCols(m_cols, m_duration);
-    return copy;
+    return copyWithBase<GETiledGrid3DAction>(this, zone,
+                                             [this](GESplitCols* copy) { copy->initWithCols(m_cols, m_duration); });
 }
 
 void GESplitCols::startWithTarget(GENode* target) {
