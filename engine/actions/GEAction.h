@@ -48,12 +48,11 @@ template <class T> T* autoreleasedCopy(T* action) {
     return action ? static_cast<T*>(action->copy()->autorelease()) : nullptr;
 }
 
-// A new action of class T set up by its initWithDuration(args...), autoreleased.
+// A new action of class T set up by its initWithDuration(args...): autoreleased, or released and null
+// when the init fails.
 template <class T, class... Args> T* createWithDuration(Args... args) {
     T* action = new T();
-    action->initWithDuration(args...);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithDuration(args...));
 }
 
 class GEAction : public GEObject {

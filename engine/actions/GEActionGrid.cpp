@@ -90,9 +90,7 @@ void GETiledGrid3DAction::turnOffTile(GETiledGrid3D* grid, const geGridSize& pos
 // GEStopGrid
 
 GEStopGrid* GEStopGrid::create() {
-    GEStopGrid* action = new GEStopGrid();
-    action->autorelease();
-    return action;
+    return createAutoreleased<GEStopGrid>();
 }
 
 GEObject* GEStopGrid::copyWithZone(GEZone* zone) {

@@ -47,9 +47,7 @@ GEFiniteTimeAction* GEActionInstant::reverse() {
 // GEShow and GEHide
 
 GEShow* GEShow::create() {
-    GEShow* show = new GEShow();
-    show->autorelease();
-    return show;
+    return createAutoreleased<GEShow>();
 }
 
 GEObject* GEShow::copyWithZone(GEZone* zone) {
@@ -67,9 +65,7 @@ GEFiniteTimeAction* GEShow::reverse() {
 }
 
 GEHide* GEHide::create() {
-    GEHide* hide = new GEHide();
-    hide->autorelease();
-    return hide;
+    return createAutoreleased<GEHide>();
 }
 
 GEObject* GEHide::copyWithZone(GEZone* zone) {
@@ -91,9 +87,7 @@ GEFiniteTimeAction* GEHide::reverse() {
 
 GEFlipX* GEFlipX::create(bool flipX) {
     GEFlipX* flip = new GEFlipX();
-    flip->initWithFlipX(flipX);
-    flip->autorelease();
-    return flip;
+    return finishCreate(flip, flip->initWithFlipX(flipX));
 }
 
 bool GEFlipX::initWithFlipX(bool flipX) {
@@ -117,9 +111,7 @@ GEFiniteTimeAction* GEFlipX::reverse() {
 
 GEFlipY* GEFlipY::create(bool flipY) {
     GEFlipY* flip = new GEFlipY();
-    flip->initWithFlipY(flipY);
-    flip->autorelease();
-    return flip;
+    return finishCreate(flip, flip->initWithFlipY(flipY));
 }
 
 bool GEFlipY::initWithFlipY(bool flipY) {
@@ -153,10 +145,8 @@ GECallFunc* GECallFunc::create(GEObject* selectorTarget, SEL_CallFunc function) 
         return nullptr;
     }
     GECallFunc* action = new GECallFunc();
-    action->initWithTarget(selectorTarget);
     action->m_callFunc = function;
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithTarget(selectorTarget));
 }
 
 bool GECallFunc::initWithTarget(GEObject* selectorTarget) {
@@ -189,9 +179,7 @@ GECallFuncN* GECallFuncN::create(GEObject* selectorTarget, SEL_CallFuncN functio
         return nullptr;
     }
     GECallFuncN* action = new GECallFuncN();
-    action->initWithTarget(selectorTarget, function);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithTarget(selectorTarget, function));
 }
 
 unsigned int GECallFuncN::getClassTypeInfo() {
@@ -225,9 +213,7 @@ GECallFuncND* GECallFuncND::create(GEObject* selectorTarget, SEL_CallFuncND func
         return nullptr;
     }
     GECallFuncND* action = new GECallFuncND();
-    action->initWithTarget(selectorTarget, function, data);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithTarget(selectorTarget, function, data));
 }
 
 bool GECallFuncND::initWithTarget(GEObject* selectorTarget, SEL_CallFuncND function, void* data) {

@@ -10,12 +10,11 @@ namespace ge {
 
 namespace {
 
-// A new action of class T set up by its initWithSize, autoreleased.
+// A new action of class T set up by its initWithSize: autoreleased, or released and null when the init
+// fails.
 template <class T> T* createWithSize(const geGridSize& gridSize, float duration) {
     T* action = new T();
-    action->initWithSize(gridSize, duration);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithSize(gridSize, duration));
 }
 
 // Moves the lines of tiles of a one-line-wide grid apart from their rest places: the columns up and
@@ -164,9 +163,7 @@ float GEFadeOutDownTiles::testFunc(const geGridSize& pos, float t) {
 
 GETurnOffTiles* GETurnOffTiles::create(const geGridSize& gridSize, float duration) {
     GETurnOffTiles* action = new GETurnOffTiles();
-    action->initWithSeed(0, gridSize, duration);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithSeed(0, gridSize, duration));
 }
 
 bool GETurnOffTiles::initWithSeed(int seed, const geGridSize& gridSize, float duration) {
@@ -220,9 +217,7 @@ void GETurnOffTiles::update(float t) {
 
 GESplitRows* GESplitRows::create(unsigned int rows, float duration) {
     GESplitRows* action = new GESplitRows();
-    action->initWithRows(rows, duration);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithRows(rows, duration));
 }
 
 bool GESplitRows::initWithRows(unsigned int rows, float duration) {
@@ -248,9 +243,7 @@ void GESplitRows::update(float t) {
 
 GESplitCols* GESplitCols::create(unsigned int cols, float duration) {
     GESplitCols* action = new GESplitCols();
-    action->initWithCols(cols, duration);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithCols(cols, duration));
 }
 
 bool GESplitCols::initWithCols(unsigned int cols, float duration) {

@@ -19,12 +19,7 @@ GEKeypadHandler::~GEKeypadHandler() {
 
 GEKeypadHandler* GEKeypadHandler::create(GEKeypadDelegate* delegate) {
     GEKeypadHandler* handler = new GEKeypadHandler();
-    if (!handler->initWithDelegate(delegate)) {
-        handler->release();
-        return nullptr;
-    }
-    handler->autorelease();
-    return handler;
+    return finishCreate(handler, handler->initWithDelegate(delegate));
 }
 
 bool GEKeypadHandler::initWithDelegate(GEKeypadDelegate* delegate) {

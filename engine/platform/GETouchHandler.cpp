@@ -31,12 +31,7 @@ bool GETouchHandler::initWithDelegate(GETouchDelegate* delegate, int priority) {
 
 GEStandardTouchHandler* GEStandardTouchHandler::create(GETouchDelegate* delegate, int priority) {
     GEStandardTouchHandler* handler = new GEStandardTouchHandler();
-    if (!handler->initWithDelegate(delegate, priority)) {
-        handler->release();
-        return nullptr;
-    }
-    handler->autorelease();
-    return handler;
+    return finishCreate(handler, handler->initWithDelegate(delegate, priority));
 }
 
 GETargetedTouchHandler::~GETargetedTouchHandler() {
@@ -47,12 +42,7 @@ GETargetedTouchHandler::~GETargetedTouchHandler() {
 
 GETargetedTouchHandler* GETargetedTouchHandler::create(GETouchDelegate* delegate, int priority, bool swallowsTouches) {
     GETargetedTouchHandler* handler = new GETargetedTouchHandler();
-    if (!handler->initWithDelegate(delegate, priority, swallowsTouches)) {
-        handler->release();
-        return nullptr;
-    }
-    handler->autorelease();
-    return handler;
+    return finishCreate(handler, handler->initWithDelegate(delegate, priority, swallowsTouches));
 }
 
 bool GETargetedTouchHandler::initWithDelegate(GETouchDelegate* delegate, int priority) {

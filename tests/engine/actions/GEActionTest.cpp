@@ -1,11 +1,21 @@
 #include "actions/GEAction.h"
 
+#include "actions/GEActionCamera.h"
+#include "actions/GEActionColor.h"
+#include "actions/GEActionComposition.h"
+#include "actions/GEActionGrid.h"
+#include "actions/GEActionInstant.h"
+#include "actions/GEActionMotion.h"
+#include "actions/GEActionProgressTimer.h"
+#include "actions/GEActionTiledGrid.h"
+#include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 
 using namespace ge;
 
@@ -15,6 +25,20 @@ class ActionTest : public ::testing::Test {
 protected:
     void TearDown() override { GEDirector::sharedDirector()->purgeDirector(); }
 };
+
+// An interval whose init gives the answer it was asked for, counting how often one is destroyed.
+class AnsweringInterval : public GEActionInterval {
+public:
+    ~AnsweringInterval() override { ++s_destroyed; }
+    bool initWithDuration(float duration, bool answer) {
+        GEActionInterval::initWithDuration(duration);
+        return answer;
+    }
+
+    static int s_destroyed;
+};
+
+int AnsweringInterval::s_destroyed = 0;
 
 // Two levels of copy over an interval, each with a field of its own; the fill counters tell how often
 // each level's own part of a copy ran on the object.
@@ -141,6 +165,84 @@ TEST_F(ActionTest, CopyWithBaseFillsOneObjectThroughEveryLevelOnce) {
     given->release();
     innerOnly->release();
     original->release();
+}
+
+TEST_F(ActionTest, CreatesGiveAnAutoreleasedActionOrNullWithTheRefusedActionFreedOnce) {
+    GENode* receiver = GENode::create();
+    struct Case {
+        const char* what;
+        std::function<GEAction*()> create;
+        bool initialised;
+    };
+    const Case cases[] = {
+        {"show", [] { return GEShow::create(); }, true},
+        {"hide", [] { return GEHide::create(); }, true},
+        {"flip x", [] { return GEFlipX::create(true); }, true},
+        {"flip y", [] { return GEFlipY::create(false); }, true},
+        {"call function", [receiver] { return GECallFunc::create(receiver, nullptr); }, true},
+        {"call function with node", [receiver] { return GECallFuncN::create(receiver, nullptr); }, true},
+        {"call function with data", [receiver] { return GECallFuncND::create(receiver, nullptr, nullptr); }, true},
+        {"stop grid", [] { return GEStopGrid::create(); }, true},
+        {"fade out tiles to top right",
+         [] {
+             return GEFadeOutTRTiles::create(geGridSize{2, 2}, 1.0f);
+         },
+         true},
+        {"fade out tiles to bottom left",
+         [] {
+             return GEFadeOutBLTiles::create(geGridSize{2, 2}, 1.0f);
+         },
+         true},
+        {"fade out tiles upwards",
+         [] {
+             return GEFadeOutUpTiles::create(geGridSize{2, 2}, 1.0f);
+         },
+         true},
+        {"fade out tiles downwards",
+         [] {
+             return GEFadeOutDownTiles::create(geGridSize{2, 2}, 1.0f);
+         },
+         true},
+        {"turn off tiles",
+         [] {
+             return GETurnOffTiles::create(geGridSize{2, 2}, 1.0f);
+         },
+         true},
+        {"split rows", [] { return GESplitRows::create(3, 1.0f); }, true},
+        {"split columns", [] { return GESplitCols::create(3, 1.0f); }, true},
+        {"orbit camera", [] { return GEOrbitCamera::create(1.0f, 1.0f, 0.0f, 0.0f, 90.0f, 0.0f, 0.0f); }, true},
+        {"fade in", [] { return GEFadeIn::create(1.0f); }, true},
+        {"fade out", [] { return GEFadeOut::create(1.0f); }, true},
+        {"fade to", [] { return GEFadeTo::create(1.0f, 128); }, true},
+        {"tint to", [] { return GETintTo::create(1.0f, 1, 2, 3); }, true},
+        {"delay", [] { return GEDelayTime::create(1.0f); }, true},
+        {"rotate to", [] { return GERotateTo::create(1.0f, 90.0f); }, true},
+        {"rotate by", [] { return GERotateBy::create(1.0f, 90.0f); }, true},
+        {"move to", [] { return GEMoveTo::create(1.0f, GEPoint(1.0f, 2.0f)); }, true},
+        {"move by", [] { return GEMoveBy::create(1.0f, GEPoint(1.0f, 2.0f)); }, true},
+        {"jump by", [] { return GEJumpBy::create(1.0f, GEPoint(1.0f, 2.0f), 3.0f, 2); }, true},
+        {"bezier by", [] { return GEBezierBy::create(1.0f, geBezierConfig{}); }, true},
+        {"scale to", [] { return GEScaleTo::create(1.0f, 2.0f); }, true},
+        {"scale by", [] { return GEScaleBy::create(1.0f, 2.0f); }, true},
+        {"progress to", [] { return GEProgressTo::create(1.0f, 50.0f); }, true},
+        {"by duration, init accepts", [] { return createWithDuration<AnsweringInterval>(1.0f, true); }, true},
+        {"by duration, init refuses", [] { return createWithDuration<AnsweringInterval>(1.0f, false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnsweringInterval::s_destroyed = 0;
+        GEAction* action = c.create();
+        if (!c.initialised) {
+            EXPECT_EQ(action, nullptr);
+            EXPECT_EQ(AnsweringInterval::s_destroyed, 1) << "a refused action is freed at once, and once";
+            continue;
+        }
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->retainCount(), 1u);
+        EXPECT_EQ(action->getAutoreleaseCount(), 1u);
+        EXPECT_TRUE(GEPoolManager::sharedPoolManager()->getCurrentPool()->containsObject(action));
+        EXPECT_EQ(AnsweringInterval::s_destroyed, 0);
+    }
 }
 
 } // namespace
