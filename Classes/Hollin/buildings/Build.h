@@ -31,8 +31,6 @@ public:
     static constexpr const char* kProduceBar = "ui/blood_bar/bb_produce_build.TMD";
     static constexpr const char* kUpgradeFinishedEffect = "logo/upgrade_finished.TMD";
     static constexpr const char* kRepairFinishedEffect = "logo/repair_finished.TMD";
-    // Achievement counter raised for every building that falls.
-    static constexpr int kBuildingLostCounter = 6;
 
     Build();
     // Takes running clocks off their layer and the building off the manager's list.
@@ -47,8 +45,8 @@ public:
     float getPositionY() override;
     ge::GENode* getNode() override;
     void detachNode() override;
-    // Life messages first, then production (11) and the clocks (13 to 22); the result is 0 for the
-    // building's own messages.
+    // Life messages first, then production (GOMSG_UNIT_DIED) and the clocks' messages; the result is 0
+    // for the building's own messages.
     int onMessage(const GameObjMessage* message) override;
     // Production, then income.
     void update(float dt) override;
@@ -86,7 +84,7 @@ public:
     void updateMarchPath(float dt);
     // Sends the living player units of the building to the rally point, when a path was given.
     void orderRally();
-    // Hands the produced units over to this building: each is told (message 10) and replaces itself.
+    // Hands the produced units over to this building: each is told (GOMSG_HOME_UPGRADED) and replaces itself.
     void announceUpgrade();
 
     bool isProduceBuild() const;
@@ -158,7 +156,7 @@ private:
     void startInterval();
     void refreshPips();
     void payIncome();
-    // Messages 13 to 22.
+    // The clocks' messages, GOMSG_UPGRADE_START to GOMSG_POPULATION_CANCEL.
     void startUpgrade(const std::string& nextFile);
     void startRepair();
     void startPopulation();

@@ -1,9 +1,9 @@
 #pragma once
-// BuildBase: an empty build site on the battlefield, where the player orders a building (message 23);
-// its construction clock (BuildCreateClock) counts the build time down and the site then raises the
-// building (message 24), hides, and shows again when that building falls (message 12). The battlefield
-// owns a site on the field; the site holds one reference to its picture (its view node) and one to its
-// running clock, which the objects layer shows.
+// BuildBase: an empty build site on the battlefield, where the player orders a building
+// (GOMSG_BUILD_START); its construction clock (BuildCreateClock) counts the build time down and the site
+// then raises the building (GOMSG_BUILD_DONE), hides, and shows again when that building falls
+// (GOMSG_SHOW_BASE). The battlefield owns a site on the field; the site holds one reference to its
+// picture (its view node) and one to its running clock, which the objects layer shows.
 
 #include "battle/GameObj.h"
 #include "hud/CooldownButton.h"
@@ -16,8 +16,8 @@ class Object;
 
 class BuildBase;
 
-// The record message 23 points at: the building's description file and what the player paid for it.
-// The sender keeps it alive during the call.
+// The record GOMSG_BUILD_START points at: the building's description file and what the player paid
+// for it. The sender keeps it alive during the call.
 struct BuildOrder {
     std::string buildFile;
     int cost = 0;
@@ -34,7 +34,7 @@ public:
     static BuildCreateClock* create(BuildBase* site, float seconds, const std::string& buildFile, int cost);
     bool init(BuildBase* site, float seconds, const std::string& buildFile, int cost);
     void onClick() override {}
-    // Message 24 from the site to itself: the cost and the building file.
+    // GOMSG_BUILD_DONE from the site to itself: the cost and the building file.
     void onCooldownEnd() override;
 
     int getSiteId() const { return m_siteId; }
@@ -65,14 +65,15 @@ public:
     float getPositionY() override;
     ge::GENode* getNode() override;
     void detachNode() override;
-    // 12: shown again. 23 (p1 the build time's float bits, p2 a BuildOrder): 1 when the clock now runs,
-    // 0 when refused (a clock runs already, no order, the clock cannot be made). 24 (p1 the cost, p2 the
-    // building file): the building is raised (and told to a tutorial step waiting for one); one that
-    // does not load is refunded and the site stays free. Every other message: 0.
+    // GOMSG_SHOW_BASE: shown again. GOMSG_BUILD_START (p1 the build time's float bits, p2 a BuildOrder):
+    // 1 when the clock now runs, 0 when refused (a clock runs already, no order, the clock cannot be
+    // made). GOMSG_BUILD_DONE (p1 the cost, p2 the building file): the building is raised (and told to
+    // a tutorial step waiting for one); one that does not load is refunded and the site stays free.
+    // Every other message: 0.
     int onMessage(const GameObjMessage* message) override;
     void update(float) override {}
 
-    // Sends message 23 from the site to itself as the battle layer's build command does; its result.
+    // Sends GOMSG_BUILD_START from the site to itself as the battle layer's build command does; its result.
     static int orderBuild(int siteId, float seconds, const BuildOrder& order);
 
     // Free to build on: shown, and no construction running.

@@ -1,6 +1,9 @@
 #pragma once
 // Achievement: the 64 statistics counters of the save record (PlayerInfo) that achievements watch,
-// read and changed through free operations; no instance. Nothing here saves: callers save.
+// read and changed through free operations; no instance. Nothing here saves: callers save. The
+// counters are named in AchievementCounters.h.
+
+#include "data/AchievementCounters.h"
 
 class Achievement {
 public:

@@ -187,8 +187,8 @@ bool PlayerInfo::reset() {
             towerState[trap.id] = static_cast<uint8_t>(trap.lock);
         }
     }
-    Achievement::addCounter(7, 1, 0);
-    Achievement::addCounter(15, 1, 0);
+    Achievement::addCounter(kCounterGamesBegun, 1, 0);
+    Achievement::addCounter(kCounterPlaythroughs, 1, 0);
     return save();
 }
 

@@ -241,12 +241,12 @@ void Hero::moveTo(const ge::GEPoint& point) {
 }
 
 void Hero::onDead() {
-    if (Achievement::getCounter(3) < 1) {
+    if (Achievement::getCounter(kCounterHeroDeaths) < 1) {
         if (GK::Object* teach = showEffectOnField(kDeadTeach, nullptr, false, false)) {
             teach->collectTriggers();
         }
     }
-    Achievement::addCounter(3, 1, 0);
+    Achievement::addCounter(kCounterHeroDeaths, 1, 0);
     Farmer::onDead();
     if (Battlefield* field = Battlefield::current()) {
         // Whole seconds: 15 at level 1, 60 at level 10.

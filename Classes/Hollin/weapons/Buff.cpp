@@ -13,20 +13,16 @@
 
 #include <cmath>
 
-std::map<std::string, BuffCreator>& buffKindMap() {
-    static std::map<std::string, BuffCreator> kinds;
+GK::KindRegistry<BuffCreator>& buffKinds() {
+    static GK::KindRegistry<BuffCreator> kinds("buff kind");
     return kinds;
-}
-
-void registerBuffCreator(const std::string& name, BuffCreator creator) {
-    buffKindMap()[name] = creator;
 }
 
 namespace {
 
 Buff* makeKind(const std::string& kind) {
-    auto found = buffKindMap().find(kind);
-    return found != buffKindMap().end() && found->second != nullptr ? found->second() : nullptr;
+    const BuffCreator create = buffKinds().find(kind);
+    return create != nullptr ? create() : nullptr;
 }
 
 } // namespace

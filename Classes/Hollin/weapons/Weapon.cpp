@@ -332,8 +332,8 @@ void WeaponLauncher::preloadResources() {
 }
 
 Bullet* WeaponLauncher::generateBullet(const BulletConfig& config) {
-    auto found = bulletKindMap().find(config.kind);
-    Bullet* bullet = found != bulletKindMap().end() && found->second != nullptr ? found->second() : nullptr;
+    const BulletCreator create = bulletKinds().find(config.kind);
+    Bullet* bullet = create != nullptr ? create() : nullptr;
     if (bullet == nullptr) {
         GK::logError(GK::stringFormat("bullet create failed! %s", config.kind.c_str()), "game.weapon", __FILE__,
                      "generateBullet", __LINE__);

@@ -28,12 +28,17 @@ using battletest::HeldBattlefield;
 using buildtest::buildText;
 using buildtest::writeBuild;
 
+// One message as the recorders below log it: who got it and its id.
+std::string received(const char* who, int msgId) {
+    return std::string(who) + ":" + std::to_string(msgId);
+}
+
 // A game object without life that records the messages it gets (a build site, a stand-in unit).
 class Recorder : public battletest::PlainObj {
 public:
     Recorder(std::vector<std::string>* log, const char* name) : m_log(log), m_name(name) {}
     int onMessage(const GameObjMessage* message) override {
-        m_log->push_back(std::string(m_name) + ":" + std::to_string(message->msgId));
+        m_log->push_back(received(m_name, message->msgId));
         return 0;
     }
 
@@ -48,7 +53,7 @@ public:
     explicit RecordingBuild(std::vector<std::string>* log) : m_log(log) {}
     int onMessage(const GameObjMessage* message) override {
         if (message->senderId == getId()) {
-            m_log->push_back("self:" + std::to_string(message->msgId));
+            m_log->push_back(received("self", message->msgId));
         }
         return Build::onMessage(message);
     }
@@ -264,7 +269,7 @@ TEST_F(BuildTest, ProductionMakesUnitsAtItsIntervalUpToThePopulationAndResumesWh
         float gx = 0.0f;
         float gy = 0.0f;
         soldier->getGuardPoint(&gx, &gy);
-        EXPECT_LE(std::fabs(gx - 300.0f), 18.0f) << "guards the rally point (message 4)";
+        EXPECT_LE(std::fabs(gx - 300.0f), 18.0f) << "guards the rally point (GOMSG_GO_RALLY)";
         ASSERT_FALSE(soldier->getAI()->getJobs().empty());
         auto* walk = dynamic_cast<MoveJobEx*>(soldier->getAI()->getJobs().front());
         ASSERT_NE(walk, nullptr);
@@ -438,12 +443,13 @@ TEST_F(BuildTest, HitsBreakTheBuildingInStagesAndItsFallTellsEveryoneInOrder) {
     fallen->attachToBase(site->getId());
     fallen->setProducedUnits({soldier->getId()});
     ASSERT_TRUE(BuildMgr::getInstance()->upgradeBuild(fallen, false));
-    const int lostBefore = Achievement::getCounter(Build::kBuildingLostCounter);
+    const int lostBefore = Achievement::getCounter(kCounterBuildingsLost);
     log.clear();
     fallen->onHit(archer, 101);
-    EXPECT_EQ(log, (std::vector<std::string>{"site:12", "self:15", "unit:9"}));
+    EXPECT_EQ(log, (std::vector<std::string>{received("site", GOMSG_SHOW_BASE), received("self", GOMSG_UPGRADE_CANCEL),
+                                             received("unit", GOMSG_HOME_LOST)}));
     EXPECT_EQ(fallen->getUpgradeClock(), nullptr);
-    EXPECT_EQ(Achievement::getCounter(Build::kBuildingLostCounter), lostBefore + 1);
+    EXPECT_EQ(Achievement::getCounter(kCounterBuildingsLost), lostBefore + 1);
     for (Build* listed : BuildMgr::getInstance()->getBuilds()) {
         EXPECT_NE(listed, fallen) << "off the manager's list";
     }
