@@ -94,6 +94,7 @@ bool Battlefield::start() {
 
 void Battlefield::beginLevel() {
     m_battleTime = 0.0f;
+    m_halfSecondAccumulator = kHalfSecond;
     m_marchPathBuilds.clear();
     m_summonPoints.clear();
     m_neutralCount = 0;

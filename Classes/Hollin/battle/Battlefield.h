@@ -130,7 +130,8 @@ public:
     bool loadLayersAndPanels();
     // Loads the level path again and reports which way the level being left ended.
     void reloadLevel() { m_loader.reload(); }
-    // A level load starts the battle's own clock and lists afresh: battle time 0, no march-path
+    // A level load starts the battle's own clocks and lists afresh: battle time 0, the half-second
+    // clock at its start (so the level's first frame runs the half-second block), no march-path
     // buildings, no summon points and no summoned neutrals.
     void beginLevel();
     // Tears the level down: global effects, objects, layers, grid, panels.
@@ -521,7 +522,8 @@ private:
     std::vector<SummonNeutralPoint> m_summonPoints;
     int m_neutralCount = 0;
 
-    // The half-second block runs when this reaches kHalfSecond; it starts there.
+    // The half-second block runs when this reaches kHalfSecond; it starts there, at construction and
+    // at every level load.
     float m_halfSecondAccumulator = kHalfSecond;
     float m_battleTime = 0.0f;
     int m_heroId = -1;

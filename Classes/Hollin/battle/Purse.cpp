@@ -76,6 +76,8 @@ Purse::Purse(Battlefield& field) : m_field(field), m_convertState(Battlefield::k
 void Purse::startLevel(int money, int redStone) {
     m_money = money;
     m_redStone = redStone;
+    m_goldClock = 0.0f;
+    m_redStoneClock = 0.0f;
     Battlefield::moneyCounter().setTarget(m_money);
     Battlefield::redStoneCounter().setTarget(m_redStone);
 }

@@ -3,7 +3,7 @@
 // player's crystals at work in the battle: those killed enemies drop and a touch picks up, and the
 // two-tap conversion of crystals into money or red stone on the heads-up buttons. The battlefield owns
 // the purse; the purse reads the level's settings and the heads-up widgets through it. Every level
-// load sets the start amounts (startLevel).
+// load starts the amounts and the income clocks afresh (startLevel).
 
 #include <vector>
 
@@ -27,7 +27,8 @@ public:
     Purse& operator=(const Purse&) = delete;
 
     // Money and red stone ------------------------------------------------------------------------
-    // A level starts with these amounts; the income clocks run on.
+    // A level starts with these amounts, and both income clocks from nothing: the first income of
+    // every level comes a full delay after its load, as in a fresh run.
     void startLevel(int money, int redStone);
     // Money never goes below 0; a gain of 1 or more marks the money gained. The rolling counter follows.
     void addMoney(int amount);
