@@ -48,8 +48,8 @@ void actionFrame(float dt) {
     ge::GEDirector::sharedDirector()->getActionManager()->update(dt);
 }
 
-// A battlefield with its layers and a heads-up interface holding the two conversion buttons, the money
-// button (with a picture of its own among its children) and the crystals label; the effect, panel and
+// A battlefield with its layers and a heads-up display whose interface holds the two conversion buttons,
+// the money button (with a picture of its own among its children) and the crystals label; the effect, panel and
 // pay-dialog descriptions written small; a save slot in a folder of the test's own.
 class BattlefieldEconomyTest : public testing::Test {
 protected:
@@ -74,17 +74,23 @@ protected:
             writeTMD(file, named("Root", "convert", {bmLabel("crystals"), bmLabel("money")}));
         }
         writeTMD(Battlefield::kPayDialogFile, named("Root", "pay", {bmLabel("crystals_cnt")}));
-        writeTMD(
-            "hud.TMD",
-            CDText{"Root",
-                   {{"name", "hud"}},
-                   {named("Group", Battlefield::kMoneyConvertButton),
-                    named("Group", Battlefield::kRedStoneConvertButton),
-                    named("Group", Battlefield::kMoneyButton, {named("Group", "coin_picture")}),
-                    CDText{"Group", {{"name", Battlefield::kCrystalsLabel}, {"src_x", "700"}, {"src_y", "450"}}, {}}}});
-        hud = GK::createObjectFromFile("hud.TMD", 0);
+        root.write(Battlefield::kInterfaceFile,
+                   CDText{"Root",
+                          {{"name", "hud"}},
+                          {named("Group", Battlefield::kMoneyConvertButton),
+                           named("Group", Battlefield::kRedStoneConvertButton),
+                           named("Group", Battlefield::kMoneyButton, {named("Group", "coin_picture")}),
+                           CDText{"UILabelTTF",
+                                  {{"name", Battlefield::kCrystalsLabel},
+                                   {"text", "0"},
+                                   {"font_name", "interface"},
+                                   {"font_size", "12"},
+                                   {"src_x", "700"},
+                                   {"src_y", "450"}},
+                                  {}}}}
+                       .str());
+        hud = loadInterface(field.get());
         ASSERT_NE(hud, nullptr);
-        field->getLayer(Battlefield::kLayerHud)->addChild(hud);
     }
     void TearDown() override {
         ge::GEPoolManager::sharedPoolManager()->pop();
@@ -92,6 +98,11 @@ protected:
     }
 
     void writeTMD(const std::string& path, const CDText& text) { root.write(path, leveltest::compileTMD(text.str())); }
+    // The heads-up display of the field, built from the interface written above; its interface.
+    static GK::Object* loadInterface(Battlefield* battle) {
+        battle->loadBattleFieldUI();
+        return battle->getHud().interface;
+    }
     GK::Object* widget(const char* name) const { return hud->findObjectByName(name, 1); }
     bool hasPanel(const char* button) const {
         return widget(button)->getChildByTag(Battlefield::kConvertPanelTag) != nullptr;
@@ -210,9 +221,7 @@ TEST_F(BattlefieldEconomyTest, TwoTapsConvertTheOtherKindSwitchesAndShortCrystal
         SCOPED_TRACE(c.name);
         HeldBattlefield battle;
         battle->setLevelPaths("gate/campaign/9-9.level", "", 0.0f, 0.0f);
-        GK::Object* interface = GK::createObjectFromFile("hud.TMD", 0);
-        battle->getLayer(Battlefield::kLayerHud)->addChild(interface);
-        hud = interface;
+        hud = loadInterface(battle.get());
         PlayerInfo::getInstance()->crystals = c.crystals;
         AnalyticsService::first()->clearJournal();
         for (int tap : c.taps) {

@@ -1,17 +1,16 @@
-// The end of a battle: failure and completion with the level's statistics, score, stars and crystal
-// reward, the pause with its panels, the reload, the map position after a victory, the star effect,
-// the early call of the next wave and the video-share information.
-#include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
 
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "StringUtils.h"
+#include "UILabel.h"
 #include "VideoRecorder.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
+#include "battle/Battlefield.h"
 #include "battle/GlobalEffect.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
@@ -20,13 +19,14 @@
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
 #include "online/NetworkClients.h"
-#include "script/Campaign.h"
 #include "script/Gate.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+
+bool MissionEnd::s_pausedByPanel = false;
 
 namespace {
 
@@ -69,7 +69,6 @@ constexpr const char* kGameName = "Vexhold";
 // The video-share tips are language texts 10000 .. 10020, taken in turn.
 constexpr int kFirstTip = 10000;
 constexpr int kTipCount = 21;
-int g_tipId = -1;
 
 int counter(int index) {
     return Achievement::getCounter(index);
@@ -91,13 +90,15 @@ const char* difficultyName(int difficulty) {
     }
 }
 
-// The text of the current tip; the tip then moves on, from the last back to the first.
+// The text of the current tip; the tip then moves on, from the last back to the first. The turn goes
+// on from battle to battle for the whole run, so it is one number for the process.
 std::string nextTip() {
-    if (g_tipId < 0) {
-        g_tipId = kFirstTip + std::rand() % kTipCount;
+    static int tipId = -1;
+    if (tipId < 0) {
+        tipId = kFirstTip + std::rand() % kTipCount;
     }
-    const std::string tip = LanguageText::getInstance()->getText(static_cast<unsigned>(g_tipId));
-    g_tipId = g_tipId + 1 >= kFirstTip + kTipCount ? kFirstTip : g_tipId + 1;
+    const std::string tip = LanguageText::getInstance()->getText(static_cast<unsigned>(tipId));
+    tipId = tipId + 1 >= kFirstTip + kTipCount ? kFirstTip : tipId + 1;
     return tip;
 }
 
@@ -138,15 +139,42 @@ int crystalReward(int stars) {
 
 } // namespace
 
-void Battlefield::missionFailed() {
+MissionEnd::MissionEnd(Battlefield& field) : m_field(field), m_endDelay(Battlefield::kEndDelaySeconds) {
+    for (ShiftyNumber& number : m_resultCounters) {
+        if (!gameSettings().score_sound_effect.empty()) {
+            number.setSound(gameSettings().score_sound_effect);
+        }
+    }
+}
+
+MissionEnd::~MissionEnd() {
+    ge::releaseSlot(m_failurePanel);
+    ge::releaseSlot(m_completionPanel);
+    // A battlefield that goes leaves no battle paused behind it.
+    s_pausedByPanel = false;
+}
+
+void MissionEnd::startLevel() {
+    m_paused = false;
+    m_missionFailed = false;
+    m_missionCompleted = false;
+    m_endDelay = Battlefield::kEndDelaySeconds;
+    m_completionReward = 0;
+    s_pausedByPanel = false;
+}
+
+// The end ---------------------------------------------------------------------------------------------
+
+void MissionEnd::missionFailed() {
     if (m_missionFailed) {
         return;
     }
     m_missionFailed = true;
-    m_endDelay = kEndDelaySeconds;
+    m_endDelay = Battlefield::kEndDelaySeconds;
     GlobalEffect::clearAll();
-    if (!m_keys.settings.arenaModel) {
-        logAnalytics("MissionFailed", {{"hero", m_heroPath}, {"gate", m_levelFileName}});
+    if (!m_field.getSettings().arenaModel) {
+        logAnalytics("MissionFailed",
+                     {{"hero", m_field.getHeroDescriptionPath()}, {"gate", m_field.getLevelFileName()}});
         PlayerInfo::getInstance()->save();
         return;
     }
@@ -155,16 +183,16 @@ void Battlefield::missionFailed() {
     LoginServer::getInstance()->submitArenaScore(gameSettings().loginserver_ip, PlayerInfo::getArenaAccount(), score);
 }
 
-void Battlefield::missionCompleted() {
+void MissionEnd::missionCompleted() {
     if (m_missionCompleted) {
         return;
     }
     m_missionCompleted = true;
-    m_endDelay = kEndDelaySeconds;
+    m_endDelay = Battlefield::kEndDelaySeconds;
     GlobalEffect::clearAll();
-    if (m_gate) {
+    if (Gate* gate = m_field.getGate()) {
         // For good: a tutorial step that resumes the script afterwards must not restart it.
-        m_gate->stopForGood();
+        gate->stopForGood();
     }
 
     // What the level added to the all-time counters: the copies taken at load become the differences.
@@ -180,7 +208,7 @@ void Battlefield::missionCompleted() {
         Achievement::addCounter(gain.level, -counter(gain.allTime), kAbsolute);
     }
 
-    const LevelSettings& s = m_keys.settings;
+    const LevelSettings& s = m_field.getSettings();
     const long long enemyScore = s.enemyScore;
     const struct {
         int counter;
@@ -222,7 +250,7 @@ void Battlefield::missionCompleted() {
         m_resultCounters[i].setTarget(clampToInt(targets[i]));
     }
 
-    const int stars = starsForScore(m_keys.settings, levelScore);
+    const int stars = starsForScore(s, levelScore);
     Achievement::addCounter(kLevelStars, stars, kKeepNegative);
 
     GameLib* lib = GameLib::getInstance();
@@ -230,7 +258,7 @@ void Battlefield::missionCompleted() {
     PlayerInfo* player = PlayerInfo::getInstance();
     player->addCrystals(reward);
     player->save();
-    setCrystalsLabel(player->getCrystals());
+    m_field.setCrystalsLabel(player->getCrystals());
     m_completionReward = reward;
 
     const int best = lib->getStars(lib->currentGate, lib->currentSubGate, lib->difficulty);
@@ -239,11 +267,12 @@ void Battlefield::missionCompleted() {
         Achievement::addCounter(kStarsAllTime, stars - best, kKeepNegative);
         Achievement::checkAndNotify();
     }
-    logAnalytics("MissionCompleted", {{"hero", m_heroPath}, {"gate", m_levelFileName}});
+    logAnalytics("MissionCompleted",
+                 {{"hero", m_field.getHeroDescriptionPath()}, {"gate", m_field.getLevelFileName()}});
     lib->flagNewProgress();
 }
 
-void Battlefield::updateEndDelay(float dt) {
+void MissionEnd::updateEndDelay(float dt) {
     if (!m_missionFailed && !m_missionCompleted) {
         return;
     }
@@ -253,10 +282,14 @@ void Battlefield::updateEndDelay(float dt) {
     }
 }
 
-void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
+// The pause -------------------------------------------------------------------------------------------
+
+void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
     m_paused = paused;
-    if (toggleHud && !m_keys.settings.hideUi && m_layers[kLayerHud] != nullptr) {
-        m_layers[kLayerHud]->setVisible(!paused);
+    ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
+    const bool hudFollows = toggleHud && !m_field.getSettings().hideUi && hud != nullptr;
+    if (hudFollows) {
+        hud->setVisible(!paused);
     }
     if (!showPanel) {
         return;
@@ -264,35 +297,37 @@ void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
     GK::Object* panel = m_missionCompleted ? m_completionPanel : (m_missionFailed ? m_failurePanel : nullptr);
     if (paused) {
         if (panel == nullptr) {
-            panel = GK::createObjectFromFile(kPausePanelFile, 0);
+            panel = GK::createObjectFromFile(Battlefield::kPausePanelFile, 0);
             if (panel == nullptr) {
                 // Without a panel there would be no way back into the battle.
-                GK_LOG_ERROR(std::string("pause panel cannot be made: ") + kPausePanelFile, "Debug.Battlefield");
+                GK_LOG_ERROR(std::string("pause panel cannot be made: ") + Battlefield::kPausePanelFile,
+                             "Debug.Battlefield");
                 m_paused = false;
-                if (toggleHud && !m_keys.settings.hideUi && m_layers[kLayerHud] != nullptr) {
-                    m_layers[kLayerHud]->setVisible(true);
+                if (hudFollows) {
+                    hud->setVisible(true);
                 }
                 return;
             }
-            addChild(panel, kPanelZ);
+            m_field.addChild(panel, Battlefield::kPanelZ);
             panel->collectTriggers();
             if (GK::Object* dialog = panel->findObjectByName("dialog", 1)) {
                 GK::Object::callTrigger(dialog->getObjectId(), "show");
             }
         }
-        setPausedByPanel(true);
+        s_pausedByPanel = true;
         panel->setVisible(true);
         // During play the director stops once the panel's own animation has played; after the end it
-        // keeps running so that the result panel animates.
+        // keeps running so that the result panel animates. The call goes to the battlefield, the
+        // engine object that hands it on.
         const bool ended = m_missionCompleted || m_missionFailed;
         panel->runAction(ge::GESequence::createWithTwoActions(
             ge::GEDelayTime::create(kPanelDelaySeconds),
-            ge::GECallFunc::create(this, ended ? callfunc_selector(Battlefield::rememberMapPosition)
-                                               : callfunc_selector(Battlefield::applyDirectorPause))));
+            ge::GECallFunc::create(&m_field, ended ? callfunc_selector(Battlefield::rememberMapPosition)
+                                                   : callfunc_selector(Battlefield::applyDirectorPause))));
         PayDialog::releaseInstance();
         VideoRecorder::getInstance()->pause();
     } else {
-        setPausedByPanel(false);
+        s_pausedByPanel = false;
         ge::GEDirector::sharedDirector()->resume();
         VideoRecorder::getInstance()->resume();
     }
@@ -302,7 +337,7 @@ void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
     }
 }
 
-void Battlefield::applyDirectorPause() {
+void MissionEnd::applyDirectorPause() {
     if (m_paused) {
         ge::GEDirector::sharedDirector()->pause();
     } else {
@@ -310,33 +345,99 @@ void Battlefield::applyDirectorPause() {
     }
 }
 
-void Battlefield::rememberMapPosition() {
+void MissionEnd::rememberMapPosition() {
     NextLevelInfo& next = NextLevelInfo::instance();
-    if (!m_missionCompleted || m_keys.next == next.levelPath) {
+    if (!m_missionCompleted || m_field.getNextPath() == next.levelPath) {
         return;
     }
     next.previousMapX = next.mapX;
     next.previousMapY = next.mapY;
-    next.levelPath = m_keys.next;
-    next.mapX = m_keys.nextMapX;
-    next.mapY = m_keys.nextMapY;
+    next.levelPath = m_field.getNextPath();
+    next.mapX = m_field.getNextMapX();
+    next.mapY = m_field.getNextMapY();
 }
 
-void Battlefield::hideNode(ge::GENode* node) {
-    if (node != nullptr) {
-        node->setVisible(false);
+// The result panels -----------------------------------------------------------------------------------
+
+void MissionEnd::replacePanel(GK::Object*& slot, GK::Object* panel) {
+    if (panel != nullptr) {
+        panel->retain();
+    }
+    if (slot != nullptr) {
+        slot->removeFromParentAndCleanup(true);
+        slot->release();
+    }
+    slot = panel;
+}
+
+void MissionEnd::setFailurePanel(GK::Object* panel) {
+    replacePanel(m_failurePanel, panel);
+}
+
+void MissionEnd::setCompletionPanel(GK::Object* panel) {
+    replacePanel(m_completionPanel, panel);
+}
+
+void MissionEnd::clearPanels() {
+    setFailurePanel(nullptr);
+    setCompletionPanel(nullptr);
+    m_resultLabels.fill(nullptr);
+}
+
+bool MissionEnd::loadPanels(const std::string& failurePanelFile) {
+    m_resultLabels.fill(nullptr);
+    const struct {
+        const std::string file;
+        GK::Object*& slot;
+    } panels[] = {{failurePanelFile, m_failurePanel}, {Battlefield::kCompletionPanelFile, m_completionPanel}};
+    for (const auto& panel : panels) {
+        replacePanel(panel.slot, nullptr);
+        GK::Object* made = GK::createObjectFromFile(panel.file.c_str(), 0);
+        if (made == nullptr) {
+            GK_LOG_ERROR("result panel cannot be made: " + panel.file, "game.battlefield");
+            return false;
+        }
+        replacePanel(panel.slot, made);
+        m_field.addChild(made, Battlefield::kPanelZ);
+        made->setVisible(false);
+    }
+    for (int i = 0; i < kResultCount; ++i) {
+        const std::string name = GK::stringFormat("score_%d", i + 1);
+        m_resultLabels[i] = m_completionPanel->findObjectByName(name, 1);
+        if (m_resultLabels[i] == nullptr) {
+            GK_LOG_ERROR("result label missing: " + name, "game.battlefield");
+            return false;
+        }
+    }
+    for (const char* hidden : {"btn_home_91", "btn_share_91", "btn_home_gamecenter", "btn_share_facebook",
+                               "btn_share_twitter", "btn_appstore_vote"}) {
+        m_field.hideNode(m_completionPanel->findObjectByName(hidden, 1));
+    }
+    if (GK::Object* video = m_completionPanel->findObjectByName("btn_share_video", 1)) {
+        video->setVisible(true);
+    }
+    for (ShiftyNumber& number : m_resultCounters) {
+        number.setValue(0);
+    }
+    m_resultShown.fill(-1);
+    return true;
+}
+
+void MissionEnd::updateResultCounters(float dt) {
+    for (int i = 0; i < kResultCount; ++i) {
+        m_resultCounters[i].step(dt);
+        const int shown = m_resultCounters[i].getShown();
+        // Labels are rewritten only when their number changed.
+        if (shown != m_resultShown[i]) {
+            if (auto* label = dynamic_cast<GK::UILabelBase*>(m_resultLabels[i])) {
+                label->setText(std::to_string(shown));
+                m_resultShown[i] = shown;
+            }
+        }
     }
 }
 
-void Battlefield::reloadLevel() {
-    const bool completed = m_missionCompleted;
-    const std::string path = m_levelPath;
-    clear();
-    loadLevel(path);
-    logAnalytics("ReloadLevel", {{completed ? "MissionCompleted" : "MissionFailed", m_levelFileName}});
-}
-
-void Battlefield::showStars() {
+void MissionEnd::showStars() {
     if (m_completionPanel == nullptr) {
         return;
     }
@@ -352,18 +453,9 @@ void Battlefield::showStars() {
     }
 }
 
-void Battlefield::callNextWave() {
-    PlotNode* node = m_gate ? m_gate->currentNode() : nullptr;
-    if (node == nullptr || node->getKind() != PlotNode::kCampaign) {
-        return;
-    }
-    auto* wave = dynamic_cast<Campaign*>(node);
-    if (wave != nullptr && !wave->isWaitAllKill() && wave->isCampNode()) {
-        wave->skipWait();
-    }
-}
+// Video share -----------------------------------------------------------------------------------------
 
-void Battlefield::prepareVideoShare() {
+void MissionEnd::prepareVideoShare() {
     VideoRecorder* recorder = VideoRecorder::getInstance();
     recorder->stop();
     const GameLib* lib = GameLib::getInstance();
@@ -399,6 +491,6 @@ void Battlefield::prepareVideoShare() {
     recorder->setShareTexts(texts);
 }
 
-void Battlefield::showVideoShareView() {
+void MissionEnd::showVideoShareView() {
     VideoRecorder::getInstance()->openShareView();
 }
