@@ -438,7 +438,7 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
     case SETID_GATE_END:
         if (s_gameEnd) {
             s_gameEnd = false;
-            Achievement::addCounter(kCounterPlaythroughs, 1, 0);
+            Achievement::addCounter(kCounterPlaythroughs, 1, kCounterKeepNegative);
             return changeState(Game::kStateEnd);
         }
         return changeState(Game::kStateMap);
@@ -553,7 +553,7 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
         }
         return true;
     case SETID_ADD_COUNTER:
-        Achievement::addCounter(kCounterScripted, GK::toInt(eventProperty(event, "count")), 0);
+        Achievement::addCounter(kCounterScripted, GK::toInt(eventProperty(event, "count")), kCounterKeepNegative);
         Achievement::checkAndNotify();
         return true;
     case SETID_SHOW_LANGUAGE_SELECT:

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr const char* kTag = "game.battlefield.hud";
-constexpr int kArenaScoreCounter = 16;
 // The label setters' slots in m_labelShown; a slot holding kNothingShown rewrites its label at once.
 enum LabelSlot { kMoneySlot, kRedStoneSlot, kCrystalsSlot, kArenaScoreSlot };
 constexpr int kNothingShown = INT_MIN;
@@ -396,7 +395,7 @@ void BattleHud::updateCounters(float dt) {
     setRedStoneLabel(redStoneCounter().getShown());
     setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
     if (m_field.getSettings().arenaModel) {
-        arenaScoreCounter().setTarget(static_cast<int>(Achievement::getCounter(kArenaScoreCounter) * 10.0));
+        arenaScoreCounter().setTarget(static_cast<int>(Achievement::getCounter(kCounterArenaScore) * 10.0));
         arenaScoreCounter().step(dt);
         setArenaScoreLabel(arenaScoreCounter().getShown());
     }

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
+#include "app/SystemEventIds.h"
 #include "battle/GameObj.h"
 #include "battle/GlobalEffect.h"
 #include "battle/VisionMask.h"
@@ -33,7 +34,6 @@ int Battlefield::s_depthSortFrame = 0;
 
 namespace {
 
-constexpr int kSystemEventRemoveLayerMask = 81;
 constexpr int kHelperLayerZ = 20;
 const int kLayerZ[Battlefield::kLayerCount] = {1, 2, 5, 6, 7, 8};
 
@@ -78,7 +78,7 @@ float Battlefield::halfSecondAccumulator() {
 
 void Battlefield::removeTutorialMask() {
     GK::EventData event;
-    event.eventId = kSystemEventRemoveLayerMask;
+    event.eventId = SETID_REMOVE_LAYER_MASK;
     event.eventTarget = "system";
     GK::dispatchEvent(-1, event);
 }

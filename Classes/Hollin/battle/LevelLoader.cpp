@@ -26,17 +26,6 @@
 #include "units/Farmer.h"
 #include "units/Hero.h"
 
-namespace {
-
-// Achievement counters: the arena score and the level's statistics.
-constexpr int kArenaScoreCounter = 16;
-constexpr int kFirstLevelCounter = 18;
-constexpr int kLastLevelCounter = 31;
-// The all-time counters 0..4 the level's statistics start from.
-constexpr int kCopiedCounters = 5;
-
-} // namespace
-
 LevelLoader::LevelLoader(Battlefield& field) : m_field(field), m_failurePanelFile(Battlefield::kFailurePanelFile) {}
 
 LevelLoader::~LevelLoader() = default;
@@ -89,7 +78,7 @@ bool LevelLoader::load(const std::string& path) {
     LevelSettings& settings = m_keys.settings;
     if (settings.arenaModel) {
         m_failurePanelFile = Battlefield::kArenaFailurePanelFile;
-        Achievement::addCounter(kArenaScoreCounter, -Achievement::getCounter(kArenaScoreCounter), 0);
+        Achievement::addCounter(kCounterArenaScore, -Achievement::getCounter(kCounterArenaScore), kCounterKeepNegative);
     }
     const GameLib* lib = GameLib::getInstance();
     GK::defineExpressionConstant("CURRENT_LEVEL_NAME",
@@ -186,11 +175,12 @@ bool LevelLoader::load(const std::string& path) {
     m_field.loadBattleFieldUI();
 
     levelHero->levelUp(m_field.getHeroLevel());
-    for (int counter = kFirstLevelCounter; counter <= kLastLevelCounter; ++counter) {
-        Achievement::addCounter(counter, -Achievement::getCounter(counter), 0);
+    for (int counter = kCounterLevelFirst; counter <= kCounterLevelLast; ++counter) {
+        Achievement::addCounter(counter, -Achievement::getCounter(counter), kCounterKeepNegative);
     }
-    for (int i = 0; i < kCopiedCounters; ++i) {
-        Achievement::addCounter(kFirstLevelCounter + i, Achievement::getCounter(i), 0);
+    // The level's kills and deaths start as copies of the all-time ones.
+    for (int i = kCounterHeroKills; i <= kCounterUnitDeaths; ++i) {
+        Achievement::addCounter(kCounterLevelFirst + i, Achievement::getCounter(i), kCounterKeepNegative);
     }
     Battlefield::removeTutorialMask();
     Teach::getInstance()->reset();

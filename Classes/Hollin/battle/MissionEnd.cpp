@@ -30,38 +30,6 @@ bool MissionEnd::s_pausedByPanel = false;
 
 namespace {
 
-// Achievement counters: all-time kills by the hero, units and towers, hero deaths and deaths of the
-// player's units (0..4); stars and score of all time; the arena score of the running battle; the
-// level's copies / gains of 0..4 (18..22), red stone spent (23), the scores (24..30) and stars (31).
-enum Counter {
-    kHeroKills = 0,
-    kUnitKills = 1,
-    kTowerKills = 2,
-    kHeroDeaths = 3,
-    kUnitDeaths = 4,
-    kStarsAllTime = 11,
-    kScoreAllTime = 14,
-    kArenaScore = 16,
-    kLevelHeroKills = 18,
-    kLevelUnitKills = 19,
-    kLevelTowerKills = 20,
-    kLevelHeroDeaths = 21,
-    kLevelUnitDeaths = 22,
-    kLevelRedStoneSpent = 23,
-    kHeroKillScore = 24,
-    kUnitKillScore = 25,
-    kTowerKillScore = 26,
-    kHeroSurvivalScore = 27,
-    kUnitSurvivalScore = 28,
-    kTowerScore = 29,
-    kLevelScore = 30,
-    kLevelStars = 31,
-};
-// addCounter modes.
-constexpr int kKeepNegative = 0;
-constexpr int kAbsolute = 1;
-constexpr int kNotBelowZero = 2;
-
 constexpr int kMaxStars = 5;
 constexpr float kPanelDelaySeconds = 0.5f;
 constexpr int kStarZ = 1000;
@@ -178,7 +146,7 @@ void MissionEnd::missionFailed() {
         PlayerInfo::getInstance()->save();
         return;
     }
-    const int score = counter(kArenaScore);
+    const int score = counter(kCounterArenaScore);
     PlayerInfo::setArenaScore(score);
     LoginServer::getInstance()->submitArenaScore(gameSettings().loginserver_ip, PlayerInfo::getArenaAccount(), score);
 }
@@ -199,13 +167,13 @@ void MissionEnd::missionCompleted() {
     const struct {
         int level;
         int allTime;
-    } gains[] = {{kLevelHeroDeaths, kHeroDeaths},
-                 {kLevelUnitDeaths, kUnitDeaths},
-                 {kLevelHeroKills, kHeroKills},
-                 {kLevelUnitKills, kUnitKills},
-                 {kLevelTowerKills, kTowerKills}};
+    } gains[] = {{kCounterLevelHeroDeaths, kCounterHeroDeaths},
+                 {kCounterLevelUnitDeaths, kCounterUnitDeaths},
+                 {kCounterLevelHeroKills, kCounterHeroKills},
+                 {kCounterLevelUnitKills, kCounterUnitKills},
+                 {kCounterLevelTowerKills, kCounterTowerKills}};
     for (const auto& gain : gains) {
-        Achievement::addCounter(gain.level, -counter(gain.allTime), kAbsolute);
+        Achievement::addCounter(gain.level, -counter(gain.allTime), kCounterAbsolute);
     }
 
     const LevelSettings& s = m_field.getSettings();
@@ -214,44 +182,44 @@ void MissionEnd::missionCompleted() {
         int counter;
         long long score;
     } scores[] = {
-        {kHeroKillScore, enemyScore * counter(kLevelHeroKills)},
-        {kUnitKillScore, enemyScore * counter(kLevelUnitKills)},
-        {kTowerKillScore, enemyScore * counter(kLevelTowerKills)},
-        {kHeroSurvivalScore, static_cast<long long>(s.levelTotalHeroScore) -
-                                 static_cast<long long>(s.heroDeadScore) * counter(kLevelHeroDeaths)},
-        {kUnitSurvivalScore, static_cast<long long>(s.levelTotalFarmerScore) -
-                                 static_cast<long long>(s.farmerDeadScore) * counter(kLevelUnitDeaths)},
-        {kTowerScore, counter(kLevelRedStoneSpent)},
+        {kCounterHeroKillScore, enemyScore * counter(kCounterLevelHeroKills)},
+        {kCounterUnitKillScore, enemyScore * counter(kCounterLevelUnitKills)},
+        {kCounterTowerKillScore, enemyScore * counter(kCounterLevelTowerKills)},
+        {kCounterHeroSurvivalScore, static_cast<long long>(s.levelTotalHeroScore) -
+                                        static_cast<long long>(s.heroDeadScore) * counter(kCounterLevelHeroDeaths)},
+        {kCounterUnitSurvivalScore, static_cast<long long>(s.levelTotalFarmerScore) -
+                                        static_cast<long long>(s.farmerDeadScore) * counter(kCounterLevelUnitDeaths)},
+        {kCounterTowerScore, counter(kCounterLevelRedStoneSpent)},
     };
     long long total = 0;
     for (const auto& score : scores) {
-        Achievement::addCounter(score.counter, clampToInt(score.score), kNotBelowZero);
+        Achievement::addCounter(score.counter, clampToInt(score.score), kCounterNotBelowZero);
         total += counter(score.counter);
     }
     const int levelScore = clampToInt(total);
-    Achievement::addCounter(kLevelScore, levelScore, kKeepNegative);
-    Achievement::addCounter(kScoreAllTime, levelScore, kKeepNegative);
+    Achievement::addCounter(kCounterLevelScore, levelScore, kCounterKeepNegative);
+    Achievement::addCounter(kCounterScoreAllTime, levelScore, kCounterKeepNegative);
 
     // The result panel's rows: hero, units, towers (survival or spending, kills, their sum), then the
     // level score.
     const long long targets[kResultCount] = {
-        counter(kHeroSurvivalScore),
-        counter(kHeroKillScore),
-        static_cast<long long>(counter(kHeroKillScore)) + counter(kHeroSurvivalScore),
-        counter(kUnitSurvivalScore),
-        counter(kUnitKillScore),
-        static_cast<long long>(counter(kUnitKillScore)) + counter(kUnitSurvivalScore),
-        counter(kTowerScore),
-        counter(kTowerKillScore),
-        static_cast<long long>(counter(kTowerKillScore)) + counter(kTowerScore),
-        counter(kLevelScore),
+        counter(kCounterHeroSurvivalScore),
+        counter(kCounterHeroKillScore),
+        static_cast<long long>(counter(kCounterHeroKillScore)) + counter(kCounterHeroSurvivalScore),
+        counter(kCounterUnitSurvivalScore),
+        counter(kCounterUnitKillScore),
+        static_cast<long long>(counter(kCounterUnitKillScore)) + counter(kCounterUnitSurvivalScore),
+        counter(kCounterTowerScore),
+        counter(kCounterTowerKillScore),
+        static_cast<long long>(counter(kCounterTowerKillScore)) + counter(kCounterTowerScore),
+        counter(kCounterLevelScore),
     };
     for (int i = 0; i < kResultCount; ++i) {
         m_resultCounters[i].setTarget(clampToInt(targets[i]));
     }
 
     const int stars = starsForScore(s, levelScore);
-    Achievement::addCounter(kLevelStars, stars, kKeepNegative);
+    Achievement::addCounter(kCounterLevelStars, stars, kCounterKeepNegative);
 
     GameLib* lib = GameLib::getInstance();
     const int reward = crystalReward(stars);
@@ -264,7 +232,7 @@ void MissionEnd::missionCompleted() {
     const int best = lib->getStars(lib->currentGate, lib->currentSubGate, lib->difficulty);
     if (stars > best) {
         lib->setStars(lib->currentGate, lib->currentSubGate, lib->difficulty, stars);
-        Achievement::addCounter(kStarsAllTime, stars - best, kKeepNegative);
+        Achievement::addCounter(kCounterStarsAllTime, stars - best, kCounterKeepNegative);
         Achievement::checkAndNotify();
     }
     logAnalytics("MissionCompleted",
@@ -441,7 +409,7 @@ void MissionEnd::showStars() {
     if (m_completionPanel == nullptr) {
         return;
     }
-    const int stars = std::min(counter(kLevelStars), kMaxStars);
+    const int stars = std::min(counter(kCounterLevelStars), kMaxStars);
     for (int i = 1; i <= stars; ++i) {
         GK::Object* star = GK::createObjectFromFile(GK::stringFormat("picture/star_%d.TMD", i).c_str(), 1);
         if (star == nullptr) {
@@ -464,7 +432,7 @@ void MissionEnd::prepareVideoShare() {
     VideoRecorder::VideoInfo info;
     info.title = title;
     info.level = GK::stringFormat("%d-%d", lib->currentGate + 1, lib->currentSubGate + 1);
-    info.score = static_cast<double>(counter(kLevelScore));
+    info.score = static_cast<double>(counter(kCounterLevelScore));
     recorder->setVideoInfo(info);
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));

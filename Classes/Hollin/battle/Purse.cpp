@@ -24,7 +24,6 @@
 namespace {
 
 // The red stone spent in the level, an achievement counter of the level's statistics.
-constexpr int kRedStoneSpentCounter = 23;
 // A picked-up crystal flies to the crystals display in half a second, shrinking to half its size.
 constexpr float kPickUpSeconds = 0.5f;
 constexpr float kPickUpScale = 0.5f;
@@ -101,7 +100,7 @@ void Purse::addRedStone(int amount) {
 }
 
 bool Purse::spendRedStone(int amount) {
-    Achievement::addCounter(kRedStoneSpentCounter, amount, 0);
+    Achievement::addCounter(kCounterLevelRedStoneSpent, amount, kCounterKeepNegative);
     addRedStone(-amount);
     return true;
 }

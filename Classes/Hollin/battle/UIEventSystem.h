@@ -9,9 +9,6 @@
 
 class UIEventSystem : public GK::UIEventListener {
 public:
-    // The name the battlefield's revival test raises the revival with.
-    static constexpr int kReliveHero = UIEVENT_RELIVE_HERO;
-
     // The receiver of the game, a function-local static.
     static UIEventSystem* getInstance();
 

@@ -488,7 +488,7 @@ void Build::onHit(LifeObj* attacker, int damage) {
 }
 
 void Build::onDead() {
-    Achievement::addCounter(kCounterBuildingsLost, 1, 0);
+    Achievement::addCounter(kCounterBuildingsLost, 1, kCounterKeepNegative);
     sendMessage(m_siteId, GOMSG_SHOW_BASE, 0, 0);
     if (m_upgradeClock != nullptr) {
         sendMessage(getId(), GOMSG_UPGRADE_CANCEL, 0, 0);

@@ -41,3 +41,10 @@ enum AchievementCounter : int {
     kCounterLevelFirst = kCounterLevelHeroKills,
     kCounterLevelLast = kCounterLevelStars,
 };
+
+// What Achievement::addCounter does with a sum below zero.
+enum AchievementCounterMode : int {
+    kCounterKeepNegative = 0, // the sum stays as it is
+    kCounterAbsolute = 1,     // its absolute value
+    kCounterNotBelowZero = 2, // 0
+};

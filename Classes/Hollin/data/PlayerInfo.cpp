@@ -187,8 +187,8 @@ bool PlayerInfo::reset() {
             towerState[trap.id] = static_cast<uint8_t>(trap.lock);
         }
     }
-    Achievement::addCounter(kCounterGamesBegun, 1, 0);
-    Achievement::addCounter(kCounterPlaythroughs, 1, 0);
+    Achievement::addCounter(kCounterGamesBegun, 1, kCounterKeepNegative);
+    Achievement::addCounter(kCounterPlaythroughs, 1, kCounterKeepNegative);
     return save();
 }
 

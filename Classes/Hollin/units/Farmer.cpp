@@ -1006,12 +1006,12 @@ void Farmer::payKill(LifeObj* attacker) {
     }
     field->rollCrystalLoot(at.x, at.y);
     if (attacker->getId() == field->getHeroId()) {
-        Achievement::addCounter(kCounterHeroKills, 1, 0);
+        Achievement::addCounter(kCounterHeroKills, 1, kCounterKeepNegative);
         Achievement::checkAndNotify();
     } else if (attacker->getKind() == kKindUnit) {
-        Achievement::addCounter(kCounterUnitKills, 1, 0);
+        Achievement::addCounter(kCounterUnitKills, 1, kCounterKeepNegative);
     } else {
-        Achievement::addCounter(kCounterTowerKills, 1, 0);
+        Achievement::addCounter(kCounterTowerKills, 1, kCounterKeepNegative);
     }
 }
 
@@ -1024,7 +1024,7 @@ void Farmer::onDead() {
     if (m_camp == kCampNeutral) {
         SummonNeutralPoint::decNeutralCount();
     } else if (m_camp == kCampPlayer) {
-        Achievement::addCounter(kCounterUnitDeaths, 1, 0);
+        Achievement::addCounter(kCounterUnitDeaths, 1, kCounterKeepNegative);
     }
     if (Sound* sound = m_deathSounds.randomSound()) {
         sound->play(false);
@@ -1043,7 +1043,7 @@ void Farmer::onDead() {
         m_corpseTime = 0.0f;
     }
     if (field != nullptr && field->getSettings().arenaModel && m_camp != kCampPlayer) {
-        Achievement::addCounter(kCounterArenaScore, std::max(1, m_lifeMax / 100), 0);
+        Achievement::addCounter(kCounterArenaScore, std::max(1, m_lifeMax / 100), kCounterKeepNegative);
     }
     // A tutorial step may wait for this death.
     if (Teach::getInstance()->isType9()) {

@@ -246,7 +246,7 @@ void Hero::onDead() {
             teach->collectTriggers();
         }
     }
-    Achievement::addCounter(kCounterHeroDeaths, 1, 0);
+    Achievement::addCounter(kCounterHeroDeaths, 1, kCounterKeepNegative);
     Farmer::onDead();
     if (Battlefield* field = Battlefield::current()) {
         // Whole seconds: 15 at level 1, 60 at level 10.

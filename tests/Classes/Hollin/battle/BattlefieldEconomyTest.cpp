@@ -396,48 +396,49 @@ TEST_F(BattlefieldEconomyTest, SystemRowsAddMoneyRedStoneAndArenaFactorsAndConve
     };
     field->addRedStone(5);
     field->setArenaFactors(1.0f, 0.25f);
-    EXPECT_TRUE(raise(300, {{"money", "25"}}));
+    EXPECT_TRUE(raise(SETID_ADD_MONEY, {{"money", "25"}}));
     EXPECT_EQ(field->getMoney(), 25);
-    EXPECT_TRUE(raise(301, {{"redstone", "-7"}}));
+    EXPECT_TRUE(raise(SETID_ADD_REDSTONE, {{"redstone", "-7"}}));
     EXPECT_EQ(field->getRedStone(), 0);
-    EXPECT_TRUE(raise(303, {{"blood", "-5"}, {"damage", "0.5"}, {"money", "10"}}));
+    EXPECT_TRUE(raise(SETID_ADD_BLOOD_DAMAGE, {{"blood", "-5"}, {"damage", "0.5"}, {"money", "10"}}));
     EXPECT_FLOAT_EQ(field->getArenaLifeFactor(), 0.0f);
     EXPECT_FLOAT_EQ(field->getArenaDamageFactor(), 0.75f);
     EXPECT_EQ(field->getMoney(), 35);
-    EXPECT_TRUE(raise(303, {{"damage", "-2"}}));
+    EXPECT_TRUE(raise(SETID_ADD_BLOOD_DAMAGE, {{"damage", "-2"}}));
     EXPECT_FLOAT_EQ(field->getArenaDamageFactor(), 0.0f);
     EXPECT_EQ(field->getMoney(), 35) << "no money parameter adds 0";
 
-    EXPECT_TRUE(raise(48));
+    EXPECT_TRUE(raise(SETID_OPEN_CONVERT_REDSTONE));
     EXPECT_EQ(field->getConvertState(), Battlefield::kConvertRedStone);
-    EXPECT_TRUE(raise(47));
+    EXPECT_TRUE(raise(SETID_OPEN_CONVERT));
     EXPECT_EQ(field->getConvertState(), Battlefield::kConvertMoney);
     EXPECT_TRUE(hasPanel(Battlefield::kMoneyConvertButton));
-    EXPECT_TRUE(raise(51));
+    EXPECT_TRUE(raise(SETID_CLOSE_CONVERT));
     EXPECT_FALSE(field->isConvertPending());
     EXPECT_FALSE(hasPanel(Battlefield::kMoneyConvertButton));
 
     // One tap converts at once; too few crystals open the pay dialog.
     AnalyticsService::first()->clearJournal();
-    EXPECT_TRUE(raise(49));
+    EXPECT_TRUE(raise(SETID_CONVERT_TO_MONEY));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 25);
     EXPECT_EQ(field->getMoney(), 35 + kMoneyTarget);
     EXPECT_NE(widget(Battlefield::kMoneyConvertButton)->findObjectByName("money_done", 0), nullptr);
     EXPECT_EQ(widget(Battlefield::kMoneyButton)->getChildrenCount(), 1u) << "only the second tap empties it";
-    EXPECT_TRUE(raise(50));
+    EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 25);
     EXPECT_EQ(field->getRedStone(), 0);
     EXPECT_TRUE(field->isPaused());
     EXPECT_EQ(payDialogs(), 1u);
     PlayerInfo::getInstance()->crystals = kStoneSource;
-    EXPECT_TRUE(raise(50));
+    EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 0);
     EXPECT_EQ(field->getRedStone(), kStoneTarget);
     EXPECT_TRUE(convertKeys().empty()) << "the rows send no conversion events";
 }
 
 TEST(BattlefieldEconomyRows, WithoutABattleTheRowsAreAcceptedAndDoNothing) {
-    for (int id : {47, 48, 49, 50, 51, 300, 301, 303}) {
+    for (int id : {SETID_OPEN_CONVERT, SETID_OPEN_CONVERT_REDSTONE, SETID_CONVERT_TO_MONEY, SETID_CONVERT_TO_REDSTONE,
+                   SETID_CLOSE_CONVERT, SETID_ADD_MONEY, SETID_ADD_REDSTONE, SETID_ADD_BLOOD_DAMAGE}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(SystemEvent::getInstance()->onEvent(-1, gametest::systemEvent(id, {{"money", "5"}})));
     }

@@ -99,7 +99,7 @@ protected:
     // The clicked pay button of the dialog: "ui" event 16.
     static bool payButton() {
         GK::EventData event;
-        event.eventId = UIEventSystem::kReliveHero;
+        event.eventId = UIEVENT_RELIVE_HERO;
         event.eventTarget = "ui";
         return GK::dispatchEvent(-1, event);
     }

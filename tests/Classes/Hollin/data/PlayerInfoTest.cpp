@@ -346,19 +346,19 @@ TEST(Achievement, CountersAddInThreeModes) {
     const struct {
         int mode;
         int stored;
-    } cases[] = {{1, 15}, {2, 0}, {0, -15}, {7, -15}};
+    } cases[] = {{kCounterAbsolute, 15}, {kCounterNotBelowZero, 0}, {kCounterKeepNegative, -15}, {7, -15}};
     for (const auto& c : cases) {
         player->achievementCounters[kCounterLevelHeroKills] = 10;
         Achievement::addCounter(kCounterLevelHeroKills, -25, c.mode);
         EXPECT_EQ(Achievement::getCounter(kCounterLevelHeroKills), c.stored) << "mode " << c.mode;
     }
     player->achievementCounters[kCounterHeroDeaths] = INT32_MAX - 1;
-    Achievement::addCounter(kCounterHeroDeaths, 5, 0);
+    Achievement::addCounter(kCounterHeroDeaths, 5, kCounterKeepNegative);
     EXPECT_EQ(Achievement::getCounter(kCounterHeroDeaths), INT32_MAX) << "a full counter stays full";
 
     gktest::LogCapture log;
-    Achievement::addCounter(64, 1, 0);
-    Achievement::addCounter(-1, 1, 0);
+    Achievement::addCounter(64, 1, kCounterKeepNegative);
+    Achievement::addCounter(-1, 1, kCounterKeepNegative);
     EXPECT_EQ(Achievement::getCounter(64), 0);
     EXPECT_EQ(log.countContaining("ERR", "does not exist"), 3u) << log.all();
 }
