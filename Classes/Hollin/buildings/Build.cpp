@@ -73,7 +73,6 @@ Build::~Build() {
     dropClock(m_repairClock);
     dropClock(m_populationClock);
     BuildMgr::getInstance()->removeBuild(this);
-    ge::releaseSlot(m_display);
 }
 
 // Description -----------------------------------------------------------------------------------------
@@ -102,7 +101,9 @@ bool Build::readValues(const std::string& path) {
     readOptional(*cd, "upgrade_cd", m_upgradeTime);
     readOptional(*cd, "repair_cd", m_repairTime);
     readOptional(*cd, "repair_hp_duration", m_repairTickInterval);
-    readOptional(*cd, "blood_bar_y", m_bloodBarHeight);
+    float barHeight = m_view.getBarHeight();
+    readOptional(*cd, "blood_bar_y", barHeight);
+    m_view.setBarHeight(barHeight);
     readOptional(*cd, "factory_money_second", m_goldInterval);
     readOptional(*cd, "factory_money", m_goldAmount);
     readOptional(*cd, "factory_red_stone_second", m_redStoneInterval);
@@ -134,10 +135,10 @@ bool Build::loadDisplay(const std::string& path) {
     if (display == nullptr) {
         return false;
     }
-    ge::retainInto(m_display, display);
-    m_display->applyAction();
-    m_display->collectTriggers();
-    m_door = m_display->findObjectByName("door", 1);
+    m_view.setNode(display);
+    display->applyAction();
+    display->collectTriggers();
+    m_door = display->findObjectByName("door", 1);
     m_doorObjectId = -1;
     if (m_door != nullptr) {
         m_door->collectTriggers();
@@ -145,11 +146,11 @@ bool Build::loadDisplay(const std::string& path) {
     }
     const char* brokenNames[3] = {"broken_1", "broken_2", "broken_3"};
     for (int i = 0; i < 3; ++i) {
-        m_broken[i] = m_display->findObjectByName(brokenNames[i], 1);
+        m_broken[i] = display->findObjectByName(brokenNames[i], 1);
     }
-    m_baseSmoke = m_display->findObjectByName("smoke_b", 1);
-    m_waveSmoke = m_display->findObjectByName("smoke_wave", 1);
-    m_explodeSmoke = m_display->findObjectByName("smoke_explode", 1);
+    m_baseSmoke = display->findObjectByName("smoke_b", 1);
+    m_waveSmoke = display->findObjectByName("smoke_wave", 1);
+    m_explodeSmoke = display->findObjectByName("smoke_explode", 1);
     for (int i = 0; i < 3; ++i) {
         if (m_broken[i] == nullptr) {
             GK_LOG_ERROR(GK::stringFormat("Load broken[%d] failed!", i), "game.farmer");
@@ -196,35 +197,18 @@ bool Build::init(const std::string& path) {
 
 // View ------------------------------------------------------------------------------------------------
 
-void Build::setPosition(float x, float y) {
-    if (m_display != nullptr) {
-        m_display->setPosition(x, y);
-    }
-    m_bloodBar.setPosition(x, y + m_bloodBarHeight);
-}
-
-float Build::getPositionX() {
-    return m_display != nullptr ? m_display->getPositionX() : 0.0f;
-}
-
-float Build::getPositionY() {
-    return m_display != nullptr ? m_display->getPositionY() : 0.0f;
-}
-
 ge::GENode* Build::getNode() {
-    return m_display;
-}
-
-void Build::detachNode() {
-    ge::releaseSlot(m_display);
+    return m_view.getNode();
 }
 
 float Build::getCenterOffsetX() {
-    return m_display != nullptr ? (0.5f - m_display->getAnchorPoint().x) * 2.0f * m_radius : 0.0f;
+    const GK::Object* display = m_view.getNode();
+    return display != nullptr ? (0.5f - display->getAnchorPoint().x) * 2.0f * m_radius : 0.0f;
 }
 
 float Build::getCenterOffsetY() {
-    return m_display != nullptr ? (0.5f - m_display->getAnchorPoint().y) * 2.0f * m_radius : 0.0f;
+    const GK::Object* display = m_view.getNode();
+    return display != nullptr ? (0.5f - display->getAnchorPoint().y) * 2.0f * m_radius : 0.0f;
 }
 
 // Production and income -------------------------------------------------------------------------------

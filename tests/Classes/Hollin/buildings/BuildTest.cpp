@@ -528,6 +528,27 @@ TEST_F(BuildTest, AProducingBuildingsBarShowsALitPipPerUnitAndAGreyPipPerFreePla
     scene->removeChild(barracks.getBloodBar().getRoot(), true);
 }
 
+TEST_F(BuildTest, ABuildingKeepsItsPlaceWhenItsPictureLeavesIt) {
+    HeldBattlefield field;
+    Build* barracks = place(field.get(), "barracks", buildText());
+    ASSERT_NE(barracks, nullptr);
+    GK::Object* display = barracks->getDisplay();
+    ASSERT_NE(display, nullptr);
+    // An action moved the picture after the building was put at (200, 200).
+    display->setPosition(210.0f, 190.0f);
+    const unsigned int held = display->retainCount();
+    barracks->detachNode();
+    EXPECT_EQ(barracks->getNode(), nullptr);
+    EXPECT_EQ(display->retainCount(), held - 1) << "the building's own reference goes; the layer keeps its";
+    EXPECT_FLOAT_EQ(barracks->getPositionX(), 210.0f);
+    EXPECT_FLOAT_EQ(barracks->getPositionY(), 190.0f);
+    barracks->setPosition(50.0f, 60.0f);
+    EXPECT_FLOAT_EQ(barracks->getPositionX(), 50.0f);
+    EXPECT_FLOAT_EQ(barracks->getPositionY(), 60.0f);
+    EXPECT_FLOAT_EQ(barracks->getBloodBar().getPositionY(), 90.0f) << "the bar still follows, blood_bar_y higher";
+    EXPECT_FLOAT_EQ(display->getPositionX(), 210.0f) << "the picture that left is not moved any more";
+}
+
 TEST_F(BuildTest, RepairAndPopulationRunBehindTheirClocks) {
     HeldBattlefield field;
     Build* barracks = place(field.get(), "barracks", buildText());
