@@ -4,7 +4,6 @@
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
-#include "RequiredValues.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
 #include "battle/Battlefield.h"
@@ -13,6 +12,7 @@
 #include "buildings/BuildClock.h"
 #include "buildings/BuildMgr.h"
 #include "data/Achievement.h"
+#include "data/RecordReader.h"
 #include "data/Restrain.h"
 #include "script/Teach.h"
 
@@ -37,14 +37,6 @@ const char* barPictureOf(const std::string& type) {
         return Build::kStrongholdBar;
     }
     return isProduceType(type) ? Build::kProduceBar : nullptr;
-}
-
-void readOptional(const GK::ObjectCD& cd, const char* key, float& out) {
-    cd.getFloat(key, &out);
-}
-
-void readOptional(const GK::ObjectCD& cd, const char* key, int& out) {
-    cd.getInt(key, &out);
 }
 
 void showAndAct(GK::Object* object) {
@@ -83,46 +75,45 @@ bool Build::readValues(const std::string& path) {
         GK_LOG_ERROR(GK::stringFormat("Load build %s failed!", path.c_str()), "object.maker");
         return false;
     }
-    // After the first missing key every later read does nothing; ok() tells.
-    RequiredValues values(*cd, "init");
-    values.get("buildtype", m_buildType);
-    values.get("producetype", m_unitCamp);
-    readOptional(*cd, "default_produce_cnt", m_defaultPopulation);
-    values.get("producemax", m_maxPopulation);
-    values.get("lifemax", m_lifeMax);
-    values.get("level", m_level);
-    values.get("producespeed", m_produceInterval);
-    values.get("farmertype", m_unitFile);
-    values.get("arcMenuFile", m_menuFile);
-    if (!values.ok()) {
+    // The required keys, then the optional ones, which leave the members' defaults when absent.
+    static const RecordFields<Build> fields = {
+        {"buildtype", &Build::m_buildType},
+        {"producetype", &Build::m_unitCamp},
+        {"default_produce_cnt", &Build::m_defaultPopulation, FieldNeed::kOptional},
+        {"producemax", &Build::m_maxPopulation},
+        {"lifemax", &Build::m_lifeMax},
+        {"level", &Build::m_level},
+        {"producespeed", &Build::m_produceInterval},
+        {"farmertype", &Build::m_unitFile},
+        {"arcMenuFile", &Build::m_menuFile},
+        {"updgrade_population_cd", &Build::m_populationUpgradeTime, FieldNeed::kOptional},
+        {"upgrade_cd", &Build::m_upgradeTime, FieldNeed::kOptional},
+        {"repair_cd", &Build::m_repairTime, FieldNeed::kOptional},
+        {"repair_hp_duration", &Build::m_repairTickInterval, FieldNeed::kOptional},
+        {"blood_bar_y", &Build::setBloodBarHeight, FieldNeed::kOptional},
+        {"factory_money_second", &Build::m_goldInterval, FieldNeed::kOptional},
+        {"factory_money", &Build::m_goldAmount, FieldNeed::kOptional},
+        {"factory_red_stone_second", &Build::m_redStoneInterval, FieldNeed::kOptional},
+        {"factory_red_stone", &Build::m_redStoneAmount, FieldNeed::kOptional},
+        {"be_attacked_off_x", &Build::m_beAttackedOffsetX, FieldNeed::kOptional},
+        {"be_attacked_off_y", &Build::m_beAttackedOffsetY, FieldNeed::kOptional},
+        {"head_shoot_off_x", &Build::m_headShootOffsetX, FieldNeed::kOptional},
+        {"head_shoot_off_y", &Build::m_headShootOffsetY, FieldNeed::kOptional},
+        {"radius", &Build::m_radius, 40.0f},
+    };
+    RecordReader reader(*cd, "init");
+    if (!reader.read(fields, *this)) {
         return false;
     }
-    readOptional(*cd, "updgrade_population_cd", m_populationUpgradeTime);
-    readOptional(*cd, "upgrade_cd", m_upgradeTime);
-    readOptional(*cd, "repair_cd", m_repairTime);
-    readOptional(*cd, "repair_hp_duration", m_repairTickInterval);
-    float barHeight = m_view.getBarHeight();
-    readOptional(*cd, "blood_bar_y", barHeight);
-    m_view.setBarHeight(barHeight);
-    readOptional(*cd, "factory_money_second", m_goldInterval);
-    readOptional(*cd, "factory_money", m_goldAmount);
-    readOptional(*cd, "factory_red_stone_second", m_redStoneInterval);
-    readOptional(*cd, "factory_red_stone", m_redStoneAmount);
     std::string vision;
-    if (cd->getString("enmity_vision", vision) && !m_enmityVision.loadFromImage(vision)) {
+    if (reader.find("enmity_vision", vision) && !m_enmityVision.loadFromImage(vision)) {
         return false;
     }
-    readOptional(*cd, "be_attacked_off_x", m_beAttackedOffsetX);
-    readOptional(*cd, "be_attacked_off_y", m_beAttackedOffsetY);
-    readOptional(*cd, "head_shoot_off_x", m_headShootOffsetX);
-    readOptional(*cd, "head_shoot_off_y", m_headShootOffsetY);
-    m_radius = 40.0f;
-    readOptional(*cd, "radius", m_radius);
     const int lifeMax = m_lifeMax;
     setLifeMax(lifeMax);
     setLife(lifeMax);
     std::string display;
-    if (!values.get("displayfile", display)) {
+    if (!reader.require("displayfile", display)) {
         return false;
     }
     std::string resolved;

@@ -155,6 +155,8 @@ protected:
 private:
     // Reads the description's values; false at the first missing required one.
     bool readValues(const std::string& path);
+    // The description's "blood_bar_y": how high above the building its bar stands.
+    void setBloodBarHeight(float height) { m_view.setBarHeight(height); }
     bool loadDisplay(const std::string& path);
     void startInterval();
     void refreshPips();
