@@ -6,6 +6,7 @@
 // building owns its march path and keeps its clocks on the objects layer, which owns them.
 
 #include "battle/GameObj.h"
+#include "battle/ObjectView.h"
 #include "battle/VisionMask.h"
 
 #include <memory>
@@ -40,11 +41,11 @@ public:
     // reason is a value, a picture part or the type) when anything required is missing.
     bool init(const std::string& path);
 
-    void setPosition(float x, float y) override;
-    float getPositionX() override;
-    float getPositionY() override;
+    void setPosition(float x, float y) override { m_view.setPosition(x, y); }
+    float getPositionX() override { return m_view.getPositionX(); }
+    float getPositionY() override { return m_view.getPositionY(); }
     ge::GENode* getNode() override;
-    void detachNode() override;
+    void detachNode() override { m_view.detach(); }
     // Life messages first, then production (GOMSG_UNIT_DIED) and the clocks' messages; the result is 0
     // for the building's own messages.
     int onMessage(const GameObjMessage* message) override;
@@ -109,7 +110,7 @@ public:
     float getRepairTime() const { return m_repairTime; }
     float getRepairTickInterval() const { return m_repairTickInterval; }
     int getSiteId() const { return m_siteId; }
-    float getBloodBarHeight() const { return m_bloodBarHeight; }
+    float getBloodBarHeight() const { return m_view.getBarHeight(); }
     int getValue() const { return m_value; }
     void setValue(int value) { m_value = value; }
     float getPutPointX() const { return m_putX; }
@@ -132,7 +133,7 @@ public:
     // The building's radial menu description; the menu itself is opened by the battle layer.
     const std::string& getMenuFile() const { return m_menuFile; }
     int getDoorObjectId() const { return m_doorObjectId; }
-    GK::Object* getDisplay() const { return m_display; }
+    GK::Object* getDisplay() const { return m_view.getNode(); }
     GK::Object* getBrokenOverlay(int index) const { return m_broken[index]; }
     GK::Object* getBaseSmoke() const { return m_baseSmoke; }
     GK::Object* getWaveSmoke() const { return m_waveSmoke; }
@@ -152,6 +153,8 @@ protected:
 private:
     // Reads the description's values; false at the first missing required one.
     bool readValues(const std::string& path);
+    // The description's "blood_bar_y": how high above the building its bar stands.
+    void setBloodBarHeight(float height) { m_view.setBarHeight(height); }
     bool loadDisplay(const std::string& path);
     void startInterval();
     void refreshPips();
@@ -167,7 +170,8 @@ private:
     template <class Clock> void dropClock(Clock*& slot);
     void showFinishEffect(const char* path);
 
-    GK::Object* m_display = nullptr;
+    // The picture and the blood bar above it; the position is kept while the building has no picture.
+    ObjectView m_view{&m_bloodBar};
     GK::Object* m_broken[3] = {nullptr, nullptr, nullptr};
     GK::Object* m_baseSmoke = nullptr;
     GK::Object* m_door = nullptr;
@@ -197,7 +201,6 @@ private:
     float m_repairTime = 10.0f;
     float m_repairTickInterval = 2.0f;
     int m_siteId = -1;
-    float m_bloodBarHeight = 0.0f;
     int m_value = 0;
     float m_putX = 0.0f;
     float m_putY = 0.0f;

@@ -6,6 +6,7 @@
 // picture (its view node) and one to its running clock, which the objects layer shows.
 
 #include "battle/GameObj.h"
+#include "battle/ObjectView.h"
 #include "hud/CooldownButton.h"
 
 #include <string>
@@ -60,11 +61,11 @@ public:
     // collected; false when it cannot be made.
     bool loadDisplay(const std::string& path);
 
-    void setPosition(float x, float y) override;
-    float getPositionX() override;
-    float getPositionY() override;
+    void setPosition(float x, float y) override { m_view.setPosition(x, y); }
+    float getPositionX() override { return m_view.getPositionX(); }
+    float getPositionY() override { return m_view.getPositionY(); }
     ge::GENode* getNode() override;
-    void detachNode() override;
+    void detachNode() override { m_view.detach(); }
     // GOMSG_SHOW_BASE: shown again. GOMSG_BUILD_START (p1 the build time's float bits, p2 a BuildOrder):
     // 1 when the clock now runs, 0 when refused (a clock runs already, no order, the clock cannot be
     // made). GOMSG_BUILD_DONE (p1 the cost, p2 the building file): the building is raised (and told to
@@ -79,7 +80,7 @@ public:
     // Free to build on: shown, and no construction running.
     bool isFree() const;
     BuildCreateClock* getClock() const { return m_clock; }
-    GK::Object* getDisplay() const { return m_display; }
+    GK::Object* getDisplay() const { return m_view.getNode(); }
     float getPutPointX() const { return m_putX; }
     float getPutPointY() const { return m_putY; }
     void setPutPoint(float x, float y) {
@@ -102,7 +103,8 @@ private:
     // Takes the clock off its layer and lets it go.
     void dropClock();
 
-    GK::Object* m_display = nullptr;
+    // The picture; it keeps the site's position while the site has none.
+    ObjectView m_view;
     BuildCreateClock* m_clock = nullptr;
     float m_putX = 0.0f;
     float m_putY = 0.0f;
@@ -110,7 +112,4 @@ private:
     std::string m_menuFile;
     int m_siteNumber = -1;
     int m_layoutType = -1;
-    // The position while the site has no picture.
-    float m_x = 0.0f;
-    float m_y = 0.0f;
 };

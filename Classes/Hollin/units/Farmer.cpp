@@ -141,10 +141,9 @@ Farmer::~Farmer() {
         --s_campCounts[m_camp];
     }
     m_dead = true;
-    if (m_root != nullptr) {
-        m_root->release();
-        m_root = nullptr;
-    }
+    // The node goes before the buffs end: their effects on it are found by id, and only while a layer
+    // still holds the node.
+    m_view.setNode(nullptr);
     clearBuffs();
     if (m_avata != nullptr) {
         m_avata->listener = nullptr;
@@ -209,10 +208,10 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     }
 
     // View.
-    if (m_root == nullptr) {
-        m_root = new GK::Group();
-        m_root->retain();
-        m_root->setPosition(0.0f, 0.0f);
+    if (m_view.getNode() == nullptr) {
+        auto* root = new GK::Group();
+        root->setPosition(0.0f, 0.0f);
+        m_view.setNode(root);
     }
     GK::TMD::Node* avataNode = node->findChildOfType("Avata");
     m_avata = new Avata();
@@ -222,7 +221,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     }
     m_avata->listener = this;
     if (m_avata->getSprite() != nullptr) {
-        m_root->addChild(m_avata->getSprite(), kViewZ);
+        m_view.getNode()->addChild(m_avata->getSprite(), kViewZ);
     }
     if (!field->isRunWhilePaused()) {
         reloadFootCampFlag();
@@ -266,10 +265,12 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
             return false;
         }
     }
-    if (!reader.requireFloat("blood_bar_y", &m_bloodBarHeight)) {
+    float barHeight = m_view.getBarHeight();
+    if (!reader.requireFloat("blood_bar_y", &barHeight)) {
         return false;
     }
-    if (m_bloodBarHeight > 0.0f && !field->isRunWhilePaused() && !reloadBloodbar()) {
+    m_view.setBarHeight(barHeight);
+    if (barHeight > 0.0f && !field->isRunWhilePaused() && !reloadBloodbar()) {
         return false;
     }
 
@@ -373,7 +374,8 @@ const char* Farmer::footFlagPicture() const {
 
 bool Farmer::reloadFootCampFlag() {
     const char* picture = footFlagPicture();
-    if (picture == nullptr || m_root == nullptr) {
+    GK::Object* root = m_view.getNode();
+    if (picture == nullptr || root == nullptr) {
         return true;
     }
     ge::GESprite* flag = GK::createCoreSprite(picture);
@@ -385,10 +387,10 @@ bool Farmer::reloadFootCampFlag() {
     if (m_avata != nullptr) {
         flag->setPosition(float(m_avata->footOffX), float(m_avata->footOffY));
     }
-    if (ge::GENode* old = m_root->getChildByTag(kCampFlagTag)) {
-        m_root->removeChild(old, true);
+    if (ge::GENode* old = root->getChildByTag(kCampFlagTag)) {
+        root->removeChild(old, true);
     }
-    m_root->addChild(flag, 0, kCampFlagTag);
+    root->addChild(flag, 0, kCampFlagTag);
     return true;
 }
 
@@ -417,7 +419,7 @@ bool Farmer::reloadBloodbar() {
     if (existed && field != nullptr) {
         field->reorderObject(m_bloodBar.getRoot(), true);
     }
-    m_bloodBar.setPosition(getPositionX(), getPositionY() + m_bloodBarHeight);
+    m_view.placeBar();
     return true;
 }
 
@@ -590,7 +592,7 @@ bool Farmer::canAttack(LifeObj* target) {
 // Position and view ----------------------------------------------------------------------------------
 
 void Farmer::setPosition(float x, float y) {
-    if (x == m_lastX && y == m_lastY) {
+    if (m_view.isAt(x, y)) {
         return;
     }
     if (m_avata != nullptr) {
@@ -601,37 +603,15 @@ void Farmer::setPosition(float x, float y) {
         }
         m_avata->setPosition(x, y);
     }
-    if (m_root != nullptr) {
-        m_root->setPosition(x, y);
-    }
-    m_bloodBar.setPosition(x, y + m_bloodBarHeight);
-    m_lastX = x;
-    m_lastY = y;
-}
-
-float Farmer::getPositionX() {
-    return m_root != nullptr ? m_root->getPositionX() : m_lastX;
-}
-
-float Farmer::getPositionY() {
-    return m_root != nullptr ? m_root->getPositionY() : m_lastY;
+    m_view.setPosition(x, y);
 }
 
 ge::GENode* Farmer::getNode() {
-    return m_root;
-}
-
-void Farmer::detachNode() {
-    if (m_root != nullptr) {
-        m_lastX = m_root->getPositionX();
-        m_lastY = m_root->getPositionY();
-        m_root->release();
-        m_root = nullptr;
-    }
+    return m_view.getNode();
 }
 
 void Farmer::applyVisible(bool visible) {
-    if (m_root != nullptr && m_avata != nullptr && m_avata->getSprite() != nullptr) {
+    if (m_view.getNode() != nullptr && m_avata != nullptr && m_avata->getSprite() != nullptr) {
         m_avata->getSprite()->setVisible(visible);
     }
 }
@@ -762,11 +742,11 @@ int Farmer::onMessage(const GameObjMessage* message) {
     }
     switch (message->msgId) {
     case GOMSG_KILL_EFFECT:
-        if (!m_headShotEffect.empty() && m_headShotTimer > kHeadShotInterval && m_root != nullptr) {
+        if (!m_headShotEffect.empty() && m_headShotTimer > kHeadShotInterval && m_view.getNode() != nullptr) {
             GK::Object* effect = GK::createObjectFromFile(m_headShotEffect.c_str(), 1);
             if (effect != nullptr) {
                 effect->applyAction();
-                m_root->addChild(effect);
+                m_view.getNode()->addChild(effect);
                 m_headShotTimer = 0.0f;
             }
         }

@@ -495,6 +495,66 @@ TEST_F(BuildTest, TheBrokenPictureShowsAtAQuarterOfLife) {
     scene->removeChild(barracks.getNode(), true);
 }
 
+TEST_F(BuildTest, AProducingBuildingsBarShowsALitPipPerUnitAndAGreyPipPerFreePlace) {
+    // The two pips as the game's content has them: two pictures, so two textures.
+    root.write("bar/lit_pip.png", imagefixtures::encodeSolidPng(10, 10, 40, 220, 40));
+    root.write("bar/grey_pip.png", imagefixtures::encodeSolidPng(10, 10, 140, 140, 140));
+    gameSettings().image_paths[BUILD_PRODUCE_FARMER_POINT] = "bar/lit_pip.png";
+    gameSettings().image_paths[BUILD_PRODUCE_FARMER_GRAY_POINT] = "bar/grey_pip.png";
+    HeldBattlefield field;
+    Build barracks;
+    ASSERT_TRUE(barracks.init(writeBuild(root, "barracks", buildText())));
+    testing::internal::CaptureStdout();
+    barracks.setPopulation(3);
+    barracks.setProducedUnits({41});
+    const std::string engineLines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engineLines.find("GESpriteBatchNode"), std::string::npos) << engineLines;
+    ge::GEScene* scene = ge::GEScene::create();
+    scene->addChild(barracks.getBloodBar().getRoot());
+    // The bar stands at (400, 270); pip i covers x 380 + 9i to 390 + 9i (they overlap by one point) and
+    // y 270 to 280, above the slot (y 267 to 273).
+    barracks.setPosition(400.0f, 240.0f);
+    director->runWithScene(scene);
+
+    clear(0, 0, 0);
+    frameAt(0.0);
+    const testsupport::RGBA lit{40, 220, 40, 255};
+    const testsupport::RGBA grey{140, 140, 140, 255};
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(384, 276), lit)) << "one unit of three";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(394, 276), grey)) << "a free place";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(403, 276), grey)) << "a free place";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(412, 276), {0, 0, 0, 255})) << "three places only";
+
+    // A second unit lights the second pip.
+    barracks.setProducedUnits({41, 42});
+    clear(0, 0, 0);
+    frameAt(0.1);
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(394, 276), lit));
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(403, 276), grey));
+    scene->removeChild(barracks.getBloodBar().getRoot(), true);
+}
+
+TEST_F(BuildTest, ABuildingKeepsItsPlaceWhenItsPictureLeavesIt) {
+    HeldBattlefield field;
+    Build* barracks = place(field.get(), "barracks", buildText());
+    ASSERT_NE(barracks, nullptr);
+    GK::Object* display = barracks->getDisplay();
+    ASSERT_NE(display, nullptr);
+    // An action moved the picture after the building was put at (200, 200).
+    display->setPosition(210.0f, 190.0f);
+    const unsigned int held = display->retainCount();
+    barracks->detachNode();
+    EXPECT_EQ(barracks->getNode(), nullptr);
+    EXPECT_EQ(display->retainCount(), held - 1) << "the building's own reference goes; the layer keeps its";
+    EXPECT_FLOAT_EQ(barracks->getPositionX(), 210.0f);
+    EXPECT_FLOAT_EQ(barracks->getPositionY(), 190.0f);
+    barracks->setPosition(50.0f, 60.0f);
+    EXPECT_FLOAT_EQ(barracks->getPositionX(), 50.0f);
+    EXPECT_FLOAT_EQ(barracks->getPositionY(), 60.0f);
+    EXPECT_FLOAT_EQ(barracks->getBloodBar().getPositionY(), 90.0f) << "the bar still follows, blood_bar_y higher";
+    EXPECT_FLOAT_EQ(display->getPositionX(), 210.0f) << "the picture that left is not moved any more";
+}
+
 TEST_F(BuildTest, RepairAndPopulationRunBehindTheirClocks) {
     HeldBattlefield field;
     Build* barracks = place(field.get(), "barracks", buildText());
