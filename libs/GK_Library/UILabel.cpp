@@ -14,7 +14,7 @@ namespace GK {
 namespace {
 
 void reportAlign(const char* format, const std::string& word) {
-    logError(stringFormat(format, word.c_str()), "getAlignType", __FILE__, "getAlignType", __LINE__);
+    GK_LOG_ERROR(stringFormat(format, word.c_str()), "getAlignType");
 }
 
 float anchorX(int hCode) {
