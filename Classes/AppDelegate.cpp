@@ -76,9 +76,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setOpenGLView(view);
     view->setDesignResolutionSize(800, 480, ge::kResolutionShowAll);
 
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
     ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
-    files->setFileDataHook(decodeAssetData);
+    files->setFileDataHook(GK::decodeAssetData);
 
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);

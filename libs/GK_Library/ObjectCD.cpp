@@ -1,10 +1,10 @@
 #include "ObjectCD.h"
 
 #include "Expression.h"
+#include "LibraryHooks.h"
 #include "Log.h"
 #include "MemFile.h"
 #include "StringUtils.h"
-#include "app/LanguageText.h"
 #include "platform/GEFileUtils.h"
 
 #include <climits>
@@ -221,9 +221,7 @@ bool ObjectCD::parseLine(const std::string& line, std::string& key, std::string&
     key.assign(line, 0, equals);
     value.assign(line, equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
     trim(value);
-    if (unsigned id = LanguageText::parseTextId(value)) {
-        value = LanguageText::getInstance()->getText(id);
-    }
+    resolveTextReference(value);
     return true;
 }
 

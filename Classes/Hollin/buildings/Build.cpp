@@ -85,7 +85,7 @@ bool Build::readValues(const std::string& path) {
         return false;
     }
     // After the first missing key every later read does nothing; ok() tells.
-    RequiredValues values(*cd, "init");
+    GK::RequiredValues values(*cd, "init");
     values.get("buildtype", m_buildType);
     values.get("producetype", m_unitCamp);
     readOptional(*cd, "default_produce_cnt", m_defaultPopulation);

@@ -38,7 +38,7 @@ bool BuildMgr::loadcfg(const std::string& path) {
     }
     GK_LOG_INFO(GK::stringFormat("cd:size:%d", static_cast<int>(root->children.size())), "main");
     for (const auto& row : root->children) {
-        RequiredValues values(*row, "loadcfg");
+        GK::RequiredValues values(*row, "loadcfg");
         std::string type;
         std::string filter;
         int normalCount = 0;

@@ -11,13 +11,13 @@ Experience* Experience::getInstance() {
 }
 
 bool Experience::init(const std::string& path) {
-    OwnedCD root(GK::loadCDFile(path.c_str(), 0));
+    GK::OwnedCD root(GK::loadCDFile(path.c_str(), 0));
     if (!root) {
         GK_LOG_ERROR(GK::stringFormat("Load cd %s failed!\n", path.c_str()), "game.exp");
         return false;
     }
     for (const auto& child : root->children) {
-        RequiredValues values(*child, "init");
+        GK::RequiredValues values(*child, "init");
         Record record;
         if (!values.get("type", record.type) || !values.get("max_level", record.maxLevel)) {
             return false;

@@ -30,13 +30,13 @@ enum RecordType { kHero = 0, kUpgrade = 1, kGallery = 2, kTrap = 3, kAttrIcons =
 const char* const kStatKeys[6] = {"life", "defense", "attack", "attack_range", "attack_speed", "move_speed"};
 
 // Reads "type" and compares it with the reader's own; a missing "type" is logged by `values`.
-bool isRecordOfType(RequiredValues& values, int expected) {
+bool isRecordOfType(GK::RequiredValues& values, int expected) {
     int type = 0;
     return values.get("type", type) && type == expected;
 }
 
 // The six stat texts in the order of kStatKeys; a text "null" stands for no text.
-void readStats(RequiredValues& values, StatTexts& stats) {
+void readStats(GK::RequiredValues& values, StatTexts& stats) {
     std::string* texts[6] = {&stats.life,        &stats.defense,     &stats.attack,
                              &stats.attackRange, &stats.attackSpeed, &stats.moveSpeed};
     for (int type = 0; type < 6; ++type) {
@@ -56,7 +56,7 @@ bool idInRange(const GK::ObjectCD& node, const char* what, int id, int count) {
     return false;
 }
 
-void readSkill(const GK::ObjectCD& node, RequiredValues& values, int number, HeroSkillInfo& skill) {
+void readSkill(const GK::ObjectCD& node, GK::RequiredValues& values, int number, HeroSkillInfo& skill) {
     values.get(GK::stringFormat("skill_icon_%d", number), skill.icon);
     values.get(GK::stringFormat("skill_icon_select_%d", number), skill.selectIcon);
     values.get(GK::stringFormat("s%d_desc", number), skill.description);
@@ -100,7 +100,7 @@ bool GameLib::init(const std::string& path) {
         return false;
     }
     for (const auto& child : root->children) {
-        RequiredValues values(*child, "init");
+        GK::RequiredValues values(*child, "init");
         int type = 0;
         if (!values.get("type", type)) {
             return false;
@@ -134,7 +134,7 @@ bool GameLib::init(const std::string& path) {
 }
 
 bool GameLib::addHero(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addHero");
+    GK::RequiredValues values(node, "addHero");
     if (!isRecordOfType(values, kHero)) {
         return false;
     }
@@ -168,7 +168,7 @@ bool GameLib::addHero(const GK::ObjectCD& node) {
 }
 
 bool GameLib::addUpgrade(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addUpgrade");
+    GK::RequiredValues values(node, "addUpgrade");
     if (!isRecordOfType(values, kUpgrade)) {
         return false;
     }
@@ -185,7 +185,7 @@ bool GameLib::addUpgrade(const GK::ObjectCD& node) {
 }
 
 bool GameLib::addGallery(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addGallery");
+    GK::RequiredValues values(node, "addGallery");
     if (!isRecordOfType(values, kGallery)) {
         return false;
     }
@@ -206,7 +206,7 @@ bool GameLib::addGallery(const GK::ObjectCD& node) {
 }
 
 bool GameLib::addTrap(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addTrap");
+    GK::RequiredValues values(node, "addTrap");
     if (!isRecordOfType(values, kTrap)) {
         return false;
     }
@@ -232,7 +232,7 @@ bool GameLib::addTrap(const GK::ObjectCD& node) {
 }
 
 bool GameLib::addAttrIconPath(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addAttrIconPath");
+    GK::RequiredValues values(node, "addAttrIconPath");
     if (!isRecordOfType(values, kAttrIcons)) {
         return false;
     }
@@ -250,7 +250,7 @@ bool GameLib::addAttrIconPath(const GK::ObjectCD& node) {
 }
 
 bool GameLib::addAchievement(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addAchievement");
+    GK::RequiredValues values(node, "addAchievement");
     if (!isRecordOfType(values, kAchievement)) {
         return false;
     }

@@ -14,7 +14,7 @@ const char* const kDifficultyKeys[3] = {"easy", "normal", "hard"};
 const char* const kRewardKeys[3] = {"easy_reward_crystals", "normal_reward_crystals", "hard_reward_crystals"};
 
 bool readSubGate(const GK::ObjectCD& node, SubGateInfo& sub) {
-    RequiredValues values(node, "initMap");
+    GK::RequiredValues values(node, "initMap");
     values.get("name", sub.name);
     for (int d = 0; d < 3; ++d) {
         values.get(kDifficultyKeys[d], sub.levelFiles[d]);
@@ -48,7 +48,7 @@ bool GameLib::initMap(const std::string& path) {
         return false;
     }
     for (const auto& gateNode : root->children) {
-        RequiredValues values(*gateNode, "initMap");
+        GK::RequiredValues values(*gateNode, "initMap");
         GateInfo gate;
         int gateIndex = 0;
         int subGateCount = 0;

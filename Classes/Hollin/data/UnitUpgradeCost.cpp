@@ -19,14 +19,14 @@ UnitUpgradeCost* UnitUpgradeCost::getInstance() {
 }
 
 bool UnitUpgradeCost::init(const std::string& path) {
-    OwnedCD root(GK::loadCDFile(path.c_str(), 0));
+    GK::OwnedCD root(GK::loadCDFile(path.c_str(), 0));
     if (!root) {
         GK_LOG_ERROR(GK::stringFormat("Load cd %s failed!\n", path.c_str()), "game.UnitUpgradeCost");
         return false;
     }
     for (const auto& child : root->children) {
         std::string type;
-        if (!RequiredValues(*child, "init").get("build_type", type)) {
+        if (!GK::RequiredValues(*child, "init").get("build_type", type)) {
             return false;
         }
         if (!isProducingType(type)) {
