@@ -1,14 +1,12 @@
 // tmdc: compiles a CD description "X.cd" into the binary description (TMD) file "X".
 //   tmdc <source.cd> <output>
 // The tree written is the one the game gets from the CD text: read by the CD reader, turned into
-// description nodes and reshaped by convertGK2TMD. Expressions stay expressions, evaluated when the
-// game loads the file, and language references "@N" stay references, replaced by the texts of the
-// language current at load time. Any error the library logs fails the compilation.
+// description nodes and reshaped by convertGK2TMD (GK::compileDescription). Expressions stay
+// expressions, evaluated when the game loads the file, and language references "@N" stay references,
+// replaced by the texts of the language current at load time. Any error the library logs fails the
+// compilation.
+#include "DescriptionCompiler.h"
 #include "LibraryHooks.h"
-#include "ObjectCD.h"
-#include "TMDDescribe.h"
-#include "TMDNode.h"
-#include "TMDWriter.h"
 #include "support/ToolSupport.h"
 
 #include <cstdio>
@@ -31,16 +29,8 @@ int main(int argc, char** argv) {
     // the reference back as "@N", which the game reads as the same reference at load time ("@5abc" is
     // reference 5 and is kept as "@5").
     GK::setTextLookup([](unsigned id) { return "@" + std::to_string(id); });
-    GK::OwnedCD tree = tools::parseSource(sourcePath, source);
-    if (!tree) {
-        return 1;
-    }
-    GK::TMD::Describe describe;
-    describe.loadFromCD(tree.get());
-    GK::convertGK2TMD(describe.getRoot());
-
     std::string bytes;
-    if (log.errors() > 0 || !GK::TMD::writeTMD(describe.getRoot(), bytes)) {
+    if (!GK::compileDescription(source, sourcePath, bytes) || log.errors() > 0) {
         std::fprintf(stderr, "tmdc: %s not compiled\n", sourcePath.c_str());
         return 1;
     }

@@ -1,9 +1,9 @@
 #pragma once
-// The scene-description library's umbrella header: descriptions, object makers, sprite objects, action
-// groups and triggers, user-interface widgets (windows, buttons, labels), expressions, streams, CSV
-// tables, event receivers, the log, the look-ups a program registers, the asset codec, the system
-// layer (clock, mutex, allocator, sockets), images and decals, effects and particles, included as a
-// user of the library would.
+// The scene-description library's umbrella header: descriptions (and their compiler), object makers,
+// sprite objects, action groups and triggers, user-interface widgets (windows, buttons, labels),
+// expressions, streams, CSV tables, event receivers, the log, the look-ups a program registers, the
+// asset codec, the system layer (clock, mutex, allocator, sockets), images and decals, effects and
+// particles, included as a user of the library would.
 
 #include "ge.h"
 
@@ -14,6 +14,7 @@
 #include "Csv.h"
 #include "DescriptionReader.h"
 #include "Decal.h"
+#include "DescriptionCompiler.h"
 #include "Effect.h"
 #include "EventReceiver.h"
 #include "Expression.h"

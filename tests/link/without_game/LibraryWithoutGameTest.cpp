@@ -5,12 +5,15 @@
 // its own, they answer.
 #include "../../engine/platform/TestView.h"
 #include "../../libs/GK_Library/LookupTables.h"
+#include "DescriptionCompiler.h"
 #include "GLTestFixture.h"
 #include "LibraryHooks.h"
 #include "MemFile.h"
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
+#include "TMDDescribe.h"
+#include "TMDNode.h"
 #include "TestSupport.h"
 #include "UILabel.h"
 #include "nodes/GEDirector.h"
@@ -38,6 +41,21 @@ std::string readFromText(const std::string& key) {
     return value;
 }
 
+// The value of `key` as a description node of the compiled file gives it. The file is compiled with
+// no look-up, so it keeps the references for the reader of the file to resolve.
+std::string readFromCompiled(const std::string& key) {
+    const GK::TextLookup kept = GK::setTextLookup(nullptr);
+    std::string bytes;
+    EXPECT_TRUE(GK::compileDescription(kValues, "ui/panel.cd", bytes));
+    GK::setTextLookup(kept);
+    GK::MemFile file;
+    EXPECT_TRUE(file.open("ui/panel.TMD", GK::kAssetFileFlags, static_cast<uint32_t>(bytes.size()), 0, bytes.data()));
+    std::unique_ptr<GK::TMD::Describe> describe(GK::loadTMD(file, "ui/panel.TMD", 0));
+    std::string value;
+    EXPECT_TRUE(describe && describe->getRoot()->getString(key, value)) << key;
+    return value;
+}
+
 TEST(LibraryWithoutGame, LanguageReferencesStayAsWrittenUnlessTheProgramRegistersATextLookUp) {
     struct Case {
         const char* key;
@@ -47,9 +65,11 @@ TEST(LibraryWithoutGame, LanguageReferencesStayAsWrittenUnlessTheProgramRegister
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(readFromText(c.key), c.withoutLookUp);
+        EXPECT_EQ(readFromCompiled(c.key), c.withoutLookUp);
         gktest::TextTable texts;
         texts.set(7, "Seven");
         EXPECT_EQ(readFromText(c.key), c.withLookUp);
+        EXPECT_EQ(readFromCompiled(c.key), c.withLookUp);
     }
 }
 
