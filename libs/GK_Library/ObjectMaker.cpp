@@ -88,8 +88,7 @@ bool isDataNodeType(const std::string& type) {
 }
 
 void reportMissingMaker(const std::string& type, const char* function) {
-    logError(stringFormat("Get ObjectMaker fail, Node Type[%s]!", type.c_str()), "object.maker", __FILE__, function,
-             __LINE__);
+    GK_LOG_ERROR_FOR(function, stringFormat("Get ObjectMaker fail, Node Type[%s]!", type.c_str()), "object.maker");
 }
 
 } // namespace

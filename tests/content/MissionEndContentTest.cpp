@@ -85,8 +85,8 @@ protected:
         const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
         EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
         if (stored.size() == sizeof(PlayerRecord)) {
-            decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                             reinterpret_cast<unsigned char*>(&record), sizeof(record));
+            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
+                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
         }
         return record;
     }

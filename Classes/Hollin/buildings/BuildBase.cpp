@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kTag = "gamecfg.generic";
 
 void logSiteError(const std::string& message, const char* function) {
-    GK::logError(message, kTag, __FILE__, function, __LINE__);
+    GK_LOG_ERROR_FOR(function, message, kTag);
 }
 
 } // namespace

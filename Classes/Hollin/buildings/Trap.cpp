@@ -25,7 +25,7 @@ constexpr const char* kTag = "game.farmer";
 constexpr int kNoDistance = 9999999;
 
 void logTrapError(const std::string& message, const char* function) {
-    GK::logError(message, kTag, __FILE__, function, __LINE__);
+    GK_LOG_ERROR_FOR(function, message, kTag);
 }
 
 // Picture object id -> tower id. The fire event reaches the tower through ids only: a picture can fade on

@@ -12,7 +12,7 @@ Experience* Experience::getInstance() {
 }
 
 bool Experience::init(const std::string& path) {
-    OwnedCD root(GK::loadCDFile(path.c_str(), 0));
+    GK::OwnedCD root(GK::loadCDFile(path.c_str(), 0));
     if (!root) {
         GK_LOG_ERROR(GK::stringFormat("Load cd %s failed!\n", path.c_str()), "game.exp");
         return false;

@@ -137,7 +137,7 @@ private:
     template <class T> static bool isEmpty(const T&) { return false; }
 
     const GK::ObjectCD& m_object;
-    RequiredValues m_values;
+    GK::RequiredValues m_values;
 };
 
 // Logs a field whose array index lies beyond its array (a mistake in a field list).

@@ -23,7 +23,7 @@ UnitUpgradeCost* UnitUpgradeCost::getInstance() {
 }
 
 bool UnitUpgradeCost::init(const std::string& path) {
-    OwnedCD root(GK::loadCDFile(path.c_str(), 0));
+    GK::OwnedCD root(GK::loadCDFile(path.c_str(), 0));
     if (!root) {
         GK_LOG_ERROR(GK::stringFormat("Load cd %s failed!\n", path.c_str()), "game.UnitUpgradeCost");
         return false;
@@ -60,14 +60,13 @@ bool UnitUpgradeCost::init(const std::string& path) {
 int UnitUpgradeCost::getCost(const std::string& type, int level) const {
     auto row = m_costs.find(type);
     if (row == m_costs.end()) {
-        GK::logError(GK::stringFormat("UnitUpgradeCost::getCost type %s not found!\n", type.c_str()),
-                     "game.UnitUpgradeCost", __FILE__, "getCost", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("UnitUpgradeCost::getCost type %s not found!\n", type.c_str()),
+                     "game.UnitUpgradeCost");
         return 0;
     }
     auto cost = row->second.find(level);
     if (cost == row->second.end()) {
-        GK::logError(GK::stringFormat("UnitUpgradeCost::getCost level %d not found!\n", level), "game.UnitUpgradeCost",
-                     __FILE__, "getCost", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("UnitUpgradeCost::getCost level %d not found!\n", level), "game.UnitUpgradeCost");
         return 0;
     }
     return cost->second;

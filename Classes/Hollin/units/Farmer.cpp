@@ -42,7 +42,7 @@ constexpr float kProtectedSpread = 1.2f;
 constexpr float kEnmityFactorEpsilon = 0.0001f;
 
 void logFarmerError(const std::string& message, const char* function) {
-    GK::logError(message, kTag, __FILE__, function, __LINE__);
+    GK_LOG_ERROR_FOR(function, message, kTag);
 }
 
 } // namespace
@@ -200,7 +200,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     const size_t slash = fileName.find_last_of('/');
     m_typeName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
     m_descriptionPath = directory + m_typeName;
-    GK::logInfo(GK::stringFormat("---load farmer %s---", m_typeName.c_str()), "Farmer", __FILE__, "loadTMD", __LINE__);
+    GK_LOG_INFO(GK::stringFormat("---load farmer %s---", m_typeName.c_str()), "Farmer");
     m_warrior = m_typeName.find("warrior") != std::string::npos;
     Battlefield* field = Battlefield::current();
     if (field == nullptr) {
@@ -973,7 +973,7 @@ void Farmer::payKill(LifeObj* attacker) {
         if (amount >= 1) {
             showEffectOnField(kGoldEffect, &at, false, true);
             field->addMoney(amount);
-            GK::logInfo(GK::stringFormat("drop money:%d", amount), "T", __FILE__, "payKill", __LINE__);
+            GK_LOG_INFO(GK::stringFormat("drop money:%d", amount), "T");
         }
     }
     if (m_redMax - m_redMin >= 1 && dropAllowed(m_redChance)) {
@@ -982,7 +982,7 @@ void Farmer::payKill(LifeObj* attacker) {
             showEffectOnField(kRedStoneEffect, &at, false, true);
         }
         field->addRedStone(amount);
-        GK::logInfo(GK::stringFormat("drop red stone:%d", amount), "T", __FILE__, "payKill", __LINE__);
+        GK_LOG_INFO(GK::stringFormat("drop red stone:%d", amount), "T");
     }
     field->rollCrystalLoot(at.x, at.y);
     if (attacker->getId() == field->getHeroId()) {

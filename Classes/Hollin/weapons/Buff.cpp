@@ -34,8 +34,8 @@ Buff* createBuff(const std::string& path) {
     }
     std::string kind;
     if (!object->getString("name", kind)) {
-        GK::logError(GK::stringFormat("Cannot Find The Value : [%s]\n File : [%s]\n", "name", object->file.c_str()),
-                     "buff.data", __FILE__, "createBuff", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("Cannot Find The Value : [%s]\n File : [%s]\n", "name", object->file.c_str()),
+                     "buff.data");
         return nullptr;
     }
     Buff* buff = makeKind(kind);

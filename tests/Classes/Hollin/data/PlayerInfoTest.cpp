@@ -27,8 +27,8 @@ namespace {
 
 std::string decodedFile(const std::string& path) {
     std::string bytes = testsupport::readFile(path);
-    decodeAssetBytes(reinterpret_cast<const unsigned char*>(bytes.data()), reinterpret_cast<unsigned char*>(&bytes[0]),
-                     bytes.size());
+    GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(bytes.data()),
+                         reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
     return bytes;
 }
 
