@@ -51,7 +51,7 @@ ge::GEScene* createPlaceholderScene() {
 // The reasons a launch fails are logged without a tag, so that the filter the launch switches on
 // lets them through.
 bool launchFailed(const std::string& reason) {
-    GK::logError("The game cannot start: " + reason, nullptr, __FILE__, "applicationDidFinishLaunching", __LINE__);
+    GK_LOG_ERROR("The game cannot start: " + reason, nullptr);
     return false;
 }
 
@@ -76,9 +76,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setOpenGLView(view);
     view->setDesignResolutionSize(800, 480, ge::kResolutionShowAll);
 
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
     ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
-    files->setFileDataHook(decodeAssetData);
+    files->setFileDataHook(GK::decodeAssetData);
 
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
@@ -88,9 +88,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return launchFailed("the data folder \"" + dataFolder + "\" cannot be read");
     }
     if (!isFile(dataFolder + "cfg/game.cfg")) {
-        GK::logWarning("The data folder \"" + dataFolder +
+        GK_LOG_WARNING("The data folder \"" + dataFolder +
                            "\" holds no game content (cfg/game.cfg): showing an empty scene",
-                       nullptr, __FILE__, __func__, __LINE__);
+                       nullptr);
         LocalNotification::getInstance()->clearBadge();
         ge::GEScene* placeholder = createPlaceholderScene();
         if (!placeholder) {

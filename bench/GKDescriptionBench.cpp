@@ -3,6 +3,7 @@
 // plain pass over the same bytes measured in the same run: splitting the CD text into lines, and
 // copying the TMD bytes. The counter "time_x_baseline" is the parser's time per pass divided by its
 // baseline's time over the same bytes.
+#include "DescriptionCompiler.h"
 #include "MemFile.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
@@ -50,42 +51,6 @@ std::string generateCD() {
     return text;
 }
 
-void putU32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xff);
-    }
-}
-
-void putString(std::string& out, const std::string& text) {
-    putU32(out, static_cast<uint32_t>(text.size()));
-    out += text;
-}
-
-// The TMD record of a CD object: expressions go to the expression string, everything else to the
-// value string, as a converter would write them.
-void putNode(std::string& out, const GK::ObjectCD& object) {
-    putString(out, object.type);
-    auto name = object.attributes.find("name");
-    putString(out, name == object.attributes.end() ? std::string() : name->second);
-    for (int i = 0; i < 4; ++i) {
-        putU32(out, 0);
-    }
-    putU32(out, static_cast<uint32_t>(object.attributes.size() - (name == object.attributes.end() ? 0 : 1)));
-    for (const auto& attribute : object.attributes) {
-        if (attribute.first == "name") {
-            continue;
-        }
-        putString(out, attribute.first);
-        bool expression = !attribute.second.empty() && attribute.second[0] == '(';
-        putString(out, expression ? attribute.second : std::string());
-        putString(out, expression ? std::string() : attribute.second);
-    }
-    putU32(out, static_cast<uint32_t>(object.children.size()));
-    for (const auto& child : object.children) {
-        putNode(out, *child);
-    }
-}
-
 struct Inputs {
     std::string cd;
     std::string tmd;
@@ -95,16 +60,7 @@ const Inputs& inputs() {
     static Inputs data = [] {
         Inputs made;
         made.cd = generateCD();
-        GK::MemFile file;
-        file.attach("bench.gk", GK::kAssetFileFlags, static_cast<uint32_t>(made.cd.size()), 0, &made.cd[0]);
-        GK::ObjectCD* tree = GK::loadCD(file, "bench.gk", 0);
-        made.tmd = "TMD ";
-        putU32(made.tmd, 100);
-        made.tmd.append(124, '\0');
-        if (tree != nullptr) {
-            putNode(made.tmd, *tree);
-        }
-        GK::freeCD(tree);
+        GK::compileDescription(made.cd, "bench.gk", made.tmd);
         return made;
     }();
     return data;

@@ -4,6 +4,7 @@
 
 // base
 #include "base/GEArray.h"
+#include "base/GEArrayStorage.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GEDictionary.h"
 #include "base/GEGeometry.h"
@@ -14,7 +15,6 @@
 #include "base/GEString.h"
 #include "base/ZipUtils.h"
 #include "base/base64.h"
-#include "base/geArray.h"
 
 // platform
 #include "platform/GEEGLViewProtocol.h"

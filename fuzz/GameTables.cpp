@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     GK::clearCDCache();
-    if (OwnedCD root{GK::loadCDFile(path.c_str(), 0)}) {
+    if (GK::OwnedCD root{GK::loadCDFile(path.c_str(), 0)}) {
         GameSettings settings;
         std::string failure;
         settings.load(*root, failure);

@@ -164,7 +164,7 @@ void ArrowSupply::topUp(Battlefield* field) {
         const int camp = Random::roll() % 2;
         LifeObj* owner = living[camp][static_cast<size_t>(Random::roll()) % living[camp].size()];
         LifeObj* target = living[1 - camp][static_cast<size_t>(Random::roll()) % living[1 - camp].size()];
-        Bullet* bullet = bulletKindMap()["BowBullet"]();
+        Bullet* bullet = bulletKinds().find("BowBullet")();
         if (bullet == nullptr || !bullet->loadTMD(m_node)) {
             delete bullet;
             return;

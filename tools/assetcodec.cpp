@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     }
     in.close();
 
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
     if (encode) {
         GK::substituteEncode(bytes.data(), bytes.data(), bytes.size());
     } else {

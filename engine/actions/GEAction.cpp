@@ -40,11 +40,7 @@ void GEAction::update(float) {}
 // GEFiniteTimeAction
 
 GEObject* GEFiniteTimeAction::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFiniteTimeAction* copy = beginCopy<GEFiniteTimeAction>(zone, own);
-    GEAction::copyWithZone(zone);
-    copy->m_duration = m_duration;
-    return copy;
+    return copyWithBase<GEAction>(this, zone, [this](GEFiniteTimeAction* copy) { copy->m_duration = m_duration; });
 }
 
 GEFiniteTimeAction* GEFiniteTimeAction::reverse() {
@@ -62,11 +58,8 @@ bool GEActionInterval::initWithDuration(float duration) {
 }
 
 GEObject* GEActionInterval::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEActionInterval* copy = beginCopy<GEActionInterval>(zone, own);
-    GEFiniteTimeAction::copyWithZone(zone);
-    copy->initWithDuration(m_duration);
-    return copy;
+    return copyWithBase<GEFiniteTimeAction>(this, zone,
+                                            [this](GEActionInterval* copy) { copy->initWithDuration(m_duration); });
 }
 
 bool GEActionInterval::isDone() {

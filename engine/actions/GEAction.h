@@ -27,17 +27,32 @@ template <class T> T* beginCopy(GEZone*& zone, GEZone& own) {
     return copy;
 }
 
+// The copyWithZone of action class T over its base class Base: takes the object to fill (see beginCopy),
+// lets Base's copyWithZone fill the fields of the base classes, then `fillOwn(copy)` sets T's own fields,
+// usually through T's init. Returns the copy.
+template <class Base, class T, class FillOwn> GEObject* copyWithBase(T* source, GEZone* zone, FillOwn fillOwn) {
+    GEZone own;
+    T* copy = beginCopy<T>(zone, own);
+    source->Base::copyWithZone(zone);
+    fillOwn(copy);
+    return copy;
+}
+
+// The same for a class with no fields of its own.
+template <class Base, class T> GEObject* copyWithBase(T* source, GEZone* zone) {
+    return copyWithBase<Base>(source, zone, [](T*) {});
+}
+
 // An autoreleased copy of `action` (null for null), typed as its source.
 template <class T> T* autoreleasedCopy(T* action) {
     return action ? static_cast<T*>(action->copy()->autorelease()) : nullptr;
 }
 
-// A new action of class T set up by its initWithDuration(args...), autoreleased.
+// A new action of class T set up by its initWithDuration(args...): autoreleased, or released and null
+// when the init fails.
 template <class T, class... Args> T* createWithDuration(Args... args) {
     T* action = new T();
-    action->initWithDuration(args...);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithDuration(args...));
 }
 
 class GEAction : public GEObject {

@@ -53,11 +53,9 @@ bool GEOrbitCamera::initWithDuration(float duration, float radius, float deltaRa
 }
 
 GEObject* GEOrbitCamera::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEOrbitCamera* copy = beginCopy<GEOrbitCamera>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_radius, m_deltaRadius, m_angleZ, m_deltaAngleZ, m_angleX, m_deltaAngleX);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone, [this](GEOrbitCamera* copy) {
+        copy->initWithDuration(m_duration, m_radius, m_deltaRadius, m_angleZ, m_deltaAngleZ, m_angleX, m_deltaAngleX);
+    });
 }
 
 void GEOrbitCamera::sphericalRadius(float* radius, float* zenith, float* azimuth) {

@@ -38,10 +38,7 @@ GEFadeIn* GEFadeIn::create(float duration) {
 }
 
 GEObject* GEFadeIn::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeIn* copy = beginCopy<GEFadeIn>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone);
 }
 
 void GEFadeIn::update(float t) {
@@ -57,10 +54,7 @@ GEFadeOut* GEFadeOut::create(float duration) {
 }
 
 GEObject* GEFadeOut::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeOut* copy = beginCopy<GEFadeOut>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone);
 }
 
 void GEFadeOut::update(float t) {
@@ -85,11 +79,8 @@ bool GEFadeTo::initWithDuration(float duration, GLubyte opacity) {
 }
 
 GEObject* GEFadeTo::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeTo* copy = beginCopy<GEFadeTo>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_toOpacity);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone,
+                                          [this](GEFadeTo* copy) { copy->initWithDuration(m_duration, m_toOpacity); });
 }
 
 void GEFadeTo::startWithTarget(GENode* target) {
@@ -119,11 +110,8 @@ bool GETintTo::initWithDuration(float duration, GLubyte red, GLubyte green, GLub
 }
 
 GEObject* GETintTo::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GETintTo* copy = beginCopy<GETintTo>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_to.r, m_to.g, m_to.b);
-    return copy;
+    return copyWithBase<GEActionInterval>(
+        this, zone, [this](GETintTo* copy) { copy->initWithDuration(m_duration, m_to.r, m_to.g, m_to.b); });
 }
 
 void GETintTo::startWithTarget(GENode* target) {

@@ -91,11 +91,9 @@ bool GESequence::initWithTwoActions(GEFiniteTimeAction* first, GEFiniteTimeActio
 }
 
 GEObject* GESequence::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GESequence* copy = beginCopy<GESequence>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithTwoActions(autoreleasedCopy(m_actions[0]), autoreleasedCopy(m_actions[1]));
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone, [this](GESequence* copy) {
+        copy->initWithTwoActions(autoreleasedCopy(m_actions[0]), autoreleasedCopy(m_actions[1]));
+    });
 }
 
 void GESequence::startWithTarget(GENode* target) {
@@ -176,11 +174,8 @@ bool GERepeat::initWithAction(GEFiniteTimeAction* action, unsigned int times) {
 }
 
 GEObject* GERepeat::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GERepeat* copy = beginCopy<GERepeat>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithAction(autoreleasedCopy(m_innerAction), m_times);
-    return copy;
+    return copyWithBase<GEActionInterval>(
+        this, zone, [this](GERepeat* copy) { copy->initWithAction(autoreleasedCopy(m_innerAction), m_times); });
 }
 
 bool GERepeat::isDone() {
@@ -268,11 +263,8 @@ bool GERepeatForever::initWithAction(GEActionInterval* action) {
 }
 
 GEObject* GERepeatForever::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GERepeatForever* copy = beginCopy<GERepeatForever>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithAction(autoreleasedCopy(m_innerAction));
-    return copy;
+    return copyWithBase<GEActionInterval>(
+        this, zone, [this](GERepeatForever* copy) { copy->initWithAction(autoreleasedCopy(m_innerAction)); });
 }
 
 bool GERepeatForever::isDone() {
@@ -334,11 +326,9 @@ bool GESpawn::initWithTwoActions(GEFiniteTimeAction* one, GEFiniteTimeAction* tw
 }
 
 GEObject* GESpawn::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GESpawn* copy = beginCopy<GESpawn>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithTwoActions(autoreleasedCopy(m_one), autoreleasedCopy(m_two));
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone, [this](GESpawn* copy) {
+        copy->initWithTwoActions(autoreleasedCopy(m_one), autoreleasedCopy(m_two));
+    });
 }
 
 void GESpawn::startWithTarget(GENode* target) {
@@ -370,10 +360,7 @@ GEDelayTime* GEDelayTime::create(float duration) {
 }
 
 GEObject* GEDelayTime::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEDelayTime* copy = beginCopy<GEDelayTime>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone);
 }
 
 void GEDelayTime::update(float) {}
@@ -405,11 +392,8 @@ bool GEReverseTime::initWithAction(GEFiniteTimeAction* action) {
 }
 
 GEObject* GEReverseTime::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEReverseTime* copy = beginCopy<GEReverseTime>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithAction(autoreleasedCopy(m_other));
-    return copy;
+    return copyWithBase<GEActionInterval>(
+        this, zone, [this](GEReverseTime* copy) { copy->initWithAction(autoreleasedCopy(m_other)); });
 }
 
 void GEReverseTime::startWithTarget(GENode* target) {

@@ -42,11 +42,8 @@ bool GEActionEase::initWithAction(GEActionInterval* action) {
 }
 
 GEObject* GEActionEase::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEActionEase* copy = beginCopy<GEActionEase>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithAction(autoreleasedCopy(m_other));
-    return copy;
+    return copyWithBase<GEActionInterval>(
+        this, zone, [this](GEActionEase* copy) { copy->initWithAction(autoreleasedCopy(m_other)); });
 }
 
 void GEActionEase::startWithTarget(GENode* target) {
@@ -83,11 +80,7 @@ bool GEEaseRateAction::initWithAction(GEActionInterval* action, float rate) {
 }
 
 GEObject* GEEaseRateAction::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEEaseRateAction* copy = beginCopy<GEEaseRateAction>(zone, own);
-    GEActionEase::copyWithZone(zone);
-    copy->m_rate = m_rate;
-    return copy;
+    return copyWithBase<GEActionEase>(this, zone, [this](GEEaseRateAction* copy) { copy->m_rate = m_rate; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -98,10 +91,7 @@ GEEaseOut* GEEaseOut::create(GEActionInterval* action, float rate) {
 }
 
 GEObject* GEEaseOut::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEEaseOut* copy = beginCopy<GEEaseOut>(zone, own);
-    GEEaseRateAction::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEEaseRateAction>(this, zone);
 }
 
 void GEEaseOut::update(float t) {
@@ -120,10 +110,7 @@ GEEaseInOut* GEEaseInOut::create(GEActionInterval* action, float rate) {
 }
 
 GEObject* GEEaseInOut::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEEaseInOut* copy = beginCopy<GEEaseInOut>(zone, own);
-    GEEaseRateAction::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEEaseRateAction>(this, zone);
 }
 
 void GEEaseInOut::update(float t) {
@@ -147,10 +134,7 @@ GEEaseExponentialIn* GEEaseExponentialIn::create(GEActionInterval* action) {
 }
 
 GEObject* GEEaseExponentialIn::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEEaseExponentialIn* copy = beginCopy<GEEaseExponentialIn>(zone, own);
-    GEActionEase::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionEase>(this, zone);
 }
 
 void GEEaseExponentialIn::update(float t) {
@@ -166,10 +150,7 @@ GEEaseExponentialOut* GEEaseExponentialOut::create(GEActionInterval* action) {
 }
 
 GEObject* GEEaseExponentialOut::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEEaseExponentialOut* copy = beginCopy<GEEaseExponentialOut>(zone, own);
-    GEActionEase::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionEase>(this, zone);
 }
 
 void GEEaseExponentialOut::update(float t) {

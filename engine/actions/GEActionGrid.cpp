@@ -10,11 +10,8 @@ namespace ge {
 // GEGridAction
 
 GEObject* GEGridAction::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEGridAction* copy = beginCopy<GEGridAction>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->GEGridAction::initWithSize(m_gridSize, m_duration);
-    return copy;
+    return copyWithBase<GEActionInterval>(
+        this, zone, [this](GEGridAction* copy) { copy->GEGridAction::initWithSize(m_gridSize, m_duration); });
 }
 
 bool GEGridAction::initWithSize(const geGridSize& gridSize, float duration) {
@@ -59,10 +56,7 @@ GEFiniteTimeAction* GEGridAction::reverse() {
 // GETiledGrid3DAction
 
 GEObject* GETiledGrid3DAction::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GETiledGrid3DAction* copy = beginCopy<GETiledGrid3DAction>(zone, own);
-    GEGridAction::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEGridAction>(this, zone);
 }
 
 GEGridBase* GETiledGrid3DAction::getGrid() {
@@ -96,16 +90,11 @@ void GETiledGrid3DAction::turnOffTile(GETiledGrid3D* grid, const geGridSize& pos
 // GEStopGrid
 
 GEStopGrid* GEStopGrid::create() {
-    GEStopGrid* action = new GEStopGrid();
-    action->autorelease();
-    return action;
+    return createAutoreleased<GEStopGrid>();
 }
 
 GEObject* GEStopGrid::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEStopGrid* copy = beginCopy<GEStopGrid>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone);
 }
 
 void GEStopGrid::startWithTarget(GENode* target) {

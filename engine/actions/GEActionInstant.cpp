@@ -26,10 +26,7 @@ bool checkCallTarget(const char* who, GEObject* selectorTarget, bool hasFunction
 GEActionInstant::GEActionInstant() = default;
 
 GEObject* GEActionInstant::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEActionInstant* copy = beginCopy<GEActionInstant>(zone, own);
-    GEFiniteTimeAction::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEFiniteTimeAction>(this, zone);
 }
 
 bool GEActionInstant::isDone() {
@@ -50,16 +47,11 @@ GEFiniteTimeAction* GEActionInstant::reverse() {
 // GEShow and GEHide
 
 GEShow* GEShow::create() {
-    GEShow* show = new GEShow();
-    show->autorelease();
-    return show;
+    return createAutoreleased<GEShow>();
 }
 
 GEObject* GEShow::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEShow* copy = beginCopy<GEShow>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone);
 }
 
 void GEShow::update(float) {
@@ -73,16 +65,11 @@ GEFiniteTimeAction* GEShow::reverse() {
 }
 
 GEHide* GEHide::create() {
-    GEHide* hide = new GEHide();
-    hide->autorelease();
-    return hide;
+    return createAutoreleased<GEHide>();
 }
 
 GEObject* GEHide::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEHide* copy = beginCopy<GEHide>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone);
 }
 
 void GEHide::update(float) {
@@ -100,9 +87,7 @@ GEFiniteTimeAction* GEHide::reverse() {
 
 GEFlipX* GEFlipX::create(bool flipX) {
     GEFlipX* flip = new GEFlipX();
-    flip->initWithFlipX(flipX);
-    flip->autorelease();
-    return flip;
+    return finishCreate(flip, flip->initWithFlipX(flipX));
 }
 
 bool GEFlipX::initWithFlipX(bool flipX) {
@@ -111,11 +96,7 @@ bool GEFlipX::initWithFlipX(bool flipX) {
 }
 
 GEObject* GEFlipX::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFlipX* copy = beginCopy<GEFlipX>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    copy->initWithFlipX(m_flipX);
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone, [this](GEFlipX* copy) { copy->initWithFlipX(m_flipX); });
 }
 
 void GEFlipX::update(float) {
@@ -130,9 +111,7 @@ GEFiniteTimeAction* GEFlipX::reverse() {
 
 GEFlipY* GEFlipY::create(bool flipY) {
     GEFlipY* flip = new GEFlipY();
-    flip->initWithFlipY(flipY);
-    flip->autorelease();
-    return flip;
+    return finishCreate(flip, flip->initWithFlipY(flipY));
 }
 
 bool GEFlipY::initWithFlipY(bool flipY) {
@@ -141,11 +120,7 @@ bool GEFlipY::initWithFlipY(bool flipY) {
 }
 
 GEObject* GEFlipY::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFlipY* copy = beginCopy<GEFlipY>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    copy->initWithFlipY(m_flipY);
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone, [this](GEFlipY* copy) { copy->initWithFlipY(m_flipY); });
 }
 
 void GEFlipY::update(float) {
@@ -170,10 +145,8 @@ GECallFunc* GECallFunc::create(GEObject* selectorTarget, SEL_CallFunc function) 
         return nullptr;
     }
     GECallFunc* action = new GECallFunc();
-    action->initWithTarget(selectorTarget);
     action->m_callFunc = function;
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithTarget(selectorTarget));
 }
 
 bool GECallFunc::initWithTarget(GEObject* selectorTarget) {
@@ -188,12 +161,10 @@ void GECallFunc::execute() {
 }
 
 GEObject* GECallFunc::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GECallFunc* copy = beginCopy<GECallFunc>(zone, own);
-    GEActionInstant::copyWithZone(zone);
-    copy->initWithTarget(m_selectorTarget);
-    copy->m_callFunc = m_callFunc;
-    return copy;
+    return copyWithBase<GEActionInstant>(this, zone, [this](GECallFunc* copy) {
+        copy->initWithTarget(m_selectorTarget);
+        copy->m_callFunc = m_callFunc;
+    });
 }
 
 void GECallFunc::update(float) {
@@ -208,9 +179,7 @@ GECallFuncN* GECallFuncN::create(GEObject* selectorTarget, SEL_CallFuncN functio
         return nullptr;
     }
     GECallFuncN* action = new GECallFuncN();
-    action->initWithTarget(selectorTarget, function);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithTarget(selectorTarget, function));
 }
 
 unsigned int GECallFuncN::getClassTypeInfo() {
@@ -233,11 +202,7 @@ void GECallFuncN::execute() {
 }
 
 GEObject* GECallFuncN::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GECallFuncN* copy = beginCopy<GECallFuncN>(zone, own);
-    GECallFunc::copyWithZone(zone);
-    copy->m_callFuncN = m_callFuncN;
-    return copy;
+    return copyWithBase<GECallFunc>(this, zone, [this](GECallFuncN* copy) { copy->m_callFuncN = m_callFuncN; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,9 +213,7 @@ GECallFuncND* GECallFuncND::create(GEObject* selectorTarget, SEL_CallFuncND func
         return nullptr;
     }
     GECallFuncND* action = new GECallFuncND();
-    action->initWithTarget(selectorTarget, function, data);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithTarget(selectorTarget, function, data));
 }
 
 bool GECallFuncND::initWithTarget(GEObject* selectorTarget, SEL_CallFuncND function, void* data) {
@@ -268,12 +231,10 @@ void GECallFuncND::execute() {
 }
 
 GEObject* GECallFuncND::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GECallFuncND* copy = beginCopy<GECallFuncND>(zone, own);
-    GECallFuncN::copyWithZone(zone);
-    copy->m_callFuncND = m_callFuncND;
-    copy->m_data = m_data;
-    return copy;
+    return copyWithBase<GECallFuncN>(this, zone, [this](GECallFuncND* copy) {
+        copy->m_callFuncND = m_callFuncND;
+        copy->m_data = m_data;
+    });
 }
 
 } // namespace ge

@@ -20,11 +20,8 @@ bool GERotateTo::initWithDuration(float duration, float angle) {
 }
 
 GEObject* GERotateTo::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GERotateTo* copy = beginCopy<GERotateTo>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_dstAngle);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone,
+                                          [this](GERotateTo* copy) { copy->initWithDuration(m_duration, m_dstAngle); });
 }
 
 void GERotateTo::startWithTarget(GENode* target) {
@@ -60,11 +57,8 @@ bool GERotateBy::initWithDuration(float duration, float deltaAngle) {
 }
 
 GEObject* GERotateBy::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GERotateBy* copy = beginCopy<GERotateBy>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_angle);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone,
+                                          [this](GERotateBy* copy) { copy->initWithDuration(m_duration, m_angle); });
 }
 
 void GERotateBy::startWithTarget(GENode* target) {
@@ -96,11 +90,8 @@ bool GEMoveTo::initWithDuration(float duration, const GEPoint& position) {
 }
 
 GEObject* GEMoveTo::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEMoveTo* copy = beginCopy<GEMoveTo>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->GEMoveTo::initWithDuration(m_duration, m_endPosition);
-    return copy;
+    return copyWithBase<GEActionInterval>(
+        this, zone, [this](GEMoveTo* copy) { copy->GEMoveTo::initWithDuration(m_duration, m_endPosition); });
 }
 
 void GEMoveTo::startWithTarget(GENode* target) {
@@ -126,11 +117,7 @@ bool GEMoveBy::initWithDuration(float duration, const GEPoint& delta) {
 }
 
 GEObject* GEMoveBy::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEMoveBy* copy = beginCopy<GEMoveBy>(zone, own);
-    GEMoveTo::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_delta);
-    return copy;
+    return copyWithBase<GEMoveTo>(this, zone, [this](GEMoveBy* copy) { copy->initWithDuration(m_duration, m_delta); });
 }
 
 void GEMoveBy::startWithTarget(GENode* target) {
@@ -160,11 +147,8 @@ bool GEJumpBy::initWithDuration(float duration, const GEPoint& delta, float heig
 }
 
 GEObject* GEJumpBy::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEJumpBy* copy = beginCopy<GEJumpBy>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_delta, m_height, m_jumps);
-    return copy;
+    return copyWithBase<GEActionInterval>(
+        this, zone, [this](GEJumpBy* copy) { copy->initWithDuration(m_duration, m_delta, m_height, m_jumps); });
 }
 
 void GEJumpBy::startWithTarget(GENode* target) {
@@ -212,11 +196,8 @@ bool GEBezierBy::initWithDuration(float duration, const geBezierConfig& config) 
 }
 
 GEObject* GEBezierBy::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEBezierBy* copy = beginCopy<GEBezierBy>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_config);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone,
+                                          [this](GEBezierBy* copy) { copy->initWithDuration(m_duration, m_config); });
 }
 
 void GEBezierBy::startWithTarget(GENode* target) {
@@ -260,11 +241,8 @@ bool GEScaleTo::initWithDuration(float duration, float scaleX, float scaleY) {
 }
 
 GEObject* GEScaleTo::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEScaleTo* copy = beginCopy<GEScaleTo>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_endScaleX, m_endScaleY);
-    return copy;
+    return copyWithBase<GEActionInterval>(
+        this, zone, [this](GEScaleTo* copy) { copy->initWithDuration(m_duration, m_endScaleX, m_endScaleY); });
 }
 
 void GEScaleTo::startWithTarget(GENode* target) {
@@ -291,10 +269,7 @@ GEScaleBy* GEScaleBy::create(float duration, float scaleX, float scaleY) {
 }
 
 GEObject* GEScaleBy::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEScaleBy* copy = beginCopy<GEScaleBy>(zone, own);
-    GEScaleTo::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEScaleTo>(this, zone);
 }
 
 void GEScaleBy::startWithTarget(GENode* target) {

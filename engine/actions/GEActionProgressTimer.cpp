@@ -16,11 +16,8 @@ bool GEProgressTo::initWithDuration(float duration, float percent) {
 }
 
 GEObject* GEProgressTo::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEProgressTo* copy = beginCopy<GEProgressTo>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithDuration(m_duration, m_to);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone,
+                                          [this](GEProgressTo* copy) { copy->initWithDuration(m_duration, m_to); });
 }
 
 void GEProgressTo::startWithTarget(GENode* target) {

@@ -10,12 +10,11 @@ namespace ge {
 
 namespace {
 
-// A new action of class T set up by its initWithSize, autoreleased.
+// A new action of class T set up by its initWithSize: autoreleased, or released and null when the init
+// fails.
 template <class T> T* createWithSize(const geGridSize& gridSize, float duration) {
     T* action = new T();
-    action->initWithSize(gridSize, duration);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithSize(gridSize, duration));
 }
 
 // Moves the lines of tiles of a one-line-wide grid apart from their rest places: the columns up and
@@ -44,10 +43,7 @@ GEFadeOutTRTiles* GEFadeOutTRTiles::create(const geGridSize& gridSize, float dur
 }
 
 GEObject* GEFadeOutTRTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeOutTRTiles* copy = beginCopy<GEFadeOutTRTiles>(zone, own);
-    GETiledGrid3DAction::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GETiledGrid3DAction>(this, zone);
 }
 
 float GEFadeOutTRTiles::testFunc(const geGridSize& pos, float t) {
@@ -104,10 +100,7 @@ GEFadeOutBLTiles* GEFadeOutBLTiles::create(const geGridSize& gridSize, float dur
 }
 
 GEObject* GEFadeOutBLTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeOutBLTiles* copy = beginCopy<GEFadeOutBLTiles>(zone, own);
-    GEFadeOutTRTiles::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEFadeOutTRTiles>(this, zone);
 }
 
 float GEFadeOutBLTiles::testFunc(const geGridSize& pos, float t) {
@@ -124,10 +117,7 @@ GEFadeOutUpTiles* GEFadeOutUpTiles::create(const geGridSize& gridSize, float dur
 }
 
 GEObject* GEFadeOutUpTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeOutUpTiles* copy = beginCopy<GEFadeOutUpTiles>(zone, own);
-    GEFadeOutTRTiles::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEFadeOutTRTiles>(this, zone);
 }
 
 float GEFadeOutUpTiles::testFunc(const geGridSize& pos, float t) {
@@ -157,10 +147,7 @@ GEFadeOutDownTiles* GEFadeOutDownTiles::create(const geGridSize& gridSize, float
 }
 
 GEObject* GEFadeOutDownTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEFadeOutDownTiles* copy = beginCopy<GEFadeOutDownTiles>(zone, own);
-    GEFadeOutUpTiles::copyWithZone(zone);
-    return copy;
+    return copyWithBase<GEFadeOutUpTiles>(this, zone);
 }
 
 float GEFadeOutDownTiles::testFunc(const geGridSize& pos, float t) {
@@ -176,9 +163,7 @@ float GEFadeOutDownTiles::testFunc(const geGridSize& pos, float t) {
 
 GETurnOffTiles* GETurnOffTiles::create(const geGridSize& gridSize, float duration) {
     GETurnOffTiles* action = new GETurnOffTiles();
-    action->initWithSeed(0, gridSize, duration);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithSeed(0, gridSize, duration));
 }
 
 bool GETurnOffTiles::initWithSeed(int seed, const geGridSize& gridSize, float duration) {
@@ -189,11 +174,8 @@ bool GETurnOffTiles::initWithSeed(int seed, const geGridSize& gridSize, float du
 }
 
 GEObject* GETurnOffTiles::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GETurnOffTiles* copy = beginCopy<GETurnOffTiles>(zone, own);
-    GETiledGrid3DAction::copyWithZone(zone);
-    copy->initWithSeed(m_seed, m_gridSize, m_duration);
-    return copy;
+    return copyWithBase<GETiledGrid3DAction>(
+        this, zone, [this](GETurnOffTiles* copy) { copy->initWithSeed(m_seed, m_gridSize, m_duration); });
 }
 
 void GETurnOffTiles::startWithTarget(GENode* target) {
@@ -235,9 +217,7 @@ void GETurnOffTiles::update(float t) {
 
 GESplitRows* GESplitRows::create(unsigned int rows, float duration) {
     GESplitRows* action = new GESplitRows();
-    action->initWithRows(rows, duration);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithRows(rows, duration));
 }
 
 bool GESplitRows::initWithRows(unsigned int rows, float duration) {
@@ -246,11 +226,8 @@ bool GESplitRows::initWithRows(unsigned int rows, float duration) {
 }
 
 GEObject* GESplitRows::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GESplitRows* copy = beginCopy<GESplitRows>(zone, own);
-    GETiledGrid3DAction::copyWithZone(zone);
-    copy->initWithRows(m_rows, m_duration);
-    return copy;
+    return copyWithBase<GETiledGrid3DAction>(this, zone,
+                                             [this](GESplitRows* copy) { copy->initWithRows(m_rows, m_duration); });
 }
 
 void GESplitRows::startWithTarget(GENode* target) {
@@ -266,9 +243,7 @@ void GESplitRows::update(float t) {
 
 GESplitCols* GESplitCols::create(unsigned int cols, float duration) {
     GESplitCols* action = new GESplitCols();
-    action->initWithCols(cols, duration);
-    action->autorelease();
-    return action;
+    return finishCreate(action, action->initWithCols(cols, duration));
 }
 
 bool GESplitCols::initWithCols(unsigned int cols, float duration) {
@@ -277,11 +252,8 @@ bool GESplitCols::initWithCols(unsigned int cols, float duration) {
 }
 
 GEObject* GESplitCols::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GESplitCols* copy = beginCopy<GESplitCols>(zone, own);
-    GETiledGrid3DAction::copyWithZone(zone);
-    copy->initWithCols(m_cols, m_duration);
-    return copy;
+    return copyWithBase<GETiledGrid3DAction>(this, zone,
+                                             [this](GESplitCols* copy) { copy->initWithCols(m_cols, m_duration); });
 }
 
 void GESplitCols::startWithTarget(GENode* target) {

@@ -57,11 +57,8 @@ void GEAnimate::setAnimation(GEAnimation* animation) {
 }
 
 GEObject* GEAnimate::copyWithZone(GEZone* zone) {
-    GEZone own;
-    GEAnimate* copy = beginCopy<GEAnimate>(zone, own);
-    GEActionInterval::copyWithZone(zone);
-    copy->initWithAnimation(m_animation);
-    return copy;
+    return copyWithBase<GEActionInterval>(this, zone,
+                                          [this](GEAnimate* copy) { copy->initWithAnimation(m_animation); });
 }
 
 void GEAnimate::startWithTarget(GENode* target) {

@@ -13,30 +13,25 @@ GEArray::~GEArray() {
 }
 
 GEArray* GEArray::create() {
-    GEArray* array = new GEArray();
-    array->autorelease();
-    return array;
+    return createAutoreleased<GEArray>();
 }
 
 GEArray* GEArray::createWithCapacity(unsigned int capacity) {
     GEArray* array = new GEArray();
-    array->initWithCapacity(capacity);
-    array->autorelease();
-    return array;
+    return finishCreate(array, array->initWithCapacity(capacity));
 }
 
 GEArray* GEArray::createWithObjects(std::initializer_list<GEObject*> objects) {
     if (objects.size() == 0 || *objects.begin() == nullptr) {
         return nullptr;
     }
-    GEArray* array = new GEArray();
+    GEArray* array = create();
     for (GEObject* obj : objects) {
         if (!obj) {
             break;
         }
         array->addObject(obj);
     }
-    array->autorelease();
     return array;
 }
 

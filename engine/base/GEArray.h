@@ -4,7 +4,7 @@
 // copy() makes a deep copy that belongs to the caller.
 
 #include "base/GEObject.h"
-#include "base/geArray.h"
+#include "base/GEArrayStorage.h"
 
 #include <initializer_list>
 

@@ -17,9 +17,7 @@ GEDictionary::~GEDictionary() {
 }
 
 GEDictionary* GEDictionary::create() {
-    GEDictionary* result = new GEDictionary();
-    result->autorelease();
-    return result;
+    return createAutoreleased<GEDictionary>();
 }
 
 GEDictionary* GEDictionary::createWithContentsOfFile(const char* path) {

@@ -10,11 +10,7 @@ class GEInteger : public GEObject {
 public:
     explicit GEInteger(int value) : m_nValue(value) {}
 
-    static GEInteger* create(int value) {
-        GEInteger* result = new GEInteger(value);
-        result->autorelease();
-        return result;
-    }
+    static GEInteger* create(int value) { return createAutoreleased<GEInteger>(value); }
 
     int getValue() const { return m_nValue; }
 

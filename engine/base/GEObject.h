@@ -4,6 +4,8 @@
 // autorelease() hands that reference to the current autorelease pool, which gives it back at the
 // end of the frame. Copies go through copyWithZone and belong to the caller (count 1).
 
+#include <utility>
+
 namespace ge {
 
 class GEObject;
@@ -98,6 +100,11 @@ template <class T> T* finishCreate(T* object, bool initialised) {
     }
     object->autorelease();
     return object;
+}
+
+// The create function of a class with no init step: a new T(args...), autoreleased.
+template <class T, class... Args> T* createAutoreleased(Args&&... args) {
+    return finishCreate(new T(std::forward<Args>(args)...), true);
 }
 
 // Member-function callbacks of engine objects.

@@ -18,9 +18,7 @@ GESet::~GESet() {
 }
 
 GESet* GESet::create() {
-    GESet* result = new GESet();
-    result->autorelease();
-    return result;
+    return createAutoreleased<GESet>();
 }
 
 GESet* GESet::copy() const {

@@ -13,9 +13,7 @@ GEString::GEString(const char* text) : m_sString(text ? text : "") {}
 GEString::GEString(const std::string& text) : m_sString(text) {}
 
 GEString* GEString::create(const std::string& text) {
-    GEString* result = new GEString(text);
-    result->autorelease();
-    return result;
+    return createAutoreleased<GEString>(text);
 }
 
 GEString* GEString::createWithData(const unsigned char* bytes, unsigned long length) {

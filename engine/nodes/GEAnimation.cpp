@@ -55,16 +55,12 @@ GEAnimation::~GEAnimation() {
 
 GEAnimation* GEAnimation::createWithSpriteFrames(GEArray* spriteFrames, float delay) {
     GEAnimation* animation = new GEAnimation();
-    animation->initWithSpriteFrames(spriteFrames, delay);
-    animation->autorelease();
-    return animation;
+    return finishCreate(animation, animation->initWithSpriteFrames(spriteFrames, delay));
 }
 
 GEAnimation* GEAnimation::create(GEArray* animationFrames, float delayPerUnit, unsigned int loops) {
     GEAnimation* animation = new GEAnimation();
-    animation->initWithAnimationFrames(animationFrames, delayPerUnit, loops);
-    animation->autorelease();
-    return animation;
+    return finishCreate(animation, animation->initWithAnimationFrames(animationFrames, delayPerUnit, loops));
 }
 
 bool GEAnimation::initWithSpriteFrames(GEArray* spriteFrames, float delay) {

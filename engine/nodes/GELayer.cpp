@@ -20,12 +20,7 @@ GELayer::~GELayer() = default;
 
 GELayer* GELayer::create() {
     GELayer* layer = new GELayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(layer, layer->init());
 }
 
 bool GELayer::init() {
@@ -150,32 +145,17 @@ GELayerColor::~GELayerColor() = default;
 
 GELayerColor* GELayerColor::create() {
     GELayerColor* layer = new GELayerColor();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(layer, layer->init());
 }
 
 GELayerColor* GELayerColor::create(const geColor4B& color) {
     GELayerColor* layer = new GELayerColor();
-    if (!layer->initWithColor(color)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(layer, layer->initWithColor(color));
 }
 
 GELayerColor* GELayerColor::create(const geColor4B& color, float width, float height) {
     GELayerColor* layer = new GELayerColor();
-    if (!layer->initWithColor(color, width, height)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(layer, layer->initWithColor(color, width, height));
 }
 
 bool GELayerColor::init() {

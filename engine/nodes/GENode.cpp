@@ -98,12 +98,7 @@ GENode::~GENode() {
 
 GENode* GENode::create() {
     GENode* node = new GENode();
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return finishCreate(node, node->init());
 }
 
 bool GENode::init() {

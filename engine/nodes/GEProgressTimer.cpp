@@ -50,12 +50,7 @@ GEProgressTimer::~GEProgressTimer() {
 
 GEProgressTimer* GEProgressTimer::create(GESprite* sprite) {
     GEProgressTimer* timer = new GEProgressTimer();
-    if (!timer->initWithSprite(sprite)) {
-        timer->release();
-        return nullptr;
-    }
-    timer->autorelease();
-    return timer;
+    return finishCreate(timer, timer->initWithSprite(sprite));
 }
 
 bool GEProgressTimer::initWithSprite(GESprite* sprite) {

@@ -67,12 +67,7 @@ GERenderTexture::~GERenderTexture() {
 
 GERenderTexture* GERenderTexture::create(int width, int height, GETexture2DPixelFormat format) {
     GERenderTexture* node = new GERenderTexture();
-    if (!node->initWithWidthAndHeight(width, height, format, 0)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return finishCreate(node, node->initWithWidthAndHeight(width, height, format, 0));
 }
 
 GERenderTexture* GERenderTexture::create(int width, int height) {

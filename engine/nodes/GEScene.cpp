@@ -13,12 +13,7 @@ GEScene::~GEScene() = default;
 
 GEScene* GEScene::create() {
     GEScene* scene = new GEScene();
-    if (!scene->init()) {
-        scene->release();
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return finishCreate(scene, scene->init());
 }
 
 bool GEScene::init() {

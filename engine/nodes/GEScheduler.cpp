@@ -13,9 +13,7 @@ GETimer::GETimer() = default;
 
 GETimer* GETimer::create(GEObject* target, SEL_SCHEDULE selector, float seconds) {
     GETimer* timer = new GETimer();
-    timer->initWithTarget(target, selector, seconds, kGERepeatForever, 0.0f);
-    timer->autorelease();
-    return timer;
+    return finishCreate(timer, timer->initWithTarget(target, selector, seconds, kGERepeatForever, 0.0f));
 }
 
 bool GETimer::initWithTarget(GEObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat, float delay) {

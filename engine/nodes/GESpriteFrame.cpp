@@ -26,17 +26,13 @@ GESpriteFrame* GESpriteFrame::create(GETexture2D* texture, const GERect& rect) {
 
 GESpriteFrame* GESpriteFrame::createWithTexture(GETexture2D* texture, const GERect& rect) {
     GESpriteFrame* frame = new GESpriteFrame();
-    frame->initWithTexture(texture, rect);
-    frame->autorelease();
-    return frame;
+    return finishCreate(frame, frame->initWithTexture(texture, rect));
 }
 
 GESpriteFrame* GESpriteFrame::createWithTexture(GETexture2D* texture, const GERect& rect, bool rotated,
                                                 const GEPoint& offset, const GESize& untrimmedSize) {
     GESpriteFrame* frame = new GESpriteFrame();
-    frame->initWithTexture(texture, rect, rotated, offset, untrimmedSize);
-    frame->autorelease();
-    return frame;
+    return finishCreate(frame, frame->initWithTexture(texture, rect, rotated, offset, untrimmedSize));
 }
 
 bool GESpriteFrame::initWithTexture(GETexture2D* texture, const GERect& rect) {

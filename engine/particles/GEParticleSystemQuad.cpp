@@ -42,22 +42,12 @@ GEParticleSystemQuad::~GEParticleSystemQuad() {
 
 GEParticleSystemQuad* GEParticleSystemQuad::create(const char* plistFile) {
     GEParticleSystemQuad* system = new GEParticleSystemQuad();
-    if (!system->initWithFile(plistFile)) {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return finishCreate(system, system->initWithFile(plistFile));
 }
 
 GEParticleSystemQuad* GEParticleSystemQuad::createWithTotalParticles(unsigned int numberOfParticles) {
     GEParticleSystemQuad* system = new GEParticleSystemQuad();
-    if (!system->initWithTotalParticles(numberOfParticles)) {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return finishCreate(system, system->initWithTotalParticles(numberOfParticles));
 }
 
 bool GEParticleSystemQuad::initWithTotalParticles(unsigned int numberOfParticles) {

@@ -12,19 +12,12 @@ GEKeypadDispatcher* s_sharedDispatcher = nullptr;
 } // namespace
 
 GEKeypadHandler::~GEKeypadHandler() {
-    if (m_pDelegateObject) {
-        m_pDelegateObject->release();
-    }
+    releaseSlot(m_pDelegateObject);
 }
 
 GEKeypadHandler* GEKeypadHandler::create(GEKeypadDelegate* delegate) {
     GEKeypadHandler* handler = new GEKeypadHandler();
-    if (!handler->initWithDelegate(delegate)) {
-        handler->release();
-        return nullptr;
-    }
-    handler->autorelease();
-    return handler;
+    return finishCreate(handler, handler->initWithDelegate(delegate));
 }
 
 bool GEKeypadHandler::initWithDelegate(GEKeypadDelegate* delegate) {
@@ -33,12 +26,8 @@ bool GEKeypadHandler::initWithDelegate(GEKeypadDelegate* delegate) {
         GELog("GEKeypadHandler: %s", delegate ? "the delegate is not an engine object" : "no delegate");
         return false;
     }
-    object->retain();
-    if (m_pDelegateObject) {
-        m_pDelegateObject->release();
-    }
+    retainInto(m_pDelegateObject, object);
     m_pDelegate = delegate;
-    m_pDelegateObject = object;
     return true;
 }
 

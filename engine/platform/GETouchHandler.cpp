@@ -7,9 +7,7 @@
 namespace ge {
 
 GETouchHandler::~GETouchHandler() {
-    if (m_pDelegateObject) {
-        m_pDelegateObject->release();
-    }
+    releaseSlot(m_pDelegateObject);
 }
 
 bool GETouchHandler::initWithDelegate(GETouchDelegate* delegate, int priority) {
@@ -18,12 +16,8 @@ bool GETouchHandler::initWithDelegate(GETouchDelegate* delegate, int priority) {
         GELog("GETouchHandler: %s", delegate ? "the delegate is not an engine object" : "no delegate");
         return false;
     }
-    object->retain();
-    if (m_pDelegateObject) {
-        m_pDelegateObject->release();
-    }
+    retainInto(m_pDelegateObject, object);
     m_pDelegate = delegate;
-    m_pDelegateObject = object;
     m_nPriority = priority;
     m_nEnabledSelectors = 0;
     return true;
@@ -31,12 +25,7 @@ bool GETouchHandler::initWithDelegate(GETouchDelegate* delegate, int priority) {
 
 GEStandardTouchHandler* GEStandardTouchHandler::create(GETouchDelegate* delegate, int priority) {
     GEStandardTouchHandler* handler = new GEStandardTouchHandler();
-    if (!handler->initWithDelegate(delegate, priority)) {
-        handler->release();
-        return nullptr;
-    }
-    handler->autorelease();
-    return handler;
+    return finishCreate(handler, handler->initWithDelegate(delegate, priority));
 }
 
 GETargetedTouchHandler::~GETargetedTouchHandler() {
@@ -47,12 +36,7 @@ GETargetedTouchHandler::~GETargetedTouchHandler() {
 
 GETargetedTouchHandler* GETargetedTouchHandler::create(GETouchDelegate* delegate, int priority, bool swallowsTouches) {
     GETargetedTouchHandler* handler = new GETargetedTouchHandler();
-    if (!handler->initWithDelegate(delegate, priority, swallowsTouches)) {
-        handler->release();
-        return nullptr;
-    }
-    handler->autorelease();
-    return handler;
+    return finishCreate(handler, handler->initWithDelegate(delegate, priority, swallowsTouches));
 }
 
 bool GETargetedTouchHandler::initWithDelegate(GETouchDelegate* delegate, int priority) {

@@ -20,11 +20,8 @@ GEGrabber* GEGrabber::create() {
     GEGrabber* grabber = new GEGrabber();
     if (!grabber->m_fbo) {
         GELog("GEGrabber: GL gave no framebuffer object");
-        grabber->release();
-        return nullptr;
     }
-    grabber->autorelease();
-    return grabber;
+    return finishCreate(grabber, grabber->m_fbo != 0);
 }
 
 bool GEGrabber::grab(GETexture2D* texture) {

@@ -172,12 +172,7 @@ void GEGridBase::afterDraw(GENode* target) {
 
 GETiledGrid3D* GETiledGrid3D::create(const geGridSize& gridSize) {
     GETiledGrid3D* grid = new GETiledGrid3D();
-    if (!grid->initWithSize(gridSize)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return finishCreate(grid, grid->initWithSize(gridSize));
 }
 
 void GETiledGrid3D::calculateVertexPoints() {

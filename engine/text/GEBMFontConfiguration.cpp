@@ -86,12 +86,7 @@ GEDictionary*& configurationCache() {
 
 GEBMFontConfiguration* GEBMFontConfiguration::create(const char* fntFile) {
     GEBMFontConfiguration* configuration = new GEBMFontConfiguration();
-    if (!configuration->initWithFNTfile(fntFile)) {
-        configuration->release();
-        return nullptr;
-    }
-    configuration->autorelease();
-    return configuration;
+    return finishCreate(configuration, configuration->initWithFNTfile(fntFile));
 }
 
 bool GEBMFontConfiguration::initWithFNTfile(const char* fntFile) {

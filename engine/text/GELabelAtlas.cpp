@@ -16,22 +16,12 @@ namespace ge {
 GELabelAtlas* GELabelAtlas::create(const char* text, const char* charMapFile, unsigned int itemWidth,
                                    unsigned int itemHeight, unsigned int startCharMap) {
     GELabelAtlas* label = new GELabelAtlas();
-    if (!label->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap)) {
-        label->release();
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return finishCreate(label, label->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 GELabelAtlas* GELabelAtlas::create(const char* text, const char* configurationFile) {
     GELabelAtlas* label = new GELabelAtlas();
-    if (!label->initWithString(text, configurationFile)) {
-        label->release();
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return finishCreate(label, label->initWithString(text, configurationFile));
 }
 
 bool GELabelAtlas::initWithString(const char* text, const char* charMapFile, unsigned int itemWidth,

@@ -60,12 +60,7 @@ GELabelBMFont* GELabelBMFont::create(const char* text, const char* fntFile) {
 GELabelBMFont* GELabelBMFont::create(const char* text, const char* fntFile, float width, GETextAlignment alignment,
                                      const GEPoint& imageOffset) {
     GELabelBMFont* label = new GELabelBMFont();
-    if (!label->initWithString(text, fntFile, width, alignment, imageOffset)) {
-        label->release();
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return finishCreate(label, label->initWithString(text, fntFile, width, alignment, imageOffset));
 }
 
 void GELabelBMFont::purgeCachedData() {
@@ -93,8 +88,7 @@ bool GELabelBMFont::initWithString(const char* text, const char* fntFile, float 
             return false;
         }
     } else {
-        texture = new GETexture2D();
-        texture->autorelease();
+        texture = createAutoreleased<GETexture2D>();
     }
     if (!text) {
         text = "";

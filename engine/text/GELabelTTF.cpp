@@ -13,12 +13,7 @@ GELabelTTF* GELabelTTF::create(const char* text, const char* fontName, float fon
 GELabelTTF* GELabelTTF::create(const char* text, const char* fontName, float fontSize, const GESize& dimensions,
                                GETextAlignment hAlignment, GEVerticalTextAlignment vAlignment) {
     GELabelTTF* label = new GELabelTTF();
-    if (!label->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment)) {
-        label->release();
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return finishCreate(label, label->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment));
 }
 
 bool GELabelTTF::init() {

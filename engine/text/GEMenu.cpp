@@ -13,12 +13,7 @@ GEMenu* GEMenu::create() {
 
 GEMenu* GEMenu::createWithArray(GEArray* items) {
     GEMenu* menu = new GEMenu();
-    if (!menu->initWithArray(items)) {
-        menu->release();
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return finishCreate(menu, menu->initWithArray(items));
 }
 
 bool GEMenu::initWithArray(GEArray* items) {

@@ -8,9 +8,7 @@ GEMenuItem::~GEMenuItem() {
 
 GEMenuItem* GEMenuItem::create(GEObject* listener, SEL_MenuHandler selector) {
     GEMenuItem* item = new GEMenuItem();
-    item->initWithTarget(listener, selector);
-    item->autorelease();
-    return item;
+    return finishCreate(item, item->initWithTarget(listener, selector));
 }
 
 bool GEMenuItem::initWithTarget(GEObject* listener, SEL_MenuHandler selector) {

@@ -23,9 +23,7 @@ GEMenuItemImage* GEMenuItemImage::create(const char* normalImage, const char* se
 GEMenuItemImage* GEMenuItemImage::create(const char* normalImage, const char* selectedImage, const char* disabledImage,
                                          GEObject* listener, SEL_MenuHandler selector) {
     GEMenuItemImage* item = new GEMenuItemImage();
-    item->initWithNormalImage(normalImage, selectedImage, disabledImage, listener, selector);
-    item->autorelease();
-    return item;
+    return finishCreate(item, item->initWithNormalImage(normalImage, selectedImage, disabledImage, listener, selector));
 }
 
 bool GEMenuItemImage::initWithNormalImage(const char* normalImage, const char* selectedImage, const char* disabledImage,

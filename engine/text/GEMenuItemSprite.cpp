@@ -21,9 +21,7 @@ GERGBAProtocol* rgbaOf(GENode* image) {
 GEMenuItemSprite* GEMenuItemSprite::create(GENode* normal, GENode* selected, GENode* disabled, GEObject* listener,
                                            SEL_MenuHandler selector) {
     GEMenuItemSprite* item = new GEMenuItemSprite();
-    item->initWithNormalSprite(normal, selected, disabled, listener, selector);
-    item->autorelease();
-    return item;
+    return finishCreate(item, item->initWithNormalSprite(normal, selected, disabled, listener, selector));
 }
 
 bool GEMenuItemSprite::initWithNormalSprite(GENode* normal, GENode* selected, GENode* disabled, GEObject* listener,

@@ -14,9 +14,7 @@ GEMenuItemToggle::~GEMenuItemToggle() {
 
 GEMenuItemToggle* GEMenuItemToggle::createWithItems(GEObject* listener, SEL_MenuHandler selector, GEArray* items) {
     GEMenuItemToggle* toggle = new GEMenuItemToggle();
-    toggle->initWithTarget(listener, selector, items);
-    toggle->autorelease();
-    return toggle;
+    return finishCreate(toggle, toggle->initWithTarget(listener, selector, items));
 }
 
 bool GEMenuItemToggle::initWithTarget(GEObject* listener, SEL_MenuHandler selector, GEArray* items) {

@@ -39,11 +39,9 @@ GETextFieldTTF* GETextFieldTTF::textFieldWithPlaceHolder(const char* placeholder
                                                          GETextAlignment alignment, const char* fontName,
                                                          float fontSize) {
     GETextFieldTTF* field = new GETextFieldTTF();
-    if (!field->initWithPlaceHolder("", dimensions, alignment, fontName, fontSize)) {
-        field->release();
+    if (!finishCreate(field, field->initWithPlaceHolder("", dimensions, alignment, fontName, fontSize))) {
         return nullptr;
     }
-    field->autorelease();
     if (placeholder) {
         field->setPlaceHolder(placeholder);
     }

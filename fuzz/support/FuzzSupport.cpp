@@ -1,9 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "DescriptionCompiler.h"
 #include "MemFile.h"
-#include "ObjectCD.h"
-#include "TMDDescribe.h"
-#include "TMDWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,16 +74,8 @@ void emptyFolder(const std::string& folder) {
 }
 
 std::string compileDescription(const std::string& path) {
-    GK::ObjectCD* tree = GK::loadCDFile(path.c_str(), 0);
-    if (tree == nullptr) {
-        return "";
-    }
-    GK::TMD::Describe describe;
-    describe.loadFromCD(tree);
-    GK::freeCD(tree);
-    GK::convertGK2TMD(describe.getRoot());
     std::string bytes;
-    GK::TMD::writeTMD(describe.getRoot(), bytes);
+    GK::compileDescriptionFile(path, bytes);
     return bytes;
 }
 

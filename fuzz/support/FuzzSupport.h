@@ -37,7 +37,7 @@ std::string writeScratchText(const std::string& name, const std::string& text);
 void emptyFolder(const std::string& folder);
 
 // The binary description the content pipeline makes of the CD text at `path` (read through the file
-// access); "" when the text does not read.
+// access, compiled by GK::compileDescriptionFile); "" when it does not compile.
 std::string compileDescription(const std::string& path);
 
 } // namespace fuzzsupport

@@ -2,6 +2,8 @@
 
 #include "Substitution.h"
 
+namespace GK {
+
 namespace {
 
 // Every stored asset and save record depends on these values: never change them.
@@ -31,17 +33,19 @@ const unsigned char* getAssetSubstitutionTable() {
 unsigned char* decodeAssetData(const char* path, unsigned char* data, unsigned long* size) {
     (void)path;
     if (data != nullptr && size != nullptr) {
-        GK::substituteDecode(data, data, *size);
+        substituteDecode(data, data, *size);
     }
     return data;
 }
 
 void encodeAssetBytes(const unsigned char* source, unsigned char* destination, size_t length) {
-    GK::initSubstitutionTable(kAssetSubstitutionTable);
-    GK::substituteEncode(source, destination, length);
+    initSubstitutionTable(kAssetSubstitutionTable);
+    substituteEncode(source, destination, length);
 }
 
 void decodeAssetBytes(const unsigned char* source, unsigned char* destination, size_t length) {
-    GK::initSubstitutionTable(kAssetSubstitutionTable);
-    GK::substituteDecode(source, destination, length);
+    initSubstitutionTable(kAssetSubstitutionTable);
+    substituteDecode(source, destination, length);
 }
+
+} // namespace GK

@@ -88,7 +88,7 @@ int CSV::parseToken(const std::string& line, size_t start, std::string& cell) {
         }
         return static_cast<int>(i - start + 1);
     }
-    logError("Invalid quotation!", "CSV", __FILE__, "parseToken", __LINE__);
+    GK_LOG_ERROR("Invalid quotation!", "CSV");
     return 0;
 }
 

@@ -80,7 +80,7 @@ bool DescriptionReader::present(bool found, const char* key) const {
 
 void DescriptionReader::logError(const std::string& message) const {
     const std::string located = m_cd ? cdLogMessage(m_cd, message) : nodeLogMessage(m_node, message);
-    GK::logError(located, "object.maker", __FILE__, m_function, __LINE__);
+    GK_LOG_ERROR_FOR(m_function, located, "object.maker");
 }
 
 void DescriptionReader::logMissingValue(const char* key) const {

@@ -52,8 +52,9 @@ bool Effect::loadFromTMD(TMD::Node* node) {
     if (!Group::loadFromTMD(node)) {
         return false;
     }
-    auto report = [node](const std::string& detail) {
-        logError(nodeLogMessage(node, detail), "object.maker", __FILE__, "loadFromTMD", __LINE__);
+    const char* function = __func__;
+    auto report = [node, function](const std::string& detail) {
+        GK_LOG_ERROR_FOR(function, nodeLogMessage(node, detail), "object.maker");
     };
     auto missingText = [](const char*, const char* key) { return stringFormat("Can't found the value:[%s]", key); };
     return readPlayMode(*node, report, missingText, &m_effectMode, &m_duration, &m_repeatCount);
@@ -63,8 +64,9 @@ bool Effect::loadFromCD(const ObjectCD* object) {
     if (!Group::loadFromCD(object)) {
         return false;
     }
-    auto report = [object](const std::string& detail) {
-        logError(cdLogMessage(object, detail), "object.maker", __FILE__, "loadFromCD", __LINE__);
+    const char* function = __func__;
+    auto report = [object, function](const std::string& detail) {
+        GK_LOG_ERROR_FOR(function, cdLogMessage(object, detail), "object.maker");
     };
     auto missingText = [](const char* mode, const char* key) {
         return mode[0] == '\0' ? stringFormat("Cannot Find The Value:[%s]", key)

@@ -59,9 +59,9 @@ std::string describeSource(const ExpressionSource& source) {
 
 void reportFailure(const char* what, const std::string& expression, const ExpressionSource& source,
                    const std::string& message) {
-    logError(stringFormat("%s the expression %s%s: %s", what, expression.c_str(), describeSource(source).c_str(),
-                          message.c_str()),
-             "object.maker", __FILE__, "evaluateExpression", __LINE__);
+    GK_LOG_ERROR(stringFormat("%s the expression %s%s: %s", what, expression.c_str(), describeSource(source).c_str(),
+                              message.c_str()),
+                 "object.maker");
 }
 
 // The number a numeric result holds; false (with `problem` filled) when it is not finite.
@@ -179,11 +179,9 @@ mup::ParserX* getExpressionParser() {
         built->DefineConst("CONST_SH", mup::Value(height));
         parser = std::move(built);
     } catch (const mup::ParserError& error) {
-        logError(stringFormat("Cannot build the expression parser: %s", error.GetMsg().c_str()), "object.maker",
-                 __FILE__, __func__, __LINE__);
+        GK_LOG_ERROR(stringFormat("Cannot build the expression parser: %s", error.GetMsg().c_str()), "object.maker");
     } catch (const std::exception& error) {
-        logError(stringFormat("Cannot build the expression parser: %s", error.what()), "object.maker", __FILE__,
-                 __func__, __LINE__);
+        GK_LOG_ERROR(stringFormat("Cannot build the expression parser: %s", error.what()), "object.maker");
     }
     return parser.get();
 }
@@ -206,11 +204,11 @@ template <typename T> bool defineConstant(const std::string& name, const T& valu
         parser->DefineConst(name, mup::Value(value));
         return true;
     } catch (const mup::ParserError& error) {
-        logError(stringFormat("Cannot define the expression constant %s: %s", name.c_str(), error.GetMsg().c_str()),
-                 "object.maker", __FILE__, "defineExpressionConstant", __LINE__);
+        GK_LOG_ERROR(stringFormat("Cannot define the expression constant %s: %s", name.c_str(), error.GetMsg().c_str()),
+                     "object.maker");
     } catch (const std::exception& error) {
-        logError(stringFormat("Cannot define the expression constant %s: %s", name.c_str(), error.what()),
-                 "object.maker", __FILE__, "defineExpressionConstant", __LINE__);
+        GK_LOG_ERROR(stringFormat("Cannot define the expression constant %s: %s", name.c_str(), error.what()),
+                     "object.maker");
     }
     return false;
 }

@@ -10,8 +10,7 @@ FunctionPerformance::FunctionPerformance(const char* functionName)
     : m_start(sys_time_micros()), m_functionName(functionName ? functionName : "") {}
 
 FunctionPerformance::~FunctionPerformance() {
-    logInfo(stringFormat("function %s (%f)", m_functionName.c_str(), secondsSince(m_start)), "Performance", __FILE__,
-            m_functionName.c_str(), __LINE__);
+    GK_LOG_INFO(stringFormat("function %s (%f)", m_functionName.c_str(), secondsSince(m_start)), "Performance");
 }
 
 float FunctionPerformance::secondsSince(int64_t startMicros) {

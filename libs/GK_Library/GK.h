@@ -1,23 +1,27 @@
 #pragma once
-// The scene-description library's umbrella header: descriptions, object makers, sprite objects, action
-// groups and triggers, user-interface widgets (windows, buttons, labels), expressions, streams, CSV
-// tables, event receivers, the log, the system layer (clock, mutex, allocator, sockets), images and
-// decals, effects and particles, included as a user of the library would.
+// The scene-description library's umbrella header: descriptions (and their compiler), object makers,
+// sprite objects, action groups and triggers, user-interface widgets (windows, buttons, labels),
+// expressions, streams, CSV tables, event receivers, the log, the look-ups a program registers, the
+// asset codec, the system layer (clock, mutex, allocator, sockets), images and decals, effects and
+// particles, included as a user of the library would.
 
 #include "ge.h"
 
 #include "Action.h"
 #include "ActionGroup.h"
 #include "ActionKinds.h"
+#include "AssetCodec.h"
 #include "Csv.h"
 #include "DescriptionReader.h"
 #include "Decal.h"
+#include "DescriptionCompiler.h"
 #include "Effect.h"
 #include "EventReceiver.h"
 #include "Expression.h"
 #include "FunctionPerformance.h"
 #include "Group.h"
 #include "Image.h"
+#include "LibraryHooks.h"
 #include "Log.h"
 #include "MemFile.h"
 #include "Network.h"
@@ -28,6 +32,7 @@
 #include "ObjectNameSpace.h"
 #include "Particle.h"
 #include "ParticleSystem.h"
+#include "RequiredValues.h"
 #include "Sprite.h"
 #include "Stream.h"
 #include "StringUtils.h"

@@ -46,7 +46,11 @@ LogSink setLogSink(LogSink sink);
 
 } // namespace GK
 
-// Call-site helpers that fill in the source file, the function and the line.
+// The way code reports: call-site helpers that fill in the source file, the function and the line.
 #define GK_LOG_INFO(message, tag) GK::logInfo((message), (tag), __FILE__, __func__, __LINE__)
 #define GK_LOG_WARNING(message, tag) GK::logWarning((message), (tag), __FILE__, __func__, __LINE__)
 #define GK_LOG_ERROR(message, tag) GK::logError((message), (tag), __FILE__, __func__, __LINE__)
+// The same for a helper that reports for the function it serves (a description reader, a lambda):
+// `function` (that function's own __func__, handed down) stands in the line in place of the helper's.
+#define GK_LOG_WARNING_FOR(function, message, tag) GK::logWarning((message), (tag), __FILE__, (function), __LINE__)
+#define GK_LOG_ERROR_FOR(function, message, tag) GK::logError((message), (tag), __FILE__, (function), __LINE__)

@@ -207,8 +207,8 @@ std::string modeText(uint32_t flags) {
 }
 
 void reportAssetFailure(const char* path, uint32_t flags) {
-    logError(stringFormat("MemFile get asset file failed! %s[%d]", path ? path : "", static_cast<int>(flags)), "main",
-             __FILE__, "createAssetFile", __LINE__);
+    GK_LOG_ERROR(stringFormat("MemFile get asset file failed! %s[%d]", path ? path : "", static_cast<int>(flags)),
+                 "main");
 }
 
 } // namespace
@@ -237,8 +237,7 @@ bool createAssetFile(MemFile& file, const char* path, uint32_t flags) {
     if (size <= UINT32_MAX) {
         opened = file.open(path, flags, static_cast<uint32_t>(size), 512, data);
     } else {
-        logError(stringFormat("Asset %s is too large: %lu bytes", path, size), "main", __FILE__, "createAssetFile",
-                 __LINE__);
+        GK_LOG_ERROR(stringFormat("Asset %s is too large: %lu bytes", path, size), "main");
     }
     delete[] data;
     return opened;

@@ -1,10 +1,10 @@
 #include "ObjectCD.h"
 
 #include "Expression.h"
+#include "LibraryHooks.h"
 #include "Log.h"
 #include "MemFile.h"
 #include "StringUtils.h"
-#include "app/LanguageText.h"
 #include "platform/GEFileUtils.h"
 
 #include <climits>
@@ -26,10 +26,21 @@ std::map<std::string, std::unique_ptr<ObjectCD>>& cdCache() {
     return cache;
 }
 
-void reportParseError(const std::string& path, int line, const std::string& message) {
-    logError(stringFormat("\nFile:[%s]\nLine:[%d]\nMsg:\"%s\"\n\n\n", path.c_str(), line, message.c_str()),
-             "object.maker", __FILE__, "_loadCD", __LINE__);
-}
+// One run of the parser over a stream; its reports name `function`, the entry point that started it.
+struct ParseRun {
+    Stream& stream;
+    const std::string& path;
+    const std::string& directory;
+    int* lineCounter;
+    const char* function;
+
+    void reportError(const std::string& message) const {
+        GK_LOG_ERROR_FOR(
+            function,
+            stringFormat("\nFile:[%s]\nLine:[%d]\nMsg:\"%s\"\n\n\n", path.c_str(), *lineCounter, message.c_str()),
+            "object.maker");
+    }
+};
 
 // The resource root as an absolute folder ending in "/"; empty when none is set.
 std::string resourceRoot() {
@@ -38,25 +49,24 @@ std::string resourceRoot() {
     return root;
 }
 
-ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::string& directory, int* lineCounter,
-                       ObjectCD* open, int depth) {
+ObjectCD* parseObjects(const ParseRun& run, ObjectCD* open, int depth) {
     std::unique_ptr<ObjectCD> current(open);
     std::string text;
     std::string key;
     std::string value;
     while (true) {
-        if (stream.eof()) {
+        if (run.stream.eof()) {
             if (current) {
                 current.reset();
-                reportParseError(path, *lineCounter, " Lost The <end> ");
+                run.reportError(" Lost The <end> ");
             }
             return nullptr;
         }
-        stream.readLine(text);
+        run.stream.readLine(text);
         if (text.empty()) {
             continue;
         }
-        ++*lineCounter;
+        ++*run.lineCounter;
         stripComment(text);
         trimLeadingBlanks(text);
         if (text.empty()) {
@@ -69,9 +79,9 @@ ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::strin
             ObjectCD::parseLine(text, key, value);
             auto child = std::make_unique<ObjectCD>();
             child->type = value.empty() ? value : value.substr(0, value.size() - 1);
-            child->line = *lineCounter;
-            child->file = path;
-            child->directory = directory;
+            child->line = *run.lineCounter;
+            child->file = run.path;
+            child->directory = run.directory;
             if (!current) {
                 current = std::move(child);
                 continue;
@@ -79,13 +89,12 @@ ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::strin
             std::string childType = child->type;
             ObjectCD* parsed = nullptr;
             if (depth + 1 >= kMaxNestingDepth) {
-                reportParseError(path, *lineCounter,
-                                 stringFormat("Objects nest deeper than %d levels", kMaxNestingDepth));
+                run.reportError(stringFormat("Objects nest deeper than %d levels", kMaxNestingDepth));
             } else {
-                parsed = parseObjects(stream, path, directory, lineCounter, child.release(), depth + 1);
+                parsed = parseObjects(run, child.release(), depth + 1);
             }
             if (parsed == nullptr) {
-                reportParseError(path, *lineCounter, childType);
+                run.reportError(childType);
                 return nullptr;
             }
             current->children.emplace_back(parsed);
@@ -93,7 +102,7 @@ ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::strin
         }
 
         if (!current) {
-            logWarning("Some attribute will be pass!", "object.maker", __FILE__, "_loadCD", __LINE__);
+            GK_LOG_WARNING_FOR(run.function, "Some attribute will be pass!", "object.maker");
             continue;
         }
 
@@ -106,7 +115,7 @@ ObjectCD* parseObjects(Stream& stream, const std::string& path, const std::strin
         }
 
         if (!ObjectCD::parseLine(text, key, value)) {
-            reportParseError(path, *lineCounter, text);
+            run.reportError(text);
             return nullptr;
         }
         current->attributes.insert_or_assign(std::move(key), std::move(value));
@@ -196,8 +205,7 @@ void ObjectCD::resolvePath(std::string& out, const ObjectCD* object, const std::
     std::string joined = object ? object->directory + relativePath : relativePath;
     const char* normalized = normalizePath(joined);
     if (normalized == nullptr) {
-        logError(stringFormat("Cannot resolve the path [%s]", joined.c_str()), "object.generic", __FILE__, __func__,
-                 __LINE__);
+        GK_LOG_ERROR(stringFormat("Cannot resolve the path [%s]", joined.c_str()), "object.generic");
         out.clear();
         return;
     }
@@ -213,9 +221,7 @@ bool ObjectCD::parseLine(const std::string& line, std::string& key, std::string&
     key.assign(line, 0, equals);
     value.assign(line, equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
     trim(value);
-    if (unsigned id = LanguageText::parseTextId(value)) {
-        value = LanguageText::getInstance()->getText(id);
-    }
+    resolveTextReference(value);
     return true;
 }
 
@@ -269,15 +275,16 @@ ObjectCD* loadCD(Stream& stream, const char* path, int useCache) {
 }
 
 ObjectCD* _loadCD(Stream& stream, const char* path, int* lineCounter, ObjectCD* open) {
-    std::string file = path ? path : "";
+    const std::string file = path ? path : "";
+    const std::string directory = _getRealPath(path);
     int ownCounter = 0;
-    return parseObjects(stream, file, _getRealPath(path), lineCounter ? lineCounter : &ownCounter, open, 0);
+    const ParseRun run{stream, file, directory, lineCounter ? lineCounter : &ownCounter, __func__};
+    return parseObjects(run, open, 0);
 }
 
 std::string _getRealPath(const char* path) {
     if (path == nullptr || path[0] == '\0' || std::strlen(path) >= kMaxPathLength) {
-        logError(stringFormat("[%s]\nThe FilePath Is Too Long OR Empty!!!", path ? path : ""), "object.maker", __FILE__,
-                 __func__, __LINE__);
+        GK_LOG_ERROR(stringFormat("[%s]\nThe FilePath Is Too Long OR Empty!!!", path ? path : ""), "object.maker");
         return std::string();
     }
     std::string text = path;
@@ -313,8 +320,7 @@ bool addCDToCache(const char* path, ObjectCD* tree) {
     std::string key = path ? path : "";
     auto& cache = cdCache();
     if (cache.count(key) > 0) {
-        logError(stringFormat("Object CD already in Cache! %s", key.c_str()), "object.maker", __FILE__, "addCDToCache",
-                 __LINE__);
+        GK_LOG_ERROR(stringFormat("Object CD already in Cache! %s", key.c_str()), "object.maker");
         return false;
     }
     cache[key].reset(tree);

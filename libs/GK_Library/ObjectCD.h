@@ -41,7 +41,8 @@ public:
     // that cannot be normalised is logged and gives "".
     static void resolvePath(std::string& out, const ObjectCD* object, const std::string& relativePath);
     // Splits one "key=value" line: the key unchanged up to the first "=", the value trimmed, and a
-    // value "@N" (N >= 1) replaced by language text N. False, outputs untouched, without "=".
+    // language reference "@N" (N >= 1) replaced by text N through the registered text look-up
+    // (LibraryHooks.h; none registered: kept as written). False, outputs untouched, without "=".
     static bool parseLine(const std::string& line, std::string& key, std::string& value);
 
     // Copies type, attributes, line, file and directory, and appends deep copies of the children.

@@ -3,6 +3,7 @@
 #include "Action.h"
 #include "ActionGroup.h"
 #include "Group.h"
+#include "KindRegistry.h"
 #include "Log.h"
 #include "Object.h"
 #include "ObjectCD.h"
@@ -26,10 +27,10 @@ namespace GK {
 
 namespace {
 
-using MakerRegistry = std::map<std::string, ObjectMaker*>;
+using MakerRegistry = KindRegistry<ObjectMaker*>;
 
 void enterMaker(MakerRegistry& registry, ObjectMaker* maker) {
-    registry[maker->getName()] = maker;
+    registry.add(maker->getName(), maker);
 }
 
 // Every maker the library brings, one line each. The makers live as long as the process; they are
@@ -73,7 +74,7 @@ void registerBuiltinObjectMakers(MakerRegistry& registry) {
 // The registry holds every built-in maker from its construction on: whatever looks a maker up, or
 // registers one, links them all.
 struct MakerRegistryTable {
-    MakerRegistry makers;
+    MakerRegistry makers{"object maker"};
     MakerRegistryTable() { registerBuiltinObjectMakers(makers); }
 };
 
@@ -87,8 +88,7 @@ bool isDataNodeType(const std::string& type) {
 }
 
 void reportMissingMaker(const std::string& type, const char* function) {
-    logError(stringFormat("Get ObjectMaker fail, Node Type[%s]!", type.c_str()), "object.maker", __FILE__, function,
-             __LINE__);
+    GK_LOG_ERROR_FOR(function, stringFormat("Get ObjectMaker fail, Node Type[%s]!", type.c_str()), "object.maker");
 }
 
 } // namespace
@@ -98,10 +98,7 @@ ObjectMaker::~ObjectMaker() {
     if (table == nullptr) {
         return;
     }
-    MakerRegistry* registry = &table->makers;
-    for (auto entry = registry->begin(); entry != registry->end();) {
-        entry = entry->second == this ? registry->erase(entry) : std::next(entry);
-    }
+    table->makers.removeCreator(this);
 }
 
 void ObjectMaker::registerMaker(ObjectMaker* maker) {
@@ -186,8 +183,7 @@ ObjectMaker* getObjectMaker(const char* type) {
         GK_LOG_ERROR("gs_MakerList can't be NULL!", "object.maker");
         return nullptr;
     }
-    auto found = registry->find(type);
-    return found == registry->end() ? nullptr : found->second;
+    return registry->find(type);
 }
 
 Object* createObject(TMD::Node* node) {

@@ -1,8 +1,8 @@
 #pragma once
 // Object makers and creation from descriptions. One maker per description node type builds the
 // object for a node, creates its children, names it inside the creation's namespace and lets it load
-// its settings. Makers are registered by type name in one process-wide registry, which does not own
-// them; a maker leaves the registry when it is destroyed. Objects come out autoreleased (see Object).
+// its settings. Makers are registered by type name in one process-wide KindRegistry, which does not
+// own them; a maker leaves the registry when it is destroyed. Objects come out autoreleased (see Object).
 //
 // How a maker gets registered. A maker is a class derived from ObjectMaker that overrides getName
 // (the node type) and onCreate (construct the object, usually followed by createChildren).
@@ -14,9 +14,8 @@
 // - A maker of the game (or a test): keep the maker in an object that lives as long as it is needed
 //   (a function-local static) and call ObjectMaker::registerMaker with it before the first creation
 //   that needs it, from the game's own registration function. A maker registered under a type that
-//   is present already replaces the earlier one.
+//   is present already replaces the earlier one (logged as a warning).
 
-#include <map>
 #include <string>
 
 namespace GK {
@@ -53,7 +52,7 @@ public:
     // logged and ends the walk: the children made before it stay. False then, and for null arguments.
     virtual bool createChildren(Object* parent, TMD::Node* node);
 
-    // Enters the maker under getName(), replacing a maker registered earlier under that type.
+    // Enters the maker under getName(), replacing (logged) a maker registered earlier under that type.
     static void registerMaker(ObjectMaker* maker);
 };
 

@@ -22,16 +22,18 @@ namespace {
 
 using ge::GEParticleSystem;
 
-// The typed getters that the particle loader reads through, the same in both description forms.
+// The typed getters that the particle loader reads through, the same in both description forms; its
+// reports name `function`, the loader that reads the form.
 template <typename Source> class FormGetters {
 public:
-    explicit FormGetters(Source* source) : m_source(source) {}
+    FormGetters(Source* source, const char* function) : m_source(source), m_function(function) {}
     bool getString(const char* key, std::string& out) { return m_source->getString(key, out); }
     bool getInt(const char* key, int* out) { return m_source->getInt(key, out); }
     bool getFloat(const char* key, float* out) { return m_source->getFloat(key, out); }
 
 protected:
     Source* m_source;
+    const char* m_function;
 };
 
 // The description node as the particle loader reads it.
@@ -53,10 +55,10 @@ public:
     bool hasChildren() const { return !m_source->getChildren().empty(); }
     std::string missingKey(const char* key) const { return stringFormat("Can't found the value:[%s]", key); }
     void error(const std::string& detail) const {
-        logError(nodeLogMessage(m_source, detail), "object.maker", __FILE__, "loadFromTMD", __LINE__);
+        GK_LOG_ERROR_FOR(m_function, nodeLogMessage(m_source, detail), "object.maker");
     }
     void warning(const std::string& detail) const {
-        logWarning(nodeLogMessage(m_source, detail), "object.maker", __FILE__, "loadFromTMD", __LINE__);
+        GK_LOG_WARNING_FOR(m_function, nodeLogMessage(m_source, detail), "object.maker");
     }
 };
 
@@ -79,10 +81,10 @@ public:
     bool hasChildren() const { return !m_source->children.empty(); }
     std::string missingKey(const char* key) const { return stringFormat("Cannot Find The Value:[%s]", key); }
     void error(const std::string& detail) const {
-        logError(cdLogMessage(m_source, detail), "object.maker", __FILE__, "loadFromCD", __LINE__);
+        GK_LOG_ERROR_FOR(m_function, cdLogMessage(m_source, detail), "object.maker");
     }
     void warning(const std::string& detail) const {
-        logWarning(cdLogMessage(m_source, detail), "object.maker", __FILE__, "loadFromCD", __LINE__);
+        GK_LOG_WARNING_FOR(m_function, cdLogMessage(m_source, detail), "object.maker");
     }
 };
 
@@ -305,7 +307,7 @@ bool Particle::loadFromTMD(TMD::Node* node) {
     if (!Effect::loadFromTMD(node)) {
         return false;
     }
-    NodeForm form(node);
+    NodeForm form(node, __func__);
     return loadParticle(form, this);
 }
 
@@ -313,7 +315,7 @@ bool Particle::loadFromCD(const ObjectCD* object) {
     if (!Effect::loadFromCD(object)) {
         return false;
     }
-    CDForm form(object);
+    CDForm form(object, __func__);
     return loadParticle(form, this);
 }
 
@@ -367,8 +369,7 @@ void Particle::letGoOfSystem() {
 
 Object* ParticleObjectMaker::onCreate(TMD::Node* node) {
     if (node != nullptr && !node->getChildren().empty()) {
-        logError(nodeLogMessage(node, " Particle Cannot Have Sub !!! "), "object.maker", __FILE__, "onCreate",
-                 __LINE__);
+        GK_LOG_ERROR(nodeLogMessage(node, " Particle Cannot Have Sub !!! "), "object.maker");
     }
     return new Particle();
 }

@@ -4,8 +4,9 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 
-RequiredValues::RequiredValues(const GK::ObjectCD& object, const char* function)
-    : m_object(object), m_function(function) {}
+namespace GK {
+
+RequiredValues::RequiredValues(const ObjectCD& object, const char* function) : m_object(object), m_function(function) {}
 
 bool RequiredValues::found(bool present, const char* key) {
     if (!present) {
@@ -35,13 +36,16 @@ std::string RequiredValues::describeFailure() const {
     if (ok()) {
         return std::string();
     }
-    return GK::stringFormat("Cannot Find The Value:[%s] in %s line %d", m_missingKey.c_str(), m_object.file.c_str(),
-                            m_object.line);
+    return stringFormat("Cannot Find The Value:[%s] in %s line %d", m_missingKey.c_str(), m_object.file.c_str(),
+                        m_object.line);
 }
 
-void reportMissingValue(const GK::ObjectCD& object, const char* key, const char* function) {
-    const std::string message = GK::stringFormat("Cannot Find The Value:[%s]", key);
-    GK::logError(
-        GK::stringFormat("\nFile:[%s]\nLine:[%d]\nMsg:\"%s\"\n\n\n", object.file.c_str(), object.line, message.c_str()),
-        "object.maker", __FILE__, function, __LINE__);
+void reportMissingValue(const ObjectCD& object, const char* key, const char* function) {
+    const std::string message = stringFormat("Cannot Find The Value:[%s]", key);
+    GK_LOG_ERROR_FOR(
+        function,
+        stringFormat("\nFile:[%s]\nLine:[%d]\nMsg:\"%s\"\n\n\n", object.file.c_str(), object.line, message.c_str()),
+        "object.maker");
 }
+
+} // namespace GK

@@ -1,17 +1,19 @@
 #pragma once
-// RequiredValues: reads the keys that a game table requires from one CD object. The first missing key
+// RequiredValues: reads the keys that a table requires from one CD object. The first missing key
 // is logged as "Cannot Find The Value:[key]" with the object's file and line (tag "object.maker") and
 // ends the reading: every later read does nothing and ok() turns false. The reader does not own the
-// object. OwnedCD holds a tree read without the CD cache and frees it.
+// object.
 
 #include "ObjectCD.h"
 
 #include <string>
 
+namespace GK {
+
 class RequiredValues {
 public:
     // `function` names the reader in the log line.
-    RequiredValues(const GK::ObjectCD& object, const char* function);
+    RequiredValues(const ObjectCD& object, const char* function);
 
     // Each writes `out` and returns true when the key is present (numbers: and not empty); after a
     // missing key every call returns false and leaves `out` alone.
@@ -32,14 +34,13 @@ public:
 private:
     bool found(bool present, const char* key);
 
-    const GK::ObjectCD& m_object;
+    const ObjectCD& m_object;
     const char* m_function;
     std::string m_missingKey;
 };
 
-// The library's owner of a tree read with GK::loadCDFile(path, 0), under the name the game uses.
-using GK::OwnedCD;
-
 // Logs the missing-key error of a CD object the way RequiredValues does, for readers that test one
 // key on their own.
-void reportMissingValue(const GK::ObjectCD& object, const char* key, const char* function);
+void reportMissingValue(const ObjectCD& object, const char* key, const char* function);
+
+} // namespace GK

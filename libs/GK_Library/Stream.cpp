@@ -14,8 +14,9 @@ int readString(Stream& stream, std::string& text) {
     }
     uint32_t left = stream.bytesLeft();
     if (got < 4 || count > left) {
-        logError(stringFormat("String of %u bytes in %s, but only %u bytes are left", count, stream.getPath(), left),
-                 "main", __FILE__, __func__, __LINE__);
+        GK_LOG_ERROR(
+            stringFormat("String of %u bytes in %s, but only %u bytes are left", count, stream.getPath(), left),
+            "main");
         stream.seek(0, 2);
         return -1;
     }

@@ -295,8 +295,8 @@ void resolveRelativePath(std::string& out, const std::string& baseDirectory, con
     joined += path;
     const char* normalized = normalizePath(joined);
     if (normalized == nullptr) {
-        logError(stringFormat("Cannot resolve the path [%s] from [%s]", path.c_str(), baseDirectory.c_str()),
-                 "object.generic", __FILE__, __func__, __LINE__);
+        GK_LOG_ERROR(stringFormat("Cannot resolve the path [%s] from [%s]", path.c_str(), baseDirectory.c_str()),
+                     "object.generic");
         out.clear();
         return;
     }

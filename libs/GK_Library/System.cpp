@@ -1,5 +1,7 @@
 #include "System.h"
 
+#include "Log.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -175,6 +177,8 @@ void sys_log(const char* tag, const char* format, ...) {
     va_start(args, format);
     formatV(text + prefixLength, sizeof(text) - prefixLength, format, args);
     va_end(args);
+    // The library's log has its own time stamp and tag: it gets the message alone.
+    GK_LOG_ERROR(text + prefixLength, tag);
     // A sink may unregister itself; it still sees this line, the next one no longer.
     const std::vector<SysLogSink> sinks = sysLogSinks();
     for (SysLogSink sink : sinks) {

@@ -1,7 +1,8 @@
 #pragma once
 // The operating-system layer under the online clients: a microsecond clock, a mutex, a debugging
-// allocator with a guard word, the system log with its sinks, and the UTF-8 validity check. Plain
-// functions; none throws. Memory from sys_alloc_debug goes back through sys_free_debug only.
+// allocator with a guard word, the system log (into the library's log and its own sinks), and the
+// UTF-8 validity check. Plain functions; none throws. Memory from sys_alloc_debug goes back through
+// sys_free_debug only.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +37,10 @@ size_t sys_alloc_blocks_total();
 // `size` is 0.
 void sys_format(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-// The system log: "[%08x][tag]: message" with the time in seconds since 1970, at most 4,095
-// characters, handed to every registered sink in order of registration. No sink, no output.
+// The system log, for the failures of this layer: the message goes to the library's log as an error
+// under `tag` (Log.h: filtered, sent to its sink or the console), and the line "[%08x][tag]: message",
+// with the time in seconds since 1970, at most 4,095 characters, is handed to every registered sink in
+// order of registration.
 using SysLogSink = void (*)(const char* text);
 void sys_log(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Registering a sink twice has no further effect; removing one that is not registered does nothing.

@@ -37,8 +37,7 @@ DescribeCache& describeCache() {
 }
 
 void reportBrokenFile(Stream& stream, const std::string& problem) {
-    logError(stringFormat("Broken TMD file [%s]: %s", stream.getPath(), problem.c_str()), "object.maker", __FILE__,
-             "readNode", __LINE__);
+    GK_LOG_ERROR(stringFormat("Broken TMD file [%s]: %s", stream.getPath(), problem.c_str()), "object.maker");
 }
 
 bool readInt32(Stream& stream, int32_t* out) {
@@ -103,14 +102,12 @@ bool Describe::load(Stream& stream, const char* path) {
 bool Describe::checkHeader(Stream& stream) {
     unsigned char magic[4];
     if (stream.read(magic, 4) != 4 || std::memcmp(magic, kMagic, 4) != 0) {
-        logError(stringFormat("[%s] is not a TMD file", stream.getPath()), "object.maker", __FILE__, __func__,
-                 __LINE__);
+        GK_LOG_ERROR(stringFormat("[%s] is not a TMD file", stream.getPath()), "object.maker");
         return false;
     }
     unsigned char header[kHeaderSize];
     if (stream.read(header, kHeaderSize) != static_cast<uint32_t>(kHeaderSize)) {
-        logError(stringFormat("[%s] ends inside the TMD header", stream.getPath()), "object.maker", __FILE__, __func__,
-                 __LINE__);
+        GK_LOG_ERROR(stringFormat("[%s] ends inside the TMD header", stream.getPath()), "object.maker");
         return false;
     }
     std::memcpy(m_header, header, kHeaderSize);
@@ -118,8 +115,8 @@ bool Describe::checkHeader(Stream& stream) {
     uint32_t raw = readUInt32LE(header);
     std::memcpy(&version, &raw, sizeof(version));
     if (version != kVersion) {
-        logError(stringFormat("[%s] has TMD version %d, expected %d", stream.getPath(), version, kVersion),
-                 "object.maker", __FILE__, __func__, __LINE__);
+        GK_LOG_ERROR(stringFormat("[%s] has TMD version %d, expected %d", stream.getPath(), version, kVersion),
+                     "object.maker");
         return false;
     }
     return true;
@@ -363,24 +360,24 @@ void addEventProperty(TMD::Node* parent, const std::string& key, const TMD::Attr
 
 } // namespace
 
-void convertGK2TMD(TMD::Node* node) {
+bool convertGK2TMD(TMD::Node* node) {
     if (node == nullptr) {
-        return;
+        return true;
     }
     if (node->getType() == "Action") {
         std::string actionType;
         if (!node->getString("action_type", actionType)) {
-            logError(stringFormat("\nTMD Name:%s - %s\n", node->getName().c_str(),
-                                  formatTemp("Can't found the value:[%s]", "action_type")),
-                     "object.maker", __FILE__, "convertGK2TMD", __LINE__);
-            return;
+            GK_LOG_ERROR(stringFormat("\nTMD Name:%s - %s\n", node->getName().c_str(),
+                                      formatTemp("Can't found the value:[%s]", "action_type")),
+                         "object.maker");
+            return false;
         }
         if (actionType == "Action") {
             // Its typed child would be an "Action" again and be converted forever.
-            logError(stringFormat("\nTMD Name:%s - %s\n", node->getName().c_str(),
-                                  formatTemp("Invalid action_type:[%s]", actionType.c_str())),
-                     "object.maker", __FILE__, "convertGK2TMD", __LINE__);
-            return;
+            GK_LOG_ERROR(stringFormat("\nTMD Name:%s - %s\n", node->getName().c_str(),
+                                      formatTemp("Invalid action_type:[%s]", actionType.c_str())),
+                         "object.maker");
+            return false;
         }
         auto typed = std::make_unique<TMD::Node>();
         typed->setType(actionType);
@@ -402,10 +399,12 @@ void convertGK2TMD(TMD::Node* node) {
             addEventProperty(node, attribute.first, attribute.second, 1);
         }
     }
+    bool converted = true;
     const auto& children = node->getChildren();
     for (size_t i = 0; i < children.size(); ++i) {
-        convertGK2TMD(children[i].get());
+        converted = convertGK2TMD(children[i].get()) && converted;
     }
+    return converted;
 }
 
 } // namespace GK

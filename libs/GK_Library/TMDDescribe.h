@@ -82,7 +82,9 @@ TMD::Describe* loadTMD(Stream& stream, const char* path, int useCache);
 TMD::Describe* loadTMDFile(const char* path, int useCache);
 // Reshapes, in place, a tree built from CD text: an "Action" gets a last child typed by its
 // "action_type" carrying its attributes (an "event" action also gets one "_EventDataProperty" child
-// per attribute), a "UIEvent" gets "_EventDataProperty" children; then every child is visited.
-void convertGK2TMD(TMD::Node* node);
+// per attribute), a "UIEvent" gets "_EventDataProperty" children; then every child is visited. An
+// "Action" without a usable "action_type" is logged and left as it is, its children unvisited; the
+// result is false when the tree held one.
+bool convertGK2TMD(TMD::Node* node);
 
 } // namespace GK

@@ -1,9 +1,9 @@
 #include "TMDNode.h"
 
 #include "Expression.h"
+#include "LibraryHooks.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
-#include "app/LanguageText.h"
 
 #include <climits>
 
@@ -161,9 +161,7 @@ bool Node::getString(const std::string& key, std::string& out, int force) {
         attribute.value = result;
         attribute.needsEval = false;
     }
-    if (unsigned id = LanguageText::parseTextId(attribute.value)) {
-        attribute.value = LanguageText::getInstance()->getText(id);
-    }
+    resolveTextReference(attribute.value);
     out = attribute.value;
     return true;
 }

@@ -70,7 +70,8 @@ public:
     // force is 1) is evaluated and its result stored as text: getInt stores "%d", getFloat "%7f",
     // getBool "true"/"false", getString the text. Otherwise the stored value is converted: getInt
     // decimally ("12.7" gives 12), getFloat as floating point, getBool false exactly for "false" and
-    // "0". getString replaces a stored "@N" (N >= 1) by language text N, in the attribute itself.
+    // "0". getString replaces a stored language reference "@N" (N >= 1) by text N, in the attribute
+    // itself, through the registered text look-up (LibraryHooks.h; none registered: kept as written).
     bool getString(const std::string& key, std::string& out, int force = 0);
     bool getInt(const std::string& key, int* out, int force = 0);
     bool getFloat(const std::string& key, float* out, int force = 0);

@@ -15,8 +15,7 @@ namespace TMD {
 namespace {
 
 void reportUnwritable(const std::string& problem) {
-    logError(stringFormat("Cannot write the TMD file: %s", problem.c_str()), "object.maker", __FILE__, "writeTMD",
-             __LINE__);
+    GK_LOG_ERROR(stringFormat("Cannot write the TMD file: %s", problem.c_str()), "object.maker");
 }
 
 bool appendCount(std::string& out, size_t count, const char* what) {

@@ -1,10 +1,10 @@
 #include "UILabel.h"
 
 #include "DescriptionReader.h"
+#include "LibraryHooks.h"
 #include "Log.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "app/FontRegistry.h"
 #include "text/GELabelAtlas.h"
 #include "text/GELabelBMFont.h"
 #include "text/GELabelTTF.h"
@@ -14,7 +14,7 @@ namespace GK {
 namespace {
 
 void reportAlign(const char* format, const std::string& word) {
-    logError(stringFormat(format, word.c_str()), "getAlignType", __FILE__, "getAlignType", __LINE__);
+    GK_LOG_ERROR(stringFormat(format, word.c_str()), "getAlignType");
 }
 
 float anchorX(int hCode) {
@@ -200,7 +200,7 @@ bool UILabelTTF::loadKeys(const DescriptionReader& reader) {
     reader.getInt("dim_height", &height);
     const ge::geColor3B colour = readColour(reader);
 
-    const std::string font = FontRegistry::getInstance()->getFontName(fontName);
+    const std::string font = resolveFontName(fontName);
     const bool made = initLabel(text, font, fontSize, hCode, vCode, static_cast<ge::GETextAlignment>(hTextAlign),
                                 static_cast<ge::GEVerticalTextAlignment>(vTextAlign));
     if (width > 0 || height > 0) {

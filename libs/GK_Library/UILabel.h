@@ -55,11 +55,12 @@ private:
 
 class UILabelTTF : public UILabelBase {
 public:
-    // The group's keys; "font_size", "font_name" (a logical name, turned into a system font by the
-    // game's FontRegistry; an unknown one renders in the fallback font) and "text" are required;
-    // "h_align"/"v_align" place the text around the position (default left, top),
-    // "h_text_align"/"v_text_align" align its lines in the box (default centre, top), "dim_width" and
-    // "dim_height" give the box, and "color" or "r", "g", "b" the colour (white by default).
+    // The group's keys; "font_size", "font_name" (a logical name, turned into a platform font by the
+    // registered font look-up of LibraryHooks.h; a font the platform lacks renders in the fallback
+    // font) and "text" are required; "h_align"/"v_align" place the text around the position (default
+    // left, top), "h_text_align"/"v_text_align" align its lines in the box (default centre, top),
+    // "dim_width" and "dim_height" give the box, and "color" or "r", "g", "b" the colour (white by
+    // default).
     bool loadFromTMD(TMD::Node* node) override;
     bool loadFromCD(const ObjectCD* object) override;
     const char* getTypeName() const override { return "UILabelTTF"; }

@@ -33,8 +33,8 @@ bool UIWidget::takeEventChildren(const char* function) {
             continue;
         }
         if (m_events.count(event->getUIEventName()) != 0) {
-            logError(stringFormat("Event name already! %s", event->getUIEventName().c_str()), "ui.generic", __FILE__,
-                     function, __LINE__);
+            GK_LOG_ERROR_FOR(function, stringFormat("Event name already! %s", event->getUIEventName().c_str()),
+                             "ui.generic");
             return false;
         }
         m_events[event->getUIEventName()] = event->getEvent();
@@ -49,8 +49,7 @@ bool UIWidget::takeEventChildren(const char* function) {
 ge::GEAction* UIWidget::runAction(ge::GEAction* action) {
     ge::GEMenuItem* item = getMenuItem();
     if (item == nullptr) {
-        logError(stringFormat("Widget [%s] has no menu item to run an action on", getName().c_str()), "ui.generic",
-                 __FILE__, __func__, __LINE__);
+        GK_LOG_ERROR(stringFormat("Widget [%s] has no menu item to run an action on", getName().c_str()), "ui.generic");
         return nullptr;
     }
     return item->runAction(action);

@@ -47,7 +47,7 @@ TEST_F(AppDelegateTest, TheLaunchPreparesTheEngineAndRunsTheFirstScene) {
 
     EXPECT_FALSE(GK::logAllTags) << "the tag filter is on";
     EXPECT_TRUE(GK::isRelativePathMode());
-    EXPECT_EQ(ge::GEFileUtils::sharedFileUtils()->getFileDataHook(), &decodeAssetData);
+    EXPECT_EQ(ge::GEFileUtils::sharedFileUtils()->getFileDataHook(), &GK::decodeAssetData);
     ge::GEDirector* director = ge::GEDirector::sharedDirector();
     EXPECT_EQ(director->getWinSize().width, 800.0f);
     EXPECT_EQ(director->getWinSize().height, 480.0f);

@@ -4,12 +4,14 @@
 #include "ContentTestSupport.h"
 
 #include "../libs/GK_Library/WindowSize.h"
+#include "LibraryHooks.h"
 #include "MemFile.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "TestSupport.h"
 #include "app/LanguageText.h"
+#include "app/LibraryLookups.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +62,7 @@ void expectSameTree(Node& compiled, Node& source, const std::string& trail, int*
         const GK::TMD::Attribute* kept = compiled.findAttribute(key);
         ASSERT_NE(kept, nullptr);
         EXPECT_EQ(kept->expression, entry.second.expression);
-        if (LanguageText::parseTextId(kept->value) != 0) {
+        if (GK::parseTextId(kept->value) != 0) {
             ++*references;
         }
         std::string compiledText;
@@ -79,6 +81,7 @@ void expectSameTree(Node& compiled, Node& source, const std::string& trail, int*
 
 TEST(ContentDescriptions, EachReadsBackAsTheTreeOfItsSource) {
     gktest::useWindowSize(800, 480);
+    registerLibraryHooks();
     LanguageText* texts = LanguageText::getInstance();
     // A reference without a text of its own shows text 0: a compiled file that lost its references
     // (stored as the empty texts of the tool's own process) cannot match.

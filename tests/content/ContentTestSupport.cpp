@@ -52,9 +52,9 @@ std::string substituted(const std::string& bytes, bool encode) {
     std::string result = bytes;
     auto* data = reinterpret_cast<unsigned char*>(result.data());
     if (encode) {
-        encodeAssetBytes(data, data, result.size());
+        GK::encodeAssetBytes(data, data, result.size());
     } else {
-        decodeAssetBytes(data, data, result.size());
+        GK::decodeAssetBytes(data, data, result.size());
     }
     return result;
 }
@@ -124,10 +124,10 @@ std::string encodeAsset(const std::string& bytes) {
 }
 
 DataFolderAccess::DataFolderAccess() {
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
     ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
     files->setResourceRoot(std::string(VEXHOLD_DATA_DIR) + "/");
-    files->setFileDataHook(decodeAssetData);
+    files->setFileDataHook(GK::decodeAssetData);
     // Descriptions name their files beside themselves, as the game reads them.
     GK::setRelativePathMode(1);
 }

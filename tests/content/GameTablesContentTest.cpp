@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 TEST(GameTablesContent, TheShippedTablesLoadWithoutAnError) {
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
     ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
     files->setResourceRoot(VEXHOLD_DATA_DIR);
-    files->setFileDataHook(decodeAssetData);
+    files->setFileDataHook(GK::decodeAssetData);
     gktest::LogCapture log;
     GameLib* lib = GameLib::getInstance();
     ASSERT_TRUE(lib->init("cfg/game.data")) << log.all();

@@ -55,7 +55,7 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     ASSERT_NE(pay->getEvent("click"), nullptr);
     const GK::EventData click = *pay->getEvent("click");
     EXPECT_EQ(click.eventTarget, "ui");
-    EXPECT_EQ(click.eventId, UIEventSystem::kReliveHero);
+    EXPECT_EQ(click.eventId, UIEVENT_RELIVE_HERO);
     player->crystals = price + 5;
     EXPECT_TRUE(GK::dispatchEvent(pay->getObjectId(), click));
     EXPECT_EQ(player->getCrystals(), 5);

@@ -9,6 +9,7 @@
 
 #include "AssetCodec.h"
 #include "app/Sound.h"
+#include "data/AchievementCounters.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 
@@ -24,9 +25,6 @@ constexpr int kFirstLevelStarByte = 0 * 15 + 0 * 3 + 1;
 // The crystals of a new game and the normal reward of level 1-1 in the campaign table.
 constexpr int kNewGameCrystals = 30;
 constexpr int kFirstLevelReward = 3;
-// Achievement counters: deaths of the player's units (hero included), all time; stars of the level.
-constexpr int kUnitDeathsCounter = 4;
-constexpr int kLevelStarsCounter = 31;
 
 class MissionEndContentTest : public GameRunFixture {
 protected:
@@ -87,8 +85,8 @@ protected:
         const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
         EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
         if (stored.size() == sizeof(PlayerRecord)) {
-            decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                             reinterpret_cast<unsigned char*>(&record), sizeof(record));
+            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
+                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
         }
         return record;
     }
@@ -117,7 +115,7 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     expectPanel(field->getCompletionPanel());
 
     const PlayerRecord record = readSlotFile();
-    const int stars = record.achievementCounters[kLevelStarsCounter];
+    const int stars = record.achievementCounters[kCounterLevelStars];
     ASSERT_GE(stars, 1);
     ASSERT_LE(stars, 5);
     const int reward = std::max(1, int(float(kFirstLevelReward) * (float(stars) / 5.0f)));
@@ -145,7 +143,7 @@ TEST_F(MissionEndContentTest, WithoutTheBashTheRamBreaksTheKeepAndOnlyTheDeathsA
     EXPECT_EQ(record.crystals, kNewGameCrystals);
     EXPECT_EQ(record.stars[kFirstLevelStarByte], 0);
     EXPECT_EQ(record.newProgressPending, 0);
-    EXPECT_GE(record.achievementCounters[kUnitDeathsCounter], 1) << "the keep's defenders fell";
+    EXPECT_GE(record.achievementCounters[kCounterUnitDeaths], 1) << "the keep's defenders fell";
 }
 
 TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToTheMainMenu) {

@@ -79,7 +79,7 @@ TEST_F(PlotContentTest, ThePlotDialogTypesInTheDialogFontAndItsTapAreaFinishesAn
     GK::UIButton* tapArea = findButtonRaising(dialog, "ui");
     ASSERT_NE(tapArea, nullptr);
     const GK::EventData tap = *tapArea->getEvent("click");
-    EXPECT_EQ(tap.eventId, UIEventSystem::kClosePlotDialog);
+    EXPECT_EQ(tap.eventId, UIEVENT_CLOSE_PLOT_DIALOG);
     EXPECT_TRUE(GK::dispatchEvent(tapArea->getObjectId(), tap));
     EXPECT_STREQ(label->getCoreLabel()->getString(), "Hold the bridge!\nThey come at dusk.");
     EXPECT_TRUE(GK::dispatchEvent(tapArea->getObjectId(), tap));

@@ -41,13 +41,13 @@ TEST_F(TutorialContentTest, TheFirstWaveTutorialMasksTheScreenUntilNoEnemyLives)
     actionFrames(2);
 
     auto* mask = dynamic_cast<LayerMask*>(scene->getChildByTag(8080));
-    ASSERT_NE(mask, nullptr) << "event 80 showed tutorial/mask_first_wave.png";
+    ASSERT_NE(mask, nullptr) << "SETID_SHOW_LAYER_MASK showed tutorial/mask_first_wave.png";
     EXPECT_TRUE(mask->blocksPoint(400.0f, 10.0f)) << "the top and bottom bars are covered";
     EXPECT_TRUE(mask->blocksPoint(400.0f, 470.0f));
     EXPECT_TRUE(mask->blocksPoint(700.0f, 240.0f)) << "the menus on the right are covered";
     EXPECT_FALSE(mask->blocksPoint(300.0f, 240.0f)) << "the field is open";
     Teach* teach = Teach::getInstance();
-    EXPECT_TRUE(teach->isType9()) << "event 82 began the step";
+    EXPECT_TRUE(teach->isType9()) << "SETID_START_TEACH began the step";
     EXPECT_EQ(teach->getOwnerId(), tutorial->getObjectId());
     EXPECT_EQ(teach->getValueByKey("kill_enemy_cnt"), "-1");
 

@@ -1,4 +1,4 @@
-// This program names no bullet class: every kind must reach it through the kind map alone.
+// This program names no bullet class: every kind must reach it through the kind registry alone.
 #include "weapons/Bullet.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 TEST(BulletKindsLink, EveryBuiltKindResolvesInALinkedProgram) {
     const char* const kinds[] = {"SwordBullet", "BowBullet", "MultiBowBullet"};
     for (const char* kind : kinds) {
-        auto found = bulletKindMap().find(kind);
-        ASSERT_NE(found, bulletKindMap().end()) << kind;
-        std::unique_ptr<Bullet> bullet(found->second());
+        const BulletCreator create = bulletKinds().find(kind);
+        ASSERT_NE(create, nullptr) << kind;
+        std::unique_ptr<Bullet> bullet(create());
         EXPECT_NE(bullet, nullptr) << kind;
     }
 }

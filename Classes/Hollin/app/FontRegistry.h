@@ -1,7 +1,8 @@
 #pragma once
 // FontRegistry: maps the logical font names that descriptions and code use to platform font names,
-// filled from the "TTFont" nodes of the game's configuration. One instance, created empty on first
-// use and kept for the process.
+// filled from the "TTFont" nodes of the game's configuration; the game registers getFontName as the
+// library's font look-up (app/LibraryLookups.h). One instance, created empty on first use and kept
+// for the process.
 
 #include <map>
 #include <string>

@@ -11,6 +11,7 @@
 #include "app/GameSettings.h"
 #include "app/IGameScene.h"
 #include "app/LanguageText.h"
+#include "app/LibraryLookups.h"
 #include "app/Sound.h"
 #include "app/SoundEventSystem.h"
 #include "app/SystemEvent.h"
@@ -95,6 +96,8 @@ bool Game::fail(const std::string& reason) {
 
 bool Game::onInit() {
     m_initFailure.clear();
+    // Before the first description is read: its language references and fonts are the game's.
+    registerLibraryHooks();
     if (!initLanguage()) {
         return false;
     }
@@ -116,7 +119,7 @@ bool Game::onInit() {
 }
 
 bool Game::readConfiguration() {
-    OwnedCD root(GK::loadCDFile(kConfigPath, 0));
+    GK::OwnedCD root(GK::loadCDFile(kConfigPath, 0));
     if (!root) {
         return fail(GK::stringFormat("%s cannot be read", kConfigPath));
     }
@@ -170,11 +173,11 @@ void Game::prepareNetwork() {
 // Language ------------------------------------------------------------------------------------
 
 bool Game::initLanguage() {
-    OwnedCD root(GK::loadCDFile(kConfigPath, 0));
+    GK::OwnedCD root(GK::loadCDFile(kConfigPath, 0));
     if (!root) {
         return fail(GK::stringFormat("%s cannot be read", kConfigPath));
     }
-    RequiredValues values(*root, "initLanguage");
+    GK::RequiredValues values(*root, "initLanguage");
     std::string language;
     std::string directory;
     if (!values.get("language", language) || !values.get("language_path", directory)) {

@@ -41,7 +41,7 @@ int minusOne(int value) {
 
 // Registers one "TTFont" or "label_color" child; other types are skipped.
 bool registerChild(const GK::ObjectCD& child, std::string& failure) {
-    RequiredValues values(child, "onInit");
+    GK::RequiredValues values(child, "onInit");
     if (child.isType("TTFont")) {
         std::string defName;
         std::string fontTtf;
@@ -74,7 +74,7 @@ const char* imagePathKey(ImagePath path) {
 }
 
 bool GameSettings::load(const GK::ObjectCD& root, std::string& failure) {
-    RequiredValues values(root, "onInit");
+    GK::RequiredValues values(root, "onInit");
     if (!values.get("max_finished_gate", max_finished_gate) ||
         !values.get("max_finished_sub_gate", max_finished_sub_gate)) {
         failure = values.describeFailure();

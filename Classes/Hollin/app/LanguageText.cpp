@@ -33,14 +33,6 @@ LanguageText* LanguageText::getInstance() {
     return &instance;
 }
 
-unsigned LanguageText::parseTextId(const std::string& text) {
-    if (text.size() < 2 || text[0] != '@') {
-        return 0;
-    }
-    int number = GK::toInt(text.c_str() + 1);
-    return number < 1 ? 0 : static_cast<unsigned>(number);
-}
-
 void LanguageText::setDirectory(const std::string& directory) {
     m_directory = directory;
     if (!m_directory.empty()) {
@@ -57,7 +49,7 @@ bool LanguageText::setLanguage(const std::string& name) {
 }
 
 bool LanguageText::load(const std::string& name, const std::string& path) {
-    OwnedCD root(GK::loadCDFile(path.c_str(), 0));
+    GK::OwnedCD root(GK::loadCDFile(path.c_str(), 0));
     if (!root) {
         return false;
     }

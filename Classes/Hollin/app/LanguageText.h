@@ -1,7 +1,8 @@
 #pragma once
 // LanguageText: the texts of the current language by numeric id, read from the language file
-// "<directory><language>.lang". Description values written "@N" stand for text N and are replaced
-// while descriptions are read. One instance, created empty on first use and kept for the process.
+// "<directory><language>.lang". Description values written "@N" stand for text N: the game registers
+// getText as the library's text look-up (app/LibraryLookups.h), so they are replaced while
+// descriptions are read. One instance, created empty on first use and kept for the process.
 
 #include <map>
 #include <string>
@@ -9,11 +10,6 @@
 class LanguageText {
 public:
     static LanguageText* getInstance();
-
-    // For a text of at least two characters starting with "@", the decimal number after it
-    // (conversion stops at the first non-digit); 0 when the text is shorter, does not start with
-    // "@", or the number is below 1.
-    static unsigned parseTextId(const std::string& text);
 
     // The folder of the language files; backslashes become "/" and a non-empty folder ends in "/".
     void setDirectory(const std::string& directory);

@@ -97,7 +97,7 @@ bool SoundSlot::init(const std::string& path) {
     }
     for (const auto& child : root->children) {
         std::string file;
-        if (!RequiredValues(*child, "init").get("sound", file)) {
+        if (!GK::RequiredValues(*child, "init").get("sound", file)) {
             return false;
         }
         if (Sound* sound = Sound::create(file)) {

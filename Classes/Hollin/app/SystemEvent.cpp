@@ -36,7 +36,8 @@ constexpr int kLayerMaskTag = 8080;
 constexpr int kLayerMaskZ = 10000;
 
 SystemEvent::ExitFunction s_exit = std::exit;
-// Event 999 marks the end of the game, event 25 takes it; event 200 asks for a level.
+// SETID_SET_GAME_END marks the end of the game, SETID_GATE_END takes it; SETID_SELECT_LEVEL asks for a
+// level.
 bool s_gameEnd = false;
 bool s_levelRequested = false;
 std::string s_requestedLevel;
@@ -44,41 +45,40 @@ std::string s_requestedLevel;
 // The share screenshot's size.
 constexpr int kScreenshotWidth = 480;
 constexpr int kScreenshotHeight = 320;
-constexpr int kGameEndCounter = 15;
-// Set to every enemy unit by event 210: below any life, so each dies.
+// Set to every enemy unit by SETID_KILL_ENEMIES: below any life, so each dies.
 constexpr int kKillLife = -1000;
 
 // The screen each screen event goes to; -1 for an id that is no screen event.
 int stateOfScreenEvent(int id) {
     switch (id) {
-    case 1:  // SETID_GOTO_MAIN
-    case 21: // SETID_QUIT_BATTLE
+    case SETID_GOTO_MAIN:
+    case SETID_QUIT_BATTLE:
         return Game::kStateMain;
-    case 5: // SETID_GOTO_MAP
+    case SETID_GOTO_MAP:
         return Game::kStateMap;
-    case 6: // SETID_GOTO_HERO_PAY
+    case SETID_GOTO_HERO_PAY:
         return Game::kStateHeroPay;
-    case 9: // SETID_GOTO_LOADING
+    case SETID_GOTO_LOADING:
         return Game::kStateLoading;
-    case 10: // SETID_GOTO_UPGRADE
+    case SETID_GOTO_UPGRADE:
         return Game::kStateUpgrade;
-    case 11: // SETID_GOTO_GALLERY
+    case SETID_GOTO_GALLERY:
         return Game::kStateGallery;
-    case 12: // SETID_GOTO_SELECT_GALLERY
+    case SETID_GOTO_SELECT_GALLERY:
         return Game::kStateSelectGallery;
-    case 13: // SETID_GOTO_GUARD_TOWER
+    case SETID_GOTO_GUARD_TOWER:
         return Game::kStateGuardTower;
-    case 14: // SETID_GOTO_STORE
+    case SETID_GOTO_STORE:
         return Game::kStateStore;
-    case 30: // SETID_GOTO_CREDITS
+    case SETID_GOTO_CREDITS:
         return Game::kStateCredits;
-    case 31: // SETID_GOTO_LOGIN
+    case SETID_GOTO_LOGIN:
         return Game::kStateLogin;
-    case 32: // SETID_GOTO_ACHIEVEMENT
+    case SETID_GOTO_ACHIEVEMENT:
         return Game::kStateAchievement;
-    case 33: // SETID_GOTO_START
+    case SETID_GOTO_START:
         return Game::kStateStart;
-    case 201: // SETID_GOTO_CARD
+    case SETID_GOTO_CARD:
         return Game::kStateCard;
     default:
         return -1;
@@ -95,7 +95,8 @@ bool resumeBattle() {
     return true;
 }
 
-// The hero (45) or tower (46) reward: what it unlocks and where its state lives.
+// The hero (SETID_REWARD_UNLOCK_HERO) or tower (SETID_REWARD_UNLOCK_TOWER) reward: what it unlocks
+// and where its state lives.
 struct UnlockReward {
     const char* name;
     const char* what;
@@ -139,9 +140,9 @@ bool unlockReward(const GK::EventData& event, const UnlockReward& reward) {
     return true;
 }
 
-// Event 52: the tutorial's free tower. The tower goes into the last guard-tower slot: taken out of
-// the slot it held (unless it is the only tower), or appended after the filled slots, replacing the
-// tower of the last slot when all five are filled. It becomes owned, and a running battle's cabinet
+// SETID_TEACH_GIVE_A_TOWER: the tutorial's free tower. The tower goes into the last guard-tower slot:
+// taken out of the slot it held (unless it is the only tower), or appended after the filled slots,
+// replacing the tower of the last slot when all five are filled. It becomes owned, and a running battle's cabinet
 // shows it.
 bool giveFreeTower(const GK::EventData& event) {
     const std::string value = eventProperty(event, "free_tower_id");
@@ -212,37 +213,37 @@ void killEnemies(Battlefield& field) {
 // The rows that act on the running battle.
 void battleEvent(Battlefield& field, int id) {
     switch (id) {
-    case 24: // SETID_SHOW_STARS
+    case SETID_SHOW_STARS:
         field.showStars();
         break;
-    case 26: // SETID_MISSION_COMPLETED
-    case 211:
+    case SETID_MISSION_COMPLETED:
+    case SETID_COMPLETE_MISSION:
         field.missionCompleted();
         break;
-    case 27: // SETID_MISSION_FAILED
+    case SETID_MISSION_FAILED:
         field.missionFailed();
         break;
-    case 70: // SETID_CALL_WAVE_NOW
+    case SETID_CALL_WAVE_NOW:
         field.callNextWave();
         break;
-    case 101: // SETID_PAUSE_FOR_UI
+    case SETID_PAUSE_FOR_UI:
         // A plot dialog on screen keeps the battle as it is.
         if (!PlotDialogText::hasLabel()) {
             field.setPaused(true, true, true);
             clearBuildSelection();
         }
         break;
-    case 113: // SETID_TELL_FRIEND
+    case SETID_TELL_FRIEND:
         field.prepareVideoShare();
         break;
-    case 114: // SETID_SHARE_VIDEO
+    case SETID_SHARE_VIDEO:
         field.showVideoShareView();
         logAnalytics("ShareVideo", field.getLevelName());
         break;
-    case 210: // SETID_KILL_ENEMIES
+    case SETID_KILL_ENEMIES:
         killEnemies(field);
         break;
-    case 212:
+    case SETID_EMPTY_HANDLER:
         field.emptyHandler();
         break;
     default:
@@ -402,7 +403,7 @@ bool SystemEvent::showRewardDialog(int sender, const GK::EventData& event) {
 }
 
 bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
-    if (event.eventId == 5 || event.eventId == 21) { // SETID_GOTO_MAP, SETID_QUIT_BATTLE
+    if (event.eventId == SETID_GOTO_MAP || event.eventId == SETID_QUIT_BATTLE) {
         resumeBattle();
     }
     const int state = stateOfScreenEvent(event.eventId);
@@ -410,62 +411,62 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
         return changeState(state);
     }
     switch (event.eventId) {
-    case 2: // SETID_START_GATE
+    case SETID_START_GATE:
         return startGate();
-    case 20: // SETID_RESUME_BATTLE
+    case SETID_RESUME_BATTLE:
         resumeBattle();
         return true;
-    case 22: // SETID_RESTART_GATE
+    case SETID_RESTART_GATE:
         if (resumeBattle()) {
             Battlefield::current()->reloadLevel();
         }
         return true;
-    case 24:
-    case 26:
-    case 27:
-    case 70:
-    case 101:
-    case 113:
-    case 114:
-    case 210:
-    case 211:
-    case 212:
+    case SETID_SHOW_STARS:
+    case SETID_MISSION_COMPLETED:
+    case SETID_MISSION_FAILED:
+    case SETID_CALL_WAVE_NOW:
+    case SETID_PAUSE_FOR_UI:
+    case SETID_TELL_FRIEND:
+    case SETID_SHARE_VIDEO:
+    case SETID_KILL_ENEMIES:
+    case SETID_COMPLETE_MISSION:
+    case SETID_EMPTY_HANDLER:
         if (Battlefield* field = Battlefield::current()) {
             battleEvent(*field, event.eventId);
         }
         return true;
-    case 25: // SETID_GATE_END
+    case SETID_GATE_END:
         if (s_gameEnd) {
             s_gameEnd = false;
-            Achievement::addCounter(kGameEndCounter, 1, 0);
+            Achievement::addCounter(kCounterPlaythroughs, 1, kCounterKeepNegative);
             return changeState(Game::kStateEnd);
         }
         return changeState(Game::kStateMap);
-    case 61: // SETID_SHOW_REWARD_DIALOG
+    case SETID_SHOW_REWARD_DIALOG:
         return showRewardDialog(sender, event);
-    case 92: // SETID_TAKE_SCREENSHOT
+    case SETID_TAKE_SCREENSHOT:
         ScreenShot::getInstance()->captureRunningScene(kScreenshotWidth, kScreenshotHeight);
         return true;
-    case 115: // SETID_WATCH_VIDEO
+    case SETID_WATCH_VIDEO:
         VideoRecorder::getInstance()->openWatchView();
         logAnalytics("WatchVideo", "WatchVideo");
         return true;
-    case 200: // SETID_SELECT_LEVEL
+    case SETID_SELECT_LEVEL:
         s_requestedLevel = eventProperty(event, "level");
         s_levelRequested = true;
         return true;
-    case 999: // SETID_SET_GAME_END
+    case SETID_SET_GAME_END:
         s_gameEnd = true;
         return true;
-    case 4: // SETID_EXIT_GAME
+    case SETID_EXIT_GAME:
         Sound::shutdown();
         s_exit(0);
         return true;
-    case 41: // SETID_SELECT_SLOT
-    case 42:
-    case 43:
-        return selectSlot(event.eventId - 40);
-    case 44: { // SETID_REWARD_CRYSTALS
+    case SETID_SELECT_SLOT:
+    case SETID_SELECT_SLOT_2:
+    case SETID_SELECT_SLOT_3:
+        return selectSlot(event.eventId - SETID_SELECT_SLOT + 1);
+    case SETID_REWARD_CRYSTALS: {
         Game::showEventEffect(event);
         const int crystals = GK::toInt(eventProperty(event, "reward_crystals"));
         if (crystals > 0) {
@@ -476,41 +477,43 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
         }
         return true;
     }
-    case 45: // SETID_REWARD_UNLOCK_HERO
+    case SETID_REWARD_UNLOCK_HERO:
         return unlockReward(event, {"SETID_REWARD_UNLOCK_HERO", "hero", "reward_unlock_hero_id",
                                     PlayerInfo::kHeroIdCount, PlayerInfo::getInstance()->heroState});
-    case 46: // SETID_REWARD_UNLOCK_TOWER
+    case SETID_REWARD_UNLOCK_TOWER:
         return unlockReward(event, {"SETID_REWARD_UNLOCK_TOWER", "tower", "reward_unlock_tower_id",
                                     PlayerInfo::kTowerIdCount, PlayerInfo::getInstance()->towerState});
-    case 47: // SETID_OPEN_CONVERT
-    case 48:
+    case SETID_OPEN_CONVERT:
+    case SETID_OPEN_CONVERT_REDSTONE:
         if (Battlefield* field = Battlefield::current()) {
-            field->onCrystalsConvert(event.eventId - 47);
+            field->onCrystalsConvert(event.eventId == SETID_OPEN_CONVERT ? Battlefield::kConvertMoney
+                                                                         : Battlefield::kConvertRedStone);
         }
         clearBuildSelection();
         return true;
-    case 49: // SETID_CONVERT_TO_MONEY
-    case 50: // SETID_CONVERT_TO_REDSTONE
+    case SETID_CONVERT_TO_MONEY:
+    case SETID_CONVERT_TO_REDSTONE:
         if (Battlefield* field = Battlefield::current()) {
-            field->convertCrystals(event.eventId == 49 ? Battlefield::kConvertMoney : Battlefield::kConvertRedStone);
+            field->convertCrystals(event.eventId == SETID_CONVERT_TO_MONEY ? Battlefield::kConvertMoney
+                                                                           : Battlefield::kConvertRedStone);
         }
         return true;
-    case 51: // SETID_CLOSE_CONVERT
+    case SETID_CLOSE_CONVERT:
         if (Battlefield* field = Battlefield::current()) {
             field->onCrystalsConvert(-1);
         }
         return true;
-    case 300: // SETID_ADD_MONEY
+    case SETID_ADD_MONEY:
         if (Battlefield* field = Battlefield::current()) {
             field->addMoney(GK::toInt(eventProperty(event, "money")));
         }
         return true;
-    case 301: // SETID_ADD_REDSTONE
+    case SETID_ADD_REDSTONE:
         if (Battlefield* field = Battlefield::current()) {
             field->addRedStone(GK::toInt(eventProperty(event, "redstone")));
         }
         return true;
-    case 303: // SETID_ADD_BLOOD_DAMAGE
+    case SETID_ADD_BLOOD_DAMAGE:
         if (Battlefield* field = Battlefield::current()) {
             const float life = field->getArenaLifeFactor() + GK::toFloat(eventProperty(event, "blood"));
             const float damage = field->getArenaDamageFactor() + GK::toFloat(eventProperty(event, "damage"));
@@ -518,9 +521,9 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
             field->addMoney(GK::toInt(eventProperty(event, "money")));
         }
         return true;
-    case 52: // SETID_TEACH_GIVE_A_TOWER
+    case SETID_TEACH_GIVE_A_TOWER:
         return giveFreeTower(event);
-    case 53: { // SETID_SET_NEWS_FLAG
+    case SETID_SET_NEWS_FLAG: {
         const std::string value = eventProperty(event, "ui_news_event");
         if (value.empty()) {
             return true;
@@ -529,34 +532,34 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
         if (bit >= 0 && bit <= 5) {
             PlayerInfo::getInstance()->setNewsFlag(1u << bit);
         } else {
-            GK_LOG_ERROR(GK::stringFormat("systemevnet %d has invalid param %s", 53, "ui_news_event"),
+            GK_LOG_ERROR(GK::stringFormat("systemevnet %d has invalid param %s", SETID_SET_NEWS_FLAG, "ui_news_event"),
                          "SystemEvent.Debug");
         }
         return true;
     }
-    case 80: // SETID_SHOW_LAYER_MASK
+    case SETID_SHOW_LAYER_MASK:
         showLayerMask(event);
         return true;
-    case 81: // SETID_REMOVE_LAYER_MASK
+    case SETID_REMOVE_LAYER_MASK:
         removeLayerMask();
         return true;
-    case 82: // SETID_START_TEACH
+    case SETID_START_TEACH:
         return startTeach(sender, event);
-    case 100: // SETID_LOAD_PLOT
+    case SETID_LOAD_PLOT:
         if (Battlefield* field = Battlefield::current()) {
             if (Gate* gate = field->getGate()) {
                 gate->load(eventProperty(event, "gate_file"));
             }
         }
         return true;
-    case 102: // SETID_ADD_COUNTER
-        Achievement::addCounter(8, GK::toInt(eventProperty(event, "count")), 0);
+    case SETID_ADD_COUNTER:
+        Achievement::addCounter(kCounterScripted, GK::toInt(eventProperty(event, "count")), kCounterKeepNegative);
         Achievement::checkAndNotify();
         return true;
-    case 999998: // SETID_SHOW_LANGUAGE_SELECT
+    case SETID_SHOW_LANGUAGE_SELECT:
         Game::addToRunningScene(kLanguageSelect);
         return true;
-    case 999999: { // SETID_SET_LANGUAGE
+    case SETID_SET_LANGUAGE: {
         Game* game = Game::getInstance();
         if (!game) {
             return false;
@@ -565,10 +568,10 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
         game->setLanguage(language.empty() ? "auto" : language, true);
         return true;
     }
-    case 23:
-    case 91:
-    case 93:
-    case 112:
+    case SETID_ACCEPTED_23:
+    case SETID_ACCEPTED_91:
+    case SETID_ACCEPTED_93:
+    case SETID_ACCEPTED_112:
         return true;
     default:
         return false;

@@ -7,15 +7,14 @@
 #include "StringUtils.h"
 #include "System.h"
 #include "app/GameSettings.h"
+#include "nodes/GENode.h"
 #include "nodes/GESprite.h"
-#include "nodes/GESpriteBatchNode.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kGreyPipTag = 100;
-constexpr unsigned int kPipCapacity = 10;
 
 GK::Sprite* spriteChild(GK::Object* root, const char* name) {
     return dynamic_cast<GK::Sprite*>(root->findObjectByName(name, 1));
@@ -40,9 +39,7 @@ void logStepTime(const char* step, int64_t& stepStart) {
 } // namespace
 
 BloodBar::~BloodBar() {
-    if (m_root != nullptr) {
-        m_root->release();
-    }
+    ge::releaseSlot(m_root);
 }
 
 bool BloodBar::init(const std::string& file, int maximum, int value) {
@@ -52,11 +49,12 @@ bool BloodBar::init(const std::string& file, int maximum, int value) {
         return false;
     }
     logStepTime("Load_BloadBar_load_file", stepStart);
-    root->retain();
-    if (m_root != nullptr) {
-        m_root->release();
-    }
-    m_root = root;
+    ge::retainInto(m_root, root);
+    // The pips of an earlier bar went with its tree.
+    m_pips = nullptr;
+    m_unitGroup = nullptr;
+    m_farmerCount = 0;
+    m_farmerMax = 0;
     m_slot = spriteChild(root, "slot");
     m_bar = spriteChild(root, "bar");
     m_buildProgress = spriteChild(root, "build_progress");
@@ -79,7 +77,7 @@ bool BloodBar::init(const std::string& file, int maximum, int value) {
         }
         // Pips overlap by one point.
         m_pipStep = static_cast<int>(sample->getContentSize().width - 1.0f);
-        m_pips = ge::GESpriteBatchNode::createWithTexture(sample->getTexture(), kPipCapacity);
+        m_pips = ge::GENode::create();
         m_pips->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
         m_unitGroup->addChild(m_pips);
     }

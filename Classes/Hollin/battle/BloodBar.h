@@ -3,11 +3,13 @@
 // "bar" sprites; buildings add "build_progress" and the pip group "produce_farmer_cnt"). It is held by
 // value in its LifeObj and keeps one reference to its root node, which the owner adds to the objects
 // layer; the pips only grow (lit pips when the count first reaches them, grey pips with the maximum).
+// The lit and the grey pip are two pictures, each of its own texture: their container is a plain node,
+// since a sprite batch draws one texture only.
 
 #include <string>
 
 namespace ge {
-class GESpriteBatchNode;
+class GENode;
 } // namespace ge
 
 namespace GK {
@@ -47,7 +49,7 @@ public:
     GK::Object* getRoot() const { return m_root; }
     GK::Sprite* getBar() const { return m_bar; }
     GK::Sprite* getBuildProgress() const { return m_buildProgress; }
-    ge::GESpriteBatchNode* getPips() const { return m_pips; }
+    ge::GENode* getPips() const { return m_pips; }
     int getMax() const { return m_max; }
     int getValue() const { return m_value; }
     int getFarmerCount() const { return m_farmerCount; }
@@ -61,7 +63,7 @@ private:
     GK::Sprite* m_slot = nullptr;
     GK::Sprite* m_bar = nullptr;
     GK::Sprite* m_buildProgress = nullptr;
-    ge::GESpriteBatchNode* m_pips = nullptr;
+    ge::GENode* m_pips = nullptr;
     GK::Object* m_unitGroup = nullptr;
     int m_max = 0;
     int m_value = 0;

@@ -5,6 +5,7 @@
 // another, never pointers; the battlefield owns the objects on the field, the registry owns none.
 
 #include "battle/BloodBar.h"
+#include "battle/GameObjMessages.h"
 
 #include <cstdint>
 #include <string>
@@ -20,34 +21,6 @@ class GENode;
 class FarmerAIDelegate;
 class GameObj;
 
-// Message ids (see GameObj::sendMessage).
-enum GameObjMessageId {
-    GOMSG_ATTACK = 1,
-    GOMSG_DAMAGE = 2,
-    GOMSG_HEAL = 3,
-    GOMSG_GO_RALLY = 4,
-    GOMSG_MARCH_RALLY = 5,
-    GOMSG_ENTER_FIELD = 6,
-    GOMSG_KILL_EFFECT = 7,
-    GOMSG_ADD_EXP = 8,
-    GOMSG_HOME_LOST = 9,
-    GOMSG_HOME_UPGRADED = 10,
-    GOMSG_UNIT_DIED = 11,
-    GOMSG_SHOW_BASE = 12,
-    GOMSG_UPGRADE_START = 13,
-    GOMSG_UPGRADE_DONE = 14,
-    GOMSG_UPGRADE_CANCEL = 15,
-    GOMSG_REPAIR_START = 16,
-    GOMSG_REPAIR_DONE = 17,
-    GOMSG_REPAIR_CANCEL = 18,
-    GOMSG_REPAIR_TICK = 19,
-    GOMSG_POPULATION_START = 20,
-    GOMSG_POPULATION_DONE = 21,
-    GOMSG_POPULATION_CANCEL = 22,
-    GOMSG_BUILD_START = 23,
-    GOMSG_BUILD_DONE = 24,
-};
-
 // Object kinds and camps.
 enum GameObjKind { kKindUnit = 0, kKindStronghold = 1, kKindBuilding = 2, kKindTower = 3 };
 enum GameObjCamp { kCampPlayer = 0, kCampEnemy = 1, kCampNeutral = 2 };
@@ -56,7 +29,7 @@ enum GameObjCamp { kCampPlayer = 0, kCampEnemy = 1, kCampNeutral = 2 };
 // sender keeps alive during the call, or 0.
 struct GameObjMessage {
     int senderId = -1;
-    int msgId = 0;
+    int msgId = 0; // a GameObjMessageId
     int p1 = 0;
     intptr_t p2 = 0;
 };
@@ -137,7 +110,7 @@ public:
     LifeObj();
     ~LifeObj() override;
 
-    // Messages 1 (attack), 2 (damage), 3 (heal) and 6 (entered the field); subclasses call it first.
+    // GOMSG_ATTACK, GOMSG_DAMAGE, GOMSG_HEAL and GOMSG_ENTER_FIELD; subclasses call it first.
     int onMessage(const GameObjMessage* message) override;
     // Counts the blood bar's idle time down and hides an idle bar; subclasses call it first.
     void update(float dt) override;

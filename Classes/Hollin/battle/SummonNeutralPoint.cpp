@@ -8,12 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-int g_neutralCount = 0;
-
-} // namespace
-
 bool SummonNeutralPoint::init(const std::string& unitFile, int x, int y, int radius, float period, int chance) {
     if (radius < 1) {
         GK_LOG_ERROR(
@@ -46,7 +40,7 @@ void SummonNeutralPoint::summon() {
         return;
     }
     Battlefield* field = Battlefield::current();
-    if (field == nullptr || g_neutralCount >= field->getSettings().neutralMax) {
+    if (field == nullptr || field->getNeutralCount() >= field->getSettings().neutralMax) {
         return;
     }
     // The spread is centred on the spot.
@@ -55,19 +49,22 @@ void SummonNeutralPoint::summon() {
     if (field->spawnUnit(m_unitFile, kCampNeutral, static_cast<float>(x), static_cast<float>(y), -1, -1) == -1) {
         return;
     }
-    ++g_neutralCount;
+    field->countNeutralSummoned();
 }
 
 void SummonNeutralPoint::resetNeutralCount() {
-    g_neutralCount = 0;
+    if (Battlefield* field = Battlefield::current()) {
+        field->resetNeutralCount();
+    }
 }
 
 void SummonNeutralPoint::decNeutralCount() {
-    if (g_neutralCount > 0) {
-        --g_neutralCount;
+    if (Battlefield* field = Battlefield::current()) {
+        field->countNeutralDied();
     }
 }
 
 int SummonNeutralPoint::getNeutralCount() {
-    return g_neutralCount;
+    Battlefield* field = Battlefield::current();
+    return field != nullptr ? field->getNeutralCount() : 0;
 }

@@ -2,7 +2,7 @@
 // SummonNeutralPoint: a spot of the level layout where neutral units (camp 2) appear now and then, each
 // attempt with a chance, while fewer living neutrals than the level's "neutral_max" are on the field.
 // A plain value the battlefield keeps in its summon-point list and ticks in its half-second block; the
-// count of living neutrals is one process-wide number, reset at each level load.
+// count of living summoned neutrals is the current battlefield's, reset at each level load.
 
 #include <string>
 
@@ -23,6 +23,7 @@ public:
     // and counted. A unit file that does not load leaves nothing placed and nothing counted.
     virtual void summon();
 
+    // The current battlefield's count (nothing, or 0, without a battlefield).
     static void resetNeutralCount();
     // A neutral unit died; the count stays at 0 or above (deaths of neutrals no point summoned).
     static void decNeutralCount();

@@ -17,9 +17,9 @@ UIEventSystem* UIEventSystem::getInstance() {
 
 bool UIEventSystem::onEvent(int sender, const GK::EventData& event) {
     switch (event.eventId) {
-    case kClosePlotDialog:
+    case UIEVENT_CLOSE_PLOT_DIALOG:
         return closePlotDialog(sender);
-    case kReliveHero:
+    case UIEVENT_RELIVE_HERO:
         if (Battlefield* field = Battlefield::current()) {
             field->reliveHero();
         }

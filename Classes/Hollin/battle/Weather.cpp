@@ -58,7 +58,7 @@ bool Weather::init(const std::string& path) {
         GK_LOG_ERROR("weather file cannot be read: " + path, "game.weather");
         return false;
     }
-    RequiredValues root(*file, "init");
+    GK::RequiredValues root(*file, "init");
     root.get("src_x", m_srcX);
     root.get("src_y", m_srcY);
     root.get("dst_x", m_dstX);
@@ -72,7 +72,7 @@ bool Weather::init(const std::string& path) {
         return false;
     }
     for (const auto& child : file->children) {
-        RequiredValues keys(*child, "init");
+        GK::RequiredValues keys(*child, "init");
         if (child->isType(kThunderType)) {
             Thunder thunder;
             keys.get("spew_rate", thunder.chance);

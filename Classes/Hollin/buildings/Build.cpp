@@ -4,7 +4,6 @@
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
-#include "RequiredValues.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
 #include "battle/Battlefield.h"
@@ -13,6 +12,7 @@
 #include "buildings/BuildClock.h"
 #include "buildings/BuildMgr.h"
 #include "data/Achievement.h"
+#include "data/RecordReader.h"
 #include "data/Restrain.h"
 #include "script/Teach.h"
 
@@ -37,14 +37,6 @@ const char* barPictureOf(const std::string& type) {
         return Build::kStrongholdBar;
     }
     return isProduceType(type) ? Build::kProduceBar : nullptr;
-}
-
-void readOptional(const GK::ObjectCD& cd, const char* key, float& out) {
-    cd.getFloat(key, &out);
-}
-
-void readOptional(const GK::ObjectCD& cd, const char* key, int& out) {
-    cd.getInt(key, &out);
 }
 
 void showAndAct(GK::Object* object) {
@@ -73,7 +65,6 @@ Build::~Build() {
     dropClock(m_repairClock);
     dropClock(m_populationClock);
     BuildMgr::getInstance()->removeBuild(this);
-    ge::releaseSlot(m_display);
 }
 
 // Description -----------------------------------------------------------------------------------------
@@ -84,44 +75,45 @@ bool Build::readValues(const std::string& path) {
         GK_LOG_ERROR(GK::stringFormat("Load build %s failed!", path.c_str()), "object.maker");
         return false;
     }
-    // After the first missing key every later read does nothing; ok() tells.
-    RequiredValues values(*cd, "init");
-    values.get("buildtype", m_buildType);
-    values.get("producetype", m_unitCamp);
-    readOptional(*cd, "default_produce_cnt", m_defaultPopulation);
-    values.get("producemax", m_maxPopulation);
-    values.get("lifemax", m_lifeMax);
-    values.get("level", m_level);
-    values.get("producespeed", m_produceInterval);
-    values.get("farmertype", m_unitFile);
-    values.get("arcMenuFile", m_menuFile);
-    if (!values.ok()) {
+    // The required keys, then the optional ones, which leave the members' defaults when absent.
+    static const RecordFields<Build> fields = {
+        {"buildtype", &Build::m_buildType},
+        {"producetype", &Build::m_unitCamp},
+        {"default_produce_cnt", &Build::m_defaultPopulation, FieldNeed::kOptional},
+        {"producemax", &Build::m_maxPopulation},
+        {"lifemax", &Build::m_lifeMax},
+        {"level", &Build::m_level},
+        {"producespeed", &Build::m_produceInterval},
+        {"farmertype", &Build::m_unitFile},
+        {"arcMenuFile", &Build::m_menuFile},
+        {"updgrade_population_cd", &Build::m_populationUpgradeTime, FieldNeed::kOptional},
+        {"upgrade_cd", &Build::m_upgradeTime, FieldNeed::kOptional},
+        {"repair_cd", &Build::m_repairTime, FieldNeed::kOptional},
+        {"repair_hp_duration", &Build::m_repairTickInterval, FieldNeed::kOptional},
+        {"blood_bar_y", &Build::setBloodBarHeight, FieldNeed::kOptional},
+        {"factory_money_second", &Build::m_goldInterval, FieldNeed::kOptional},
+        {"factory_money", &Build::m_goldAmount, FieldNeed::kOptional},
+        {"factory_red_stone_second", &Build::m_redStoneInterval, FieldNeed::kOptional},
+        {"factory_red_stone", &Build::m_redStoneAmount, FieldNeed::kOptional},
+        {"be_attacked_off_x", &Build::m_beAttackedOffsetX, FieldNeed::kOptional},
+        {"be_attacked_off_y", &Build::m_beAttackedOffsetY, FieldNeed::kOptional},
+        {"head_shoot_off_x", &Build::m_headShootOffsetX, FieldNeed::kOptional},
+        {"head_shoot_off_y", &Build::m_headShootOffsetY, FieldNeed::kOptional},
+        {"radius", &Build::m_radius, 40.0f},
+    };
+    RecordReader reader(*cd, "init");
+    if (!reader.read(fields, *this)) {
         return false;
     }
-    readOptional(*cd, "updgrade_population_cd", m_populationUpgradeTime);
-    readOptional(*cd, "upgrade_cd", m_upgradeTime);
-    readOptional(*cd, "repair_cd", m_repairTime);
-    readOptional(*cd, "repair_hp_duration", m_repairTickInterval);
-    readOptional(*cd, "blood_bar_y", m_bloodBarHeight);
-    readOptional(*cd, "factory_money_second", m_goldInterval);
-    readOptional(*cd, "factory_money", m_goldAmount);
-    readOptional(*cd, "factory_red_stone_second", m_redStoneInterval);
-    readOptional(*cd, "factory_red_stone", m_redStoneAmount);
     std::string vision;
-    if (cd->getString("enmity_vision", vision) && !m_enmityVision.loadFromImage(vision)) {
+    if (reader.find("enmity_vision", vision) && !m_enmityVision.loadFromImage(vision)) {
         return false;
     }
-    readOptional(*cd, "be_attacked_off_x", m_beAttackedOffsetX);
-    readOptional(*cd, "be_attacked_off_y", m_beAttackedOffsetY);
-    readOptional(*cd, "head_shoot_off_x", m_headShootOffsetX);
-    readOptional(*cd, "head_shoot_off_y", m_headShootOffsetY);
-    m_radius = 40.0f;
-    readOptional(*cd, "radius", m_radius);
     const int lifeMax = m_lifeMax;
     setLifeMax(lifeMax);
     setLife(lifeMax);
     std::string display;
-    if (!values.get("displayfile", display)) {
+    if (!reader.require("displayfile", display)) {
         return false;
     }
     std::string resolved;
@@ -134,10 +126,10 @@ bool Build::loadDisplay(const std::string& path) {
     if (display == nullptr) {
         return false;
     }
-    ge::retainInto(m_display, display);
-    m_display->applyAction();
-    m_display->collectTriggers();
-    m_door = m_display->findObjectByName("door", 1);
+    m_view.setNode(display);
+    display->applyAction();
+    display->collectTriggers();
+    m_door = display->findObjectByName("door", 1);
     m_doorObjectId = -1;
     if (m_door != nullptr) {
         m_door->collectTriggers();
@@ -145,11 +137,11 @@ bool Build::loadDisplay(const std::string& path) {
     }
     const char* brokenNames[3] = {"broken_1", "broken_2", "broken_3"};
     for (int i = 0; i < 3; ++i) {
-        m_broken[i] = m_display->findObjectByName(brokenNames[i], 1);
+        m_broken[i] = display->findObjectByName(brokenNames[i], 1);
     }
-    m_baseSmoke = m_display->findObjectByName("smoke_b", 1);
-    m_waveSmoke = m_display->findObjectByName("smoke_wave", 1);
-    m_explodeSmoke = m_display->findObjectByName("smoke_explode", 1);
+    m_baseSmoke = display->findObjectByName("smoke_b", 1);
+    m_waveSmoke = display->findObjectByName("smoke_wave", 1);
+    m_explodeSmoke = display->findObjectByName("smoke_explode", 1);
     for (int i = 0; i < 3; ++i) {
         if (m_broken[i] == nullptr) {
             GK_LOG_ERROR(GK::stringFormat("Load broken[%d] failed!", i), "game.farmer");
@@ -196,35 +188,18 @@ bool Build::init(const std::string& path) {
 
 // View ------------------------------------------------------------------------------------------------
 
-void Build::setPosition(float x, float y) {
-    if (m_display != nullptr) {
-        m_display->setPosition(x, y);
-    }
-    m_bloodBar.setPosition(x, y + m_bloodBarHeight);
-}
-
-float Build::getPositionX() {
-    return m_display != nullptr ? m_display->getPositionX() : 0.0f;
-}
-
-float Build::getPositionY() {
-    return m_display != nullptr ? m_display->getPositionY() : 0.0f;
-}
-
 ge::GENode* Build::getNode() {
-    return m_display;
-}
-
-void Build::detachNode() {
-    ge::releaseSlot(m_display);
+    return m_view.getNode();
 }
 
 float Build::getCenterOffsetX() {
-    return m_display != nullptr ? (0.5f - m_display->getAnchorPoint().x) * 2.0f * m_radius : 0.0f;
+    const GK::Object* display = m_view.getNode();
+    return display != nullptr ? (0.5f - display->getAnchorPoint().x) * 2.0f * m_radius : 0.0f;
 }
 
 float Build::getCenterOffsetY() {
-    return m_display != nullptr ? (0.5f - m_display->getAnchorPoint().y) * 2.0f * m_radius : 0.0f;
+    const GK::Object* display = m_view.getNode();
+    return display != nullptr ? (0.5f - display->getAnchorPoint().y) * 2.0f * m_radius : 0.0f;
 }
 
 // Production and income -------------------------------------------------------------------------------
@@ -488,7 +463,7 @@ void Build::onHit(LifeObj* attacker, int damage) {
 }
 
 void Build::onDead() {
-    Achievement::addCounter(kBuildingLostCounter, 1, 0);
+    Achievement::addCounter(kCounterBuildingsLost, 1, kCounterKeepNegative);
     sendMessage(m_siteId, GOMSG_SHOW_BASE, 0, 0);
     if (m_upgradeClock != nullptr) {
         sendMessage(getId(), GOMSG_UPGRADE_CANCEL, 0, 0);

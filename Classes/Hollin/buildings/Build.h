@@ -6,6 +6,7 @@
 // building owns its march path and keeps its clocks on the objects layer, which owns them.
 
 #include "battle/GameObj.h"
+#include "battle/ObjectView.h"
 #include "battle/VisionMask.h"
 
 #include <memory>
@@ -31,8 +32,6 @@ public:
     static constexpr const char* kProduceBar = "ui/blood_bar/bb_produce_build.TMD";
     static constexpr const char* kUpgradeFinishedEffect = "logo/upgrade_finished.TMD";
     static constexpr const char* kRepairFinishedEffect = "logo/repair_finished.TMD";
-    // Achievement counter raised for every building that falls.
-    static constexpr int kBuildingLostCounter = 6;
 
     Build();
     // Takes running clocks off their layer and the building off the manager's list.
@@ -42,13 +41,13 @@ public:
     // reason is a value, a picture part or the type) when anything required is missing.
     bool init(const std::string& path);
 
-    void setPosition(float x, float y) override;
-    float getPositionX() override;
-    float getPositionY() override;
+    void setPosition(float x, float y) override { m_view.setPosition(x, y); }
+    float getPositionX() override { return m_view.getPositionX(); }
+    float getPositionY() override { return m_view.getPositionY(); }
     ge::GENode* getNode() override;
-    void detachNode() override;
-    // Life messages first, then production (11) and the clocks (13 to 22); the result is 0 for the
-    // building's own messages.
+    void detachNode() override { m_view.detach(); }
+    // Life messages first, then production (GOMSG_UNIT_DIED) and the clocks' messages; the result is 0
+    // for the building's own messages.
     int onMessage(const GameObjMessage* message) override;
     // Production, then income.
     void update(float dt) override;
@@ -86,7 +85,7 @@ public:
     void updateMarchPath(float dt);
     // Sends the living player units of the building to the rally point, when a path was given.
     void orderRally();
-    // Hands the produced units over to this building: each is told (message 10) and replaces itself.
+    // Hands the produced units over to this building: each is told (GOMSG_HOME_UPGRADED) and replaces itself.
     void announceUpgrade();
 
     bool isProduceBuild() const;
@@ -111,7 +110,7 @@ public:
     float getRepairTime() const { return m_repairTime; }
     float getRepairTickInterval() const { return m_repairTickInterval; }
     int getSiteId() const { return m_siteId; }
-    float getBloodBarHeight() const { return m_bloodBarHeight; }
+    float getBloodBarHeight() const { return m_view.getBarHeight(); }
     int getValue() const { return m_value; }
     void setValue(int value) { m_value = value; }
     float getPutPointX() const { return m_putX; }
@@ -134,7 +133,7 @@ public:
     // The building's radial menu description; the menu itself is opened by the battle layer.
     const std::string& getMenuFile() const { return m_menuFile; }
     int getDoorObjectId() const { return m_doorObjectId; }
-    GK::Object* getDisplay() const { return m_display; }
+    GK::Object* getDisplay() const { return m_view.getNode(); }
     GK::Object* getBrokenOverlay(int index) const { return m_broken[index]; }
     GK::Object* getBaseSmoke() const { return m_baseSmoke; }
     GK::Object* getWaveSmoke() const { return m_waveSmoke; }
@@ -154,11 +153,13 @@ protected:
 private:
     // Reads the description's values; false at the first missing required one.
     bool readValues(const std::string& path);
+    // The description's "blood_bar_y": how high above the building its bar stands.
+    void setBloodBarHeight(float height) { m_view.setBarHeight(height); }
     bool loadDisplay(const std::string& path);
     void startInterval();
     void refreshPips();
     void payIncome();
-    // Messages 13 to 22.
+    // The clocks' messages, GOMSG_UPGRADE_START to GOMSG_POPULATION_CANCEL.
     void startUpgrade(const std::string& nextFile);
     void startRepair();
     void startPopulation();
@@ -169,7 +170,8 @@ private:
     template <class Clock> void dropClock(Clock*& slot);
     void showFinishEffect(const char* path);
 
-    GK::Object* m_display = nullptr;
+    // The picture and the blood bar above it; the position is kept while the building has no picture.
+    ObjectView m_view{&m_bloodBar};
     GK::Object* m_broken[3] = {nullptr, nullptr, nullptr};
     GK::Object* m_baseSmoke = nullptr;
     GK::Object* m_door = nullptr;
@@ -199,7 +201,6 @@ private:
     float m_repairTime = 10.0f;
     float m_repairTickInterval = 2.0f;
     int m_siteId = -1;
-    float m_bloodBarHeight = 0.0f;
     int m_value = 0;
     float m_putX = 0.0f;
     float m_putY = 0.0f;

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kTag = "gamecfg.generic";
 
 void logSiteError(const std::string& message, const char* function) {
-    GK::logError(message, kTag, __FILE__, function, __LINE__);
+    GK_LOG_ERROR_FOR(function, message, kTag);
 }
 
 } // namespace
@@ -60,7 +60,6 @@ BuildBase::BuildBase() = default;
 BuildBase::~BuildBase() {
     BuildMgr::getInstance()->removeSite(this);
     dropClock();
-    ge::releaseSlot(m_display);
 }
 
 bool BuildBase::loadDisplay(const std::string& path) {
@@ -68,43 +67,20 @@ bool BuildBase::loadDisplay(const std::string& path) {
     if (display == nullptr) {
         return false;
     }
-    ge::retainInto(m_display, display);
-    m_display->setPosition(m_x, m_y);
-    m_display->applyAction();
-    m_display->collectTriggers();
+    m_view.setNode(display);
+    m_view.placeNode();
+    display->applyAction();
+    display->collectTriggers();
     return true;
 }
 
-void BuildBase::setPosition(float x, float y) {
-    m_x = x;
-    m_y = y;
-    if (m_display != nullptr) {
-        m_display->setPosition(x, y);
-    }
-}
-
-float BuildBase::getPositionX() {
-    return m_display != nullptr ? m_display->getPositionX() : m_x;
-}
-
-float BuildBase::getPositionY() {
-    return m_display != nullptr ? m_display->getPositionY() : m_y;
-}
-
 ge::GENode* BuildBase::getNode() {
-    return m_display;
-}
-
-void BuildBase::detachNode() {
-    if (m_display != nullptr) {
-        m_x = m_display->getPositionX();
-        m_y = m_display->getPositionY();
-    }
-    ge::releaseSlot(m_display);
+    return m_view.getNode();
 }
 
 bool BuildBase::isFree() const {
-    return m_display != nullptr && m_display->isVisible() && m_clock == nullptr;
+    const GK::Object* display = m_view.getNode();
+    return display != nullptr && display->isVisible() && m_clock == nullptr;
 }
 
 int BuildBase::orderBuild(int siteId, float seconds, const BuildOrder& order) {
@@ -117,8 +93,8 @@ int BuildBase::orderBuild(int siteId, float seconds, const BuildOrder& order) {
 int BuildBase::onMessage(const GameObjMessage* message) {
     switch (message->msgId) {
     case GOMSG_SHOW_BASE:
-        if (m_display != nullptr) {
-            m_display->setVisible(true);
+        if (GK::Object* display = m_view.getNode()) {
+            display->setVisible(true);
         }
         return 0;
     case GOMSG_BUILD_START: {
@@ -198,8 +174,8 @@ void BuildBase::finishConstruction(int cost, const std::string* buildFile) {
     building->attachToBase(getId());
     building->setValue(cost);
     building->setPopulation(building->getDefaultPopulation());
-    if (m_display != nullptr) {
-        m_display->setVisible(false);
+    if (GK::Object* display = m_view.getNode()) {
+        display->setVisible(false);
     }
     if (Teach::getInstance()->isType4or5()) {
         Teach::getInstance()->check(building);

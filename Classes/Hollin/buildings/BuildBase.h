@@ -1,11 +1,12 @@
 #pragma once
-// BuildBase: an empty build site on the battlefield, where the player orders a building (message 23);
-// its construction clock (BuildCreateClock) counts the build time down and the site then raises the
-// building (message 24), hides, and shows again when that building falls (message 12). The battlefield
-// owns a site on the field; the site holds one reference to its picture (its view node) and one to its
-// running clock, which the objects layer shows.
+// BuildBase: an empty build site on the battlefield, where the player orders a building
+// (GOMSG_BUILD_START); its construction clock (BuildCreateClock) counts the build time down and the site
+// then raises the building (GOMSG_BUILD_DONE), hides, and shows again when that building falls
+// (GOMSG_SHOW_BASE). The battlefield owns a site on the field; the site holds one reference to its
+// picture (its view node) and one to its running clock, which the objects layer shows.
 
 #include "battle/GameObj.h"
+#include "battle/ObjectView.h"
 #include "hud/CooldownButton.h"
 
 #include <string>
@@ -16,8 +17,8 @@ class Object;
 
 class BuildBase;
 
-// The record message 23 points at: the building's description file and what the player paid for it.
-// The sender keeps it alive during the call.
+// The record GOMSG_BUILD_START points at: the building's description file and what the player paid
+// for it. The sender keeps it alive during the call.
 struct BuildOrder {
     std::string buildFile;
     int cost = 0;
@@ -34,7 +35,7 @@ public:
     static BuildCreateClock* create(BuildBase* site, float seconds, const std::string& buildFile, int cost);
     bool init(BuildBase* site, float seconds, const std::string& buildFile, int cost);
     void onClick() override {}
-    // Message 24 from the site to itself: the cost and the building file.
+    // GOMSG_BUILD_DONE from the site to itself: the cost and the building file.
     void onCooldownEnd() override;
 
     int getSiteId() const { return m_siteId; }
@@ -60,25 +61,26 @@ public:
     // collected; false when it cannot be made.
     bool loadDisplay(const std::string& path);
 
-    void setPosition(float x, float y) override;
-    float getPositionX() override;
-    float getPositionY() override;
+    void setPosition(float x, float y) override { m_view.setPosition(x, y); }
+    float getPositionX() override { return m_view.getPositionX(); }
+    float getPositionY() override { return m_view.getPositionY(); }
     ge::GENode* getNode() override;
-    void detachNode() override;
-    // 12: shown again. 23 (p1 the build time's float bits, p2 a BuildOrder): 1 when the clock now runs,
-    // 0 when refused (a clock runs already, no order, the clock cannot be made). 24 (p1 the cost, p2 the
-    // building file): the building is raised (and told to a tutorial step waiting for one); one that
-    // does not load is refunded and the site stays free. Every other message: 0.
+    void detachNode() override { m_view.detach(); }
+    // GOMSG_SHOW_BASE: shown again. GOMSG_BUILD_START (p1 the build time's float bits, p2 a BuildOrder):
+    // 1 when the clock now runs, 0 when refused (a clock runs already, no order, the clock cannot be
+    // made). GOMSG_BUILD_DONE (p1 the cost, p2 the building file): the building is raised (and told to
+    // a tutorial step waiting for one); one that does not load is refunded and the site stays free.
+    // Every other message: 0.
     int onMessage(const GameObjMessage* message) override;
     void update(float) override {}
 
-    // Sends message 23 from the site to itself as the battle layer's build command does; its result.
+    // Sends GOMSG_BUILD_START from the site to itself as the battle layer's build command does; its result.
     static int orderBuild(int siteId, float seconds, const BuildOrder& order);
 
     // Free to build on: shown, and no construction running.
     bool isFree() const;
     BuildCreateClock* getClock() const { return m_clock; }
-    GK::Object* getDisplay() const { return m_display; }
+    GK::Object* getDisplay() const { return m_view.getNode(); }
     float getPutPointX() const { return m_putX; }
     float getPutPointY() const { return m_putY; }
     void setPutPoint(float x, float y) {
@@ -101,7 +103,8 @@ private:
     // Takes the clock off its layer and lets it go.
     void dropClock();
 
-    GK::Object* m_display = nullptr;
+    // The picture; it keeps the site's position while the site has none.
+    ObjectView m_view;
     BuildCreateClock* m_clock = nullptr;
     float m_putX = 0.0f;
     float m_putY = 0.0f;
@@ -109,7 +112,4 @@ private:
     std::string m_menuFile;
     int m_siteNumber = -1;
     int m_layoutType = -1;
-    // The position while the site has no picture.
-    float m_x = 0.0f;
-    float m_y = 0.0f;
 };

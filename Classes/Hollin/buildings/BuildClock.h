@@ -37,7 +37,7 @@ public:
     // Made and started; null when it cannot be built.
     static BuildUpgradeClock* create(Build* owner, float seconds, const std::string& nextFile);
     bool init(Build* owner, float seconds, const std::string& nextFile);
-    // Message 14 with the next level's file.
+    // GOMSG_UPGRADE_DONE with the next level's file.
     void onCooldownEnd() override;
     const std::string& getNextFile() const { return m_nextFile; }
 
@@ -50,7 +50,7 @@ public:
     static constexpr const char* kStencil = "ui/build_population_clock_stencil.png";
     static BuildUpgradePopulationClock* create(Build* owner, float seconds);
     bool init(Build* owner, float seconds);
-    // Message 21.
+    // GOMSG_POPULATION_DONE.
     void onCooldownEnd() override;
 };
 
@@ -62,11 +62,11 @@ public:
     bool init(Build* owner, float seconds, float tickInterval, float healPerTick);
     // Schedules the heal ticks.
     void onCooldownStart() override;
-    // Message 17.
+    // GOMSG_REPAIR_DONE.
     void onCooldownEnd() override;
     // Only stops the heal ticks.
     void endCooldown() override;
-    // One heal tick: message 19 with the heal per tick.
+    // One heal tick: GOMSG_REPAIR_TICK with the heal per tick.
     void tick(float dt);
 
     float getTickInterval() const { return m_tickInterval; }

@@ -2,10 +2,10 @@
 
 #include "Log.h"
 #include "ObjectCD.h"
-#include "RequiredValues.h"
 #include "StringUtils.h"
 #include "battle/Battlefield.h"
 #include "buildings/Build.h"
+#include "data/RecordReader.h"
 
 #include <algorithm>
 
@@ -38,13 +38,13 @@ bool BuildMgr::loadcfg(const std::string& path) {
     }
     GK_LOG_INFO(GK::stringFormat("cd:size:%d", static_cast<int>(root->children.size())), "main");
     for (const auto& row : root->children) {
-        RequiredValues values(*row, "loadcfg");
+        RecordReader reader(*row, "loadcfg");
         std::string type;
         std::string filter;
         int normalCount = 0;
         int specialCount = 0;
-        if (!values.get("build_type", type) || !values.get("normal_level_max", normalCount) ||
-            !values.get("special_level_max", specialCount) || !values.get("special_level_filter", filter)) {
+        if (!reader.require("build_type", type) || !reader.require("normal_level_max", normalCount) ||
+            !reader.require("special_level_max", specialCount) || !reader.require("special_level_filter", filter)) {
             return false;
         }
         if (!levelCountInRange(*row, "normal_level_max", normalCount) ||
@@ -54,23 +54,19 @@ bool BuildMgr::loadcfg(const std::string& path) {
         LevelupEntry entry;
         entry.normalLevelCount = static_cast<uint8_t>(normalCount);
         entry.specialLevelCount = static_cast<uint8_t>(specialCount);
-        std::string file;
-        for (int i = 1; i <= normalCount; ++i) {
-            if (!values.get(GK::stringFormat("%s_level%d", type.c_str(), i), file)) {
-                return false;
-            }
-            entry.normalLevels.push_back(file);
+        auto levelKey = [&type](int level) { return GK::stringFormat("%s_level%d", type.c_str(), level); };
+        if (!reader.readRun(levelKey, 1, normalCount, FieldNeed::kRequired, entry.normalLevels)) {
+            return false;
         }
-        for (int j = 1; j <= specialCount; ++j) {
-            const int level = normalCount + j;
-            if (!values.get(GK::stringFormat("%s_level%d", type.c_str(), level), file)) {
+        // Each upper level names its plain file, then its special one.
+        for (int level = normalCount + 1; level <= normalCount + specialCount; ++level) {
+            std::string plain;
+            std::string special;
+            if (!reader.require(levelKey(level), plain) || !reader.require(levelKey(level) + filter, special)) {
                 return false;
             }
-            entry.plainUpperLevels.push_back(file);
-            if (!values.get(GK::stringFormat("%s_level%d%s", type.c_str(), level, filter.c_str()), file)) {
-                return false;
-            }
-            entry.specialUpperLevels.push_back(file);
+            entry.plainUpperLevels.push_back(plain);
+            entry.specialUpperLevels.push_back(special);
         }
         m_levelups[type] = std::move(entry);
     }

@@ -25,7 +25,7 @@ constexpr const char* kTag = "game.farmer";
 constexpr int kNoDistance = 9999999;
 
 void logTrapError(const std::string& message, const char* function) {
-    GK::logError(message, kTag, __FILE__, function, __LINE__);
+    GK_LOG_ERROR_FOR(function, message, kTag);
 }
 
 // Picture object id -> tower id. The fire event reaches the tower through ids only: a picture can fade on
@@ -48,13 +48,17 @@ Trap::~Trap() {
     setDisplay(nullptr);
 }
 
-void Trap::setDisplay(GK::Object* display) {
-    if (m_display != nullptr) {
-        displayOwners().erase(m_display->getObjectId());
+void Trap::unfileDisplay() {
+    if (GK::Object* display = m_view.getNode()) {
+        displayOwners().erase(display->getObjectId());
     }
-    ge::retainInto(m_display, display);
-    if (m_display != nullptr) {
-        displayOwners()[m_display->getObjectId()] = getId();
+}
+
+void Trap::setDisplay(GK::Object* display) {
+    unfileDisplay();
+    m_view.setNode(display);
+    if (display != nullptr) {
+        displayOwners()[display->getObjectId()] = getId();
     }
 }
 
@@ -134,7 +138,7 @@ bool Trap::readTMD(GK::TMD::Node* node) {
         return false;
     }
     setDisplay(display);
-    display->setPosition(m_x, m_y);
+    m_view.placeNode();
     display->collectTriggers();
     display->applyAction();
 
@@ -145,14 +149,16 @@ bool Trap::readTMD(GK::TMD::Node* node) {
         return false;
     }
 
-    if (!reader.requireInt("blood_bar_y", &m_bloodBarHeight)) {
+    int barHeight = 0;
+    if (!reader.requireInt("blood_bar_y", &barHeight)) {
         return false;
     }
+    m_view.setBarHeight(float(barHeight));
     if (!m_bloodBar.init(kBloodBarFile, m_lifeMax, m_life)) {
         logTrapError(GK::stringFormat("Load blood bar failed! %s", kBloodBarFile), "loadTMD");
         return false;
     }
-    m_bloodBar.setPosition(m_x, m_y + float(m_bloodBarHeight));
+    m_view.placeBar();
 
     int lifeMax = 0;
     int defence = 0;
@@ -174,33 +180,13 @@ bool Trap::readTMD(GK::TMD::Node* node) {
 
 // Position and view ----------------------------------------------------------------------------------
 
-void Trap::setPosition(float x, float y) {
-    m_x = x;
-    m_y = y;
-    if (m_display != nullptr) {
-        m_display->setPosition(x, y);
-    }
-    m_bloodBar.setPosition(x, y + float(m_bloodBarHeight));
-}
-
-float Trap::getPositionX() {
-    return m_display != nullptr ? m_display->getPositionX() : m_x;
-}
-
-float Trap::getPositionY() {
-    return m_display != nullptr ? m_display->getPositionY() : m_y;
-}
-
 ge::GENode* Trap::getNode() {
-    return m_display;
+    return m_view.getNode();
 }
 
 void Trap::detachNode() {
-    if (m_display != nullptr) {
-        m_x = m_display->getPositionX();
-        m_y = m_display->getPositionY();
-    }
-    setDisplay(nullptr);
+    unfileDisplay();
+    m_view.detach();
 }
 
 // Aiming and firing ----------------------------------------------------------------------------------
@@ -240,8 +226,8 @@ void Trap::update(float dt) {
         }
     }
     if (findTarget()) {
-        if (m_display != nullptr) {
-            GK::Object::callTrigger(m_display->getObjectId(), kFireTrigger);
+        if (GK::Object* display = m_view.getNode()) {
+            GK::Object::callTrigger(display->getObjectId(), kFireTrigger);
         }
         Weapon* weapon = m_weaponSlot.getWeapon(0);
         m_fireTimer = weapon != nullptr ? weapon->getAttackCooldown() : 0.0f;

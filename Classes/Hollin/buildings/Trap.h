@@ -7,6 +7,7 @@
 
 #include "EventReceiver.h"
 #include "battle/GameObj.h"
+#include "battle/ObjectView.h"
 #include "weapons/Weapon.h"
 
 #include <string>
@@ -53,10 +54,11 @@ public:
     bool canTarget(LifeObj* candidate);
 
     // GameObj / LifeObj.
-    void setPosition(float x, float y) override;
-    float getPositionX() override;
-    float getPositionY() override;
+    void setPosition(float x, float y) override { m_view.setPosition(x, y); }
+    float getPositionX() override { return m_view.getPositionX(); }
+    float getPositionY() override { return m_view.getPositionY(); }
     ge::GENode* getNode() override;
+    // The picture leaves the fire event's index with the view.
     void detachNode() override;
     // Aiming: waits for the fire timer, checks the target, runs "open_fire" when one is found.
     void update(float dt) override;
@@ -75,7 +77,7 @@ public:
     // The tower whose picture is the object with that id; null when that tower is gone.
     static Trap* findByDisplay(int objectId);
 
-    GK::Object* getDisplay() const { return m_display; }
+    GK::Object* getDisplay() const { return m_view.getNode(); }
     WeaponSlot& getWeaponSlot() { return m_weaponSlot; }
     Weapon* getCurrentWeapon() const { return m_weaponSlot.getWeapon(m_weaponIndex); }
     VisionMask* getVision() const { return m_vision; }
@@ -87,18 +89,21 @@ public:
     float getFireTimer() const { return m_fireTimer; }
     bool isActive() const { return m_active; }
     bool prefersNearest() const { return m_nearestFirst; }
-    int getBloodBarHeight() const { return m_bloodBarHeight; }
+    int getBloodBarHeight() const { return static_cast<int>(m_view.getBarHeight()); }
 
 private:
     bool readTMD(GK::TMD::Node* node);
     // Takes `display` as the picture (retained, filed for the fire event), letting an earlier one go.
     void setDisplay(GK::Object* display);
+    // Takes the picture out of the fire event's index.
+    void unfileDisplay();
     float attackRadius() const;
     float distanceTo(GameObj* other);
     // The object with that id when it is a living life object.
     static LifeObj* findLiving(int id);
 
-    GK::Object* m_display = nullptr;
+    // The picture and the blood bar above it; the position is kept while the tower has no picture.
+    ObjectView m_view{&m_bloodBar};
     WeaponSlot m_weaponSlot;
     VisionMask* m_vision = nullptr;
     int m_targetId = -1;
@@ -112,12 +117,8 @@ private:
     float m_headShootOffX = 0.0f;
     float m_headShootOffY = 0.0f;
     float m_beAttackedRadius = 1.0f;
-    int m_bloodBarHeight = 0;
     bool m_active = false;
     bool m_nearestFirst = false;
-    // The position while the tower has no picture.
-    float m_x = 0.0f;
-    float m_y = 0.0f;
 };
 
 // The receiver "guard_tower": event 1 from inside a tower's picture makes that tower fire. One instance,

@@ -27,9 +27,9 @@ void Achievement::addCounter(int index, int delta, int mode) {
     // Worked out wide so that a counter at its limit saturates instead of overflowing.
     int64_t value = static_cast<int64_t>(counter) + delta;
     if (value < 0) {
-        if (mode == 2) {
+        if (mode == kCounterNotBelowZero) {
             value = 0;
-        } else if (mode == 1) {
+        } else if (mode == kCounterAbsolute) {
             value = -value;
         }
     }

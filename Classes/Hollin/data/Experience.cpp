@@ -4,6 +4,7 @@
 #include "ObjectCD.h"
 #include "RequiredValues.h"
 #include "StringUtils.h"
+#include "data/RecordReader.h"
 
 Experience* Experience::getInstance() {
     static Experience instance;
@@ -11,33 +12,30 @@ Experience* Experience::getInstance() {
 }
 
 bool Experience::init(const std::string& path) {
-    OwnedCD root(GK::loadCDFile(path.c_str(), 0));
+    GK::OwnedCD root(GK::loadCDFile(path.c_str(), 0));
     if (!root) {
         GK_LOG_ERROR(GK::stringFormat("Load cd %s failed!\n", path.c_str()), "game.exp");
         return false;
     }
+    static const RecordFields<Record> fields = {
+        {"type", &Record::type},
+        {"max_level", &Record::maxLevel},
+    };
     for (const auto& child : root->children) {
-        RequiredValues values(*child, "init");
+        RecordReader reader(*child, "init");
         Record record;
-        if (!values.get("type", record.type) || !values.get("max_level", record.maxLevel)) {
+        if (!reader.read(fields, record)) {
             return false;
         }
         // The keys must exist for every level, so a huge count fails at its first missing key.
         record.expLevel.push_back(0);
-        for (int n = 1; n <= record.maxLevel; ++n) {
-            int exp = 0;
-            if (!values.get(GK::stringFormat("exp_level_%d", n), exp)) {
-                return false;
-            }
-            record.expLevel.push_back(exp);
-        }
         record.expLevelup.push_back(0);
-        for (int n = 1; n < record.maxLevel; ++n) {
-            int exp = 0;
-            if (!values.get(GK::stringFormat("exp_levelup_%d", n), exp)) {
-                return false;
-            }
-            record.expLevelup.push_back(exp);
+        const int lastLevelup = record.maxLevel > 1 ? record.maxLevel - 1 : 0;
+        if (!reader.readRun([](int n) { return GK::stringFormat("exp_level_%d", n); }, 1, record.maxLevel,
+                            FieldNeed::kRequired, record.expLevel) ||
+            !reader.readRun([](int n) { return GK::stringFormat("exp_levelup_%d", n); }, 1, lastLevelup,
+                            FieldNeed::kRequired, record.expLevelup)) {
+            return false;
         }
         if (m_records.count(record.type)) {
             GK_LOG_ERROR(GK::stringFormat("%s already exists!\n", record.type.c_str()), "game.exp");

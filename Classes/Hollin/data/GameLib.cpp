@@ -2,10 +2,10 @@
 
 #include "Log.h"
 #include "ObjectCD.h"
-#include "RequiredValues.h"
 #include "StringUtils.h"
 #include "app/LanguageText.h"
 #include "data/PlayerInfo.h"
+#include "data/RecordReader.h"
 #include "platform/GEUserDefault.h"
 
 #include <cstdlib>
@@ -28,22 +28,31 @@ enum RecordType { kHero = 0, kUpgrade = 1, kGallery = 2, kTrap = 3, kAttrIcons =
 
 // The six stat keys, in the order of the attribute types 0..5.
 const char* const kStatKeys[6] = {"life", "defense", "attack", "attack_range", "attack_speed", "move_speed"};
+constexpr int kMaxSkillAttributes = 10;
 
-// Reads "type" and compares it with the reader's own; a missing "type" is logged by `values`.
-bool isRecordOfType(RequiredValues& values, int expected) {
+// Reads "type" and compares it with the reader's own; a missing "type" is logged by the reader.
+bool isRecordOfType(RecordReader& reader, int expected) {
     int type = 0;
-    return values.get("type", type) && type == expected;
+    return reader.require("type", type) && type == expected;
 }
 
-// The six stat texts in the order of kStatKeys; a text "null" stands for no text.
-void readStats(RequiredValues& values, StatTexts& stats) {
-    std::string* texts[6] = {&stats.life,        &stats.defense,     &stats.attack,
-                             &stats.attackRange, &stats.attackSpeed, &stats.moveSpeed};
-    for (int type = 0; type < 6; ++type) {
-        if (values.get(kStatKeys[type], *texts[type]) && *texts[type] == "null") {
-            texts[type]->clear();
+// The six stat texts, in the order of kStatKeys; a text "null" stands for no text.
+bool readStats(RecordReader& reader, StatTexts& stats) {
+    static const RecordFields<StatTexts> fields = {
+        {kStatKeys[0], &StatTexts::life},        {kStatKeys[1], &StatTexts::defense},
+        {kStatKeys[2], &StatTexts::attack},      {kStatKeys[3], &StatTexts::attackRange},
+        {kStatKeys[4], &StatTexts::attackSpeed}, {kStatKeys[5], &StatTexts::moveSpeed},
+    };
+    if (!reader.read(fields, stats)) {
+        return false;
+    }
+    for (std::string* text :
+         {&stats.life, &stats.defense, &stats.attack, &stats.attackRange, &stats.attackSpeed, &stats.moveSpeed}) {
+        if (*text == "null") {
+            text->clear();
         }
     }
+    return true;
 }
 
 bool idInRange(const GK::ObjectCD& node, const char* what, int id, int count) {
@@ -56,24 +65,57 @@ bool idInRange(const GK::ObjectCD& node, const char* what, int id, int count) {
     return false;
 }
 
-void readSkill(const GK::ObjectCD& node, RequiredValues& values, int number, HeroSkillInfo& skill) {
-    values.get(GK::stringFormat("skill_icon_%d", number), skill.icon);
-    values.get(GK::stringFormat("skill_icon_select_%d", number), skill.selectIcon);
-    values.get(GK::stringFormat("s%d_desc", number), skill.description);
-    if (!values.ok()) {
-        return;
-    }
-    node.getString(GK::stringFormat("s%d_name", number).c_str(), skill.name);
-    node.getString(GK::stringFormat("s%d_unlocklvl", number).c_str(), skill.unlockLevel);
-    node.getString(GK::stringFormat("s%d_cd", number).c_str(), skill.cooldown);
-    for (int attribute = 1; attribute <= 10; ++attribute) {
-        std::string text;
-        if (!node.getString(GK::stringFormat("s%d_attr%d", number, attribute).c_str(), text) || text.empty()) {
-            break;
-        }
-        skill.attributes.push_back(text);
-    }
+// Skill `number` (1..3): its keys carry the number; the attributes "s<n>_attr1".. run up to the first
+// absent or empty one, ten at the most.
+bool readSkill(RecordReader& reader, int number, HeroSkillInfo& skill) {
+    const RecordFields<HeroSkillInfo> fields = {
+        {GK::stringFormat("skill_icon_%d", number), &HeroSkillInfo::icon},
+        {GK::stringFormat("skill_icon_select_%d", number), &HeroSkillInfo::selectIcon},
+        {GK::stringFormat("s%d_desc", number), &HeroSkillInfo::description},
+        {GK::stringFormat("s%d_name", number), &HeroSkillInfo::name, FieldNeed::kOptional},
+        {GK::stringFormat("s%d_unlocklvl", number), &HeroSkillInfo::unlockLevel, FieldNeed::kOptional},
+        {GK::stringFormat("s%d_cd", number), &HeroSkillInfo::cooldown, FieldNeed::kOptional},
+    };
+    return reader.read(fields, skill) &&
+           reader.readRun([number](int n) { return GK::stringFormat("s%d_attr%d", number, n); }, 1, kMaxSkillAttributes,
+                          FieldNeed::kOptional, skill.attributes);
 }
+
+// A hero's keys before its skills and after them, in the order they are read.
+const RecordFields<HeroInfo>& heroFields() {
+    static const RecordFields<HeroInfo> fields = {
+        {"id", &HeroInfo::id},
+        {"farmer", &HeroInfo::farmer},
+        {"hero_name", &HeroInfo::heroName},
+        {"attack", &HeroInfo::attack},
+        {"defense", &HeroInfo::defense},
+        {"speed", &HeroInfo::speed},
+        {"life_max", &HeroInfo::life},
+        {"attack_range", &HeroInfo::attackRange},
+        {"attack_speed", &HeroInfo::attackSpeed},
+        {"star_need", &HeroInfo::starNeed},
+        {"unlock_gate", &HeroInfo::unlockGate},
+        {"unlock_sub_gate", &HeroInfo::unlockSubGate},
+        {"avata_normal", &HeroInfo::avataNormal},
+        {"avata_gray", &HeroInfo::avataGray},
+        {"avata_big", &HeroInfo::avataBig},
+        {"avata_icon", &HeroInfo::avataIcon},
+    };
+    return fields;
+}
+
+const RecordFields<HeroInfo>& heroTailFields() {
+    static const RecordFields<HeroInfo> fields = {
+        {"hero_description", &HeroInfo::description},
+        {"recommend", &HeroInfo::recommend},
+    };
+    return fields;
+}
+
+// The attribute icons, one for each stat key.
+struct AttrIcons {
+    std::string paths[6];
+};
 
 } // namespace
 
@@ -100,9 +142,9 @@ bool GameLib::init(const std::string& path) {
         return false;
     }
     for (const auto& child : root->children) {
-        RequiredValues values(*child, "init");
+        RecordReader reader(*child, "init");
         int type = 0;
-        if (!values.get("type", type)) {
+        if (!reader.require("type", type)) {
             return false;
         }
         // A record that cannot be read is logged by its reader and left out; loading goes on.
@@ -134,33 +176,17 @@ bool GameLib::init(const std::string& path) {
 }
 
 bool GameLib::addHero(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addHero");
-    if (!isRecordOfType(values, kHero)) {
+    RecordReader reader(node, "addHero");
+    HeroInfo hero;
+    if (!isRecordOfType(reader, kHero) || !reader.read(heroFields(), hero)) {
         return false;
     }
-    HeroInfo hero;
-    values.get("id", hero.id);
-    values.get("farmer", hero.farmer);
-    values.get("hero_name", hero.heroName);
-    values.get("attack", hero.attack);
-    values.get("defense", hero.defense);
-    values.get("speed", hero.speed);
-    values.get("life_max", hero.life);
-    values.get("attack_range", hero.attackRange);
-    values.get("attack_speed", hero.attackSpeed);
-    values.get("star_need", hero.starNeed);
-    values.get("unlock_gate", hero.unlockGate);
-    values.get("unlock_sub_gate", hero.unlockSubGate);
-    values.get("avata_normal", hero.avataNormal);
-    values.get("avata_gray", hero.avataGray);
-    values.get("avata_big", hero.avataBig);
-    values.get("avata_icon", hero.avataIcon);
     for (int number = 1; number <= 3; ++number) {
-        readSkill(node, values, number, hero.skills[number - 1]);
+        if (!readSkill(reader, number, hero.skills[number - 1])) {
+            return false;
+        }
     }
-    values.get("hero_description", hero.description);
-    values.get("recommend", hero.recommend);
-    if (!values.ok() || !idInRange(node, "Hero", hero.id, kHeroIdCount)) {
+    if (!reader.read(heroTailFields(), hero) || !idInRange(node, "Hero", hero.id, kHeroIdCount)) {
         return false;
     }
     m_heroes.push_back(std::move(hero));
@@ -168,16 +194,15 @@ bool GameLib::addHero(const GK::ObjectCD& node) {
 }
 
 bool GameLib::addUpgrade(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addUpgrade");
-    if (!isRecordOfType(values, kUpgrade)) {
-        return false;
-    }
+    static const RecordFields<UpgradeInfo> fields = {
+        {"name", &UpgradeInfo::name},
+        {"star_need", &UpgradeInfo::starNeed},
+        {"icon", &UpgradeInfo::icon},
+        {"description", &UpgradeInfo::description},
+    };
+    RecordReader reader(node, "addUpgrade");
     UpgradeInfo upgrade;
-    values.get("name", upgrade.name);
-    values.get("star_need", upgrade.starNeed);
-    values.get("icon", upgrade.icon);
-    values.get("description", upgrade.description);
-    if (!values.ok()) {
+    if (!isRecordOfType(reader, kUpgrade) || !reader.read(fields, upgrade)) {
         return false;
     }
     m_upgrades[upgrade.name] = std::move(upgrade);
@@ -185,20 +210,18 @@ bool GameLib::addUpgrade(const GK::ObjectCD& node) {
 }
 
 bool GameLib::addGallery(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addGallery");
-    if (!isRecordOfType(values, kGallery)) {
-        return false;
-    }
+    static const RecordFields<GalleryInfo> fields = {
+        {"id", &GalleryInfo::id},
+        {"gallery_type", &GalleryInfo::galleryType},
+        {"icon", &GalleryInfo::icon},
+        {"icon_big", &GalleryInfo::iconBig},
+        {"description", &GalleryInfo::description},
+        {"lock_gate", &GalleryInfo::lockGate},
+        {"lock_sub_gate", &GalleryInfo::lockSubGate},
+    };
+    RecordReader reader(node, "addGallery");
     GalleryInfo gallery;
-    values.get("id", gallery.id);
-    values.get("gallery_type", gallery.galleryType);
-    values.get("icon", gallery.icon);
-    values.get("icon_big", gallery.iconBig);
-    values.get("description", gallery.description);
-    values.get("lock_gate", gallery.lockGate);
-    values.get("lock_sub_gate", gallery.lockSubGate);
-    readStats(values, gallery.stats);
-    if (!values.ok()) {
+    if (!isRecordOfType(reader, kGallery) || !reader.read(fields, gallery) || !readStats(reader, gallery.stats)) {
         return false;
     }
     m_galleries.push_back(std::move(gallery));
@@ -206,25 +229,24 @@ bool GameLib::addGallery(const GK::ObjectCD& node) {
 }
 
 bool GameLib::addTrap(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addTrap");
-    if (!isRecordOfType(values, kTrap)) {
-        return false;
-    }
+    static const RecordFields<TrapInfo> fields = {
+        {"id", &TrapInfo::id},
+        {"name", &TrapInfo::name},
+        {"icon", &TrapInfo::icon},
+        {"icon_big", &TrapInfo::iconBig},
+        {"description", &TrapInfo::description},
+        {"cost", &TrapInfo::cost},
+        {"red_stone_cost", &TrapInfo::redStoneCost},
+        {"trap", &TrapInfo::trap},
+        {"use_cd", &TrapInfo::useCd},
+        {"after_cd", &TrapInfo::afterCd},
+        {"recommend", &TrapInfo::recommend},
+        {"lock", &TrapInfo::lock},
+    };
+    RecordReader reader(node, "addTrap");
     TrapInfo trap;
-    values.get("id", trap.id);
-    values.get("name", trap.name);
-    values.get("icon", trap.icon);
-    values.get("icon_big", trap.iconBig);
-    values.get("description", trap.description);
-    values.get("cost", trap.cost);
-    values.get("red_stone_cost", trap.redStoneCost);
-    values.get("trap", trap.trap);
-    values.get("use_cd", trap.useCd);
-    values.get("after_cd", trap.afterCd);
-    values.get("recommend", trap.recommend);
-    values.get("lock", trap.lock);
-    readStats(values, trap.stats);
-    if (!values.ok() || !idInRange(node, "Tower", trap.id, kTowerIdCount)) {
+    if (!isRecordOfType(reader, kTrap) || !reader.read(fields, trap) || !readStats(reader, trap.stats) ||
+        !idInRange(node, "Tower", trap.id, kTowerIdCount)) {
         return false;
     }
     m_traps.push_back(std::move(trap));
@@ -232,39 +254,36 @@ bool GameLib::addTrap(const GK::ObjectCD& node) {
 }
 
 bool GameLib::addAttrIconPath(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addAttrIconPath");
-    if (!isRecordOfType(values, kAttrIcons)) {
+    static const RecordFields<AttrIcons> fields = [] {
+        RecordFields<AttrIcons> list;
+        for (size_t type = 0; type < 6; ++type) {
+            list.emplace_back(kStatKeys[type], &AttrIcons::paths, type);
+        }
+        return list;
+    }();
+    RecordReader reader(node, "addAttrIconPath");
+    AttrIcons icons;
+    if (!isRecordOfType(reader, kAttrIcons) || !reader.read(fields, icons)) {
         return false;
     }
-    std::string icons[6];
     for (int type = 0; type < 6; ++type) {
-        values.get(kStatKeys[type], icons[type]);
-    }
-    if (!values.ok()) {
-        return false;
-    }
-    for (int type = 0; type < 6; ++type) {
-        m_attrIcons[type] = icons[type];
+        m_attrIcons[type] = icons.paths[type];
     }
     return true;
 }
 
 bool GameLib::addAchievement(const GK::ObjectCD& node) {
-    RequiredValues values(node, "addAchievement");
-    if (!isRecordOfType(values, kAchievement)) {
-        return false;
-    }
+    static const RecordFields<AchievementInfo> fields = {
+        {"category", &AchievementInfo::category}, {"level", &AchievementInfo::level},
+        {"name", &AchievementInfo::name},         {"desc", &AchievementInfo::description},
+        {"icon", &AchievementInfo::icon},         {"small_icon", &AchievementInfo::smallIcon},
+        {"reward", &AchievementInfo::reward},     {"var_id", &AchievementInfo::varId},
+        {"request", &AchievementInfo::request},
+    };
+    RecordReader reader(node, "addAchievement");
     AchievementInfo achievement;
-    values.get("category", achievement.category);
-    values.get("level", achievement.level);
-    values.get("name", achievement.name);
-    values.get("desc", achievement.description);
-    values.get("icon", achievement.icon);
-    values.get("small_icon", achievement.smallIcon);
-    values.get("reward", achievement.reward);
-    values.get("var_id", achievement.varId);
-    values.get("request", achievement.request);
-    if (!values.ok() || !idInRange(node, "Achievement counter", achievement.varId, kCounterCount)) {
+    if (!isRecordOfType(reader, kAchievement) || !reader.read(fields, achievement) ||
+        !idInRange(node, "Achievement counter", achievement.varId, kCounterCount)) {
         return false;
     }
     if (m_achievements.size() >= kMaxAchievements) {

@@ -4,28 +4,28 @@
 
 #include "Log.h"
 #include "ObjectCD.h"
-#include "RequiredValues.h"
 #include "StringUtils.h"
 #include "data/PlayerInfo.h"
+#include "data/RecordReader.h"
 
 namespace {
 
-const char* const kDifficultyKeys[3] = {"easy", "normal", "hard"};
-const char* const kRewardKeys[3] = {"easy_reward_crystals", "normal_reward_crystals", "hard_reward_crystals"};
-
+// A sub gate: its level file and reward for each difficulty (easy, normal, hard) go to those places.
 bool readSubGate(const GK::ObjectCD& node, SubGateInfo& sub) {
-    RequiredValues values(node, "initMap");
-    values.get("name", sub.name);
-    for (int d = 0; d < 3; ++d) {
-        values.get(kDifficultyKeys[d], sub.levelFiles[d]);
-    }
-    values.get("desc", sub.description);
-    values.get("tips", sub.tips);
-    values.get("screenshot", sub.screenshot);
-    for (int d = 0; d < 3; ++d) {
-        values.get(kRewardKeys[d], sub.rewardCrystals[d]);
-    }
-    return values.ok();
+    static const RecordFields<SubGateInfo> fields = {
+        {"name", &SubGateInfo::name},
+        {"easy", &SubGateInfo::levelFiles, 0},
+        {"normal", &SubGateInfo::levelFiles, 1},
+        {"hard", &SubGateInfo::levelFiles, 2},
+        {"desc", &SubGateInfo::description},
+        {"tips", &SubGateInfo::tips},
+        {"screenshot", &SubGateInfo::screenshot},
+        {"easy_reward_crystals", &SubGateInfo::rewardCrystals, 0},
+        {"normal_reward_crystals", &SubGateInfo::rewardCrystals, 1},
+        {"hard_reward_crystals", &SubGateInfo::rewardCrystals, 2},
+    };
+    RecordReader reader(node, "initMap");
+    return reader.read(fields, sub);
 }
 
 // The star byte of (gate, sub gate, difficulty); null where the record has no place for it.
@@ -48,16 +48,18 @@ bool GameLib::initMap(const std::string& path) {
         return false;
     }
     for (const auto& gateNode : root->children) {
-        RequiredValues values(*gateNode, "initMap");
+        static const RecordFields<GateInfo> fields = {
+            {"gate_name", &GateInfo::gateName},
+            {"unlock_need_level", &GateInfo::unlockNeedLevel},
+            {"is_optional_gate", &GateInfo::isOptionalGate},
+        };
+        RecordReader reader(*gateNode, "initMap");
         GateInfo gate;
         int gateIndex = 0;
         int subGateCount = 0;
-        values.get("gate_index", gateIndex);
-        values.get("sub_gate_cnt", subGateCount);
-        values.get("gate_name", gate.gateName);
-        values.get("unlock_need_level", gate.unlockNeedLevel);
-        values.get("is_optional_gate", gate.isOptionalGate);
-        if (!values.ok()) {
+        // The place and the count are checked against the file, not kept in the gate.
+        if (!reader.require("gate_index", gateIndex) || !reader.require("sub_gate_cnt", subGateCount) ||
+            !reader.read(fields, gate)) {
             return false;
         }
         for (const auto& subNode : gateNode->children) {

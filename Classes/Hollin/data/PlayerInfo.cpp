@@ -109,7 +109,7 @@ bool PlayerInfo::save() {
         return false;
     }
     unsigned char stored[kRecordSize];
-    encodeAssetBytes(reinterpret_cast<const unsigned char*>(static_cast<PlayerRecord*>(this)), stored, kRecordSize);
+    GK::encodeAssetBytes(reinterpret_cast<const unsigned char*>(static_cast<PlayerRecord*>(this)), stored, kRecordSize);
     return ge::replaceFileContents(s_savePath, stored, kRecordSize, "PlayerInfo");
 }
 
@@ -133,7 +133,7 @@ bool PlayerInfo::loadPlayerInfo() {
     }
     // Filled apart and copied only when whole, so a failed load never mixes two slots.
     PlayerRecord loaded;
-    decodeAssetBytes(stored, reinterpret_cast<unsigned char*>(&loaded), kRecordSize);
+    GK::decodeAssetBytes(stored, reinterpret_cast<unsigned char*>(&loaded), kRecordSize);
     if (loaded.version != kCurrentVersion) {
         upgradeVersion(loaded);
     }
@@ -187,8 +187,8 @@ bool PlayerInfo::reset() {
             towerState[trap.id] = static_cast<uint8_t>(trap.lock);
         }
     }
-    Achievement::addCounter(7, 1, 0);
-    Achievement::addCounter(15, 1, 0);
+    Achievement::addCounter(kCounterGamesBegun, 1, kCounterKeepNegative);
+    Achievement::addCounter(kCounterPlaythroughs, 1, kCounterKeepNegative);
     return save();
 }
 

@@ -4,6 +4,10 @@
 #include "ObjectCD.h"
 #include "RequiredValues.h"
 #include "StringUtils.h"
+#include "data/RecordReader.h"
+
+#include <climits>
+#include <vector>
 
 namespace {
 
@@ -19,14 +23,15 @@ UnitUpgradeCost* UnitUpgradeCost::getInstance() {
 }
 
 bool UnitUpgradeCost::init(const std::string& path) {
-    OwnedCD root(GK::loadCDFile(path.c_str(), 0));
+    GK::OwnedCD root(GK::loadCDFile(path.c_str(), 0));
     if (!root) {
         GK_LOG_ERROR(GK::stringFormat("Load cd %s failed!\n", path.c_str()), "game.UnitUpgradeCost");
         return false;
     }
     for (const auto& child : root->children) {
+        RecordReader reader(*child, "init");
         std::string type;
-        if (!RequiredValues(*child, "init").get("build_type", type)) {
+        if (!reader.require("build_type", type)) {
             return false;
         }
         if (!isProducingType(type)) {
@@ -35,10 +40,13 @@ bool UnitUpgradeCost::init(const std::string& path) {
                 "game.UnitUpgradeCost");
             return false;
         }
+        // The costs of levels 1, 2, ... up to the first level without one.
+        std::vector<int> run;
+        reader.readRun([](int level) { return GK::stringFormat("unit_upgrade_cost_%d", level); }, 1, INT_MAX,
+                       FieldNeed::kOptional, run);
         std::map<int, int> costs;
-        int cost = 0;
-        for (int level = 1; child->getInt(GK::stringFormat("unit_upgrade_cost_%d", level).c_str(), &cost); ++level) {
-            costs[level] = cost;
+        for (size_t i = 0; i < run.size(); ++i) {
+            costs[static_cast<int>(i) + 1] = run[i];
         }
         if (m_costs.count(type)) {
             GK_LOG_ERROR(GK::stringFormat("Repeat build type %s!", type.c_str()), "game.UnitUpgradeCost");
@@ -52,14 +60,13 @@ bool UnitUpgradeCost::init(const std::string& path) {
 int UnitUpgradeCost::getCost(const std::string& type, int level) const {
     auto row = m_costs.find(type);
     if (row == m_costs.end()) {
-        GK::logError(GK::stringFormat("UnitUpgradeCost::getCost type %s not found!\n", type.c_str()),
-                     "game.UnitUpgradeCost", __FILE__, "getCost", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("UnitUpgradeCost::getCost type %s not found!\n", type.c_str()),
+                     "game.UnitUpgradeCost");
         return 0;
     }
     auto cost = row->second.find(level);
     if (cost == row->second.end()) {
-        GK::logError(GK::stringFormat("UnitUpgradeCost::getCost level %d not found!\n", level), "game.UnitUpgradeCost",
-                     __FILE__, "getCost", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("UnitUpgradeCost::getCost level %d not found!\n", level), "game.UnitUpgradeCost");
         return 0;
     }
     return cost->second;

@@ -68,8 +68,8 @@ void GameLayer::onExit() {
 }
 
 void GameLayer::onUpdate(float dt) {
-    // A level asked for by the "system" event 200 replaces the running one; the request goes either
-    // way, so a level that does not load is not tried again every frame.
+    // A level asked for by the "system" event SETID_SELECT_LEVEL replaces the running one; the request
+    // goes either way, so a level that does not load is not tried again every frame.
     Battlefield* field = Battlefield::current();
     std::string level;
     if (field != nullptr && SystemEvent::takeRequestedLevel(level)) {

@@ -26,8 +26,8 @@ protected:
     bool onInit() override;
     // Leaving the battle lets the cached build menus go.
     void onExit() override;
-    // A level requested through the "system" receiver (event 200) replaces the running one; then the
-    // screen-wide effects.
+    // A level requested through the "system" receiver (SETID_SELECT_LEVEL) replaces the running one;
+    // then the screen-wide effects.
     void onUpdate(float dt) override;
     // Each touch of the field, while operations are allowed and the battle runs, picks up a crystal
     // near it and cancels an armed crystal conversion. Touches that a button claims never get here.

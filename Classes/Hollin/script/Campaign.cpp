@@ -112,8 +112,8 @@ bool Campaign::load(const GK::ObjectCD& node) {
     reader.getBool("wait_all_kill", &m_waitAllKill);
     for (const auto& child : node.children) {
         if (!child) {
-            GK::logError(GK::stringFormat("Error Campaign node Config : [%s] [%d]", node.file.c_str(), node.line),
-                         "game.plot", __FILE__, "load", __LINE__);
+            GK_LOG_ERROR(GK::stringFormat("Error Campaign node Config : [%s] [%d]", node.file.c_str(), node.line),
+                         "game.plot");
             return false;
         }
         FarmerGroup group;

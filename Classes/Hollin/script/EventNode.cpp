@@ -61,7 +61,7 @@ bool EventNode::update(float dt) {
 
 bool EventNode::applyOnceFlag(const char* function) {
     if (m_onceEventId > kMaxOnceEventId) {
-        GK::logError("once_event_id invalid!", "error", __FILE__, function, __LINE__);
+        GK_LOG_ERROR_FOR(function, "once_event_id invalid!", "error");
         return false;
     }
     m_fired = false;

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <set>
 
@@ -29,15 +28,6 @@ constexpr const char* kCampCSV = "CampCSV";
 
 template <class Node> PlotNode* makeNode() {
     return new Node();
-}
-
-// Plot-file child type -> node maker. "CampCSV" is no node: the gate reads it as a table of waves.
-std::map<std::string, Gate::NodeCreator>& nodeCreators() {
-    static std::map<std::string, Gate::NodeCreator> creators = {
-        {"Empty", &makeNode<PlotEmpty>}, {"Campaign", &makeNode<Campaign>},       {"Dialog", &makeNode<PlotDialog>},
-        {"Event", &makeNode<EventNode>}, {"Condition", &makeNode<ConditionNode>},
-    };
-    return creators;
 }
 
 // Unit descriptions whose resources this level has loaded.
@@ -78,12 +68,13 @@ Gate::~Gate() {
     }
 }
 
-void Gate::setNodeCreator(const std::string& type, NodeCreator creator) {
-    if (creator == nullptr) {
-        nodeCreators().erase(type);
-    } else {
-        nodeCreators()[type] = creator;
-    }
+GK::KindRegistry<Gate::NodeCreator>& Gate::nodeKinds() {
+    static GK::KindRegistry<NodeCreator> kinds("plot node type", {{"Empty", &makeNode<PlotEmpty>},
+                                                                  {"Campaign", &makeNode<Campaign>},
+                                                                  {"Dialog", &makeNode<PlotDialog>},
+                                                                  {"Event", &makeNode<EventNode>},
+                                                                  {"Condition", &makeNode<ConditionNode>}});
+    return kinds;
 }
 
 PlotNode* Gate::currentNode() const {
@@ -139,12 +130,12 @@ bool Gate::loadNodes(GK::TMD::Node& root, const std::string& path) {
             }
             continue;
         }
-        auto creator = nodeCreators().find(type);
-        if (creator == nodeCreators().end()) {
+        const NodeCreator create = nodeKinds().find(type);
+        if (create == nullptr) {
             GK_LOG_ERROR(GK::stringFormat("unknown plot node type [%s] in %s", type.c_str(), path.c_str()), kTag);
             return false;
         }
-        std::unique_ptr<PlotNode> node(creator->second());
+        std::unique_ptr<PlotNode> node(create());
         node->setOwner(this);
         if (!node->loadTMD(*child)) {
             return false;

@@ -4,6 +4,7 @@
 // which waves put their units on the field, one unit per frame. The gate owns its nodes and its queue;
 // the battlefield owns the gate for the level's duration.
 
+#include "KindRegistry.h"
 #include "script/Campaign.h"
 
 #include <deque>
@@ -79,9 +80,9 @@ public:
     static void preloadFarmer(const FarmerGroup& group);
     static bool isPreloaded(const std::string& farmerFile);
 
-    // The node type a plot-file child type makes; a null creator removes the type. The built-in types
-    // are there from the start.
-    static void setNodeCreator(const std::string& type, NodeCreator creator);
+    // The plot-file child types and the node each makes, built with the game's node types. "CampCSV"
+    // is no node type: the gate reads it as a table of waves.
+    static GK::KindRegistry<NodeCreator>& nodeKinds();
 
 private:
     // A group's units still to come. The queue holds one entry per group with its count rather than a

@@ -40,8 +40,7 @@ bool Teach::beginTeach(int ownerId, const std::map<std::string, std::string>& pa
     auto found = params.find("teach_type");
     const int type = found == params.end() ? 0 : GK::toInt(found->second);
     if (type < kHeroAt || type > kKills) {
-        GK::logError(GK::stringFormat("invalid begin teach pararm, teach type %d!", type), kTag, __FILE__, "beginTeach",
-                     __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("invalid begin teach pararm, teach type %d!", type), kTag);
         return false;
     }
     m_ownerId = ownerId;
@@ -64,8 +63,7 @@ void Teach::reset() {
 std::string Teach::getValueByKey(const std::string& key) const {
     auto found = m_params.find(key);
     if (found == m_params.end()) {
-        GK::logError(GK::stringFormat("getValueByKey get key %s failed", key.c_str()), kTag, __FILE__, "getValueByKey",
-                     __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("getValueByKey get key %s failed", key.c_str()), kTag);
         return "";
     }
     return found->second;

@@ -232,8 +232,7 @@ AI::~AI() {
 bool AI::loadConfig(const std::string& path) {
     GK::ObjectCD* cd = GK::loadCDFile(path.c_str(), 1);
     if (cd == nullptr) {
-        GK::logError(GK::stringFormat("AI config not readable: %s", path.c_str()), "game.ai", __FILE__, "loadConfig",
-                     __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("AI config not readable: %s", path.c_str()), "game.ai");
         return false;
     }
     AIDelegate* d = m_delegate;

@@ -122,10 +122,10 @@ bool AnimationSet::addAnimation(const AnimationDesc& desc) {
     const ge::GESize size = texture->getContentSize();
     if (desc.frameCount < 1 || width * static_cast<float>(desc.frameCount) > size.width ||
         height * 4.0f > size.height) {
-        GK::logError(GK::stringFormat("AnimationSet animation %s: %d frames of %dx%d do not fit its %gx%g picture",
+        GK_LOG_ERROR(GK::stringFormat("AnimationSet animation %s: %d frames of %dx%d do not fit its %gx%g picture",
                                       desc.name.c_str(), desc.frameCount, desc.frameWidth, desc.frameHeight,
                                       static_cast<double>(size.width), static_cast<double>(size.height)),
-                     "game.farmer", __FILE__, "addAnimation", __LINE__);
+                     "game.farmer");
         return false;
     }
     ge::GEAnimationCache* cache = getAnimationCache(m_name);
@@ -142,8 +142,7 @@ bool AnimationSet::addAnimation(const AnimationDesc& desc) {
                             getDirectionName(desc.name, row));
     }
     if (m_animations.count(desc.name) != 0) {
-        GK::logError(GK::stringFormat("AnimationSet animation %s already exist!", desc.name.c_str()), "game.farmer",
-                     __FILE__, "addAnimation", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("AnimationSet animation %s already exist!", desc.name.c_str()), "game.farmer");
         return false;
     }
     m_animations[desc.name] = desc;
@@ -265,7 +264,7 @@ void Avata::AnimPlayerOverCallBack::onAnimationOver(ge::GENode*, void* data) {
 Avata::Avata(int) {
     callbackSlot = AnimPlayerOverCallBack::shared()->registerAvata(this);
     if (callbackSlot < 0) {
-        GK::logError("NO APOC_ID", "AVATA", __FILE__, "Avata", __LINE__);
+        GK_LOG_ERROR("NO APOC_ID", "AVATA");
     }
 }
 
@@ -290,13 +289,14 @@ bool Avata::addEntry(const AnimationDesc& desc, const char* function) {
     // A zero frame size would make the anchor a division by zero and the frames empty.
     const bool sized = desc.frameWidth > 0 && desc.frameHeight > 0;
     if (!sized) {
-        GK::logError(
+        GK_LOG_ERROR_FOR(
+            function,
             GK::stringFormat("Animation %s has frame size %dx%d", desc.name.c_str(), desc.frameWidth, desc.frameHeight),
-            "game.farmer", __FILE__, function, __LINE__);
+            "game.farmer");
     }
     if (!sized || !animationSet->addAnimation(desc)) {
-        GK::logError(GK::stringFormat("Load avata animation failed! %s", desc.name.c_str()), "game.farmer", __FILE__,
-                     function, __LINE__);
+        GK_LOG_ERROR_FOR(function, GK::stringFormat("Load avata animation failed! %s", desc.name.c_str()),
+                         "game.farmer");
         return false;
     }
     if (sprite == nullptr) {
@@ -361,8 +361,7 @@ bool Avata::loadTMD(GK::TMD::Node* node) {
     }
     for (const auto& child : node->getChildren()) {
         if (child->getType() != "AnimControl") {
-            GK::logError(GK::stringFormat("%s has error AnimControl", setName.c_str()), "AVATA", __FILE__, "loadTMD",
-                         __LINE__);
+            GK_LOG_ERROR(GK::stringFormat("%s has error AnimControl", setName.c_str()), "AVATA");
             return false;
         }
         AnimationDesc desc;
@@ -415,8 +414,7 @@ bool Avata::load(const std::string& path) {
 
 bool Avata::noEntries(const std::string& setName, const char* function) {
     // Without an entry there is nothing to show or scale: the view is refused.
-    GK::logError(GK::stringFormat("Avata %s has no animation", setName.c_str()), "game.farmer", __FILE__, function,
-                 __LINE__);
+    GK_LOG_ERROR_FOR(function, GK::stringFormat("Avata %s has no animation", setName.c_str()), "game.farmer");
     return false;
 }
 
@@ -460,7 +458,7 @@ void Avata::playAnim(int force) {
     ge::GEAnimate* animate =
         animationSet != nullptr ? animationSet->createAnimate(currentAction, getDirection()) : nullptr;
     if (animate == nullptr || core == nullptr) {
-        GK::logError("animate is NULL", "Avata", __FILE__, "playAnim", __LINE__);
+        GK_LOG_ERROR("animate is NULL", "Avata");
         return;
     }
     ge::GEAction* action = nullptr;

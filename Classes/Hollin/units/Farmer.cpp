@@ -42,7 +42,7 @@ constexpr float kProtectedSpread = 1.2f;
 constexpr float kEnmityFactorEpsilon = 0.0001f;
 
 void logFarmerError(const std::string& message, const char* function) {
-    GK::logError(message, kTag, __FILE__, function, __LINE__);
+    GK_LOG_ERROR_FOR(function, message, kTag);
 }
 
 } // namespace
@@ -141,10 +141,9 @@ Farmer::~Farmer() {
         --s_campCounts[m_camp];
     }
     m_dead = true;
-    if (m_root != nullptr) {
-        m_root->release();
-        m_root = nullptr;
-    }
+    // The node goes before the buffs end: their effects on it are found by id, and only while a layer
+    // still holds the node.
+    m_view.setNode(nullptr);
     clearBuffs();
     if (m_avata != nullptr) {
         m_avata->listener = nullptr;
@@ -201,7 +200,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     const size_t slash = fileName.find_last_of('/');
     m_typeName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
     m_descriptionPath = directory + m_typeName;
-    GK::logInfo(GK::stringFormat("---load farmer %s---", m_typeName.c_str()), "Farmer", __FILE__, "loadTMD", __LINE__);
+    GK_LOG_INFO(GK::stringFormat("---load farmer %s---", m_typeName.c_str()), "Farmer");
     m_warrior = m_typeName.find("warrior") != std::string::npos;
     Battlefield* field = Battlefield::current();
     if (field == nullptr) {
@@ -209,10 +208,10 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     }
 
     // View.
-    if (m_root == nullptr) {
-        m_root = new GK::Group();
-        m_root->retain();
-        m_root->setPosition(0.0f, 0.0f);
+    if (m_view.getNode() == nullptr) {
+        auto* root = new GK::Group();
+        root->setPosition(0.0f, 0.0f);
+        m_view.setNode(root);
     }
     GK::TMD::Node* avataNode = node->findChildOfType("Avata");
     m_avata = new Avata();
@@ -222,7 +221,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     }
     m_avata->listener = this;
     if (m_avata->getSprite() != nullptr) {
-        m_root->addChild(m_avata->getSprite(), kViewZ);
+        m_view.getNode()->addChild(m_avata->getSprite(), kViewZ);
     }
     if (!field->isRunWhilePaused()) {
         reloadFootCampFlag();
@@ -266,10 +265,12 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
             return false;
         }
     }
-    if (!reader.requireFloat("blood_bar_y", &m_bloodBarHeight)) {
+    float barHeight = m_view.getBarHeight();
+    if (!reader.requireFloat("blood_bar_y", &barHeight)) {
         return false;
     }
-    if (m_bloodBarHeight > 0.0f && !field->isRunWhilePaused() && !reloadBloodbar()) {
+    m_view.setBarHeight(barHeight);
+    if (barHeight > 0.0f && !field->isRunWhilePaused() && !reloadBloodbar()) {
         return false;
     }
 
@@ -373,7 +374,8 @@ const char* Farmer::footFlagPicture() const {
 
 bool Farmer::reloadFootCampFlag() {
     const char* picture = footFlagPicture();
-    if (picture == nullptr || m_root == nullptr) {
+    GK::Object* root = m_view.getNode();
+    if (picture == nullptr || root == nullptr) {
         return true;
     }
     ge::GESprite* flag = GK::createCoreSprite(picture);
@@ -385,10 +387,10 @@ bool Farmer::reloadFootCampFlag() {
     if (m_avata != nullptr) {
         flag->setPosition(float(m_avata->footOffX), float(m_avata->footOffY));
     }
-    if (ge::GENode* old = m_root->getChildByTag(kCampFlagTag)) {
-        m_root->removeChild(old, true);
+    if (ge::GENode* old = root->getChildByTag(kCampFlagTag)) {
+        root->removeChild(old, true);
     }
-    m_root->addChild(flag, 0, kCampFlagTag);
+    root->addChild(flag, 0, kCampFlagTag);
     return true;
 }
 
@@ -417,7 +419,7 @@ bool Farmer::reloadBloodbar() {
     if (existed && field != nullptr) {
         field->reorderObject(m_bloodBar.getRoot(), true);
     }
-    m_bloodBar.setPosition(getPositionX(), getPositionY() + m_bloodBarHeight);
+    m_view.placeBar();
     return true;
 }
 
@@ -590,7 +592,7 @@ bool Farmer::canAttack(LifeObj* target) {
 // Position and view ----------------------------------------------------------------------------------
 
 void Farmer::setPosition(float x, float y) {
-    if (x == m_lastX && y == m_lastY) {
+    if (m_view.isAt(x, y)) {
         return;
     }
     if (m_avata != nullptr) {
@@ -601,37 +603,15 @@ void Farmer::setPosition(float x, float y) {
         }
         m_avata->setPosition(x, y);
     }
-    if (m_root != nullptr) {
-        m_root->setPosition(x, y);
-    }
-    m_bloodBar.setPosition(x, y + m_bloodBarHeight);
-    m_lastX = x;
-    m_lastY = y;
-}
-
-float Farmer::getPositionX() {
-    return m_root != nullptr ? m_root->getPositionX() : m_lastX;
-}
-
-float Farmer::getPositionY() {
-    return m_root != nullptr ? m_root->getPositionY() : m_lastY;
+    m_view.setPosition(x, y);
 }
 
 ge::GENode* Farmer::getNode() {
-    return m_root;
-}
-
-void Farmer::detachNode() {
-    if (m_root != nullptr) {
-        m_lastX = m_root->getPositionX();
-        m_lastY = m_root->getPositionY();
-        m_root->release();
-        m_root = nullptr;
-    }
+    return m_view.getNode();
 }
 
 void Farmer::applyVisible(bool visible) {
-    if (m_root != nullptr && m_avata != nullptr && m_avata->getSprite() != nullptr) {
+    if (m_view.getNode() != nullptr && m_avata != nullptr && m_avata->getSprite() != nullptr) {
         m_avata->getSprite()->setVisible(visible);
     }
 }
@@ -762,11 +742,11 @@ int Farmer::onMessage(const GameObjMessage* message) {
     }
     switch (message->msgId) {
     case GOMSG_KILL_EFFECT:
-        if (!m_headShotEffect.empty() && m_headShotTimer > kHeadShotInterval && m_root != nullptr) {
+        if (!m_headShotEffect.empty() && m_headShotTimer > kHeadShotInterval && m_view.getNode() != nullptr) {
             GK::Object* effect = GK::createObjectFromFile(m_headShotEffect.c_str(), 1);
             if (effect != nullptr) {
                 effect->applyAction();
-                m_root->addChild(effect);
+                m_view.getNode()->addChild(effect);
                 m_headShotTimer = 0.0f;
             }
         }
@@ -993,7 +973,7 @@ void Farmer::payKill(LifeObj* attacker) {
         if (amount >= 1) {
             showEffectOnField(kGoldEffect, &at, false, true);
             field->addMoney(amount);
-            GK::logInfo(GK::stringFormat("drop money:%d", amount), "T", __FILE__, "payKill", __LINE__);
+            GK_LOG_INFO(GK::stringFormat("drop money:%d", amount), "T");
         }
     }
     if (m_redMax - m_redMin >= 1 && dropAllowed(m_redChance)) {
@@ -1002,16 +982,16 @@ void Farmer::payKill(LifeObj* attacker) {
             showEffectOnField(kRedStoneEffect, &at, false, true);
         }
         field->addRedStone(amount);
-        GK::logInfo(GK::stringFormat("drop red stone:%d", amount), "T", __FILE__, "payKill", __LINE__);
+        GK_LOG_INFO(GK::stringFormat("drop red stone:%d", amount), "T");
     }
     field->rollCrystalLoot(at.x, at.y);
     if (attacker->getId() == field->getHeroId()) {
-        Achievement::addCounter(0, 1, 0);
+        Achievement::addCounter(kCounterHeroKills, 1, kCounterKeepNegative);
         Achievement::checkAndNotify();
     } else if (attacker->getKind() == kKindUnit) {
-        Achievement::addCounter(1, 1, 0);
+        Achievement::addCounter(kCounterUnitKills, 1, kCounterKeepNegative);
     } else {
-        Achievement::addCounter(2, 1, 0);
+        Achievement::addCounter(kCounterTowerKills, 1, kCounterKeepNegative);
     }
 }
 
@@ -1024,7 +1004,7 @@ void Farmer::onDead() {
     if (m_camp == kCampNeutral) {
         SummonNeutralPoint::decNeutralCount();
     } else if (m_camp == kCampPlayer) {
-        Achievement::addCounter(4, 1, 0);
+        Achievement::addCounter(kCounterUnitDeaths, 1, kCounterKeepNegative);
     }
     if (Sound* sound = m_deathSounds.randomSound()) {
         sound->play(false);
@@ -1043,7 +1023,7 @@ void Farmer::onDead() {
         m_corpseTime = 0.0f;
     }
     if (field != nullptr && field->getSettings().arenaModel && m_camp != kCampPlayer) {
-        Achievement::addCounter(16, std::max(1, m_lifeMax / 100), 0);
+        Achievement::addCounter(kCounterArenaScore, std::max(1, m_lifeMax / 100), kCounterKeepNegative);
     }
     // A tutorial step may wait for this death.
     if (Teach::getInstance()->isType9()) {

@@ -5,6 +5,7 @@
 
 #include "app/Sound.h"
 #include "battle/GameObj.h"
+#include "battle/ObjectView.h"
 #include "units/AI.h"
 #include "units/AVata.h"
 #include "weapons/BuffHolder.h"
@@ -19,7 +20,6 @@ class Farmer;
 class VisionMask;
 
 namespace GK {
-class Group;
 namespace TMD {
 class Node;
 } // namespace TMD
@@ -62,6 +62,7 @@ public:
     static constexpr float kCorpseSeconds = 2.5f;
     static constexpr int kCampFlagTag = 1000;
     static constexpr int kViewZ = 100;
+    static constexpr float kDefaultBloodBarHeight = 32.0f;
     using RandomSource = int (*)();
 
     explicit Farmer(int camp);
@@ -87,10 +88,10 @@ public:
 
     // GameObj / LifeObj.
     void setPosition(float x, float y) override;
-    float getPositionX() override;
-    float getPositionY() override;
+    float getPositionX() override { return m_view.getPositionX(); }
+    float getPositionY() override { return m_view.getPositionY(); }
     ge::GENode* getNode() override;
-    void detachNode() override;
+    void detachNode() override { m_view.detach(); }
     int onMessage(const GameObjMessage* message) override;
     void update(float dt) override;
     void addWaypoint(const std::vector<ge::GEPoint>& points) override;
@@ -157,7 +158,7 @@ public:
     void setUnitLevel(int level) { m_level = level; }
     int getProduceLevel() const { return m_produceLevel; }
     float getMoveSpeed() const { return m_moveSpeed; }
-    float getBloodBarHeight() const { return m_bloodBarHeight; }
+    float getBloodBarHeight() const { return m_view.getBarHeight(); }
     const SoundSlot& getDeathSounds() const { return m_deathSounds; }
     bool prefersNearest() const { return m_preferNearest; }
     bool isProtectedObjective() const { return m_protectedObjective; }
@@ -208,7 +209,9 @@ protected:
     bool dropAllowed(int chance);
     void readKeys(GK::TMD::Node* node, bool* ok);
 
-    GK::Group* m_root = nullptr;
+    // The root node holding the unit's picture and marks, and the blood bar above it; the position is
+    // kept while the unit has no root node.
+    ObjectView m_view{&m_bloodBar, kDefaultBloodBarHeight};
     Avata* m_avata = nullptr;
     WeaponSlot m_weaponSlot;
     VisionMask* m_vision = nullptr;
@@ -221,9 +224,6 @@ protected:
     int m_weaponIndex = 0;
     float m_guardX = -1.0f;
     float m_guardY = -1.0f;
-    float m_lastX = 0.0f;
-    float m_lastY = 0.0f;
-    float m_bloodBarHeight = 32.0f;
     float m_moveSpeed = 1.0f;
     bool m_flying = false;
     bool m_exploded = false;

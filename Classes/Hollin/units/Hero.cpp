@@ -96,8 +96,8 @@ bool Hero::loadTMD(GK::TMD::Node* node) {
                 return false;
             }
             if (index < 0 || index >= kSkillCount) {
-                GK::logError(GK::stringFormat("Hero unlock skill index invalid! level:%d index:%d", level, index),
-                             "HERO_UNLOCK_SKILL", __FILE__, "loadTMD", __LINE__);
+                GK_LOG_ERROR(GK::stringFormat("Hero unlock skill index invalid! level:%d index:%d", level, index),
+                             "HERO_UNLOCK_SKILL");
                 return false;
             }
             m_skillUnlockLevel[index] = level;
@@ -241,12 +241,12 @@ void Hero::moveTo(const ge::GEPoint& point) {
 }
 
 void Hero::onDead() {
-    if (Achievement::getCounter(3) < 1) {
+    if (Achievement::getCounter(kCounterHeroDeaths) < 1) {
         if (GK::Object* teach = showEffectOnField(kDeadTeach, nullptr, false, false)) {
             teach->collectTriggers();
         }
     }
-    Achievement::addCounter(3, 1, 0);
+    Achievement::addCounter(kCounterHeroDeaths, 1, kCounterKeepNegative);
     Farmer::onDead();
     if (Battlefield* field = Battlefield::current()) {
         // Whole seconds: 15 at level 1, 60 at level 10.
@@ -262,8 +262,7 @@ const char* Hero::footFlagPicture() const {
 
 bool Hero::reloadBloodbar() {
     if (!m_bloodBar.init(kBloodBar, m_lifeMax, m_life)) {
-        GK::logError(GK::stringFormat("Load blood bar failed! %s", kBloodBar), "game.farmer", __FILE__,
-                     "reloadBloodbar", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("Load blood bar failed! %s", kBloodBar), "game.farmer");
         return false;
     }
     return true;

@@ -89,14 +89,13 @@ int Arrow::directionIndex(const ge::GEPoint& from, const ge::GEPoint& to, int di
 
 bool Arrow::init(const ArrowConfig& config) {
     if (config.speed < 1) {
-        GK::logError(GK::stringFormat("arrow speed %d of %s refused", config.speed, config.image.c_str()),
-                     "game.bullet", __FILE__, "init", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("arrow speed %d of %s refused", config.speed, config.image.c_str()),
+                     "game.bullet");
         return false;
     }
     if (config.frameWidth < 1 || config.frameHeight < 1 || config.directions < 1 || config.flyFrames < 1 ||
         config.shakeFrames < 0) {
-        GK::logError(GK::stringFormat("arrow sheet %s has no frames", config.image.c_str()), "game.bullet", __FILE__,
-                     "init", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("arrow sheet %s has no frames", config.image.c_str()), "game.bullet");
         return false;
     }
     if (config.image.empty()) {

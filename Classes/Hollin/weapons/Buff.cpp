@@ -13,20 +13,16 @@
 
 #include <cmath>
 
-std::map<std::string, BuffCreator>& buffKindMap() {
-    static std::map<std::string, BuffCreator> kinds;
+GK::KindRegistry<BuffCreator>& buffKinds() {
+    static GK::KindRegistry<BuffCreator> kinds("buff kind");
     return kinds;
-}
-
-void registerBuffCreator(const std::string& name, BuffCreator creator) {
-    buffKindMap()[name] = creator;
 }
 
 namespace {
 
 Buff* makeKind(const std::string& kind) {
-    auto found = buffKindMap().find(kind);
-    return found != buffKindMap().end() && found->second != nullptr ? found->second() : nullptr;
+    const BuffCreator create = buffKinds().find(kind);
+    return create != nullptr ? create() : nullptr;
 }
 
 } // namespace
@@ -38,8 +34,8 @@ Buff* createBuff(const std::string& path) {
     }
     std::string kind;
     if (!object->getString("name", kind)) {
-        GK::logError(GK::stringFormat("Cannot Find The Value : [%s]\n File : [%s]\n", "name", object->file.c_str()),
-                     "buff.data", __FILE__, "createBuff", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("Cannot Find The Value : [%s]\n File : [%s]\n", "name", object->file.c_str()),
+                     "buff.data");
         return nullptr;
     }
     Buff* buff = makeKind(kind);

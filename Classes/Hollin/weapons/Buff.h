@@ -1,11 +1,12 @@
 #pragma once
 // Buff: a timed effect attached to one battle unit, ticking at an interval until its duration runs
-// out, with an effect shown on its target and one on its caster; and the buff factory, which maps a
-// kind name to the function that makes a buff of that kind. A buff belongs to the factory's caller
-// until it is handed to a unit, then to that unit's buff list.
+// out, with an effect shown on its target and one on its caster; and the buff factory, whose registry
+// maps a kind name to the function that makes a buff of that kind. A buff belongs to the factory's
+// caller until it is handed to a unit, then to that unit's buff list.
 
-#include <map>
 #include <string>
+
+#include "KindRegistry.h"
 
 class Buff;
 
@@ -18,9 +19,8 @@ class Node;
 
 using BuffCreator = Buff* (*)();
 
-// The kinds by name; a second registration of a name replaces the first.
-std::map<std::string, BuffCreator>& buffKindMap();
-void registerBuffCreator(const std::string& name, BuffCreator creator);
+// The buff kinds by name; the game's built-in kinds are listed where it is constructed (Buff.cpp).
+GK::KindRegistry<BuffCreator>& buffKinds();
 
 // A buff from a CD description naming its kind in "name"; null for an unreadable description, a
 // missing name (logged), an unknown kind or a description the kind refuses.

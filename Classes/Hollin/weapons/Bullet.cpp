@@ -42,9 +42,9 @@ bool Bullet::init(GK::ObjectCD* object) {
             GK::ObjectCD::resolvePath(resolved, object, m_visionName);
             m_vision = VisionMgr::getInstance()->getVision(resolved);
             if (m_vision == nullptr) {
-                GK::logInfo(
+                GK_LOG_INFO(
                     GK::stringFormat("bullet【%s】load vision %s failed!", object->file.c_str(), resolved.c_str()),
-                    "game.bullet", __FILE__, "init", __LINE__);
+                    "game.bullet");
             }
         }
     }
@@ -69,8 +69,7 @@ bool Bullet::loadTMD(GK::TMD::Node* node) {
     if (!m_visionName.empty()) {
         m_vision = VisionMgr::getInstance()->getVision(m_visionName);
         if (m_vision == nullptr) {
-            GK::logInfo(GK::stringFormat("bullet【%s】load vision failed!", m_name.c_str()), "game.bullet", __FILE__,
-                        "loadTMD", __LINE__);
+            GK_LOG_INFO(GK::stringFormat("bullet【%s】load vision failed!", m_name.c_str()), "game.bullet");
         }
     }
     return true;
@@ -162,8 +161,7 @@ void Bullet::checkBuff(int id) {
     }
     Buff* buff = createBuffByName(m_buffNode);
     if (buff == nullptr) {
-        GK::logError(GK::stringFormat("check buff create buff %s failed!", m_buffFile.c_str()), "Debug.Bullet",
-                     __FILE__, "checkBuff", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("check buff create buff %s failed!", m_buffFile.c_str()), "Debug.Bullet");
         return;
     }
     buff->setWeaponSlotIndex(m_slotIndex);

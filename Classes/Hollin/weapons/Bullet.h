@@ -1,12 +1,12 @@
 #pragma once
 // Bullet: what one firing of a weapon sends at a target (a blow, an arrow, a volley ...): the damage
 // range, who may be hit, the damage roll and message, and the chance to attach its buff; and the
-// bullet factory mapping kind names to creators. A bullet is made by its weapon, launched once and
-// from then on deletes itself when its work is done; it owns its buff description, not its scene node.
+// registry of bullet kinds by name. A bullet is made by its weapon, launched once and from then on
+// deletes itself when its work is done; it owns its buff description, not its scene node.
 
-#include <map>
 #include <string>
 
+#include "KindRegistry.h"
 #include "base/GEGeometry.h"
 
 class Bullet;
@@ -26,9 +26,8 @@ class Node;
 
 using BulletCreator = Bullet* (*)();
 
-// The kinds by name (exact, case-sensitive); a second registration of a name replaces the first.
-std::map<std::string, BulletCreator>& bulletKindMap();
-void registerBulletCreator(const std::string& name, BulletCreator creator);
+// The bullet kinds by name, built with every kind the game has (BulletKinds.cpp).
+GK::KindRegistry<BulletCreator>& bulletKinds();
 
 class Bullet {
 public:

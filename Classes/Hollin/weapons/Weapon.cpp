@@ -91,8 +91,7 @@ bool WeaponSlot::loadTMD(GK::TMD::Node* node) {
         }
         auto weapon = std::make_unique<WeaponLauncher>(static_cast<int>(i));
         if (!weapon->loadTMD(item->getChildren().front().get())) {
-            GK::logError(GK::stringFormat("init weapon slot failed! %s", fileName.c_str()), "game.weapon", __FILE__,
-                         "loadTMD", __LINE__);
+            GK_LOG_ERROR(GK::stringFormat("init weapon slot failed! %s", fileName.c_str()), "game.weapon");
             m_entries.resize(i);
             return false;
         }
@@ -167,8 +166,7 @@ bool Weapon::loadTMD(GK::TMD::Node* node) {
 bool Weapon::load(const std::string& path) {
     GK::ObjectCD* object = GK::loadCDFile(path.c_str(), 1);
     if (object == nullptr) {
-        GK::logError(GK::stringFormat("init weapon failed! %s", path.c_str()), "game.weapon", __FILE__, "load",
-                     __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("init weapon failed! %s", path.c_str()), "game.weapon");
         return false;
     }
     GK::DescriptionReader reader(*object, "load");
@@ -294,8 +292,7 @@ bool WeaponLauncher::onLoadCD(GK::ObjectCD* object) {
     GK::ObjectCD::resolvePath(path, object, written);
     GK::ObjectCD* bullet = GK::loadCDFile(path.c_str(), 1);
     if (bullet == nullptr) {
-        GK::logError(GK::stringFormat("load weapon bullet failed! %s", written.c_str()), "game.weapon", __FILE__,
-                     "onLoadCD", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("load weapon bullet failed! %s", written.c_str()), "game.weapon");
         return false;
     }
     BulletConfig config;
@@ -332,11 +329,10 @@ void WeaponLauncher::preloadResources() {
 }
 
 Bullet* WeaponLauncher::generateBullet(const BulletConfig& config) {
-    auto found = bulletKindMap().find(config.kind);
-    Bullet* bullet = found != bulletKindMap().end() && found->second != nullptr ? found->second() : nullptr;
+    const BulletCreator create = bulletKinds().find(config.kind);
+    Bullet* bullet = create != nullptr ? create() : nullptr;
     if (bullet == nullptr) {
-        GK::logError(GK::stringFormat("bullet create failed! %s", config.kind.c_str()), "game.weapon", __FILE__,
-                     "generateBullet", __LINE__);
+        GK_LOG_ERROR(GK::stringFormat("bullet create failed! %s", config.kind.c_str()), "game.weapon");
         return nullptr;
     }
     const bool loaded = config.node != nullptr ? bullet->loadTMD(config.node) : bullet->init(config.cd);

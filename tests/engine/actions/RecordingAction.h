@@ -44,12 +44,10 @@ public:
         Base::stop();
     }
     ge::GEObject* copyWithZone(ge::GEZone* zone) override {
-        ge::GEZone own;
-        RecordingAction* copy = ge::beginCopy<RecordingAction>(zone, own);
-        Base::copyWithZone(zone);
-        copy->m_name = m_name;
-        copy->m_log = m_log;
-        return copy;
+        return ge::copyWithBase<Base>(this, zone, [this](RecordingAction* copy) {
+            copy->m_name = m_name;
+            copy->m_log = m_log;
+        });
     }
     ge::GEFiniteTimeAction* reverse() override { return make(m_name + "~", m_log, this->getDuration()); }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testsupport::TrackedObject;
 
 // Each test case runs in its own process, so the id counter starts afresh here.
@@ -50,4 +52,40 @@ TEST(GEObject, EqualityIsIdentityAndBaseCannotBeCopied) {
     EXPECT_EQ(a.copy(), nullptr);
     ge::GEZone zone;
     EXPECT_EQ(a.copyWithZone(&zone), nullptr);
+}
+
+TEST(GEObject, CreateHelpersAutoreleaseAReadyObjectAndFreeARefusedOneOnce) {
+    struct Case {
+        const char* what;
+        std::function<TrackedObject*(std::vector<std::string>*)> create;
+        bool initialised;
+    };
+    const Case cases[] = {
+        {"init succeeded",
+         [](std::vector<std::string>* j) { return ge::finishCreate(new TrackedObject(j, "obj"), true); }, true},
+        {"init failed",
+         [](std::vector<std::string>* j) { return ge::finishCreate(new TrackedObject(j, "obj"), false); }, false},
+        {"no init step", [](std::vector<std::string>* j) { return ge::createAutoreleased<TrackedObject>(j, "obj"); },
+         true},
+    };
+    ge::GEPoolManager* pools = ge::GEPoolManager::sharedPoolManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> journal;
+        pools->push();
+        TrackedObject* obj = c.create(&journal);
+        if (c.initialised) {
+            ASSERT_NE(obj, nullptr);
+            EXPECT_EQ(obj->name(), "obj");
+            EXPECT_EQ(obj->retainCount(), 1u);
+            EXPECT_EQ(obj->getAutoreleaseCount(), 1u);
+            EXPECT_TRUE(journal.empty()) << "alive until its frame ends";
+        } else {
+            EXPECT_EQ(obj, nullptr);
+            EXPECT_EQ(journal, std::vector<std::string>{"obj"}) << "freed at once";
+        }
+        pools->pop();
+        EXPECT_EQ(journal, std::vector<std::string>{"obj"}) << "freed exactly once";
+    }
+    ge::GEPoolManager::purgePoolManager();
 }

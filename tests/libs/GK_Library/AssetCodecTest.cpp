@@ -14,7 +14,7 @@
 namespace {
 
 TEST(AssetCodec, TableIsANonIdentityPermutation) {
-    const unsigned char* table = getAssetSubstitutionTable();
+    const unsigned char* table = GK::getAssetSubstitutionTable();
     std::set<unsigned char> values(table, table + 256);
     EXPECT_EQ(values.size(), 256u);
     int fixed = 0;
@@ -25,7 +25,7 @@ TEST(AssetCodec, TableIsANonIdentityPermutation) {
 }
 
 TEST(AssetCodec, EncodedAssetsArriveDecodedThroughTheFileAccess) {
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
     std::string plain = "<begin=Config>\nlanguage=en\n<end>\n";
     std::string stored = plain;
     auto* bytes = reinterpret_cast<unsigned char*>(&stored[0]);
@@ -36,7 +36,7 @@ TEST(AssetCodec, EncodedAssetsArriveDecodedThroughTheFileAccess) {
     root.write("cfg/game.cfg", stored);
     ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
     files->setResourceRoot(root.path());
-    files->setFileDataHook(decodeAssetData);
+    files->setFileDataHook(GK::decodeAssetData);
 
     GK::ObjectCD* config = GK::loadCDFile("cfg/game.cfg", 0);
     ASSERT_NE(config, nullptr);

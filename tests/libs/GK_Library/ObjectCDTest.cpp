@@ -2,10 +2,10 @@
 
 #include "Expression.h"
 #include "LogCapture.h"
+#include "LookupTables.h"
 #include "MemFile.h"
 #include "TestSupport.h"
 #include "WindowSize.h"
-#include "app/LanguageText.h"
 #include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +28,16 @@ Tree parse(const std::string& text, const char* path = "ui/test.gk") {
 class ObjectCDFile : public testing::Test {
 protected:
     void SetUp() override {
-        LanguageText::getInstance()->setText(3, "Start Game");
+        m_texts.set(3, "Start Game");
         ge::GEFileUtils::sharedFileUtils()->setResourceRoot(m_root.path());
         gktest::useWindowSize(800, 480);
     }
     void TearDown() override {
         GK::clearCDCache();
-        LanguageText::getInstance()->clear();
         ge::GEFileUtils::purgeFileUtils();
     }
     testsupport::TempDir m_root;
+    gktest::TextTable m_texts;
 };
 
 TEST_F(ObjectCDFile, AttributeLinesAndTheirReads) {
@@ -244,7 +244,7 @@ TEST_F(ObjectCDFile, LanguageTextIsSubstitutedOnceWhileParsing) {
     m_root.write("ui/menu.gk", "<begin=Label>\ntext=@3\n<end>\n");
     GK::ObjectCD* cached = GK::loadCDFile("ui/menu.gk", 1);
     ASSERT_NE(cached, nullptr);
-    LanguageText::getInstance()->setText(3, "Commencer");
+    m_texts.set(3, "Commencer");
     std::string text;
     ASSERT_TRUE(cached->getString("text", text));
     EXPECT_EQ(text, "Start Game") << "a parsed tree keeps the texts of its language";

@@ -1,5 +1,6 @@
 #include "System.h"
 
+#include "LogCapture.h"
 #include "SysLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,21 @@ TEST(SysLog, LinesCarryTimeAndTagAndReachEverySinkInOrder) {
     EXPECT_LE(stamp, static_cast<unsigned>(after));
     EXPECT_STREQ(rest, "port 8001 open");
     EXPECT_NE(g_sinkCalls[2].find("][net]: second only"), std::string::npos) << g_sinkCalls[2];
+}
+
+TEST(SysLog, EveryLineReachesTheLibrarysLogWithOrWithoutASink) {
+    gktest::LogCapture log;
+    GK::sys_log("net", "port %d %s", 8001, "refused");
+    ASSERT_EQ(log.entries().size(), 1u) << "no sink registered: " << log.all();
+    EXPECT_EQ(log.entries()[0].level, "ERR");
+    EXPECT_EQ(log.entries()[0].line.find(">>ERR:port 8001 refused ([net]"), 0u) << log.all();
+
+    gktest::SysLogCapture sink;
+    GK::sys_log("mem", "out of memory");
+    ASSERT_EQ(sink.lines().size(), 1u);
+    EXPECT_NE(sink.lines()[0].find("][mem]: out of memory"), std::string::npos) << sink.all();
+    ASSERT_EQ(log.entries().size(), 2u) << "a sink does not take the line from the log: " << log.all();
+    EXPECT_EQ(log.entries()[1].line.find(">>ERR:out of memory ([mem]"), 0u) << log.all();
 }
 
 TEST(SysLog, LongMessageIsCutToTheBuffer) {

@@ -2,8 +2,8 @@
 
 #include "Expression.h"
 #include "LogCapture.h"
+#include "LookupTables.h"
 #include "WindowSize.h"
-#include "app/LanguageText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,9 @@ using GK::TMD::Node;
 class TMDNodeTest : public testing::Test {
 protected:
     void SetUp() override { gktest::useWindowSize(800, 480); }
-    void TearDown() override {
-        GK::resetExpressionParser();
-        LanguageText::getInstance()->clear();
-    }
+    void TearDown() override { GK::resetExpressionParser(); }
+
+    gktest::TextTable texts;
 };
 
 TEST_F(TMDNodeTest, PendingExpressionIsEvaluatedOnceAtItsFirstRead) {
@@ -95,7 +94,7 @@ TEST_F(TMDNodeTest, FailedEvaluationIsLoggedAndStaysPending) {
 }
 
 TEST_F(TMDNodeTest, LanguageReferenceIsReplacedInTheAttributeByGetString) {
-    LanguageText::getInstance()->setText(5, "Hero");
+    texts.set(5, "Hero");
     Node node;
     node.setValue("title", "@5");
     node.setValue("zero", "@0");
@@ -105,7 +104,7 @@ TEST_F(TMDNodeTest, LanguageReferenceIsReplacedInTheAttributeByGetString) {
     std::string text;
     ASSERT_TRUE(node.getString("title", text));
     EXPECT_EQ(text, "Hero");
-    LanguageText::getInstance()->setText(5, "Held");
+    texts.set(5, "Held");
     ASSERT_TRUE(node.getString("title", text));
     EXPECT_EQ(text, "Hero") << "the replacement is stored";
     ASSERT_TRUE(node.getString("zero", text));

@@ -4,8 +4,8 @@
 #include "UILabel.h"
 
 #include "LogCapture.h"
+#include "LookupTables.h"
 #include "UITestSupport.h"
-#include "app/FontRegistry.h"
 #include "text/GELabelAtlas.h"
 #include "text/GELabelBMFont.h"
 #include "text/GELabelTTF.h"
@@ -43,10 +43,9 @@ protected:
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
                   "<key>textureFilename</key><string>digits.png</string><key>itemWidth</key><integer>16</integer>"
                   "<key>itemHeight</key><integer>32</integer><key>firstChar</key><integer>48</integer></dict></plist>");
-        FontRegistry::getInstance()->registerFont("title", "DejaVuSerif.ttf", "DejaVu Serif");
+        fonts.set("title", "DejaVu Serif");
     }
     void TearDown() override {
-        FontRegistry::getInstance()->clear();
         ge::GELabelBMFont::purgeCachedData();
         UIDrawTest::TearDown();
     }
@@ -61,6 +60,8 @@ protected:
     GK::UILabelTTF* ttf(const std::string& keys) {
         return label<GK::UILabelTTF>("UILabelTTF", "font_size=20\nfont_name=body\n" + keys);
     }
+
+    gktest::FontTable fonts;
 };
 
 TEST_F(UILabelTest, TTFLabelsTakeAnchorColourBoxLinesAndFontFromTheirKeys) {

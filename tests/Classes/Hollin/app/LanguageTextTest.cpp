@@ -8,18 +8,6 @@
 
 namespace {
 
-TEST(LanguageText, ParseTextId) {
-    struct Case {
-        const char* text;
-        unsigned id;
-    } cases[] = {{"@3", 3},  {"@12abc", 12}, {"@0", 0}, {"@", 0},   {"@x", 0},
-                 {"@-4", 0}, {"3", 0},       {"", 0},   {"a@3", 0}, {"@7abc", 7}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(LanguageText::parseTextId(c.text), c.id);
-    }
-}
-
 TEST(LanguageText, MissingIdsFallBackToTheTextOfIdZero) {
     LanguageText* texts = LanguageText::getInstance();
     EXPECT_EQ(texts, LanguageText::getInstance());

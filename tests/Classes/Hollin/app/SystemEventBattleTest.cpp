@@ -89,7 +89,7 @@ protected:
     Battlefield* startBattle() {
         writeLevel("1-1");
         data.writeEncoded("logo/pause.gk", "<begin=Root>\nname=pause\n<end>\n");
-        EXPECT_TRUE(raise(2));
+        EXPECT_TRUE(raise(SETID_START_GATE));
         // The switch to the battle screen takes a few frames.
         for (int frame = 0; frame < 3; ++frame) {
             frameAt(now + 1.0 / 30.0);
@@ -107,39 +107,41 @@ protected:
 };
 
 TEST_F(SystemEventBattleTest, RestartPauseAndTheEndOperationsActOnTheRunningBattle) {
-    for (int id : {22, 24, 26, 27, 70, 101, 113, 114, 210, 211, 212}) {
+    for (int id : {SETID_RESTART_GATE, SETID_SHOW_STARS, SETID_MISSION_COMPLETED, SETID_MISSION_FAILED,
+                   SETID_CALL_WAVE_NOW, SETID_PAUSE_FOR_UI, SETID_TELL_FRIEND, SETID_SHARE_VIDEO, SETID_KILL_ENEMIES,
+                   SETID_COMPLETE_MISSION, SETID_EMPTY_HANDLER}) {
         EXPECT_TRUE(raise(id)) << id << " without a battle";
     }
     Battlefield* field = startBattle();
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(field->getLevelName(), "1-1");
 
-    EXPECT_TRUE(raise(22));
+    EXPECT_TRUE(raise(SETID_RESTART_GATE));
     EXPECT_EQ(analyticsCount("event ReloadLevel {MissionFailed=1-1.level}"), 0u) << "no restart during play";
     field->setPaused(true, false, true);
-    EXPECT_TRUE(raise(22));
+    EXPECT_TRUE(raise(SETID_RESTART_GATE));
     EXPECT_FALSE(field->isPaused());
     EXPECT_EQ(analyticsCount("event ReloadLevel {MissionFailed=1-1.level}"), 1u);
 
     // The pause for the interface waits while a plot dialog shows its text.
     PlotDialogText::start(field, "Hold the gate!", 1.0f, "", 0, 0, ge::geColor3B{255, 255, 255});
     ASSERT_TRUE(PlotDialogText::hasLabel());
-    EXPECT_TRUE(raise(101));
+    EXPECT_TRUE(raise(SETID_PAUSE_FOR_UI));
     EXPECT_FALSE(field->isPaused());
     PlotDialogText::reset();
     BuildMgr::getInstance()->setSelectedSiteId(3);
-    EXPECT_TRUE(raise(101));
+    EXPECT_TRUE(raise(SETID_PAUSE_FOR_UI));
     EXPECT_TRUE(field->isPaused());
     EXPECT_TRUE(Battlefield::isPausedByPanel());
     EXPECT_EQ(BuildMgr::getInstance()->getSelectedSiteId(), -1) << "the build selection is cleared";
-    EXPECT_TRUE(raise(20));
+    EXPECT_TRUE(raise(SETID_RESUME_BATTLE));
     EXPECT_FALSE(field->isPaused());
 
-    EXPECT_TRUE(raise(212));
-    EXPECT_TRUE(raise(27));
+    EXPECT_TRUE(raise(SETID_EMPTY_HANDLER));
+    EXPECT_TRUE(raise(SETID_MISSION_FAILED));
     EXPECT_TRUE(field->isMissionFailed());
     EXPECT_FALSE(field->isMissionCompleted());
-    EXPECT_TRUE(raise(211));
+    EXPECT_TRUE(raise(SETID_COMPLETE_MISSION));
     EXPECT_TRUE(field->isMissionCompleted());
 }
 
@@ -161,7 +163,7 @@ TEST_F(SystemEventBattleTest, KillAllTakesOnlyTheEnemyUnitsAndTheRewardDialogSho
     Hero* hero = field->getHero();
     ASSERT_NE(hero, nullptr);
     hero->setCamp(kCampEnemy); // a hero never goes, whatever its camp
-    EXPECT_TRUE(raise(210));
+    EXPECT_TRUE(raise(SETID_KILL_ENEMIES));
     for (int id : enemies) {
         ASSERT_NE(lifeOf(id), nullptr);
         EXPECT_TRUE(lifeOf(id)->isDead()) << id;
@@ -177,11 +179,12 @@ TEST_F(SystemEventBattleTest, KillAllTakesOnlyTheEnemyUnitsAndTheRewardDialogSho
     const int sender = field->getCompletionPanel()->getObjectId();
     ge::GEScene* running = director->getRunningScene();
     const unsigned int children = running->getChildrenCount();
-    EXPECT_TRUE(raise(61, {{"name", "Seal"}}, sender)) << "no dialog named: nothing";
-    EXPECT_FALSE(raise(61, {{"dialog", "logo/reward.gk"}})) << "no sender";
-    EXPECT_FALSE(raise(61, {{"dialog", "logo/none.gk"}}, sender));
+    EXPECT_TRUE(raise(SETID_SHOW_REWARD_DIALOG, {{"name", "Seal"}}, sender)) << "no dialog named: nothing";
+    EXPECT_FALSE(raise(SETID_SHOW_REWARD_DIALOG, {{"dialog", "logo/reward.gk"}})) << "no sender";
+    EXPECT_FALSE(raise(SETID_SHOW_REWARD_DIALOG, {{"dialog", "logo/none.gk"}}, sender));
     EXPECT_EQ(running->getChildrenCount(), children);
-    EXPECT_TRUE(raise(61, {{"dialog", "logo/reward.gk"}, {"name", "Seal"}, {"descript", "Well done"}}, sender));
+    EXPECT_TRUE(raise(SETID_SHOW_REWARD_DIALOG,
+                      {{"dialog", "logo/reward.gk"}, {"name", "Seal"}, {"descript", "Well done"}}, sender));
     ASSERT_EQ(running->getChildrenCount(), children + 1);
     auto* dialog = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(running->getChildren()->lastObject()));
     ASSERT_NE(dialog, nullptr);
@@ -202,7 +205,7 @@ TEST_F(SystemEventBattleTest, TheScreenshotTheVideoServiceAndARequestedLevel) {
     Battlefield* field = startBattle();
     ASSERT_NE(field, nullptr);
     EXPECT_FALSE(ScreenShot::getInstance()->exists());
-    EXPECT_TRUE(raise(92));
+    EXPECT_TRUE(raise(SETID_TAKE_SCREENSHOT));
     ASSERT_TRUE(ScreenShot::getInstance()->exists());
     const std::string png = testsupport::readFile(home.path() + "DefaultScreenShot.png");
     auto* image = new ge::GEImage();
@@ -218,16 +221,16 @@ TEST_F(SystemEventBattleTest, TheScreenshotTheVideoServiceAndARequestedLevel) {
     VideoRecorder* recorder = VideoRecorder::getInstance();
     recorder->reset();
     AnalyticsService::first()->clearJournal();
-    EXPECT_TRUE(raise(113));
-    EXPECT_TRUE(raise(114));
-    EXPECT_TRUE(raise(115));
+    EXPECT_TRUE(raise(SETID_TELL_FRIEND));
+    EXPECT_TRUE(raise(SETID_SHARE_VIDEO));
+    EXPECT_TRUE(raise(SETID_WATCH_VIDEO));
     EXPECT_EQ(recorder->getJournal(),
               (Journal{"stop", "videoInfo level=1-1 score=0", "shareTexts", "openShareView", "openWatchView"}));
     EXPECT_EQ(AnalyticsService::first()->getJournal(),
               (Journal{"event ShareVideo {ShareVideo=1-1}", "event WatchVideo {WatchVideo=WatchVideo}"}));
 
     writeLevel("1-2");
-    EXPECT_TRUE(raise(200, {{"level", "gate/1-2.level"}}));
+    EXPECT_TRUE(raise(SETID_SELECT_LEVEL, {{"level", "gate/1-2.level"}}));
     EXPECT_TRUE(SystemEvent::isLevelRequested());
     EXPECT_EQ(field->getLevelName(), "1-1") << "loaded on the battle layer's next frame";
     frameAt(now + 1.0 / 30.0);
@@ -236,7 +239,7 @@ TEST_F(SystemEventBattleTest, TheScreenshotTheVideoServiceAndARequestedLevel) {
     EXPECT_EQ(field->getLevelName(), "1-2");
 
     gktest::LogCapture log;
-    EXPECT_TRUE(raise(200, {{"level", "gate/none.level"}}));
+    EXPECT_TRUE(raise(SETID_SELECT_LEVEL, {{"level", "gate/none.level"}}));
     frameAt(now + 1.0 / 30.0);
     frameAt(now + 1.0 / 30.0);
     EXPECT_FALSE(SystemEvent::isLevelRequested()) << "a level that does not load is not tried again";
@@ -244,23 +247,23 @@ TEST_F(SystemEventBattleTest, TheScreenshotTheVideoServiceAndARequestedLevel) {
 }
 
 TEST_F(SystemEventBattleTest, TheGameEndSendsTheNextGateEndToTheEndScreenOnceThenToTheMap) {
-    const int ends = Achievement::getCounter(15);
-    EXPECT_TRUE(raise(25));
+    const int ends = Achievement::getCounter(kCounterPlaythroughs);
+    EXPECT_TRUE(raise(SETID_GATE_END));
     EXPECT_EQ(game.getCurrentState(), Game::kStateMap);
-    EXPECT_EQ(Achievement::getCounter(15), ends);
+    EXPECT_EQ(Achievement::getCounter(kCounterPlaythroughs), ends);
     frameAt(now + 0.125);
-    EXPECT_TRUE(raise(999));
+    EXPECT_TRUE(raise(SETID_SET_GAME_END));
     EXPECT_TRUE(SystemEvent::isGameEndSet());
     gametest::sceneJournal().clear();
-    EXPECT_TRUE(raise(25));
+    EXPECT_TRUE(raise(SETID_GATE_END));
     EXPECT_EQ(game.getCurrentState(), Game::kStateEnd);
-    EXPECT_EQ(Achievement::getCounter(15), ends + 1);
+    EXPECT_EQ(Achievement::getCounter(kCounterPlaythroughs), ends + 1);
     EXPECT_FALSE(SystemEvent::isGameEndSet());
     EXPECT_EQ(std::count(gametest::sceneJournal().begin(), gametest::sceneJournal().end(), "init 16"), 1);
     frameAt(now + 0.125);
-    EXPECT_TRUE(raise(25));
+    EXPECT_TRUE(raise(SETID_GATE_END));
     EXPECT_EQ(game.getCurrentState(), Game::kStateMap);
-    EXPECT_EQ(Achievement::getCounter(15), ends + 1);
+    EXPECT_EQ(Achievement::getCounter(kCounterPlaythroughs), ends + 1);
 }
 
 } // namespace

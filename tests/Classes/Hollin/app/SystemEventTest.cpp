@@ -53,8 +53,11 @@ TEST_F(SystemEventTest, ScreenEventsSwitchToTheirStates) {
     struct Case {
         int id;
         int state;
-    } cases[] = {{1, 1},   {5, 5},  {6, 6},   {9, 12},  {10, 7},  {11, 8},   {12, 9}, {13, 10},
-                 {14, 14}, {21, 1}, {30, 13}, {31, 11}, {32, 15}, {201, 17}, {33, 0}};
+    } cases[] = {{SETID_GOTO_MAIN, 1},           {SETID_GOTO_MAP, 5},          {SETID_GOTO_HERO_PAY, 6},
+                 {SETID_GOTO_LOADING, 12},       {SETID_GOTO_UPGRADE, 7},      {SETID_GOTO_GALLERY, 8},
+                 {SETID_GOTO_SELECT_GALLERY, 9}, {SETID_GOTO_GUARD_TOWER, 10}, {SETID_GOTO_STORE, 14},
+                 {SETID_QUIT_BATTLE, 1},         {SETID_GOTO_CREDITS, 13},     {SETID_GOTO_LOGIN, 11},
+                 {SETID_GOTO_ACHIEVEMENT, 15},   {SETID_GOTO_CARD, 17},        {SETID_GOTO_START, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_TRUE(raise(c.id));
@@ -64,7 +67,7 @@ TEST_F(SystemEventTest, ScreenEventsSwitchToTheirStates) {
 }
 
 TEST_F(SystemEventTest, AcceptedIdsChangeNothingAndOthersAreRefused) {
-    for (int id : {23, 91, 93, 112}) {
+    for (int id : {SETID_ACCEPTED_23, SETID_ACCEPTED_91, SETID_ACCEPTED_93, SETID_ACCEPTED_112}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(raise(id));
     }
@@ -92,7 +95,7 @@ TEST_F(SystemEventTest, ExitShutsTheAudioDownAndEndsTheProcessWithStatusZero) {
     int channels = 0;
     ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1) << "the audio device is open";
 
-    EXPECT_TRUE(raise(4));
+    EXPECT_TRUE(raise(SETID_EXIT_GAME));
     EXPECT_EQ(s_exitStatus, 0);
     EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0) << "the audio device is closed";
     SystemEvent::setExitFunction(nullptr);
@@ -104,15 +107,15 @@ TEST_F(SystemEventTest, TheLanguageChooserJoinsTheRunningSceneAndItsChoiceReturn
     data.writeEncoded("ui/language_select.TMD", chooser.bytes());
     ge::GEScene* running = director->getRunningScene();
     const unsigned children = running->getChildrenCount();
-    EXPECT_TRUE(raise(999998));
+    EXPECT_TRUE(raise(SETID_SHOW_LANGUAGE_SELECT));
     ASSERT_EQ(running->getChildrenCount(), children + 1);
     auto* added = dynamic_cast<GK::Object*>(running->getChildren()->lastObject());
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->getName(), "language_select");
 
-    EXPECT_TRUE(raise(1));
+    EXPECT_TRUE(raise(SETID_GOTO_MAIN));
     sceneJournal().clear();
-    EXPECT_TRUE(raise(999999, {{"language", "Chinese"}}));
+    EXPECT_TRUE(raise(SETID_SET_LANGUAGE, {{"language", "Chinese"}}));
     EXPECT_EQ(LanguageText::getInstance()->getLanguage(), "Chinese");
     EXPECT_EQ(sceneJournal(), (Journal{"init 0", "exit 1", "delete 1"}));
     EXPECT_EQ(game.getCurrentState(), 0);
@@ -120,7 +123,7 @@ TEST_F(SystemEventTest, TheLanguageChooserJoinsTheRunningSceneAndItsChoiceReturn
 
 TEST_F(SystemEventTest, AChoiceWithoutALanguageTakesTheDeviceLanguage) {
     gametest::LocaleApplication chineseDevice(ge::kLanguageChinese);
-    EXPECT_TRUE(raise(999999));
+    EXPECT_TRUE(raise(SETID_SET_LANGUAGE));
     EXPECT_EQ(LanguageText::getInstance()->getLanguage(), "Chinese");
 }
 
@@ -135,12 +138,12 @@ TEST_F(SystemEventTest, AnEventsEffectShowsAboveEverythingInTheRunningScene) {
     ge::GEScene* running = director->getRunningScene();
     const unsigned children = running->getChildrenCount();
 
-    Game::showEventEffect(systemEvent(44));
-    Game::showEventEffect(systemEvent(44, {{"effect", ""}}));
-    Game::showEventEffect(systemEvent(44, {{"effect", "fx/missing.TMD"}}));
+    Game::showEventEffect(systemEvent(SETID_REWARD_CRYSTALS));
+    Game::showEventEffect(systemEvent(SETID_REWARD_CRYSTALS, {{"effect", ""}}));
+    Game::showEventEffect(systemEvent(SETID_REWARD_CRYSTALS, {{"effect", "fx/missing.TMD"}}));
     EXPECT_EQ(running->getChildrenCount(), children) << "no effect, an empty one or one that cannot be made";
 
-    Game::showEventEffect(systemEvent(44, {{"effect", "fx/sparkle.TMD"}}));
+    Game::showEventEffect(systemEvent(SETID_REWARD_CRYSTALS, {{"effect", "fx/sparkle.TMD"}}));
     ASSERT_EQ(running->getChildrenCount(), children + 1);
     auto* shown = dynamic_cast<GK::Object*>(running->getChildren()->lastObject());
     ASSERT_NE(shown, nullptr);
@@ -167,7 +170,7 @@ protected:
 };
 
 TEST_F(SystemEventRecord, ChoosingASlotLoadsItOrStartsANewGameThere) {
-    EXPECT_TRUE(raise(41));
+    EXPECT_TRUE(raise(SETID_SELECT_SLOT));
     EXPECT_EQ(game.getCurrentState(), Game::kStateLoading) << "a slot's first entry loads";
     EXPECT_EQ(player->getSlot(), 1);
     EXPECT_EQ(player->firstEntryDone, 1);
@@ -180,20 +183,20 @@ TEST_F(SystemEventRecord, ChoosingASlotLoadsItOrStartsANewGameThere) {
     player->crystals = 55;
     ASSERT_TRUE(player->save());
     frameAt(now + 0.125);
-    EXPECT_TRUE(raise(1));
-    EXPECT_TRUE(raise(41));
+    EXPECT_TRUE(raise(SETID_GOTO_MAIN));
+    EXPECT_TRUE(raise(SETID_SELECT_SLOT));
     EXPECT_EQ(game.getCurrentState(), Game::kStateMap) << "a slot entered before goes to the map";
     EXPECT_EQ(player->crystals, 55);
 
     home.write("KTB_PlayerInfo_3", "torn");
-    EXPECT_TRUE(raise(43));
+    EXPECT_TRUE(raise(SETID_SELECT_SLOT_3));
     EXPECT_EQ(player->crystals, 30) << "a damaged slot starts afresh";
     EXPECT_EQ(testsupport::readFile(slotFile(3) + ".bad"), "torn");
     EXPECT_EQ(testsupport::readFile(slotFile(3)).size(), 3976u);
 }
 
 TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
-    ASSERT_TRUE(raise(42));
+    ASSERT_TRUE(raise(SETID_SELECT_SLOT_2));
     player->heroState[99] = 1;
     player->heroState[98] = 0xFF;
     ASSERT_TRUE(player->save());
@@ -208,38 +211,43 @@ TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
     };
     const Case refused[] = {
         {"hero 100",
-         45,
+         SETID_REWARD_UNLOCK_HERO,
          {{"reward_unlock_hero_id", "100"}, {"unlock_type", "1"}},
          false,
          [] {},
          "invalid unlock hero id 100"},
         {"hero -1",
-         45,
+         SETID_REWARD_UNLOCK_HERO,
          {{"reward_unlock_hero_id", "-1"}, {"unlock_type", "1"}},
          false,
          [] {},
          "invalid unlock hero id -1"},
-        {"no hero id", 45, {{"unlock_type", "1"}}, false, [] {}, "invalid unlock hero attribute reward_unlock_hero_id"},
+        {"no hero id",
+         SETID_REWARD_UNLOCK_HERO,
+         {{"unlock_type", "1"}},
+         false,
+         [] {},
+         "invalid unlock hero attribute reward_unlock_hero_id"},
         {"reward type 2",
-         45,
+         SETID_REWARD_UNLOCK_HERO,
          {{"reward_unlock_hero_id", "3"}, {"unlock_type", "2"}},
          false,
          [] {},
          "invalid reward type 2"},
         {"tower 127",
-         46,
+         SETID_REWARD_UNLOCK_TOWER,
          {{"reward_unlock_tower_id", "127"}, {"unlock_type", "1"}},
          false,
          [] {},
          "invalid unlock tower id 127"},
-        {"no crystals", 44, {{"reward_crystals", "0"}}, true, [] {}, ""},
+        {"no crystals", SETID_REWARD_CRYSTALS, {{"reward_crystals", "0"}}, true, [] {}, ""},
         {"news 6",
-         53,
+         SETID_SET_NEWS_FLAG,
          {{"ui_news_event", "6"}},
          true,
          [] { EXPECT_EQ(PlayerInfo::getInstance()->newsFlags, 0u); },
          "systemevnet 53 has invalid param ui_news_event"},
-        {"no news", 53, {}, true, [] {}, ""},
+        {"no news", SETID_SET_NEWS_FLAG, {}, true, [] {}, ""},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -254,25 +262,35 @@ TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
 
     const Case applied[] = {
         {"owned hero offered",
-         45,
+         SETID_REWARD_UNLOCK_HERO,
          {{"reward_unlock_hero_id", "99"}, {"unlock_type", "0"}},
          true,
          [this] { EXPECT_EQ(player->heroState[99], 1) << "stays owned"; },
          ""},
         {"locked hero offered",
-         45,
+         SETID_REWARD_UNLOCK_HERO,
          {{"reward_unlock_hero_id", "98"}, {"unlock_type", "0"}},
          true,
          [this] { EXPECT_EQ(player->heroState[98], 0); },
          ""},
         {"tower given",
-         46,
+         SETID_REWARD_UNLOCK_TOWER,
          {{"reward_unlock_tower_id", "126"}, {"unlock_type", "1"}},
          true,
          [this] { EXPECT_EQ(player->towerState[126], 1); },
          ""},
-        {"crystals", 44, {{"reward_crystals", "25"}}, true, [this] { EXPECT_EQ(player->crystals, 55); }, ""},
-        {"news 4", 53, {{"ui_news_event", "4"}}, true, [this] { EXPECT_EQ(player->newsFlags, 16u); }, ""},
+        {"crystals",
+         SETID_REWARD_CRYSTALS,
+         {{"reward_crystals", "25"}},
+         true,
+         [this] { EXPECT_EQ(player->crystals, 55); },
+         ""},
+        {"news 4",
+         SETID_SET_NEWS_FLAG,
+         {{"ui_news_event", "4"}},
+         true,
+         [this] { EXPECT_EQ(player->newsFlags, 16u); },
+         ""},
     };
     for (const Case& c : applied) {
         SCOPED_TRACE(c.name);
@@ -285,9 +303,9 @@ TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
         EXPECT_EQ(std::memcmp(static_cast<PlayerRecord*>(player), &inMemory, sizeof(inMemory)), 0) << "saved";
     }
 
-    EXPECT_TRUE(raise(102, {{"count", "3"}}));
-    EXPECT_TRUE(raise(102, {{"count", "-1"}}));
-    EXPECT_EQ(Achievement::getCounter(8), 2);
+    EXPECT_TRUE(raise(SETID_ADD_COUNTER, {{"count", "3"}}));
+    EXPECT_TRUE(raise(SETID_ADD_COUNTER, {{"count", "-1"}}));
+    EXPECT_EQ(Achievement::getCounter(kCounterScripted), 2);
 }
 
 } // namespace

@@ -48,8 +48,8 @@ void actionFrame(float dt) {
     ge::GEDirector::sharedDirector()->getActionManager()->update(dt);
 }
 
-// A battlefield with its layers and a heads-up interface holding the two conversion buttons, the money
-// button (with a picture of its own among its children) and the crystals label; the effect, panel and
+// A battlefield with its layers and a heads-up display whose interface holds the two conversion buttons,
+// the money button (with a picture of its own among its children) and the crystals label; the effect, panel and
 // pay-dialog descriptions written small; a save slot in a folder of the test's own.
 class BattlefieldEconomyTest : public testing::Test {
 protected:
@@ -74,17 +74,23 @@ protected:
             writeTMD(file, named("Root", "convert", {bmLabel("crystals"), bmLabel("money")}));
         }
         writeTMD(Battlefield::kPayDialogFile, named("Root", "pay", {bmLabel("crystals_cnt")}));
-        writeTMD(
-            "hud.TMD",
-            CDText{"Root",
-                   {{"name", "hud"}},
-                   {named("Group", Battlefield::kMoneyConvertButton),
-                    named("Group", Battlefield::kRedStoneConvertButton),
-                    named("Group", Battlefield::kMoneyButton, {named("Group", "coin_picture")}),
-                    CDText{"Group", {{"name", Battlefield::kCrystalsLabel}, {"src_x", "700"}, {"src_y", "450"}}, {}}}});
-        hud = GK::createObjectFromFile("hud.TMD", 0);
+        root.write(Battlefield::kInterfaceFile,
+                   CDText{"Root",
+                          {{"name", "hud"}},
+                          {named("Group", Battlefield::kMoneyConvertButton),
+                           named("Group", Battlefield::kRedStoneConvertButton),
+                           named("Group", Battlefield::kMoneyButton, {named("Group", "coin_picture")}),
+                           CDText{"UILabelTTF",
+                                  {{"name", Battlefield::kCrystalsLabel},
+                                   {"text", "0"},
+                                   {"font_name", "interface"},
+                                   {"font_size", "12"},
+                                   {"src_x", "700"},
+                                   {"src_y", "450"}},
+                                  {}}}}
+                       .str());
+        hud = loadInterface(field.get());
         ASSERT_NE(hud, nullptr);
-        field->getLayer(Battlefield::kLayerHud)->addChild(hud);
     }
     void TearDown() override {
         ge::GEPoolManager::sharedPoolManager()->pop();
@@ -92,6 +98,11 @@ protected:
     }
 
     void writeTMD(const std::string& path, const CDText& text) { root.write(path, leveltest::compileTMD(text.str())); }
+    // The heads-up display of the field, built from the interface written above; its interface.
+    static GK::Object* loadInterface(Battlefield* battle) {
+        battle->loadBattleFieldUI();
+        return battle->getHud().interface;
+    }
     GK::Object* widget(const char* name) const { return hud->findObjectByName(name, 1); }
     bool hasPanel(const char* button) const {
         return widget(button)->getChildByTag(Battlefield::kConvertPanelTag) != nullptr;
@@ -210,9 +221,7 @@ TEST_F(BattlefieldEconomyTest, TwoTapsConvertTheOtherKindSwitchesAndShortCrystal
         SCOPED_TRACE(c.name);
         HeldBattlefield battle;
         battle->setLevelPaths("gate/campaign/9-9.level", "", 0.0f, 0.0f);
-        GK::Object* interface = GK::createObjectFromFile("hud.TMD", 0);
-        battle->getLayer(Battlefield::kLayerHud)->addChild(interface);
-        hud = interface;
+        hud = loadInterface(battle.get());
         PlayerInfo::getInstance()->crystals = c.crystals;
         AnalyticsService::first()->clearJournal();
         for (int tap : c.taps) {
@@ -387,48 +396,49 @@ TEST_F(BattlefieldEconomyTest, SystemRowsAddMoneyRedStoneAndArenaFactorsAndConve
     };
     field->addRedStone(5);
     field->setArenaFactors(1.0f, 0.25f);
-    EXPECT_TRUE(raise(300, {{"money", "25"}}));
+    EXPECT_TRUE(raise(SETID_ADD_MONEY, {{"money", "25"}}));
     EXPECT_EQ(field->getMoney(), 25);
-    EXPECT_TRUE(raise(301, {{"redstone", "-7"}}));
+    EXPECT_TRUE(raise(SETID_ADD_REDSTONE, {{"redstone", "-7"}}));
     EXPECT_EQ(field->getRedStone(), 0);
-    EXPECT_TRUE(raise(303, {{"blood", "-5"}, {"damage", "0.5"}, {"money", "10"}}));
+    EXPECT_TRUE(raise(SETID_ADD_BLOOD_DAMAGE, {{"blood", "-5"}, {"damage", "0.5"}, {"money", "10"}}));
     EXPECT_FLOAT_EQ(field->getArenaLifeFactor(), 0.0f);
     EXPECT_FLOAT_EQ(field->getArenaDamageFactor(), 0.75f);
     EXPECT_EQ(field->getMoney(), 35);
-    EXPECT_TRUE(raise(303, {{"damage", "-2"}}));
+    EXPECT_TRUE(raise(SETID_ADD_BLOOD_DAMAGE, {{"damage", "-2"}}));
     EXPECT_FLOAT_EQ(field->getArenaDamageFactor(), 0.0f);
     EXPECT_EQ(field->getMoney(), 35) << "no money parameter adds 0";
 
-    EXPECT_TRUE(raise(48));
+    EXPECT_TRUE(raise(SETID_OPEN_CONVERT_REDSTONE));
     EXPECT_EQ(field->getConvertState(), Battlefield::kConvertRedStone);
-    EXPECT_TRUE(raise(47));
+    EXPECT_TRUE(raise(SETID_OPEN_CONVERT));
     EXPECT_EQ(field->getConvertState(), Battlefield::kConvertMoney);
     EXPECT_TRUE(hasPanel(Battlefield::kMoneyConvertButton));
-    EXPECT_TRUE(raise(51));
+    EXPECT_TRUE(raise(SETID_CLOSE_CONVERT));
     EXPECT_FALSE(field->isConvertPending());
     EXPECT_FALSE(hasPanel(Battlefield::kMoneyConvertButton));
 
     // One tap converts at once; too few crystals open the pay dialog.
     AnalyticsService::first()->clearJournal();
-    EXPECT_TRUE(raise(49));
+    EXPECT_TRUE(raise(SETID_CONVERT_TO_MONEY));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 25);
     EXPECT_EQ(field->getMoney(), 35 + kMoneyTarget);
     EXPECT_NE(widget(Battlefield::kMoneyConvertButton)->findObjectByName("money_done", 0), nullptr);
     EXPECT_EQ(widget(Battlefield::kMoneyButton)->getChildrenCount(), 1u) << "only the second tap empties it";
-    EXPECT_TRUE(raise(50));
+    EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 25);
     EXPECT_EQ(field->getRedStone(), 0);
     EXPECT_TRUE(field->isPaused());
     EXPECT_EQ(payDialogs(), 1u);
     PlayerInfo::getInstance()->crystals = kStoneSource;
-    EXPECT_TRUE(raise(50));
+    EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 0);
     EXPECT_EQ(field->getRedStone(), kStoneTarget);
     EXPECT_TRUE(convertKeys().empty()) << "the rows send no conversion events";
 }
 
 TEST(BattlefieldEconomyRows, WithoutABattleTheRowsAreAcceptedAndDoNothing) {
-    for (int id : {47, 48, 49, 50, 51, 300, 301, 303}) {
+    for (int id : {SETID_OPEN_CONVERT, SETID_OPEN_CONVERT_REDSTONE, SETID_CONVERT_TO_MONEY, SETID_CONVERT_TO_REDSTONE,
+                   SETID_CLOSE_CONVERT, SETID_ADD_MONEY, SETID_ADD_REDSTONE, SETID_ADD_BLOOD_DAMAGE}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(SystemEvent::getInstance()->onEvent(-1, gametest::systemEvent(id, {{"money", "5"}})));
     }

@@ -80,7 +80,7 @@ std::string heroBarText() {
 
 GK::EventData freeTowerEvent(const char* id) {
     GK::EventData event;
-    event.eventId = 52;
+    event.eventId = SETID_TEACH_GIVE_A_TOWER;
     event.eventTarget = "system";
     if (id != nullptr) {
         event.properties["free_tower_id"] = id;
@@ -423,7 +423,7 @@ TEST_F(BattlefieldHudTest, LabelsAreRewrittenOnlyWhenTheirValueChangesAndForgetI
     field->loadBattleFieldUI();
     const Battlefield::HudWidgets& next = field->getHud();
     EXPECT_EQ(text(next.crystalsLabel), "12");
-    Achievement::addCounter(16, 7 - Achievement::getCounter(16), 0);
+    Achievement::addCounter(kCounterArenaScore, 7 - Achievement::getCounter(kCounterArenaScore), kCounterKeepNegative);
     for (int frame = 0; frame < 120; ++frame) {
         field->update(1.0f / 60.0f);
     }

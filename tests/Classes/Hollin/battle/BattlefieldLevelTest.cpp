@@ -12,6 +12,7 @@
 #include "RecordingGameScene.h"
 #include "TMDDescribe.h"
 #include "app/Game.h"
+#include "app/SystemEventIds.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/BlockGrid.h"
 #include "battle/GameObj.h"
@@ -246,7 +247,7 @@ protected:
 };
 
 TEST_F(BattleSceneTest, TheSelectedLevelStartsTheBattleAndItsBackgroundIsDrawn) {
-    EXPECT_TRUE(raise(2));
+    EXPECT_TRUE(raise(SETID_START_GATE));
     ASSERT_EQ(game.getCurrentState(), Game::kStateBattle);
     EXPECT_EQ(NextLevelInfo::instance().levelPath, levelPath);
     Battlefield* field = Battlefield::current();
@@ -259,12 +260,12 @@ TEST_F(BattleSceneTest, TheSelectedLevelStartsTheBattleAndItsBackgroundIsDrawn) 
     EXPECT_TRUE(pixelNear(readPixel(400, 240), {20, 40, 200, 255}, 3));
 
     field->setPaused(true, false, true);
-    EXPECT_TRUE(raise(20));
+    EXPECT_TRUE(raise(SETID_RESUME_BATTLE));
     EXPECT_FALSE(field->isPaused()) << "event 20 resumes the battle";
 
     GameLib::getInstance()->currentGate = 99;
     gktest::LogCapture log;
-    EXPECT_TRUE(raise(2));
+    EXPECT_TRUE(raise(SETID_START_GATE));
     EXPECT_EQ(log.countContaining("ERR", "the selection names no level; no battle"), 1u) << log.all();
     EXPECT_EQ(Battlefield::current(), field) << "no new battle";
 }

@@ -41,16 +41,17 @@ int counter(int index) {
 }
 
 void setCounter(int index, int value) {
-    Achievement::addCounter(index, value - counter(index), 0);
+    Achievement::addCounter(index, value - counter(index), kCounterKeepNegative);
 }
 
-// What a level load does to the statistics: 18..31 cleared, 18..22 copy the all-time counters 0..4.
+// What a level load does to the statistics: the level's counters cleared, its kills and deaths copies of
+// the all-time ones.
 void startLevelStatistics() {
-    for (int i = 18; i <= 31; ++i) {
+    for (int i = kCounterLevelFirst; i <= kCounterLevelLast; ++i) {
         setCounter(i, 0);
     }
-    for (int i = 0; i < 5; ++i) {
-        setCounter(18 + i, counter(i));
+    for (int i = kCounterHeroKills; i <= kCounterUnitDeaths; ++i) {
+        setCounter(kCounterLevelFirst + i, counter(i));
     }
 }
 
@@ -118,9 +119,9 @@ TEST_F(MissionEndTest, StarsFollowTheScoreThresholdsAndTheScoreAddsUp) {
         SCOPED_TRACE(c.score);
         winWithScore(c.score);
         total += c.score;
-        EXPECT_EQ(counter(31), c.stars);
-        EXPECT_EQ(counter(30), c.score);
-        EXPECT_EQ(counter(14), total) << "the all-time score";
+        EXPECT_EQ(counter(kCounterLevelStars), c.stars);
+        EXPECT_EQ(counter(kCounterLevelScore), c.score);
+        EXPECT_EQ(counter(kCounterScoreAllTime), total) << "the all-time score";
     }
 }
 
@@ -170,22 +171,22 @@ TEST_F(MissionEndTest, TheLevelStatisticsAreWhatTheLevelAddedAndScoresNeverGoBel
     // stone goes into towers.
     const int gained[5] = {12, 5, 7, 3, 2};
     for (int i = 0; i < 5; ++i) {
-        Achievement::addCounter(i, gained[i], 0);
+        Achievement::addCounter(i, gained[i], kCounterKeepNegative);
     }
-    setCounter(23, 35);
+    setCounter(kCounterLevelRedStoneSpent, 35);
     field->missionCompleted();
 
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(counter(18 + i), gained[i]) << "counter " << 18 + i;
+        EXPECT_EQ(counter(kCounterLevelFirst + i), gained[i]) << "counter " << kCounterLevelFirst + i;
     }
-    EXPECT_EQ(counter(24), 120);
-    EXPECT_EQ(counter(25), 50);
-    EXPECT_EQ(counter(26), 70);
-    EXPECT_EQ(counter(27), 0) << "500 - 200 x 3 is not -100";
-    EXPECT_EQ(counter(28), 360);
-    EXPECT_EQ(counter(29), 35);
-    EXPECT_EQ(counter(30), 635);
-    EXPECT_EQ(counter(31), 1);
+    EXPECT_EQ(counter(kCounterHeroKillScore), 120);
+    EXPECT_EQ(counter(kCounterUnitKillScore), 50);
+    EXPECT_EQ(counter(kCounterTowerKillScore), 70);
+    EXPECT_EQ(counter(kCounterHeroSurvivalScore), 0) << "500 - 200 x 3 is not -100";
+    EXPECT_EQ(counter(kCounterUnitSurvivalScore), 360);
+    EXPECT_EQ(counter(kCounterTowerScore), 35);
+    EXPECT_EQ(counter(kCounterLevelScore), 635);
+    EXPECT_EQ(counter(kCounterLevelStars), 1);
     const int targets[Battlefield::kResultCount] = {0, 120, 120, 360, 50, 410, 35, 70, 105, 635};
     for (int i = 0; i < Battlefield::kResultCount; ++i) {
         for (int frame = 0; frame < 200; ++frame) {
@@ -197,7 +198,7 @@ TEST_F(MissionEndTest, TheLevelStatisticsAreWhatTheLevelAddedAndScoresNeverGoBel
 
     // A second completion in the same level changes nothing.
     field->missionCompleted();
-    EXPECT_EQ(counter(30), 635);
+    EXPECT_EQ(counter(kCounterLevelScore), 635);
     EXPECT_EQ(AnalyticsService::first()->getJournal().size(), 1u);
 }
 
@@ -211,7 +212,7 @@ TEST_F(MissionEndTest, TheBestStarsAreKeptAndOnlyAGainCountsTowardTheAllTimeStar
         SCOPED_TRACE(c.score);
         winWithScore(c.score);
         EXPECT_EQ(lib->getStars(0, 0, 1), c.best);
-        EXPECT_EQ(counter(11), c.allTime);
+        EXPECT_EQ(counter(kCounterStarsAllTime), c.allTime);
     }
     EXPECT_EQ(lib->getStars(0, 0, 0), 0) << "easy keeps its own stars";
     EXPECT_EQ(player->newProgressPending, 1) << "the win on the frontier is flagged for the map";
@@ -237,7 +238,7 @@ TEST_F(MissionEndTest, AFailureIsReportedOutsideTheArenaAndSubmitsTheArenaScoreI
         LevelSettings s = scoring();
         s.arenaModel = true;
         field->setSettings(s);
-        setCounter(16, c.score);
+        setCounter(kCounterArenaScore, c.score);
         field->missionFailed();
         int stored = 0;
         PlayerInfo::getArenaStats(&stored, nullptr, nullptr);
@@ -274,7 +275,7 @@ TEST_F(MissionEndTest, TheStarsOfTheLevelJoinTheCompletionPanelAndAMissingPictur
     field->showStars();
     auto* panel = new gametest::TypedObject("Group");
     field->setCompletionPanel(panel);
-    setCounter(31, 4);
+    setCounter(kCounterLevelStars, 4);
     field->showStars();
     ASSERT_EQ(panel->getChildrenCount(), 3u) << "stars 1, 2 and 4; star 3 does not load";
     std::vector<std::string> names;
@@ -298,7 +299,7 @@ TEST_F(MissionEndTest, TheVideoServiceGetsTheLevelAndTheShareTextsAndTheTipsCome
     lib->currentGate = 1;
     lib->currentSubGate = 2;
     lib->difficulty = 2;
-    setCounter(30, 1234);
+    setCounter(kCounterLevelScore, 1234);
     VideoRecorder* recorder = VideoRecorder::getInstance();
     recorder->reset();
     battletest::HeldBattlefield field;

@@ -99,7 +99,7 @@ protected:
     // The clicked pay button of the dialog: "ui" event 16.
     static bool payButton() {
         GK::EventData event;
-        event.eventId = UIEventSystem::kReliveHero;
+        event.eventId = UIEVENT_RELIVE_HERO;
         event.eventTarget = "ui";
         return GK::dispatchEvent(-1, event);
     }
@@ -108,8 +108,8 @@ protected:
         if (bytes.size() != sizeof(PlayerRecord)) {
             return -1;
         }
-        decodeAssetBytes(reinterpret_cast<const unsigned char*>(bytes.data()),
-                         reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
+        GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(bytes.data()),
+                             reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
         int32_t crystals = 0;
         std::memcpy(&crystals, bytes.data() + kCrystalsOffset, sizeof(crystals));
         return crystals;

@@ -9,7 +9,7 @@
 #include "Sprite.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
-#include "nodes/GESpriteBatchNode.h"
+#include "nodes/GENode.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@ protected:
         root.write("bar/slot.png", imagefixtures::encodeSolidPng(40, 6, 200, 200, 200, 200));
         root.write("bar/bar.png", imagefixtures::encodeSolidPng(38, 4, 200, 200, 200, 200));
         root.write("bar/pip.png", imagefixtures::encodeSolidPng(6, 6, 200, 200, 200, 200));
+        root.write("bar/grey_pip.png", imagefixtures::encodeSolidPng(6, 6, 120, 120, 120, 200));
         root.write("bar/unit.gk", "<begin=Root>\n" + spriteText("slot", "bar/slot.png") +
                                       spriteText("bar", "bar/bar.png") + "<end>\n");
         root.write("bar/build.gk", "<begin=Root>\n" + spriteText("slot", "bar/slot.png") +
@@ -41,8 +42,7 @@ protected:
                                           spriteText("bar", "bar/bar.png") +
                                           spriteText("build_progress", "bar/bar.png") + "<end>\n");
         gameSettings().image_paths[BUILD_PRODUCE_FARMER_POINT] = "bar/pip.png";
-        // The pips are drawn by one batch, so both pictures must come from one texture.
-        gameSettings().image_paths[BUILD_PRODUCE_FARMER_GRAY_POINT] = "bar/pip.png";
+        gameSettings().image_paths[BUILD_PRODUCE_FARMER_GRAY_POINT] = "bar/grey_pip.png";
     }
     void TearDown() override {
         GK::clearCDCache();
@@ -102,7 +102,7 @@ TEST_F(BloodBarTest, BarsFollowLifePipsGrowAndIdleBarsHide) {
     {
         BloodBar bar;
         ASSERT_TRUE(bar.init("bar/build.gk", 300, 300));
-        ge::GESpriteBatchNode* pips = bar.getPips();
+        ge::GENode* pips = bar.getPips();
         ASSERT_NE(pips, nullptr);
         bar.setFarmerMax(3);
         bar.setFarmerCount(1);
@@ -167,6 +167,24 @@ TEST_F(BloodBarTest, BarsFollowLifePipsGrowAndIdleBarsHide) {
     EXPECT_TRUE(hero.getBloodBar().isVisible());
     unit.setLife(40);
     EXPECT_FLOAT_EQ(unit.getBloodBar().getBar()->getScaleX(), 0.4f) << "the bar follows life";
+}
+
+TEST_F(BloodBarTest, ABarMadeAgainFromAFileWithoutPipsHasNone) {
+    BloodBar bar;
+    ASSERT_TRUE(bar.init("bar/build.gk", 300, 300));
+    bar.setFarmerMax(3);
+    bar.setFarmerCount(2);
+    // The old pips went with the old tree: none of them may be reached any more.
+    ASSERT_TRUE(bar.init("bar/unit.gk", 100, 100));
+    EXPECT_EQ(bar.getPips(), nullptr);
+    EXPECT_EQ(bar.getFarmerCount(), 0);
+    EXPECT_EQ(bar.getFarmerMax(), 0);
+    bar.setFarmerMax(4);
+    bar.setFarmerCount(1);
+    EXPECT_EQ(bar.getFarmerMax(), 0);
+    ASSERT_TRUE(bar.init("bar/build.gk", 300, 300));
+    bar.setFarmerMax(2);
+    EXPECT_EQ(bar.getPips()->getChildrenCount(), 2u) << "a new tree starts with no pips";
 }
 
 } // namespace

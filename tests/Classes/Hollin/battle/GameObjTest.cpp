@@ -93,7 +93,7 @@ TEST(GameObj, DamageHealAndAttackMessagesFindTheirPartiesByIdEachTime) {
     EXPECT_EQ(victim.lastTarget, nullptr) << "a dead target is not attacked";
     EXPECT_EQ(attacker.sendMessage(attacker.getId(), GOMSG_HEAL, 50, 0), 1);
     EXPECT_EQ(attacker.getLife(), 0) << "a heal does not revive";
-    EXPECT_EQ(victim.sendMessage(victim.getId(), GOMSG_GO_RALLY, 0, 0), 0) << "LifeObj leaves message 4 unhandled";
+    EXPECT_EQ(victim.sendMessage(victim.getId(), GOMSG_GO_RALLY, 0, 0), 0) << "LifeObj leaves GOMSG_GO_RALLY unhandled";
     ge::GEPoolManager::sharedPoolManager()->pop();
 }
 

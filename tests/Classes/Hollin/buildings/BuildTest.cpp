@@ -28,12 +28,17 @@ using battletest::HeldBattlefield;
 using buildtest::buildText;
 using buildtest::writeBuild;
 
+// One message as the recorders below log it: who got it and its id.
+std::string received(const char* who, int msgId) {
+    return std::string(who) + ":" + std::to_string(msgId);
+}
+
 // A game object without life that records the messages it gets (a build site, a stand-in unit).
 class Recorder : public battletest::PlainObj {
 public:
     Recorder(std::vector<std::string>* log, const char* name) : m_log(log), m_name(name) {}
     int onMessage(const GameObjMessage* message) override {
-        m_log->push_back(std::string(m_name) + ":" + std::to_string(message->msgId));
+        m_log->push_back(received(m_name, message->msgId));
         return 0;
     }
 
@@ -48,7 +53,7 @@ public:
     explicit RecordingBuild(std::vector<std::string>* log) : m_log(log) {}
     int onMessage(const GameObjMessage* message) override {
         if (message->senderId == getId()) {
-            m_log->push_back("self:" + std::to_string(message->msgId));
+            m_log->push_back(received("self", message->msgId));
         }
         return Build::onMessage(message);
     }
@@ -264,7 +269,7 @@ TEST_F(BuildTest, ProductionMakesUnitsAtItsIntervalUpToThePopulationAndResumesWh
         float gx = 0.0f;
         float gy = 0.0f;
         soldier->getGuardPoint(&gx, &gy);
-        EXPECT_LE(std::fabs(gx - 300.0f), 18.0f) << "guards the rally point (message 4)";
+        EXPECT_LE(std::fabs(gx - 300.0f), 18.0f) << "guards the rally point (GOMSG_GO_RALLY)";
         ASSERT_FALSE(soldier->getAI()->getJobs().empty());
         auto* walk = dynamic_cast<MoveJobEx*>(soldier->getAI()->getJobs().front());
         ASSERT_NE(walk, nullptr);
@@ -438,12 +443,13 @@ TEST_F(BuildTest, HitsBreakTheBuildingInStagesAndItsFallTellsEveryoneInOrder) {
     fallen->attachToBase(site->getId());
     fallen->setProducedUnits({soldier->getId()});
     ASSERT_TRUE(BuildMgr::getInstance()->upgradeBuild(fallen, false));
-    const int lostBefore = Achievement::getCounter(Build::kBuildingLostCounter);
+    const int lostBefore = Achievement::getCounter(kCounterBuildingsLost);
     log.clear();
     fallen->onHit(archer, 101);
-    EXPECT_EQ(log, (std::vector<std::string>{"site:12", "self:15", "unit:9"}));
+    EXPECT_EQ(log, (std::vector<std::string>{received("site", GOMSG_SHOW_BASE), received("self", GOMSG_UPGRADE_CANCEL),
+                                             received("unit", GOMSG_HOME_LOST)}));
     EXPECT_EQ(fallen->getUpgradeClock(), nullptr);
-    EXPECT_EQ(Achievement::getCounter(Build::kBuildingLostCounter), lostBefore + 1);
+    EXPECT_EQ(Achievement::getCounter(kCounterBuildingsLost), lostBefore + 1);
     for (Build* listed : BuildMgr::getInstance()->getBuilds()) {
         EXPECT_NE(listed, fallen) << "off the manager's list";
     }
@@ -487,6 +493,66 @@ TEST_F(BuildTest, TheBrokenPictureShowsAtAQuarterOfLife) {
         << "the wall stays around the crack";
     EXPECT_FALSE(barracks.getWaveSmoke()->isVisible()) << "placed without effects";
     scene->removeChild(barracks.getNode(), true);
+}
+
+TEST_F(BuildTest, AProducingBuildingsBarShowsALitPipPerUnitAndAGreyPipPerFreePlace) {
+    // The two pips as the game's content has them: two pictures, so two textures.
+    root.write("bar/lit_pip.png", imagefixtures::encodeSolidPng(10, 10, 40, 220, 40));
+    root.write("bar/grey_pip.png", imagefixtures::encodeSolidPng(10, 10, 140, 140, 140));
+    gameSettings().image_paths[BUILD_PRODUCE_FARMER_POINT] = "bar/lit_pip.png";
+    gameSettings().image_paths[BUILD_PRODUCE_FARMER_GRAY_POINT] = "bar/grey_pip.png";
+    HeldBattlefield field;
+    Build barracks;
+    ASSERT_TRUE(barracks.init(writeBuild(root, "barracks", buildText())));
+    testing::internal::CaptureStdout();
+    barracks.setPopulation(3);
+    barracks.setProducedUnits({41});
+    const std::string engineLines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engineLines.find("GESpriteBatchNode"), std::string::npos) << engineLines;
+    ge::GEScene* scene = ge::GEScene::create();
+    scene->addChild(barracks.getBloodBar().getRoot());
+    // The bar stands at (400, 270); pip i covers x 380 + 9i to 390 + 9i (they overlap by one point) and
+    // y 270 to 280, above the slot (y 267 to 273).
+    barracks.setPosition(400.0f, 240.0f);
+    director->runWithScene(scene);
+
+    clear(0, 0, 0);
+    frameAt(0.0);
+    const testsupport::RGBA lit{40, 220, 40, 255};
+    const testsupport::RGBA grey{140, 140, 140, 255};
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(384, 276), lit)) << "one unit of three";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(394, 276), grey)) << "a free place";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(403, 276), grey)) << "a free place";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(412, 276), {0, 0, 0, 255})) << "three places only";
+
+    // A second unit lights the second pip.
+    barracks.setProducedUnits({41, 42});
+    clear(0, 0, 0);
+    frameAt(0.1);
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(394, 276), lit));
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(403, 276), grey));
+    scene->removeChild(barracks.getBloodBar().getRoot(), true);
+}
+
+TEST_F(BuildTest, ABuildingKeepsItsPlaceWhenItsPictureLeavesIt) {
+    HeldBattlefield field;
+    Build* barracks = place(field.get(), "barracks", buildText());
+    ASSERT_NE(barracks, nullptr);
+    GK::Object* display = barracks->getDisplay();
+    ASSERT_NE(display, nullptr);
+    // An action moved the picture after the building was put at (200, 200).
+    display->setPosition(210.0f, 190.0f);
+    const unsigned int held = display->retainCount();
+    barracks->detachNode();
+    EXPECT_EQ(barracks->getNode(), nullptr);
+    EXPECT_EQ(display->retainCount(), held - 1) << "the building's own reference goes; the layer keeps its";
+    EXPECT_FLOAT_EQ(barracks->getPositionX(), 210.0f);
+    EXPECT_FLOAT_EQ(barracks->getPositionY(), 190.0f);
+    barracks->setPosition(50.0f, 60.0f);
+    EXPECT_FLOAT_EQ(barracks->getPositionX(), 50.0f);
+    EXPECT_FLOAT_EQ(barracks->getPositionY(), 60.0f);
+    EXPECT_FLOAT_EQ(barracks->getBloodBar().getPositionY(), 90.0f) << "the bar still follows, blood_bar_y higher";
+    EXPECT_FLOAT_EQ(display->getPositionX(), 210.0f) << "the picture that left is not moved any more";
 }
 
 TEST_F(BuildTest, RepairAndPopulationRunBehindTheirClocks) {

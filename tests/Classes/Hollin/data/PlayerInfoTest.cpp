@@ -27,8 +27,8 @@ namespace {
 
 std::string decodedFile(const std::string& path) {
     std::string bytes = testsupport::readFile(path);
-    decodeAssetBytes(reinterpret_cast<const unsigned char*>(bytes.data()), reinterpret_cast<unsigned char*>(&bytes[0]),
-                     bytes.size());
+    GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(bytes.data()),
+                         reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
     return bytes;
 }
 
@@ -96,7 +96,7 @@ TEST_F(PlayerInfoTest, ANewGameIsStoredFieldByFieldAndReloadsUpgraded) {
     EXPECT_EQ(player->crystals, 30);
     EXPECT_EQ(player->heroState[0], 1);
     EXPECT_EQ(player->heroState[1], 0xFF);
-    EXPECT_EQ(player->achievementCounters[7], 1);
+    EXPECT_EQ(player->achievementCounters[kCounterGamesBegun], 1);
 }
 
 TEST_F(PlayerInfoTest, AnyOtherVersionIsUpgradedAndItsReservedAreasCleared) {
@@ -346,19 +346,19 @@ TEST(Achievement, CountersAddInThreeModes) {
     const struct {
         int mode;
         int stored;
-    } cases[] = {{1, 15}, {2, 0}, {0, -15}, {7, -15}};
+    } cases[] = {{kCounterAbsolute, 15}, {kCounterNotBelowZero, 0}, {kCounterKeepNegative, -15}, {7, -15}};
     for (const auto& c : cases) {
-        player->achievementCounters[18] = 10;
-        Achievement::addCounter(18, -25, c.mode);
-        EXPECT_EQ(Achievement::getCounter(18), c.stored) << "mode " << c.mode;
+        player->achievementCounters[kCounterLevelHeroKills] = 10;
+        Achievement::addCounter(kCounterLevelHeroKills, -25, c.mode);
+        EXPECT_EQ(Achievement::getCounter(kCounterLevelHeroKills), c.stored) << "mode " << c.mode;
     }
-    player->achievementCounters[3] = INT32_MAX - 1;
-    Achievement::addCounter(3, 5, 0);
-    EXPECT_EQ(Achievement::getCounter(3), INT32_MAX) << "a full counter stays full";
+    player->achievementCounters[kCounterHeroDeaths] = INT32_MAX - 1;
+    Achievement::addCounter(kCounterHeroDeaths, 5, kCounterKeepNegative);
+    EXPECT_EQ(Achievement::getCounter(kCounterHeroDeaths), INT32_MAX) << "a full counter stays full";
 
     gktest::LogCapture log;
-    Achievement::addCounter(64, 1, 0);
-    Achievement::addCounter(-1, 1, 0);
+    Achievement::addCounter(64, 1, kCounterKeepNegative);
+    Achievement::addCounter(-1, 1, kCounterKeepNegative);
     EXPECT_EQ(Achievement::getCounter(64), 0);
     EXPECT_EQ(log.countContaining("ERR", "does not exist"), 3u) << log.all();
 }

@@ -1,6 +1,6 @@
 // The end screen over a small data folder, headless: half a second of nothing, then the closing level
 // without hero or heads-up display and with the sound effects muted until the screen is gone; its
-// script's "system" event 1 takes the game to the main menu, and so does a closing level that does not
+// script's "system" event SETID_GOTO_MAIN takes the game to the main menu, and so does a closing level that does not
 // load.
 #include "scene/EndScene.h"
 
@@ -46,7 +46,7 @@ protected:
     }
 
     // The closing level with the parts of the test levels; its script waits a second, then raises
-    // "system" 1 and waits on.
+    // "system" SETID_GOTO_MAIN (1) and waits on.
     void writeClosingLevel() {
         const auto write = [this](const std::string& path, const std::string& bytes) {
             data.writeEncoded(path, bytes);

@@ -10,13 +10,13 @@
 
 #include "../../../engine/nodes/DirectorFixture.h"
 #include "AnalyticsService.h"
+#include "DescriptionCompiler.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "TMDDescribe.h"
-#include "TMDWriter.h"
 #include "UILabel.h"
 #include "actions/GETransition.h"
 #include "app/Game.h"
@@ -101,14 +101,8 @@ protected:
     // Compiles CD text into the binary description file `path`, the way the content build does.
     void writeTMD(const std::string& path, const CDText& text) {
         data.writeEncoded(path + ".gk", text.str());
-        GK::ObjectCD* tree = GK::loadCDFile((path + ".gk").c_str(), 0);
-        ASSERT_NE(tree, nullptr);
-        GK::TMD::Describe describe;
-        describe.loadFromCD(tree);
-        GK::freeCD(tree);
-        GK::convertGK2TMD(describe.getRoot());
         std::string bytes;
-        ASSERT_TRUE(GK::TMD::writeTMD(describe.getRoot(), bytes));
+        ASSERT_TRUE(GK::compileDescriptionFile(path + ".gk", bytes));
         data.writeEncoded(path, bytes);
     }
 

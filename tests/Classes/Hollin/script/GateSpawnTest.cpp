@@ -207,7 +207,7 @@ TEST_F(GateSpawnTest, ALevelsScriptTakesADeathConditionAndPlotsLoadedByTheSystem
 
     SystemEvent receiver;
     GK::EventData event;
-    event.eventId = 100;
+    event.eventId = SETID_LOAD_PLOT;
     event.properties["gate_file"] = "gate/extra.plot";
     EXPECT_TRUE(receiver.onEvent(-1, event));
     EXPECT_EQ(gate->getNodeCount(), 2);

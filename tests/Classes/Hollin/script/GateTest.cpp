@@ -66,13 +66,13 @@ class GateTest : public testing::Test {
 protected:
     void SetUp() override {
         journal().clear();
-        Gate::setNodeCreator("FakeDialog", &make<FakeNode<PlotNode::kDialog>>);
-        Gate::setNodeCreator("FakeWait", &make<FakeNode<PlotNode::kEmpty>>);
+        Gate::nodeKinds().add("FakeDialog", &make<FakeNode<PlotNode::kDialog>>);
+        Gate::nodeKinds().add("FakeWait", &make<FakeNode<PlotNode::kEmpty>>);
         Farmer::setCampCount(kCampEnemy, 0);
     }
     void TearDown() override {
-        Gate::setNodeCreator("FakeDialog", nullptr);
-        Gate::setNodeCreator("FakeWait", nullptr);
+        Gate::nodeKinds().remove("FakeDialog");
+        Gate::nodeKinds().remove("FakeWait");
         Farmer::setCampCount(kCampEnemy, 0);
         GK::TMD::clearCache(1);
         ge::GEPoolManager::sharedPoolManager()->pop();

@@ -35,7 +35,7 @@ constexpr const char* kDialogFile = "ui/plot/dialog.gk";
 
 // A dialog as the game's are made: a root "plot_dialog" whose "close_dialog" trigger removes it, the
 // text's place "dialog_txt" near the top-left corner, and a full-screen transparent button raising
-// "ui" event 6.
+// "ui" event UIEVENT_CLOSE_PLOT_DIALOG (6).
 const char* const kDialogText = "<begin=Root>\nname=plot_dialog\n"
                                 "<begin=Trigger>\ntrigger_name=close_dialog\n<begin=ActionGroup>\n"
                                 "<begin=Action>\naction_type=remove\n<end>\n<end>\n<end>\n"

@@ -278,25 +278,25 @@ TEST_F(TeachTest, SystemEventsShowAndRemoveTheMaskAndBeginAStepOwnedByTheRaising
 
     // Each key acts only when given: no file adds no mask, no "pause_gate" leaves the script alone.
     gate->setStopped(false);
-    EXPECT_TRUE(raise(80, {{"pause_game", "false"}}));
+    EXPECT_TRUE(raise(SETID_SHOW_LAYER_MASK, {{"pause_game", "false"}}));
     EXPECT_FALSE(field->isPaused());
     EXPECT_FALSE(gate->isStopped());
     EXPECT_EQ(scene->getChildrenCount(), 1u);
     {
         gktest::LogCapture log;
-        EXPECT_TRUE(raise(80, {{"filename", "tutorial/none.png"}}));
+        EXPECT_TRUE(raise(SETID_SHOW_LAYER_MASK, {{"filename", "tutorial/none.png"}}));
         EXPECT_EQ(log.countContaining("ERR", "tutorial/none.png"), 1u) << log.all();
         EXPECT_EQ(log.countContaining("INF", "Show layer mask tutorial/none.png!"), 1u) << log.all();
     }
     EXPECT_EQ(scene->getChildrenCount(), 1u);
 
     // 81 takes the mask away, and only a mask: another child with its tag stays.
-    EXPECT_TRUE(raise(81));
+    EXPECT_TRUE(raise(SETID_REMOVE_LAYER_MASK));
     EXPECT_EQ(scene->getChildByTag(8080), nullptr);
-    EXPECT_TRUE(raise(81)) << "nothing to remove";
+    EXPECT_TRUE(raise(SETID_REMOVE_LAYER_MASK)) << "nothing to remove";
     ge::GENode* other = ge::GENode::create();
     scene->addChild(other, 0, 8080);
-    EXPECT_TRUE(raise(81));
+    EXPECT_TRUE(raise(SETID_REMOVE_LAYER_MASK));
     EXPECT_EQ(scene->getChildByTag(8080), other);
     other->removeFromParentAndCleanup(true);
 
@@ -321,7 +321,7 @@ TEST_F(TeachTest, SystemEventsShowAndRemoveTheMaskAndBeginAStepOwnedByTheRaising
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gktest::LogCapture log;
-        EXPECT_TRUE(raise(82, {{"teach_type", "6"}, {"farmer_cnt", "2"}}, c.sender));
+        EXPECT_TRUE(raise(SETID_START_TEACH, {{"teach_type", "6"}, {"farmer_cnt", "2"}}, c.sender));
         EXPECT_EQ(log.countContaining("INF", "Start teach 6!"), 1u) << log.all();
         EXPECT_EQ(teach->getOwnerId(), c.owner);
         EXPECT_TRUE(teach->isType6());
@@ -332,7 +332,7 @@ TEST_F(TeachTest, SystemEventsShowAndRemoveTheMaskAndBeginAStepOwnedByTheRaising
     teach->reset();
     {
         gktest::LogCapture log;
-        EXPECT_FALSE(raise(82, {{"teach_type", "11"}})) << "a refused step";
+        EXPECT_FALSE(raise(SETID_START_TEACH, {{"teach_type", "11"}})) << "a refused step";
         EXPECT_EQ(log.countContaining("INF", "Start teach 11!"), 1u) << log.all();
     }
     EXPECT_FALSE(teach->isTeaching());

@@ -274,7 +274,7 @@ CDText defaultMapData() {
 }
 
 std::string encode(const std::string& plain) {
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
     std::string stored = plain;
     auto* bytes = reinterpret_cast<unsigned char*>(&stored[0]);
     GK::substituteEncode(bytes, bytes, stored.size());
@@ -374,10 +374,10 @@ void GameDataFolder::writeConfig() const {
 }
 
 void GameDataFolder::install() const {
-    GK::initSubstitutionTable(getAssetSubstitutionTable());
+    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
     ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
     files->setResourceRoot(path());
-    files->setFileDataHook(decodeAssetData);
+    files->setFileDataHook(GK::decodeAssetData);
 }
 
 } // namespace gametest

@@ -3,13 +3,13 @@
 // its background, scene, sky scene, script, layout and block grid, the result panels and the hero, written
 // through a writer the test chooses (plain files, or encoded into a game data folder).
 
+#include "DescriptionCompiler.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "MemFile.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "TMDWriter.h"
 
 #include <functional>
 #include <memory>
@@ -22,15 +22,8 @@ using Writer = std::function<void(const std::string& path, const std::string& by
 
 // The binary description tmdc would make of the CD text.
 inline std::string compileTMD(const std::string& cdText) {
-    GK::MemFile file;
-    file.open("level-test.cd", GK::kAssetFileFlags, static_cast<uint32_t>(cdText.size()), 0, cdText.data());
-    GK::ObjectCD* tree = GK::loadCD(file, "level-test.cd", 0);
-    GK::TMD::Describe describe;
-    describe.loadFromCD(tree);
-    GK::freeCD(tree);
-    GK::convertGK2TMD(describe.getRoot());
     std::string bytes;
-    GK::TMD::writeTMD(describe.getRoot(), bytes);
+    GK::compileDescription(cdText, "level-test.cd", bytes);
     return bytes;
 }
 

@@ -2,12 +2,10 @@
 
 #include "../../../engine/nodes/DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
+#include "DescriptionCompiler.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
-#include "TMDDescribe.h"
-#include "TMDNode.h"
-#include "TMDWriter.h"
 #include "UnitTestData.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
@@ -155,13 +153,8 @@ TEST_F(FarmerLoadTest, AMeleeUnitApproachesAPointOnItsRangeCircleAndARangedOneWa
 TEST_F(FarmerLoadTest, SpawnedUnitsLoadTheirLowerCasedFileAndAFailedOneIsGoneAtOnce) {
     battletest::HeldBattlefield field;
     root.write("farmer/goblin.cd", unitText("", ""));
-    GK::ObjectCD* tree = GK::loadCDFile("farmer/goblin.cd", 0);
-    ASSERT_NE(tree, nullptr);
-    GK::TMD::Describe describe;
-    describe.loadFromCD(tree);
-    GK::freeCD(tree);
     std::string bytes;
-    ASSERT_TRUE(GK::TMD::writeTMD(describe.getRoot(), bytes));
+    ASSERT_TRUE(GK::compileDescriptionFile("farmer/goblin.cd", bytes));
     root.write("farmer/goblin.tmd", bytes);
 
     const int id = field->spawnUnit("Farmer/Goblin.TMD", kCampPlayer, 120.0f, 80.0f, -1, 2);

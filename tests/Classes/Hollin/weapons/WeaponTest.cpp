@@ -121,7 +121,7 @@ unsigned int seedRolling(int modulus, int wanted) {
 class WeaponTest : public testing::Test {
 protected:
     void SetUp() override {
-        registerBuffCreator("CountingBuff", [] { return static_cast<Buff*>(new CountingBuff()); });
+        buffKinds().add("CountingBuff", [] { return static_cast<Buff*>(new CountingBuff()); });
     }
     void TearDown() override {
         GK::clearCDCache();

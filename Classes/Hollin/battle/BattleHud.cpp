@@ -1,7 +1,4 @@
-// The battle's heads-up display: the interface with its counters and wave bar, the hero panel, the
-// stronghold bar and the tower cabinet, built on the heads-up layer at every level load and refreshed
-// by the per-frame step (counters) and the half-second block (hero panel).
-#include "battle/Battlefield.h"
+#include "battle/BattleHud.h"
 
 #include "Expression.h"
 #include "Log.h"
@@ -12,6 +9,7 @@
 #include "UILabel.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
+#include "battle/Battlefield.h"
 #include "data/Achievement.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
@@ -30,13 +28,12 @@
 namespace {
 
 constexpr const char* kTag = "game.battlefield.hud";
-constexpr int kArenaScoreCounter = 16;
 // The label setters' slots in m_labelShown; a slot holding kNothingShown rewrites its label at once.
 enum LabelSlot { kMoneySlot, kRedStoneSlot, kCrystalsSlot, kArenaScoreSlot };
 constexpr int kNothingShown = INT_MIN;
 // The containers of the hero panel's number labels, in HeroLabel order.
-const char* const kHeroLabelContainers[Battlefield::kHeroLabelCount] = {"hero_level", "hero_hp",      "hero_attack",
-                                                                        "hero_cd",    "hero_defense", "hero_speed"};
+const char* const kHeroLabelContainers[BattleHud::kHeroLabelCount] = {"hero_level", "hero_hp",      "hero_attack",
+                                                                      "hero_cd",    "hero_defense", "hero_speed"};
 // Attack speed shown as blows per 25 seconds; a cooldown below this counts as this.
 constexpr float kAttackRateScale = 25.0f;
 constexpr float kShortestCooldown = 0.01f;
@@ -119,35 +116,63 @@ GK::Object* loadPanel(const char* file) {
 
 } // namespace
 
-SkillButton* Battlefield::heroPortraitButton() {
-    Battlefield* field = current();
-    return field != nullptr ? field->m_hud.heroPortrait : nullptr;
-}
+BattleHud::BattleHud(Battlefield& field) : m_field(field) {}
 
-void Battlefield::clearHud() {
-    m_trapButtons.clear();
-    if (m_hud.cabinetPanel != nullptr) {
-        m_hud.cabinetPanel->removeFromParentAndCleanup(true);
+BattleHud::~BattleHud() {
+    for (GK::Object** root :
+         {&m_widgets.interface, &m_widgets.heroBarPanel, &m_widgets.strongholdBarPanel, &m_widgets.cabinetPanel}) {
+        ge::releaseSlot(*root);
     }
-    m_hud = HudWidgets{};
 }
 
-void Battlefield::loadBattleFieldUI() {
+ShiftyNumber& BattleHud::moneyCounter() {
+    static ShiftyNumber counter;
+    return counter;
+}
+
+ShiftyNumber& BattleHud::redStoneCounter() {
+    static ShiftyNumber counter;
+    return counter;
+}
+
+ShiftyNumber& BattleHud::crystalsCounter() {
+    static ShiftyNumber counter;
+    return counter;
+}
+
+ShiftyNumber& BattleHud::arenaScoreCounter() {
+    static ShiftyNumber counter;
+    return counter;
+}
+
+void BattleHud::clear() {
+    m_trapButtons.clear();
+    if (m_widgets.cabinetPanel != nullptr) {
+        m_widgets.cabinetPanel->removeFromParentAndCleanup(true);
+    }
+    for (GK::Object** root :
+         {&m_widgets.interface, &m_widgets.heroBarPanel, &m_widgets.strongholdBarPanel, &m_widgets.cabinetPanel}) {
+        ge::releaseSlot(*root);
+    }
+    m_widgets = Widgets{};
+}
+
+void BattleHud::load() {
     GK_LOG_INFO("...........................Load loadBattleFieldUI .........................", "A");
     m_labelShown.fill(kNothingShown);
-    ge::GENode* hud = m_layers[kLayerHud];
-    GK::Object* ui = hud != nullptr ? GK::createObjectFromFile(kInterfaceFile, 1) : nullptr;
+    ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
+    GK::Object* ui = hud != nullptr ? GK::createObjectFromFile(Battlefield::kInterfaceFile, 1) : nullptr;
     if (ui == nullptr) {
         return;
     }
     hud->addChild(ui);
     ui->applyAction();
-    m_hud.interface = ui;
+    ge::retainInto(m_widgets.interface, ui);
 
-    m_hud.killAllButton = findWidget(ui, "btn_kill_all_enemy");
-    m_hud.winButton = findWidget(ui, "btn_win");
-    m_hud.failedButton = findWidget(ui, "btn_failed");
-    for (GK::Object* hidden : {m_hud.killAllButton, m_hud.winButton, m_hud.failedButton}) {
+    m_widgets.killAllButton = findWidget(ui, "btn_kill_all_enemy");
+    m_widgets.winButton = findWidget(ui, "btn_win");
+    m_widgets.failedButton = findWidget(ui, "btn_failed");
+    for (GK::Object* hidden : {m_widgets.killAllButton, m_widgets.winButton, m_widgets.failedButton}) {
         setShown(hidden, false);
     }
     const GameLib* lib = GameLib::getInstance();
@@ -155,86 +180,87 @@ void Battlefield::loadBattleFieldUI() {
         title->setText(GK::stringFormat("%d-%d", lib->currentGate + 1, lib->currentSubGate + 1));
     }
     GK::Object* skill = findWidget(ui, "skill");
-    m_hud.moneyButton = findWidget(ui, "money_button");
-    m_hud.redStoneButton = findWidget(ui, "redstone_button");
+    m_widgets.moneyButton = findWidget(ui, Battlefield::kMoneyButton);
+    m_widgets.redStoneButton = findWidget(ui, "redstone_button");
     GK::Object* chinaShare = findWidget(ui, "china_share_button");
     GK::Object* worldShare = findWidget(ui, "world_share_button");
     setShown(chinaShare, false);
     setShown(worldShare, false);
-    m_hud.shareButton = LanguageText::getInstance()->getLanguage() == "Chinese" ? chinaShare : worldShare;
-    setShown(m_hud.shareButton, lib->currentGate > 0);
-    m_hud.crystalsLabel = dynamic_cast<GK::UILabelBase*>(findWidget(ui, "crystals"));
-    if (m_hud.crystalsLabel != nullptr) {
-        m_hud.crystalsLabel->setText("0");
+    m_widgets.shareButton = LanguageText::getInstance()->getLanguage() == "Chinese" ? chinaShare : worldShare;
+    setShown(m_widgets.shareButton, lib->currentGate > 0);
+    m_widgets.crystalsLabel = dynamic_cast<GK::UILabelBase*>(findWidget(ui, Battlefield::kCrystalsLabel));
+    if (m_widgets.crystalsLabel != nullptr) {
+        m_widgets.crystalsLabel->setText("0");
         setCrystalsLabel(0);
         crystalsCounter().setValue(PlayerInfo::getInstance()->getCrystals());
         setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
     }
-    m_hud.arenaScoreLabel = dynamic_cast<GK::UILabelBase*>(findWidget(ui, "score"));
-    if (m_hud.arenaScoreLabel != nullptr) {
-        m_hud.arenaScoreLabel->setText("0");
+    m_widgets.arenaScoreLabel = dynamic_cast<GK::UILabelBase*>(findWidget(ui, "score"));
+    if (m_widgets.arenaScoreLabel != nullptr) {
+        m_widgets.arenaScoreLabel->setText("0");
         arenaScoreCounter().setValue(0);
         setArenaScoreLabel(0);
     }
-    m_hud.moneyConvertButton = findWidget(ui, "crystals_convertto_money");
-    m_hud.redStoneConvertButton = findWidget(ui, "crystals_convertto_redstone");
-    m_hud.screenshotButton = findWidget(ui, "btn_screenshot");
-    setShown(m_hud.screenshotButton, false);
+    m_widgets.moneyConvertButton = findWidget(ui, Battlefield::kMoneyConvertButton);
+    m_widgets.redStoneConvertButton = findWidget(ui, Battlefield::kRedStoneConvertButton);
+    m_widgets.screenshotButton = findWidget(ui, "btn_screenshot");
+    setShown(m_widgets.screenshotButton, false);
 
-    createHeroSkillButtons(skill);
+    m_field.createHeroSkillButtons(skill);
     loadCabinet();
 
-    m_hud.moneyLabel = placeIn(ui, "money", makeNumberLabel(kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
+    m_widgets.moneyLabel =
+        placeIn(ui, "money", makeNumberLabel(Battlefield::kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
     setMoneyLabel(0);
-    m_hud.redStoneLabel = placeIn(ui, "red_stone", makeNumberLabel(kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
+    m_widgets.redStoneLabel =
+        placeIn(ui, "red_stone", makeNumberLabel(Battlefield::kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
     setRedStoneLabel(0);
 
-    ge::GEProgressTimer* waveBar = makeBar(kWaveBarPicture);
+    ge::GEProgressTimer* waveBar = makeBar(Battlefield::kWaveBarPicture);
     if (waveBar != nullptr) {
         waveBar->setPosition(0.0f, 0.0f);
         waveBar->setAnchorPoint(ge::GEPoint(0.0f, 1.0f));
         waveBar->setPercentage(0.0f);
     }
-    m_hud.waveBar = placeIn(ui, "enemy_count", waveBar);
+    m_widgets.waveBar = placeIn(ui, "enemy_count", waveBar);
     setWaveProgress(0);
 
-    if (m_keys.settings.arenaModel) {
-        setShown(m_hud.waveBar, false);
+    if (m_field.getSettings().arenaModel) {
+        setShown(m_widgets.waveBar, false);
         setShown(findWidget(ui, "enemy_count"), false);
         setShown(findWidget(ui, "enemy_group"), false);
     } else {
         setShown(findWidget(ui, "arena_group"), false);
-        setShown(m_hud.arenaScoreLabel, false);
+        setShown(m_widgets.arenaScoreLabel, false);
     }
 
     loadHeroBar();
     loadStrongholdBar();
 
-    addMoney(0);
-    m_redStone = std::max(m_redStone, 0);
-    refreshAffordability();
-    redStoneCounter().setTarget(m_redStone);
+    // The purse's amounts as they stand: the counters' targets and the tower buttons' look.
+    m_field.addMoney(0);
+    m_field.addRedStone(0);
     GK_LOG_INFO("...........................Load loadBattleFieldUI OK .........................", "A");
 }
 
-void Battlefield::loadHeroBar() {
+void BattleHud::loadHeroBar() {
     const GameSettings& settings = gameSettings();
     const HeroInfo* info = GameLib::getInstance()->findHero(PlayerInfo::getInstance()->selectedHero);
     const std::string icon = info != nullptr ? info->avataIcon : std::string();
     GK::defineExpressionConstant("HERO_ICON", icon);
-    GK::Object* panel = GK::createObjectFromFile(kHeroBarFile, 1);
+    GK::Object* panel = GK::createObjectFromFile(Battlefield::kHeroBarFile, 1);
     if (panel == nullptr) {
-        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + kHeroBarFile, kTag);
+        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + Battlefield::kHeroBarFile, kTag);
         return;
     }
-    m_hud.heroBarPanel = panel;
-    m_hud.heroExpBar = placeIn(panel, "exp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_EXPERIENCE)));
-    m_hud.heroLifeBar = placeIn(panel, "hp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_LIFE)));
-    m_hud.heroPortrait =
+    ge::retainInto(m_widgets.heroBarPanel, panel);
+    m_widgets.heroExpBar = placeIn(panel, "exp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_EXPERIENCE)));
+    m_widgets.heroLifeBar = placeIn(panel, "hp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_LIFE)));
+    m_widgets.heroPortrait =
         placeIn(panel, "hero_icon_mask",
                 SkillButton::create(0.0f, settings.getImagePath(BATTLEFIELD_HERO_HEAD_CD), icon, icon));
     if (auto* name = dynamic_cast<GK::UILabelTTF*>(findWidget(panel, "hero_name"))) {
-        if (m_keys.settings.arenaModel) {
+        if (m_field.getSettings().arenaModel) {
             name->setText(PlayerInfo::getArenaAccount());
         } else if (info != nullptr) {
             name->setText(info->heroName);
@@ -242,51 +268,51 @@ void Battlefield::loadHeroBar() {
     }
     for (int i = 0; i < kHeroLabelCount; ++i) {
         const bool level = i == kHeroLevel;
-        ge::GELabelBMFont* label = makeNumberLabel(level ? kNumberFont : kSmallNumberFont, level ? "1" : "0",
-                                                   ge::GEPoint(level ? 0.5f : 0.0f, 1.0f));
+        ge::GELabelBMFont* label = makeNumberLabel(level ? Battlefield::kNumberFont : Battlefield::kSmallNumberFont,
+                                                   level ? "1" : "0", ge::GEPoint(level ? 0.5f : 0.0f, 1.0f));
         if (label != nullptr && level) {
             label->setAlignment(ge::kGETextAlignmentCenter);
         }
-        m_hud.heroLabels[i] = placeIn(panel, kHeroLabelContainers[i], label);
+        m_widgets.heroLabels[i] = placeIn(panel, kHeroLabelContainers[i], label);
     }
     panel->applyAction();
     panel->collectTriggers();
-    m_layers[kLayerHud]->addChild(panel);
+    m_field.getLayer(Battlefield::kLayerHud)->addChild(panel);
 }
 
-void Battlefield::loadStrongholdBar() {
-    GK::Object* panel = GK::createObjectFromFile(kStrongholdBarFile, 1);
+void BattleHud::loadStrongholdBar() {
+    GK::Object* panel = GK::createObjectFromFile(Battlefield::kStrongholdBarFile, 1);
     if (panel == nullptr) {
-        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + kStrongholdBarFile, kTag);
+        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + Battlefield::kStrongholdBarFile, kTag);
         return;
     }
-    m_hud.strongholdBarPanel = panel;
-    m_hud.strongholdBar =
+    ge::retainInto(m_widgets.strongholdBarPanel, panel);
+    m_widgets.strongholdBar =
         placeIn(panel, "hp_bar", makeBar(gameSettings().getImagePath(BATTLEFIELD_STRONGHOLD_UI_LIFE)));
     setStrongholdLifePercent(100.0f);
     panel->applyAction();
     panel->collectTriggers();
-    m_layers[kLayerHud]->addChild(panel);
+    m_field.getLayer(Battlefield::kLayerHud)->addChild(panel);
 }
 
-bool Battlefield::loadCabinet() {
-    // The buttons go first: they are children of the old panel, which leaving its layer may free.
+bool BattleHud::loadCabinet() {
+    // The buttons go first: they are children of the old panel.
     for (TrapButton* button : m_trapButtons) {
         button->removeFromParentAndCleanup(true);
     }
     m_trapButtons.clear();
-    if (m_hud.cabinetPanel != nullptr) {
-        m_hud.cabinetPanel->removeFromParentAndCleanup(true);
-        m_hud.cabinetPanel = nullptr;
+    if (m_widgets.cabinetPanel != nullptr) {
+        m_widgets.cabinetPanel->removeFromParentAndCleanup(true);
+        ge::releaseSlot(m_widgets.cabinetPanel);
     }
-    ge::GENode* hud = m_layers[kLayerHud];
-    GK::Object* panel = hud != nullptr ? loadPanel(kCabinetFile) : nullptr;
+    ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
+    GK::Object* panel = hud != nullptr ? loadPanel(Battlefield::kCabinetFile) : nullptr;
     if (panel == nullptr) {
         return true;
     }
     GK::Object* cabinet = findWidget(panel, "cabinet");
     if (cabinet == nullptr) {
-        GK_LOG_ERROR(std::string("the tower cabinet has no \"cabinet\": ") + kCabinetFile, kTag);
+        GK_LOG_ERROR(std::string("the tower cabinet has no \"cabinet\": ") + Battlefield::kCabinetFile, kTag);
     }
     const GameSettings& settings = gameSettings();
     float x = settings.cabinet_icon_offset_x;
@@ -311,82 +337,84 @@ bool Battlefield::loadCabinet() {
         button->setPosition(x, y);
         button->setTowerFile(tower->trap);
         m_trapButtons.push_back(button);
-        cabinet->addChild(button, kTrapButtonZ);
+        cabinet->addChild(button, Battlefield::kTrapButtonZ);
         if (tower->afterCd) {
             button->startCooldown();
         }
         x += settings.cabinet_icon_width;
     }
     GK::defineExpressionConstant("CABINET_SW", static_cast<double>(x - settings.cabinet_icon_width));
-    m_hud.cabinetPanel = panel;
+    ge::retainInto(m_widgets.cabinetPanel, panel);
     hud->addChild(panel);
     return true;
 }
 
-void Battlefield::setMoneyLabel(int value) {
-    if (m_hud.moneyLabel != nullptr && value != m_labelShown[kMoneySlot]) {
-        setLabelText(m_hud.moneyLabel, GK::stringFormat("%d", value));
+void BattleHud::setMoneyLabel(int value) {
+    if (m_widgets.moneyLabel != nullptr && value != m_labelShown[kMoneySlot]) {
+        setLabelText(m_widgets.moneyLabel, GK::stringFormat("%d", value));
         m_labelShown[kMoneySlot] = value;
     }
 }
 
-void Battlefield::setRedStoneLabel(int value) {
-    if (m_hud.redStoneLabel != nullptr && value != m_labelShown[kRedStoneSlot]) {
-        setLabelText(m_hud.redStoneLabel, GK::stringFormat("%d", value));
+void BattleHud::setRedStoneLabel(int value) {
+    if (m_widgets.redStoneLabel != nullptr && value != m_labelShown[kRedStoneSlot]) {
+        setLabelText(m_widgets.redStoneLabel, GK::stringFormat("%d", value));
         m_labelShown[kRedStoneSlot] = value;
     }
 }
 
-void Battlefield::setCrystalsLabel(int value) {
-    if (m_hud.crystalsLabel != nullptr && value != m_labelShown[kCrystalsSlot]) {
-        m_hud.crystalsLabel->setText(GK::stringFormat("%d", value));
+void BattleHud::setCrystalsLabel(int value) {
+    if (m_widgets.crystalsLabel != nullptr && value != m_labelShown[kCrystalsSlot]) {
+        m_widgets.crystalsLabel->setText(GK::stringFormat("%d", value));
         m_labelShown[kCrystalsSlot] = value;
     }
 }
 
-void Battlefield::setArenaScoreLabel(int value) {
-    if (m_hud.arenaScoreLabel != nullptr && value != m_labelShown[kArenaScoreSlot]) {
-        m_hud.arenaScoreLabel->setText(GK::stringFormat("%d", value));
+void BattleHud::setArenaScoreLabel(int value) {
+    if (m_widgets.arenaScoreLabel != nullptr && value != m_labelShown[kArenaScoreSlot]) {
+        m_widgets.arenaScoreLabel->setText(GK::stringFormat("%d", value));
         m_labelShown[kArenaScoreSlot] = value;
     }
 }
 
-void Battlefield::setWaveProgress(int started) {
-    const int total = m_gate ? m_gate->getWaveCount() : 0;
-    setPercent(m_hud.waveBar, total > 0 ? static_cast<float>(started) / static_cast<float>(total) * 100.0f : 0.0f);
+void BattleHud::setWaveProgress(int started) {
+    const Gate* gate = m_field.getGate();
+    const int total = gate != nullptr ? gate->getWaveCount() : 0;
+    setPercent(m_widgets.waveBar, total > 0 ? static_cast<float>(started) / static_cast<float>(total) * 100.0f : 0.0f);
 }
 
-void Battlefield::setStrongholdLifePercent(float percent) {
+void BattleHud::setStrongholdLifePercent(float percent) {
     m_strongholdLifePercent = percent;
-    setPercent(m_hud.strongholdBar, percent);
+    setPercent(m_widgets.strongholdBar, percent);
 }
 
-void Battlefield::updateCounters(float dt) {
+void BattleHud::updateCounters(float dt) {
     moneyCounter().step(dt);
     setMoneyLabel(moneyCounter().getShown());
     redStoneCounter().step(dt);
     setRedStoneLabel(redStoneCounter().getShown());
     setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
-    if (m_keys.settings.arenaModel) {
-        arenaScoreCounter().setTarget(static_cast<int>(Achievement::getCounter(kArenaScoreCounter) * 10.0));
+    if (m_field.getSettings().arenaModel) {
+        arenaScoreCounter().setTarget(static_cast<int>(Achievement::getCounter(kCounterArenaScore) * 10.0));
         arenaScoreCounter().step(dt);
         setArenaScoreLabel(arenaScoreCounter().getShown());
     }
 }
 
-void Battlefield::refreshHeroPanel() {
-    Hero* hero = getHero();
-    const auto& labels = m_hud.heroLabels;
+void BattleHud::refreshHeroPanel() {
+    Hero* hero = m_field.getHero();
+    const auto& labels = m_widgets.heroLabels;
     if (hero == nullptr || hero->isDead()) {
-        setPercent(m_hud.heroLifeBar, 0.0f);
+        setPercent(m_widgets.heroLifeBar, 0.0f);
         setLabelText(labels[kHeroHp], "-/-");
         return;
     }
     const int life = hero->getLife();
     const int lifeMax = hero->getLifeMax();
-    setPercent(m_hud.heroLifeBar, lifeMax > 0 ? static_cast<float>(life) / static_cast<float>(lifeMax) * 100.0f : 0.0f);
+    setPercent(m_widgets.heroLifeBar,
+               lifeMax > 0 ? static_cast<float>(life) / static_cast<float>(lifeMax) * 100.0f : 0.0f);
     const int nextExp = hero->getNextLevelExp();
-    setPercent(m_hud.heroExpBar,
+    setPercent(m_widgets.heroExpBar,
                nextExp > 0 ? static_cast<float>(hero->getExp()) / static_cast<float>(nextExp) * 100.0f : 0.0f);
     setLabelText(labels[kHeroLevel], GK::stringFormat("%d", hero->getLevel()));
     setLabelText(labels[kHeroHp], GK::stringFormat("%d/%d", life, lifeMax));
@@ -399,7 +427,7 @@ void Battlefield::refreshHeroPanel() {
     setLabelText(labels[kHeroSpeed], GK::stringFormat("%d", static_cast<int>(hero->getMoveSpeed() * 10.0f)));
 }
 
-void Battlefield::setShareButtonsVisible(bool visible) {
-    setShown(m_hud.screenshotButton, visible);
-    setShown(m_hud.shareButton, visible);
+void BattleHud::setShareButtonsVisible(bool visible) {
+    setShown(m_widgets.screenshotButton, visible);
+    setShown(m_widgets.shareButton, visible);
 }

@@ -1,7 +1,4 @@
-// The battle's purse (money, red stone, their growth and the tower buttons' affordability), the
-// crystals that killed enemies drop and a touch picks up, the two-tap crystal conversion on the
-// heads-up buttons, and the small effects that show income.
-#include "battle/Battlefield.h"
+#include "battle/Purse.h"
 
 #include "ActionKinds.h"
 #include "Log.h"
@@ -13,7 +10,7 @@
 #include "actions/GEActionInstant.h"
 #include "actions/GEActionMotion.h"
 #include "app/GameSettings.h"
-#include "base/GEArray.h"
+#include "battle/Battlefield.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "hud/CooldownButton.h"
@@ -26,12 +23,7 @@
 
 namespace {
 
-// Growth carries over from one level to the next.
-float g_goldAccumulator = 0.0f;
-float g_redStoneAccumulator = 0.0f;
-
 // The red stone spent in the level, an achievement counter of the level's statistics.
-constexpr int kRedStoneSpentCounter = 23;
 // A picked-up crystal flies to the crystals display in half a second, shrinking to half its size.
 constexpr float kPickUpSeconds = 0.5f;
 constexpr float kPickUpScale = 0.5f;
@@ -76,21 +68,72 @@ GK::Object* makeEffect(const char* file) {
 
 } // namespace
 
-// Purse ---------------------------------------------------------------------------------------------
+Purse::Purse(Battlefield& field) : m_field(field), m_convertState(Battlefield::kConvertNone) {}
 
-void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay) {
-    m_keys.settings.goldGrowUnit = goldUnit;
-    m_keys.settings.goldGrowDelay = goldDelay;
-    m_keys.settings.redStoneGrowUnit = redStoneUnit;
-    m_keys.settings.redStoneGrowDelay = redStoneDelay;
+// Money and red stone -------------------------------------------------------------------------------
+
+void Purse::startLevel(int money, int redStone) {
+    m_money = money;
+    m_redStone = redStone;
+    m_goldClock = 0.0f;
+    m_redStoneClock = 0.0f;
+    Battlefield::moneyCounter().setTarget(m_money);
+    Battlefield::redStoneCounter().setTarget(m_redStone);
 }
 
-void Battlefield::showMoneyGenerate(const ge::GEPoint& position, int amount) {
-    ge::GENode* hud = m_layers[kLayerHud];
+void Purse::addMoney(int amount) {
+    m_money += amount;
+    if (amount >= 1) {
+        m_moneyGained = true;
+    }
+    if (m_money < 0) {
+        m_money = 0;
+    }
+    refreshAffordability();
+    Battlefield::moneyCounter().setTarget(m_money);
+}
+
+void Purse::addRedStone(int amount) {
+    m_redStone = std::max(0, m_redStone + amount);
+    refreshAffordability();
+    Battlefield::redStoneCounter().setTarget(m_redStone);
+}
+
+bool Purse::spendRedStone(int amount) {
+    Achievement::addCounter(kCounterLevelRedStoneSpent, amount, kCounterKeepNegative);
+    addRedStone(-amount);
+    return true;
+}
+
+void Purse::refreshAffordability() {
+    const std::vector<TrapButton*> buttons = m_field.getTrapButtons();
+    for (TrapButton* button : buttons) {
+        button->setEnabledLook(m_redStone >= button->getCost());
+    }
+}
+
+void Purse::growResources(float elapsed) {
+    const LevelSettings& settings = m_field.getSettings();
+    if (m_goldClock - static_cast<float>(settings.goldGrowDelay) >= 0.0f) {
+        m_goldClock = 0.0f;
+        addMoney(settings.goldGrowUnit);
+    } else {
+        m_goldClock += elapsed;
+    }
+    if (m_redStoneClock - static_cast<float>(settings.redStoneGrowDelay) >= 0.0f) {
+        m_redStoneClock = 0.0f;
+        addRedStone(settings.redStoneGrowUnit);
+    } else {
+        m_redStoneClock += elapsed;
+    }
+}
+
+void Purse::showMoneyGenerate(const ge::GEPoint& position, int amount) {
+    ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
     if (hud == nullptr) {
         return;
     }
-    GK::Object* effect = GK::createObjectFromFile(kMoneyGenerateFile, 1);
+    GK::Object* effect = GK::createObjectFromFile(Battlefield::kMoneyGenerateFile, 1);
     if (effect == nullptr) {
         return;
     }
@@ -102,74 +145,10 @@ void Battlefield::showMoneyGenerate(const ge::GEPoint& position, int amount) {
     hud->addChild(effect);
 }
 
-void Battlefield::addMoney(int amount) {
-    m_money += amount;
-    if (amount >= 1) {
-        m_moneyGained = true;
-    }
-    if (m_money < 0) {
-        m_money = 0;
-    }
-    refreshAffordability();
-    moneyCounter().setTarget(m_money);
-}
-
-void Battlefield::addRedStone(int amount) {
-    m_redStone = std::max(0, m_redStone + amount);
-    refreshAffordability();
-    redStoneCounter().setTarget(m_redStone);
-}
-
-bool Battlefield::spendRedStone(int amount) {
-    Achievement::addCounter(kRedStoneSpentCounter, amount, 0);
-    addRedStone(-amount);
-    return true;
-}
-
-void Battlefield::refreshAffordability() {
-    const std::vector<TrapButton*> buttons = m_trapButtons;
-    for (TrapButton* button : buttons) {
-        button->setEnabledLook(m_redStone >= button->getCost());
-    }
-}
-
-void Battlefield::growResources(float elapsed) {
-    if (g_goldAccumulator - static_cast<float>(m_keys.settings.goldGrowDelay) >= 0.0f) {
-        g_goldAccumulator = 0.0f;
-        addMoney(m_keys.settings.goldGrowUnit);
-    } else {
-        g_goldAccumulator += elapsed;
-    }
-    if (g_redStoneAccumulator - static_cast<float>(m_keys.settings.redStoneGrowDelay) >= 0.0f) {
-        g_redStoneAccumulator = 0.0f;
-        addRedStone(m_keys.settings.redStoneGrowUnit);
-    } else {
-        g_redStoneAccumulator += elapsed;
-    }
-}
-
 // Crystals on the field -----------------------------------------------------------------------------
 
-GK::Object* Battlefield::findHudWidget(const std::string& name) const {
-    ge::GENode* hud = m_layers[kLayerHud];
-    if (hud == nullptr || hud->getChildren() == nullptr) {
-        return nullptr;
-    }
-    ge::GEArray* children = hud->getChildren();
-    for (unsigned int i = 0; i < children->count(); ++i) {
-        auto* description = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
-        if (description == nullptr) {
-            continue;
-        }
-        if (GK::Object* widget = description->findObjectByName(name, 1)) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
-void Battlefield::rollCrystalLoot(float x, float y) {
-    const LevelSettings& s = m_keys.settings;
+void Purse::rollCrystalLoot(float x, float y) {
+    const LevelSettings& s = m_field.getSettings();
     if (s.lootCrystalsMax <= s.lootCrystalsMin || s.lootCrystalsMin < 1 || s.lootCrystalsRatio < 1) {
         return;
     }
@@ -178,15 +157,16 @@ void Battlefield::rollCrystalLoot(float x, float y) {
     }
 }
 
-bool Battlefield::showCrystalDrop(int count, float x, float y) {
-    ge::GENode* layer = m_layers[kLayerObjects];
+bool Purse::showCrystalDrop(int count, float x, float y) {
+    ge::GENode* layer = m_field.getLayer(Battlefield::kLayerObjects);
     if (layer == nullptr) {
         GK_LOG_ERROR("a crystal drop without a level's objects layer", "Debug.Battlefield");
         return true;
     }
-    GK::Object* drop = GK::createObjectFromFile(kCrystalDropFile, 1);
+    GK::Object* drop = GK::createObjectFromFile(Battlefield::kCrystalDropFile, 1);
     if (drop == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("load crystal drop %s failed!", kCrystalDropFile), "Debug.Battlefield");
+        GK_LOG_ERROR(GK::stringFormat("load crystal drop %s failed!", Battlefield::kCrystalDropFile),
+                     "Debug.Battlefield");
         return true;
     }
     drop->setPosition(x, y);
@@ -197,7 +177,7 @@ bool Battlefield::showCrystalDrop(int count, float x, float y) {
     return true;
 }
 
-bool Battlefield::pickUpCrystal(float x, float y, float radius) {
+bool Purse::pickUpCrystal(float x, float y, float radius) {
     for (auto entry = m_crystalDrops.begin(); entry != m_crystalDrops.end(); ++entry) {
         GK::Object* drop = GK::Object::getObjectById(entry->objectId);
         if (drop == nullptr || ge::ptDistance(drop->getPosition(), ge::GEPoint(x, y)) > radius) {
@@ -205,7 +185,7 @@ bool Battlefield::pickUpCrystal(float x, float y, float radius) {
         }
         // The crystal flies to the crystals display: its place on the screen, seen from the drop's layer.
         ge::GEPoint target(0.0f, 0.0f);
-        if (GK::Object* label = findHudWidget(kCrystalsLabel)) {
+        if (GK::UILabelBase* label = m_field.getHud().crystalsLabel) {
             if (label->getParent() != nullptr) {
                 target = label->getParent()->convertToWorldSpace(label->getPosition());
             }
@@ -213,10 +193,11 @@ bool Battlefield::pickUpCrystal(float x, float y, float radius) {
         if (drop->getParent() != nullptr) {
             target = drop->getParent()->convertToNodeSpace(target);
         }
-        drop->runAction(
-            ge::GESequence::create(ge::GEMoveTo::create(kPickUpSeconds, target),
-                                   ge::GECallFunc::create(this, callfunc_selector(Battlefield::onLootCrystalsEffect)),
-                                   GK::Action::Remove::createWithNode(drop)));
+        // An action calls an engine object: the battlefield, which hands the call to its purse.
+        drop->runAction(ge::GESequence::create(
+            ge::GEMoveTo::create(kPickUpSeconds, target),
+            ge::GECallFunc::create(&m_field, callfunc_selector(Battlefield::onLootCrystalsEffect)),
+            GK::Action::Remove::createWithNode(drop)));
         drop->runAction(ge::GEScaleBy::create(kPickUpSeconds, kPickUpScale));
         drop->applyAction();
         PlayerInfo::getInstance()->addCrystals(entry->count);
@@ -226,27 +207,32 @@ bool Battlefield::pickUpCrystal(float x, float y, float radius) {
     return false;
 }
 
-void Battlefield::onLootCrystalsEffect() {
-    ge::GENode* hud = m_layers[kLayerHud];
+void Purse::onLootCrystalsEffect() {
+    ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
     if (hud == nullptr) {
         return;
     }
-    if (GK::Object* effect = makeEffect(kLootCrystalsEffectFile)) {
+    if (GK::Object* effect = makeEffect(Battlefield::kLootCrystalsEffectFile)) {
         hud->addChild(effect);
     }
 }
 
+void Purse::forgetLevelObjects() {
+    m_crystalDrops.clear();
+    m_convertState = Battlefield::kConvertNone;
+}
+
 // Conversion ----------------------------------------------------------------------------------------
 
-void Battlefield::setCrystalsCounter(int count) {
-    crystalsCounter().setTarget(count);
+void Purse::setCrystalsCounter(int count) {
+    Battlefield::crystalsCounter().setTarget(count);
 }
 
-bool Battlefield::isConvertPending() const {
-    return m_convertState != kConvertNone;
+bool Purse::isConvertPending() const {
+    return m_convertState != Battlefield::kConvertNone;
 }
 
-bool Battlefield::convertCrystals(int kind) {
+bool Purse::convertCrystals(int kind) {
     const ConvertRate rate = rateOf(kind);
     PlayerInfo* player = PlayerInfo::getInstance();
     if (player->getCrystals() < rate.source) {
@@ -257,7 +243,7 @@ bool Battlefield::convertCrystals(int kind) {
     player->addCrystals(-rate.source);
     player->save();
     setCrystalsCounter(player->getCrystals());
-    if (kind == kConvertMoney) {
+    if (kind == Battlefield::kConvertMoney) {
         addMoney(rate.target);
     } else {
         addRedStone(rate.target);
@@ -267,28 +253,26 @@ bool Battlefield::convertCrystals(int kind) {
     return true;
 }
 
-void Battlefield::onCrystalsConvert(int kind) {
-    GK::Object* moneyConvert = findHudWidget(kMoneyConvertButton);
-    GK::Object* redStoneConvert = findHudWidget(kRedStoneConvertButton);
-    if (kind != kConvertMoney && kind != kConvertRedStone) {
-        removeConvertPanel(moneyConvert);
-        removeConvertPanel(redStoneConvert);
-        m_convertState = kConvertNone;
+void Purse::onCrystalsConvert(int kind) {
+    const Battlefield::HudWidgets& hud = m_field.getHud();
+    if (kind != Battlefield::kConvertMoney && kind != Battlefield::kConvertRedStone) {
+        removeConvertPanel(hud.moneyConvertButton);
+        removeConvertPanel(hud.redStoneConvertButton);
+        m_convertState = Battlefield::kConvertNone;
         return;
     }
     const ConvertRate rate = rateOf(kind);
-    GK::Object* own = kind == kConvertMoney ? moneyConvert : redStoneConvert;
-    GK::Object* other = kind == kConvertMoney ? redStoneConvert : moneyConvert;
+    const bool money = kind == Battlefield::kConvertMoney;
+    GK::Object* own = money ? hud.moneyConvertButton : hud.redStoneConvertButton;
+    GK::Object* other = money ? hud.redStoneConvertButton : hud.moneyConvertButton;
     const char* key = rate.readyKey;
     if (m_convertState == kind) {
         // The second tap of the armed kind converts.
         key = convertCrystals(kind) ? rate.convertedKey : rate.noCrystalsKey;
-        m_convertState = kConvertNone;
+        m_convertState = Battlefield::kConvertNone;
         removeConvertPanel(own);
-        if (kind == kConvertMoney) {
-            if (GK::Object* moneyButton = findHudWidget(kMoneyButton)) {
-                moneyButton->removeAllChildrenWithCleanup(true);
-            }
+        if (money && hud.moneyButton != nullptr) {
+            hud.moneyButton->removeAllChildrenWithCleanup(true);
         }
     } else {
         // The first tap arms this kind; an armed other kind gives way.
@@ -296,24 +280,26 @@ void Battlefield::onCrystalsConvert(int kind) {
         removeConvertPanel(other);
         if (own != nullptr) {
             if (CrystalsConvertGroup* panel = CrystalsConvertGroup::create(kind)) {
-                own->addChild(panel, 0, kConvertPanelTag);
+                own->addChild(panel, 0, Battlefield::kConvertPanelTag);
             }
         }
     }
     if (DataInterface* analytics = DataInterface::getInstance()) {
-        analytics->logEventWithAttributes(kConvertEvent, kConvertEvent, {{key, m_levelFileName}});
+        analytics->logEventWithAttributes(kConvertEvent, kConvertEvent, {{key, m_field.getLevelFileName()}});
     }
 }
 
-void Battlefield::showCrystalsConvertSucceedEffect(int kind) {
-    if (kind != kConvertMoney && kind != kConvertRedStone) {
+void Purse::showCrystalsConvertSucceedEffect(int kind) {
+    if (kind != Battlefield::kConvertMoney && kind != Battlefield::kConvertRedStone) {
         return;
     }
-    GK::Object* button = findHudWidget(kind == kConvertMoney ? kMoneyConvertButton : kRedStoneConvertButton);
+    const Battlefield::HudWidgets& hud = m_field.getHud();
+    const bool money = kind == Battlefield::kConvertMoney;
+    GK::Object* button = money ? hud.moneyConvertButton : hud.redStoneConvertButton;
     if (button == nullptr) {
         return;
     }
-    const char* file = kind == kConvertMoney ? kMoneyConvertSucceedFile : kRedStoneConvertSucceedFile;
+    const char* file = money ? Battlefield::kMoneyConvertSucceedFile : Battlefield::kRedStoneConvertSucceedFile;
     GK::Object* effect = makeEffect(file);
     if (effect == nullptr) {
         GK_LOG_ERROR(GK::stringFormat("load crystals convert effect %s failed!", file), "Debug.Battlefield");
@@ -322,19 +308,19 @@ void Battlefield::showCrystalsConvertSucceedEffect(int kind) {
     button->addChild(effect);
 }
 
-void Battlefield::showNoCrystalsDialog() {
-    ge::GENode* hud = m_layers[kLayerHud];
-    if (hud != nullptr && hud->getChildByTag(kPayDialogTag) != nullptr) {
-        m_paused = true;
+void Purse::showNoCrystalsDialog() {
+    ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
+    if (hud != nullptr && hud->getChildByTag(Battlefield::kPayDialogTag) != nullptr) {
+        m_field.setPaused(true, false, false);
         return;
     }
-    PayDialog* dialog = hud != nullptr ? PayDialog::create(kPayDialogFile) : nullptr;
+    PayDialog* dialog = hud != nullptr ? PayDialog::create(Battlefield::kPayDialogFile) : nullptr;
     if (dialog == nullptr) {
         // Only the pay dialog's closing resumes the battle: without it the battle goes on.
-        GK_LOG_ERROR(GK::stringFormat("pay dialog %s cannot be shown; the battle goes on", kPayDialogFile),
+        GK_LOG_ERROR(GK::stringFormat("pay dialog %s cannot be shown; the battle goes on", Battlefield::kPayDialogFile),
                      "Debug.Battlefield");
         return;
     }
-    m_paused = true;
-    hud->addChild(dialog, 0, kPayDialogTag);
+    m_field.setPaused(true, false, false);
+    hud->addChild(dialog, 0, Battlefield::kPayDialogTag);
 }

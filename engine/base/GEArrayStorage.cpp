@@ -1,4 +1,4 @@
-#include "base/geArray.h"
+#include "base/GEArrayStorage.h"
 
 #include "base/GEObject.h"
 #include "platform/GELog.h"

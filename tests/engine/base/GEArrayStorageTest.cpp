@@ -1,4 +1,4 @@
-#include "base/geArray.h"
+#include "base/GEArrayStorage.h"
 
 #include "TrackedObject.h"
 
@@ -8,7 +8,7 @@ using testsupport::TrackedObject;
 
 namespace {
 
-class GeArrayTest : public ::testing::Test {
+class GEArrayStorageTest : public ::testing::Test {
 protected:
     TrackedObject* make(const char* name) { return new TrackedObject(&journal, name); }
 
@@ -25,7 +25,7 @@ protected:
 
 } // namespace
 
-TEST_F(GeArrayTest, CapacityStartsAtOneAndDoublesAsObjectsArrive) {
+TEST_F(GEArrayStorageTest, CapacityStartsAtOneAndDoublesAsObjectsArrive) {
     ge::geArray* arr = ge::geArrayNew(0);
     ASSERT_NE(arr, nullptr);
     EXPECT_EQ(arr->max, 1u);
@@ -53,7 +53,7 @@ TEST_F(GeArrayTest, CapacityStartsAtOneAndDoublesAsObjectsArrive) {
     ge::geArrayFree(arr); // null is ignored
 }
 
-TEST_F(GeArrayTest, InsertRemoveAndLookupKeepOrderAndReferences) {
+TEST_F(GEArrayStorageTest, InsertRemoveAndLookupKeepOrderAndReferences) {
     ge::geArray* arr = ge::geArrayNew(2);
     TrackedObject* a = make("a");
     TrackedObject* b = make("b");

@@ -1,7 +1,4 @@
-// The hero's revival: the countdown that starts at its death and brings it back for free at the level's
-// hero start, the dialog that offers to bring it back at once for crystals, and the revival clock (the
-// hero portrait button of the heads-up display) that sweeps over the countdown.
-#include "battle/Battlefield.h"
+#include "battle/HeroRevival.h"
 
 #include "Log.h"
 #include "Object.h"
@@ -9,6 +6,7 @@
 #include "StringUtils.h"
 #include "UILabel.h"
 #include "app/GameSettings.h"
+#include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "data/PlayerInfo.h"
 #include "hud/CooldownButton.h"
@@ -29,82 +27,87 @@ void logRevival(const std::string& heroPath, const std::string& levelFile, const
 
 } // namespace
 
-SkillButton* Battlefield::reliveClock() {
-    return heroPortraitButton();
+void HeroRevival::startLevel() {
+    m_reliveCountdown = 0.0f;
+    m_graveId = -1;
 }
 
-void Battlefield::showReliveDialog(float seconds) {
+void HeroRevival::showReliveDialog(float seconds) {
     m_reliveCountdown = seconds;
-    if (SkillButton* clock = reliveClock()) {
+    if (SkillButton* clock = m_field.getHud().heroPortrait) {
         clock->setCooldown(seconds);
         clock->startCooldown();
     }
     // The body stays on the field until its corpse timer ends; the level has no hero meanwhile.
-    m_graveId = m_heroId;
-    m_heroId = -1;
-    ge::GENode* hud = m_layers[kLayerHud];
+    m_graveId = m_field.getHeroId();
+    m_field.setHeroId(-1);
+    ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
     if (hud == nullptr) {
         return;
     }
-    GK::Object* dialog = GK::createObjectFromFile(kReliveDialogFile, 1);
+    GK::Object* dialog = GK::createObjectFromFile(Battlefield::kReliveDialogFile, 1);
     if (dialog == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The revival dialog %s cannot be made", kReliveDialogFile), "game.battlefield");
+        GK_LOG_ERROR(GK::stringFormat("The revival dialog %s cannot be made", Battlefield::kReliveDialogFile),
+                     "game.battlefield");
         return;
     }
-    if (auto* price = dynamic_cast<GK::UILabelBase*>(dialog->findObjectByName(kReliveDialogPriceLabel, 1))) {
+    if (auto* price =
+            dynamic_cast<GK::UILabelBase*>(dialog->findObjectByName(Battlefield::kReliveDialogPriceLabel, 1))) {
         price->setText(GK::stringFormat("%d", gameSettings().hero_relive_cost_crystals));
     }
     dialog->applyAction();
     dialog->collectTriggers();
-    hud->addChild(dialog, 0, kReliveDialogTag);
+    hud->addChild(dialog, 0, Battlefield::kReliveDialogTag);
 }
 
-void Battlefield::updateRevival(float elapsed) {
+void HeroRevival::update(float elapsed) {
     if (m_reliveCountdown > 0.0f) {
         m_reliveCountdown -= elapsed;
         if (m_reliveCountdown <= 0.0f) {
-            reliveHeroFree(m_heroPath, m_keys.settings.heroPosX, m_keys.settings.heroPosY);
+            const LevelSettings& settings = m_field.getSettings();
+            reliveHeroFree(m_field.getHeroDescriptionPath(), settings.heroPosX, settings.heroPosY);
         }
     }
-    refreshHeroPanel();
+    m_field.refreshHeroPanel();
 }
 
-void Battlefield::reliveHeroFree(const std::string& path, float x, float y) {
-    Hero* hero = placeHero(path, x, y);
+void HeroRevival::reliveHeroFree(const std::string& path, float x, float y) {
+    Hero* hero = m_field.placeHero(path, x, y);
     if (hero != nullptr) {
-        hero->setExp(m_heroExp);
-        hero->levelUp(m_heroLevel);
-        addObject(hero);
+        hero->setExp(m_field.getHeroExp());
+        hero->levelUp(m_field.getHeroLevel());
+        m_field.addObject(hero);
     }
     m_graveId = -1;
-    if (ge::GENode* hud = m_layers[kLayerHud]) {
-        hud->removeChildByTag(kReliveDialogTag, true);
+    if (ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud)) {
+        hud->removeChildByTag(Battlefield::kReliveDialogTag, true);
     }
     m_reliveCountdown = 0.0f;
-    if (SkillButton* clock = reliveClock()) {
+    if (SkillButton* clock = m_field.getHud().heroPortrait) {
         clock->endCooldown();
     }
-    enableHeroSkillButtons(true);
+    m_field.enableHeroSkillButtons(true);
     if (hero != nullptr) {
         Network::sendHeroSpawned(Network::getGameClient());
     }
 }
 
-void Battlefield::reliveHero() {
-    reliveHeroWithCrystals(m_heroPath, m_keys.settings.heroPosX, m_keys.settings.heroPosY);
+void HeroRevival::reliveHero() {
+    const LevelSettings& settings = m_field.getSettings();
+    reliveHeroWithCrystals(m_field.getHeroDescriptionPath(), settings.heroPosX, settings.heroPosY);
 }
 
-void Battlefield::reliveHeroWithCrystals(const std::string& path, float x, float y) {
+void HeroRevival::reliveHeroWithCrystals(const std::string& path, float x, float y) {
     // Crystals buy a revival: a living hero has nothing to buy.
-    Hero* living = getHero();
+    Hero* living = m_field.getHero();
     if (living != nullptr && !living->isDead()) {
         return;
     }
     PlayerInfo* player = PlayerInfo::getInstance();
     const int price = gameSettings().hero_relive_cost_crystals;
     if (player->getCrystals() < price) {
-        showNoCrystalsDialog();
-        logRevival(path, m_levelFileName, "relive_hero_no_crystals", "relive_hero_no_crystals_gate");
+        m_field.showNoCrystalsDialog();
+        logRevival(path, m_field.getLevelFileName(), "relive_hero_no_crystals", "relive_hero_no_crystals_gate");
         return;
     }
     if (m_graveId >= 0) {
@@ -113,8 +116,8 @@ void Battlefield::reliveHeroWithCrystals(const std::string& path, float x, float
         }
     }
     reliveHeroFree(path, x, y);
-    refreshHeroPanel();
+    m_field.refreshHeroPanel();
     player->addCrystals(-price);
     player->save();
-    logRevival(path, m_levelFileName, "relive_hero", "relive_gate");
+    logRevival(path, m_field.getLevelFileName(), "relive_hero", "relive_gate");
 }

@@ -1,0 +1,121 @@
+#pragma once
+// BattleHud: the battle's heads-up display on the battlefield's heads-up layer: the interface with its
+// money, red-stone, crystals and arena-score numbers and its wave bar, the hero panel, the stronghold
+// bar and the tower cabinet. Built at every level load, refreshed by the per-frame step (the rolling
+// numbers) and the half-second block (the hero panel). The battlefield owns the display; the layer
+// holds the panels as children, and the display retains the four panel roots it made until clear(),
+// so the widget pointers stay valid even when a panel leaves the layer early.
+
+#include "hud/ShiftyNumber.h"
+
+#include <array>
+#include <vector>
+
+namespace GK {
+class Object;
+class UILabelBase;
+} // namespace GK
+
+namespace ge {
+class GELabelBMFont;
+class GEProgressTimer;
+} // namespace ge
+
+class Battlefield;
+class SkillButton;
+class TrapButton;
+
+class BattleHud {
+public:
+    // The hero panel's number labels, in the order of their containers "hero_level", "hero_hp",
+    // "hero_attack", "hero_cd", "hero_defense" and "hero_speed".
+    enum HeroLabel { kHeroLevel, kHeroHp, kHeroAttack, kHeroCd, kHeroDefense, kHeroSpeed, kHeroLabelCount };
+
+    // The widgets the battle fills or shows, found once when the display is built. The panel roots
+    // (interface, hero bar, stronghold bar, cabinet) are retained by the display; every other widget
+    // lives inside one of them. All are forgotten by clear().
+    struct Widgets {
+        GK::Object* interface = nullptr;
+        ge::GELabelBMFont* moneyLabel = nullptr;
+        ge::GELabelBMFont* redStoneLabel = nullptr;
+        GK::UILabelBase* crystalsLabel = nullptr;
+        GK::UILabelBase* arenaScoreLabel = nullptr;
+        ge::GEProgressTimer* waveBar = nullptr;
+        GK::Object* moneyConvertButton = nullptr;    // "crystals_convertto_money"
+        GK::Object* redStoneConvertButton = nullptr; // "crystals_convertto_redstone"
+        GK::Object* moneyButton = nullptr;
+        GK::Object* redStoneButton = nullptr;
+        GK::Object* shareButton = nullptr; // the one of the language
+        GK::Object* screenshotButton = nullptr;
+        GK::Object* killAllButton = nullptr;
+        GK::Object* winButton = nullptr;
+        GK::Object* failedButton = nullptr;
+        GK::Object* heroBarPanel = nullptr;
+        GK::Object* strongholdBarPanel = nullptr;
+        ge::GEProgressTimer* heroLifeBar = nullptr;
+        ge::GEProgressTimer* heroExpBar = nullptr;
+        ge::GEProgressTimer* strongholdBar = nullptr;
+        SkillButton* heroPortrait = nullptr;
+        std::array<ge::GELabelBMFont*, kHeroLabelCount> heroLabels{};
+        GK::Object* cabinetPanel = nullptr;
+    };
+
+    explicit BattleHud(Battlefield& field);
+    ~BattleHud();
+    BattleHud(const BattleHud&) = delete;
+    BattleHud& operator=(const BattleHud&) = delete;
+
+    // The interface, the hero bar, the stronghold bar and the tower cabinet on the heads-up layer, the
+    // hero's skill buttons in the interface's "skill" group; a missing interface file leaves the level
+    // without a display. The label setters forget what they showed before.
+    void load();
+    // Rebuilds the tower cabinet from the player's guard-tower slots, one button per tower, placed
+    // from "cabinet_icon_offset_x/y" to the right, "cabinet_icon_width" apart; a slot whose tower is
+    // not in the tower table is skipped (logged). Defines CABINET_SW, the x of the last button. True.
+    bool loadCabinet();
+    // Takes the cabinet off its layer and forgets every widget and tower button.
+    void clear();
+
+    // Each shows "%d" of the value when it differs from the last value that setter showed.
+    void setMoneyLabel(int value);
+    void setRedStoneLabel(int value);
+    void setCrystalsLabel(int value);
+    void setArenaScoreLabel(int value);
+    // The wave bar at started / waves of the level's script, in percent; 0 while the script counts no
+    // waves.
+    void setWaveProgress(int started);
+    // The stronghold's life in percent (0..100): kept, and shown on the bar when it exists.
+    void setStrongholdLifePercent(float percent);
+    float getStrongholdLifePercent() const { return m_strongholdLifePercent; }
+    // The per-frame step of the rolling numbers: money and red stone roll to their targets, the
+    // crystals label shows the player's record, and in the arena the score rolls too.
+    void updateCounters(float dt);
+    // Life and experience bars, level and attribute numbers of the hero panel; a dead or missing hero
+    // shows an empty life bar and "-/-".
+    void refreshHeroPanel();
+    // Shows or hides the screenshot button and the share button of the language.
+    void setShareButtonsVisible(bool visible);
+
+    const Widgets& getWidgets() const { return m_widgets; }
+    // The cabinet's tower buttons, left to right.
+    std::vector<TrapButton*>& getTrapButtons() { return m_trapButtons; }
+
+    // The rolling numbers the labels show: one each for the process, shared by every battlefield, so a
+    // number rolls on across a level load from where it stood.
+    static ShiftyNumber& moneyCounter();
+    static ShiftyNumber& redStoneCounter();
+    static ShiftyNumber& crystalsCounter();
+    static ShiftyNumber& arenaScoreCounter();
+
+private:
+    // The hero panel (HERO_ICON defined first) and the stronghold bar, each on the heads-up layer;
+    // a panel that does not load is logged and left out.
+    void loadHeroBar();
+    void loadStrongholdBar();
+    Battlefield& m_field;
+    Widgets m_widgets;
+    // What each label setter showed last: money, red stone, crystals, arena score.
+    std::array<int, 4> m_labelShown{};
+    std::vector<TrapButton*> m_trapButtons;
+    float m_strongholdLifePercent = 100.0f;
+};

@@ -1,0 +1,322 @@
+#include "battle/FieldIndex.h"
+
+#include "app/GameSettings.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+#include "battle/VisionMask.h"
+#include "buildings/Build.h"
+#include "buildings/BuildBase.h"
+#include "buildings/BuildMgr.h"
+#include "units/Farmer.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool FieldIndex::s_indexedSearches = true;
+
+namespace {
+
+bool insideField(float x, float y) {
+    return x >= 0.0f && x < Battlefield::kFieldWidth && y >= 0.0f && y < Battlefield::kFieldHeight;
+}
+
+} // namespace
+
+// Objects -------------------------------------------------------------------------------------------
+
+bool FieldIndex::insert(GameObj* object) {
+    if (object == nullptr || contains(object)) {
+        return false;
+    }
+    m_objects.push_back(object);
+    Entry& entry = m_entries[object];
+    entry.object = std::prev(m_objects.end());
+    if (auto* life = dynamic_cast<LifeObj*>(object)) {
+        fileInCamp(entry, life);
+    }
+    fileInGrid(object);
+    return true;
+}
+
+void FieldIndex::erase(GameObj* object) {
+    auto found = m_entries.find(object);
+    if (found == m_entries.end()) {
+        return;
+    }
+    const int cell = object->getGridCell();
+    if (cell >= 0 && cell < static_cast<int>(m_cells.size())) {
+        m_cells[cell].erase(object->getId());
+    }
+    const Entry& entry = found->second;
+    if (entry.camp != -1) {
+        m_campObjects[entry.camp].erase(entry.inCamp);
+    }
+    m_objects.erase(entry.object);
+    m_entries.erase(found);
+}
+
+void FieldIndex::fileInCamp(Entry& entry, LifeObj* life) {
+    const int camp = life->getCamp();
+    if (camp < 0 || camp >= kCampLists) {
+        entry.camp = -1;
+        return;
+    }
+    std::list<LifeObj*>& list = m_campObjects[camp];
+    // Before the first later object of the same camp; a new object is last, so this is a push_back
+    // then, and the walk only runs when a camp changes on the field.
+    auto before = list.end();
+    for (auto it = std::next(entry.object); it != m_objects.end(); ++it) {
+        const Entry& later = m_entries.at(*it);
+        if (later.camp == camp) {
+            before = later.inCamp;
+            break;
+        }
+    }
+    entry.camp = camp;
+    entry.inCamp = list.insert(before, life);
+}
+
+void FieldIndex::refileCamp(LifeObj* life) {
+    auto found = m_entries.find(life);
+    if (found == m_entries.end()) {
+        return;
+    }
+    Entry& entry = found->second;
+    if (entry.camp == life->getCamp()) {
+        return;
+    }
+    if (entry.camp != -1) {
+        m_campObjects[entry.camp].erase(entry.inCamp);
+    }
+    fileInCamp(entry, life);
+}
+
+void FieldIndex::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const {
+    if (s_indexedSearches && camp >= 0 && camp < kCampLists) {
+        for (LifeObj* life : m_campObjects[camp]) {
+            visit(life);
+        }
+        return;
+    }
+    for (GameObj* object : m_objects) {
+        auto* life = dynamic_cast<LifeObj*>(object);
+        if (life != nullptr && life->getCamp() == camp) {
+            visit(life);
+        }
+    }
+}
+
+// Grid ----------------------------------------------------------------------------------------------
+
+void FieldIndex::createCells() {
+    if (m_cells.empty()) {
+        m_cells.resize(Battlefield::kCellCount);
+    }
+}
+
+void FieldIndex::emptyCells() {
+    for (std::set<int>& cell : m_cells) {
+        cell.clear();
+    }
+}
+
+const std::set<int>* FieldIndex::getCell(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_cells.size())) {
+        return nullptr;
+    }
+    return &m_cells[index];
+}
+
+void FieldIndex::cellIndexOf(float x, float y, int* index) {
+    int column = static_cast<int>(x) / Battlefield::kCellWidth;
+    // The strip from 780 to the right edge belongs to the last column.
+    if (x < Battlefield::kFieldWidth && column > Battlefield::kColumns - 1) {
+        column = Battlefield::kColumns - 1;
+    }
+    *index = column + Battlefield::kColumns * (static_cast<int>(y) / Battlefield::kCellHeight);
+}
+
+void FieldIndex::cellColRow(int index, int* column, int* row) {
+    if (column != nullptr) {
+        *column = index % Battlefield::kColumns;
+    }
+    if (row != nullptr) {
+        *row = index / Battlefield::kColumns;
+    }
+}
+
+int FieldIndex::fieldCellOf(float x, float y) {
+    if (!insideField(x, y)) {
+        return -1;
+    }
+    int index = -1;
+    cellIndexOf(x, y, &index);
+    return index >= 0 && index < Battlefield::kCellCount ? index : -1;
+}
+
+void FieldIndex::fileInGrid(GameObj* object) {
+    const int cell = m_cells.empty() ? -1 : fieldCellOf(object->getPositionX(), object->getPositionY());
+    if (cell >= 0) {
+        m_cells[cell].insert(object->getId());
+    }
+    object->setGridCell(cell);
+}
+
+void FieldIndex::refileGrid() {
+    if (m_cells.empty()) {
+        return;
+    }
+    for (GameObj* object : m_objects) {
+        const int old = object->getGridCell();
+        const int cell = fieldCellOf(object->getPositionX(), object->getPositionY());
+        if (cell == old) {
+            continue;
+        }
+        if (old >= 0 && old < Battlefield::kCellCount) {
+            m_cells[old].erase(object->getId());
+        }
+        if (cell >= 0) {
+            m_cells[cell].insert(object->getId());
+        }
+        object->setGridCell(cell);
+    }
+}
+
+bool FieldIndex::queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target) {
+    return queryGridAt(cellIndex % Battlefield::kColumns, cellIndex / Battlefield::kColumns, mask, mode, exclude,
+                       target);
+}
+
+void FieldIndex::visitMask(int column, int row, VisionMask* mask,
+                           const std::function<bool(const std::set<int>&)>& visit) {
+    for (const VisionMask::Point& point : mask->getPoints()) {
+        const int c = column + point.x - mask->getCentreX();
+        const int r = row + point.y - mask->getCentreY();
+        if (c < 0 || c >= Battlefield::kColumns || r < 0 || r >= Battlefield::kRows) {
+            continue;
+        }
+        if (visit(m_cells[c + Battlefield::kColumns * r])) {
+            return;
+        }
+    }
+}
+
+bool FieldIndex::queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target) {
+    if (mask == nullptr || m_cells.empty()) {
+        return false;
+    }
+    bool found = false;
+    if (target == -1 && mode == 1) {
+        std::vector<int> ids;
+        visitMask(column, row, mask, [&](const std::set<int>& cell) {
+            for (int id : cell) {
+                if (id != exclude) {
+                    ids.push_back(id);
+                }
+            }
+            return false;
+        });
+        found = !ids.empty();
+        mask->setResults(std::move(ids));
+    } else if (target == -1) {
+        visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = !cell.empty(); });
+    } else {
+        visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = cell.count(target) != 0; });
+    }
+    return found;
+}
+
+std::shared_ptr<const std::vector<int>> FieldIndex::idsInSight(int cellIndex, VisionMask* mask, int exclude) {
+    if (mask == nullptr || !queryGrid(cellIndex, mask, 1, exclude, -1)) {
+        return noIds();
+    }
+    return mask->getResults();
+}
+
+std::shared_ptr<const std::vector<int>> FieldIndex::noIds() {
+    static const std::shared_ptr<const std::vector<int>> kNone = std::make_shared<const std::vector<int>>();
+    return kNone;
+}
+
+// Touch and enmity ----------------------------------------------------------------------------------
+
+int FieldIndex::pickFarmerAt(float x, float y, float extra, Farmer* filter) const {
+    if (filter == nullptr) {
+        return -1;
+    }
+    int picked = -1;
+    float pickedY = 0.0f;
+    for (GameObj* object : m_objects) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        if (unit == nullptr || !filter->canAttack(unit)) {
+            continue;
+        }
+        const float cx = unit->getPositionX() + unit->getBeAttackedOffsetX();
+        const float cy = unit->getPositionY() + unit->getBeAttackedOffsetY();
+        if (std::hypot(x - cx, y - cy) >= unit->getBeAttackedRadius() + extra) {
+            continue;
+        }
+        if (picked == -1 || cy < pickedY) {
+            picked = unit->getId();
+            pickedY = cy;
+        }
+    }
+    return picked;
+}
+
+int FieldIndex::findBuildIdAt(float x, float y, float factor) {
+    constexpr float kTouchRaise = 21.0f;
+    for (Build* building : BuildMgr::getInstance()->getBuilds()) {
+        const float dx = building->getPositionX() + building->getCenterOffsetX() - x;
+        const float dy = building->getPositionY() + building->getCenterOffsetY() + kTouchRaise - y;
+        if (std::sqrt(dx * dx + dy * dy) < factor * building->getRadius()) {
+            return building->getId();
+        }
+    }
+    return -1;
+}
+
+Build* FieldIndex::findBuildAt(float x, float y, float factor) {
+    const int id = findBuildIdAt(x, y, factor);
+    return id == -1 ? nullptr : dynamic_cast<Build*>(GameObjManager::getInstance()->find(id));
+}
+
+int FieldIndex::findBuildBaseIdAt(float x, float y) {
+    constexpr float kTouchRaise = 15.0f;
+    constexpr float kTouchRadius = 45.0f;
+    for (BuildBase* site : BuildMgr::getInstance()->getSites()) {
+        if (!site->isFree()) {
+            continue;
+        }
+        if (std::hypot(site->getPositionX() - x, site->getPositionY() + kTouchRaise - y) < kTouchRadius) {
+            return site->getId();
+        }
+    }
+    return -1;
+}
+
+BuildBase* FieldIndex::findBuildBaseAt(float x, float y) {
+    const int id = findBuildBaseIdAt(x, y);
+    return id == -1 ? nullptr : dynamic_cast<BuildBase*>(GameObjManager::getInstance()->find(id));
+}
+
+void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const {
+    const int amount = std::max(1, static_cast<int>(damage * gameSettings().extend_enmity));
+    auto* victim = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(victimId));
+    if (victim == nullptr) {
+        return;
+    }
+    // Looked up once for the whole camp; no unit can attack an id that is not a life object.
+    auto* attacker = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(attackerId));
+    if (attacker == nullptr) {
+        return;
+    }
+    forEachOfCamp(victim->getCamp(), [&](LifeObj* life) {
+        auto* unit = dynamic_cast<Farmer*>(life);
+        if (unit == nullptr || unit->getId() == sparedId || unit->isDead() || unit->getAI() == nullptr ||
+            !unit->canAttack(attacker)) {
+            return;
+        }
+        unit->getAI()->addEnmity(attacker, amount);
+    });
+}

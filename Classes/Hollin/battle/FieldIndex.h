@@ -1,0 +1,114 @@
+#pragma once
+// FieldIndex: where the objects on the battlefield are. It keeps the object list in the order the
+// objects came, each life object of camps 0 to 2 in its camp's list, and the 30 x 20 grid of cells
+// holding object ids, and answers the searches over them: sight through a vision mask, the unit or
+// building under a touch, and the spread of enmity. The battlefield owns the index and the objects;
+// the index files pointers and never deletes an object.
+
+#include <array>
+#include <functional>
+#include <list>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+class Build;
+class BuildBase;
+class Farmer;
+class GameObj;
+class LifeObj;
+class VisionMask;
+
+class FieldIndex {
+public:
+    // Objects ------------------------------------------------------------------------------------
+    // Files the object last in the object list, in its camp's list and in the cell of its position
+    // (while the grid exists); false for null or an object already filed.
+    bool insert(GameObj* object);
+    // Takes the object out of its cell, its camp's list and the object list; an object not filed is
+    // left alone.
+    void erase(GameObj* object);
+    bool contains(const GameObj* object) const { return m_entries.count(object) != 0; }
+    const std::list<GameObj*>& getObjects() const { return m_objects; }
+    // Files a life object under its current camp again (its camp changed), keeping the camp list in
+    // the order of the object list.
+    void refileCamp(LifeObj* life);
+    // Calls `visit` for every life object of `camp`, in the order of the object list: camps 0 to 2
+    // from their lists, another camp (or any camp with the plain searches selected) by a walk of the
+    // object list. `visit` must not file or erase objects.
+    void forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const;
+    // The per-camp lists (true, the default) or plain walks of the object list for the camp searches;
+    // both give the same results, and tests compare them. One switch for the process.
+    static void setIndexedSearches(bool indexed) { s_indexedSearches = indexed; }
+    static bool isIndexedSearches() { return s_indexedSearches; }
+
+    // Grid ---------------------------------------------------------------------------------------
+    // Makes the empty cells when there are none.
+    void createCells();
+    bool hasCells() const { return !m_cells.empty(); }
+    // Empties every cell, keeping the grid.
+    void emptyCells();
+    // Drops the grid: no cells until createCells.
+    void dropCells() { m_cells.clear(); }
+    // The cell of that index, or null outside the grid (or without one).
+    const std::set<int>* getCell(int index) const;
+    // Moves every filed object to the cell of its position now.
+    void refileGrid();
+    // Collect (target -1, mode 1): the mask's result list gets every id of the covered cells but
+    // `exclude`; any occupant (target -1, other modes); contains (target not -1). Cells outside the grid
+    // are skipped; false without a mask or a grid.
+    bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target);
+    bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
+    // The ids in the mask's area around the cell but `exclude`, in the order of a collecting query;
+    // empty without a mask or when none is there. The list is the caller's: later queries leave it intact.
+    std::shared_ptr<const std::vector<int>> idsInSight(int cellIndex, VisionMask* mask, int exclude);
+    // The one empty list of a sight search that finds nothing.
+    static std::shared_ptr<const std::vector<int>> noIds();
+    // The cell index of a point (raw for points outside the field).
+    static void cellIndexOf(float x, float y, int* index);
+    static void cellColRow(int index, int* column, int* row);
+    // The cell of a point inside the half-open field, else -1.
+    static int fieldCellOf(float x, float y);
+
+    // Touch and enmity ---------------------------------------------------------------------------
+    // The unit under a touch: of the filed units `filter` may attack, those whose hit circle (the
+    // view's hit point, its hit radius plus `extra`) holds the point; the lowest on the screen wins, the
+    // first in the object list on a tie. -1 for none (always for a null filter).
+    int pickFarmerAt(float x, float y, float extra, Farmer* filter) const;
+    // The first building of the building manager's list whose touch centre (position plus centre
+    // offsets, raised by 21) lies closer to (x, y) than factor x its radius; -1 / null for none.
+    static int findBuildIdAt(float x, float y, float factor);
+    static Build* findBuildAt(float x, float y, float factor);
+    // The first free build site of the building manager's list (shown, no construction running) whose
+    // touch centre (its position raised by 15) lies closer to (x, y) than 45; -1 / null for none.
+    static int findBuildBaseIdAt(float x, float y);
+    static BuildBase* findBuildBaseAt(float x, float y);
+    // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
+    // victim's camp that has an AI and can attack it, but the unit `sparedId` (the level's hero).
+    void spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const;
+
+private:
+    static constexpr int kCampLists = 3;
+    // Where a filed object is: its object list entry and, for a life object of camps 0 to 2, its entry
+    // in that camp's list (camp -1: none).
+    struct Entry {
+        std::list<GameObj*>::iterator object;
+        int camp = -1;
+        std::list<LifeObj*>::iterator inCamp;
+    };
+
+    void fileInGrid(GameObj* object);
+    // Files the life object in the list of its camp, after the camp's objects that come before it in
+    // the object list.
+    void fileInCamp(Entry& entry, LifeObj* life);
+    void visitMask(int column, int row, VisionMask* mask, const std::function<bool(const std::set<int>&)>& visit);
+
+    // Set by tests that compare the two ways of searching; every battlefield of the process follows it.
+    static bool s_indexedSearches;
+
+    std::list<GameObj*> m_objects;
+    std::unordered_map<const GameObj*, Entry> m_entries;
+    std::array<std::list<LifeObj*>, kCampLists> m_campObjects;
+    std::vector<std::set<int>> m_cells;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// HeroRevival: the return of the level's dead hero. At the hero's death a countdown starts and the
+// revival clock (the hero portrait of the heads-up display) sweeps over it; when it runs out the hero
+// comes back for free at the level's hero start with its level and experience. The revival dialog
+// offers to bring it back at once for crystals. The battlefield owns the revival; the dialog is a
+// child of the heads-up layer.
+
+#include <string>
+
+class Battlefield;
+
+class HeroRevival {
+public:
+    explicit HeroRevival(Battlefield& field) : m_field(field) {}
+
+    // A level starts with no revival pending.
+    void startLevel();
+    // The hero has died: the countdown of `seconds` starts, the revival clock sweeps over it, the dead
+    // hero's id becomes the grave id and the level has no hero; the revival dialog (its price in its
+    // price label) goes on the heads-up layer when it loads.
+    void showReliveDialog(float seconds);
+    // Half-second step of the countdown (the hero returns for free once it runs out), then the hero
+    // panel.
+    void update(float elapsed);
+    // A new hero from `path` at (x, y) with the kept level and experience; the grave, the dialog, the
+    // countdown and the clock are cleared and the skill buttons enabled. A hero that does not load is
+    // logged and the level goes on without one.
+    void reliveHeroFree(const std::string& path, float x, float y);
+    // Paid revival at the level's hero start.
+    void reliveHero();
+    // Too few crystals for the price: the no-crystals dialog, nothing charged. Otherwise a dead hero
+    // comes back at once (its body goes on its next update) and the price is charged and saved; a
+    // living hero costs nothing.
+    void reliveHeroWithCrystals(const std::string& path, float x, float y);
+    // Seconds left until the free revival; 0 when none is pending.
+    float getReliveCountdown() const { return m_reliveCountdown; }
+    // The dead hero's object id while the revival is pending, else -1.
+    int getGraveId() const { return m_graveId; }
+
+private:
+    Battlefield& m_field;
+    float m_reliveCountdown = 0.0f;
+    int m_graveId = -1;
+};

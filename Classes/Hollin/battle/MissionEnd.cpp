@@ -1,0 +1,464 @@
+#include "battle/MissionEnd.h"
+
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "StringUtils.h"
+#include "UILabel.h"
+#include "VideoRecorder.h"
+#include "actions/GEActionComposition.h"
+#include "actions/GEActionInstant.h"
+#include "app/GameSettings.h"
+#include "app/LanguageText.h"
+#include "battle/Battlefield.h"
+#include "battle/GlobalEffect.h"
+#include "data/Achievement.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "hud/PayDialog.h"
+#include "nodes/GEDirector.h"
+#include "online/DataInterface.h"
+#include "online/NetworkClients.h"
+#include "script/Gate.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+bool MissionEnd::s_pausedByPanel = false;
+
+namespace {
+
+constexpr int kMaxStars = 5;
+constexpr float kPanelDelaySeconds = 0.5f;
+constexpr int kStarZ = 1000;
+constexpr const char* kGameName = "Vexhold";
+// The video-share tips are language texts 10000 .. 10020, taken in turn.
+constexpr int kFirstTip = 10000;
+constexpr int kTipCount = 21;
+
+int counter(int index) {
+    return Achievement::getCounter(index);
+}
+
+// Scores multiply and add numbers of the level file: they are worked out wide and kept in int range.
+int clampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+const char* difficultyName(int difficulty) {
+    switch (difficulty) {
+    case 0:
+        return "Easy";
+    case 2:
+        return "Hard";
+    default:
+        return "Normal";
+    }
+}
+
+// The text of the current tip; the tip then moves on, from the last back to the first. The turn goes
+// on from battle to battle for the whole run, so it is one number for the process.
+std::string nextTip() {
+    static int tipId = -1;
+    if (tipId < 0) {
+        tipId = kFirstTip + std::rand() % kTipCount;
+    }
+    const std::string tip = LanguageText::getInstance()->getText(static_cast<unsigned>(tipId));
+    tipId = tipId + 1 >= kFirstTip + kTipCount ? kFirstTip : tipId + 1;
+    return tip;
+}
+
+void logAnalytics(const std::string& event, const DataInterface::Attributes& attributes) {
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithAttributes(event, event, attributes);
+    }
+}
+
+// 5 stars from "star_level_5" on, down to 1 below "star_level_2".
+int starsForScore(const LevelSettings& s, int score) {
+    const int thresholds[] = {s.starLevel5, s.starLevel4, s.starLevel3, s.starLevel2};
+    for (int i = 0; i < 4; ++i) {
+        if (score >= thresholds[i]) {
+            return kMaxStars - i;
+        }
+    }
+    return 1;
+}
+
+// The sub gate's reward for the difficulty, by the configured ratio when that is valid, times
+// stars / 5; at least 1.
+int crystalReward(int stars) {
+    const GameLib* lib = GameLib::getInstance();
+    int base = 0;
+    if (const SubGateInfo* sub = lib->getSubGate(lib->currentGate, lib->currentSubGate)) {
+        // Like the star table: a difficulty other than normal and hard counts as easy.
+        const int difficulty = lib->difficulty == 1 || lib->difficulty == 2 ? lib->difficulty : 0;
+        base = sub->rewardCrystals[difficulty];
+    }
+    const GameSettings& settings = gameSettings();
+    if (settings.gate_reward_crystal_radio_is_valid) {
+        base = static_cast<int>(static_cast<float>(base) * settings.gate_reward_crystal_radio);
+    }
+    const int reward = static_cast<int>(static_cast<float>(base) * (static_cast<float>(stars) / 5.0));
+    return std::max(reward, 1);
+}
+
+} // namespace
+
+MissionEnd::MissionEnd(Battlefield& field) : m_field(field), m_endDelay(Battlefield::kEndDelaySeconds) {
+    for (ShiftyNumber& number : m_resultCounters) {
+        if (!gameSettings().score_sound_effect.empty()) {
+            number.setSound(gameSettings().score_sound_effect);
+        }
+    }
+}
+
+MissionEnd::~MissionEnd() {
+    ge::releaseSlot(m_failurePanel);
+    ge::releaseSlot(m_completionPanel);
+    // A battlefield that goes leaves no battle paused behind it.
+    s_pausedByPanel = false;
+}
+
+void MissionEnd::startLevel() {
+    m_paused = false;
+    m_missionFailed = false;
+    m_missionCompleted = false;
+    m_endDelay = Battlefield::kEndDelaySeconds;
+    m_completionReward = 0;
+    s_pausedByPanel = false;
+}
+
+// The end ---------------------------------------------------------------------------------------------
+
+void MissionEnd::missionFailed() {
+    if (m_missionFailed) {
+        return;
+    }
+    m_missionFailed = true;
+    m_endDelay = Battlefield::kEndDelaySeconds;
+    GlobalEffect::clearAll();
+    if (!m_field.getSettings().arenaModel) {
+        logAnalytics("MissionFailed",
+                     {{"hero", m_field.getHeroDescriptionPath()}, {"gate", m_field.getLevelFileName()}});
+        PlayerInfo::getInstance()->save();
+        return;
+    }
+    const int score = counter(kCounterArenaScore);
+    PlayerInfo::setArenaScore(score);
+    LoginServer::getInstance()->submitArenaScore(gameSettings().loginserver_ip, PlayerInfo::getArenaAccount(), score);
+}
+
+void MissionEnd::missionCompleted() {
+    if (m_missionCompleted) {
+        return;
+    }
+    m_missionCompleted = true;
+    m_endDelay = Battlefield::kEndDelaySeconds;
+    GlobalEffect::clearAll();
+    if (Gate* gate = m_field.getGate()) {
+        // For good: a tutorial step that resumes the script afterwards must not restart it.
+        gate->stopForGood();
+    }
+
+    // What the level added to the all-time counters: the copies taken at load become the differences.
+    const struct {
+        int level;
+        int allTime;
+    } gains[] = {{kCounterLevelHeroDeaths, kCounterHeroDeaths},
+                 {kCounterLevelUnitDeaths, kCounterUnitDeaths},
+                 {kCounterLevelHeroKills, kCounterHeroKills},
+                 {kCounterLevelUnitKills, kCounterUnitKills},
+                 {kCounterLevelTowerKills, kCounterTowerKills}};
+    for (const auto& gain : gains) {
+        Achievement::addCounter(gain.level, -counter(gain.allTime), kCounterAbsolute);
+    }
+
+    const LevelSettings& s = m_field.getSettings();
+    const long long enemyScore = s.enemyScore;
+    const struct {
+        int counter;
+        long long score;
+    } scores[] = {
+        {kCounterHeroKillScore, enemyScore * counter(kCounterLevelHeroKills)},
+        {kCounterUnitKillScore, enemyScore * counter(kCounterLevelUnitKills)},
+        {kCounterTowerKillScore, enemyScore * counter(kCounterLevelTowerKills)},
+        {kCounterHeroSurvivalScore, static_cast<long long>(s.levelTotalHeroScore) -
+                                        static_cast<long long>(s.heroDeadScore) * counter(kCounterLevelHeroDeaths)},
+        {kCounterUnitSurvivalScore, static_cast<long long>(s.levelTotalFarmerScore) -
+                                        static_cast<long long>(s.farmerDeadScore) * counter(kCounterLevelUnitDeaths)},
+        {kCounterTowerScore, counter(kCounterLevelRedStoneSpent)},
+    };
+    long long total = 0;
+    for (const auto& score : scores) {
+        Achievement::addCounter(score.counter, clampToInt(score.score), kCounterNotBelowZero);
+        total += counter(score.counter);
+    }
+    const int levelScore = clampToInt(total);
+    Achievement::addCounter(kCounterLevelScore, levelScore, kCounterKeepNegative);
+    Achievement::addCounter(kCounterScoreAllTime, levelScore, kCounterKeepNegative);
+
+    // The result panel's rows: hero, units, towers (survival or spending, kills, their sum), then the
+    // level score.
+    const long long targets[kResultCount] = {
+        counter(kCounterHeroSurvivalScore),
+        counter(kCounterHeroKillScore),
+        static_cast<long long>(counter(kCounterHeroKillScore)) + counter(kCounterHeroSurvivalScore),
+        counter(kCounterUnitSurvivalScore),
+        counter(kCounterUnitKillScore),
+        static_cast<long long>(counter(kCounterUnitKillScore)) + counter(kCounterUnitSurvivalScore),
+        counter(kCounterTowerScore),
+        counter(kCounterTowerKillScore),
+        static_cast<long long>(counter(kCounterTowerKillScore)) + counter(kCounterTowerScore),
+        counter(kCounterLevelScore),
+    };
+    for (int i = 0; i < kResultCount; ++i) {
+        m_resultCounters[i].setTarget(clampToInt(targets[i]));
+    }
+
+    const int stars = starsForScore(s, levelScore);
+    Achievement::addCounter(kCounterLevelStars, stars, kCounterKeepNegative);
+
+    GameLib* lib = GameLib::getInstance();
+    const int reward = crystalReward(stars);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->addCrystals(reward);
+    player->save();
+    m_field.setCrystalsLabel(player->getCrystals());
+    m_completionReward = reward;
+
+    const int best = lib->getStars(lib->currentGate, lib->currentSubGate, lib->difficulty);
+    if (stars > best) {
+        lib->setStars(lib->currentGate, lib->currentSubGate, lib->difficulty, stars);
+        Achievement::addCounter(kCounterStarsAllTime, stars - best, kCounterKeepNegative);
+        Achievement::checkAndNotify();
+    }
+    logAnalytics("MissionCompleted",
+                 {{"hero", m_field.getHeroDescriptionPath()}, {"gate", m_field.getLevelFileName()}});
+    lib->flagNewProgress();
+}
+
+void MissionEnd::updateEndDelay(float dt) {
+    if (!m_missionFailed && !m_missionCompleted) {
+        return;
+    }
+    m_endDelay -= dt;
+    if (m_endDelay <= 0.0f) {
+        setPaused(true, true, true);
+    }
+}
+
+// The pause -------------------------------------------------------------------------------------------
+
+void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
+    m_paused = paused;
+    ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
+    const bool hudFollows = toggleHud && !m_field.getSettings().hideUi && hud != nullptr;
+    if (hudFollows) {
+        hud->setVisible(!paused);
+    }
+    if (!showPanel) {
+        return;
+    }
+    GK::Object* panel = m_missionCompleted ? m_completionPanel : (m_missionFailed ? m_failurePanel : nullptr);
+    if (paused) {
+        if (panel == nullptr) {
+            panel = GK::createObjectFromFile(Battlefield::kPausePanelFile, 0);
+            if (panel == nullptr) {
+                // Without a panel there would be no way back into the battle.
+                GK_LOG_ERROR(std::string("pause panel cannot be made: ") + Battlefield::kPausePanelFile,
+                             "Debug.Battlefield");
+                m_paused = false;
+                if (hudFollows) {
+                    hud->setVisible(true);
+                }
+                return;
+            }
+            m_field.addChild(panel, Battlefield::kPanelZ);
+            panel->collectTriggers();
+            if (GK::Object* dialog = panel->findObjectByName("dialog", 1)) {
+                GK::Object::callTrigger(dialog->getObjectId(), "show");
+            }
+        }
+        s_pausedByPanel = true;
+        panel->setVisible(true);
+        // During play the director stops once the panel's own animation has played; after the end it
+        // keeps running so that the result panel animates. The call goes to the battlefield, the
+        // engine object that hands it on.
+        const bool ended = m_missionCompleted || m_missionFailed;
+        panel->runAction(ge::GESequence::createWithTwoActions(
+            ge::GEDelayTime::create(kPanelDelaySeconds),
+            ge::GECallFunc::create(&m_field, ended ? callfunc_selector(Battlefield::rememberMapPosition)
+                                                   : callfunc_selector(Battlefield::applyDirectorPause))));
+        PayDialog::releaseInstance();
+        VideoRecorder::getInstance()->pause();
+    } else {
+        s_pausedByPanel = false;
+        ge::GEDirector::sharedDirector()->resume();
+        VideoRecorder::getInstance()->resume();
+    }
+    if (panel != nullptr) {
+        panel->applyAction();
+        panel->collectTriggers();
+    }
+}
+
+void MissionEnd::applyDirectorPause() {
+    if (m_paused) {
+        ge::GEDirector::sharedDirector()->pause();
+    } else {
+        ge::GEDirector::sharedDirector()->resume();
+    }
+}
+
+void MissionEnd::rememberMapPosition() {
+    NextLevelInfo& next = NextLevelInfo::instance();
+    if (!m_missionCompleted || m_field.getNextPath() == next.levelPath) {
+        return;
+    }
+    next.previousMapX = next.mapX;
+    next.previousMapY = next.mapY;
+    next.levelPath = m_field.getNextPath();
+    next.mapX = m_field.getNextMapX();
+    next.mapY = m_field.getNextMapY();
+}
+
+// The result panels -----------------------------------------------------------------------------------
+
+void MissionEnd::replacePanel(GK::Object*& slot, GK::Object* panel) {
+    if (panel != nullptr) {
+        panel->retain();
+    }
+    if (slot != nullptr) {
+        slot->removeFromParentAndCleanup(true);
+        slot->release();
+    }
+    slot = panel;
+}
+
+void MissionEnd::setFailurePanel(GK::Object* panel) {
+    replacePanel(m_failurePanel, panel);
+}
+
+void MissionEnd::setCompletionPanel(GK::Object* panel) {
+    replacePanel(m_completionPanel, panel);
+}
+
+void MissionEnd::clearPanels() {
+    setFailurePanel(nullptr);
+    setCompletionPanel(nullptr);
+    m_resultLabels.fill(nullptr);
+}
+
+bool MissionEnd::loadPanels(const std::string& failurePanelFile) {
+    m_resultLabels.fill(nullptr);
+    const struct {
+        const std::string file;
+        GK::Object*& slot;
+    } panels[] = {{failurePanelFile, m_failurePanel}, {Battlefield::kCompletionPanelFile, m_completionPanel}};
+    for (const auto& panel : panels) {
+        replacePanel(panel.slot, nullptr);
+        GK::Object* made = GK::createObjectFromFile(panel.file.c_str(), 0);
+        if (made == nullptr) {
+            GK_LOG_ERROR("result panel cannot be made: " + panel.file, "game.battlefield");
+            return false;
+        }
+        replacePanel(panel.slot, made);
+        m_field.addChild(made, Battlefield::kPanelZ);
+        made->setVisible(false);
+    }
+    for (int i = 0; i < kResultCount; ++i) {
+        const std::string name = GK::stringFormat("score_%d", i + 1);
+        m_resultLabels[i] = m_completionPanel->findObjectByName(name, 1);
+        if (m_resultLabels[i] == nullptr) {
+            GK_LOG_ERROR("result label missing: " + name, "game.battlefield");
+            return false;
+        }
+    }
+    for (const char* hidden : {"btn_home_91", "btn_share_91", "btn_home_gamecenter", "btn_share_facebook",
+                               "btn_share_twitter", "btn_appstore_vote"}) {
+        m_field.hideNode(m_completionPanel->findObjectByName(hidden, 1));
+    }
+    if (GK::Object* video = m_completionPanel->findObjectByName("btn_share_video", 1)) {
+        video->setVisible(true);
+    }
+    for (ShiftyNumber& number : m_resultCounters) {
+        number.setValue(0);
+    }
+    m_resultShown.fill(-1);
+    return true;
+}
+
+void MissionEnd::updateResultCounters(float dt) {
+    for (int i = 0; i < kResultCount; ++i) {
+        m_resultCounters[i].step(dt);
+        const int shown = m_resultCounters[i].getShown();
+        // Labels are rewritten only when their number changed.
+        if (shown != m_resultShown[i]) {
+            if (auto* label = dynamic_cast<GK::UILabelBase*>(m_resultLabels[i])) {
+                label->setText(std::to_string(shown));
+                m_resultShown[i] = shown;
+            }
+        }
+    }
+}
+
+void MissionEnd::showStars() {
+    if (m_completionPanel == nullptr) {
+        return;
+    }
+    const int stars = std::min(counter(kCounterLevelStars), kMaxStars);
+    for (int i = 1; i <= stars; ++i) {
+        GK::Object* star = GK::createObjectFromFile(GK::stringFormat("picture/star_%d.TMD", i).c_str(), 1);
+        if (star == nullptr) {
+            continue;
+        }
+        star->applyAction();
+        star->collectTriggers();
+        m_completionPanel->addChild(star, kStarZ);
+    }
+}
+
+// Video share -----------------------------------------------------------------------------------------
+
+void MissionEnd::prepareVideoShare() {
+    VideoRecorder* recorder = VideoRecorder::getInstance();
+    recorder->stop();
+    const GameLib* lib = GameLib::getInstance();
+    const std::string title = GK::stringFormat("%s - Level %d-%d - %s", kGameName, lib->currentGate + 1,
+                                               lib->currentSubGate + 1, difficultyName(lib->difficulty));
+    VideoRecorder::VideoInfo info;
+    info.title = title;
+    info.level = GK::stringFormat("%d-%d", lib->currentGate + 1, lib->currentSubGate + 1);
+    info.score = static_cast<double>(counter(kCounterLevelScore));
+    recorder->setVideoInfo(info);
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    const std::string tip = nextTip();
+
+    const GameSettings& settings = gameSettings();
+    VideoRecorder::ShareTexts texts;
+    texts.facebookAppId = settings.video_share_facebook_id;
+    texts.facebookText =
+        GK::stringFormat("%s,the most popular &  bloody  IOS mobile game,    download from the AppStore:\n%s",
+                         kGameName, settings.video_share_short_link.c_str());
+    texts.defaultTweet = title;
+    texts.twitterText = GK::stringFormat("%s,the most popular &  bloody  IOS mobile game,                        "
+                                         "     download from the AppStore:\n%s",
+                                         kGameName, settings.video_share_store_link.c_str());
+    texts.videoDescription = texts.twitterText;
+    texts.videoTags = settings.video_share_tags;
+    texts.mailSubject = title;
+    texts.mailBody =
+        tip +
+        GK::stringFormat("\nWanna to get in on the %s action:\n                Download from the AppStore: \n",
+                         kGameName) +
+        settings.video_share_store_link;
+    recorder->setShareTexts(texts);
+}
+
+void MissionEnd::showVideoShareView() {
+    VideoRecorder::getInstance()->openShareView();
+}

@@ -1,0 +1,109 @@
+#pragma once
+// MissionEnd: how a battle stops and ends. It keeps the pause with its panels, the failure and the
+// completion (both flags: a level can be failed and then completed, and the completion panel shows),
+// the end delay before the result panel, the level's statistics, score, stars and crystal reward with
+// the result panel's rolling numbers, the map position after a victory, the star effect and the
+// video-share information. The battlefield owns it; the result panels are the battlefield's children,
+// retained here while they fill their slots.
+
+#include "hud/ShiftyNumber.h"
+
+#include <array>
+#include <string>
+
+namespace GK {
+class Object;
+} // namespace GK
+
+class Battlefield;
+
+class MissionEnd {
+public:
+    static constexpr int kResultCount = 10;
+
+    // The result numbers tick with the configured score sound.
+    explicit MissionEnd(Battlefield& field);
+    ~MissionEnd();
+    MissionEnd(const MissionEnd&) = delete;
+    MissionEnd& operator=(const MissionEnd&) = delete;
+
+    // A level starts playing: not paused (no panel pauses it), neither failed nor completed, the end
+    // delay full and no reward yet.
+    void startLevel();
+
+    // The end -------------------------------------------------------------------------------------
+    // Once per level: the end delay starts and the global effects stop; outside the arena the failure
+    // is reported and the record saved, in the arena the arena score is kept and submitted.
+    void missionFailed();
+    // Once per level: the end delay starts, the global effects stop and the script stops for good; the
+    // level's statistics become what the level added, the scores and stars are worked out, the result
+    // numbers roll to them, the crystal reward is given and saved and better stars are kept.
+    void missionCompleted();
+    // After a failure or a completion, the delay counts down the frame; at its end the battle pauses
+    // with the result panel.
+    void updateEndDelay(float dt);
+    bool isMissionFailed() const { return m_missionFailed; }
+    bool isMissionCompleted() const { return m_missionCompleted; }
+    float getEndDelay() const { return m_endDelay; }
+    int getCompletionReward() const { return m_completionReward; }
+
+    // The pause -----------------------------------------------------------------------------------
+    // Pauses or resumes the battle. toggleHud hides the heads-up layer while paused (unless the level
+    // hides it anyway). showPanel shows the result panel of an ended level, else the pause panel: half a
+    // second later the director pauses during play, or the map position is remembered after an end. A
+    // pause panel that cannot be made leaves the battle running.
+    void setPaused(bool paused, bool showPanel, bool toggleHud);
+    bool isPaused() const { return m_paused; }
+    // The director follows the pause flag.
+    void applyDirectorPause();
+    // After a victory, the next level and its map point become the run's next level (once).
+    void rememberMapPosition();
+    // Whether a panel paused the battle. One flag for the process: the "ui" events read it between
+    // battles too.
+    static bool isPausedByPanel() { return s_pausedByPanel; }
+
+    // The result panels ---------------------------------------------------------------------------
+    // The failure panel of that file and the completion panel (hidden, z Battlefield::kPanelZ, children
+    // of the battlefield) with the ten result labels "score_1" .. "score_10" of the completion panel;
+    // the completion panel's other buttons hidden but the video button; the result numbers at 0.
+    // False (logged) when a panel or a label is missing.
+    bool loadPanels(const std::string& failurePanelFile);
+    // Lets go of both panels and the result labels.
+    void clearPanels();
+    // The panel is retained while it fills the slot; the old one leaves its parent.
+    void setFailurePanel(GK::Object* panel);
+    void setCompletionPanel(GK::Object* panel);
+    GK::Object* getFailurePanel() const { return m_failurePanel; }
+    GK::Object* getCompletionPanel() const { return m_completionPanel; }
+    GK::Object* getResultLabel(int index) const { return m_resultLabels[index]; }
+    std::array<ShiftyNumber, kResultCount>& getResultCounters() { return m_resultCounters; }
+    // The per-frame step of the result numbers (paused or not); a label is rewritten when its number
+    // changed.
+    void updateResultCounters(float dt);
+    // The star effect of the completion panel: stars of the level, one picture each.
+    void showStars();
+
+    // Video share ---------------------------------------------------------------------------------
+    // Stops the recording and hands the video service the level, the score and the share texts with
+    // the next tip.
+    void prepareVideoShare();
+    void showVideoShareView();
+
+private:
+    static void replacePanel(GK::Object*& slot, GK::Object* panel);
+
+    // Set by a pause with its panel and cleared by the resume, a level load and the battlefield's end.
+    static bool s_pausedByPanel;
+
+    Battlefield& m_field;
+    bool m_paused = false;
+    bool m_missionFailed = false;
+    bool m_missionCompleted = false;
+    float m_endDelay;
+    int m_completionReward = 0;
+    GK::Object* m_failurePanel = nullptr;
+    GK::Object* m_completionPanel = nullptr;
+    std::array<GK::Object*, kResultCount> m_resultLabels{};
+    std::array<int, kResultCount> m_resultShown{};
+    std::array<ShiftyNumber, kResultCount> m_resultCounters;
+};

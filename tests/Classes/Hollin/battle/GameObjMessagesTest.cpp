@@ -1,0 +1,40 @@
+// The game-object message ids keep their numbers and stay distinct: a receiver's switch tells them apart
+// by number.
+#include "battle/GameObjMessages.h"
+
+#include "VocabularyPins.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GameObjMessages, EveryNameKeepsItsNumberAndNoTwoShareOne) {
+    gametest::expectPinned({
+        VOCABULARY_PIN(GOMSG_ATTACK, 1),
+        VOCABULARY_PIN(GOMSG_DAMAGE, 2),
+        VOCABULARY_PIN(GOMSG_HEAL, 3),
+        VOCABULARY_PIN(GOMSG_GO_RALLY, 4),
+        VOCABULARY_PIN(GOMSG_MARCH_RALLY, 5),
+        VOCABULARY_PIN(GOMSG_ENTER_FIELD, 6),
+        VOCABULARY_PIN(GOMSG_KILL_EFFECT, 7),
+        VOCABULARY_PIN(GOMSG_ADD_EXP, 8),
+        VOCABULARY_PIN(GOMSG_HOME_LOST, 9),
+        VOCABULARY_PIN(GOMSG_HOME_UPGRADED, 10),
+        VOCABULARY_PIN(GOMSG_UNIT_DIED, 11),
+        VOCABULARY_PIN(GOMSG_SHOW_BASE, 12),
+        VOCABULARY_PIN(GOMSG_UPGRADE_START, 13),
+        VOCABULARY_PIN(GOMSG_UPGRADE_DONE, 14),
+        VOCABULARY_PIN(GOMSG_UPGRADE_CANCEL, 15),
+        VOCABULARY_PIN(GOMSG_REPAIR_START, 16),
+        VOCABULARY_PIN(GOMSG_REPAIR_DONE, 17),
+        VOCABULARY_PIN(GOMSG_REPAIR_CANCEL, 18),
+        VOCABULARY_PIN(GOMSG_REPAIR_TICK, 19),
+        VOCABULARY_PIN(GOMSG_POPULATION_START, 20),
+        VOCABULARY_PIN(GOMSG_POPULATION_DONE, 21),
+        VOCABULARY_PIN(GOMSG_POPULATION_CANCEL, 22),
+        VOCABULARY_PIN(GOMSG_BUILD_START, 23),
+        VOCABULARY_PIN(GOMSG_BUILD_DONE, 24),
+    });
+}
+
+} // namespace
