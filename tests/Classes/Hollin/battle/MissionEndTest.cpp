@@ -74,6 +74,10 @@ TEST_F(MissionEndPartTest, ALevelStartPutsTheEndAndThePauseBack) {
     EXPECT_EQ(end.getCompletionReward(), 0);
     end.missionFailed();
     EXPECT_TRUE(end.isMissionFailed()) << "the next level can fail again";
+    // The pause panel's delayed call holds the battlefield until it has run.
+    director->getActionManager()->update(0.0f);
+    director->getActionManager()->update(0.6f);
+    EXPECT_FALSE(director->isPaused()) << "the level has started again: the late call does not pause";
 }
 
 TEST_F(MissionEndPartTest, ThePanelsOfTheLevelAreMadeHiddenOnTheFieldAndLetGo) {
