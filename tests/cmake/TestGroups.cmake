@@ -7,6 +7,8 @@
 #   TEST_EXECUTABLE  the test program
 #   TEST_ENV         "|"-separated VAR=value words, the environment of every run (env(1))
 #   TEST_ROOT        the folder the sources' paths are made relative to (the test names)
+#   SOURCE_BASE      the folder the sources were compiled in: a compiler cache with a base folder
+#                    (CCACHE_BASEDIR) gives gtest the sources' paths relative to it
 #   TEST_TIMEOUT     seconds allowed to one case; a file's test gets this plus a share per further case
 #   ALONE            "|"-separated names
 #   ALONE_COST       the cost of a case alone
@@ -42,6 +44,9 @@ foreach(s RANGE ${lastSuite})
             set(group "${full}")
             set(alone_${full} TRUE)
         else()
+            if(NOT IS_ABSOLUTE "${source}")
+                get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${SOURCE_BASE}")
+            endif()
             file(RELATIVE_PATH group "${TEST_ROOT}" "${source}")
             string(REGEX REPLACE "\\.[^./]*$" "" group "${group}")
         endif()
