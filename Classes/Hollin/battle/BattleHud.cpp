@@ -164,14 +164,12 @@ void BattleHud::load() {
     GK_LOG_INFO("...........................Load loadBattleFieldUI .........................", "A");
     m_labelShown.fill(kNothingShown);
     ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
-    if (hud != nullptr) {
-        if (GameTips* tips = GameTips::create()) {
-            hud->addChild(tips, kTipsZOrder);
-        }
-    }
     GK::Object* ui = hud != nullptr ? GK::createObjectFromFile(Battlefield::kInterfaceFile, 1) : nullptr;
     if (ui == nullptr) {
         return;
+    }
+    if (GameTips* tips = GameTips::create()) {
+        hud->addChild(tips, kTipsZOrder);
     }
     hud->addChild(ui);
     ui->applyAction();

@@ -67,7 +67,8 @@ public:
 
     // The tips node, the interface, the hero bar, the stronghold bar and the tower cabinet on the
     // heads-up layer, the hero's skill buttons in the interface's "skill" group; a missing interface
-    // file leaves the level without a display (the tips still show). The label setters forget what they showed before.
+    // file leaves the level without a display and without tips. The label setters forget what they
+    // showed before.
     void load();
     // Rebuilds the tower cabinet from the player's guard-tower slots, one button per tower, placed
     // from "cabinet_icon_offset_x/y" to the right, "cabinet_icon_width" apart; a slot whose tower is

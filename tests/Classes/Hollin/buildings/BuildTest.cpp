@@ -478,6 +478,7 @@ TEST_F(BuildTest, HitsAskForTheirTipsWhichShowOnTheHeadsUpLayer) {
     root.write("picture/tips/build_be_attacked.TMD", leveltest::compileTMD("<begin=Root>\nname=build\n<end>\n"));
     root.write("picture/tips/protected_be_attacked.TMD",
                leveltest::compileTMD("<begin=Root>\nname=protected\n<end>\n"));
+    root.write(Battlefield::kInterfaceFile, "<begin=Root>\nname=ui\n<end>\n");
     HeldBattlefield field;
     field->loadBattleFieldUI();
     ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
