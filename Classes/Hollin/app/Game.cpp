@@ -8,6 +8,9 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "actions/GETransition.h"
+#include "actions/GETransitionFlip.h"
+#include "actions/GETransitionMotion.h"
+#include "actions/GETransitionTiles.h"
 #include "app/GameSettings.h"
 #include "app/IGameScene.h"
 #include "app/LanguageText.h"
@@ -257,12 +260,64 @@ IGameScene* Game::createGameScene(int state) {
 }
 
 ge::GEScene* Game::createTransition(int kind, float duration, ge::GEScene* scene) {
+    using namespace ge;
     switch (kind) {
+    case 1:
+        return GETransitionRotoZoom::create(duration, scene);
+    case 2:
+        return GETransitionJumpZoom::create(duration, scene);
+    case 3:
+        return GETransitionMoveInL::create(duration, scene);
+    case 4:
+        return GETransitionMoveInR::create(duration, scene);
+    case 5:
+        return GETransitionMoveInT::create(duration, scene);
+    case 6:
+        return GETransitionMoveInB::create(duration, scene);
+    case 7:
+        return GETransitionSlideInL::create(duration, scene);
+    case 8:
+        return GETransitionSlideInR::create(duration, scene);
+    case 9:
+        return GETransitionSlideInT::create(duration, scene);
+    case 10:
+        return GETransitionSlideInB::create(duration, scene);
+    case 11:
+        return GETransitionShrinkGrow::create(duration, scene);
+    case 12:
+        return GETransitionFlipX::create(duration, scene);
+    case 13:
+        return GETransitionFlipY::create(duration, scene);
+    case 14:
+        return GETransitionFlipAngular::create(duration, scene);
+    case 15:
+        return GETransitionZoomFlipX::create(duration, scene);
+    case 16:
+        return GETransitionZoomFlipY::create(duration, scene);
+    case 17:
+        return GETransitionZoomFlipAngular::create(duration, scene);
     case 18:
-        return ge::GETransitionFade::create(duration, scene);
+        return GETransitionFade::create(duration, scene);
+    case 19:
+        return GETransitionCrossFade::create(duration, scene);
+    case 20:
+        return GETransitionTurnOffTiles::create(duration, scene);
+    case 21:
+        return GETransitionSplitCols::create(duration, scene);
+    case 22:
+        return GETransitionSplitRows::create(duration, scene);
+    case 23:
+        return GETransitionFadeTR::create(duration, scene);
+    case 24:
+        return GETransitionFadeBL::create(duration, scene);
+    case 25:
+        return GETransitionFadeUp::create(duration, scene);
+    case 26:
+        return GETransitionFadeDown::create(duration, scene);
     default:
-        if (kind >= 1 && kind <= 26) {
-            GK_LOG_WARNING(GK::stringFormat("Scene transition kind %d is not available, switching directly", kind),
+        // 0 is the direct switch every scene starts with; anything else is a mistake in a scene's setup.
+        if (kind != 0) {
+            GK_LOG_WARNING(GK::stringFormat("Scene transition kind %d does not exist, switching directly", kind),
                            "game.scene");
         }
         return nullptr;

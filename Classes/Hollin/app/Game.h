@@ -78,11 +78,15 @@ public:
     int getCurrentState() const { return m_state; }
 
     // The director replaces (pushes) its running scene with `scene`, wrapped in the transition of
-    // `kind` lasting `duration` seconds; kinds outside 1..26, and kinds whose engine transition is
-    // not available, switch directly.
+    // `kind` lasting `duration` seconds; kind 0 switches directly, as does any kind outside 1..26 (with
+    // one logged warning) and a transition that cannot be made.
     static void replaceSceneWithTransition(ge::GEScene* scene, int kind, float duration);
     static void pushSceneWithTransition(ge::GEScene* scene, int kind, float duration);
-    // The engine transition of a kind around `scene`, or null when the kind has none here.
+    // The engine transition of a kind around `scene` (1 rotate and zoom, 2 jump and zoom, 3-6 move in
+    // from the left, right, top, bottom, 7-10 slide in likewise, 11 shrink and grow, 12-14 flip on x,
+    // y, both, 15-17 the same with a zoom, 18 fade through black, 19 cross-fade, 20 tiles turning off,
+    // 21 columns, 22 rows, 23-26 tiles fading towards the top right, bottom left, up, down), autoreleased;
+    // null for kind 0, for a kind outside 1..26 (logged) and when the transition's init fails.
     static ge::GEScene* createTransition(int kind, float duration, ge::GEScene* scene);
 
     // Nothing when `name` is the loaded language. Otherwise ("auto": the device's language, English

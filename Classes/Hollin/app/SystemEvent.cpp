@@ -7,12 +7,16 @@
 #include "UILabel.h"
 #include "VideoRecorder.h"
 #include "app/Game.h"
+#include "app/IGameScene.h"
 #include "app/Sound.h"
 #include "battle/Battlefield.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "dialogs/CommonDialog.h"
+#include "dialogs/CommonTMDDlg.h"
 #include "hud/LayerMask.h"
+#include "hud/PayDialog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
@@ -31,6 +35,9 @@
 namespace {
 
 constexpr const char* kLanguageSelect = "ui/language_select.TMD";
+constexpr const char* kPayDialogFile = "logo/pay_dlg_gamecenter.TMD";
+// The pay dialog in the running scene, found by its tag: at most one at a time.
+constexpr int kPayDialogTag = 3333333;
 // Where the tutorial's touch mask sits in the running scene: above everything, found by its tag.
 constexpr int kLayerMaskTag = 8080;
 constexpr int kLayerMaskZ = 10000;
@@ -251,6 +258,51 @@ void battleEvent(Battlefield& field, int id) {
     }
 }
 
+// SETID_PUSH_STORE: the store screen over the running one, which stays below; the game's current
+// screen and state do not change.
+bool pushStore() {
+    CommonDialog::close();
+    IGameScene* store = Game::createGameScene(Game::kStateStore);
+    if (store == nullptr) {
+        GK_LOG_ERROR("SETID_PUSH_STORE: the store screen is not there", "SystemEvent.Debug");
+        return false;
+    }
+    Game::pushSceneWithTransition(store->getScene(), store->getTransitionKind(), store->getTransitionDuration());
+    // The director keeps the pushed engine scene; the game tracks only its current screen.
+    delete store;
+    return true;
+}
+
+bool showPayDialog() {
+    CommonDialog::close();
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (running == nullptr) {
+        return false;
+    }
+    if (running->getChildByTag(kPayDialogTag) != nullptr) {
+        return true;
+    }
+    PayDialog* dialog = PayDialog::create(kPayDialogFile);
+    if (dialog == nullptr) {
+        return false;
+    }
+    running->addChild(dialog, 0, kPayDialogTag);
+    return true;
+}
+
+// SETID_CLOSE_TMD_DIALOG: the sender's top description object sits in the dialog to close.
+bool closeTMDDialog(int sender) {
+    GK::Object* source = GK::Object::getObjectById(sender);
+    ge::GENode* root = source != nullptr ? Game::findRootObject(source) : nullptr;
+    if (root == nullptr) {
+        return false;
+    }
+    if (auto* dialog = dynamic_cast<CommonTMDDlg*>(root->getParent())) {
+        dialog->close();
+    }
+    return true;
+}
+
 } // namespace
 
 bool SystemEvent::takeRequestedLevel(std::string& level) {
@@ -444,6 +496,15 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
         return changeState(Game::kStateMap);
     case SETID_SHOW_REWARD_DIALOG:
         return showRewardDialog(sender, event);
+    case SETID_CLOSE_DIALOG:
+        CommonDialog::close();
+        return true;
+    case SETID_PUSH_STORE:
+        return pushStore();
+    case SETID_SHOW_PAY_DIALOG:
+        return showPayDialog();
+    case SETID_CLOSE_TMD_DIALOG:
+        return closeTMDDialog(sender);
     case SETID_TAKE_SCREENSHOT:
         ScreenShot::getInstance()->captureRunningScene(kScreenshotWidth, kScreenshotHeight);
         return true;

@@ -15,6 +15,12 @@ enum SystemEventId : int {
     SETID_GOTO_SELECT_GALLERY = 12,
     SETID_GOTO_GUARD_TOWER = 13, // the tower shop
     SETID_GOTO_STORE = 14,
+    SETID_CLOSE_DIALOG = 15, // closes the open CommonDialog
+    // Closes the open CommonDialog, then pushes the store screen over the running one (logged while
+    // the game has no store screen).
+    SETID_PUSH_STORE = 16,
+    // Closes the open CommonDialog and shows the pay dialog on the running scene, one at a time.
+    SETID_SHOW_PAY_DIALOG = 17,
     SETID_RESUME_BATTLE = 20, // resumes a paused battle
     SETID_QUIT_BATTLE = 21,   // resumes a paused battle, then the main screen
     SETID_RESTART_GATE = 22,  // a paused battle resumes and loads its level again
@@ -75,6 +81,8 @@ enum SystemEventId : int {
     // "blood" and "damage" added to the arena's life and damage factors (not below 0), "money" added.
     SETID_ADD_BLOOD_DAMAGE = 303,
     SETID_SET_GAME_END = 999, // marks the game's end for the next SETID_GATE_END
+    // Closes the CommonTMDDlg that holds the sending button; false when the sender is gone.
+    SETID_CLOSE_TMD_DIALOG = 44944,
     SETID_SHOW_LANGUAGE_SELECT = 999998,
     SETID_SET_LANGUAGE = 999999, // "language" ("auto" when empty), then back to the start
 };

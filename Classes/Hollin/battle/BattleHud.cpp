@@ -15,6 +15,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "hud/CooldownButton.h"
+#include "hud/GameTips.h"
 #include "nodes/GEProgressTimer.h"
 #include "nodes/GESprite.h"
 #include "script/Gate.h"
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr const char* kTag = "game.battlefield.hud";
+// The tips show above every panel of the heads-up layer.
+constexpr int kTipsZOrder = 1000;
 // The label setters' slots in m_labelShown; a slot holding kNothingShown rewrites its label at once.
 enum LabelSlot { kMoneySlot, kRedStoneSlot, kCrystalsSlot, kArenaScoreSlot };
 constexpr int kNothingShown = INT_MIN;
@@ -164,6 +167,9 @@ void BattleHud::load() {
     GK::Object* ui = hud != nullptr ? GK::createObjectFromFile(Battlefield::kInterfaceFile, 1) : nullptr;
     if (ui == nullptr) {
         return;
+    }
+    if (GameTips* tips = GameTips::create()) {
+        hud->addChild(tips, kTipsZOrder);
     }
     hud->addChild(ui);
     ui->applyAction();

@@ -1,10 +1,10 @@
 #pragma once
 // BattleHud: the battle's heads-up display on the battlefield's heads-up layer: the interface with its
 // money, red-stone, crystals and arena-score numbers and its wave bar, the hero panel, the stronghold
-// bar and the tower cabinet. Built at every level load, refreshed by the per-frame step (the rolling
-// numbers) and the half-second block (the hero panel). The battlefield owns the display; the layer
-// holds the panels as children, and the display retains the four panel roots it made until clear(),
-// so the widget pointers stay valid even when a panel leaves the layer early.
+// bar, the tower cabinet and the in-battle tips. Built at every level load, refreshed by the per-frame step (the
+// rolling numbers) and the half-second block (the hero panel). The battlefield owns the display; the layer holds the
+// panels as children, and the display retains the four panel roots it made until clear(), so the widget pointers stay
+// valid even when a panel leaves the layer early.
 
 #include "hud/ShiftyNumber.h"
 
@@ -65,9 +65,10 @@ public:
     BattleHud(const BattleHud&) = delete;
     BattleHud& operator=(const BattleHud&) = delete;
 
-    // The interface, the hero bar, the stronghold bar and the tower cabinet on the heads-up layer, the
-    // hero's skill buttons in the interface's "skill" group; a missing interface file leaves the level
-    // without a display. The label setters forget what they showed before.
+    // The tips node, the interface, the hero bar, the stronghold bar and the tower cabinet on the
+    // heads-up layer, the hero's skill buttons in the interface's "skill" group; a missing interface
+    // file leaves the level without a display and without tips. The label setters forget what they
+    // showed before.
     void load();
     // Rebuilds the tower cabinet from the player's guard-tower slots, one button per tower, placed
     // from "cabinet_icon_offset_x/y" to the right, "cabinet_icon_width" apart; a slot whose tower is

@@ -14,6 +14,7 @@
 #include "data/Achievement.h"
 #include "data/RecordReader.h"
 #include "data/Restrain.h"
+#include "hud/GameTips.h"
 #include "script/Teach.h"
 
 #include <algorithm>
@@ -449,6 +450,10 @@ void Build::applyHit(LifeObj* attacker, int raw) {
         m_hit = true;
     }
     refreshDamageState(true);
+    // The stronghold asks for its own tip.
+    if (dynamic_cast<Stronghold*>(this) == nullptr) {
+        GameTips::request(GameTips::kBuildAttacked);
+    }
     if (attacker->isDead()) {
         return;
     }
@@ -637,6 +642,7 @@ void Stronghold::onHit(LifeObj* attacker, int damage) {
     if (Battlefield* field = Battlefield::current()) {
         field->setStrongholdLifePercent(getLifeMax() > 0 ? float(getLife()) / float(getLifeMax()) * 100.0f : 0.0f);
     }
+    GameTips::request(GameTips::kProtectedAttacked);
 }
 
 void Stronghold::onDead() {

@@ -15,6 +15,9 @@ struct TipState {
     std::vector<int> requests;
     bool accepting = true;
     std::array<float, GameTips::kKindCount> elapsed{};
+    // Kinds whose description failed to load: their requests are dropped until the next tips node
+    // (the next level load), so that the failure is reported once.
+    std::array<bool, GameTips::kKindCount> failed{};
 };
 
 TipState& tipState() {
@@ -37,6 +40,9 @@ bool GameTips::init() {
     for (int kind = 0; kind < kKindCount; ++kind) {
         state.elapsed[kind] = coolDownOf(kind);
     }
+    state.failed.fill(false);
+    // Requests made while no tips node ran belong to no level.
+    state.requests.clear();
     scheduleUpdate();
     return true;
 }
@@ -66,7 +72,7 @@ float GameTips::coolDownOf(int kind) {
 
 bool GameTips::request(int kind) {
     TipState& state = tipState();
-    if (!state.accepting) {
+    if (!state.accepting || (kind >= 0 && kind < kKindCount && state.failed[kind])) {
         return false;
     }
     state.requests.push_back(kind);
@@ -98,6 +104,8 @@ void GameTips::update(float dt) {
     GK::Object* tip = GK::createObjectFromFile(path, 1);
     if (tip == nullptr) {
         GK_LOG_ERROR(GK::stringFormat("GameTips load file [%s] failed!", path), "GameTips");
+        state.failed[kind] = true;
+        state.requests.clear();
         return;
     }
     tip->applyAction();

@@ -2,7 +2,8 @@
 // GameTips: the in-battle tips node. Game code requests a tip by kind; the node shows the latest
 // request once the cool-down of the tip it showed last has run out, and drops what was requested
 // meanwhile. The tip state is process-wide and carries over from one battle to the next. create()
-// returns an autoreleased node; the shown tips are its children and remove themselves.
+// returns an autoreleased node; the heads-up display makes one at every level load. The shown tips
+// are its children and remove themselves.
 
 #include "nodes/GENode.h"
 
@@ -12,11 +13,14 @@ public:
     static constexpr int kKindCount = 4;
 
     static GameTips* create();
-    // Every kind's cool-down counts as over, so any tip can show at once; schedules the update. True.
+    // Every kind's cool-down counts as over, so any tip can show at once, every kind may be asked
+    // again and earlier requests are dropped; schedules the update. True.
     bool init() override;
-    // Queues a tip of `kind` while tips accept requests; false when it is ignored.
+    // Queues a tip of `kind` while tips accept requests; false when it is ignored, and for a kind
+    // whose description failed to load since the last init.
     static bool request(int kind);
-    // Shows the latest request unless a tip is still in its cool-down (which drops the requests).
+    // Shows the latest request unless a tip is still in its cool-down (which drops the requests). A
+    // description that does not load is logged and its kind refused until the next init.
     void update(float dt) override;
     // Drops the pending requests.
     void onExit() override;

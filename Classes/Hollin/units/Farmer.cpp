@@ -19,6 +19,7 @@
 #include "data/Experience.h"
 #include "data/GameLib.h"
 #include "data/Restrain.h"
+#include "hud/GameTips.h"
 #include "nodes/GESprite.h"
 #include "script/Gate.h"
 #include "script/Teach.h"
@@ -946,6 +947,11 @@ void Farmer::onHit(LifeObj* attacker, int raw) {
         } else if (m_ai != nullptr) {
             m_ai->idleMove();
         }
+    }
+    // The unit the level is lost with shows on the stronghold's bar and warns the player.
+    if (m_protectedObjective) {
+        field->setStrongholdLifePercent(m_lifeMax > 0 ? float(m_life) / float(m_lifeMax) * 100.0f : 0.0f);
+        GameTips::request(GameTips::kProtectedAttacked);
     }
 }
 

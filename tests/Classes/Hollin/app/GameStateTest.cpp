@@ -10,14 +10,19 @@
 #include "LogCapture.h"
 #include "RecordingGameScene.h"
 #include "actions/GETransition.h"
+#include "actions/GETransitionFlip.h"
+#include "actions/GETransitionMotion.h"
+#include "actions/GETransitionTiles.h"
 #include "app/LanguageText.h"
 #include "online/DataInterface.h"
 #include "online/NetworkClients.h"
+#include "platform/GETouchDispatcher.h"
 #include "render/GETextureCache.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <typeindex>
 
 namespace {
 
@@ -79,6 +84,77 @@ TEST_F(GameStateTest, TheNewSceneIsBuiltBeforeTheOldExitsAndTheOldOnesTransition
         sceneJournal().clear();
     }
     EXPECT_EQ(sceneJournal(), (Journal{"delete 0"})) << "the game deletes its last scene once, without exit";
+}
+
+TEST_F(GameStateTest, EveryTransitionKindRunsItsTransitionOnceAndGivesTheTouchesBack) {
+    using namespace ge;
+    struct Case {
+        int kind;
+        std::type_index transition;
+    };
+    const Case cases[] = {
+        {1, typeid(GETransitionRotoZoom)},
+        {2, typeid(GETransitionJumpZoom)},
+        {3, typeid(GETransitionMoveInL)},
+        {4, typeid(GETransitionMoveInR)},
+        {5, typeid(GETransitionMoveInT)},
+        {6, typeid(GETransitionMoveInB)},
+        {7, typeid(GETransitionSlideInL)},
+        {8, typeid(GETransitionSlideInR)},
+        {9, typeid(GETransitionSlideInT)},
+        {10, typeid(GETransitionSlideInB)},
+        {11, typeid(GETransitionShrinkGrow)},
+        {12, typeid(GETransitionFlipX)},
+        {13, typeid(GETransitionFlipY)},
+        {14, typeid(GETransitionFlipAngular)},
+        {15, typeid(GETransitionZoomFlipX)},
+        {16, typeid(GETransitionZoomFlipY)},
+        {17, typeid(GETransitionZoomFlipAngular)},
+        {18, typeid(GETransitionFade)},
+        {19, typeid(GETransitionCrossFade)},
+        {20, typeid(GETransitionTurnOffTiles)},
+        {21, typeid(GETransitionSplitCols)},
+        {22, typeid(GETransitionSplitRows)},
+        {23, typeid(GETransitionFadeTR)},
+        {24, typeid(GETransitionFadeBL)},
+        {25, typeid(GETransitionFadeUp)},
+        {26, typeid(GETransitionFadeDown)},
+        // No transition: the scene itself replaces the running one.
+        {0, typeid(GEScene)},
+        {27, typeid(GEScene)},
+        {-3, typeid(GEScene)},
+    };
+    sceneSpecs()[1] = {0, 0.0f};
+    Game game;
+    start(game, 1);
+    gktest::LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        log.clear();
+        // The credits screen is built with the kind it leaves by, then left for the main menu.
+        sceneSpecs()[13] = {c.kind, 0.25f};
+        game.changeState(13);
+        ASSERT_TRUE(runUntil(game.getCurrentScene()->getScene()));
+        RecordingLayer* leaving = static_cast<gametest::RecordingScene*>(game.getCurrentScene())->layer;
+        leaving->retain();
+
+        game.changeState(1);
+        RecordingLayer* arriving = static_cast<gametest::RecordingScene*>(game.getCurrentScene())->layer;
+        frameAt(now + 0.125);
+        ge::GEScene* running = director->getRunningScene();
+        ASSERT_NE(running, nullptr);
+        EXPECT_EQ(std::type_index(typeid(*running)), c.transition);
+        EXPECT_TRUE(runUntil(game.getCurrentScene()->getScene()));
+        frameAt(now + 0.125);
+        EXPECT_EQ(leaving->enters, 1);
+        EXPECT_EQ(leaving->exits, 1);
+        EXPECT_EQ(arriving->enters, 1);
+        EXPECT_EQ(arriving->exits, 0);
+        EXPECT_TRUE(ge::GETouchDispatcher::sharedDispatcher()->isDispatchEvents()) << "touches flow again";
+        const bool outside = c.kind < 0 || c.kind > 26;
+        EXPECT_EQ(log.countContaining("WAR", "does not exist, switching directly"), outside ? 1u : 0u) << log.all();
+        leaving->release();
+    }
 }
 
 TEST_F(GameStateTest, APushedSceneLeavesTheRunningOneBelowIt) {

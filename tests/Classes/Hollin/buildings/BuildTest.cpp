@@ -2,6 +2,7 @@
 
 #include "../../../engine/nodes/DirectorFixture.h"
 #include "BuildTestData.h"
+#include "LevelTestData.h"
 #include "LogCapture.h"
 #include "Object.h"
 #include "base/GEAutoreleasePool.h"
@@ -10,6 +11,7 @@
 #include "buildings/BuildMgr.h"
 #include "data/Achievement.h"
 #include "data/Restrain.h"
+#include "hud/GameTips.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
 #include "script/Teach.h"
@@ -470,6 +472,69 @@ TEST_F(BuildTest, HitsBreakTheBuildingInStagesAndItsFallTellsEveryoneInOrder) {
     EXPECT_FLOAT_EQ(field->getStrongholdLifePercent(), 0.0f);
     EXPECT_TRUE(log.empty());
     delete keepSite;
+}
+
+TEST_F(BuildTest, HitsAskForTheirTipsWhichShowOnTheHeadsUpLayer) {
+    root.write("picture/tips/build_be_attacked.TMD", leveltest::compileTMD("<begin=Root>\nname=build\n<end>\n"));
+    root.write("picture/tips/protected_be_attacked.TMD",
+               leveltest::compileTMD("<begin=Root>\nname=protected\n<end>\n"));
+    root.write(Battlefield::kInterfaceFile, "<begin=Root>\nname=ui\n<end>\n");
+    HeldBattlefield field;
+    field->loadBattleFieldUI();
+    ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
+    ASSERT_NE(hud, nullptr);
+    GameTips* tips = nullptr;
+    for (unsigned int i = 0; hud->getChildren() != nullptr && i < hud->getChildren()->count(); ++i) {
+        tips = tips != nullptr ? tips : dynamic_cast<GameTips*>(hud->getChildren()->objectAtIndex(i));
+    }
+    ASSERT_NE(tips, nullptr) << "the heads-up display makes the tips node";
+    tips->update(0.1f);
+    ASSERT_EQ(tips->getChildrenCount(), 0u) << "nothing asked yet";
+
+    auto* archer = new battletest::FakeLife();
+    field->addObject(archer);
+    Build* barracks = place(field.get(), "barracks", buildText());
+    Stronghold* keep = place<Stronghold>(field.get(), "keep", buildText("build_stronghold"));
+    Farmer guardedUnit(kCampPlayer);
+    Farmer* guarded = &guardedUnit;
+    guarded->setProtectedObjective(true);
+    guarded->setDefence(0.0f);
+    guarded->setLifeMax(200);
+    guarded->setLife(200);
+    ASSERT_NE(barracks, nullptr);
+    ASSERT_NE(keep, nullptr);
+    struct Case {
+        const char* name;
+        LifeObj* target;
+        LifeObj* attacker;
+        const char* shown; // the tip that shows, or null
+        float strongholdPercent;
+    } cases[] = {
+        {"building", barracks, archer, "build", 100.0f},
+        {"building without an attacker", barracks, nullptr, nullptr, 100.0f},
+        {"stronghold", keep, archer, "protected", 90.0f},
+        {"protected unit", guarded, archer, "protected", 75.0f},
+        {"protected unit without an attacker", guarded, nullptr, "protected", 50.0f},
+    };
+    field->setStrongholdLifePercent(100.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last tip's cool-down (none here) ends: tips are asked again.
+        tips->update(0.1f);
+        const unsigned int before = tips->getChildrenCount();
+        // 10 of the keep's 100, 50 of the unit's 200 life.
+        c.target->onHit(c.attacker, c.target == guarded ? 50 : 11);
+        tips->update(0.1f);
+        if (c.shown == nullptr) {
+            EXPECT_EQ(tips->getChildrenCount(), before);
+        } else {
+            ASSERT_EQ(tips->getChildrenCount(), before + 1);
+            auto* tip = dynamic_cast<GK::Object*>(tips->getChildren()->objectAtIndex(before));
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(tip->getName(), c.shown);
+        }
+        EXPECT_FLOAT_EQ(field->getStrongholdLifePercent(), c.strongholdPercent);
+    }
 }
 
 TEST_F(BuildTest, TheBrokenPictureShowsAtAQuarterOfLife) {

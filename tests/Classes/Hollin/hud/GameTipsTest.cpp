@@ -110,11 +110,22 @@ TEST_F(GameTipsTest, BadKindsMissingDescriptionsAndLeavingTheSceneAreHandled) {
 
     GameTips::request(GameTips::kBuildAttacked);
     tips->update(0.1f);
+    writeTip("picture/tips/build_be_attacked.TMD", "build");
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_FALSE(GameTips::request(GameTips::kBuildAttacked)) << "refused until the next level";
+        tips->update(0.1f);
+    }
     EXPECT_EQ(log.countContaining("ERR", "GameTips load file [picture/tips/build_be_attacked.TMD] failed!"), 1u)
         << log.all();
-    writeTip("picture/tips/build_be_attacked.TMD", "build");
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(GameTips::request(GameTips::kProtectedAttacked)) << "other kinds are still asked";
+    // The next level's tips node takes the kind again.
+    m_tips->release();
+    makeTips();
+    tips = m_tips;
+    EXPECT_TRUE(GameTips::request(GameTips::kBuildAttacked));
     tips->update(0.1f);
-    EXPECT_EQ(shown(), (std::vector<std::string>{"build"})) << "the request waited for the description";
+    EXPECT_EQ(shown(), (std::vector<std::string>{"build"}));
 
     for (int frame = 0; frame < 60; ++frame) {
         tips->update(0.1f);

@@ -34,7 +34,7 @@ inline std::map<int, SceneSpec>& sceneSpecs() {
     return specs;
 }
 
-// Counts its frames; its onInit succeeds or fails as made.
+// Counts its frames, enters and exits; its onInit succeeds or fails as made.
 class RecordingLayer : public IGameLayer {
 public:
     RecordingLayer(bool initSucceeds, const char* pageName) : m_initSucceeds(initSucceeds), m_pageName(pageName) {}
@@ -50,7 +50,18 @@ public:
         return layer;
     }
 
+    void onEnter() override {
+        IGameLayer::onEnter();
+        ++enters;
+    }
+    void onExit() override {
+        IGameLayer::onExit();
+        ++exits;
+    }
+
     int updates = 0;
+    int enters = 0;
+    int exits = 0;
 
 protected:
     bool onInit() override { return m_initSucceeds; }

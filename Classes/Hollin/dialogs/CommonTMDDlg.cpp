@@ -1,0 +1,152 @@
+#include "dialogs/CommonTMDDlg.h"
+
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "StringUtils.h"
+#include "UILabel.h"
+#include "nodes/GEDirector.h"
+
+namespace {
+
+constexpr const char* kSucceedEffect = "logo/common_effect_succeed.TMD";
+constexpr const char* kFailedEffect = "logo/common_effect_failed.TMD";
+
+} // namespace
+
+CommonTMDDlg* CommonTMDDlg::create(const std::string& path, const std::map<std::string, std::string>& contentMap,
+                                   int buttonMask, bool pauseDirector, bool closeOnTouch, float touchLockSeconds,
+                                   int effectKind) {
+    auto* dialog = new CommonTMDDlg();
+    dialog->setup(path, contentMap, buttonMask, pauseDirector, closeOnTouch, touchLockSeconds, effectKind);
+    return ge::finishCreate(dialog, dialog->init());
+}
+
+void CommonTMDDlg::onExit() {
+    CM::DialogLayer::onExit();
+    if (m_holdsPause) {
+        m_holdsPause = false;
+        ge::GEDirector::sharedDirector()->resume();
+    }
+}
+
+void CommonTMDDlg::setup(const std::string& path, const std::map<std::string, std::string>& contentMap, int buttonMask,
+                         bool pauseDirector, bool closeOnTouch, float touchLockSeconds, int effectKind) {
+    m_path = path;
+    m_contentMap = contentMap;
+    m_buttonMask = buttonMask;
+    m_pauseDirector = pauseDirector;
+    m_closeOnTouch = closeOnTouch;
+    m_touchLockSeconds = touchLockSeconds;
+    m_effectKind = effectKind;
+}
+
+bool CommonTMDDlg::onInitDialog() {
+    if (!m_path.empty()) {
+        m_content = GK::createObjectFromFile(m_path.c_str(), 1);
+        if (m_content == nullptr) {
+            GK_LOG_ERROR(GK::stringFormat("load common dialog %s failed!", m_path.c_str()), "CommonTMDDlg.Debug");
+            return false;
+        }
+    }
+    if (m_content != nullptr) {
+        collectWindows(m_content->getChildren());
+        const struct {
+            const char* name;
+            int bit;
+        } buttons[] = {{"ID_CLOSE", kButtonClose}, {"ID_OK", kButtonOk}, {"ID_CANCEL", kButtonCancel}};
+        for (const auto& button : buttons) {
+            if (GK::Object* object = m_content->findObjectByName(button.name, 1)) {
+                object->setVisible((m_buttonMask & button.bit) != 0);
+            }
+        }
+        if (auto* information = dynamic_cast<GK::UILabelBase*>(m_content->findObjectByName("ID_INFORMATION", 1))) {
+            const bool shown = (m_buttonMask & kButtonInformation) != 0;
+            information->setVisible(shown);
+            if (shown) {
+                auto text = m_contentMap.find("information");
+                information->setText(text != m_contentMap.end() ? text->second : std::string());
+            }
+        }
+        if (m_content->getParent() == nullptr) {
+            addChild(m_content);
+        }
+        m_content->applyAction();
+        m_content->collectTriggers();
+    }
+    if (m_pauseDirector) {
+        ge::GEDirector::sharedDirector()->pause();
+        m_holdsPause = true;
+    }
+    if (m_touchLockSeconds > 0.0f) {
+        m_touchesEnabled = false;
+        schedule(static_cast<ge::SEL_SCHEDULE>(&CommonTMDDlg::unlockTouches), m_touchLockSeconds);
+    }
+    showEffect();
+    return true;
+}
+
+void CommonTMDDlg::showEffect() {
+    const char* path = m_effectKind == kEffectSucceed  ? kSucceedEffect
+                       : m_effectKind == kEffectFailed ? kFailedEffect
+                                                       : nullptr;
+    if (path == nullptr) {
+        return;
+    }
+    GK::Object* effect = GK::createObjectFromFile(path, 1);
+    if (effect == nullptr) {
+        return;
+    }
+    effect->applyAction();
+    effect->collectTriggers();
+    // Above the content, whatever z order the content has.
+    addChild(effect, m_content != nullptr ? m_content->getZOrder() + 1 : 0);
+}
+
+void CommonTMDDlg::unlockTouches(float) {
+    m_touchesEnabled = true;
+    unschedule(static_cast<ge::SEL_SCHEDULE>(&CommonTMDDlg::unlockTouches));
+}
+
+bool CommonTMDDlg::geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) {
+    if (!m_touchesEnabled) {
+        return true;
+    }
+    if (routeTouchBegan(touch, event) == Routed::kOutside && !m_closed && delegate != nullptr) {
+        delegate->onTouchOutside();
+    }
+    return true;
+}
+
+void CommonTMDDlg::onOutsideTouchEnded() {
+    if (m_closeOnTouch) {
+        close();
+    }
+}
+
+void CommonTMDDlg::geTouchMoved(ge::GETouch* touch, ge::GEEvent* event) {
+    if (m_touchesEnabled) {
+        CM::DialogLayer::geTouchMoved(touch, event);
+    }
+}
+
+void CommonTMDDlg::geTouchEnded(ge::GETouch* touch, ge::GEEvent* event) {
+    if (m_touchesEnabled) {
+        CM::DialogLayer::geTouchEnded(touch, event);
+    }
+}
+
+void CommonTMDDlg::close() {
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    if (m_holdsPause) {
+        m_holdsPause = false;
+        ge::GEDirector::sharedDirector()->resume();
+    }
+    if (delegate != nullptr) {
+        delegate->onClose();
+    }
+    removeFromParentAndCleanup(true);
+}
