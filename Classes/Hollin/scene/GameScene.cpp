@@ -137,9 +137,18 @@ bool GameLayer::onInit() {
     return true;
 }
 
+Battlefield* GameLayer::liveField() {
+    // The next battle's battlefield replaces (and frees) this one while this screen still runs its
+    // leaving transition: once it is not the current one, the pointer is only compared, never followed.
+    if (m_battlefield != nullptr && m_battlefield != Battlefield::current()) {
+        m_battlefield = nullptr;
+    }
+    return m_battlefield;
+}
+
 void GameLayer::onExit() {
-    if (m_battlefield != nullptr) {
-        m_battlefield->setPaused(true, false, true);
+    if (Battlefield* field = liveField()) {
+        field->setPaused(true, false, true);
     }
     Sound::destroy(m_locateSound);
     m_locateSound = nullptr;
@@ -150,7 +159,7 @@ void GameLayer::onExit() {
 }
 
 void GameLayer::onUpdate(float dt) {
-    Battlefield* field = m_battlefield;
+    Battlefield* field = liveField();
     BuildMenuState& menus = BuildMenuState::instance();
     if (field != nullptr) {
         if (field->isMoneyGained()) {
@@ -175,7 +184,7 @@ void GameLayer::onUpdate(float dt) {
 }
 
 void GameLayer::switchLevel(const std::string& level) {
-    if (m_battlefield == nullptr) {
+    if (liveField() == nullptr) {
         return;
     }
     m_battlefield->clear();
@@ -194,9 +203,9 @@ void GameLayer::switchLevel(const std::string& level) {
     }
 }
 
-bool GameLayer::takeTouch(ge::GESet* touches, ge::GEPoint& point) const {
-    if (touches == nullptr || touches->count() == 0 || !Battlefield::isOperationsAllowed() ||
-        m_battlefield == nullptr || m_battlefield->isPaused()) {
+bool GameLayer::takeTouch(ge::GESet* touches, ge::GEPoint& point) {
+    if (touches == nullptr || touches->count() == 0 || !Battlefield::isOperationsAllowed() || liveField() == nullptr ||
+        m_battlefield->isPaused()) {
         return false;
     }
     auto* touch = dynamic_cast<ge::GETouch*>(touches->anyObject());
@@ -275,7 +284,7 @@ void GameLayer::onTouchesEnded(ge::GESet* touches, ge::GEEvent*) {
 }
 
 void GameLayer::onTouchesCancelled(ge::GESet*, ge::GEEvent*) {
-    if (getTrapBeingPlaced() != nullptr) {
+    if (liveField() != nullptr && getTrapBeingPlaced() != nullptr) {
         dropTrap();
     }
     endPlacement();
@@ -298,10 +307,9 @@ void GameLayer::startTrapPlacement(const ge::GEPoint& point) {
         if (button == nullptr || button->isCoolingDown()) {
             continue;
         }
-        ge::GEPoint local = point;
-        if (ge::GENode* parent = button->getParent()) {
-            local = ge::GEPoint(point.x - parent->getPositionX(), point.y - parent->getPositionY());
-        }
+        // The button's rectangle is in its parent's space, wherever the cabinet stands in the screen.
+        ge::GENode* parent = button->getParent();
+        const ge::GEPoint local = parent != nullptr ? parent->convertToNodeSpace(point) : point;
         if (!button->getRect().containsPoint(local)) {
             continue;
         }

@@ -95,7 +95,9 @@ protected:
 private:
     // The first touch of the set as a point with the origin at the bottom left, when the layer takes
     // touches now.
-    bool takeTouch(ge::GESet* touches, ge::GEPoint& point) const;
+    bool takeTouch(ge::GESet* touches, ge::GEPoint& point);
+    // The layer's battlefield while it is the current one; null once another battle has replaced it.
+    Battlefield* liveField();
     void startTrapPlacement(const ge::GEPoint& point);
     void dragTrap(const ge::GEPoint& point);
     // True when the touch was used (a tower dropped or removed, a rally drag ended).
