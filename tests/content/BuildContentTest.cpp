@@ -42,7 +42,8 @@ TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
         {"build/stronghold.cfg", true, false, false, false}, {"build/barracks_0.cfg", false, true, false, true},
         {"build/barracks_1.cfg", false, true, false, true},  {"build/barracks_2.cfg", false, true, false, true},
         {"build/barracks_3.cfg", false, true, false, true},  {"build/barracks_3_s.cfg", false, true, false, true},
-        {"build/gold_mine.cfg", false, false, true, false},  {"build/stone_quarry.cfg", false, false, true, false},
+        {"build/gold_mine.cfg", false, false, true, false},  {"build/stone_quarry.cfg", false, false, false, false},
+        {"build/archery_0.cfg", false, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -66,7 +67,12 @@ TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
     }
     const std::unique_ptr<Build> quarry(new Build());
     ASSERT_TRUE(quarry->init("build/stone_quarry.cfg"));
-    EXPECT_GT(quarry->getRedStoneAmount(), 0) << "the red-stone building is a gold type paying red stone";
+    EXPECT_GT(quarry->getRedStoneAmount(), 0) << "the quarry pays red stone";
+    EXPECT_EQ(quarry->getBuildType(), "build_red") << "the type its site menu button is named after";
+    const std::unique_ptr<Build> archery(new Build());
+    ASSERT_TRUE(archery->init("build/archery_0.cfg"));
+    EXPECT_EQ(archery->getBuildType(), "build_arrow");
+    EXPECT_EQ(archery->getUnitFile(), "farmer/militia_archer.tmd");
     const std::unique_ptr<Build> mine(new Build());
     ASSERT_TRUE(mine->init("build/gold_mine.cfg"));
     EXPECT_GT(mine->getGoldAmount(), 0);

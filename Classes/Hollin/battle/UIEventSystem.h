@@ -1,23 +1,36 @@
 #pragma once
 // UIEventSystem: the battle's user-interface receiver "ui", through which the buttons of the battle's
-// descriptions act on the running battle; the ids it handles are listed in battle/UIEventIds.h.
-// registerGameEventSystems, called by every battle layer, registers the one instance the first time; it
-// lives until the process ends.
+// descriptions (the build menus, the battle interface, plot dialogs) act on the running battle; the ids
+// it handles are listed in battle/UIEventIds.h. The build-menu commands take two taps on one button
+// (hud/WidgetSelection.h) and act on the site or building BuildMgr holds as selected; they close the
+// menus (hud/BuildMenuState.h) when done. registerGameEventSystems, called by every battle layer,
+// registers the battle's receivers once; they live until the process ends.
 
 #include "UIEvent.h"
 #include "battle/UIEventIds.h"
+
+class Battlefield;
 
 class UIEventSystem : public GK::UIEventListener {
 public:
     // The receiver of the game, a function-local static.
     static UIEventSystem* getInstance();
 
-    // True for the ids of UIEventIds.h; false for every other id.
+    // True for the ids of UIEventIds.h (and a first tap that only marks a button); false for every
+    // other id, and for a description that cannot be shown.
     bool onEvent(int sender, const GK::EventData& event) override;
 
 private:
     bool closePlotDialog(int sender);
+    // The sell, build, upgrade, repair and population commands on their confirming tap.
+    void sell(Battlefield& field);
+    void build(Battlefield& field, const GK::EventData& event);
+    void upgrade(Battlefield& field, const GK::EventData& event);
+    void repair(Battlefield& field, const GK::EventData& event);
+    void upgradePopulation(Battlefield& field);
+    void openSubMenu(int sender, const GK::EventData& event);
+    bool showDescription(const GK::EventData& event);
 };
 
-// Registers the battle's receivers once per process; later calls do nothing.
+// Registers the battle's receivers ("ui", "global_effect_event") once per process; later calls do nothing.
 void registerGameEventSystems();

@@ -31,7 +31,8 @@ bool isProduceType(const std::string& type) {
 
 // The blood bar picture of a building type; null for a type that is none of the six.
 const char* barPictureOf(const std::string& type) {
-    if (type == "build_gold") {
+    // The mine and the quarry pay income; they share the income bar.
+    if (type == "build_gold" || type == "build_red") {
         return Build::kGoldBar;
     }
     if (type == "build_stronghold") {

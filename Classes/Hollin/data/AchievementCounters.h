@@ -9,7 +9,8 @@ enum AchievementCounter : int {
     kCounterUnitKills = 1,  // enemies the player's units killed
     kCounterTowerKills = 2, // enemies killed by anything else (towers, buildings)
     kCounterHeroDeaths = 3,
-    kCounterUnitDeaths = 4, // the player's units that died, the hero included
+    kCounterUnitDeaths = 4,   // the player's units that died, the hero included
+    kCounterTowersPlaced = 5, // towers the player dragged onto the field
     kCounterBuildingsLost = 6,
     kCounterGamesBegun = 7,    // set to 1 when a slot begins a new game; nothing else adds to it
     kCounterScripted = 8,      // what descriptions add through SETID_ADD_COUNTER ("count")

@@ -6,14 +6,20 @@
 #include "StringUtils.h"
 #include "UIMenu.h"
 #include "UIWidget.h"
+#include "hud/WidgetSelection.h"
 #include "text/GEMenuItemImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
 
 // A chain of sub-menus deeper than this names itself somewhere: the rest is not built.
 constexpr int kMaxSubMenuDepth = 8;
+// The menus' own value of pi, so that the layout matches the descriptions' authored angles.
+constexpr double kPi = 3.14159;
+constexpr double kHalfPi = 1.570795;
 
 struct MenuCache {
     std::map<std::string, int> idsByPath;
@@ -161,6 +167,7 @@ int ArcMenu::lookupMenuId(const std::string& path) {
 }
 
 void ArcMenu::releaseAll() {
+    clearWidgetSelection();
     MenuCache& menus = cache();
     // Taken first: removing a menu may run code that asks the cache.
     std::vector<int> kept;
@@ -192,4 +199,147 @@ GK::Object* ArcMenuObjectMaker::onCreate(GK::TMD::Node* node) {
     auto* menu = new ArcMenu();
     createChildren(menu, node);
     return menu;
+}
+
+void ArcMenu::closeAll() {
+    clearWidgetSelection();
+    for (int id : std::vector<int>(cache().rootIds)) {
+        if (ArcMenu* menu = menuById(id)) {
+            menu->close();
+        }
+    }
+}
+
+ArcMenu* ArcMenu::findOpenMenuOfButton(int buttonId) {
+    for (int id : cache().rootIds) {
+        ArcMenu* menu = menuById(id);
+        if (ArcMenu* found = menu != nullptr ? menu->findMenuOfButton(buttonId) : nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void ArcMenu::open(ge::GENode* parent) {
+    closeSiblings();
+    setVisible(true);
+    if (ArcMenu* parentMenu = menuById(m_parentMenuId)) {
+        // A sub-menu stands beside the parent's button it opens from; its own offset counts twice.
+        setPosition(parentMenu->getButtonX(m_parentMenuIndex) + parentMenu->getPositionX() + 2.0f * m_offsetX,
+                    parentMenu->getButtonY(m_parentMenuIndex) + parentMenu->getPositionY() + 2.0f * m_offsetY);
+    }
+    layout();
+    if (parent != nullptr && getParent() == nullptr) {
+        parent->addChild(this);
+    }
+    setScaleX(m_scaleX);
+    setScaleY(m_scaleY);
+    applyAction();
+}
+
+void ArcMenu::close() {
+    for (int id : m_subMenuIds) {
+        if (ArcMenu* sub = menuById(id)) {
+            sub->close();
+        }
+    }
+    setVisible(false);
+}
+
+void ArcMenu::closeSiblings() {
+    ArcMenu* parentMenu = menuById(m_parentMenuId);
+    if (parentMenu == nullptr) {
+        return;
+    }
+    for (int id : parentMenu->m_subMenuIds) {
+        ArcMenu* sibling = menuById(id);
+        if (sibling != nullptr && sibling->m_parentMenuIndex != m_parentMenuIndex) {
+            sibling->close();
+        }
+    }
+}
+
+void ArcMenu::layout() {
+    GK::UIMenu* touchLayer = UIWindow::getMenu();
+    if (touchLayer == nullptr) {
+        return;
+    }
+    int count = int(touchLayer->getChildrenCount()) - (m_displayItem != nullptr ? 1 : 0);
+    if (count <= 0) {
+        return;
+    }
+    const bool fullCircle = m_angle == 360.0f;
+    // The arc is centred on straight up; on a partial arc no button sits on either end.
+    const double base = (180.0 - m_angle) / 2.0 * kPi / 180.0;
+    const int slots = fullCircle ? count : count + 1;
+    const float step = float(m_angle * kPi / 180.0 / slots);
+    double theta = base + step + m_offsetAngle * kPi / 180.0;
+    if (!fullCircle && GK::Object::getObjectById(m_parentMenuId) != nullptr) {
+        // A sub-menu's arc points along the direction of the parent's button it opens from.
+        ArcMenu* parentMenu = menuById(m_parentMenuId);
+        double parentAngle = 0.0;
+        if (parentMenu != nullptr && m_parentMenuIndex >= 0 &&
+            size_t(m_parentMenuIndex) < parentMenu->m_buttonAngles.size()) {
+            parentAngle = parentMenu->m_buttonAngles[size_t(m_parentMenuIndex)];
+        }
+        theta += parentAngle - kHalfPi;
+    }
+    m_buttonAngles.clear();
+    for (int id : m_buttonIds) {
+        auto* widget = dynamic_cast<GK::UIWidget*>(GK::Object::getObjectById(id));
+        if (widget == nullptr) {
+            continue;
+        }
+        m_buttonAngles.push_back(theta);
+        if (ge::GEMenuItem* item = widget->getMenuItem()) {
+            item->setPosition(float(m_radius * std::cos(theta)), float(m_radius * std::sin(theta)));
+        }
+        theta += step;
+    }
+}
+
+void ArcMenu::openSubMenu(ge::GENode* parent, int index) {
+    if (parent == nullptr || index < 0 || size_t(index) >= m_subMenuIds.size()) {
+        return;
+    }
+    if (ArcMenu* sub = menuById(m_subMenuIds[size_t(index)])) {
+        sub->open(parent);
+    }
+}
+
+GK::UIWidget* ArcMenu::findButton(const std::string& name) const {
+    return dynamic_cast<GK::UIWidget*>(findObjectByName(name, 1));
+}
+
+ArcMenu* ArcMenu::findMenuOfButton(int buttonId) {
+    if (std::find(m_buttonIds.begin(), m_buttonIds.end(), buttonId) != m_buttonIds.end()) {
+        return this;
+    }
+    // Every sub-menu at every depth: a button of a second sub-menu raises its events too.
+    for (int id : m_subMenuIds) {
+        ArcMenu* sub = menuById(id);
+        if (ArcMenu* found = sub != nullptr ? sub->findMenuOfButton(buttonId) : nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+GK::UIWidget* ArcMenu::buttonAt(int index) const {
+    if (index < 0 || size_t(index) >= m_buttonIds.size()) {
+        return nullptr;
+    }
+    return dynamic_cast<GK::UIWidget*>(GK::Object::getObjectById(m_buttonIds[size_t(index)]));
+}
+
+float ArcMenu::getButtonX(int index) const {
+    GK::UIWidget* button = buttonAt(index);
+    ge::GEMenuItem* item = button != nullptr ? button->getMenuItem() : nullptr;
+    return item != nullptr ? item->getPositionX() : 0.0f;
+}
+
+float ArcMenu::getButtonY(int index) const {
+    GK::UIWidget* button = buttonAt(index);
+    ge::GEMenuItem* item = button != nullptr ? button->getMenuItem() : nullptr;
+    return item != nullptr ? item->getPositionY() : 0.0f;
 }

@@ -17,6 +17,7 @@ class GEMenuItem;
 
 namespace GK {
 class DescriptionReader;
+class UIWidget;
 } // namespace GK
 
 class ArcMenu : public GK::UIWindow {
@@ -36,12 +37,40 @@ public:
     static ArcMenu* getMenu(const std::string& path);
     // The object id cached for the path, or -1.
     static int lookupMenuId(const std::string& path);
-    // Every cached menu and sub-menu leaves its parent and is let go; the cache is emptied.
+    // Every cached menu and sub-menu leaves its parent and is let go; the cache is emptied. Like closeAll,
+    // it forgets the marked menu button (WidgetSelection), which may be one of the buttons going.
     static void releaseAll();
+    // Closes every cached root menu that still exists (and so its sub-menus); each stays in its parent.
+    // The marked menu button loses its mark: a closed menu's button waits for no confirming tap.
+    static void closeAll();
+    // Over the cached root menus in the order they were built, the first findMenuOfButton that finds
+    // the button; null when none holds it.
+    static ArcMenu* findOpenMenuOfButton(int buttonId);
     // The number of root menus the cache holds (sub-menus not counted).
     static size_t cachedMenuCount();
     // Registers the maker of "ArcMenu" nodes with the library; called before the first menu is built.
     static void registerMaker();
+
+    // Hides the other open sub-menus of the same parent, shows the menu (a sub-menu placed beside the
+    // parent's button it belongs to; a root menu where its opener put it), lays the buttons out, adds the
+    // menu to `parent` when it has no parent yet, applies its scale and runs its actions.
+    void open(ge::GENode* parent);
+    // Closes the sub-menus, then hides the menu; it stays in its parent node.
+    void close();
+    // Closes the sub-menus of this menu's parent menu that belong to other buttons of the parent.
+    void closeSiblings();
+    // Places the buttons' items on the arc (see the .cpp); records each button's angle.
+    void layout();
+    // Opens the sub-menu at `index` of the sub-menu ids in `parent`; nothing when either is missing.
+    void openSubMenu(ge::GENode* parent, int index);
+    // The widget of that name in the menu's namespace, or null.
+    GK::UIWidget* findButton(const std::string& name) const;
+    // This menu when it holds the button, else the sub-menu (at any depth) that holds it; null when none.
+    ArcMenu* findMenuOfButton(int buttonId);
+    // The position of button `index`'s menu item in the menu; 0 for a missing button.
+    float getButtonX(int index) const;
+    float getButtonY(int index) const;
+    const std::vector<double>& getButtonAngles() const { return m_buttonAngles; }
 
     float getRadius() const { return m_radius; }
     float getAngle() const { return m_angle; }
@@ -62,6 +91,7 @@ private:
     // node; a type beginning with "_" keeps the node out of the menu's objects), each kept and linked to
     // `menu`, and theirs in turn; `depth` bounds a chain of menus naming each other.
     static void loadSubMenus(ArcMenu* menu, const std::string& path, int depth);
+    GK::UIWidget* buttonAt(int index) const;
 
     float m_radius = 0.0f;
     float m_angle = 0.0f;

@@ -1,35 +1,106 @@
 #include "scene/GameScene.h"
 
 #include "Log.h"
+#include "ObjectMaker.h"
+#include "UILabel.h"
+#include "UIWidget.h"
+#include "actions/GEActionColor.h"
 #include "app/Game.h"
+#include "app/GameSettings.h"
+#include "app/Sound.h"
 #include "app/SystemEvent.h"
 #include "base/GESet.h"
+#include "battle/BlockGrid.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffect.h"
 #include "battle/UIEventSystem.h"
+#include "buildings/Build.h"
+#include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
+#include "buildings/Trap.h"
+#include "data/Achievement.h"
+#include "data/AchievementCounters.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "data/UnitUpgradeCost.h"
 #include "hud/ArcMenu.h"
+#include "hud/CooldownButton.h"
+#include "hud/WidgetSelection.h"
 #include "nodes/GEScene.h"
 #include "platform/GETouch.h"
+#include "script/Teach.h"
+#include "text/GELabelAtlas.h"
+#include "text/GEMenuItem.h"
+#include "units/AI.h"
+#include "units/Hero.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 // The battle is left with a one-second fade.
 constexpr int kLeaveTransitionKind = 18;
 constexpr float kLeaveTransitionSeconds = 1.0f;
+constexpr float kLevelSwitchFadeSeconds = 2.0f;
+// A hero cannot walk onto a cell of this block byte.
+constexpr int kBlockedForHero = 1;
+const ge::geColor3B kPriceShort{255, 0, 0};
+const ge::geColor3B kPriceMet{255, 255, 255};
+
+float distance(const ge::GEPoint& a, const ge::GEPoint& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The integer property `key` of the widget's "click" event, 0 when absent; `found` tells whether it is there.
+int clickProperty(GK::UIWidget* widget, const char* key, bool* found = nullptr) {
+    GK::EventData* click = widget != nullptr ? widget->getEvent("click") : nullptr;
+    bool present = false;
+    int value = 0;
+    if (click != nullptr) {
+        const auto property = click->properties.find(key);
+        present = property != click->properties.end();
+        value = present ? std::atoi(property->second.c_str()) : 0;
+    }
+    if (found != nullptr) {
+        *found = present;
+    }
+    return value;
+}
+
+ge::GELabelAtlas* costLabelOf(GK::UIWidget* button) {
+    ge::GEMenuItem* item = button != nullptr ? button->getMenuItem() : nullptr;
+    return item != nullptr ? dynamic_cast<ge::GELabelAtlas*>(item->getChildByTag(GameLayer::kCostLabelTag)) : nullptr;
+}
+
+// Enables the item and whitens its label when gold meets the price; disables and reddens it otherwise.
+void paintPrice(GK::UIWidget* button, int price, int gold) {
+    ge::GEMenuItem* item = button->getMenuItem();
+    const bool affordable = gold >= price;
+    if (ge::GELabelAtlas* label = costLabelOf(button)) {
+        label->setColor(affordable ? kPriceMet : kPriceShort);
+    }
+    if (item != nullptr) {
+        item->setEnabled(affordable);
+    }
+}
+
 } // namespace
 
 GameLayer* GameLayer::create() {
     auto* layer = new GameLayer();
+    registerGameEventSystems();
     return ge::finishCreate(layer, layer->init());
 }
 
-void clearBuildSelection() {
-    BuildMgr::getInstance()->setSelectedSiteId(-1);
-    BuildMgr::getInstance()->setSelectedBuildId(-1);
+GameLayer::~GameLayer() {
+    Sound::destroy(m_locateSound);
+}
+
+GameObj* GameLayer::getTrapBeingPlaced() const {
+    return GameObjManager::getInstance()->find(m_placingTrapId);
 }
 
 bool GameLayer::onInit() {
-    registerGameEventSystems();
     auto* field = new Battlefield();
     field->autorelease();
     field->start();
@@ -41,44 +112,511 @@ bool GameLayer::onInit() {
         GK_LOG_ERROR("the battle cannot start: level " + level + " does not load", "game.scene");
         return false;
     }
+    // The icon and the overlay only show; a battle without them is still played.
+    m_trapErrorIcon = GK::createObjectFromFile(kTrapErrorIconFile, 1);
+    if (m_trapErrorIcon != nullptr) {
+        addChild(m_trapErrorIcon, kTrapErrorIconZ);
+        m_trapErrorIcon->setVisible(false);
+        m_trapErrorIcon->applyAction();
+    } else {
+        GK_LOG_ERROR(std::string(kTrapErrorIconFile) + " not found!", "game.scene");
+    }
+    m_beginOverlay = GK::createObjectFromFile(kBeginOverlayFile, 1);
+    if (m_beginOverlay != nullptr) {
+        if (auto* tips = dynamic_cast<GK::UILabelBase*>(m_beginOverlay->findObjectByName(kBeginTipsLabel, 1))) {
+            tips->setText(GameLib::getInstance()->getLoadingTip());
+        }
+        m_beginOverlay->applyAction();
+        m_beginOverlay->collectTriggers();
+        addChild(m_beginOverlay);
+    } else {
+        GK_LOG_ERROR(std::string(kBeginOverlayFile) + " not found!", "game.scene");
+    }
+    m_locateSound = Sound::create(gameSettings().locate_tower_effect);
     setTouchEnabled(true);
     return true;
 }
 
-void GameLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
-    if (m_battlefield == nullptr || touches == nullptr) {
-        return;
+Battlefield* GameLayer::liveField() {
+    // The next battle's battlefield replaces (and frees) this one while this screen still runs its
+    // leaving transition: once it is not the current one, the pointer is only compared, never followed.
+    if (m_battlefield != nullptr && m_battlefield != Battlefield::current()) {
+        m_battlefield = nullptr;
     }
-    for (ge::GEObject* object : *touches) {
-        auto* touch = dynamic_cast<ge::GETouch*>(object);
-        if (touch == nullptr || !Battlefield::isOperationsAllowed() || m_battlefield->isPaused()) {
-            continue;
-        }
-        const ge::GEPoint point = Game::toGLPoint(touch->getLocationInView());
-        m_battlefield->pickUpCrystal(point.x, point.y, kCrystalPickUpRadius);
-        if (m_battlefield->isConvertPending()) {
-            m_battlefield->onCrystalsConvert(-1);
-        }
-    }
+    return m_battlefield;
 }
 
 void GameLayer::onExit() {
+    if (Battlefield* field = liveField()) {
+        field->setPaused(true, false, true);
+    }
+    Sound::destroy(m_locateSound);
+    m_locateSound = nullptr;
+    BuildMenuState::instance().closeMenus();
     ArcMenu::releaseAll();
+    clearWidgetSelection();
     IGameLayer::onExit();
 }
 
 void GameLayer::onUpdate(float dt) {
-    // A level asked for by the "system" event SETID_SELECT_LEVEL replaces the running one; the request
-    // goes either way, so a level that does not load is not tried again every frame.
-    Battlefield* field = Battlefield::current();
-    std::string level;
-    if (field != nullptr && SystemEvent::takeRequestedLevel(level)) {
-        field->clear();
-        if (!field->loadLevel(level)) {
-            GK_LOG_ERROR("the requested level " + level + " does not load", "game.scene");
+    Battlefield* field = liveField();
+    BuildMenuState& menus = BuildMenuState::instance();
+    if (field != nullptr) {
+        if (field->isMoneyGained()) {
+            refreshCostLabels();
+            field->clearMoneyGained();
+        } else if (auto* building = dynamic_cast<Build*>(
+                       GameObjManager::getInstance()->find(BuildMgr::getInstance()->getSelectedBuildId()))) {
+            if (building->isHit()) {
+                refreshCostLabels();
+                building->clearHit();
+            }
+        }
+        if (menus.isMenuOpen() && (field->isMissionFailed() || field->isMissionCompleted())) {
+            menus.closeMenus();
         }
     }
     GlobalEffect::updateAll(dt);
+    std::string level;
+    if (SystemEvent::takeRequestedLevel(level)) {
+        switchLevel(level);
+    }
+}
+
+void GameLayer::switchLevel(const std::string& level) {
+    if (liveField() == nullptr) {
+        return;
+    }
+    m_battlefield->clear();
+    if (m_battlefield->loadLevel(level)) {
+        runAction(ge::GEFadeOut::create(kLevelSwitchFadeSeconds));
+        return;
+    }
+    // A level that does not load leaves an empty field: the player goes back to the map.
+    GK_LOG_ERROR("the requested level " + level + " does not load; back to the map", "game.scene");
+    Game* game = Game::getInstance();
+    if (game != nullptr) {
+        game->changeState(Game::kStateMap);
+    }
+    if (game == nullptr || game->getCurrentState() != Game::kStateMap) {
+        GK_LOG_ERROR("the map screen is not available; the battle screen stays", "game.scene");
+    }
+}
+
+bool GameLayer::takeTouch(ge::GESet* touches, ge::GEPoint& point) {
+    if (touches == nullptr || touches->count() == 0 || !Battlefield::isOperationsAllowed() || liveField() == nullptr ||
+        m_battlefield->isPaused()) {
+        return false;
+    }
+    auto* touch = dynamic_cast<ge::GETouch*>(touches->anyObject());
+    if (touch == nullptr) {
+        return false;
+    }
+    point = Game::toGLPoint(touch->getLocationInView());
+    return true;
+}
+
+Build* GameLayer::pressedProducer() const {
+    auto* building = dynamic_cast<Build*>(GameObjManager::getInstance()->find(m_pressedBuildId));
+    return building != nullptr && building->isProduceBuild() ? building : nullptr;
+}
+
+void GameLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
+    ge::GEPoint point;
+    if (!takeTouch(touches, point)) {
+        return;
+    }
+    m_touchStart = point;
+    m_dragged = false;
+    m_pressedBuildId = m_battlefield->findBuildIdAt(point.x, point.y, kBuildingHitFactor);
+    if (Build* producer = pressedProducer()) {
+        m_battlefield->addMarchPathBuild(producer->getId());
+        producer->clearWaypoints();
+    }
+    // A marked menu button waits for its confirming tap no longer once the field is touched.
+    selectWidget(nullptr);
+    if (getTrapBeingPlaced() == nullptr) {
+        startTrapPlacement(point);
+    }
+    m_battlefield->pickUpCrystal(point.x, point.y, kCrystalPickUpRadius);
+}
+
+void GameLayer::onTouchesMoved(ge::GESet* touches, ge::GEEvent*) {
+    ge::GEPoint point;
+    if (!takeTouch(touches, point)) {
+        return;
+    }
+    dragTrap(point);
+    if (distance(point, m_touchStart) > kDragDistance) {
+        if (Build* producer = pressedProducer()) {
+            const ge::GEPoint from(producer->getPositionX(), producer->getPositionY());
+            producer->previewWaypoint({from, point});
+        }
+        m_dragged = true;
+    }
+}
+
+void GameLayer::onTouchesEnded(ge::GESet* touches, ge::GEEvent*) {
+    ge::GEPoint point;
+    if (!takeTouch(touches, point)) {
+        return;
+    }
+    if (finishDrag(point)) {
+        return;
+    }
+    // Cancelling an armed conversion uses the touch, but the tap may still open a menu.
+    bool used = false;
+    if (m_battlefield->isConvertPending()) {
+        m_battlefield->onCrystalsConvert(-1);
+        used = true;
+    }
+    BuildMenuState& menus = BuildMenuState::instance();
+    if (menus.isMenuOpen()) {
+        menus.closeMenus();
+        return;
+    }
+    if (tapBuilding(point)) {
+        return;
+    }
+    if (!used) {
+        moveHero(point);
+    }
+}
+
+void GameLayer::onTouchesCancelled(ge::GESet*, ge::GEEvent*) {
+    if (liveField() != nullptr && getTrapBeingPlaced() != nullptr) {
+        dropTrap();
+    }
+    endPlacement();
+    m_dragged = false;
+    m_pressedBuildId = -1;
+}
+
+TrapButton* GameLayer::placingButton() const {
+    if (m_battlefield == nullptr || m_placingButtonIndex < 0) {
+        return nullptr;
+    }
+    const std::vector<TrapButton*>& buttons = m_battlefield->getTrapButtons();
+    return size_t(m_placingButtonIndex) < buttons.size() ? buttons[size_t(m_placingButtonIndex)] : nullptr;
+}
+
+void GameLayer::startTrapPlacement(const ge::GEPoint& point) {
+    const std::vector<TrapButton*>& buttons = m_battlefield->getTrapButtons();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        TrapButton* button = buttons[i];
+        if (button == nullptr || button->isCoolingDown()) {
+            continue;
+        }
+        // The button's rectangle is in its parent's space, wherever the cabinet stands in the screen.
+        ge::GENode* parent = button->getParent();
+        const ge::GEPoint local = parent != nullptr ? parent->convertToNodeSpace(point) : point;
+        if (!button->getRect().containsPoint(local)) {
+            continue;
+        }
+        if (m_battlefield->getRedStone() < button->getCost()) {
+            return;
+        }
+        auto* trap = new Trap();
+        if (!trap->loadFile(button->getTowerFile())) {
+            delete trap;
+            return;
+        }
+        trap->setPosition(point.x, point.y);
+        trap->setCamp(kCampPlayer);
+        m_battlefield->addObject(trap);
+        m_placingTrapId = trap->getId();
+        m_placingButtonIndex = int(i);
+        return;
+    }
+}
+
+void GameLayer::dragTrap(const ge::GEPoint& point) {
+    auto* trap = dynamic_cast<Trap*>(getTrapBeingPlaced());
+    if (trap == nullptr) {
+        return;
+    }
+    trap->setPosition(point.x, point.y);
+    BlockGrid* grid = m_battlefield->getBlockGrid();
+    const int cell = grid != nullptr ? grid->cellAt(point) : -1;
+    bool invalid = cell != 0 || distance(point, m_touchStart) < kTowerMinDrag;
+    if (!invalid) {
+        for (GameObj* object : m_battlefield->getObjects()) {
+            auto* other = dynamic_cast<Trap*>(object);
+            if (other == nullptr || other == trap) {
+                continue;
+            }
+            const ge::GEPoint at(other->getPositionX(), other->getPositionY());
+            if (distance(point, at) < trap->getBeAttackedRadius() + other->getBeAttackedRadius()) {
+                invalid = true;
+                break;
+            }
+        }
+    }
+    m_placementInvalid = invalid;
+    if (m_trapErrorIcon != nullptr) {
+        m_trapErrorIcon->setPosition(point.x, point.y);
+        m_trapErrorIcon->setVisible(invalid);
+    }
+}
+
+bool GameLayer::finishDrag(const ge::GEPoint& point) {
+    if (getTrapBeingPlaced() != nullptr) {
+        dragTrap(point);
+        if (m_placementInvalid) {
+            dropTrap();
+        } else {
+            placeTrap(point);
+        }
+        endPlacement();
+        return true;
+    }
+    if (!m_dragged) {
+        return false;
+    }
+    if (Build* producer = pressedProducer()) {
+        const ge::GEPoint from(producer->getPositionX(), producer->getPositionY());
+        producer->addWaypoint({from, point});
+        if (GK::Object* marker = showMarker(kRallyMarkerFile, point, true)) {
+            m_lastRallyMarkerId = marker->getObjectId();
+        }
+    }
+    return true;
+}
+
+void GameLayer::placeTrap(const ge::GEPoint& point) {
+    auto* trap = dynamic_cast<Trap*>(getTrapBeingPlaced());
+    if (trap == nullptr) {
+        return;
+    }
+    trap->setPosition(point.x, point.y);
+    if (m_locateSound != nullptr) {
+        m_locateSound->play(false);
+    }
+    trap->setActive(true);
+    if (TrapButton* button = placingButton()) {
+        button->startCooldown();
+        m_battlefield->spendRedStone(button->getCost());
+        Achievement::addCounter(kCounterTowersPlaced, 1, kCounterKeepNegative);
+        Teach* teach = Teach::getInstance();
+        if (teach != nullptr && teach->isType8()) {
+            teach->check(trap);
+        }
+    }
+    m_placingTrapId = -1;
+    m_placingButtonIndex = -1;
+}
+
+void GameLayer::dropTrap() {
+    if (GameObj* trap = getTrapBeingPlaced()) {
+        m_battlefield->removeObject(trap, true, true);
+    }
+    m_placingTrapId = -1;
+}
+
+void GameLayer::endPlacement() {
+    m_placingTrapId = -1;
+    m_placingButtonIndex = -1;
+    m_placementInvalid = false;
+    if (m_trapErrorIcon != nullptr) {
+        m_trapErrorIcon->setVisible(false);
+    }
+}
+
+ArcMenu* GameLayer::cachedMenu(const std::string& path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    return dynamic_cast<ArcMenu*>(GK::Object::getObjectById(ArcMenu::lookupMenuId(path)));
+}
+
+bool GameLayer::tapBuilding(const ge::GEPoint& point) {
+    if (BuildBase* site = m_battlefield->findBuildBaseAt(point.x, point.y)) {
+        if (!site->getMenuFile().empty()) {
+            BuildMenuState::instance().pricedButtons().clear();
+            if (ArcMenu* menu = cachedMenu(site->getMenuFile())) {
+                openBuildSiteMenu(menu, site);
+                return true;
+            }
+            return false;
+        }
+    }
+    Build* building = m_battlefield->findBuildAt(point.x, point.y, kBuildingHitFactor);
+    if (building == nullptr) {
+        return false;
+    }
+    if (!building->isIdle()) {
+        return true; // a clock runs: nothing to choose until it ends
+    }
+    ArcMenu* menu = cachedMenu(building->getMenuFile());
+    if (menu == nullptr) {
+        return false;
+    }
+    processArcBuildMenu(menu, building);
+    return true;
+}
+
+void GameLayer::openBuildSiteMenu(ArcMenu* menu, BuildBase* site) {
+    for (const char* name : kSiteButtons) {
+        refreshBuildButton(menu, name);
+    }
+    menu->setPosition(site->getPositionX() + menu->getOffsetX(), site->getPositionY() + menu->getOffsetY());
+    menu->open(this);
+    BuildMgr::getInstance()->setSelectedSiteId(site->getId());
+    BuildMenuState::instance().setMenuOpen(true);
+}
+
+void GameLayer::refreshBuildButton(ArcMenu* menu, const char* name) {
+    GK::UIWidget* button = menu->findButton(name);
+    if (button == nullptr) {
+        return;
+    }
+    button->setVisible(true);
+    const int price = clickProperty(button, "build_cost");
+    showCostLabel(button, price);
+    BuildMenuState::instance().pricedButtons().push_back({button->getObjectId(), price, false});
+}
+
+void GameLayer::processArcBuildMenu(ArcMenu* menu, Build* building) {
+    std::vector<PricedButton>& priced = BuildMenuState::instance().pricedButtons();
+    priced.clear();
+    if (GK::UIWidget* upgrade = menu->findButton(kUpgradeButton)) {
+        const bool can = canUpgrade(building);
+        upgrade->setVisible(can);
+        if (can) {
+            const int price = clickProperty(upgrade, "upgrade_cost");
+            showCostLabel(upgrade, price);
+            priced.push_back({upgrade->getObjectId(), price, false});
+        }
+    }
+    if (GK::UIWidget* population = menu->findButton(kPopulationButton)) {
+        const bool can = building->getPopulation() < building->getMaxPopulation();
+        population->setVisible(can);
+        if (can) {
+            const int price =
+                UnitUpgradeCost::getInstance()->getCost(building->getBuildType(), building->getPopulation() + 1);
+            showCostLabel(population, price);
+            priced.push_back({population->getObjectId(), price, false});
+        }
+    }
+    if (GK::UIWidget* repair = menu->findButton(kRepairButton)) {
+        repair->setVisible(true);
+        bool found = false;
+        const int price = clickProperty(repair, "reapir_cost", &found);
+        if (!found) {
+            GK_LOG_ERROR("processBuildMenu repair button attribute reapir_cost not found!", "processBuildMenu");
+        }
+        showCostLabel(repair, price);
+        if (building->getLife() >= building->getLifeMax() && repair->getMenuItem() != nullptr) {
+            repair->getMenuItem()->setEnabled(false);
+        }
+        priced.push_back({repair->getObjectId(), price, true});
+    }
+    menu->setPosition(building->getPositionX() + menu->getOffsetX(), building->getPositionY() + menu->getOffsetY());
+    menu->open(this);
+    BuildMgr::getInstance()->setSelectedBuildId(building->getId());
+    BuildMenuState::instance().setMenuOpen(true);
+}
+
+bool GameLayer::canUpgrade(Build* building) const {
+    const std::string& type = building->getBuildType();
+    const PlayerInfo* player = PlayerInfo::getInstance();
+    if (type == "build_warrior") {
+        return building->getLevel() < player->warriorLevel;
+    }
+    if (type == "build_arrow") {
+        return building->getLevel() < player->arrowLevel;
+    }
+    if (type == "build_magic") {
+        return building->getLevel() < player->magicLevel;
+    }
+    if (type == "build_priest") {
+        return building->getLevel() < player->priestLevel;
+    }
+    return true;
+}
+
+void GameLayer::showCostLabel(GK::UIWidget* button, int price) {
+    ge::GEMenuItem* item = button->getMenuItem();
+    if (item == nullptr) {
+        return;
+    }
+    const std::string text = std::to_string(price);
+    if (ge::GELabelAtlas* label = costLabelOf(button)) {
+        label->setString(text.c_str());
+    } else {
+        const GameSettings& settings = gameSettings();
+        ge::GELabelAtlas* created = ge::GELabelAtlas::create(text.c_str(), settings.build_menu_label_font.c_str(),
+                                                             unsigned(settings.build_menu_label_char_width),
+                                                             unsigned(settings.build_menu_label_char_height), '.');
+        if (created != nullptr) {
+            created->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
+            created->setPosition(float(settings.build_menu_label_offset_x), float(settings.build_menu_label_offset_y));
+            item->addChild(created, kCostLabelTag, kCostLabelTag);
+        } else {
+            GK_LOG_ERROR("the build menu's price font " + settings.build_menu_label_font + " cannot be loaded",
+                         "game.scene");
+        }
+    }
+    paintPrice(button, price, m_battlefield != nullptr ? m_battlefield->getMoney() : 0);
+}
+
+void GameLayer::refreshCostLabels() {
+    const int gold = m_battlefield != nullptr ? m_battlefield->getMoney() : 0;
+    for (const PricedButton& entry : BuildMenuState::instance().pricedButtons()) {
+        auto* button = dynamic_cast<GK::UIWidget*>(GK::Object::getObjectById(entry.widgetId));
+        if (button == nullptr || !button->isVisible()) {
+            continue;
+        }
+        paintPrice(button, entry.price, gold);
+        if (entry.repair) {
+            auto* building = dynamic_cast<Build*>(
+                GameObjManager::getInstance()->find(BuildMgr::getInstance()->getSelectedBuildId()));
+            if (building == nullptr) {
+                break;
+            }
+            ge::GEMenuItem* item = button->getMenuItem();
+            if (building->getLife() >= building->getLifeMax() && item != nullptr && item->isEnabled()) {
+                item->setEnabled(false);
+            }
+        }
+    }
+}
+
+GK::Object* GameLayer::showMarker(const char* path, const ge::GEPoint& point, bool onTop) {
+    GK::Object* marker = GK::createObjectFromFile(path, 1);
+    if (marker == nullptr) {
+        GK_LOG_ERROR(std::string(path) + " not found!", "game.scene");
+        return nullptr;
+    }
+    marker->setPosition(point.x, point.y);
+    marker->applyAction();
+    m_battlefield->reorderObject(marker, onTop);
+    return marker;
+}
+
+bool GameLayer::moveHero(const ge::GEPoint& point) {
+    Hero* hero = m_battlefield->getHero();
+    if (hero == nullptr || hero->isDead()) {
+        return true;
+    }
+    AI* ai = hero->getAI();
+    if (ai == nullptr || !ai->isPassive()) {
+        const int targetId = m_battlefield->pickFarmerAt(point.x, point.y, kHeroPickRadius, hero);
+        if (auto* target = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(targetId))) {
+            hero->orderAttack(targetId, kHeroAttackThreat);
+            target->blink(kTargetBlinkSeconds);
+            return true;
+        }
+    }
+    const ge::GEPoint destination(point.x, point.y + hero->getCenterOffsetY());
+    BlockGrid* grid = m_battlefield->getBlockGrid();
+    if (grid != nullptr && grid->cellAt(destination) == kBlockedForHero) {
+        showMarker(kHeroCannotMoveMarkerFile, destination, false);
+        return false;
+    }
+    showMarker(kHeroMoveMarkerFile, destination, false);
+    hero->moveTo(destination);
+    return true;
 }
 
 bool GameScene::init() {
@@ -88,6 +626,8 @@ bool GameScene::init() {
     }
     m_scene = ge::GEScene::create();
     fitLayer(m_layer);
+    m_layer->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+    m_layer->setPosition(0.0f, 0.0f);
     m_scene->addChild(m_layer);
     m_transitionKind = kLeaveTransitionKind;
     m_transitionDuration = kLeaveTransitionSeconds;

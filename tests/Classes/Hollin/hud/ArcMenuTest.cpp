@@ -10,12 +10,16 @@
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "UIMenu.h"
+#include "UIWidget.h"
 #include "base/GEAutoreleasePool.h"
+#include "nodes/GEScene.h"
 #include "text/GEMenuItem.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +137,163 @@ TEST_F(ArcMenuTest, WhatIsNoRadialMenuGivesNoneAndASelfNamingMenuStops) {
     }
     EXPECT_EQ(depth, 8);
     EXPECT_EQ(log.countContaining("ERR", "the sub-menus of menu/self.gk go deeper than 8 menus"), 1u) << log.all();
+}
+
+// An arc menu description: `buttons` buttons named b0, b1, ..., and the given extra keys and children.
+std::string arcMenu(const std::string& name, int buttons, const std::string& keys, const std::string& extra = "") {
+    std::string text = "<begin=ArcMenu>\nname=" + name + "\n" + keys;
+    for (int i = 0; i < buttons; ++i) {
+        text += button("b" + std::to_string(i));
+    }
+    return text + extra + "<end>\n";
+}
+
+double degreesOf(double radians) {
+    return radians * 180.0 / 3.14159;
+}
+
+TEST_F(ArcMenuTest, TheButtonsSitOnTheArcAtTheirAngles) {
+    const struct Case {
+        const char* label;
+        int buttons;
+        std::string keys;
+        std::vector<double> degrees;
+    } cases[] = {
+        {"half circle, three buttons", 3, "radius=50\nangle=180\n", {45, 90, 135}},
+        {"full circle, four buttons", 4, "radius=50\nangle=360\n", {0, 90, 180, 270}},
+        {"quarter arc, one button", 1, "radius=50\nangle=90\n", {90}},
+        {"quarter arc turned by 30", 1, "radius=50\nangle=90\noffsetAngle=30\n", {120}},
+        {"centre picture is no button", 3, "radius=50\nangle=180\ndisplay=./dot.png\n", {45, 90, 135}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string path = "menu/layout" + std::to_string(index++) + ".gk";
+        root.write(path, arcMenu("layout", c.buttons, c.keys));
+        ArcMenu* menu = ArcMenu::getMenu(path);
+        ASSERT_NE(menu, nullptr) << c.label;
+        menu->layout();
+        ASSERT_EQ(menu->getButtonAngles().size(), c.degrees.size()) << c.label;
+        for (size_t i = 0; i < c.degrees.size(); ++i) {
+            const double theta = menu->getButtonAngles()[i];
+            EXPECT_NEAR(degreesOf(theta), c.degrees[i], 1e-3) << c.label << ", button " << i;
+            EXPECT_NEAR(menu->getButtonX(int(i)), 50.0 * std::cos(theta), 1e-3) << c.label << ", button " << i;
+            EXPECT_NEAR(menu->getButtonY(int(i)), 50.0 * std::sin(theta), 1e-3) << c.label << ", button " << i;
+        }
+    }
+
+    // A menu without buttons opens (shown, scaled) and places nothing.
+    root.write("menu/empty.gk", arcMenu("empty", 0, "scaleX=2\n"));
+    ArcMenu* empty = ArcMenu::getMenu("menu/empty.gk");
+    ASSERT_NE(empty, nullptr);
+    ge::GENode* parent = ge::GENode::create();
+    empty->open(parent);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->getParent(), parent);
+    EXPECT_FLOAT_EQ(empty->getScaleX(), 2.0f);
+    EXPECT_TRUE(empty->getButtonAngles().empty());
+    EXPECT_FLOAT_EQ(empty->getButtonX(0), 0.0f) << "a missing button stands at 0";
+    ArcMenu::releaseAll();
+}
+
+TEST_F(ArcMenuTest, SubMenusOpenBesideTheirButtonTurnedAlongItAndCloseEachOther) {
+    // Buttons at 45 and 135 degrees; a sub-menu on each.
+    root.write("menu/parent.gk", arcMenu("parent", 2, "radius=100\nangle=270\n",
+                                         "<begin=_SubArcMenu>\nsubArcMenu=menu/sub0.gk\nparentMenuIndex=0\n<end>\n"
+                                         "<begin=_SubArcMenu>\nsubArcMenu=menu/sub1.gk\nparentMenuIndex=1\n<end>\n"));
+    root.write("menu/sub0.gk", arcMenu("sub0", 1, "radius=20\nangle=90\n"));
+    root.write("menu/sub1.gk", arcMenu("sub1", 1, "radius=20\nangle=90\noffsetX=3\noffsetY=-2\n"));
+    ArcMenu* parentMenu = ArcMenu::getMenu("menu/parent.gk");
+    ASSERT_NE(parentMenu, nullptr);
+    ASSERT_EQ(parentMenu->getSubMenuIds().size(), 2u);
+    ArcMenu* sub0 = byId(parentMenu->getSubMenuIds()[0]);
+    ArcMenu* sub1 = byId(parentMenu->getSubMenuIds()[1]);
+    ASSERT_NE(sub0, nullptr);
+    ASSERT_NE(sub1, nullptr);
+
+    ge::GENode* layer = ge::GENode::create();
+    layer->retain();
+    parentMenu->setPosition(400.0f, 200.0f);
+    parentMenu->open(layer);
+    ASSERT_EQ(parentMenu->getButtonAngles().size(), 2u);
+    EXPECT_NEAR(degreesOf(parentMenu->getButtonAngles()[1]), 135.0, 1e-3);
+
+    parentMenu->openSubMenu(layer, 1);
+    EXPECT_TRUE(sub1->isVisible());
+    EXPECT_EQ(sub1->getParent(), layer);
+    ASSERT_EQ(sub1->getButtonAngles().size(), 1u);
+    EXPECT_NEAR(degreesOf(sub1->getButtonAngles()[0]), 135.0, 1e-3) << "turned +45 along its button";
+    EXPECT_NEAR(sub1->getPositionX(), 400.0f + parentMenu->getButtonX(1) + 6.0f, 1e-3) << "offset counts twice";
+    EXPECT_NEAR(sub1->getPositionY(), 200.0f + parentMenu->getButtonY(1) - 4.0f, 1e-3);
+
+    parentMenu->openSubMenu(layer, 0);
+    EXPECT_TRUE(sub0->isVisible());
+    EXPECT_NEAR(degreesOf(sub0->getButtonAngles()[0]), 45.0, 1e-3) << "turned -45 along its button";
+    EXPECT_FALSE(sub1->isVisible()) << "the sub-menu of another button closes";
+    parentMenu->openSubMenu(layer, 2);
+    parentMenu->openSubMenu(nullptr, 1);
+    EXPECT_FALSE(sub1->isVisible()) << "no sub-menu at index 2, no parent node: nothing opens";
+
+    // Closing all hides every menu and leaves each in its parent node.
+    ArcMenu::closeAll();
+    for (ArcMenu* menu : {parentMenu, sub0}) {
+        EXPECT_FALSE(menu->isVisible()) << menu->getName();
+        EXPECT_EQ(menu->getParent(), layer) << menu->getName();
+    }
+    ArcMenu::releaseAll();
+    layer->release();
+}
+
+TEST_F(ArcMenuTest, AButtonIsFoundInItsMenuAtAnyDepthOfSubMenus) {
+    // main holds "first" and "second"; its first sub-menu holds "deeper", its second (leaf) one button.
+    root.write("menu/leaf.gk", arcMenu("leaf", 1, ""));
+    ArcMenu* menu = ArcMenu::getMenu("menu/main.gk");
+    ASSERT_NE(menu, nullptr);
+    ArcMenu* sub = byId(menu->getSubMenuIds()[0]);
+    ArcMenu* secondSub = byId(menu->getSubMenuIds()[1]);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(secondSub, nullptr);
+    ASSERT_EQ(secondSub->getButtonIds().size(), 1u);
+    const int first = menu->getButtonIds()[0];
+    const int inSecond = secondSub->getButtonIds()[0];
+    const int deeper = sub->getButtonIds()[0];
+
+    EXPECT_EQ(menu->findMenuOfButton(first), menu);
+    EXPECT_EQ(menu->findMenuOfButton(deeper), sub);
+    EXPECT_EQ(menu->findMenuOfButton(inSecond), secondSub) << "the second sub-menu is searched too";
+    EXPECT_EQ(menu->findMenuOfButton(-1), nullptr);
+    EXPECT_EQ(ArcMenu::findOpenMenuOfButton(inSecond), secondSub);
+    EXPECT_EQ(ArcMenu::findOpenMenuOfButton(menu->getObjectId()), nullptr) << "a menu is no button";
+
+    GK::UIWidget* found = menu->findButton("second");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getObjectId(), menu->getButtonIds()[1]);
+    EXPECT_EQ(menu->findButton("nothing"), nullptr);
+}
+
+TEST_F(ArcMenuTest, AnOpenMenuDrawsItsButtonsOnTheArc) {
+    root.write("menu/draw.gk", arcMenu("draw", 3, "radius=100\nangle=180\n"));
+    ArcMenu* menu = ArcMenu::getMenu("menu/draw.gk");
+    ASSERT_NE(menu, nullptr);
+    ge::GEScene* scene = ge::GEScene::create();
+    director->runWithScene(scene);
+    menu->setPosition(400.0f, 200.0f);
+    menu->open(scene);
+    frameAt(1.0);
+    const testsupport::RGBA button{200, 160, 40, 255};
+    const testsupport::RGBA background{0, 0, 0, 255};
+    for (int degrees : {45, 90, 135}) {
+        const double theta = degrees * 3.14159 / 180.0;
+        const int x = int(std::lround(400.0 + 100.0 * std::cos(theta)));
+        const int y = int(std::lround(200.0 + 100.0 * std::sin(theta)));
+        EXPECT_TRUE(testsupport::pixelNear(readPixel(x, y), button)) << degrees << " degrees";
+    }
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(400, 200), background)) << "nothing at the centre";
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(300, 200), background)) << "nothing at the arc's end";
+
+    ArcMenu::closeAll();
+    frameAt(2.0);
+    EXPECT_TRUE(testsupport::pixelNear(readPixel(400, 300), background)) << "a closed menu draws nothing";
+    ArcMenu::releaseAll();
 }
 
 } // namespace

@@ -264,7 +264,7 @@ TEST_F(PlotDialogTest, ATapWhileTypingShowsTheWholeTextAndASecondTapClosesTheDia
     EXPECT_TRUE(node->isFinished());
 
     GK::EventData other;
-    other.eventId = 5;
+    other.eventId = 9;
     other.eventTarget = "ui";
     EXPECT_FALSE(GK::dispatchEvent(-1, other)) << "the receiver handles only its own ids";
 }

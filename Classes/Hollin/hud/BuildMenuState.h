@@ -1,0 +1,34 @@
+#pragma once
+// BuildMenuState: what the battle layer and the "ui" receiver share about the open build menu: whether
+// one is open, and its priced buttons (by object id, with price and whether it is the repair button),
+// whose labels follow the gold. One instance for the process; it points at no object, so a menu that
+// went with its battle leaves only ids that no longer resolve.
+
+#include <vector>
+
+struct PricedButton {
+    int widgetId = -1;
+    int price = 0;
+    bool repair = false;
+};
+
+class BuildMenuState {
+public:
+    static BuildMenuState& instance();
+
+    bool isMenuOpen() const { return m_menuOpen; }
+    void setMenuOpen(bool open) { m_menuOpen = open; }
+    std::vector<PricedButton>& pricedButtons() { return m_priced; }
+
+    // The priced buttons are forgotten, every build menu closes (which drops the two-tap mark) and no
+    // menu is open.
+    void closeMenus();
+
+private:
+    bool m_menuOpen = false;
+    std::vector<PricedButton> m_priced;
+};
+
+// closeMenus, and the build site and building chosen through the menus are forgotten. Called when a
+// screen or a plot dialog takes over from the battle.
+void clearBuildSelection();

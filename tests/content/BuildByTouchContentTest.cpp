@@ -1,0 +1,144 @@
+// Level 1-1 played by building, through SDL's event queue only: after the opening dialog the player
+// taps an empty site, marks the barracks in its menu and confirms it with a second tap, then drags the
+// arrow tower out of the cabinet onto the bank; the barracks rises on the site and the armed tower is
+// paid in red stone. The level is then played to its end, the hero's shield bash answering the ram.
+#include "GameRunFixture.h"
+
+#include "UIWidget.h"
+#include "buildings/Build.h"
+#include "buildings/BuildBase.h"
+#include "buildings/Trap.h"
+#include "data/Achievement.h"
+#include "data/AchievementCounters.h"
+#include "data/PlayerInfo.h"
+#include "hud/ArcMenu.h"
+#include "hud/BuildMenuState.h"
+#include "hud/CooldownButton.h"
+#include "text/GEMenuItem.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace gamerun;
+
+// The empty site on the north bank and where the tower is dropped, on open ground north of the river
+// and clear of the layout's own arrow tower.
+const ge::GEPoint kSite(380.0f, 420.0f);
+const ge::GEPoint kTowerDrop(330.0f, 330.0f);
+constexpr int kArrowTowerId = 2;
+constexpr int kArrowTowerRedStone = 12;
+constexpr int kBarracksGold = 120;
+
+class BuildByTouchContentTest : public GameRunFixture {
+protected:
+    // A finger put down at `from`, moved there in a few steps and lifted, each step a frame.
+    void drag(const ge::GEPoint& from, const ge::GEPoint& to) {
+        push(SDL_MOUSEBUTTONDOWN, from);
+        for (int step = 1; step <= 4; ++step) {
+            const float t = float(step) / 4.0f;
+            push(SDL_MOUSEMOTION, ge::GEPoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+        }
+        push(SDL_MOUSEBUTTONUP, to);
+    }
+    void push(Uint32 type, const ge::GEPoint& point) {
+        SDL_Event event{};
+        event.type = type;
+        const int x = static_cast<int>(std::lround(point.x));
+        const int y = static_cast<int>(std::lround(kDesignHeight - point.y));
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.state = SDL_BUTTON_LMASK;
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        frame();
+    }
+    static Build* buildingOn(Battlefield* field, int siteId) {
+        for (GameObj* object : field->getObjects()) {
+            auto* building = dynamic_cast<Build*>(object);
+            if (building != nullptr && building->getSiteId() == siteId) {
+                return building;
+            }
+        }
+        return nullptr;
+    }
+    static int armedTowers(Battlefield* field) {
+        int count = 0;
+        for (GameObj* object : field->getObjects()) {
+            auto* tower = dynamic_cast<Trap*>(object);
+            count += tower != nullptr && tower->isActive() ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(BuildByTouchContentTest, ABarracksAndAnArrowTowerPlacedByTouchHoldTheFirstLevel) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const int8_t slots[5] = {kArrowTowerId, 0, 0, 0, 0};
+    std::copy(slots, slots + 5, player->towerSlots);
+    NextLevelInfo::instance().levelPath = "gate/campaign/1-1.level";
+    game->changeState(Game::kStateBattle);
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond));
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->getLevelName(), "1-1");
+
+    // The opening dialog: the first tap shows its whole text, the second closes it.
+    ASSERT_TRUE(runUntil([&] { return field->isPaused(); }, 3 * kFramesPerSecond));
+    tap(400, 240);
+    tap(400, 240);
+    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+
+    // The site's menu, its barracks button marked by the first tap and confirmed by the second.
+    BuildBase* site = field->findBuildBaseAt(kSite.x, kSite.y);
+    ASSERT_NE(site, nullptr);
+    const int siteId = site->getId();
+    const int goldBefore = field->getMoney();
+    tap(kSite);
+    ASSERT_TRUE(BuildMenuState::instance().isMenuOpen());
+    ArcMenu* menu = ArcMenu::getMenu("ui/arcmenu/build_site.gk");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    GK::UIWidget* barracksButton = menu->findButton("build_warrior");
+    ASSERT_NE(barracksButton, nullptr);
+    const ge::GEPoint button = worldCentre(barracksButton->getMenuItem());
+    tap(button);
+    EXPECT_TRUE(menu->isVisible()) << "the first tap only marks";
+    EXPECT_EQ(field->getMoney(), goldBefore);
+    tap(button);
+    EXPECT_FALSE(menu->isVisible()) << "the second tap builds and closes the menu";
+    EXPECT_EQ(field->getMoney(), goldBefore - kBarracksGold);
+    ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId) != nullptr; }, 12 * kFramesPerSecond));
+    EXPECT_EQ(buildingOn(field, siteId)->getBuildType(), "build_warrior");
+
+    // The arrow tower, out of its cabinet button once the button has cooled down.
+    ASSERT_EQ(field->getTrapButtons().size(), 1u);
+    TrapButton* towerButton = field->getTrapButtons()[0];
+    ASSERT_TRUE(runUntil([&] { return !towerButton->isCoolingDown(); }, 15 * kFramesPerSecond));
+    const ge::GEPoint cabinet = towerButton->getParent()->convertToWorldSpace(towerButton->getPosition());
+    field->addRedStone(kArrowTowerRedStone);
+    const int towersBefore = armedTowers(field);
+    // The stone keeps growing while the finger moves: what the drop spent is counted on its own.
+    const int spentBefore = Achievement::getCounter(kCounterLevelRedStoneSpent);
+    drag(cabinet, kTowerDrop);
+    EXPECT_EQ(armedTowers(field), towersBefore + 1);
+    EXPECT_EQ(Achievement::getCounter(kCounterLevelRedStoneSpent), spentBefore + kArrowTowerRedStone);
+    EXPECT_TRUE(towerButton->isCoolingDown());
+
+    // The level played to its end.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            bashTheRamWhenReady();
+            return field->isMissionCompleted() || field->isMissionFailed();
+        },
+        240 * kFramesPerSecond));
+    EXPECT_TRUE(field->isMissionCompleted());
+}
+
+} // namespace
