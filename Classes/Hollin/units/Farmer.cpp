@@ -351,7 +351,10 @@ void Farmer::readKeys(GK::TMD::Node* node, bool* ok) {
     if (!*ok) {
         return;
     }
-    reader.getSwitch("GOD", &m_untargetable);
+    bool god = false;
+    if (reader.getSwitch("GOD", &god)) {
+        setUntargetable(god);
+    }
     reader.getFloat("dead_time", &m_lifeTime);
     reader.getInt("dead_time_weapon", &m_lifeTimeWeapon);
     reader.getFloat("mass", &m_mass);
@@ -719,17 +722,17 @@ void Farmer::update(float dt) {
 
 void Farmer::onDeadTime() {
     if (m_lifeTimeWeapon == -1) {
-        if (m_ai != nullptr) {
-            m_ai->setFrozen(false);
-        }
-        m_untargetable = true;
+        // Every buff goes now, and with them their freeze holds: the AI is unfrozen.
+        clearBuffs();
+        setUntargetable(true);
         m_dead = true;
         m_life = 0;
         m_corpseTime = 0.0f;
         return;
     }
     if (Weapon* weapon = m_weaponSlot.getWeapon(m_lifeTimeWeapon)) {
-        m_untargetable = false;
+        // The unit's own hold goes so its weapon can hit it; a god buff's hold stays.
+        setUntargetable(false);
         weapon->attack(getId());
     }
 }

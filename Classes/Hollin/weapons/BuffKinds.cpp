@@ -1,0 +1,18 @@
+// The buff kinds' registry, built with every kind the game has. The accessor lives here, so a program
+// that looks kinds up links this file and with it every kind's creator.
+
+#include "weapons/Buff.h"
+#include "weapons/buffs/AttributeBuff.h"
+#include "weapons/buffs/EscapeBuff.h"
+#include "weapons/buffs/FreezeBuff.h"
+#include "weapons/buffs/GodBuff.h"
+#include "weapons/buffs/HarmBuff.h"
+
+GK::KindRegistry<BuffCreator>& buffKinds() {
+    static GK::KindRegistry<BuffCreator> kinds("buff kind", {{"HarmBuff", &HarmBuff::create},
+                                                             {"AttributeBuff", &AttributeBuff::create},
+                                                             {"FreezeBuff", &FreezeBuff::create},
+                                                             {"GodBuff", &GodBuff::create},
+                                                             {"EscapeBuff", &EscapeBuff::create}});
+    return kinds;
+}
