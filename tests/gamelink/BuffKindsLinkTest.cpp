@@ -6,7 +6,8 @@
 #include <memory>
 
 TEST(BuffKindsLink, EveryBuiltKindResolvesInALinkedProgram) {
-    const char* const kinds[] = {"HarmBuff", "AttributeBuff", "FreezeBuff", "GodBuff", "EscapeBuff"};
+    const char* const kinds[] = {"HarmBuff",   "AttributeBuff", "StorageBuff", "FuseBuff",
+                                 "FreezeBuff", "GodBuff",       "EscapeBuff"};
     for (const char* kind : kinds) {
         const BuffCreator create = buffKinds().find(kind);
         ASSERT_NE(create, nullptr) << kind;

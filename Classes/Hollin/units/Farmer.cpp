@@ -23,6 +23,7 @@
 #include "script/Gate.h"
 #include "script/Teach.h"
 #include "weapons/Buff.h"
+#include "weapons/buffs/StorageBuff.h"
 
 #include <algorithm>
 #include <cctype>
@@ -811,6 +812,12 @@ void Farmer::fireWeapon(int) {
     }
     if (m_ai != nullptr && m_ai->getSkillWeapon() == m_weaponIndex) {
         m_ai->setSkillWeapon(-1);
+        // The charged attack is spent: every storage buff ends at its next update.
+        for (Buff* buff : m_buffs) {
+            if (dynamic_cast<StorageBuff*>(buff) != nullptr) {
+                buff->setDuration(0.0f);
+            }
+        }
     }
 }
 

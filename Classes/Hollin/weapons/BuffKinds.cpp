@@ -5,12 +5,16 @@
 #include "weapons/buffs/AttributeBuff.h"
 #include "weapons/buffs/EscapeBuff.h"
 #include "weapons/buffs/FreezeBuff.h"
+#include "weapons/buffs/FuseBuff.h"
 #include "weapons/buffs/GodBuff.h"
 #include "weapons/buffs/HarmBuff.h"
+#include "weapons/buffs/StorageBuff.h"
 
 GK::KindRegistry<BuffCreator>& buffKinds() {
     static GK::KindRegistry<BuffCreator> kinds("buff kind", {{"HarmBuff", &HarmBuff::create},
                                                              {"AttributeBuff", &AttributeBuff::create},
+                                                             {"StorageBuff", &StorageBuff::create},
+                                                             {"FuseBuff", &FuseBuff::create},
                                                              {"FreezeBuff", &FreezeBuff::create},
                                                              {"GodBuff", &GodBuff::create},
                                                              {"EscapeBuff", &EscapeBuff::create}});
