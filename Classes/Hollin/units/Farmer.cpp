@@ -163,6 +163,15 @@ void Farmer::setCampCount(int camp, int count) {
     }
 }
 
+void Farmer::moveCampCount(int from, int to) {
+    if (from == kCampPlayer || from == kCampEnemy) {
+        --s_campCounts[from];
+    }
+    if (to == kCampPlayer || to == kCampEnemy) {
+        ++s_campCounts[to];
+    }
+}
+
 void Farmer::setRandomSource(RandomSource source) {
     s_random = source;
 }

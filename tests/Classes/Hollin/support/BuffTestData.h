@@ -4,6 +4,7 @@
 // are added to.
 
 #include "BattlefieldTestSupport.h"
+#include "Group.h"
 #include "TMDNode.h"
 #include "units/AI.h"
 #include "units/Farmer.h"
@@ -92,6 +93,10 @@ public:
         }
         return Farmer::onMessage(message);
     }
+    // A plain root node, as a loaded unit has; given before the unit joins the field, which shows it.
+    void giveViewNode() { m_view.setNode(new GK::Group()); }
+    void setMass(float mass) { m_mass = mass; }
+    void setFlying(bool flying) { m_flying = flying; }
     struct Received {
         int sender;
         int msgId;
