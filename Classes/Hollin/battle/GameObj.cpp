@@ -163,6 +163,23 @@ void LifeObj::setLifeMax(int lifeMax) {
     m_bloodBar.setMax(m_lifeMax);
 }
 
+void LifeObj::setUntargetable(bool untargetable) {
+    if (untargetable != m_ownUntargetable) {
+        m_ownUntargetable = untargetable;
+        if (untargetable) {
+            holdUntargetable();
+        } else {
+            releaseUntargetable();
+        }
+    }
+}
+
+void LifeObj::releaseUntargetable() {
+    if (m_untargetableHolds > 0) {
+        --m_untargetableHolds;
+    }
+}
+
 void LifeObj::setCamp(int camp) {
     if (camp == m_camp) {
         return;

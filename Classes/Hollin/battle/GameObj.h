@@ -158,8 +158,13 @@ public:
     const std::string& getBornEffect() const { return m_bornEffect; }
     void setBornEffect(const std::string& path) { m_bornEffect = path; }
     bool isBornEffectShown() const { return m_bornEffectShown; }
-    bool isUntargetable() const { return m_untargetable; }
-    void setUntargetable(bool untargetable) { m_untargetable = untargetable; }
+    // Untargetable while anyone holds it: the object itself (its description's "GOD", a vanishing unit)
+    // holds one hold at most, every god buff one more; the flag goes with the last hold.
+    bool isUntargetable() const { return m_untargetableHolds > 0; }
+    // Takes or returns the object's own hold; a buff's hold stays.
+    void setUntargetable(bool untargetable);
+    void holdUntargetable() { ++m_untargetableHolds; }
+    void releaseUntargetable();
     bool isVisible() const { return m_visible; }
     float getBloodBarShowTime() const { return m_bloodBarShowTime; }
     bool barHidesWhenIdle() const { return m_barHidesWhenIdle; }
@@ -181,7 +186,8 @@ protected:
     std::string m_descriptionPath;
     bool m_bornEffectShown = false;
     std::string m_bornEffect;
-    bool m_untargetable = false;
+    int m_untargetableHolds = 0;
+    bool m_ownUntargetable = false;
     bool m_visible = true;
     float m_bloodBarShowTime = kBloodBarShowSeconds;
     bool m_barHidesWhenIdle = true;

@@ -260,7 +260,7 @@ bool AI::loadConfig(const std::string& path) {
 }
 
 void AI::update(float dt) {
-    if (m_frozen || m_skillInProgress || (m_stateFlags & kAnimalForm) != 0) {
+    if (isFrozen() || m_skillInProgress || (m_stateFlags & kAnimalForm) != 0) {
         return;
     }
     if (m_followTarget != -1) {

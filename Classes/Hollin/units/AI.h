@@ -164,8 +164,14 @@ public:
 
     void setPassive(bool passive) { m_passive = passive; }
     bool isPassive() const { return m_passive; }
-    void setFrozen(bool frozen) { m_frozen = frozen; }
-    bool isFrozen() const { return m_frozen; }
+    // Frozen while any buff holds it: each freeze or knock-back takes a hold and returns it.
+    void holdFrozen() { ++m_frozenHolds; }
+    void releaseFrozen() {
+        if (m_frozenHolds > 0) {
+            --m_frozenHolds;
+        }
+    }
+    bool isFrozen() const { return m_frozenHolds > 0; }
     void setStateFlags(int bits) { m_stateFlags |= bits; }
     void clearStateFlags(int bits) { m_stateFlags &= ~bits; }
     int getStateFlags() const { return m_stateFlags; }
@@ -205,7 +211,7 @@ private:
     float m_returnX = 0.0f;
     float m_returnY = 0.0f;
     int m_stateFlags = 0;
-    bool m_frozen = false;
+    int m_frozenHolds = 0;
     bool m_healer = false;
     bool m_skillInProgress = false;
     bool m_passive = false;

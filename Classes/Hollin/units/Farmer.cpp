@@ -24,6 +24,7 @@
 #include "script/Gate.h"
 #include "script/Teach.h"
 #include "weapons/Buff.h"
+#include "weapons/buffs/StorageBuff.h"
 
 #include <algorithm>
 #include <cctype>
@@ -160,6 +161,15 @@ int Farmer::getCampCount(int camp) {
 void Farmer::setCampCount(int camp, int count) {
     if (camp == kCampPlayer || camp == kCampEnemy) {
         s_campCounts[camp] = count;
+    }
+}
+
+void Farmer::moveCampCount(int from, int to) {
+    if (from == kCampPlayer || from == kCampEnemy) {
+        --s_campCounts[from];
+    }
+    if (to == kCampPlayer || to == kCampEnemy) {
+        ++s_campCounts[to];
     }
 }
 
@@ -352,7 +362,10 @@ void Farmer::readKeys(GK::TMD::Node* node, bool* ok) {
     if (!*ok) {
         return;
     }
-    reader.getSwitch("GOD", &m_untargetable);
+    bool god = false;
+    if (reader.getSwitch("GOD", &god)) {
+        setUntargetable(god);
+    }
     reader.getFloat("dead_time", &m_lifeTime);
     reader.getInt("dead_time_weapon", &m_lifeTimeWeapon);
     reader.getFloat("mass", &m_mass);
@@ -720,17 +733,17 @@ void Farmer::update(float dt) {
 
 void Farmer::onDeadTime() {
     if (m_lifeTimeWeapon == -1) {
-        if (m_ai != nullptr) {
-            m_ai->setFrozen(false);
-        }
-        m_untargetable = true;
+        // Every buff goes now, and with them their freeze holds: the AI is unfrozen.
+        clearBuffs();
+        setUntargetable(true);
         m_dead = true;
         m_life = 0;
         m_corpseTime = 0.0f;
         return;
     }
     if (Weapon* weapon = m_weaponSlot.getWeapon(m_lifeTimeWeapon)) {
-        m_untargetable = false;
+        // The unit's own hold goes so its weapon can hit it; a god buff's hold stays.
+        setUntargetable(false);
         weapon->attack(getId());
     }
 }
@@ -809,6 +822,12 @@ void Farmer::fireWeapon(int) {
     }
     if (m_ai != nullptr && m_ai->getSkillWeapon() == m_weaponIndex) {
         m_ai->setSkillWeapon(-1);
+        // The charged attack is spent: every storage buff ends at its next update.
+        for (Buff* buff : m_buffs) {
+            if (dynamic_cast<StorageBuff*>(buff) != nullptr) {
+                buff->setDuration(0.0f);
+            }
+        }
     }
 }
 

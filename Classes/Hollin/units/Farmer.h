@@ -195,6 +195,8 @@ public:
     // The existing units of camp 0 and camp 1 (dead ones count until deleted).
     static int getCampCount(int camp);
     static void setCampCount(int camp, int count);
+    // A unit changes sides: one less in `from`, one more in `to` (only camps 0 and 1 are counted).
+    static void moveCampCount(int from, int to);
     // The generator of every roll the unit makes; null restores rand().
     static void setRandomSource(RandomSource source);
     static int roll();

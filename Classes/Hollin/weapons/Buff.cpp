@@ -10,13 +10,9 @@
 #include "battle/BattleEffects.h"
 #include "battle/GameObj.h"
 #include "nodes/GENode.h"
+#include "units/Farmer.h"
 
 #include <cmath>
-
-GK::KindRegistry<BuffCreator>& buffKinds() {
-    static GK::KindRegistry<BuffCreator> kinds("buff kind");
-    return kinds;
-}
 
 namespace {
 
@@ -118,6 +114,10 @@ void Buff::update(float dt) {
         tick(m_tickAccumulator);
         m_tickAccumulator = 0.0f;
     }
+}
+
+Farmer* Buff::findUnit(int id) {
+    return dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
 }
 
 int Buff::showEffect(const std::string& path, int unitId) {

@@ -9,6 +9,7 @@
 #include "KindRegistry.h"
 
 class Buff;
+class Farmer;
 
 namespace GK {
 class ObjectCD;
@@ -19,7 +20,7 @@ class Node;
 
 using BuffCreator = Buff* (*)();
 
-// The buff kinds by name; the game's built-in kinds are listed where it is constructed (Buff.cpp).
+// The buff kinds by name; the game's built-in kinds are listed where it is constructed (BuffKinds.cpp).
 GK::KindRegistry<BuffCreator>& buffKinds();
 
 // A buff from a CD description naming its kind in "name"; null for an unreadable description, a
@@ -89,6 +90,9 @@ protected:
     int m_effectTargetObjectId = -1;
     std::string m_effect;
     int m_effectObjectId = -1;
+
+    // The unit (a Farmer on the field's id registry) with that id, else null.
+    static Farmer* findUnit(int id);
 
 private:
     // The effect on the unit's view, above its other children; the object id, or -1 when not shown.

@@ -99,6 +99,12 @@ public:
     int getDamageMax() const { return m_damageMax; }
     float getAttackRadius() const { return m_attackRadius; }
     float getAttackCooldown() const { return m_attackCooldown; }
+    // For buffs that change the weapon's numbers for a while.
+    void setDamageRange(int damageMin, int damageMax) {
+        m_damageMin = damageMin;
+        m_damageMax = damageMax;
+    }
+    void setAttackCooldown(float seconds) { m_attackCooldown = seconds; }
     float getReadyTime() const { return m_readyTime; }
     bool getAttackFly() const { return m_attackFly; }
     // The owner view's action that starts the attack.

@@ -1,0 +1,34 @@
+#pragma once
+// AnimalBuff: shows the held unit as another animated figure that wanders about once a second, its AI
+// idling in the animal state. The buff owns the animal view and its copy of the view's description;
+// the view's sprite hangs on the unit's view node while the buff runs.
+
+#include "TMDNode.h"
+#include "weapons/Buff.h"
+
+#include <memory>
+#include <string>
+
+class Avata;
+
+class AnimalBuff : public Buff {
+public:
+    static Buff* create() { return new AnimalBuff(); }
+    ~AnimalBuff() override;
+
+    // The base keys, then "animal_avata" required (resolved against the description's folder).
+    bool init(GK::ObjectCD* object) override;
+    // The base keys; the view's description is the buff node's first child.
+    bool initTMD(GK::TMD::Node* node) override;
+    void onStart() override;
+    void tick(float elapsed) override;
+    void onEnd() override;
+
+    Avata* getAnimalView() const { return m_animal; }
+
+private:
+    Avata* m_animal = nullptr;
+    std::string m_animalPath;
+    std::unique_ptr<GK::TMD::Node> m_animalNode;
+    float m_wanderTimer = 0.0f;
+};

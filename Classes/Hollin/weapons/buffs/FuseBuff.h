@@ -1,0 +1,45 @@
+#pragma once
+// FuseBuff: gathers nearby living units of one type name around the caster, draws them to it and, once
+// enough stand close, kills them and the caster and puts one new unit of the caster's camp in their
+// place. It keeps only object ids; the units belong to the battlefield.
+
+#include "weapons/Buff.h"
+
+#include <string>
+#include <vector>
+
+class FuseBuff : public Buff {
+public:
+    static Buff* create() { return new FuseBuff(); }
+
+    // The base keys, then "cfg", "fuse_count", "fuse_dist", "fuse_farmer", "fuse_effect", "fuse_buff",
+    // "fuse_retry_count", all required, values and paths as written.
+    bool init(GK::ObjectCD* object) override;
+    bool initTMD(GK::TMD::Node* node) override;
+    // At most once a second: a search while fewer than fuse_count are gathered (ending the buff when
+    // the retries are spent), else a merge check; never both in one tick.
+    void tick(float elapsed) override;
+    // Unfused, the gathered units stop following the caster.
+    void onEnd() override;
+
+    const std::vector<int>& getGathered() const { return m_gathered; }
+    bool isFused() const { return m_fused; }
+    int getRetriesLeft() const { return m_retriesLeft; }
+
+private:
+    template <class Reader> bool readKeys(const Reader& reader);
+    void gather(Farmer* caster);
+    void mergeCheck(Farmer* caster);
+
+    std::string m_cfg;
+    int m_fuseCount = 0;
+    float m_fuseDist = 0.0f;
+    std::string m_fuseFarmer;
+    float m_searchTimer = 1.0f;
+    std::string m_fuseEffect;
+    std::string m_fuseBuff;
+    std::vector<int> m_gathered;
+    int m_retryCount = 0;
+    int m_retriesLeft = 0;
+    bool m_fused = false;
+};

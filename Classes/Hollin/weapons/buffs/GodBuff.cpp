@@ -1,0 +1,28 @@
+#include "weapons/buffs/GodBuff.h"
+
+#include "battle/GameObj.h"
+
+namespace {
+
+LifeObj* findLife(int id) {
+    return dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id));
+}
+
+} // namespace
+
+void GodBuff::onStart() {
+    if (LifeObj* caster = findLife(m_casterId)) {
+        caster->holdUntargetable();
+        m_heldId = m_casterId;
+    }
+}
+
+void GodBuff::onEnd() {
+    if (m_heldId == -1) {
+        return;
+    }
+    if (LifeObj* caster = findLife(m_heldId)) {
+        caster->releaseUntargetable();
+    }
+    m_heldId = -1;
+}

@@ -1,0 +1,67 @@
+#include "weapons/buffs/StorageBuff.h"
+
+#include "DescriptionReader.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "battle/Battlefield.h"
+#include "hud/CooldownButton.h"
+#include "units/Farmer.h"
+
+StorageBuff::~StorageBuff() {
+    removeMarker();
+}
+
+bool StorageBuff::init(GK::ObjectCD* object) {
+    if (!Buff::init(object)) {
+        return false;
+    }
+    return GK::DescriptionReader(*object, "init").requireInt("storage", &m_storage);
+}
+
+bool StorageBuff::initTMD(GK::TMD::Node* node) {
+    if (!Buff::initTMD(node)) {
+        return false;
+    }
+    return GK::DescriptionReader(*node, "initTMD").requireInt("storage", &m_storage);
+}
+
+void StorageBuff::onStart() {
+    Farmer* caster = findUnit(m_casterId);
+    if (caster != nullptr && caster->getAI() != nullptr) {
+        caster->getAI()->setSkillWeapon(m_storage);
+    }
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr || caster == nullptr || field->getHeroId() != m_casterId) {
+        return;
+    }
+    GK::Object* marker = GK::createObjectFromFile(kMarkerPath, 1);
+    if (marker == nullptr) {
+        return;
+    }
+    marker->applyAction();
+    marker->collectTriggers();
+    // Skill buttons count from the hero's second weapon; a marker without a button is never shown and
+    // goes with the frame's pool.
+    HeroSkillButton* button = field->getHeroSkillButton(m_weaponSlotIndex - 1);
+    ge::GENode* hud = field->getLayer(3);
+    if (button != nullptr && hud != nullptr) {
+        marker->setPosition(button->convertToWorldSpace(button->getPosition()));
+        hud->addChild(marker, 10000);
+    }
+    m_markerObjectId = marker->getObjectId();
+}
+
+void StorageBuff::onEnd() {
+    Farmer* caster = findUnit(m_casterId);
+    if (caster != nullptr && caster->getAI() != nullptr) {
+        caster->getAI()->setSkillWeapon(-1);
+    }
+    removeMarker();
+}
+
+void StorageBuff::removeMarker() {
+    if (m_markerObjectId != -1) {
+        GK::Object::callTrigger(m_markerObjectId, "remove");
+        m_markerObjectId = -1;
+    }
+}
