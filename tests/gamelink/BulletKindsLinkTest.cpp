@@ -6,11 +6,12 @@
 #include <memory>
 
 TEST(BulletKindsLink, EveryBuiltKindResolvesInALinkedProgram) {
-    const char* const kinds[] = {"SwordBullet", "BowBullet", "MultiBowBullet"};
+    const char* const kinds[] = {"SwordBullet", "BowBullet", "MultiBowBullet", "MagicBallBullet"};
     for (const char* kind : kinds) {
         const BulletCreator create = bulletKinds().find(kind);
         ASSERT_NE(create, nullptr) << kind;
         std::unique_ptr<Bullet> bullet(create());
         EXPECT_NE(bullet, nullptr) << kind;
     }
+    EXPECT_EQ(bulletKinds().size(), sizeof(kinds) / sizeof(kinds[0])) << "no kind beyond these";
 }

@@ -1,6 +1,7 @@
 #include "battle/UIEventSystem.h"
 
 #include "Object.h"
+#include "battle/ActionEventSystem.h"
 #include "battle/Battlefield.h"
 #include "script/PlotDialog.h"
 
@@ -52,4 +53,5 @@ void registerGameEventSystems() {
     if (!ui->isRegistered()) {
         ui->registerReceiver(kReceiverName);
     }
+    ActionEventSystem::getInstance()->registerReceiver(ActionEventSystem::kReceiverName);
 }

@@ -3,11 +3,13 @@
 
 #include "weapons/BowBullets.h"
 #include "weapons/Bullet.h"
+#include "weapons/MagicBallBullet.h"
 #include "weapons/SwordBullet.h"
 
 GK::KindRegistry<BulletCreator>& bulletKinds() {
     static GK::KindRegistry<BulletCreator> kinds("bullet kind", {{"SwordBullet", &SwordBullet::create},
                                                                  {"BowBullet", &BowBullet::create},
-                                                                 {"MultiBowBullet", &MultiBowBullet::create}});
+                                                                 {"MultiBowBullet", &MultiBowBullet::create},
+                                                                 {"MagicBallBullet", &MagicBallBullet::create}});
     return kinds;
 }
