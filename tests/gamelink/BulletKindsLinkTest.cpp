@@ -6,7 +6,7 @@
 #include <memory>
 
 TEST(BulletKindsLink, EveryBuiltKindResolvesInALinkedProgram) {
-    const char* const kinds[] = {"SwordBullet", "BowBullet", "MultiBowBullet", "MagicBallBullet"};
+    const char* const kinds[] = {"SwordBullet", "BowBullet", "MultiBowBullet", "MagicBallBullet", "SeekerArrowBullet"};
     for (const char* kind : kinds) {
         const BulletCreator create = bulletKinds().find(kind);
         ASSERT_NE(create, nullptr) << kind;

@@ -4,12 +4,14 @@
 #include "weapons/BowBullets.h"
 #include "weapons/Bullet.h"
 #include "weapons/MagicBallBullet.h"
+#include "weapons/SeekerArrowBullet.h"
 #include "weapons/SwordBullet.h"
 
 GK::KindRegistry<BulletCreator>& bulletKinds() {
     static GK::KindRegistry<BulletCreator> kinds("bullet kind", {{"SwordBullet", &SwordBullet::create},
                                                                  {"BowBullet", &BowBullet::create},
                                                                  {"MultiBowBullet", &MultiBowBullet::create},
-                                                                 {"MagicBallBullet", &MagicBallBullet::create}});
+                                                                 {"MagicBallBullet", &MagicBallBullet::create},
+                                                                 {"SeekerArrowBullet", &SeekerArrowBullet::create}});
     return kinds;
 }
