@@ -6,7 +6,8 @@
 #include <memory>
 
 TEST(BulletKindsLink, EveryBuiltKindResolvesInALinkedProgram) {
-    const char* const kinds[] = {"SwordBullet", "BowBullet", "MultiBowBullet", "MagicBallBullet", "SeekerArrowBullet"};
+    const char* const kinds[] = {"SwordBullet",     "BowBullet",         "MultiBowBullet",
+                                 "MagicBallBullet", "SeekerArrowBullet", "LightningBullet"};
     for (const char* kind : kinds) {
         const BulletCreator create = bulletKinds().find(kind);
         ASSERT_NE(create, nullptr) << kind;

@@ -3,6 +3,7 @@
 
 #include "weapons/BowBullets.h"
 #include "weapons/Bullet.h"
+#include "weapons/LightningBullet.h"
 #include "weapons/MagicBallBullet.h"
 #include "weapons/SeekerArrowBullet.h"
 #include "weapons/SwordBullet.h"
@@ -12,6 +13,7 @@ GK::KindRegistry<BulletCreator>& bulletKinds() {
                                                                  {"BowBullet", &BowBullet::create},
                                                                  {"MultiBowBullet", &MultiBowBullet::create},
                                                                  {"MagicBallBullet", &MagicBallBullet::create},
-                                                                 {"SeekerArrowBullet", &SeekerArrowBullet::create}});
+                                                                 {"SeekerArrowBullet", &SeekerArrowBullet::create},
+                                                                 {"LightningBullet", &LightningBullet::create}});
     return kinds;
 }
