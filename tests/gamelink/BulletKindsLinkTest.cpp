@@ -6,8 +6,9 @@
 #include <memory>
 
 TEST(BulletKindsLink, EveryBuiltKindResolvesInALinkedProgram) {
-    const char* const kinds[] = {"SwordBullet",     "BowBullet",         "MultiBowBullet",
-                                 "MagicBallBullet", "SeekerArrowBullet", "LightningBullet"};
+    const char* const kinds[] = {
+        "SwordBullet",       "BowBullet",      "MultiBowBullet", "MagicBallBullet", "IntervalMagicBallBullet",
+        "SeekerArrowBullet", "LightningBullet"};
     for (const char* kind : kinds) {
         const BulletCreator create = bulletKinds().find(kind);
         ASSERT_NE(create, nullptr) << kind;

@@ -3,17 +3,20 @@
 
 #include "weapons/BowBullets.h"
 #include "weapons/Bullet.h"
+#include "weapons/IntervalMagicBallBullet.h"
 #include "weapons/LightningBullet.h"
 #include "weapons/MagicBallBullet.h"
 #include "weapons/SeekerArrowBullet.h"
 #include "weapons/SwordBullet.h"
 
 GK::KindRegistry<BulletCreator>& bulletKinds() {
-    static GK::KindRegistry<BulletCreator> kinds("bullet kind", {{"SwordBullet", &SwordBullet::create},
-                                                                 {"BowBullet", &BowBullet::create},
-                                                                 {"MultiBowBullet", &MultiBowBullet::create},
-                                                                 {"MagicBallBullet", &MagicBallBullet::create},
-                                                                 {"SeekerArrowBullet", &SeekerArrowBullet::create},
-                                                                 {"LightningBullet", &LightningBullet::create}});
+    static GK::KindRegistry<BulletCreator> kinds("bullet kind",
+                                                 {{"SwordBullet", &SwordBullet::create},
+                                                  {"BowBullet", &BowBullet::create},
+                                                  {"MultiBowBullet", &MultiBowBullet::create},
+                                                  {"MagicBallBullet", &MagicBallBullet::create},
+                                                  {"IntervalMagicBallBullet", &IntervalMagicBallBullet::create},
+                                                  {"SeekerArrowBullet", &SeekerArrowBullet::create},
+                                                  {"LightningBullet", &LightningBullet::create}});
     return kinds;
 }
