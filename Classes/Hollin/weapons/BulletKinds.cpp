@@ -2,6 +2,7 @@
 // program that looks kinds up links this file and with it every kind's creator.
 
 #include "weapons/BowBullets.h"
+#include "weapons/BuffBullets.h"
 #include "weapons/Bullet.h"
 #include "weapons/IntervalMagicBallBullet.h"
 #include "weapons/LightningBullet.h"
@@ -15,6 +16,8 @@ GK::KindRegistry<BulletCreator>& bulletKinds() {
                                                   {"BowBullet", &BowBullet::create},
                                                   {"MultiBowBullet", &MultiBowBullet::create},
                                                   {"MagicBallBullet", &MagicBallBullet::create},
+                                                  {"AOE_BUFF_Bullet", &AOE_BUFF_Bullet::create},
+                                                  {"SINGLETON_BUFF_Bullet", &SINGLETON_BUFF_Bullet::create},
                                                   {"IntervalMagicBallBullet", &IntervalMagicBallBullet::create},
                                                   {"SeekerArrowBullet", &SeekerArrowBullet::create},
                                                   {"LightningBullet", &LightningBullet::create}});
