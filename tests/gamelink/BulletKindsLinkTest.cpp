@@ -6,15 +6,10 @@
 #include <memory>
 
 TEST(BulletKindsLink, EveryBuiltKindResolvesInALinkedProgram) {
-    const char* const kinds[] = {"SwordBullet",
-                                 "BowBullet",
-                                 "MultiBowBullet",
-                                 "MagicBallBullet",
-                                 "AOE_BUFF_Bullet",
-                                 "SINGLETON_BUFF_Bullet",
-                                 "IntervalMagicBallBullet",
-                                 "SeekerArrowBullet",
-                                 "LightningBullet"};
+    const char* const kinds[] = {
+        "SwordBullet",    "BowBullet",       "MultiBowBullet",        "MagicBallBullet",         "ReliveBullet",
+        "SummonBullet",   "AOE_BUFF_Bullet", "SINGLETON_BUFF_Bullet", "IntervalMagicBallBullet", "SeekerArrowBullet",
+        "LightningBullet"};
     for (const char* kind : kinds) {
         const BulletCreator create = bulletKinds().find(kind);
         ASSERT_NE(create, nullptr) << kind;

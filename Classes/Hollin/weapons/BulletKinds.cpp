@@ -8,6 +8,7 @@
 #include "weapons/LightningBullet.h"
 #include "weapons/MagicBallBullet.h"
 #include "weapons/SeekerArrowBullet.h"
+#include "weapons/SummonBullets.h"
 #include "weapons/SwordBullet.h"
 
 GK::KindRegistry<BulletCreator>& bulletKinds() {
@@ -16,6 +17,8 @@ GK::KindRegistry<BulletCreator>& bulletKinds() {
                                                   {"BowBullet", &BowBullet::create},
                                                   {"MultiBowBullet", &MultiBowBullet::create},
                                                   {"MagicBallBullet", &MagicBallBullet::create},
+                                                  {"ReliveBullet", &ReliveBullet::create},
+                                                  {"SummonBullet", &SummonBullet::create},
                                                   {"AOE_BUFF_Bullet", &AOE_BUFF_Bullet::create},
                                                   {"SINGLETON_BUFF_Bullet", &SINGLETON_BUFF_Bullet::create},
                                                   {"IntervalMagicBallBullet", &IntervalMagicBallBullet::create},
