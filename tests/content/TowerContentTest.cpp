@@ -15,6 +15,7 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "units/Farmer.h"
+#include "weapons/Weapon.h"
 #include "weapons/MagicBall.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,35 @@ TEST_F(TowerContentTest, TheFireCauldronBurnsACrowdWithABallThatLeavesOnceItsBur
     }
     EXPECT_EQ(countBalls(field), 0) << "the burst raised its event and the ball left";
     drawFrame();
+    field->clearObjects();
+}
+
+TEST_F(TowerContentTest, TheSpikePitAndTheFrostRuneLoadWithTheirBuffsInAreaBuffBullets) {
+    ASSERT_TRUE(loadGameTables());
+    struct Case {
+        int id;
+        const char* buffKind;
+        float reach;
+    } cases[] = {{1, "HarmBuff", 20.0f}, {3, "FreezeBuff", 60.0f}};
+    Battlefield* field = addBattlefield(harness::BattleStage::kLaidOut);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const TrapInfo* record = GameLib::getInstance()->findTrap(c.id);
+        ASSERT_NE(record, nullptr);
+        auto* tower = new Trap();
+        field->addObject(tower);
+        ASSERT_TRUE(tower->loadFile(record->trap)) << record->trap;
+        EXPECT_EQ(tower->getTargetCamp(), kCampEnemy);
+        auto* weapon = dynamic_cast<WeaponLauncher*>(tower->getCurrentWeapon());
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_FLOAT_EQ(weapon->getAttackRadius(), c.reach);
+        ASSERT_EQ(weapon->getBullets().size(), 1u);
+        const WeaponLauncher::BulletConfig& bullet = weapon->getBullets()[0];
+        EXPECT_EQ(bullet.kind, "AOE_BUFF_Bullet");
+        ASSERT_NE(bullet.node, nullptr);
+        ASSERT_FALSE(bullet.node->getChildren().empty());
+        EXPECT_EQ(bullet.node->getChildren().front()->getType(), c.buffKind) << "the bullet's buff is its first child";
+    }
     field->clearObjects();
 }
 
