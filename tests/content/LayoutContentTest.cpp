@@ -84,7 +84,7 @@ TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghol
     const struct {
         const char* path;
         size_t buttons;
-    } menus[] = {{"ui/arcmenu/build_site.gk", 3},
+    } menus[] = {{"ui/arcmenu/build_site.gk", 4},
                  {"ui/arcmenu/barracks.gk", 4},
                  {"ui/arcmenu/stronghold.gk", 1},
                  {"ui/arcmenu/gold_mine.gk", 2},
