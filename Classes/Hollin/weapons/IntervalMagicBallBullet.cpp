@@ -25,6 +25,15 @@ void IntervalMagicBallBullet::RenderableNode::fire(float) {
     }
 }
 
+void IntervalMagicBallBullet::RenderableNode::cleanup() {
+    if (IntervalMagicBallBullet* bullet = m_bullet) {
+        m_bullet = nullptr;
+        unschedule(schedule_selector(IntervalMagicBallBullet::RenderableNode::fire));
+        delete bullet;
+    }
+    ge::GENode::cleanup();
+}
+
 void IntervalMagicBallBullet::RenderableNode::startFiring() {
     schedule(schedule_selector(IntervalMagicBallBullet::RenderableNode::fire), m_interval);
 }

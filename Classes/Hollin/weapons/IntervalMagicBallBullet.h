@@ -22,6 +22,9 @@ public:
     public:
         static RenderableNode* create(IntervalMagicBallBullet* bullet, float interval);
         void fire(float dt);
+        // Cleaned up with balls still to come (the field is cleared): the bullet goes first, so that
+        // no ball reports to it any more.
+        void cleanup() override;
         void startFiring();
         // The bullet has gone: no more shots, and the node leaves the scene at its next step.
         void detach(IntervalMagicBallBullet* bullet);

@@ -122,6 +122,14 @@ void MagicBall::explode() {
     m_arrived = true;
 }
 
+void MagicBall::cleanup() {
+    if (MagicBallListener* listener = m_listener) {
+        m_listener = nullptr;
+        listener->finished();
+    }
+    ge::GENode::cleanup();
+}
+
 void MagicBall::onExplodeEvent() {
     if (m_listener == nullptr) {
         return;

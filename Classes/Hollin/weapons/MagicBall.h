@@ -4,7 +4,8 @@
 // bullet that launched it) whether it touched its target, and it explodes on contact or at the end of
 // the flight. It does no damage itself. When the explode effect raises event 1 at "action_event" (or 5 s
 // after the explosion began, for effects that never do) the listener hears it has finished and the ball
-// removes itself from the scene. The scene owns the ball; the listener is not owned.
+// removes itself from the scene. A ball cleaned up before that (the field is cleared) finishes too.
+// The scene owns the ball; the listener is not owned.
 
 #include "nodes/GENode.h"
 
@@ -41,6 +42,9 @@ public:
     // Flies from the node's position to the point; the caller places the node and sets the target first.
     void flyTo(const ge::GEPoint& point);
     void update(float dt) override;
+    // Taken off the field before its explosion has played (the battle ends): the listener finishes all
+    // the same, so that its bullet does not outlive the battle.
+    void cleanup() override;
     // The explode effect has played: the listener finishes, then the ball leaves the scene. Nothing
     // without a listener.
     void onExplodeEvent();

@@ -79,6 +79,7 @@ void MagicBallBullet::launch() {
     if (owner == nullptr || target == nullptr || m_ball == nullptr) {
         // Nothing to fly at: the ball leaves the scene and the bullet goes, nothing is hit.
         if (m_ball != nullptr) {
+            m_ball->setListener(nullptr);
             m_ball->removeFromParentAndCleanup(true);
         }
         delete this;

@@ -67,6 +67,14 @@ void SeekerArrow::step(const ge::GEPoint& position, const ge::GEPoint& target) {
     setPosition(position.x + m_speed * std::cos(radians), position.y + m_speed * std::sin(radians));
 }
 
+void SeekerArrow::cleanup() {
+    if (SeekerArrrowListener* listener = m_listener) {
+        m_listener = nullptr;
+        listener->abandoned();
+    }
+    ge::GENode::cleanup();
+}
+
 void SeekerArrow::arrive() {
     // The listener may drop the last other reference; the node lives to the end of this call.
     retain();

@@ -19,6 +19,8 @@ public:
     virtual bool updateTargetPoint(int targetId, ge::GEPoint& point) = 0;
     // The arrow reached the point.
     virtual void arrived(ge::GEPoint point, int targetId) = 0;
+    // The arrow was cleaned up before arriving (the field is cleared): nothing is hit.
+    virtual void abandoned() = 0;
 };
 
 struct SeekerArrowConfig {
@@ -34,6 +36,8 @@ public:
     // when the description does not load.
     bool init(const SeekerArrowConfig& config);
     void update(float dt) override;
+    // Tells an unfinished listener that the arrow will not arrive.
+    void cleanup() override;
     // One frame of flight from the position toward the target.
     void step(const ge::GEPoint& position, const ge::GEPoint& target);
     // The direction from one point to another in degrees, counter-clockwise from the right, in

@@ -46,6 +46,7 @@ void SeekerArrowBullet::launch() {
     if (owner == nullptr || target == nullptr || m_arrow == nullptr) {
         // Nothing to seek: the arrow leaves the scene and the bullet goes, nothing is hit.
         if (m_arrow != nullptr) {
+            m_arrow->setListener(nullptr);
             m_arrow->removeFromParentAndCleanup(true);
         }
         delete this;
@@ -76,6 +77,10 @@ void SeekerArrowBullet::SeekerArrowBulletListener::arrived(ge::GEPoint point, in
     } else {
         m_bullet->hitCell(point);
     }
+    delete m_bullet;
+}
+
+void SeekerArrowBullet::SeekerArrowBulletListener::abandoned() {
     delete m_bullet;
 }
 

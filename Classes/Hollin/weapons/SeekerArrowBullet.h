@@ -33,6 +33,7 @@ private:
         explicit SeekerArrowBulletListener(SeekerArrowBullet* bullet) : m_bullet(bullet) {}
         bool updateTargetPoint(int targetId, ge::GEPoint& point) override;
         void arrived(ge::GEPoint point, int targetId) override;
+        void abandoned() override;
 
     private:
         SeekerArrowBullet* m_bullet;

@@ -97,6 +97,14 @@ TEST_F(IntervalMagicBallBulletTest, LostOwnersOrTargetsDropTheRestOfTheSalvo) {
     runFor(2.0);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 
+    // A salvo cleared off the field mid-way (the battle ends) goes with its balls, the rest unfired.
+    ASSERT_TRUE(fire(new Counted<IntervalMagicBallBullet>(&deleted), *node, caster->getId(), target->getId()));
+    runFor(0.6);
+    scene->removeAllChildrenWithCleanup(true);
+    EXPECT_EQ(deleted, 3);
+    runFor(1.0);
+    EXPECT_EQ(target->hits, 2) << "no ball of the cleared salvo lands";
+
     // A salvo of no balls, or of effects that do not load, fails its load.
     gktest::LogCapture log;
     IntervalMagicBallBullet empty;

@@ -165,6 +165,15 @@ TEST_F(MagicBallBulletTest, MissingEventsTimeOutAndBrokenLaunchesOrLoadsLeaveNot
     runFor(1.0);
     EXPECT_EQ(target->hits, 1);
 
+    // A ball cleared off the field in flight (the battle ends) takes its bullet with it, unfired.
+    auto slow = ballNode(10);
+    ASSERT_TRUE(fire(new Counted<MagicBallBullet>(&deleted), *slow, owner->getId(), target->getId()));
+    runFor(0.2);
+    scene->removeAllChildrenWithCleanup(true);
+    EXPECT_EQ(deleted, 4);
+    runFor(0.5);
+    EXPECT_EQ(target->hits, 1);
+
     // Loads: a fly effect without "magicball" is only logged; a missing effect or (in CD text) a
     // missing vision fails.
     struct Case {

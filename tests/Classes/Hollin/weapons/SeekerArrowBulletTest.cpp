@@ -102,6 +102,14 @@ TEST_F(SeekerArrowBulletTest, ArrowsHomeInAndHitTheTargetOrWhatStandsOnTheirLast
     EXPECT_EQ(deleted, 4);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 
+    // An arrow cleared off the field in flight (the battle ends) takes its bullet with it, hitting nothing.
+    const int hitsBefore = first->hits;
+    ASSERT_TRUE(fire(new Counted<SeekerArrowBullet>(&deleted), *seekerNode(2), owner->getId(), first->getId()));
+    runFor(0.2);
+    scene->removeAllChildrenWithCleanup(true);
+    EXPECT_EQ(deleted, 5);
+    EXPECT_EQ(first->hits, hitsBefore);
+
     // A look that does not load fails the load.
     gktest::LogCapture log;
     SeekerArrowBullet broken;
