@@ -84,7 +84,7 @@ TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghol
     const struct {
         const char* path;
         size_t buttons;
-    } menus[] = {{"ui/arcmenu/build_site.gk", 5}, {"ui/arcmenu/barracks.gk", 4},  {"ui/arcmenu/archery.gk", 3},
+    } menus[] = {{"ui/arcmenu/build_site.gk", 6}, {"ui/arcmenu/barracks.gk", 4},  {"ui/arcmenu/archery.gk", 3},
                  {"ui/arcmenu/stronghold.gk", 1}, {"ui/arcmenu/gold_mine.gk", 2}, {"ui/arcmenu/stone_quarry.gk", 2}};
     for (const auto& menu : menus) {
         ArcMenu* built = ArcMenu::getMenu(menu.path);

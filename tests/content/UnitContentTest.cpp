@@ -78,9 +78,9 @@ protected:
 TEST_F(UnitContentTest, EveryUnitLoadsReadyForBattleAndUnitFileNamesAreUnique) {
     // The camp each unit fights for; a new unit description takes a line here.
     const std::map<std::string, int> camps = {
-        {"goblin.tmd", kCampEnemy},           {"goblin_chief.tmd", kCampEnemy},   {"goblin_ram.tmd", kCampEnemy},
-        {"orc_archer.tmd", kCampEnemy},       {"troll_slinger.tmd", kCampEnemy},  {"boar.tmd", kCampNeutral},
-        {"militia_warrior.tmd", kCampPlayer}, {"militia_archer.tmd", kCampPlayer}};
+        {"goblin.tmd", kCampEnemy},           {"goblin_chief.tmd", kCampEnemy},    {"goblin_ram.tmd", kCampEnemy},
+        {"orc_archer.tmd", kCampEnemy},       {"troll_slinger.tmd", kCampEnemy},   {"boar.tmd", kCampNeutral},
+        {"militia_warrior.tmd", kCampPlayer}, {"militia_archer.tmd", kCampPlayer}, {"mage.tmd", kCampPlayer}};
     std::set<std::string> names;
     int units = 0;
     for (const std::string& file : unitFiles()) {

@@ -22,6 +22,7 @@
 #include "nodes/GENode.h"
 
 #include <array>
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -181,6 +182,11 @@ public:
     static void setIndexedSearches(bool indexed) { FieldIndex::setIndexedSearches(indexed); }
     static bool isIndexedSearches() { return FieldIndex::isIndexedSearches(); }
     size_t getRemovalQueueSize() const { return m_removalQueue.size(); }
+    // Whether the object waits in the removal queue (it leaves at the end of the frame).
+    bool isRemovalQueued(const GameObj* object) const {
+        return std::any_of(m_removalQueue.begin(), m_removalQueue.end(),
+                           [object](const QueuedRemoval& queued) { return queued.object == object; });
+    }
 
     // Grid ---------------------------------------------------------------------------------------
     // Makes the grid; a grid that exists is emptied and every object taken off the field.

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "Object.h"
 #include "UIButton.h"
+#include "battle/ActionEventSystem.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffectEventSystem.h"
 #include "buildings/Build.h"
@@ -247,5 +248,9 @@ void registerGameEventSystems() {
     GlobalEffectEventSystem* effects = GlobalEffectEventSystem::getInstance();
     if (!effects->isRegistered()) {
         effects->registerReceiver(GlobalEffectEventSystem::kReceiverName);
+    }
+    ActionEventSystem* actions = ActionEventSystem::getInstance();
+    if (!actions->isRegistered()) {
+        actions->registerReceiver(ActionEventSystem::kReceiverName);
     }
 }
