@@ -42,6 +42,12 @@ foreach(s RANGE ${lastSuite})
             set(group "${full}")
             set(alone_${full} TRUE)
         else()
+            # A compiler cache that rewrites paths under its base folder leaves __FILE__ relative to the
+            # folder the test program was compiled in, which is the program's own.
+            if(NOT IS_ABSOLUTE "${source}")
+                get_filename_component(compiledIn "${TEST_EXECUTABLE}" DIRECTORY)
+                get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${compiledIn}")
+            endif()
             file(RELATIVE_PATH group "${TEST_ROOT}" "${source}")
             string(REGEX REPLACE "\\.[^./]*$" "" group "${group}")
         endif()
