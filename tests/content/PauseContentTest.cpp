@@ -1,12 +1,18 @@
 // The pause of a battle as a player meets it, every tap through SDL's event queue: the heads-up
 // display's pause button shows the pause panel whole, with its buttons, and each of its buttons does
 // what it says: Resume plays on (and a second pause and resume as well), Restart starts the level
-// again, Map tells that the map cannot be shown yet and plays on, Quit goes to the main menu.
+// again, Map tells that the map cannot be shown yet and plays on, Quit goes to the main menu. The
+// battle's drums are silent while the panel shows.
 #include "GameRunFixture.h"
 
 #include "UIButton.h"
+#include "UILabel.h"
+#include "app/LanguageText.h"
 #include "hud/Notice.h"
+#include "text/GELabelTTF.h"
 #include "text/GEMenuItemSprite.h"
+
+#include <SDL_mixer.h>
 
 #include <string>
 
@@ -32,6 +38,7 @@ protected:
         tap(400, 240);
         ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
         runFor(kFramesPerSecond);
+        EXPECT_EQ(Mix_PlayingMusic(), 1) << "the drums play";
     }
 
     // The pause button's tap, then a second for the panel's own animation; the panel must then stand
@@ -55,6 +62,17 @@ protected:
         if (dialog != nullptr) {
             EXPECT_FLOAT_EQ(dialog->getScaleX(), 1.0f) << "the panel's animation played to its end";
         }
+        // The buttons' texts come from the language file.
+        const struct {
+            const char* label;
+            unsigned text;
+        } texts[] = {{"resume_text", 10462}, {"restart_text", 10463}, {"map_text", 10464}, {"quit_text", 10465}};
+        for (const auto& text : texts) {
+            auto* label = dynamic_cast<GK::UILabelTTF*>(findNamed(panel, text.label));
+            EXPECT_TRUE(label != nullptr &&
+                        label->getCoreLabel()->getString() == LanguageText::getInstance()->getText(text.text))
+                << text.label;
+        }
         for (const char* name : {"resume", "restart", "map", "quit"}) {
             auto* item = findNamed(panel, name);
             EXPECT_NE(item, nullptr) << name;
@@ -64,6 +82,7 @@ protected:
                         picture->getNormalImage()->getContentSize().width > 0.0f)
                 << name << " is drawn with its picture";
         }
+        EXPECT_EQ(Mix_PausedMusic(), 1) << "the drums are silent";
         const float pausedAt = field->getBattleTime();
         runFor(kFramesPerSecond);
         EXPECT_EQ(field->getBattleTime(), pausedAt) << "the battle waits";
@@ -98,6 +117,8 @@ protected:
         EXPECT_EQ(findNamed(runningScene(), "pause_panel"), nullptr) << "the panel went";
         EXPECT_FALSE(field->isPaused());
         EXPECT_FALSE(ge::GEDirector::sharedDirector()->isPaused());
+        EXPECT_EQ(Mix_PausedMusic(), 0) << "the drums play on";
+        EXPECT_EQ(Mix_PlayingMusic(), 1);
         const float before = field->getBattleTime();
         runFor(kFramesPerSecond);
         EXPECT_GT(field->getBattleTime(), before) << "the battle plays on";
