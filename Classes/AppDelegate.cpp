@@ -61,7 +61,9 @@ AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() {
     const DataInterface::Attributes attributes{{"ExitGame", s_enteredBackground ? "True" : "False"}};
-    if (DataInterface* analytics = DataInterface::getInstance()) {
+    // The application object outlives every run, also one that asked for help or failed to launch and
+    // never started the analytics service: that exit is not reported, and not logged either.
+    if (DataInterface* analytics = DataInterface::existingInstance()) {
         analytics->logEventWithAttributes("AppState", "Exit", attributes);
     }
     m_game.reset();

@@ -73,27 +73,49 @@ void writeWorld() {
     }
 }
 
-void exercise(Battlefield* field, Build* building) {
-    field->addObject(building);
-    BuildMgr::getInstance()->addBuild(building);
-    building->setPutPoint(100.0f, 100.0f);
-    building->setPosition(120.0f, 100.0f);
-    building->refreshDamageState(false);
-    building->setPopulation(building->getDefaultPopulation() + 1);
+// The building while it lives: the game deletes a building that falls during an update (a description
+// with little life falls at once), so it is looked up by its id before every use.
+Build* alive(int id) {
+    return dynamic_cast<Build*>(GameObjManager::getInstance()->find(id));
+}
+
+void exercise(Battlefield* field, Build* placed) {
+    const int id = placed->getId();
+    field->addObject(placed);
+    BuildMgr::getInstance()->addBuild(placed);
+    placed->setPutPoint(100.0f, 100.0f);
+    placed->setPosition(120.0f, 100.0f);
+    placed->refreshDamageState(false);
+    placed->setPopulation(placed->getDefaultPopulation() + 1);
     for (int frame = 0; frame < 6; ++frame) {
         field->update(0.5f);
     }
-    building->addWaypoint({ge::GEPoint(120.0f, 100.0f), ge::GEPoint(300.0f, 160.0f)});
-    field->addMarchPathBuild(building->getId());
-    GameObj::sendMessageTo(building->getId(), -1, GOMSG_UNIT_DIED, 0, 0);
+    if (Build* building = alive(id)) {
+        building->addWaypoint({ge::GEPoint(120.0f, 100.0f), ge::GEPoint(300.0f, 160.0f)});
+        field->addMarchPathBuild(id);
+    }
+    GameObj::sendMessageTo(id, -1, GOMSG_UNIT_DIED, 0, 0);
     auto* attacker = new Build();
     attacker->setTypeName("fuzz");
-    building->onHit(attacker, 7);
-    BuildMgr::getInstance()->repairBuild(building);
-    GameObj::sendMessageTo(building->getId(), building->getId(), GOMSG_REPAIR_DONE, 0, 0);
-    BuildMgr::getInstance()->upgradePopulation(building);
-    GameObj::sendMessageTo(building->getId(), building->getId(), GOMSG_POPULATION_DONE, 0, 0);
-    building->onHit(attacker, 1 << 20);
+    if (Build* building = alive(id)) {
+        building->onHit(attacker, 7);
+    }
+    if (Build* building = alive(id)) {
+        BuildMgr::getInstance()->repairBuild(building);
+        // Repair ticks until the clock is done, as the frames would bring them.
+        for (int frame = 0; frame < 4; ++frame) {
+            field->update(0.5f);
+            GameObj::sendMessageTo(id, id, GOMSG_REPAIR_TICK, 1 << 30, 0);
+        }
+    }
+    GameObj::sendMessageTo(id, id, GOMSG_REPAIR_DONE, 0, 0);
+    if (Build* building = alive(id)) {
+        BuildMgr::getInstance()->upgradePopulation(building);
+    }
+    GameObj::sendMessageTo(id, id, GOMSG_POPULATION_DONE, 0, 0);
+    if (Build* building = alive(id)) {
+        building->onHit(attacker, 1 << 20);
+    }
     delete attacker;
     field->update(0.5f);
 }

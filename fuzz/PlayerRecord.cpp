@@ -1,5 +1,7 @@
 // Fuzz target: the bytes as a save slot file. A slot that loads holds only values in range and
-// survives a save and a second load unchanged; one that does not load is set aside.
+// survives a save and a second load unchanged; one that does not load is set aside. Bytes beyond a
+// whole record are crystal gains, one per byte, applied to the loaded slot: the count never leaves
+// 0..int limit.
 
 #include "FuzzSupport.h"
 #include "data/PlayerInfo.h"
@@ -14,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string home = fuzzsupport::scratchFolder() + "home/";
     setenv("VEXHOLD_HOME", home.c_str(), 1);
     fuzzsupport::emptyFolder(home);
-    fuzzsupport::writeScratchFile("home/KTB_PlayerInfo_1", data, size);
+    const size_t slotSize = size > sizeof(PlayerRecord) ? sizeof(PlayerRecord) : size;
+    fuzzsupport::writeScratchFile("home/KTB_PlayerInfo_1", data, slotSize);
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(1);
     if (!player->loadPlayerInfo()) {
@@ -22,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (std::memchr(player->date, 0, sizeof(player->date)) == nullptr || player->version != 101 ||
         player->selectedHero < 0 || player->selectedHero > 99 || player->progressGate < 0 ||
-        player->newProgressPending > 1) {
+        player->newProgressPending > 1 || player->crystals < 0 || player->warriorLevel < 1) {
         __builtin_trap();
     }
     for (uint8_t star : player->stars) {
@@ -34,6 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!player->save() || !player->loadPlayerInfo() ||
         std::memcmp(&loaded, static_cast<PlayerRecord*>(player), sizeof(loaded)) != 0) {
         __builtin_trap();
+    }
+    for (size_t gain = slotSize; gain < size; ++gain) {
+        const int before = player->getCrystals();
+        player->addCrystals(data[gain]);
+        if (player->getCrystals() < before) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "TMDDescribe.h"
 #include "actions/GEActionManager.h"
 #include "battle/Battlefield.h"
+#include "battle/GameObj.h"
 #include "buildings/Trap.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEFileUtils.h"
@@ -107,30 +108,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Running, so that the picture's trigger and the arrows play when the actions are stepped.
         harness::HeldBattle field(harness::BattleStage::kEntered);
         ge::GEActionManager* actions = ge::GEDirector::sharedDirector()->getActionManager();
-        auto* tower = new Trap();
-        if (tower->loadFile("trap/input.trap")) {
-            tower->setPosition(100.0f, 100.0f);
-            field->addObject(tower);
+        auto* placed = new Trap();
+        if (placed->loadFile("trap/input.trap")) {
+            // The game deletes a tower that falls during an update (a description with little life falls
+            // at once), so the tower is looked up by its id before every use.
+            const int id = placed->getId();
+            auto alive = [id] { return dynamic_cast<Trap*>(GameObjManager::getInstance()->find(id)); };
+            placed->setPosition(100.0f, 100.0f);
+            field->addObject(placed);
             for (int camp = 0; camp < 3; ++camp) {
                 auto* unit = new Farmer(camp);
                 unit->setPosition(110.0f + float(camp), 100.0f);
                 field->addObject(unit);
             }
-            tower->setActive(true);
+            placed->setActive(true);
             for (int frame = 0; frame < 4; ++frame) {
-                tower->update(0.5f);
+                if (Trap* tower = alive()) {
+                    tower->update(0.5f);
+                }
                 actions->update(0.5f);
-                tower->fire();
+                if (Trap* tower = alive()) {
+                    tower->fire();
+                }
                 field->update(0.5f);
             }
-            if (field->hasObject(tower)) {
+            if (Trap* tower = alive()) {
                 tower->onHit(tower, 7);
-                tower->onHit(nullptr, 7);
-                tower->onHit(tower, 1 << 20);
-                field->update(0.5f);
             }
+            if (Trap* tower = alive()) {
+                tower->onHit(nullptr, 7);
+            }
+            if (Trap* tower = alive()) {
+                tower->onHit(tower, 1 << 20);
+            }
+            field->update(0.5f);
         } else {
-            delete tower;
+            delete placed;
         }
         // Arrows in flight own themselves until they land.
         for (int frame = 0; frame < 40; ++frame) {

@@ -9,6 +9,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <vector>
 
 namespace ge {
 
@@ -124,8 +125,13 @@ bool GEViewShell::writeLastFrame(const std::string& path) const {
         GELog("No frame was drawn: %s not written", path.c_str());
         return false;
     }
-    // GL keeps the bottom row first.
-    return geWritePNG(path, m_lastFrameWidth, m_lastFrameHeight, m_lastFrame.data(), true);
+    // The picture is written as the screen shows it: opaque, whatever alpha the blending left in the
+    // buffer (a fading layer leaves it below 255). GL keeps the bottom row first.
+    std::vector<unsigned char> opaque(m_lastFrame);
+    for (size_t alpha = 3; alpha < opaque.size(); alpha += 4) {
+        opaque[alpha] = 255;
+    }
+    return geWritePNG(path, m_lastFrameWidth, m_lastFrameHeight, opaque.data(), true);
 }
 
 void GEViewShell::layoutSubviews() {

@@ -22,6 +22,11 @@ LogSink& currentSink() {
     return sink;
 }
 
+LogErrorWatch& currentErrorWatch() {
+    static LogErrorWatch watch;
+    return watch;
+}
+
 bool localNow(std::tm* out) {
     std::time_t now = std::time(nullptr);
     return localtime_r(&now, out) != nullptr;
@@ -48,6 +53,9 @@ void logWarning(const std::string& message, const char* tag, const char* file, c
 }
 
 void logError(const std::string& message, const char* tag, const char* file, const char* function, int line) {
+    if (const LogErrorWatch& watch = currentErrorWatch()) {
+        watch(message, tag);
+    }
     logWrite("ERR", message, logShowTime, logShowDate, tag, file, function, line);
 }
 
@@ -95,12 +103,14 @@ void logWrite(const char* level, const std::string& message, bool showTime, bool
         sink(safeLevel, text);
         return;
     }
+    // The line without its end: the message box and the error stream end it themselves.
+    const std::string shown = text.substr(0, text.find_last_not_of('\n') + 1);
     if (std::strcmp(safeLevel, "WAR") == 0) {
-        ge::GEMessageBox(text.c_str(), "Warning");
+        ge::GEMessageBox(shown.c_str(), "Warning");
     } else if (std::strcmp(safeLevel, "ERR") == 0) {
-        ge::GEMessageBox(text.c_str(), "Error");
-        std::fprintf(stderr, "\n%s:%d%s\".\n", safeFile, line, text.c_str());
-        std::fflush(stderr);
+        // The desktop host's message box is a line on the error stream: that one line is the error's
+        // record there, so the error is not written a second time.
+        ge::GEMessageBox(shown.c_str(), "Error");
     } else {
         std::printf("%s", text.c_str());
         std::fflush(stdout);
@@ -136,6 +146,12 @@ const char* dateTimeString() {
     std::snprintf(g_timeBuffer, sizeof(g_timeBuffer), "%4i-%02i-%02i %2i:%02i:%02i", now.tm_year + 1900, now.tm_mon + 1,
                   now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
     return g_timeBuffer;
+}
+
+LogErrorWatch setLogErrorWatch(LogErrorWatch watch) {
+    LogErrorWatch previous = std::move(currentErrorWatch());
+    currentErrorWatch() = std::move(watch);
+    return previous;
 }
 
 LogSink setLogSink(LogSink sink) {

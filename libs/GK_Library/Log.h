@@ -44,6 +44,12 @@ const char* dateTimeString();
 using LogSink = std::function<void(const char* level, const std::string& line)>;
 LogSink setLogSink(LogSink sink);
 
+// A watch sees the message and tag of every error, whether or not the filter lets the line through:
+// code that reports a failure in its own words (a screen that cannot be built) learns the reason the
+// code below it gave. Returns the watch that was installed before; an empty function removes it.
+using LogErrorWatch = std::function<void(const std::string& message, const char* tag)>;
+LogErrorWatch setLogErrorWatch(LogErrorWatch watch);
+
 } // namespace GK
 
 // The way code reports: call-site helpers that fill in the source file, the function and the line.

@@ -112,7 +112,7 @@ protected:
         ge::GEHostOptions options;
         options.headless = true;
         ASSERT_TRUE(host.open(options));
-        ge::GEFileUtils::sharedFileUtils()->setResourceRoot(std::string(VEXHOLD_DATA_DIR) + "/");
+        ge::GEFileUtils::sharedFileUtils()->setResourceRoot(dataFolder());
         registerGameScenes();
         ASSERT_TRUE(host.launch(&application));
         game = application.getGame();
@@ -125,6 +125,8 @@ protected:
         });
     }
     void TearDown() override { RandomHelper::setClock(nullptr); }
+    // The data folder the game is launched on: the one the build wrote, unless a test gives its own.
+    virtual std::string dataFolder() const { return std::string(VEXHOLD_DATA_DIR) + "/"; }
 
     // One frame: the events waiting in SDL's queue go to the host, then the main loop runs a step later.
     void frame() {

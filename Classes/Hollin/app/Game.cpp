@@ -21,7 +21,9 @@
 #include "buildings/BuildMgr.h"
 #include "data/Experience.h"
 #include "data/GameLib.h"
+#include "data/PlayerInfo.h"
 #include "data/UnitUpgradeCost.h"
+#include "hud/Notice.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
@@ -32,6 +34,8 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,6 +65,7 @@ Game::Game() {
 }
 
 Game::~Game() {
+    PlayerInfo::setSaveFailureHandler(nullptr);
     delete m_scene;
     m_scene = nullptr;
     Sound::shutdown();
@@ -114,6 +119,15 @@ bool Game::onInit() {
         return false;
     }
     prepareNetwork();
+    // Progress that cannot be kept is told once, on screen; the game plays on.
+    PlayerInfo::setSaveFailureHandler([](const std::string& folder) {
+        std::string text = LanguageText::getInstance()->getText(kSaveFailedText);
+        const size_t slot = text.find("%s");
+        if (slot != std::string::npos) {
+            text.replace(slot, 2, folder);
+        }
+        Notice::show(text);
+    });
 
     m_state = kStateStart;
     ShareManager::getInstance()->init(chinese ? std::vector<int>{1} : std::vector<int>{10, 11});
@@ -225,34 +239,85 @@ void Game::changeState(int state) {
     if (state == m_state) {
         return;
     }
-    IGameScene* next = createGameScene(state);
+    std::string failure;
+    IGameScene* next = createGameScene(state, &failure);
+    bool tellPlayer = false;
     if (!next) {
-        GK_LOG_ERROR(GK::stringFormat("Game state %d cannot be shown, staying in state %d", state, m_state),
-                     "game.scene");
-        return;
+        // Untagged, so that the launch's tag filter lets it through: the one line that says which
+        // screen failed and what the code below gave as the reason (the file, mostly).
+        GK_LOG_ERROR(GK::stringFormat("The screen of game state %d cannot be shown: %s", state, failure.c_str()),
+                     nullptr);
+        tellPlayer = true;
+        // The loading screen only passes the player on: from there the main menu takes over. Every
+        // other screen stays and keeps answering taps.
+        if (m_state == kStateLoading && state != kStateMain) {
+            next = createGameScene(kStateMain, &failure);
+            state = kStateMain;
+        }
+        if (!next) {
+            Notice::show(LanguageText::getInstance()->getText(kScreenFailedText),
+                         m_scene ? m_scene->getScene() : nullptr);
+            return;
+        }
     }
     if (m_scene) {
+        Notice::carryOver(m_scene->getScene(), next->getScene());
         replaceSceneWithTransition(next->getScene(), m_scene->getTransitionKind(), m_scene->getTransitionDuration());
         m_scene->exit();
         delete m_scene;
     }
     m_scene = next;
     m_state = state;
+    if (tellPlayer) {
+        Notice::show(LanguageText::getInstance()->getText(kScreenFailedText), m_scene->getScene());
+    }
 }
 
 IGameScene* Game::createGameScene(int state) {
+    return createGameScene(state, nullptr);
+}
+
+IGameScene* Game::createGameScene(int state, std::string* failure) {
     if (!isValidState(state)) {
         GK_LOG_ERROR("Invalid game state!", "game.scene");
+        if (failure) {
+            *failure = "there is no such state";
+        }
         return nullptr;
     }
     auto found = sceneFactories().find(state);
     IGameScene* scene = found == sceneFactories().end() ? nullptr : found->second();
     if (!scene) {
         GK_LOG_ERROR(GK::stringFormat("No scene class for game state %d", state), "game.scene");
+        if (failure) {
+            *failure = "no scene class is registered for it";
+        }
         return nullptr;
     }
-    if (!scene->init()) {
+    // The errors the scene's code reports while it builds, tagged or not: the first says what broke
+    // (a file and a key, mostly), the last what could not be built for it.
+    std::vector<std::string> errors;
+    GK::LogErrorWatch outer = GK::setLogErrorWatch([&errors](const std::string& message, const char*) {
+        // Kept for a one-line report: the line breaks of a parser's message become blanks.
+        std::string flat;
+        for (char c : message) {
+            if (c != '\n' && c != '\r') {
+                flat += c;
+            } else if (!flat.empty() && flat.back() != ' ') {
+                flat += ' ';
+            }
+        }
+        errors.push_back(flat);
+    });
+    const bool built = scene->init();
+    GK::setLogErrorWatch(std::move(outer));
+    if (!built) {
         GK_LOG_ERROR("game scene create failed!", "game.scene");
+        if (failure) {
+            *failure = errors.empty()
+                           ? std::string("its scene could not be built")
+                           : (errors.size() == 1 ? errors.front() : errors.back() + " (" + errors.front() + ")");
+        }
         delete scene;
         return nullptr;
     }

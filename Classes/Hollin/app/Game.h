@@ -69,11 +69,19 @@ public:
 
     // Nothing for the current state. Otherwise builds the new state's scene first, replaces the
     // running engine scene with the outgoing scene's transition, tells the outgoing scene to exit and
-    // deletes it. A scene that cannot be built keeps the current scene and state.
+    // deletes it. A scene that cannot be built is logged in one untagged line with the reason, and the
+    // player is told by a notice: from the loading screen the game goes to the main menu, from any
+    // other it keeps the current scene and state.
     void changeState(int state);
     // The built scene of a state; null (logged under "game.scene") for an invalid state, a state
-    // without a registered class, or a scene whose init fails.
+    // without a registered class, or a scene whose init fails. With `failure`, a failure also writes
+    // the reason there: the errors the scene's code reported while it was built.
     static IGameScene* createGameScene(int state);
+    static IGameScene* createGameScene(int state, std::string* failure);
+    // The notice of a screen that cannot be shown, from the language files.
+    static constexpr unsigned kScreenFailedText = 10460;
+    // The notice of a save that failed; "%s" stands for the writable folder.
+    static constexpr unsigned kSaveFailedText = 10461;
     IGameScene* getCurrentScene() const { return m_scene; }
     int getCurrentState() const { return m_state; }
 

@@ -50,6 +50,10 @@ void Sound::pauseMusic() {
     engine()->pauseBackgroundMusic();
 }
 
+void Sound::resumeMusic() {
+    engine()->resumeBackgroundMusic();
+}
+
 void Sound::stopMusic() {
     engine()->stopBackgroundMusic(false);
 }

@@ -28,6 +28,7 @@ public:
     static void stopAllEffects();
     static void playMusic(const std::string& path, bool loop);
     static void pauseMusic();
+    static void resumeMusic();
     // Stops the music without releasing its data.
     static void stopMusic();
     // Ends the audio engine; a second call does no harm.

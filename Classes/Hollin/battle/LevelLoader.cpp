@@ -68,6 +68,7 @@ bool LevelLoader::load(const std::string& path) {
     PlotDialogText::reset();
     const GK::ObjectCD* level = GK::loadCDFile(path.c_str(), 1);
     if (level == nullptr) {
+        GK_LOG_ERROR("Level " + path + " cannot be read as a description", "game.battlefield");
         return false;
     }
     setLevelPaths(path, m_keys.next, m_keys.nextMapX, m_keys.nextMapY);

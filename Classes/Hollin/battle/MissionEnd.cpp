@@ -10,6 +10,7 @@
 #include "actions/GEActionInstant.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
+#include "app/Sound.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffect.h"
 #include "data/Achievement.h"
@@ -294,10 +295,13 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
                                                    : callfunc_selector(Battlefield::applyDirectorPause))));
         PayDialog::releaseInstance();
         VideoRecorder::getInstance()->pause();
+        // The battle's music (its drums) is silent under the pause and the result panels.
+        Sound::pauseMusic();
     } else {
         s_pausedByPanel = false;
         ge::GEDirector::sharedDirector()->resume();
         VideoRecorder::getInstance()->resume();
+        Sound::resumeMusic();
     }
     if (panel != nullptr) {
         panel->applyAction();

@@ -18,7 +18,9 @@
 #include "script/Teach.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,26 @@ const char* barPictureOf(const std::string& type) {
         return Build::kStrongholdBar;
     }
     return isProduceType(type) ? Build::kProduceBar : nullptr;
+}
+
+// The numbers of a description that divide, count clocks down or add up life, each with the range it
+// is accepted in. Larger lives or amounts than these have no use on an 800-point field and would bring
+// the sums of repairs and income near the int limit.
+constexpr int kMaxLife = 1000000;
+constexpr int kMaxAmount = 1000000;
+constexpr int kMaxPopulation = 1000;
+constexpr float kShortestTime = 0.01f;
+constexpr float kLongestTime = 3600.0f;
+
+// False, logged with the key and the file, for a value outside low..high (NaN included).
+template <class T> bool acceptValue(const std::string& path, const char* key, T value, T low, T high) {
+    if (value >= low && value <= high) {
+        return true;
+    }
+    GK_LOG_ERROR(GK::stringFormat("Build %s: \"%s\" is %g, outside %g..%g; the building is refused", path.c_str(), key,
+                                  double(value), double(low), double(high)),
+                 "object.maker");
+    return false;
 }
 
 void showAndAct(GK::Object* object) {
@@ -104,7 +126,7 @@ bool Build::readValues(const std::string& path) {
         {"radius", &Build::m_radius, 40.0f},
     };
     RecordReader reader(*cd, "init");
-    if (!reader.read(fields, *this)) {
+    if (!reader.read(fields, *this) || !acceptValues(path)) {
         return false;
     }
     std::string vision;
@@ -121,6 +143,28 @@ bool Build::readValues(const std::string& path) {
     std::string resolved;
     GK::ObjectCD::resolvePath(resolved, cd, display);
     return loadDisplay(resolved);
+}
+
+bool Build::acceptValues(const std::string& path) const {
+    bool ok = acceptValue(path, "lifemax", m_lifeMax, 1, kMaxLife);
+    ok = acceptValue(path, "producemax", m_maxPopulation, 0, kMaxPopulation) && ok;
+    ok = acceptValue(path, "default_produce_cnt", m_defaultPopulation, 0, kMaxPopulation) && ok;
+    ok = acceptValue(path, "factory_money", m_goldAmount, 0, kMaxAmount) && ok;
+    ok = acceptValue(path, "factory_red_stone", m_redStoneAmount, 0, kMaxAmount) && ok;
+    const std::pair<const char*, float> times[] = {
+        {"producespeed", m_produceInterval},
+        {"updgrade_population_cd", m_populationUpgradeTime},
+        {"upgrade_cd", m_upgradeTime},
+        {"repair_cd", m_repairTime},
+        {"factory_money_second", m_goldInterval},
+        {"factory_red_stone_second", m_redStoneInterval},
+    };
+    for (const auto& time : times) {
+        ok = acceptValue(path, time.first, time.second, kShortestTime, kLongestTime) && ok;
+    }
+    // A tick interval of 0 heals the whole repair at once.
+    ok = acceptValue(path, "repair_hp_duration", m_repairTickInterval, 0.0f, kLongestTime) && ok;
+    return acceptValue(path, "radius", m_radius, 0.0f, kLongestTime) && ok;
 }
 
 bool Build::loadDisplay(const std::string& path) {
@@ -520,8 +564,9 @@ void Build::startUpgrade(const std::string& nextFile) {
 }
 
 void Build::startRepair() {
-    const float ticks = m_repairTickInterval > 0.0f ? m_repairTime / m_repairTickInterval : 1.0f;
-    const float heal = float(static_cast<int>(float(m_lifeMax - m_life) / ticks));
+    // The description's times are positive (checked when read); at least one tick all the same.
+    const float ticks = std::max(1.0f, m_repairTickInterval > 0.0f ? m_repairTime / m_repairTickInterval : 1.0f);
+    const float heal = std::floor(float(m_lifeMax - m_life) / ticks);
     if (!placeClock(RepairBuildClock::create(this, m_repairTime, m_repairTickInterval, heal), m_repairClock)) {
         GK_LOG_ERROR("Start repair build failed!", "game.farmer");
     }
@@ -608,7 +653,8 @@ int Build::onMessage(const GameObjMessage* message) {
         break;
     case GOMSG_REPAIR_TICK:
         if (!m_dead) {
-            setLife(m_life + message->p1);
+            // Widened so that a tick near the int limit cannot overflow before the clamp.
+            setLife(static_cast<int>(std::min<long long>(static_cast<long long>(m_life) + message->p1, m_lifeMax)));
             refreshDamageState(false);
         }
         break;

@@ -153,6 +153,8 @@ protected:
 private:
     // Reads the description's values; false at the first missing required one.
     bool readValues(const std::string& path);
+    // False, the key logged, when a number read lies outside the range the building can work with.
+    bool acceptValues(const std::string& path) const;
     // The description's "blood_bar_y": how high above the building its bar stands.
     void setBloodBarHeight(float height) { m_view.setBarHeight(height); }
     bool loadDisplay(const std::string& path);

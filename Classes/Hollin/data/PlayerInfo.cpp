@@ -9,10 +9,12 @@
 #include "platform/GEFileUtils.h"
 #include "platform/GESafeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr int kMaxProgressGate = GameLib::kMaxRegularGateIndex + 1;
 
 int s_slot = 0;
 std::string s_savePath;
+PlayerInfo::SaveFailureHandler s_saveFailureHandler;
+bool s_saveFailureTold = false;
 GameDate s_serverDate;
 
 // Byte ranges cleared when a record of another version is brought up to date: the two daily
@@ -110,7 +114,19 @@ bool PlayerInfo::save() {
     }
     unsigned char stored[kRecordSize];
     GK::encodeAssetBytes(reinterpret_cast<const unsigned char*>(static_cast<PlayerRecord*>(this)), stored, kRecordSize);
-    return ge::replaceFileContents(s_savePath, stored, kRecordSize, "PlayerInfo");
+    if (ge::replaceFileContents(s_savePath, stored, kRecordSize, "PlayerInfo")) {
+        return true;
+    }
+    if (s_saveFailureHandler && !s_saveFailureTold) {
+        s_saveFailureTold = true;
+        s_saveFailureHandler(ge::GEFileUtils::sharedFileUtils()->getWriteablePath());
+    }
+    return false;
+}
+
+void PlayerInfo::setSaveFailureHandler(SaveFailureHandler handler) {
+    s_saveFailureHandler = std::move(handler);
+    s_saveFailureTold = false;
 }
 
 bool PlayerInfo::loadPlayerInfo() {
@@ -148,6 +164,11 @@ bool PlayerInfo::loadPlayerInfo() {
     return true;
 }
 
+void PlayerInfo::addCrystals(int delta) {
+    const int64_t sum = static_cast<int64_t>(crystals) + delta;
+    crystals = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(sum, 0), INT32_MAX));
+}
+
 bool PlayerInfo::bringIntoRange() {
     bool inRange = date[sizeof(date) - 1] == '\0';
     date[sizeof(date) - 1] = '\0';
@@ -164,6 +185,13 @@ bool PlayerInfo::bringIntoRange() {
         selectedHero = 0;
         inRange = false;
     }
+    // Counts are never negative; a level or cap below 1 is the first one.
+    inRange = clampField(crystals, 0, INT32_MAX) && inRange;
+    for (int32_t* level : {&heroLevelCap, &warriorLevel, &arrowLevel, &magicLevel, &priestLevel}) {
+        inRange = clampField(*level, 1, INT32_MAX) && inRange;
+    }
+    inRange = clampField(shareRewardsLeft, 0, INT32_MAX) && inRange;
+    inRange = clampField(freeCardResetsLeft, 0, INT32_MAX) && inRange;
     inRange = clampField(progressGate, 0, kMaxProgressGate) && inRange;
     inRange = clampField(progressSubGate, 0, INT32_MAX) && inRange;
     inRange = clampField(newProgressGate, 0, kMaxProgressGate) && inRange;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,14 +94,19 @@ public:
     // A record of another version is brought to the current one in memory.
     bool loadPlayerInfo();
     // Writes the record to the current slot's file crash-safely; false (the old file untouched) when
-    // it cannot be written completely.
+    // it cannot be written completely. The first save that fails after a handler was set calls it.
     bool save();
+    // Who tells the player that progress cannot be kept: called with the writable folder at the first
+    // failed save after it was set (once, however many saves fail after it). Empty: nobody.
+    using SaveFailureHandler = std::function<void(const std::string& folder)>;
+    static void setSaveFailureHandler(SaveFailureHandler handler);
     // New-game values (towers from the tower table), then save; the save's result.
     bool reset();
 
     int getCrystals() const { return crystals; }
-    // Signed, unbounded, not saved: spending code checks the balance first and saves afterwards.
-    void addCrystals(int delta) { crystals += delta; }
+    // Not saved: spending code checks the balance first and saves afterwards. The count saturates at
+    // 0 and at the int limit instead of wrapping.
+    void addCrystals(int delta);
 
     // The daily allowances from the game settings; not saved.
     void resetDailyCounters();

@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "Log.h"
 #include "battle/Battlefield.h"
+#include "nodes/GESprite.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDispatcher.h"
 
@@ -42,6 +43,14 @@ bool LayerMask::init(const std::string& file) {
         return false;
     }
     m_mask = mask;
+    // What the mask blocks is seen dimmed: the picture drawn in black, each pixel as dark as it is
+    // opaque, so its transparent hole stays clear.
+    if (ge::GESprite* shade = ge::GESprite::create(file.c_str())) {
+        shade->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+        shade->setPosition(0.0f, 0.0f);
+        shade->setColor(ge::geColor3B{0, 0, 0});
+        addChild(shade, 0, kShadeTag);
+    }
     setTouchEnabled(true);
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // LayerMask: the tutorial's full-screen touch mask. It sees touches before every menu and dialog and
 // lets one through only where its 800 x 480 mask picture is fully transparent; "lost_control" blocks
-// every touch. While a pause or result panel is up every touch passes to the panel. create() returns
-// an autoreleased layer; the mask picture is owned by it.
+// every touch. While a pause or result panel is up every touch passes to the panel. A picture mask is
+// also drawn, in black, so that what it blocks is seen dimmed and its hole clear. create() returns an
+// autoreleased layer; the mask picture and the drawn shade are owned by it.
 
 #include "nodes/GELayer.h"
 
@@ -16,6 +17,8 @@ class LayerMask : public ge::GELayer {
 public:
     static constexpr const char* kLostControl = "lost_control";
     static constexpr int kTouchPriority = -1000;
+    // The tag of the drawn shade among the layer's children.
+    static constexpr int kShadeTag = 1;
 
     static LayerMask* create(const std::string& file);
     ~LayerMask() override;

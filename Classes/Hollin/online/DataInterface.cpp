@@ -46,6 +46,10 @@ DataInterface* DataInterface::getInstance() {
     return s_instance;
 }
 
+DataInterface* DataInterface::existingInstance() {
+    return s_instance;
+}
+
 std::string DataInterface::getApplicationKey(int kind) {
     return services::getSetting(kind == 0 ? "analytics_second_key" : "analytics_first_key");
 }

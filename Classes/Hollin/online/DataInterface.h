@@ -16,6 +16,8 @@ public:
     static DataInterface* createInstance(int kind);
     // The facade; null, after the log line "Datafactory is null!.........", when none exists.
     static DataInterface* getInstance();
+    // The same without the log line: for code that runs whether or not the game ever started.
+    static DataInterface* existingInstance();
     // The application key of the service of `kind` (0 second, 1 first) from the settings
     // "analytics_second_key" and "analytics_first_key"; empty when not set.
     static std::string getApplicationKey(int kind);

@@ -100,8 +100,12 @@ bool ScreenShot::renderNodeToFile(ge::GENode* node, const std::string& path, con
     }
     const int outWidth = width > 0 ? width : image->getWidth();
     const int outHeight = height > 0 ? height : image->getHeight();
-    const std::vector<unsigned char> pixels =
+    std::vector<unsigned char> pixels =
         scaleRGBA(image->getData(), image->getWidth(), image->getHeight(), outWidth, outHeight);
+    // Shared as the screen shows it: opaque, whatever alpha fading layers left in the texture.
+    for (size_t alpha = 3; alpha < pixels.size(); alpha += 4) {
+        pixels[alpha] = 255;
+    }
     // Written beside the old file and renamed over it: a failed write leaves the old screenshot whole.
     const std::string temporary = path + ".tmp";
     if (!ge::geWritePNG(temporary, outWidth, outHeight, pixels.data(), false)) {

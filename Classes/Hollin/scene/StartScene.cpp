@@ -1,5 +1,7 @@
 #include "StartScene.h"
 
+#include "app/Game.h"
+
 namespace {
 
 // The first start screen of the process hands over quickly; later returns to it fade slowly.
@@ -19,6 +21,14 @@ bool StartLayer::onInit() {
     showContent();
     setTouchEnabled(true);
     return true;
+}
+
+void StartLayer::onTouchesEnded(ge::GESet*, ge::GEEvent*) {
+    // Nothing once the game has moved on: the screen only lives on through the leaving fade.
+    Game* game = Game::getInstance();
+    if (game != nullptr && game->getCurrentState() == Game::kStateStart) {
+        game->changeState(Game::kStateMain);
+    }
 }
 
 StartScene::StartScene() : ScreenScene(kScreenFadeTransition, kFirstLeaveDuration) {}

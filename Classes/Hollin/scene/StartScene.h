@@ -1,7 +1,8 @@
 #pragma once
 // The start screen (game state 0): the description "logo/logo.TMD", whose timed action moves the game
-// on. Leaving it fades, for 1.0 s the first time a start screen is built in the process and 3.0 s
-// every later time. The Game owns the StartScene; the layer lives in the scene.
+// on; a tap moves it on at once (and, when the main menu cannot be shown, tries again). Leaving it fades, for 1.0 s the
+// first time a start screen is built in the process and 3.0 s every later time. The Game owns the StartScene; the layer
+// lives in the scene.
 
 #include "ScreenLayer.h"
 
@@ -12,6 +13,8 @@ public:
 protected:
     // The description shown with its actions; touches on.
     bool onInit() override;
+    // A tap asks for the main menu.
+    void onTouchesEnded(ge::GESet* touches, ge::GEEvent* event) override;
 };
 
 class StartScene : public ScreenScene<StartLayer> {

@@ -70,7 +70,7 @@ TEST_F(LogFilter, LinesHaveTheFormatsOfTheirLevel) {
     EXPECT_EQ(capture.entries()[2].line, ">>ERR:broken ([CSV]z.cpp:99<parseToken>)\n");
 }
 
-TEST_F(LogFilter, WithoutSinkInfoPrintsWarningOnlyAlertsErrorAlertsAndPrintsToStderr) {
+TEST_F(LogFilter, WithoutSinkInfoPrintsWarningsAndErrorsAlertOnce) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     GK::logInfo("hello", "main", "x.cpp", "fn", 7);
@@ -78,7 +78,7 @@ TEST_F(LogFilter, WithoutSinkInfoPrintsWarningOnlyAlertsErrorAlertsAndPrintsToSt
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "main: hello\n") << "a warning is never printed to standard output";
-    EXPECT_EQ(err, "[Warning] >>WAR:careful ([main]y.cpp:12<load>)\n\n");
+    EXPECT_EQ(err, "[Warning] >>WAR:careful ([main]y.cpp:12<load>)\n");
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -86,8 +86,7 @@ TEST_F(LogFilter, WithoutSinkInfoPrintsWarningOnlyAlertsErrorAlertsAndPrintsToSt
     out = testing::internal::GetCapturedStdout();
     err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "");
-    const std::string line = ">>ERR:broken ([CSV]z.cpp:99<parseToken>)\n";
-    EXPECT_EQ(err, "[Error] " + line + "\n" + "\nz.cpp:99" + line + "\".\n");
+    EXPECT_EQ(err, "[Error] >>ERR:broken ([CSV]z.cpp:99<parseToken>)\n") << "one line, once";
 }
 
 TEST_F(LogFilter, TimeAndDatePrefixTheLine) {

@@ -61,6 +61,47 @@ TEST(Vexhold, AConfigurationWithoutARequiredKeyExitsNonZeroNamingTheKey) {
         << run.output;
 }
 
+// How often `part` occurs in `text`.
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(Vexhold, AFailedLaunchSaysWhyOnceAndHelpSaysNothingElse) {
+    gametest::GameDataFolder data;
+    data.config().remove("min_damage");
+    data.writeConfig();
+    testsupport::TempDir logs;
+    RunResult run = runVexhold(logs, "--headless --frames 20 --data '" + data.path() + "'");
+    EXPECT_EQ(occurrences(run.output, "The game cannot start"), 1u) << run.output;
+    EXPECT_EQ(run.output.find("\n\n"), std::string::npos) << "no blank line:\n" << run.output;
+    EXPECT_EQ(run.output.find("\".\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Datafactory"), std::string::npos) << run.output;
+
+    run = runVexhold(logs, "--help");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("usage: vexhold"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Datafactory"), std::string::npos) << run.output;
+}
+
+// The start screen fades in over its first frames: a picture taken then is still opaque.
+TEST(Vexhold, AScreenshotDuringAFadeIsOpaque) {
+    testsupport::TempDir dir;
+    const std::string shot = dir.path() + "fade.png";
+    RunResult run = runVexhold(dir, "--headless --frames 200 --screenshot '" + shot + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Image image;
+    ASSERT_TRUE(imagefixtures::readRgbaPng(shot, image));
+    size_t translucent = 0;
+    for (size_t alpha = 3; alpha < image.rgba.size(); alpha += 4) {
+        translucent += image.rgba[alpha] != 255 ? 1 : 0;
+    }
+    EXPECT_EQ(translucent, 0u);
+}
+
 TEST(Vexhold, WithoutADataOptionItReadsTheDataFolderTheBuildWrote) {
     testsupport::TempDir dir;
     RunResult run = runVexhold(dir, "--headless --frames 3");

@@ -4,6 +4,7 @@
 
 #include "../../../engine/nodes/DirectorFixture.h"
 #include "../../../libs/GK_Library/TMDBytes.h"
+#include "AssetCodec.h"
 #include "GameTestData.h"
 #include "LogCapture.h"
 #include "Object.h"
@@ -306,6 +307,46 @@ TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
     EXPECT_TRUE(raise(SETID_ADD_COUNTER, {{"count", "3"}}));
     EXPECT_TRUE(raise(SETID_ADD_COUNTER, {{"count", "-1"}}));
     EXPECT_EQ(Achievement::getCounter(kCounterScripted), 2);
+}
+
+// A slot holding the largest crystal count (the record part of the reproducer; its tail is the gain
+// of 5 that wrapped the count) keeps that count through a reward; a negative stored count loads as 0.
+TEST_F(SystemEventRecord, ACrystalCountAtItsLimitSaturates) {
+    const std::string reproducer =
+        testsupport::readFile(testsupport::fixturePath("regressions/N1-save-crystals-int-max.bin"));
+    ASSERT_GE(reproducer.size(), sizeof(PlayerRecord));
+    std::string stored(sizeof(PlayerRecord), '\0');
+    GK::encodeAssetBytes(reinterpret_cast<const unsigned char*>(reproducer.data()),
+                         reinterpret_cast<unsigned char*>(&stored[0]), stored.size());
+    home.write("KTB_PlayerInfo_2", stored);
+    player->setSlot(2);
+    ASSERT_TRUE(player->loadPlayerInfo());
+    ASSERT_EQ(player->crystals, INT32_MAX);
+    EXPECT_TRUE(raise(SETID_REWARD_CRYSTALS, {{"reward_crystals", "5"}}));
+    EXPECT_EQ(player->crystals, INT32_MAX);
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(player->crystals, INT32_MAX) << "saved saturated";
+
+    struct Case {
+        int start;
+        int delta;
+        int expected;
+    } cases[] = {{INT32_MAX - 1, 5, INT32_MAX}, {10, -3, 7}, {3, -10, 0}, {0, INT32_MIN, 0}, {5, INT32_MAX, INT32_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.delta));
+        player->crystals = c.start;
+        player->addCrystals(c.delta);
+        EXPECT_EQ(player->crystals, c.expected);
+    }
+
+    player->crystals = -40;
+    player->warriorLevel = 0;
+    ASSERT_TRUE(player->save());
+    gktest::LogCapture log;
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(player->crystals, 0);
+    EXPECT_EQ(player->warriorLevel, 1);
+    EXPECT_EQ(log.countContaining("WAR", "out of range"), 1u) << log.all();
 }
 
 } // namespace

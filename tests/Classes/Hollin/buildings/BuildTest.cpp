@@ -203,6 +203,15 @@ TEST_F(BuildTest, DescriptionsSetTheBuildingAndMissingPartsFailWithTheirMessage)
         {"", "displayfile", "absent.gk", ""},
         {"", "enmity_vision", "build/test/absent.png", ""},
         {"", "displayfile", "no_base_smoke.gk", nullptr},
+        // Numbers a repair divides by or adds up, as the fuzzing reproducers held them.
+        {"", "repair_cd", "0", "\"repair_cd\" is 0, outside"},
+        {"", "lifemax", "2147483647", "\"lifemax\" is 2.14748e+09, outside"},
+        {"", "lifemax", "0", "\"lifemax\" is 0, outside"},
+        {"", "producespeed", "-1", "\"producespeed\" is -1, outside"},
+        {"", "upgrade_cd", "nan", "\"upgrade_cd\" is"},
+        {"", "factory_money", "-3", "\"factory_money\" is -3, outside"},
+        {"", "producemax", "100000", "\"producemax\" is 100000, outside"},
+        {"", "repair_hp_duration", "-2", "\"repair_hp_duration\" is -2, outside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.remove) + (c.key != nullptr ? std::string(c.key) + "=" + c.value : ""));

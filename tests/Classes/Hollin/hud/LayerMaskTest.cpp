@@ -1,11 +1,15 @@
 #include "hud/LayerMask.h"
 
+#include "../../../engine/platform/TestView.h"
 #include "BattlefieldTestSupport.h"
+#include "GLTestFixture.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "nodes/GEDirector.h"
+#include "nodes/GELayer.h"
+#include "nodes/GEScene.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +20,7 @@ namespace {
 
 // An 800 x 480 mask, opaque except a transparent window around column 400, row 380 (from the top),
 // and pixel (10, 10) at alpha 1.
-std::string maskPng(bool withAlpha) {
+std::string maskPng(bool withAlpha, uint8_t alpha = 255) {
     if (!withAlpha) {
         imagefixtures::PngSpec spec;
         spec.width = 800;
@@ -26,6 +30,9 @@ std::string maskPng(bool withAlpha) {
         return imagefixtures::encodePng(spec);
     }
     std::vector<uint8_t> rgba(800 * 480 * 4, 255);
+    for (size_t pixel = 3; pixel < rgba.size(); pixel += 4) {
+        rgba[pixel] = alpha;
+    }
     for (int row = 370; row < 390; ++row) {
         for (int column = 390; column < 410; ++column) {
             rgba[(row * 800 + column) * 4 + 3] = 0;
@@ -90,6 +97,34 @@ TEST(LayerMask, MasksWithoutAlphaOrOfAnotherSizeAreRefused) {
     }
     ge::GEPoolManager::sharedPoolManager()->pop();
     ge::GEDirector::sharedDirector()->purgeDirector();
+}
+
+// Drawn over a white screen, the mask darkens what it blocks and leaves its hole white.
+class LayerMaskDrawing : public testsupport::GLTestFixture {};
+
+TEST_F(LayerMaskDrawing, WhatTheMaskBlocksIsDimmedAndItsHoleStaysClear) {
+    battletest::ResourceRoot root;
+    root.write("tutorial/half.png", maskPng(true, 140));
+    ge::GEDirector* director = ge::GEDirector::sharedDirector();
+    testsupport::TestView view(kWidth, kHeight);
+    director->setOpenGLView(&view);
+    view.setDesignResolutionSize(kWidth, kHeight, ge::kResolutionExactFit);
+    ge::GEScene* scene = ge::GEScene::create();
+    scene->addChild(ge::GELayerColor::create(ge::geColor4B{255, 255, 255, 255}));
+    LayerMask* mask = LayerMask::create("tutorial/half.png");
+    ASSERT_NE(mask, nullptr);
+    scene->addChild(mask);
+    director->runWithScene(scene);
+    static_cast<ge::GEDisplayLinkDirector*>(director)->mainLoop();
+
+    const testsupport::RGBA hole = readPixel(400, 100); // row 380 from the top
+    const testsupport::RGBA blocked = readPixel(100, 100);
+    EXPECT_TRUE(testsupport::pixelNear(hole, {255, 255, 255, 255}));
+    EXPECT_LT(blocked.r, 140) << "dimmed: " << blocked;
+    EXPECT_GT(blocked.r, 60) << "dimmed, not blacked out: " << blocked;
+    EXPECT_TRUE(noGLError());
+    director->purgeDirector();
+    ge::GEPoolManager::sharedPoolManager()->pop();
 }
 
 } // namespace
