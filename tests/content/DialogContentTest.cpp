@@ -11,6 +11,7 @@
 #include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "hud/GameTips.h"
+#include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
 #include "text/GELabelTTF.h"
 

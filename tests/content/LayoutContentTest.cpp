@@ -94,14 +94,14 @@ TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghol
     }
     // The names the battle layer prices, and the site menu's help sub-menu.
     ArcMenu* siteMenu = ArcMenu::getMenu("ui/arcmenu/build_site.gk");
-    for (const char* name : {"build_warrior", "build_arrow", "build_gold", "build_red"}) {
+    for (const char* name : {"build_warrior", "build_arrow", "build_magic", "build_gold", "build_red"}) {
         EXPECT_NE(siteMenu->findButton(name), nullptr) << name;
     }
     EXPECT_NE(ArcMenu::getMenu("ui/arcmenu/barracks.gk")->findButton("upgrade_population"), nullptr);
     ASSERT_EQ(siteMenu->getSubMenuIds().size(), 1u);
     auto* help = dynamic_cast<ArcMenu*>(GK::Object::getObjectById(siteMenu->getSubMenuIds()[0]));
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->getParentMenuIndex(), 4) << "it opens from the help button";
+    EXPECT_EQ(help->getParentMenuIndex(), 5) << "it opens from the help button";
 
     // The keep's left tower, at the stronghold's place north of the river; gone when its view is hidden.
     drawFrame();

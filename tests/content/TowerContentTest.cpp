@@ -4,6 +4,7 @@
 #include "BattleFixture.h"
 
 #include "ObjectCD.h"
+#include "TMDNode.h"
 #include "actions/GEActionManager.h"
 #include "app/GameSettings.h"
 #include "base/GEArray.h"
@@ -15,8 +16,8 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "units/Farmer.h"
-#include "weapons/Weapon.h"
 #include "weapons/MagicBall.h"
+#include "weapons/Weapon.h"
 
 #include <gtest/gtest.h>
 
