@@ -119,7 +119,8 @@ protected:
             [this](const std::string& path, const std::string& bytes) { root.write(path, bytes); }, "t");
         root.write("gate/campaign/t.block", blockedCornerGrid());
         // A long wait: a used-up script would complete the mission at once, and that closes the menus.
-        root.write("gate/campaign/t.plot", leveltest::compileTMD("<begin=Root>\n<begin=Empty>\nduration=1000\n<end>\n<end>\n"));
+        root.write("gate/campaign/t.plot",
+                   leveltest::compileTMD("<begin=Root>\n<begin=Empty>\nduration=1000\n<end>\n<end>\n"));
         root.write("cfg/game.data", gametest::defaultGameData().str());
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
         buildtest::writeBuildFiles(root);
@@ -143,9 +144,9 @@ protected:
             root.write(picture, encodeSolidPng(24, 24, 255, 255, 255));
         }
         root.write("tower/vision.png", encodeSolidPng(5, 5, 0, 0, 0));
-        root.write(Trap::kBloodBarFile, leveltest::compileTMD("<begin=Root>\nname=bb_tower\n" +
-                                                              buildtest::sprite("slot", "bar/slot.png") +
-                                                              buildtest::sprite("bar", "bar/bar.png") + "<end>\n"));
+        root.write(Trap::kBloodBarFile,
+                   leveltest::compileTMD("<begin=Root>\nname=bb_tower\n" + buildtest::sprite("slot", "bar/slot.png") +
+                                         buildtest::sprite("bar", "bar/bar.png") + "<end>\n"));
         root.write("tower/look.gk", "<begin=Root>\nname=guard_tower\n<end>\n");
         root.write(kTowerFile, leveltest::compileTMD(towerText()));
         root.write("ui/tower_icon.png", encodeSolidPng(40, 40, 120, 120, 120));
