@@ -26,6 +26,9 @@ enum UIEventId : int {
     UIEVENT_RESUME = 11,
     // Shows the description "file" on the object layer ("zorder" true, depth by y) or the sky layer.
     UIEVENT_SHOW_DESCRIPTION = 12,
+    // The attribute at "attr_index" (0..3, counting the gallery record "gallery_id"'s non-empty stat
+    // texts) shown as an icon and its text on the object "attr_target" of the sender's namespace.
+    UIEVENT_ATTRIBUTE_GROUP = 13,
     // The battle takes touches again / ignores them.
     UIEVENT_INPUT_ON = 14,
     UIEVENT_INPUT_OFF = 15,

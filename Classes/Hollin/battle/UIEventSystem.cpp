@@ -9,13 +9,18 @@
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
+#include "data/GameInfo.h"
+#include "data/GameLib.h"
 #include "data/UnitUpgradeCost.h"
 #include "hud/ArcMenu.h"
+#include "hud/AttrGroupControl.h"
 #include "hud/BuildMenuState.h"
 #include "hud/WidgetSelection.h"
 #include "script/PlotDialog.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr const char* kReceiverName = "ui";
@@ -110,6 +115,8 @@ bool UIEventSystem::onEvent(int sender, const GK::EventData& event) {
         return true;
     case UIEVENT_SHOW_DESCRIPTION:
         return showDescription(event);
+    case UIEVENT_ATTRIBUTE_GROUP:
+        return showAttributeGroup(sender, event);
     case UIEVENT_INPUT_ON:
     case UIEVENT_INPUT_OFF:
         Battlefield::setOperationsAllowed(event.eventId == UIEVENT_INPUT_ON);
@@ -218,6 +225,41 @@ bool UIEventSystem::showDescription(const GK::EventData& event) {
         field->reorderObject(shown, false);
     } else if (ge::GENode* sky = field->getLayer(Battlefield::kLayerSky)) {
         sky->addChild(shown, 0);
+    }
+    return true;
+}
+
+bool UIEventSystem::showAttributeGroup(int sender, const GK::EventData& event) {
+    GK::Object* source = GK::Object::getObjectById(sender);
+    GK::Object* target =
+        source == nullptr ? nullptr : source->findObjectByName(stringProperty(event, "attr_target"), 1);
+    if (target == nullptr) {
+        GK_LOG_ERROR("target object invalid!", "error");
+        return false;
+    }
+    const GalleryInfo* gallery = GameLib::getInstance()->findGallery(intProperty(event, "gallery_id"));
+    if (gallery == nullptr) {
+        GK_LOG_ERROR("Gallery id invalid!", "error");
+        return false;
+    }
+    // The record's attribute texts that are set, each with its attribute type (the icon to show).
+    const StatTexts& stats = gallery->stats;
+    std::vector<std::pair<int, const std::string*>> shown;
+    int type = 0;
+    for (const std::string* text :
+         {&stats.life, &stats.defense, &stats.attack, &stats.attackRange, &stats.attackSpeed, &stats.moveSpeed}) {
+        if (!text->empty()) {
+            shown.emplace_back(type, text);
+        }
+        ++type;
+    }
+    const int index = intProperty(event, "attr_index");
+    if (index >= 0 && index <= 3 && static_cast<size_t>(index) < shown.size()) {
+        AttrGroupControl* control = AttrGroupControl::create();
+        if (control != nullptr) {
+            control->setAttribute(GameLib::getInstance()->getAttrIconPath(shown[index].first), *shown[index].second);
+            target->addChild(control);
+        }
     }
     return true;
 }

@@ -30,7 +30,9 @@ private:
     void upgradePopulation(Battlefield& field);
     void openSubMenu(int sender, const GK::EventData& event);
     bool showDescription(const GK::EventData& event);
+    bool showAttributeGroup(int sender, const GK::EventData& event);
 };
 
-// Registers the battle's receivers ("ui", "global_effect_event") once per process; later calls do nothing.
+// Registers the battle's receivers ("ui", "global_effect_event", "action_event") once per process; later calls do
+// nothing.
 void registerGameEventSystems();

@@ -4,9 +4,13 @@
 #include "battle/UIEventSystem.h"
 
 #include "BattleLayerTestData.h"
+#include "LogCapture.h"
+#include "ObjectMaker.h"
 #include "UIWidget.h"
 #include "data/UnitUpgradeCost.h"
+#include "hud/AttrGroupControl.h"
 #include "nodes/GESprite.h"
+#include "text/GELabelTTF.h"
 #include "text/GEMenuItem.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +167,59 @@ TEST_F(UIEventSystemTest, EventsWithoutASecondTapAndIdsNobodyHandles) {
     EXPECT_TRUE(raise(UIEVENT_SHOW_DESCRIPTION, -1, {{"file", "picture/shown.gk"}, {"zorder", "0"}}));
     EXPECT_EQ(sky->getChildrenCount(), skyBefore + 1);
     EXPECT_FALSE(raise(UIEVENT_SHOW_DESCRIPTION, -1, {{"file", "picture/none.gk"}})) << "nothing to show";
+}
+
+TEST_F(UIEventSystemTest, AnAttributeGroupShowsTheGalleryRecordsNthSetStatOnTheNamedObject) {
+    // The sender and its target share a namespace: a panel holding a "holder" group.
+    root.write("picture/attr.gk", "<begin=Root>\nname=attr_panel\n<begin=Group>\nname=holder\n<end>\n<end>\n");
+    GK::Object* panel = GK::createObjectFromFile("picture/attr.gk", 1);
+    ASSERT_NE(panel, nullptr);
+    field->getLayer(Battlefield::kLayerSky)->addChild(panel);
+    GK::Object* holder = panel->findObjectByName("holder", 1);
+    ASSERT_NE(holder, nullptr);
+    // Gallery 1's stats: life 80, defense 2, attack unset, range 20, speed 1.0, move 80.
+    const struct Case {
+        const char* target;
+        int gallery;
+        int index;
+        bool handled;
+        const char* shown; // the text of the control added, or null
+        const char* logged;
+    } cases[] = {
+        {"holder", 1, 2, true, "20", nullptr}, // the unset attack is not counted
+        {"holder", 1, 0, true, "80", nullptr},
+        {"holder", 1, 4, true, nullptr, nullptr}, // only the first four can be shown
+        {"holder", 1, -1, true, nullptr, nullptr},
+        {"missing", 1, 0, false, nullptr, "target object invalid!"},
+        {"holder", 99, 0, false, nullptr, "Gallery id invalid!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " gallery " + std::to_string(c.gallery) + " index " +
+                     std::to_string(c.index));
+        holder->removeAllChildrenWithCleanup(true);
+        gktest::LogCapture log;
+        EXPECT_EQ(raise(UIEVENT_ATTRIBUTE_GROUP, panel->getObjectId(),
+                        {{"attr_target", c.target},
+                         {"gallery_id", std::to_string(c.gallery)},
+                         {"attr_index", std::to_string(c.index)}}),
+                  c.handled);
+        if (c.logged != nullptr) {
+            EXPECT_NE(log.all().find(c.logged), std::string::npos) << log.all();
+        }
+        if (c.shown == nullptr) {
+            EXPECT_EQ(holder->getChildrenCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(holder->getChildrenCount(), 1u);
+        auto* control = dynamic_cast<AttrGroupControl*>(holder->getChildren()->objectAtIndex(0));
+        ASSERT_NE(control, nullptr);
+        ge::GELabelTTF* label = nullptr;
+        for (unsigned i = 0; i < control->getChildrenCount(); ++i) {
+            label = label != nullptr ? label : dynamic_cast<ge::GELabelTTF*>(control->getChildren()->objectAtIndex(i));
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_STREQ(label->getString(), c.shown);
+    }
 }
 
 TEST_F(UIEventSystemTest, AButtonMarkedBeforeTheBattleIsLeftIsForgottenByTheNextBattle) {
