@@ -6,6 +6,7 @@
 #include "BattlefieldTestSupport.h"
 #include "Group.h"
 #include "TMDNode.h"
+#include "WeaponTestData.h"
 #include "units/AI.h"
 #include "units/Farmer.h"
 #include "weapons/Buff.h"
@@ -17,23 +18,14 @@
 
 namespace bufftest {
 
-using Values = std::vector<std::pair<std::string, std::string>>;
-
-inline std::unique_ptr<GK::TMD::Node> node(const std::string& type, const std::string& name, const Values& values) {
-    auto made = std::make_unique<GK::TMD::Node>();
-    made->setType(type);
-    made->setName(name);
-    for (const auto& value : values) {
-        made->setValue(value.first, value.second);
-    }
-    return made;
-}
+using weapontest::makeNode;
+using weapontest::Values;
 
 // A buff node of `kind` with the base keys (no effects, tick every second) and `values`.
 inline std::unique_ptr<GK::TMD::Node> buffNode(const std::string& kind, const std::string& duration,
                                                const Values& values) {
     auto made =
-        node(kind, "buff", {{"duration", duration}, {"replace", "false"}, {"effect_target", ""}, {"effect", ""}});
+        makeNode(kind, "buff", {{"duration", duration}, {"replace", "false"}, {"effect_target", ""}, {"effect", ""}});
     for (const auto& value : values) {
         made->setValue(value.first, value.second);
     }
@@ -52,28 +44,10 @@ inline Buff* makeBuff(GK::TMD::Node* description, int casterId, int targetId) {
 
 // A weapon slot of one sword of the given numbers.
 inline std::unique_ptr<GK::TMD::Node> oneWeaponSlot(int damageMin, int damageMax, float cooldown) {
-    auto weapon = node("Weapon", "sword",
-                       {{"type", "1"},
-                        {"icon_normal", ""},
-                        {"icon_selected", ""},
-                        {"icon_stencil", ""},
-                        {"effect", ""},
-                        {"prepare_effect", ""},
-                        {"vision_enmity", "0"},
-                        {"EASCF", "false"},
-                        {"damage_min", std::to_string(damageMin)},
-                        {"damage_max", std::to_string(damageMax)},
-                        {"single_target", "false"},
-                        {"addition_enmity", "0"},
-                        {"anim", "3"},
-                        {"attack_radius", "40"},
-                        {"attack_cd", std::to_string(cooldown)},
-                        {"attack_fly", "false"},
-                        {"fire_sound", ""}});
-    weapon->addChild(node("SwordBullet", "blow", {{"buff_ratio", "0"}, {"multi_hurt", "false"}}).release());
-    auto item = node("SlotItem", "item", {{"probability", "10"}});
+    auto weapon = weapontest::weaponNode(damageMin, damageMax, cooldown, "SwordBullet");
+    auto item = makeNode("SlotItem", "item", {{"probability", "10"}});
     item->addChild(weapon.release());
-    auto slot = node("WeaponSlot", "slot", {});
+    auto slot = makeNode("WeaponSlot", "slot", {});
     slot->addChild(item.release());
     return slot;
 }

@@ -8,6 +8,7 @@
 #include "ImageFixtures.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
+#include "WeaponTestData.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/UIEventSystem.h"
 #include "battle/VisionMask.h"
@@ -65,16 +66,7 @@ inline std::string upMask() {
     return imagefixtures::encodeRgbaPng(1, 3, rgba);
 }
 
-inline std::unique_ptr<GK::TMD::Node> makeNode(const std::string& type, const std::string& name,
-                                               const std::vector<std::pair<std::string, std::string>>& values) {
-    auto made = std::make_unique<GK::TMD::Node>();
-    made->setType(type);
-    made->setName(name);
-    for (const auto& value : values) {
-        made->setValue(value.first, value.second);
-    }
-    return made;
-}
+using weapontest::makeNode;
 
 class BulletTest : public testsupport::DirectorFixture {
 protected:

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
+#include "WeaponTestData.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
 
@@ -47,61 +48,23 @@ public:
     int ends = 0;
 };
 
-std::unique_ptr<GK::TMD::Node> node(const std::string& type, const std::string& name,
-                                    const std::vector<std::pair<std::string, std::string>>& values) {
-    auto made = std::make_unique<GK::TMD::Node>();
-    made->setType(type);
-    made->setName(name);
-    for (const auto& value : values) {
-        made->setValue(value.first, value.second);
-    }
-    return made;
-}
+using weapontest::makeNode;
+using weapontest::swordNode;
+using weapontest::weaponNode;
 
 std::unique_ptr<GK::TMD::Node> buffNode(const char* duration, const char* update) {
-    auto made = node("CountingBuff", "buff",
-                     {{"duration", duration}, {"replace", "false"}, {"effect_target", ""}, {"effect", ""}});
+    auto made = makeNode("CountingBuff", "buff",
+                         {{"duration", duration}, {"replace", "false"}, {"effect_target", ""}, {"effect", ""}});
     if (update != nullptr) {
         made->setValue("update", update);
     }
     return made;
 }
 
-std::unique_ptr<GK::TMD::Node> swordNode(const char* multiHurt = "false") {
-    return node("SwordBullet", "blow", {{"buff_ratio", "0"}, {"multi_hurt", multiHurt}});
-}
-
-std::unique_ptr<GK::TMD::Node> weaponNode(int damageMin, int damageMax, float cooldown, const char* bulletKind) {
-    auto made = node("Weapon", "sword",
-                     {{"type", "1"},
-                      {"icon_normal", ""},
-                      {"icon_selected", ""},
-                      {"icon_stencil", ""},
-                      {"effect", ""},
-                      {"prepare_effect", ""},
-                      {"vision_enmity", "0"},
-                      {"EASCF", "false"},
-                      {"damage_min", std::to_string(damageMin)},
-                      {"damage_max", std::to_string(damageMax)},
-                      {"single_target", "false"},
-                      {"addition_enmity", "0"},
-                      {"anim", "3"},
-                      {"attack_radius", "40"},
-                      {"attack_cd", std::to_string(cooldown)},
-                      {"attack_fly", "false"},
-                      {"fire_sound", ""}});
-    if (bulletKind != nullptr) {
-        auto bullet = swordNode();
-        bullet->setType(bulletKind);
-        made->addChild(bullet.release());
-    }
-    return made;
-}
-
 std::unique_ptr<GK::TMD::Node> slotNode(const std::vector<int>& probabilities) {
-    auto slot = node("WeaponSlot", "slot", {});
+    auto slot = makeNode("WeaponSlot", "slot", {});
     for (int probability : probabilities) {
-        auto item = node("SlotItem", "item", {{"probability", std::to_string(probability)}});
+        auto item = makeNode("SlotItem", "item", {{"probability", std::to_string(probability)}});
         item->addChild(weaponNode(10, 10, 2.0f, "SwordBullet").release());
         slot->addChild(item.release());
     }
@@ -186,8 +149,8 @@ TEST_F(WeaponTest, BrokenSlotsAndWeaponsFailTheLoad) {
         {"weapon without anim",
          [](GK::TMD::Node& slot) {
              auto replacement = weaponNode(1, 2, 1, "SwordBullet");
-             std::unique_ptr<GK::TMD::Node> item = node("SlotItem", "bad", {{"probability", "5"}});
-             auto stripped = node("Weapon", "w", {});
+             std::unique_ptr<GK::TMD::Node> item = makeNode("SlotItem", "bad", {{"probability", "5"}});
+             auto stripped = makeNode("Weapon", "w", {});
              for (const auto& attribute : replacement->getAttributes()) {
                  if (attribute.first != "anim") {
                      stripped->setValue(attribute.first, attribute.second.value);
@@ -199,24 +162,24 @@ TEST_F(WeaponTest, BrokenSlotsAndWeaponsFailTheLoad) {
          "Can't found the value:[anim]"},
         {"child that is not a SlotItem",
          [](GK::TMD::Node& slot) {
-             slot.addChild(node("Sprite", "odd", {{"probability", "5"}}).release());
+             slot.addChild(makeNode("Sprite", "odd", {{"probability", "5"}}).release());
          },
          "is not a SlotItem"},
         {"SlotItem without a weapon",
          [](GK::TMD::Node& slot) {
-             slot.addChild(node("SlotItem", "empty", {{"probability", "5"}}).release());
+             slot.addChild(makeNode("SlotItem", "empty", {{"probability", "5"}}).release());
          },
          "is not a SlotItem"},
         {"bullet kind unknown",
          [](GK::TMD::Node& slot) {
-             auto item = node("SlotItem", "arrow", {{"probability", "5"}});
+             auto item = makeNode("SlotItem", "arrow", {{"probability", "5"}});
              item->addChild(weaponNode(1, 2, 1, "NoSuchBullet").release());
              slot.addChild(item.release());
          },
          "bullet create failed! NoSuchBullet"},
         {"item without probability",
          [](GK::TMD::Node& slot) {
-             auto item = node("SlotItem", "loose", {});
+             auto item = makeNode("SlotItem", "loose", {});
              item->addChild(weaponNode(1, 2, 1, "SwordBullet").release());
              slot.addChild(item.release());
          },

@@ -125,7 +125,7 @@ TEST_F(BehaviourBuffsTest, ACharmMovesTheCampCountsWithTheRealCampsAndBack) {
             }
         };
         auto description = buffNode("CharmBuff", c.duration, {{"succ_effect", ""}, {"failed_effect", ""}});
-        description->addChild(bufftest::node("Pattern", "^orc", {}).release());
+        description->addChild(bufftest::makeNode("Pattern", "^orc", {}).release());
         BuffUnit* orc = units[1];
         BuffUnit* goblin = units[2];
         orc->addBuff(makeBuff(description.get(), units[0]->getId(), orc->getId()));
