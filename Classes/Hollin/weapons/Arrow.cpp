@@ -153,6 +153,7 @@ bool Arrow::init(const ArrowConfig& config) {
 }
 
 void Arrow::shoot(int targetId, const ge::GEPoint& targetPoint) {
+    m_shot = true;
     m_targetId = targetId;
     m_targetPoint = targetPoint;
     const ge::GEPoint from = getPosition();
@@ -224,6 +225,16 @@ void Arrow::update(float) {
         m_done = true;
         vanish();
     }
+}
+
+void Arrow::cleanup() {
+    Listener* listener = m_listener;
+    if (m_shot && !m_done && listener != nullptr) {
+        m_done = true;
+        m_listener = nullptr;
+        listener->abandoned();
+    }
+    ge::GENode::cleanup();
 }
 
 void Arrow::onFlightEnd() {

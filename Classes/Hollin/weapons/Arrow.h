@@ -33,6 +33,9 @@ public:
         virtual int arrived(int targetId, const ge::GEPoint& point) = 0;
         // Asked every frame with the tip in field coordinates; 1 on contact with the target.
         virtual int moved(const ge::GEPoint& tip, int targetId, bool willHit) = 0;
+        // The arrow was taken off the scene in flight (the battle ended under it): it will never
+        // report, so whatever waits for its report lets go now.
+        virtual void abandoned() {}
     };
 
     static Arrow* create();
@@ -45,6 +48,8 @@ public:
     // Flies from the node's position to the point.
     void shoot(int targetId, const ge::GEPoint& targetPoint);
     void update(float dt) override;
+    // Taken off the scene before its flight ended: the listener hears that it was abandoned.
+    void cleanup() override;
 
     void setListener(Listener* listener) { m_listener = listener; }
     bool isDone() const { return m_done; }
@@ -73,6 +78,7 @@ private:
     ge::GESprite* m_sprite = nullptr;
     ge::GEPoint m_targetPoint;
     int m_targetId = -1;
+    bool m_shot = false; // shoot() was called: the listener waits for a report
     bool m_done = false;
     bool m_willHit = false;
     int m_speed = 200;

@@ -127,6 +127,10 @@ int BowBullet::ArrowListener::arrived(int targetId, const ge::GEPoint& point) {
     return hit ? 1 : 0;
 }
 
+void BowBullet::ArrowListener::abandoned() {
+    delete m_bullet;
+}
+
 // ---- MultiBowBullet ----
 
 MultiBowBullet::~MultiBowBullet() {
@@ -249,4 +253,8 @@ int MultiBowBullet::ArrowListener::arrived(int targetId, const ge::GEPoint& poin
     const bool hit = m_bullet->isMultiHurt() ? m_bullet->hitArea(point) : m_bullet->tryHit(targetId);
     m_bullet->arrowDone();
     return hit ? 1 : 0;
+}
+
+void MultiBowBullet::ArrowListener::abandoned() {
+    m_bullet->arrowDone();
 }

@@ -34,6 +34,7 @@ private:
         explicit ArrowListener(BowBullet* bullet) : m_bullet(bullet) {}
         int arrived(int targetId, const ge::GEPoint& point) override;
         int moved(const ge::GEPoint& tip, int targetId, bool willHit) override;
+        void abandoned() override;
 
     private:
         BowBullet* m_bullet;
@@ -72,6 +73,7 @@ private:
         explicit ArrowListener(MultiBowBullet* bullet) : m_bullet(bullet) {}
         int arrived(int targetId, const ge::GEPoint& point) override;
         int moved(const ge::GEPoint& tip, int targetId, bool willHit) override;
+        void abandoned() override;
 
     private:
         MultiBowBullet* m_bullet;

@@ -61,6 +61,15 @@ private:
     int* m_deleted;
 };
 
+class CountedBow : public BowBullet {
+public:
+    explicit CountedBow(int* deleted) : m_deleted(deleted) {}
+    ~CountedBow() override { ++*m_deleted; }
+
+private:
+    int* m_deleted;
+};
+
 std::string arrowSheet() {
     // 8 rows of 3 flight and 2 shake frames, 8 x 8 each.
     return imagefixtures::encodeRgbaPng(40, 64, std::vector<uint8_t>(40 * 64 * 4, 220));
@@ -215,6 +224,32 @@ TEST_F(BowBulletTest, ArrowsFlyHitOrShakeAndVolleysGoOnce) {
     BowBullet missing;
     EXPECT_FALSE(missing.loadTMD(&partial));
     EXPECT_EQ(log.countContaining("ERR", "Can't found the value:[shake_frames]"), 1u);
+}
+
+TEST_F(BowBulletTest, ABulletWhoseArrowsAreTakenOffInFlightGoesOnceAndHitsNothing) {
+    Target owner(100, 100);
+    Target target(300, 100);
+    target.setCamp(kCampEnemy);
+    const struct Case {
+        const char* kind;
+        int count;
+    } cases[] = {{"BowBullet", 0}, {"MultiBowBullet", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int deleted = 0;
+        auto description = arrowNode(c.kind, 100, 100, c.count);
+        Bullet* bullet = std::string(c.kind) == "BowBullet" ? static_cast<Bullet*>(new CountedBow(&deleted))
+                                                            : new CountedVolley(&deleted);
+        fire(bullet, *description, owner.getId(), target.getId());
+        runFor(0.3); // 200 points at 100 points a second: still in flight
+        ASSERT_EQ(deleted, 0);
+        // The battle ends under the flight: the scene takes its children off with cleanup.
+        scene->removeAllChildrenWithCleanup(true);
+        EXPECT_EQ(deleted, 1);
+        runFor(3.0);
+        EXPECT_EQ(deleted, 1) << "deleted once";
+        EXPECT_EQ(target.hits, 0);
+    }
 }
 
 } // namespace
