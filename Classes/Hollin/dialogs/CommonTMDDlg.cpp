@@ -6,6 +6,7 @@
 #include "StringUtils.h"
 #include "UILabel.h"
 #include "nodes/GEDirector.h"
+#include "online/DataInterface.h"
 
 namespace {
 
@@ -20,6 +21,24 @@ CommonTMDDlg* CommonTMDDlg::create(const std::string& path, const std::map<std::
     auto* dialog = new CommonTMDDlg();
     dialog->setup(path, contentMap, buttonMask, pauseDirector, closeOnTouch, touchLockSeconds, effectKind);
     return ge::finishCreate(dialog, dialog->init());
+}
+
+CommonTMDDlg* CommonTMDDlg::s_firstShareTips = nullptr;
+
+CommonTMDDlg::~CommonTMDDlg() {
+    if (s_firstShareTips == this) {
+        s_firstShareTips = nullptr;
+    }
+}
+
+void CommonTMDDlg::closeFirstShareTips() {
+    if (CommonTMDDlg* dialog = s_firstShareTips) {
+        s_firstShareTips = nullptr;
+        dialog->removeFromParentAndCleanup(true);
+    }
+    if (DataInterface* analytics = DataInterface::existingInstance()) {
+        analytics->endLogPageView("FirstShareScene");
+    }
 }
 
 void CommonTMDDlg::onExit() {

@@ -38,9 +38,18 @@ public:
     static CommonTMDDlg* create(const std::string& path, const std::map<std::string, std::string>& contentMap,
                                 int buttonMask, bool pauseDirector, bool closeOnTouch, float touchLockSeconds,
                                 int effectKind);
+    ~CommonTMDDlg() override;
     // Leaving the stage without close() (with its scene): the director is resumed when the dialog
     // paused it. The delegate is not told.
     void onExit() override;
+
+    // The prompt inviting the player to share for the first time, kept by whoever opens it: one at a
+    // time, not retained; a dialog in the slot empties it when it goes, whatever removed it.
+    static void setFirstShareTips(CommonTMDDlg* dialog) { s_firstShareTips = dialog; }
+    static CommonTMDDlg* getFirstShareTips() { return s_firstShareTips; }
+    // Takes the first-share prompt off its parent with cleanup (without close(): the delegate is not
+    // told), empties the slot, and ends the analytics page view "FirstShareScene".
+    static void closeFirstShareTips();
 
     // Swallowed unseen while touches are locked. Otherwise the windows first; a touch none of them
     // takes goes to the delegate's onTouchOutside, and closes the dialog when it ends if the dialog
@@ -86,4 +95,6 @@ private:
     int m_effectKind = kEffectNone;
     bool m_holdsPause = false;
     bool m_closed = false;
+
+    static CommonTMDDlg* s_firstShareTips;
 };

@@ -8,8 +8,9 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "UILabel.h"
-#include "text/GELabelTTF.h"
 #include "app/SystemEvent.h"
+#include "base/GEAutoreleasePool.h"
+#include "text/GELabelTTF.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,28 @@ TEST_F(CommonTMDDlgTest, EffectsShowAboveTheContentAndThePauseLastsUntilTheDialo
     EXPECT_TRUE(director->isPaused());
     gone->removeFromParentAndCleanup(true);
     EXPECT_FALSE(director->isPaused());
+}
+
+TEST_F(CommonTMDDlgTest, TheFirstSharePromptIsTakenOffUntoldAndItsSlotNeverOutlivesIt) {
+    CommonTMDDlg::closeFirstShareTips(); // nothing in the slot: nothing happens
+    JournalDelegate journal;
+    CommonTMDDlg* prompt = open({}, 8, false);
+    ASSERT_NE(prompt, nullptr);
+    prompt->delegate = &journal;
+    CommonTMDDlg::setFirstShareTips(prompt);
+    CommonTMDDlg::closeFirstShareTips();
+    EXPECT_FALSE(onScene(prompt));
+    EXPECT_EQ(CommonTMDDlg::getFirstShareTips(), nullptr);
+    EXPECT_TRUE(journal.calls.empty()) << "taken off, not closed: the delegate is not told";
+
+    // A prompt that goes another way (its scene, its own button) empties the slot as it goes.
+    CommonTMDDlg* other = open({}, 8, false);
+    ASSERT_NE(other, nullptr);
+    CommonTMDDlg::setFirstShareTips(other);
+    other->removeFromParentAndCleanup(true);
+    ge::GEPoolManager::sharedPoolManager()->pop();
+    EXPECT_EQ(CommonTMDDlg::getFirstShareTips(), nullptr);
+    CommonTMDDlg::closeFirstShareTips();
 }
 
 } // namespace
