@@ -42,7 +42,8 @@ bool geWritePNG(const std::string& path, int width, int height, const unsigned c
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = false;
+    // Set after the last libpng call, read after a possible longjmp: volatile keeps it out of a register.
+    volatile bool written = false;
     if (png && info) {
         if (setjmp(png_jmpbuf(png)) == 0) {
             png_init_io(png, file);
