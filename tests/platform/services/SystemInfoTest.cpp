@@ -1,0 +1,135 @@
+#include "SystemInfo.h"
+
+#include "nodes/GEDirector.h"
+#include "nodes/GEScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::vector<std::string> s_openedUrls;
+bool recordUrlOpen(const std::string& url) {
+    s_openedUrls.push_back(url);
+    return true;
+}
+
+struct AlertRecorder : SystemInfoDelegate {
+    std::vector<int> results;
+    void onAlertResult(int result) override { results.push_back(result); }
+};
+
+class SystemInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        info = SystemInfo::getInstance();
+        info->reset();
+        info->setUrlOpener(recordUrlOpen);
+        s_openedUrls.clear();
+    }
+    void TearDown() override {
+        info->reset();
+        unsetenv("VEXHOLD_APPSTORE_REVIEW_URL");
+        unsetenv("VEXHOLD_ALERT_ANSWER");
+        unsetenv("VEXHOLD_NETWORK_REACHABLE");
+    }
+    // The next two frames of the director's timers (a new timer starts its clock on its first frame).
+    void stepFrame() {
+        ge::GEDirector::sharedDirector()->getScheduler()->update(0.016f);
+        ge::GEDirector::sharedDirector()->getScheduler()->update(0.016f);
+    }
+
+    SystemInfo* info = nullptr;
+};
+
+TEST_F(SystemInfoTest, ReviewPageOpensOnlyForDigitsWithAConfiguredPattern) {
+    struct Case {
+        const char* id;
+        const char* pattern;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {nullptr, "https://store.example/%s/review", nullptr},
+        {"", "https://store.example/%s/review", nullptr},
+        {"12ab", "https://store.example/%s/review", nullptr},
+        {"12 3", "https://store.example/%s/review", nullptr},
+        {"123", nullptr, nullptr},
+        {"123", "https://store.example/review", nullptr},
+        {"123", "https://store.example/%s/review", "https://store.example/123/review"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id ? c.id : "(null)") + " with " + (c.pattern ? c.pattern : "(none)"));
+        s_openedUrls.clear();
+        if (c.pattern)
+            setenv("VEXHOLD_APPSTORE_REVIEW_URL", c.pattern, 1);
+        else
+            unsetenv("VEXHOLD_APPSTORE_REVIEW_URL");
+        info->openAppStoreReview(c.id);
+        if (c.opened)
+            EXPECT_EQ(s_openedUrls, std::vector<std::string>{c.opened});
+        else
+            EXPECT_TRUE(s_openedUrls.empty());
+    }
+}
+
+TEST_F(SystemInfoTest, AlertIsAnsweredInALaterFrameByTheScriptDefaultCancel) {
+    AlertRecorder delegate;
+    info->showAlert("", "Rate us?", "Now", "Later", "No", &delegate);
+    EXPECT_TRUE(delegate.results.empty()) << "the answer never comes inside showAlert";
+    stepFrame();
+    EXPECT_EQ(delegate.results, std::vector<int>{SystemInfo::kCancel});
+    EXPECT_EQ(info->getPendingDelegate(), nullptr);
+
+    setenv("VEXHOLD_ALERT_ANSWER", "1", 1);
+    info->showAlert(nullptr, "again", nullptr, nullptr, nullptr, &delegate);
+    stepFrame();
+    info->setAlertAnswer(SystemInfo::kFirstOther);
+    info->showAlert(nullptr, "third", nullptr, nullptr, nullptr, &delegate);
+    stepFrame();
+    stepFrame();
+    EXPECT_EQ(delegate.results,
+              (std::vector<int>{SystemInfo::kCancel, SystemInfo::kSecondOther, SystemInfo::kFirstOther}));
+}
+
+TEST_F(SystemInfoTest, ASecondAlertTakesTheFirstOnesAnswerAndACancelledDelegateHearsNothing) {
+    AlertRecorder first;
+    AlertRecorder second;
+    info->showAlert(nullptr, "one", "a", nullptr, "c", &first);
+    info->showAlert(nullptr, "two", "a", nullptr, "c", &second);
+    info->answerAlert(SystemInfo::kFirstOther);
+    EXPECT_TRUE(first.results.empty());
+    EXPECT_EQ(second.results, std::vector<int>{SystemInfo::kFirstOther});
+
+    info->showAlert(nullptr, "three", "a", nullptr, "c", &first);
+    info->cancelAlert(&second);
+    EXPECT_EQ(info->getPendingDelegate(), &first) << "only the pending delegate is forgotten";
+    info->cancelAlert(&first);
+    stepFrame();
+    EXPECT_TRUE(first.results.empty());
+}
+
+TEST_F(SystemInfoTest, ReachabilityFollowsTheScriptBeforeTheInterfaces) {
+    info->setReachability(0);
+    EXPECT_FALSE(info->isNetworkReachable());
+    info->setReachability(1);
+    EXPECT_TRUE(info->isNetworkReachable());
+    info->setReachability(-1);
+    setenv("VEXHOLD_NETWORK_REACHABLE", "0", 1);
+    EXPECT_FALSE(info->isNetworkReachable());
+    setenv("VEXHOLD_NETWORK_REACHABLE", "1", 1);
+    EXPECT_TRUE(info->isNetworkReachable());
+}
+
+TEST_F(SystemInfoTest, DocumentsFolderIsTheWritableFolder) {
+    const std::string path = info->getDocumentsPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.back(), '/');
+    info->openURL("");
+    info->openURL(nullptr);
+    EXPECT_TRUE(s_openedUrls.empty());
+    info->openURL("mailto:a@b.example");
+    EXPECT_EQ(s_openedUrls, std::vector<std::string>{"mailto:a@b.example"});
+}
+
+} // namespace
