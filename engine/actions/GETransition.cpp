@@ -65,7 +65,7 @@ bool GETransitionScene::initWithDuration(float duration, GEScene* scene) {
         m_holdsTouches = true;
         ++s_transitionsHoldingTouches;
     }
-    GETouchDispatcher::sharedDispatcher()->setDispatchEvents(false);
+    GEDirector::sharedDirector()->getTouchDispatcher()->setDispatchEvents(false);
     sceneOrder();
     return true;
 }
@@ -76,7 +76,7 @@ void GETransitionScene::releaseTouches() {
     }
     m_holdsTouches = false;
     if (--s_transitionsHoldingTouches == 0) {
-        GETouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
+        GEDirector::sharedDirector()->getTouchDispatcher()->setDispatchEvents(true);
     }
 }
 

@@ -9,9 +9,11 @@
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
 #include "nodes/GESpriteFrameCache.h"
+#include "platform/GEAccelerometer.h"
 #include "platform/GEApplication.h"
 #include "platform/GEEGLViewProtocol.h"
 #include "platform/GEFileUtils.h"
+#include "platform/GEKeypadDispatcher.h"
 #include "platform/GELog.h"
 #include "platform/GETouchDispatcher.h"
 #include "platform/GEUserDefault.h"
@@ -22,11 +24,13 @@
 #include "render/GEShaderCache.h"
 #include "render/GETextureCache.h"
 #include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 
 namespace ge {
@@ -92,11 +96,17 @@ bool GEDirector::init() {
     // Actions advance before every other per-frame update.
     m_scheduler->scheduleUpdateForTarget(m_actionManager, INT_MIN, false);
 
+    m_touchDispatcher = new GETouchDispatcher();
+    m_touchDispatcher->init();
+    m_keypadDispatcher = new GEKeypadDispatcher();
+    m_accelerometer = new GEAccelerometer();
+
     GEPoolManager::sharedPoolManager()->push();
     return true;
 }
 
 GEDirector::~GEDirector() {
+    releaseStatsLabels();
     if (m_runningScene) {
         m_runningScene->release();
         m_runningScene = nullptr;
@@ -112,6 +122,24 @@ GEDirector::~GEDirector() {
     if (m_actionManager) {
         m_actionManager->release();
         m_actionManager = nullptr;
+    }
+    if (m_touchDispatcher) {
+        // A view that outlives the director must not report to the freed dispatcher.
+        if (m_openGLView && m_openGLView->getTouchDelegate() == m_touchDispatcher) {
+            m_openGLView->setTouchDelegate(nullptr);
+        }
+        m_touchDispatcher->release();
+        m_touchDispatcher = nullptr;
+    }
+    if (m_keypadDispatcher) {
+        m_keypadDispatcher->release();
+        m_keypadDispatcher = nullptr;
+    }
+    if (m_accelerometer) {
+        // The host's feed outlives the director: no delegate set through it may stay in the feed.
+        m_accelerometer->setDelegate(nullptr);
+        delete m_accelerometer;
+        m_accelerometer = nullptr;
     }
     GEPoolManager::sharedPoolManager()->pop();
     GEPoolManager::purgePoolManager();
@@ -149,6 +177,49 @@ void GEDirector::setActionManager(GEActionManager* actionManager) {
         m_actionManager->release();
     }
     m_actionManager = actionManager;
+}
+
+void GEDirector::setTouchDispatcher(GETouchDispatcher* touchDispatcher) {
+    if (!touchDispatcher) {
+        GELog("GEDirector::setTouchDispatcher: no dispatcher; the current one stays");
+        return;
+    }
+    if (touchDispatcher == m_touchDispatcher) {
+        return;
+    }
+    touchDispatcher->retain();
+    // The view's touches go to the new dispatcher before the old one can be freed.
+    if (m_openGLView && m_openGLView->getTouchDelegate() == m_touchDispatcher) {
+        m_openGLView->setTouchDelegate(touchDispatcher);
+    }
+    if (m_touchDispatcher) {
+        m_touchDispatcher->release();
+    }
+    m_touchDispatcher = touchDispatcher;
+}
+
+void GEDirector::setKeypadDispatcher(GEKeypadDispatcher* keypadDispatcher) {
+    if (!keypadDispatcher) {
+        GELog("GEDirector::setKeypadDispatcher: no dispatcher; the current one stays");
+        return;
+    }
+    keypadDispatcher->retain();
+    if (m_keypadDispatcher) {
+        m_keypadDispatcher->release();
+    }
+    m_keypadDispatcher = keypadDispatcher;
+}
+
+void GEDirector::setAccelerometer(GEAccelerometer* accelerometer) {
+    if (!accelerometer) {
+        GELog("GEDirector::setAccelerometer: no accelerometer; the current one stays");
+        return;
+    }
+    if (accelerometer == m_accelerometer) {
+        return;
+    }
+    delete m_accelerometer;
+    m_accelerometer = accelerometer;
 }
 
 void GEDirector::setClock(GEClock clock) {
@@ -297,12 +368,72 @@ void GEDirector::drawScene() {
 void GEDirector::showStats() {
     m_frames++;
     m_accumDt += m_deltaTime;
+    const bool labels = m_FPSLabel && m_SPFLabel && m_drawsLabel;
     if (m_accumDt > 0.1f) {
+        char text[16];
+        if (labels) {
+            std::snprintf(text, sizeof text, "%.3f", static_cast<double>(m_secondsPerFrame));
+            m_SPFLabel->setString(text);
+        }
         m_frameRate = static_cast<float>(m_frames) / m_accumDt;
         m_frames = 0;
         m_accumDt = 0.0f;
+        if (labels) {
+            std::snprintf(text, sizeof text, "%.1f", static_cast<double>(m_frameRate));
+            m_FPSLabel->setString(text);
+            // The draws of this frame so far: the scene's, since the labels' own were counted off last
+            // frame.
+            std::snprintf(text, sizeof text, "%4lu", g_numberOfDraws);
+            m_drawsLabel->setString(text);
+        }
+    }
+    if (labels) {
+        m_drawsLabel->visit();
+        m_FPSLabel->visit();
+        m_SPFLabel->visit();
     }
     g_numberOfDraws = 0;
+}
+
+void GEDirector::releaseStatsLabels() {
+    for (GELabelTTF** label : {&m_FPSLabel, &m_SPFLabel, &m_drawsLabel}) {
+        if (*label) {
+            (*label)->release();
+            *label = nullptr;
+        }
+    }
+}
+
+void GEDirector::createStatsLabel() {
+    if (m_FPSLabel || m_SPFLabel || m_drawsLabel) {
+        releaseStatsLabels();
+        GEFileUtils::sharedFileUtils()->purgeCachedEntries();
+    }
+    // The labels' text is rendered into textures: a view that cannot draw (no GL context) or a window
+    // without a size gets none, and the statistics then draw nothing.
+    const int fontSize = static_cast<int>(std::min(m_winSizeInPoints.width, m_winSizeInPoints.height) / 320.0f * 24.0f);
+    if (!m_openGLView || !m_openGLView->isOpenGLReady() || fontSize < 1) {
+        return;
+    }
+    const GEPoint origin = getVisibleOrigin();
+    struct Slot {
+        GELabelTTF** label;
+        const char* text;
+        float rows; // the label's centre in label heights from the bottom
+    };
+    const Slot slots[] = {{&m_FPSLabel, "00.0", 0.5f}, {&m_SPFLabel, "0.000", 1.5f}, {&m_drawsLabel, "000", 2.5f}};
+    for (const Slot& slot : slots) {
+        GELabelTTF* label = GELabelTTF::create(slot.text, "Arial", static_cast<float>(fontSize));
+        if (!label) {
+            GELog("GEDirector: cannot make the statistics labels");
+            releaseStatsLabels();
+            return;
+        }
+        label->retain();
+        const GESize& size = label->getContentSize();
+        label->setPosition(GEPoint(size.width / 2.0f + origin.x, size.height * slot.rows + origin.y));
+        *slot.label = label;
+    }
 }
 
 void GEDirector::pause() {
@@ -328,7 +459,7 @@ void GEDirector::purgeDirector() {
     if (m_scheduler) {
         m_scheduler->unscheduleAll();
     }
-    GETouchDispatcher::sharedDispatcher()->removeAllDelegates();
+    m_touchDispatcher->removeAllDelegates();
 
     if (m_runningScene) {
         m_runningScene->onExit();
@@ -340,6 +471,7 @@ void GEDirector::purgeDirector() {
     m_scenesStack->removeAllObjects();
 
     stopAnimation();
+    releaseStatsLabels();
 
     // The engine's caches, users before what they use.
     GELabelBMFont::purgeCachedData();
@@ -355,6 +487,9 @@ void GEDirector::purgeDirector() {
     geGLInvalidateStateCache();
 
     if (m_openGLView) {
+        if (m_openGLView->getTouchDelegate() == m_touchDispatcher) {
+            m_openGLView->setTouchDelegate(nullptr);
+        }
         m_openGLView->end();
         m_openGLView = nullptr;
     }
@@ -378,10 +513,17 @@ void GEDirector::setOpenGLView(GEEGLViewProtocol* view) {
     if (view == m_openGLView) {
         return;
     }
-    // The view belongs to whoever made it (the shared view is a static object): it is not deleted.
+    // The view belongs to whoever made it (the shared view is a static object): it is not deleted,
+    // but it no longer reports touches to this director.
+    if (m_openGLView && m_openGLView->getTouchDelegate() == m_touchDispatcher) {
+        m_openGLView->setTouchDelegate(nullptr);
+    }
     m_openGLView = view;
     m_winSizeInPoints = view->getDesignResolutionSize();
+    createStatsLabel();
     setGLDefaultValues();
+    view->setTouchDelegate(m_touchDispatcher);
+    m_touchDispatcher->setDispatchEvents(true);
 }
 
 void GEDirector::updateWinSizeFromView() {
@@ -389,6 +531,7 @@ void GEDirector::updateWinSizeFromView() {
         return;
     }
     m_winSizeInPoints = m_openGLView->getDesignResolutionSize();
+    createStatsLabel();
     setGLDefaultValues();
 }
 

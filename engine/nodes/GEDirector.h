@@ -1,8 +1,9 @@
 #pragma once
-// The director runs the engine: it owns the scheduler and the action manager, holds the running
-// scene and the scene stack (each scene retained), knows the window size, sets the projection and
-// runs the main loop once per frame. The one instance, a GEDisplayLinkDirector, is created by the
-// first sharedDirector() and destroyed by purgeDirector(). The OpenGL view is not owned.
+// The director runs the engine: it owns the scheduler, the action manager, the touch and keypad
+// dispatchers and the accelerometer, holds the running scene and the scene stack (each scene retained),
+// knows the window size, sets the projection, draws the statistics labels it owns and runs the main
+// loop once per frame. The one instance, a GEDisplayLinkDirector, is created by the first
+// sharedDirector() and destroyed by purgeDirector(). The OpenGL view is not owned.
 
 #include "base/GEGeometry.h"
 #include "base/GEObject.h"
@@ -11,13 +12,17 @@
 
 namespace ge {
 
+class GEAccelerometer;
 class GEActionManager;
 class GEArray;
 class GEEGLViewProtocol;
+class GEKeypadDispatcher;
+class GELabelTTF;
 class GEScene;
 class GEScheduler;
+class GETouchDispatcher;
 
-// Draw calls since the last statistics refresh; every draw call of the renderers adds one.
+// Draw calls since the statistics were last drawn; every draw call of the renderers adds one.
 extern unsigned long g_numberOfDraws;
 
 // A reading of the director's clock.
@@ -65,6 +70,15 @@ public:
     virtual void setScheduler(GEScheduler* scheduler);
     virtual GEActionManager* getActionManager() { return m_actionManager; }
     virtual void setActionManager(GEActionManager* actionManager);
+    // The touch dispatcher is the attached view's touch delegate: a new one takes the view's touches
+    // over. The setters of the dispatchers retain the new one and release the old one; the accelerometer
+    // is not reference counted and the old one is deleted. None of them takes null.
+    virtual GETouchDispatcher* getTouchDispatcher() { return m_touchDispatcher; }
+    virtual void setTouchDispatcher(GETouchDispatcher* touchDispatcher);
+    virtual GEKeypadDispatcher* getKeypadDispatcher() { return m_keypadDispatcher; }
+    virtual void setKeypadDispatcher(GEKeypadDispatcher* keypadDispatcher);
+    virtual GEAccelerometer* getAccelerometer() { return m_accelerometer; }
+    virtual void setAccelerometer(GEAccelerometer* accelerometer);
 
     // The clock that measures the time steps; an empty function restores the system's monotonic
     // clock.
@@ -109,10 +123,16 @@ public:
     unsigned int getTotalFrames() const { return m_totalFrames; }
 
     // Statistics --------------------------------------------------------------------------------
+    // While on, every frame ends with three labels at the lower left: from the bottom, frames per
+    // second, seconds per frame and the draw calls of the frame, refreshed every 0.1 s.
     bool isDisplayStats() const { return m_displayStats; }
     void setDisplayStats(bool display) { m_displayStats = display; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
     float getFrameRate() const { return m_frameRate; }
+    // The statistics labels; null until a view that can draw gives the director a window size.
+    GELabelTTF* getFPSLabel() const { return m_FPSLabel; }
+    GELabelTTF* getSPFLabel() const { return m_SPFLabel; }
+    GELabelTTF* getDrawsLabel() const { return m_drawsLabel; }
 
     // The view and the projection ---------------------------------------------------------------
     GEEGLViewProtocol* getOpenGLView() const { return m_openGLView; }
@@ -145,9 +165,15 @@ protected:
     void calculateDeltaTime();
     void setNextScene();
     void showStats();
+    // Builds the statistics labels anew for the window size (font size and place follow it).
+    void createStatsLabel();
+    void releaseStatsLabels();
 
     GEScheduler* m_scheduler = nullptr;
     GEActionManager* m_actionManager = nullptr;
+    GETouchDispatcher* m_touchDispatcher = nullptr;
+    GEKeypadDispatcher* m_keypadDispatcher = nullptr;
+    GEAccelerometer* m_accelerometer = nullptr;
     bool m_purgeDirectorInNextLoop = false;
     GEEGLViewProtocol* m_openGLView = nullptr;
     double m_animationInterval = 1.0 / 60;
@@ -155,6 +181,9 @@ protected:
     bool m_displayStats = false;
     float m_accumDt = 0.0f;
     float m_frameRate = 0.0f;
+    GELabelTTF* m_FPSLabel = nullptr;
+    GELabelTTF* m_SPFLabel = nullptr;
+    GELabelTTF* m_drawsLabel = nullptr;
     bool m_paused = false;
     unsigned int m_totalFrames = 0;
     unsigned int m_frames = 0;

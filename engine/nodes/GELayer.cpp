@@ -55,7 +55,7 @@ void GELayer::keyBackClicked() {}
 void GELayer::keyMenuClicked() {}
 
 void GELayer::registerWithTouchDispatcher() {
-    GETouchDispatcher* dispatcher = GETouchDispatcher::sharedDispatcher();
+    GETouchDispatcher* dispatcher = GEDirector::sharedDirector()->getTouchDispatcher();
     if (m_touchMode != 0) {
         dispatcher->addTargetedDelegate(this, m_touchPriority, true);
     } else {
@@ -74,7 +74,7 @@ void GELayer::setTouchEnabled(bool enabled) {
     if (enabled) {
         registerWithTouchDispatcher();
     } else {
-        GETouchDispatcher::sharedDispatcher()->removeDelegate(this);
+        GEDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
     }
 }
 
@@ -84,7 +84,7 @@ void GELayer::setAccelerometerEnabled(bool enabled) {
     }
     m_accelerometerEnabled = enabled;
     if (isRunning()) {
-        GEAccelerometer::sharedAccelerometer()->setDelegate(enabled ? this : nullptr);
+        GEDirector::sharedDirector()->getAccelerometer()->setDelegate(enabled ? this : nullptr);
     }
 }
 
@@ -97,9 +97,9 @@ void GELayer::setKeypadEnabled(bool enabled) {
         return;
     }
     if (enabled) {
-        GEKeypadDispatcher::sharedDispatcher()->addDelegate(this);
+        GEDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
     } else {
-        GEKeypadDispatcher::sharedDispatcher()->removeDelegate(this);
+        GEDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
     }
 }
 
@@ -109,29 +109,29 @@ void GELayer::onEnter() {
     }
     GENode::onEnter();
     if (m_accelerometerEnabled) {
-        GEAccelerometer::sharedAccelerometer()->setDelegate(this);
+        GEDirector::sharedDirector()->getAccelerometer()->setDelegate(this);
     }
     if (m_keypadEnabled) {
-        GEKeypadDispatcher::sharedDispatcher()->addDelegate(this);
+        GEDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
     }
 }
 
 void GELayer::onEnterTransitionDidFinish() {
     if (m_accelerometerEnabled) {
-        GEAccelerometer::sharedAccelerometer()->setDelegate(this);
+        GEDirector::sharedDirector()->getAccelerometer()->setDelegate(this);
     }
     GENode::onEnterTransitionDidFinish();
 }
 
 void GELayer::onExit() {
     if (m_touchEnabled) {
-        GETouchDispatcher::sharedDispatcher()->removeDelegate(this);
+        GEDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
     }
     if (m_accelerometerEnabled) {
-        GEAccelerometer::sharedAccelerometer()->setDelegate(nullptr);
+        GEDirector::sharedDirector()->getAccelerometer()->setDelegate(nullptr);
     }
     if (m_keypadEnabled) {
-        GEKeypadDispatcher::sharedDispatcher()->removeDelegate(this);
+        GEDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
     }
     GENode::onExit();
 }

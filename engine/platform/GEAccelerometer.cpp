@@ -8,11 +8,6 @@ GEAccelerometerDelegate* s_feedDelegate = nullptr;
 
 } // namespace
 
-GEAccelerometer* GEAccelerometer::sharedAccelerometer() {
-    static GEAccelerometer accelerometer;
-    return &accelerometer;
-}
-
 void GEAccelerometer::setDelegate(GEAccelerometerDelegate* delegate) {
     s_feedDelegate = delegate;
 }

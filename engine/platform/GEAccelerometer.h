@@ -1,8 +1,9 @@
 #pragma once
 // The accelerometer: one delegate at a time receives the host's readings, on the main thread. The
-// accelerometer keeps no state of its own: setDelegate hands the delegate to the host's feed, which
-// the host fills from the device's accelerometer when it has one. The delegate is not retained: a
-// delegate sets none before it goes.
+// accelerometer keeps no state of its own: setDelegate hands the delegate to the host's one feed, which
+// the host fills from the device's accelerometer when it has one (silent otherwise). The director owns
+// the accelerometer in use (getAccelerometer). The delegate is not retained: a delegate sets none
+// before it goes.
 
 namespace ge {
 
@@ -23,9 +24,6 @@ public:
 
 class GEAccelerometer {
 public:
-    // The process-wide accelerometer (all instances share the one feed).
-    static GEAccelerometer* sharedAccelerometer();
-
     // The last delegate set wins; null stops the readings.
     void setDelegate(GEAccelerometerDelegate* delegate);
 

@@ -1,7 +1,6 @@
 #include "platform/GEEGLView.h"
 
 #include "platform/GEDisplayLink.h"
-#include "platform/GETouchDispatcher.h"
 #include "platform/GEViewShell.h"
 
 namespace ge {
@@ -17,10 +16,6 @@ GEEGLView::GEEGLView() {
     if (shell) {
         setFrameSize(static_cast<float>(shell->getPixelWidth()), static_cast<float>(shell->getPixelHeight()));
     }
-    // The dispatcher the layers register with receives this view's touches.
-    GETouchDispatcher* dispatcher = GETouchDispatcher::sharedDispatcher();
-    setTouchDelegate(dispatcher);
-    dispatcher->setDispatchEvents(true);
     s_existingView = this;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // GEEGLView: the engine's OpenGL view on this host. It draws into the current view shell (the window
 // of GEViewShell), presents its frames, opens and closes the keyboard, and reports the shell's touches
-// to the process-wide touch dispatcher. One instance, built by the first sharedOpenGLView() and
-// living until the process ends; the director uses it without owning it.
+// to its touch delegate: the director's touch dispatcher, once the director has the view. One
+// instance, built by the first sharedOpenGLView() and living until the process ends; the director uses
+// it without owning it.
 
 #include "platform/GEEGLViewProtocol.h"
 
@@ -11,7 +12,7 @@ namespace ge {
 class GEEGLView : public GEEGLViewProtocol {
 public:
     // The view; the first call takes the frame size and the design size from the current shell's
-    // drawable (0 x 0 when no shell is open) and switches the touch dispatcher on.
+    // drawable (0 x 0 when no shell is open).
     static GEEGLView* sharedOpenGLView();
     // The view when sharedOpenGLView has built it, else null (nothing is built).
     static GEEGLView* existingOpenGLView();

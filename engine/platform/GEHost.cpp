@@ -5,9 +5,7 @@
 #include "platform/GEApplication.h"
 #include "platform/GEDisplayLink.h"
 #include "platform/GEEGLViewProtocol.h"
-#include "platform/GEKeypadDispatcher.h"
 #include "platform/GELog.h"
-#include "platform/GETouchDispatcher.h"
 #include "platform/GEViewShell.h"
 #include "platform/SoundEngine.h"
 
@@ -103,6 +101,7 @@ const char* hostUsage() {
            "  --headless         draw offscreen, without a display\n"
            "  --frames N         quit after N frames\n"
            "  --screenshot FILE  write the last frame as PNG before quitting\n"
+           "  --stats            show frames per second, seconds per frame and draw calls\n"
            "  --help             print this and exit\n";
 }
 
@@ -133,6 +132,8 @@ bool parseHostOptions(int argc, const char* const argv[], GEHostOptions& options
             }
         } else if (option == "--screenshot") {
             options.screenshotPath = value;
+        } else if (option == "--stats") {
+            options.displayStats = true;
         } else if (option == "--headless") {
             options.headless = true;
         } else if (option == "--help" || option == "-h") {
@@ -215,6 +216,10 @@ bool GEHost::launch(GEApplication* application) {
         shutdown();
         return false;
     }
+    // The game switches the statistics off while it launches; the option overrides that afterwards.
+    if (m_options.displayStats) {
+        GEDirector::sharedDirector()->setDisplayStats(true);
+    }
     m_launched = true;
     return true;
 }
@@ -269,9 +274,6 @@ void GEHost::shutdown() {
         director->mainLoop();
     }
     GEDisplayLink::sharedDisplayLink()->destroy();
-    GETouchDispatcher::purgeSharedDispatcher();
-    GEKeypadDispatcher::purgeSharedDispatcher();
-    GEAccelerometer::sharedAccelerometer()->setDelegate(nullptr);
     GEEGLViewProtocol::resetTouches();
     audio::SoundEngine::end();
     if (m_accelerometer) {

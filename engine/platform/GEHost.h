@@ -25,6 +25,7 @@ struct GEHostOptions {
     bool headless = false;      // --headless: SDL's offscreen driver
     long frames = 0;            // --frames N: quit after N frames (0: run until quit)
     std::string screenshotPath; // --screenshot FILE: the last frame as PNG
+    bool displayStats = false;  // --stats: the director's statistics, switched on after the launch
     bool helpRequested = false; // --help
 };
 

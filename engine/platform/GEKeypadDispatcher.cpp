@@ -5,12 +5,6 @@
 
 namespace ge {
 
-namespace {
-
-GEKeypadDispatcher* s_sharedDispatcher = nullptr;
-
-} // namespace
-
 GEKeypadHandler::~GEKeypadHandler() {
     releaseSlot(m_pDelegateObject);
 }
@@ -35,20 +29,6 @@ GEKeypadDispatcher::GEKeypadDispatcher() : m_pDelegates(new GEArray()) {}
 
 GEKeypadDispatcher::~GEKeypadDispatcher() {
     m_pDelegates->release();
-}
-
-GEKeypadDispatcher* GEKeypadDispatcher::sharedDispatcher() {
-    if (!s_sharedDispatcher) {
-        s_sharedDispatcher = new GEKeypadDispatcher();
-    }
-    return s_sharedDispatcher;
-}
-
-void GEKeypadDispatcher::purgeSharedDispatcher() {
-    if (s_sharedDispatcher) {
-        s_sharedDispatcher->release();
-        s_sharedDispatcher = nullptr;
-    }
 }
 
 void GEKeypadDispatcher::addDelegate(GEKeypadDelegate* delegate) {

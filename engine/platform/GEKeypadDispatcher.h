@@ -1,8 +1,8 @@
 #pragma once
-// The keypad delegates of the process: layers with keypad input register while they run. This host
-// has no back or menu key, so no key is dispatched; the list only follows registrations. The
-// dispatcher owns its handlers, and each handler keeps its delegate's object alive (retained).
-// sharedDispatcher() owns the process-wide instance until purgeSharedDispatcher().
+// The keypad delegates of the running layers: layers with keypad input register while they run. This
+// host has no back or menu key, so no key is dispatched; the list only follows registrations. The
+// dispatcher owns its handlers, and each handler keeps its delegate's object alive (retained). The
+// director owns the dispatcher in use (getKeypadDispatcher).
 
 #include "base/GEObject.h"
 
@@ -39,9 +39,6 @@ public:
     ~GEKeypadDispatcher() override;
     GEKeypadDispatcher(const GEKeypadDispatcher&) = delete;
     GEKeypadDispatcher& operator=(const GEKeypadDispatcher&) = delete;
-
-    static GEKeypadDispatcher* sharedDispatcher();
-    static void purgeSharedDispatcher();
 
     // Appends a handler for the delegate (a delegate added twice has two); null is ignored.
     void addDelegate(GEKeypadDelegate* delegate);

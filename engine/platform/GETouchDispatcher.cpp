@@ -2,7 +2,6 @@
 
 #include "base/GEArray.h"
 #include "base/GESet.h"
-#include "platform/GEEGLView.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDelegate.h"
 #include "platform/GETouchHandler.h"
@@ -12,8 +11,6 @@
 namespace ge {
 
 namespace {
-
-GETouchDispatcher* s_sharedDispatcher = nullptr;
 
 GETouchHandler* handlerAt(GEArray* array, unsigned int index) {
     return static_cast<GETouchHandler*>(array->objectAtIndex(index));
@@ -30,33 +27,6 @@ int indexOfDelegate(GEArray* array, GETouchDelegate* delegate) {
 }
 
 } // namespace
-
-GETouchDispatcher* GETouchDispatcher::sharedDispatcher() {
-    if (!s_sharedDispatcher) {
-        s_sharedDispatcher = new GETouchDispatcher();
-        s_sharedDispatcher->init();
-        // A dispatcher made after the shared view (its predecessor was purged) takes over the view's
-        // touches at once; made before it, it waits for the view to switch it on.
-        GEEGLView* view = GEEGLView::existingOpenGLView();
-        if (view) {
-            view->setTouchDelegate(s_sharedDispatcher);
-        }
-        s_sharedDispatcher->setDispatchEvents(view != nullptr);
-    }
-    return s_sharedDispatcher;
-}
-
-void GETouchDispatcher::purgeSharedDispatcher() {
-    if (s_sharedDispatcher) {
-        // The shared view outlives the dispatcher and must not report to it once it is freed.
-        GEEGLView* view = GEEGLView::existingOpenGLView();
-        if (view && view->getTouchDelegate() == s_sharedDispatcher) {
-            view->setTouchDelegate(nullptr);
-        }
-        s_sharedDispatcher->release();
-        s_sharedDispatcher = nullptr;
-    }
-}
 
 GETouchDispatcher::~GETouchDispatcher() {
     for (GEArray* array : {m_pTargetedHandlers, m_pStandardHandlers, m_pHandlersToAdd}) {

@@ -3,7 +3,7 @@
 // targeted handlers one touch at a time (by priority, with claiming and swallowing), then what is left
 // to the standard handlers as a set. Handlers added or removed while a dispatch runs are applied when
 // it ends. The dispatcher owns its handlers (retained in its arrays); each handler keeps its delegate
-// alive. The process-wide instance (sharedDispatcher) is the one the shared view reports to.
+// alive. The director owns the dispatcher in use (getTouchDispatcher) and makes it its view's delegate.
 
 #include "base/GEObject.h"
 #include "platform/GEEGLViewProtocol.h"
@@ -29,12 +29,6 @@ public:
     ~GETouchDispatcher() override;
     GETouchDispatcher(const GETouchDispatcher&) = delete;
     GETouchDispatcher& operator=(const GETouchDispatcher&) = delete;
-
-    // The dispatcher of the process, created on first use. The shared view reports to it: a view made
-    // later switches it on; a view that already exists is handed the new dispatcher at once (dispatch
-    // on). purgeSharedDispatcher releases it and every handler, and the view then reports to nobody.
-    static GETouchDispatcher* sharedDispatcher();
-    static void purgeSharedDispatcher();
 
     // Empty handler lists, not locked, dispatch on; true.
     bool init();

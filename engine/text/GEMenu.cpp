@@ -41,7 +41,7 @@ bool GEMenu::initWithArray(GEArray* items) {
 }
 
 void GEMenu::registerWithTouchDispatcher() {
-    GETouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, kGEMenuHandlerPriority, true);
+    GEDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kGEMenuHandlerPriority, true);
 }
 
 GEMenuItem* GEMenu::itemForTouch(GETouch* touch) {

@@ -1,5 +1,6 @@
 #include "UIMenu.h"
 
+#include "nodes/GEDirector.h"
 #include "platform/GETouchDispatcher.h"
 
 namespace GK {
@@ -15,7 +16,7 @@ UIMenu* UIMenu::create() {
 }
 
 void UIMenu::registerWithTouchDispatcher() {
-    ge::GETouchDispatcher::sharedDispatcher()->addTargetedDelegate(
+    ge::GEDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(
         this, m_model ? kModalPriority : ge::kGEMenuHandlerPriority, true);
 }
 

@@ -29,12 +29,12 @@ bool DialogLayer::onInitDialog() {
 
 void DialogLayer::onEnter() {
     ge::GELayer::onEnter();
-    ge::GETouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
+    ge::GEDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
 }
 
 void DialogLayer::onExit() {
     ge::GELayer::onExit();
-    ge::GETouchDispatcher::sharedDispatcher()->removeDelegate(this);
+    ge::GEDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
     m_activeWindow = nullptr;
     m_touchActive = false;
     m_outsideTouch = false;

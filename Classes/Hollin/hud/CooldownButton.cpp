@@ -10,6 +10,7 @@
 #include "app/GameSettings.h"
 #include "battle/Battlefield.h"
 #include "hud/LabelPrograss.h"
+#include "nodes/GEDirector.h"
 #include "nodes/GEProgressTimer.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
@@ -114,7 +115,7 @@ bool SkillButton::init(float cooldown, const std::string& stencil, const std::st
 }
 
 void SkillButton::registerWithTouchDispatcher() {
-    ge::GETouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 0, true);
+    ge::GEDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, 0, true);
 }
 
 bool SkillButton::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
@@ -174,7 +175,7 @@ bool SpecialButton::init(float cooldown, const std::string& stencil, const std::
 }
 
 void SpecialButton::registerWithTouchDispatcher() {
-    ge::GETouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 0, true);
+    ge::GEDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, 0, true);
 }
 
 void SpecialButton::startCooldown() {

@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "Log.h"
 #include "battle/Battlefield.h"
+#include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDispatcher.h"
@@ -56,7 +57,7 @@ bool LayerMask::init(const std::string& file) {
 }
 
 void LayerMask::registerWithTouchDispatcher() {
-    ge::GETouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
+    ge::GEDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
 }
 
 bool LayerMask::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {

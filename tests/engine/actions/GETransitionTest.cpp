@@ -55,12 +55,7 @@ class TransitionTest : public testsupport::DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
-        dispatcher = GETouchDispatcher::sharedDispatcher();
-        dispatcher->setDispatchEvents(true);
-    }
-    void TearDown() override {
-        DirectorFixture::TearDown();
-        GETouchDispatcher::purgeSharedDispatcher();
+        dispatcher = director->getTouchDispatcher();
     }
 
     // A recording scene filled by a touch-taking layer of one colour.

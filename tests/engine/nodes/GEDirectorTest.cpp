@@ -4,9 +4,13 @@
 #include "RecordingNode.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEConfiguration.h"
+#include "nodes/GELayer.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
+#include "platform/GEAccelerometer.h"
 #include "platform/GEImage.h"
+#include "platform/GEKeypadDispatcher.h"
+#include "platform/GETouchDispatcher.h"
 #include "render/GEMatrixStack.h"
 #include "render/GETexture2D.h"
 #include "render/GETextureCache.h"
@@ -371,6 +375,159 @@ TEST_F(DirectorTest, CachedDataPurgeDropsOnlyUnusedTexturesAndDirectorPurgeEmpti
     EXPECT_EQ(GETextureCache::sharedTextureCache()->count(), 0u);
     held->release();
     GETextureCache::purgeSharedTextureCache();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The dispatchers and the accelerometer the director owns
+
+namespace {
+
+// A layer taking touches (whole sets), the keypad and the accelerometer, counting the touches it gets.
+class InputLayer : public GELayer {
+public:
+    static InputLayer* create() {
+        InputLayer* layer = new InputLayer();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    void geTouchesBegan(GESet*, GEEvent*) override { ++touches; }
+
+    int touches = 0;
+};
+
+// A touch through the view, as the host hands it over.
+void tapView(TestView* view) {
+    const intptr_t id = 3;
+    const float x = 40;
+    const float y = 40;
+    view->handleTouchesBegin(1, &id, &x, &y);
+    view->handleTouchesEnd(1, &id, &x, &y);
+}
+
+TEST_F(DirectorTest, ANewTouchDispatcherTakesOverTheViewAndTheLayersRegisterWithIt) {
+    GEScene* scene = GEScene::create();
+    InputLayer* before = InputLayer::create();
+    before->setTouchEnabled(true);
+    scene->addChild(before);
+    director->runWithScene(scene);
+    frameAt(0.1);
+    GETouchDispatcher* old = director->getTouchDispatcher();
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(view->getTouchDelegate(), old);
+    EXPECT_TRUE(old->isDispatchEvents()) << "switched on with the view";
+    tapView(view);
+    EXPECT_EQ(before->touches, 1);
+
+    old->retain();
+    auto* fresh = new GETouchDispatcher();
+    fresh->init();
+    director->setTouchDispatcher(fresh);
+    fresh->release();
+    EXPECT_EQ(director->getTouchDispatcher(), fresh);
+    EXPECT_EQ(view->getTouchDelegate(), fresh) << "the view's touches go to the new dispatcher";
+    EXPECT_EQ(old->retainCount(), 1u) << "the director let go of the old dispatcher once";
+    EXPECT_EQ(fresh->retainCount(), 1u);
+
+    // The same dispatcher again, or none, changes nothing.
+    director->setTouchDispatcher(fresh);
+    director->setTouchDispatcher(nullptr);
+    EXPECT_EQ(director->getTouchDispatcher(), fresh);
+    EXPECT_EQ(fresh->retainCount(), 1u);
+
+    // A layer entering now registers with the new dispatcher and gets the view's touches; one that
+    // registers again moves over.
+    InputLayer* after = InputLayer::create();
+    after->setTouchEnabled(true);
+    scene->addChild(after);
+    before->setTouchEnabled(false);
+    before->setTouchEnabled(true);
+    EXPECT_NE(fresh->findHandler(after), nullptr);
+    EXPECT_NE(fresh->findHandler(before), nullptr);
+    tapView(view);
+    EXPECT_EQ(after->touches, 1);
+    EXPECT_EQ(before->touches, 2);
+
+    after->removeFromParentAndCleanup(true);
+    EXPECT_EQ(fresh->findHandler(after), nullptr) << "leaving unregisters from the new dispatcher";
+
+    // The old dispatcher still holds the registration made before the change; freeing it lets go of
+    // the layer, which lives on in its scene.
+    const unsigned int held = before->retainCount();
+    old->release();
+    EXPECT_EQ(before->retainCount(), held - 1);
+    tapView(view);
+    EXPECT_EQ(before->touches, 3);
+}
+
+TEST_F(DirectorTest, NewKeypadDispatcherAndAccelerometerServeTheLayersThatEnterAfterwards) {
+    GEKeypadDispatcher* oldKeypad = director->getKeypadDispatcher();
+    ASSERT_NE(oldKeypad, nullptr);
+    ASSERT_NE(director->getAccelerometer(), nullptr);
+    oldKeypad->retain();
+    auto* keypad = new GEKeypadDispatcher();
+    director->setKeypadDispatcher(keypad);
+    keypad->release();
+    EXPECT_EQ(oldKeypad->retainCount(), 1u);
+    oldKeypad->release();
+    director->setKeypadDispatcher(nullptr);
+    EXPECT_EQ(director->getKeypadDispatcher(), keypad);
+
+    // The old accelerometer is deleted (LeakSanitizer would report it otherwise).
+    auto* accelerometer = new GEAccelerometer();
+    director->setAccelerometer(accelerometer);
+    director->setAccelerometer(accelerometer);
+    director->setAccelerometer(nullptr);
+    EXPECT_EQ(director->getAccelerometer(), accelerometer);
+
+    GEScene* scene = GEScene::create();
+    InputLayer* layer = InputLayer::create();
+    layer->setKeypadEnabled(true);
+    layer->setAccelerometerEnabled(true);
+    scene->addChild(layer);
+    director->runWithScene(scene);
+    frameAt(0.1);
+    EXPECT_EQ(keypad->getDelegates()->count(), 1u);
+    EXPECT_EQ(GEAccelerometer::getFeedDelegate(), layer);
+    director->replaceScene(GEScene::create());
+    frameAt(0.2);
+    EXPECT_EQ(keypad->getDelegates()->count(), 0u);
+    EXPECT_EQ(GEAccelerometer::getFeedDelegate(), nullptr);
+}
+
+TEST_F(DirectorTest, APurgedDirectorsSuccessorStartsClean) {
+    GEScene* scene = GEScene::create();
+    InputLayer* layer = InputLayer::create();
+    layer->setTouchEnabled(true);
+    layer->setKeypadEnabled(true);
+    layer->setAccelerometerEnabled(true);
+    scene->addChild(layer);
+    director->setDisplayStats(true);
+    director->runWithScene(scene);
+    frameAt(0.1);
+    frameAt(0.3);
+    ASSERT_EQ(director->getTouchDispatcher()->getStandardHandlers()->count(), 1u);
+    ASSERT_EQ(director->getKeypadDispatcher()->getDelegates()->count(), 1u);
+    ASSERT_EQ(GEAccelerometer::getFeedDelegate(), layer);
+
+    director->end();
+    frameAt(0.4);
+    EXPECT_EQ(view->getTouchDelegate(), nullptr) << "the view must not report to the freed dispatcher";
+    EXPECT_EQ(GEAccelerometer::getFeedDelegate(), nullptr);
+
+    director = GEDirector::sharedDirector();
+    EXPECT_FALSE(director->isDisplayStats());
+    EXPECT_EQ(director->getTotalFrames(), 0u);
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_EQ(director->getTouchDispatcher()->getStandardHandlers()->count(), 0u);
+    EXPECT_EQ(director->getTouchDispatcher()->getTargetedHandlers()->count(), 0u);
+    EXPECT_EQ(director->getKeypadDispatcher()->getDelegates()->count(), 0u);
+    EXPECT_NE(director->getAccelerometer(), nullptr);
+    director->setOpenGLView(view);
+    EXPECT_EQ(view->getTouchDelegate(), director->getTouchDispatcher());
+    EXPECT_NE(director->getDrawsLabel(), nullptr);
 }
 
 } // namespace

@@ -182,13 +182,7 @@ class LayerDispatchTest : public LayerTest {
 protected:
     void SetUp() override {
         LayerTest::SetUp();
-        dispatcher = GETouchDispatcher::sharedDispatcher();
-        dispatcher->setDispatchEvents(true);
-    }
-    void TearDown() override {
-        LayerTest::TearDown();
-        GETouchDispatcher::purgeSharedDispatcher();
-        GEKeypadDispatcher::purgeSharedDispatcher();
+        dispatcher = director->getTouchDispatcher();
     }
 
     // Sends one touch through the dispatcher in the began phase.
@@ -260,16 +254,16 @@ TEST_F(LayerDispatchTest, KeypadAndAccelerometerOnlyWhileRunning) {
     TouchLayer* layer = TouchLayer::create();
     layer->setKeypadEnabled(true);
     layer->setAccelerometerEnabled(true);
-    EXPECT_EQ(GEKeypadDispatcher::sharedDispatcher()->getDelegates()->count(), 0u);
+    EXPECT_EQ(director->getKeypadDispatcher()->getDelegates()->count(), 0u);
     EXPECT_EQ(GEAccelerometer::getFeedDelegate(), nullptr);
 
     scene->addChild(layer);
     drawFrame(scene);
-    EXPECT_EQ(GEKeypadDispatcher::sharedDispatcher()->getDelegates()->count(), 1u);
+    EXPECT_EQ(director->getKeypadDispatcher()->getDelegates()->count(), 1u);
     EXPECT_EQ(GEAccelerometer::getFeedDelegate(), layer);
 
     layer->removeFromParentAndCleanup(true);
-    EXPECT_EQ(GEKeypadDispatcher::sharedDispatcher()->getDelegates()->count(), 0u);
+    EXPECT_EQ(director->getKeypadDispatcher()->getDelegates()->count(), 0u);
     EXPECT_EQ(GEAccelerometer::getFeedDelegate(), nullptr);
 }
 

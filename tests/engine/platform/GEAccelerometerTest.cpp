@@ -15,14 +15,14 @@ struct Tilt : ge::GEAccelerometerDelegate {
 
 TEST(GEAccelerometer, TheLastDelegateSetGetsTheReadingsAndNullStopsThem) {
     Tilt a, b;
-    ge::GEAccelerometer* accelerometer = ge::GEAccelerometer::sharedAccelerometer();
+    ge::GEAccelerometer accelerometer;
     ge::GEAcceleration reading;
     reading.x = 0.5;
 
-    accelerometer->setDelegate(&a);
-    accelerometer->setDelegate(&b);
+    accelerometer.setDelegate(&a);
+    accelerometer.setDelegate(&b);
     ge::GEAccelerometer::deliverReading(reading);
-    accelerometer->setDelegate(nullptr);
+    accelerometer.setDelegate(nullptr);
     ge::GEAccelerometer::deliverReading(reading);
 
     EXPECT_EQ(a.readings, 0);

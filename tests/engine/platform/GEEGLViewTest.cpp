@@ -1,6 +1,7 @@
 // The shared view's touch entry: the five-slot registry between host touch ids and engine touches.
 #include "platform/GEEGLView.h"
 
+#include "nodes/GEDirector.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDelegate.h"
 #include "platform/GETouchDispatcher.h"
@@ -72,14 +73,6 @@ TEST_F(GEEGLViewTouches, PointsAreMappedIntoTheDesignArea) {
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"began 0@400,240", "moved 0@826,0"}));
 }
 
-TEST(GEEGLView, TheSharedViewReportsToTheTouchDispatcher) {
-    ge::GEEGLView* view = ge::GEEGLView::sharedOpenGLView();
-    EXPECT_EQ(ge::GEEGLView::existingOpenGLView(), view);
-    EXPECT_EQ(view->getTouchDelegate(), ge::GETouchDispatcher::sharedDispatcher());
-    EXPECT_TRUE(ge::GETouchDispatcher::sharedDispatcher()->isDispatchEvents());
-    EXPECT_FALSE(view->isOpenGLReady()) << "no window is open";
-}
-
 // A targeted delegate that claims every touch and counts the touches it was offered.
 class ClaimingProbe : public ge::GEObject, public ge::GETouchDelegate {
 public:
@@ -90,27 +83,33 @@ public:
     int began = 0;
 };
 
-TEST(GEEGLView, APurgedDispatcherIsReplacedByTheNextOneAsTheViewsReceiver) {
+TEST(GEEGLView, TheDirectorsDispatcherGetsTheSharedViewsTouchesUntilTheDirectorIsPurged) {
     ge::GEEGLView* view = ge::GEEGLView::sharedOpenGLView();
+    EXPECT_EQ(ge::GEEGLView::existingOpenGLView(), view);
+    EXPECT_FALSE(view->isOpenGLReady()) << "no window is open";
     view->setFrameSize(800, 480);
-    ge::GETouchDispatcher::purgeSharedDispatcher();
-    EXPECT_EQ(view->getTouchDelegate(), nullptr) << "the view must not keep the freed dispatcher";
+    view->setTouchDelegate(nullptr);
+    // The second director, made after the first was purged, takes the view's touches over.
+    for (int director = 1; director <= 2; ++director) {
+        SCOPED_TRACE("director " + std::to_string(director));
+        ge::GEDirector::sharedDirector()->setOpenGLView(view);
+        ge::GETouchDispatcher* dispatcher = ge::GEDirector::sharedDirector()->getTouchDispatcher();
+        EXPECT_EQ(view->getTouchDelegate(), dispatcher);
+        EXPECT_TRUE(dispatcher->isDispatchEvents());
+        auto* probe = new ClaimingProbe();
+        dispatcher->addTargetedDelegate(probe, 0, true);
+        const intptr_t id = 1;
+        const float x = 10;
+        const float y = 20;
+        view->handleTouchesBegin(1, &id, &x, &y);
+        view->handleTouchesEnd(1, &id, &x, &y);
+        EXPECT_EQ(probe->began, 1);
 
-    ge::GETouchDispatcher* dispatcher = ge::GETouchDispatcher::sharedDispatcher();
-    EXPECT_EQ(view->getTouchDelegate(), dispatcher);
-    EXPECT_TRUE(dispatcher->isDispatchEvents());
-    auto* probe = new ClaimingProbe();
-    dispatcher->addTargetedDelegate(probe, 0, true);
-    const intptr_t id = 1;
-    const float x = 10;
-    const float y = 20;
-    view->handleTouchesBegin(1, &id, &x, &y);
-    view->handleTouchesEnd(1, &id, &x, &y);
-    EXPECT_EQ(probe->began, 1);
-
-    dispatcher->removeDelegate(probe);
-    probe->release();
-    ge::GETouchDispatcher::purgeSharedDispatcher();
+        ge::GEDirector::sharedDirector()->purgeDirector();
+        EXPECT_EQ(view->getTouchDelegate(), nullptr) << "the view must not keep the freed dispatcher";
+        EXPECT_EQ(probe->retainCount(), 1u) << "the purge let go of the probe's handler";
+        probe->release();
+    }
 }
 
 } // namespace

@@ -29,12 +29,15 @@ TEST(GEHostOptions, TheHostsOwnOptionsAreReadAndBadOnesRefused) {
         long frames = 0;
         bool headless = false;
         std::string data = "", screenshot = "";
+        bool stats = false;
     };
     const Case cases[] = {
         {{}, true, 800, 480, 0, false, "default", ""},
         {{"--window", "1136x640", "--frames", "120"}, true, 1136, 640, 120, false, "default", ""},
         {{"--headless", "--data", "/srv/d", "--screenshot", "out.png"}, true, 800, 480, 0, true, "/srv/d", "out.png"},
         {{"--window", "1024X768"}, true, 1024, 768, 0, false, "default", ""},
+        {{"--stats", "--frames", "3"}, true, 800, 480, 3, false, "default", "", true},
+        {{"--stats", "on"}, false},
         {{"--window", "800"}, false},
         {{"--window", "0x480"}, false},
         {{"--window", "800x-480"}, false},
@@ -71,7 +74,9 @@ TEST(GEHostOptions, TheHostsOwnOptionsAreReadAndBadOnesRefused) {
         EXPECT_EQ(options.headless, c.headless);
         EXPECT_EQ(options.dataDirectory, c.data);
         EXPECT_EQ(options.screenshotPath, c.screenshot);
+        EXPECT_EQ(options.displayStats, c.stats);
     }
+    EXPECT_NE(std::string(ge::hostUsage()).find("--stats"), std::string::npos) << "--help names every option";
 }
 
 // The least application: the engine set up as the game's launch does it, with an empty scene.
@@ -85,6 +90,7 @@ public:
         ge::GEDirector* director = ge::GEDirector::sharedDirector();
         director->setOpenGLView(ge::GEEGLView::sharedOpenGLView());
         ge::GEEGLView::sharedOpenGLView()->setDesignResolutionSize(800, 480, ge::kResolutionShowAll);
+        director->setDisplayStats(false); // as the game's launch does
         director->setAnimationInterval(1.0 / 60);
         if (!launches) {
             return false;
@@ -204,7 +210,7 @@ TEST_F(GEHostTest, AFailedLaunchIsTornDownAndRunsNoFrame) {
 TEST_F(GEHostTest, TheMouseReachesATargetedDelegateInEngineCoordinates) {
     ASSERT_TRUE(host.launch(&application));
     auto* probe = new TouchProbe();
-    ge::GETouchDispatcher::sharedDispatcher()->addTargetedDelegate(probe, 0, true);
+    ge::GEDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(probe, 0, true);
 
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;
@@ -216,8 +222,24 @@ TEST_F(GEHostTest, TheMouseReachesATargetedDelegateInEngineCoordinates) {
     host.handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
 
     EXPECT_EQ(probe->calls, (std::vector<std::string>{"began 100,420", "cancelled 100,420"}));
-    ge::GETouchDispatcher::sharedDispatcher()->removeDelegate(probe);
+    ge::GEDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(probe);
     probe->release();
+}
+
+TEST(GEHostStats, TheStatsOptionTurnsTheStatisticsOnOverTheLaunch) {
+    for (bool stats : {false, true}) {
+        SCOPED_TRACE(stats ? "--stats" : "without --stats");
+        GEHostOptions options;
+        options.headless = true;
+        options.displayStats = stats;
+        GEHost host;
+        ASSERT_TRUE(host.open(options));
+        ProbeApplication application;
+        ASSERT_TRUE(host.launch(&application));
+        ge::GEDirector* director = ge::GEDirector::sharedDirector();
+        EXPECT_EQ(director->isDisplayStats(), stats);
+        EXPECT_NE(director->getDrawsLabel(), nullptr) << "the window's view can draw them";
+    }
 }
 
 TEST_F(GEHostTest, TextDroppedOnTheWindowIsOfferedAsAURL) {

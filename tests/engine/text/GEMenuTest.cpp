@@ -57,7 +57,7 @@ protected:
     void SetUp() override {
         SpriteSceneTest::SetUp();
         below = new Below(&log);
-        GETouchDispatcher::sharedDispatcher()->addTargetedDelegate(below, 0, true);
+        director->getTouchDispatcher()->addTargetedDelegate(below, 0, true);
     }
     void TearDown() override {
         SpriteSceneTest::TearDown();
@@ -87,7 +87,7 @@ protected:
         touch->setTouchInfo(step.finger, step.x, kHeight - step.y);
         GESet* set = new GESet();
         set->addObject(touch);
-        GETouchDispatcher::sharedDispatcher()->touches(set, nullptr, static_cast<unsigned int>(step.phase));
+        director->getTouchDispatcher()->touches(set, nullptr, static_cast<unsigned int>(step.phase));
         set->release();
         if (step.phase == Ended || step.phase == Cancelled) {
             touch->release();

@@ -150,7 +150,7 @@ TEST_F(GameStateTest, EveryTransitionKindRunsItsTransitionOnceAndGivesTheTouches
         EXPECT_EQ(leaving->exits, 1);
         EXPECT_EQ(arriving->enters, 1);
         EXPECT_EQ(arriving->exits, 0);
-        EXPECT_TRUE(ge::GETouchDispatcher::sharedDispatcher()->isDispatchEvents()) << "touches flow again";
+        EXPECT_TRUE(ge::GEDirector::sharedDirector()->getTouchDispatcher()->isDispatchEvents()) << "touches flow again";
         const bool outside = c.kind < 0 || c.kind > 26;
         EXPECT_EQ(log.countContaining("WAR", "does not exist, switching directly"), outside ? 1u : 0u) << log.all();
         leaving->release();

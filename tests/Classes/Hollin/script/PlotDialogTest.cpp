@@ -55,9 +55,8 @@ protected:
         view = std::make_unique<testsupport::TestView>(kWidth, kHeight);
         director->setOpenGLView(view.get());
         view->setDesignResolutionSize(kWidth, kHeight, ge::kResolutionExactFit);
-        // As the host's view does: its touches go to the dispatcher, which passes them on.
-        view->setTouchDelegate(ge::GETouchDispatcher::sharedDispatcher());
-        ge::GETouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
+        // As with the host's view: its touches go to the director's dispatcher, which passes them on.
+        ASSERT_EQ(view->getTouchDelegate(), director->getTouchDispatcher());
         scene = ge::GEScene::create();
         director->runWithScene(scene);
         frame();

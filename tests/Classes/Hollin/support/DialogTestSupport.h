@@ -148,7 +148,7 @@ protected:
         touch->setTouchInfo(finger, x, kHeight - y);
         ge::GESet* set = new ge::GESet();
         set->addObject(touch);
-        ge::GETouchDispatcher::sharedDispatcher()->touches(set, nullptr, phase);
+        ge::GEDirector::sharedDirector()->getTouchDispatcher()->touches(set, nullptr, phase);
         set->release();
         if (phase == ge::GETOUCHENDED || phase == ge::GETOUCHCANCELLED) {
             touch->release();
