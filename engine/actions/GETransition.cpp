@@ -75,8 +75,10 @@ void GETransitionScene::releaseTouches() {
         return;
     }
     m_holdsTouches = false;
-    if (--s_transitionsHoldingTouches == 0) {
-        GEDirector::sharedDirector()->getTouchDispatcher()->setDispatchEvents(true);
+    // A transition freed while the director is being destroyed finds its dispatcher already gone.
+    GETouchDispatcher* dispatcher = GEDirector::sharedDirector()->getTouchDispatcher();
+    if (--s_transitionsHoldingTouches == 0 && dispatcher) {
+        dispatcher->setDispatchEvents(true);
     }
 }
 

@@ -218,10 +218,12 @@ TEST_F(TransitionTest, PushedDroppedAndRefusedFades) {
     frameAt(now + 0.125);
     frameAt(now + 0.125);
     log.clear();
+    dispatcher->retain(); // kept past the director for the check below
     director->purgeDirector();
     purged = true;
     EXPECT_EQ(entriesEndingWith(log, ".destroyed"), Names({"E", "F"}));
     EXPECT_TRUE(dispatcher->isDispatchEvents());
+    dispatcher->release();
 }
 
 // A transition of class T that records its own life-cycle calls as "T".

@@ -127,6 +127,7 @@ TEST_F(DirectorStatsTest, TheDrawCountIsTheDrawsOfTheSceneAndIsDrawnAsSuch) {
     ASSERT_NE(draws, nullptr);
     GELabelTTF* reference = GELabelTTF::create("", "Arial", 36);
     ASSERT_NE(reference, nullptr);
+    reference->retain(); // drawn by hand across frames, outside the scene
 
     unsigned int squares = 0;
     for (unsigned int sceneDraws : {1u, 3u, 7u}) {
@@ -174,6 +175,7 @@ TEST_F(DirectorStatsTest, TheDrawCountIsTheDrawsOfTheSceneAndIsDrawnAsSuch) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         g_numberOfDraws = counted;
     }
+    reference->release();
     EXPECT_TRUE(noGLError());
 }
 
@@ -247,11 +249,13 @@ TEST_F(DirectorStatsTest, RebuildsPurgeAndDestructionReleaseTheLabels) {
     hold(held, director);
     view->setDesignResolutionSize(800, 480, kResolutionExactFit);
     EXPECT_EQ(std::find(held.begin(), held.end(), director->getFPSLabel()), held.end()) << "new labels";
+    nextFrame(); // empties the autorelease pool the labels were made in
     expectLetGo(held, "a new design resolution");
 
     hold(held, director);
     TestView other(800, 480);
     director->setOpenGLView(&other);
+    nextFrame();
     expectLetGo(held, "a new view");
     director->setOpenGLView(view);
 
