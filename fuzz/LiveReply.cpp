@@ -1,11 +1,10 @@
 // Live server messages through a real socket into the live client during a battle: the first byte
 // picks the message (spawn, text, or an id without a handler), the rest is its payload. Whatever
-// arrives, every enemy on the field stands on the design screen.
+// arrives, every enemy on the field stands on the design screen. No scene runs here, so a text is read
+// and checked but has nowhere to show.
 #include "NetClient.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
-#include "nodes/GEDirector.h"
-#include "nodes/GEScene.h"
 #include "online/NetworkClients.h"
 
 #include "BattleHarness.h"
@@ -21,10 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static const uint16_t kIds[] = {0x300, 0x301, 0x302, 0x601};
     const uint16_t id = kIds[data[0] % 4];
-    ge::GEDirector* director = ge::GEDirector::sharedDirector();
-    if (director->getRunningScene() == nullptr) {
-        director->runWithScene(ge::GEScene::create());
-    }
     Network::Holder* holder = Network::getGameClient();
     Network::initGameClient(holder);
     fuzzsupport::LoopbackPeer& server = fuzzsupport::LoopbackPeer::shared();
@@ -41,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Network::updateGame(holder);
         }
         const size_t length = size - 1 > 504 ? 504 : size - 1;
-        std::vector<uint8_t> frame = {0x47, 0x85, static_cast<uint8_t>(id & 0xFF), static_cast<uint8_t>(id >> 8), 0, 0,
-                                      static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
+        std::vector<uint8_t> frame = {
+            0x47, 0x85, static_cast<uint8_t>(id & 0xFF),     static_cast<uint8_t>(id >> 8),
+            0,    0,    static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
         frame.insert(frame.end(), data + 1, data + 1 + length);
         fuzzsupport::LoopbackPeer::writeAll(peer, frame.data(), frame.size());
         ::close(peer);
@@ -59,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     Network::initGameClient(holder);
-    director->getRunningScene()->removeAllChildrenWithCleanup(true);
     harness::emptyBattleCaches();
     return 0;
 }

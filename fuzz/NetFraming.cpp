@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         observed->deliveredAfterLoss |= observed->lost > 0;
         ++observed->delivered;
     };
-    client.getConnection().setLostCallback([](GK::NetConnect*, void* context) { ++static_cast<Observed*>(context)->lost; },
-                                           &seen);
+    client.getConnection().setLostCallback(
+        [](GK::NetConnect*, void* context) { ++static_cast<Observed*>(context)->lost; }, &seen);
     if (!client.connect(address)) {
         return 0;
     }

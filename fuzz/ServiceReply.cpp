@@ -36,8 +36,8 @@ public:
 
 std::vector<uint8_t> frameOf(uint16_t id, const uint8_t* payload, size_t size) {
     const uint16_t length = static_cast<uint16_t>(size > 504 ? 504 : size);
-    std::vector<uint8_t> frame = {0x47, 0x85, static_cast<uint8_t>(id & 0xFF), static_cast<uint8_t>(id >> 8), 0, 0,
-                                  static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
+    std::vector<uint8_t> frame = {0x47, 0x85, static_cast<uint8_t>(id & 0xFF),     static_cast<uint8_t>(id >> 8),
+                                  0,    0,    static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
     frame.insert(frame.end(), payload, payload + length);
     return frame;
 }
