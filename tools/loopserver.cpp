@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,8 +65,11 @@ int main(int argc, char** argv) {
             return usage();
         }
         const char* value = argv[++i];
-        if (option == "--service" && parsePort(value, &servicePort)) {
-        } else if (option == "--live" && parsePort(value, &livePort)) {
+        bool understood = true;
+        if (option == "--service") {
+            understood = parsePort(value, &servicePort);
+        } else if (option == "--live") {
+            understood = parsePort(value, &livePort);
         } else if (option == "--date") {
             date = value;
         } else if (option == "--seconds") {
@@ -81,18 +86,19 @@ int main(int argc, char** argv) {
             }
             codes[static_cast<int32_t>(std::strtol(pair.substr(0, equals).c_str(), nullptr, 10))] = rewards;
         } else if (option == "--spawn") {
-            loopserver::GameServers::Spawn spawn;
-            std::string fields = value;
+            const std::string fields = value;
             const size_t first = fields.find(',');
             const size_t second = first == std::string::npos ? first : fields.find(',', first + 1);
-            if (second == std::string::npos) {
-                return usage();
+            understood = second != std::string::npos;
+            if (understood) {
+                spawns.push_back({fields.substr(0, first),
+                                  static_cast<int32_t>(std::strtol(fields.substr(first + 1).c_str(), nullptr, 10)),
+                                  static_cast<int32_t>(std::strtol(fields.substr(second + 1).c_str(), nullptr, 10))});
             }
-            spawn.file = fields.substr(0, first);
-            spawn.x = static_cast<int32_t>(std::strtol(fields.substr(first + 1).c_str(), nullptr, 10));
-            spawn.y = static_cast<int32_t>(std::strtol(fields.substr(second + 1).c_str(), nullptr, 10));
-            spawns.push_back(spawn);
         } else {
+            understood = false;
+        }
+        if (!understood) {
             return usage();
         }
     }
