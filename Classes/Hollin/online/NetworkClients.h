@@ -65,11 +65,10 @@ public:
     static void sendHeroDied(Holder* holder);
     static void sendHeroSpawned(Holder* holder);
 
-    // The handlers, reachable for the fuzz targets that feed them received messages directly.
+private:
+    // The dispatchers' handlers: every received message of the service and the live client.
     static void onServiceMessage(GK::NetAction* action, void* context);
     static void onGameMessage(GK::NetAction* action, void* context);
-
-private:
     static bool connectClient(Holder* holder, const std::string& address, bool live);
     static void onSpawnUnit(GK::NetAction* action);
     static void onShowText(GK::NetAction* action);
