@@ -150,6 +150,43 @@ int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, int ti
     return result;
 }
 
+// The one descriptor of the handle that a connect of `address` uses, or -1, and its socket address.
+int connectTarget(NETHANDLE handle, const NETADDR& address, sockaddr_storage* target, socklen_t* length) {
+    if (address.type & NETTYPE_IPV4) {
+        sockaddr_in* ipv4 = reinterpret_cast<sockaddr_in*>(target);
+        if (!(handle.type & NETTYPE_IPV4) || !toSockaddrIPv4(address, ipv4)) {
+            return -1;
+        }
+        *length = sizeof(*ipv4);
+        return handle.ipv4sock;
+    }
+    if (address.type & NETTYPE_IPV6) {
+        sockaddr_in6* ipv6 = reinterpret_cast<sockaddr_in6*>(target);
+        if (!(handle.type & NETTYPE_IPV6) || !toSockaddrIPv6(address, ipv6)) {
+            return -1;
+        }
+        *length = sizeof(*ipv6);
+        return handle.ipv6sock;
+    }
+    return -1;
+}
+
+// The descriptor a started connect runs on: the IPv4 one when open, else the IPv6 one.
+int connectingDescriptor(NETHANDLE handle) {
+    if (handle.type & NETTYPE_IPV4) {
+        return handle.ipv4sock;
+    }
+    return (handle.type & NETTYPE_IPV6) ? handle.ipv6sock : -1;
+}
+
+bool setBlocking(int fd, bool blocking) {
+    const int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0) {
+        return false;
+    }
+    return fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
+}
+
 bool fillWaitSet(int fd, fd_set* set, int* highest) {
     if (fd < 0 || fd >= FD_SETSIZE) {
         sys_log("net", "cannot wait on socket %d (select limit %d)", fd, FD_SETSIZE);
@@ -318,6 +355,54 @@ int sys_tcp_connect(NETHANDLE handle, const NETADDR& address, int timeoutMs) {
                                   sizeof(socketAddress), timeoutMs);
     }
     return -1;
+}
+
+int sys_tcp_connect_start(NETHANDLE handle, const NETADDR& address) {
+    sockaddr_storage target;
+    socklen_t length = 0;
+    const int fd = connectTarget(handle, address, &target, &length);
+    if (fd < 0 || !setBlocking(fd, false)) {
+        return -1;
+    }
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), length) == 0) {
+        setBlocking(fd, true);
+        return 0;
+    }
+    const int error = errno;
+    if (error == EINPROGRESS || error == EINTR) {
+        return 1;
+    }
+    sys_log("net", "failed to connect (%d '%s')", error, std::strerror(error));
+    errno = error;
+    return -1;
+}
+
+int sys_tcp_connect_finish(NETHANDLE handle) {
+    const int fd = connectingDescriptor(handle);
+    if (fd < 0) {
+        return -1;
+    }
+    pollfd watch{fd, POLLOUT, 0};
+    const int ready = poll(&watch, 1, 0);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) {
+        return 1;
+    }
+    int error = 0;
+    if (ready < 0) {
+        error = errno;
+    } else {
+        socklen_t size = sizeof(error);
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+            error = errno;
+        }
+    }
+    if (error != 0) {
+        sys_log("net", "failed to connect (%d '%s')", error, std::strerror(error));
+        errno = error;
+        return -1;
+    }
+    setBlocking(fd, true);
+    return 0;
 }
 
 int sys_tcp_send(NETHANDLE handle, const void* data, int size) {

@@ -57,6 +57,14 @@ NETHANDLE sys_tcp_open(const NETADDR& bindAddress);
 // closed.
 int sys_tcp_connect(NETHANDLE handle, const NETADDR& address, int timeoutMs = kSysConnectTimeoutMs);
 
+// The non-blocking form of sys_tcp_connect, for a caller that must not wait: starts connecting the
+// handle's descriptor of the address's type. 0 when connected at once, 1 while the connect goes on
+// (finish it with sys_tcp_connect_finish), -1 on failure (logged; the handle should be closed).
+int sys_tcp_connect_start(NETHANDLE handle, const NETADDR& address);
+// Without waiting: 0 when the started connect succeeded (the descriptor is blocking again from then
+// on), 1 while it goes on, -1 when it failed (logged, errno set).
+int sys_tcp_connect_finish(NETHANDLE handle);
+
 // Send and receive on the IPv4 descriptor when open, then on the IPv6 one when open; the result of
 // the last call made (bytes moved, 0 from recv when the peer closed, -1 on error), or -1 when none is
 // open. Sending never raises SIGPIPE: a closed peer gives -1 (errno EPIPE or ECONNRESET).

@@ -28,6 +28,7 @@
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
 #include "online/NetworkClients.h"
+#include "online/ServerBase.h"
 #include "online/ShareManager.h"
 #include "platform/GEApplication.h"
 #include "render/GETextureCache.h"
@@ -179,9 +180,10 @@ bool Game::loadTables() {
 }
 
 void Game::prepareNetwork() {
-    // A game without its live server still starts: the connection is only tried.
-    NetClient* client = Network::getGameClient();
-    if (Network::initGameClient(client) == 1) {
+    // A game without its live server still starts: the connect is only begun here, the frames that
+    // follow finish it, so an unreachable server never holds the first frame.
+    Network::Holder* client = Network::getGameClient();
+    if (Network::initGameClient(client)) {
         const GameSettings& settings = gameSettings();
         Network::connectGame(client, GK::stringFormat("%s:%d", settings.server_address.c_str(), settings.server_port));
     }

@@ -4,6 +4,7 @@
 #include "base/GESet.h"
 #include "online/DataInterface.h"
 #include "online/NetworkClients.h"
+#include "online/ServerBase.h"
 #include "platform/GETouch.h"
 
 bool IGameLayer::init() {
@@ -31,9 +32,9 @@ void IGameLayer::onExit() {
 }
 
 void IGameLayer::tick(float dt) {
-    Network::updateGame(Network::getGameClient(), dt);
-    Network::updateService(Network::getServiceClient(), dt);
-    LoginServer::getInstance()->update(dt);
+    Network::updateGame(Network::getGameClient());
+    Network::updateService(Network::getServiceClient());
+    LoginServer::getInstance()->update();
     onUpdate(dt);
 }
 

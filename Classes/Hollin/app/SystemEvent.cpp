@@ -7,6 +7,7 @@
 #include "UILabel.h"
 #include "VideoRecorder.h"
 #include "app/Game.h"
+#include "app/GameSettings.h"
 #include "app/IGameScene.h"
 #include "app/Sound.h"
 #include "battle/Battlefield.h"
@@ -20,6 +21,7 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
+#include "online/NetworkClients.h"
 #include "online/ScreenShot.h"
 #include "scene/GameScene.h"
 #include "script/Gate.h"
@@ -352,6 +354,8 @@ bool SystemEvent::selectSlot(int slot) {
         // A new game, saved at once.
         player->reset();
     }
+    // The reply resets the daily allowances once per new day; without the server they stay.
+    Network::requestServerDate(Network::getServiceClient(), gameSettings().vivuru_ip);
     if (player->firstEntryDone) {
         return changeState(Game::kStateMap);
     }

@@ -328,8 +328,9 @@ void Battlefield::checkArenaEnd() {
 void Battlefield::tick(float) {
     Hero* hero = getHero();
     if (hero != nullptr && !hero->isDead()) {
-        Network::sendHeroPosition(Network::getGameClient(), static_cast<int>(hero->getPositionX()),
-                                  static_cast<int>(hero->getPositionY()));
+        // The live server is told whole design points, as floats.
+        Network::sendHeroPosition(Network::getGameClient(), static_cast<float>(static_cast<int>(hero->getPositionX())),
+                                  static_cast<float>(static_cast<int>(hero->getPositionY())));
     }
 }
 

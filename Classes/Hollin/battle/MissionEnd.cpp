@@ -19,7 +19,7 @@
 #include "hud/PayDialog.h"
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
-#include "online/NetworkClients.h"
+#include "online/ServerBase.h"
 #include "script/Gate.h"
 
 #include <algorithm>

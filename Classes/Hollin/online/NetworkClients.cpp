@@ -1,198 +1,377 @@
 #include "online/NetworkClients.h"
 
+#include "app/Game.h"
+#include "app/IGameScene.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+#include "data/PlayerInfo.h"
+#include "online/RedeemReplyListener.h"
+
+#include "ActionKinds.h"
 #include "Log.h"
-#include "Network.h"
-#include "Stream.h"
+#include "MemFile.h"
+#include "NetClient.h"
+#include "ObjectCD.h"
 #include "StringUtils.h"
+#include "UILabel.h"
+
+#include "actions/GEActionComposition.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
-// Reads of one poll are bounded so a flooding server cannot hold the frame.
-constexpr int kMaxReadsPerPoll = 16;
-constexpr int kHeroPositionMessage = 0x601;
-constexpr int kHeroDiedMessage = 0x602;
-constexpr int kHeroSpawnedMessage = 0x603;
+constexpr const char* kTag = "Network";
+constexpr uint16_t kRedeemRefused = 201;
+constexpr float kDesignWidth = 800.0f;
+constexpr float kDesignHeight = 480.0f;
+constexpr const char* kTextFont = "wqy_mh.TTF";
+constexpr float kTextFontSize = 14.0f;
+constexpr float kTextSeconds = 3.0f;
 
-GK::NETHANDLE handleOf(int socket4, int socket6) {
-    GK::NETHANDLE handle{0, socket4, socket6};
-    handle.type = (socket4 >= 0 ? GK::NETTYPE_IPV4 : 0) | (socket6 >= 0 ? GK::NETTYPE_IPV6 : 0);
-    return handle;
+void logNetwork(const std::string& message) {
+    GK::logInfo(message, kTag, __FILE__, "printInfo", __LINE__);
 }
 
-void appendUInt16LE(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-    out.push_back(static_cast<uint8_t>(value >> 8));
+using GameHandler = void (*)(GK::NetAction*);
+std::map<uint16_t, GameHandler>& gameHandlers() {
+    static std::map<uint16_t, GameHandler> handlers;
+    return handlers;
 }
 
-// A string of the login server's messages: its u16 byte count, then the bytes.
-void appendString(std::vector<uint8_t>& out, const std::string& text) {
-    const size_t length = std::min<size_t>(text.size(), std::numeric_limits<uint16_t>::max());
-    appendUInt16LE(out, static_cast<uint16_t>(length));
-    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+// The bits of the last hero position sent; all set means none was sent yet.
+struct LastPosition {
+    uint32_t x = 0xFFFFFFFFu;
+    uint32_t y = 0xFFFFFFFFu;
+};
+LastPosition& lastPosition() {
+    static LastPosition position;
+    return position;
+}
+
+struct RedeemState {
+    IRedeemReplyListener* listener = nullptr;
+    bool pending = false;
+};
+RedeemState& redeem() {
+    static RedeemState state;
+    return state;
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+void onConnected(GK::NetConnect* connection, void*) {
+    char text[256];
+    GK::sys_netaddr_format(connection->getPeerAddress(), text, sizeof(text));
+    logNetwork(GK::stringFormat("Connect address %s made!", text));
+}
+
+void onLost(GK::NetConnect* connection, void*) {
+    const GK::NetConnectState state = connection->getState();
+    logNetwork(state == GK::NET_STATE_CONNECTED || state == GK::NET_STATE_ERROR ? "Connect lost, may be has error!"
+                                                                                : "Connect disconnect");
+}
+
+void onConnectFailed(GK::NetConnect*, void*) {
+    logNetwork("Server connect failed!");
+}
+
+bool sendEmpty(Network::Holder* holder, uint16_t id) {
+    if (holder == nullptr || *holder == nullptr || !(*holder)->isConnected()) {
+        return false;
+    }
+    return (*holder)->getConnection().send(GK::NetPacket(id)) >= 0;
 }
 
 } // namespace
 
-NetClient::~NetClient() {
-    close();
+Network::Holder* Network::getServiceClient() {
+    static Holder holder = nullptr;
+    return &holder;
 }
 
-bool NetClient::prepare() {
-    close();
-    m_sent.clear();
-    m_droppedBytes = 0;
-    m_heroPositionSent = false;
+Network::Holder* Network::getGameClient() {
+    static Holder holder = nullptr;
+    return &holder;
+}
+
+bool Network::initServiceClient(Holder* holder) {
+    if (holder == nullptr) {
+        return false;
+    }
+    GK::sys_net_init();
+    if (*holder == nullptr) {
+        *holder = new GK::NetClient();
+    }
+    (*holder)->close();
+    redeem().pending = false;
     return true;
 }
 
-bool NetClient::connect(const std::string& address, int timeoutMs) {
-    close();
+bool Network::initGameClient(Holder* holder) {
+    if (holder == nullptr) {
+        return false;
+    }
+    GK::sys_net_init();
+    if (*holder == nullptr) {
+        *holder = new GK::NetClient();
+    }
+    (*holder)->close();
+    lastPosition() = LastPosition();
+    initGameHandlers();
+    return true;
+}
+
+void Network::initGameHandlers() {
+    gameHandlers() = {{NET_MSG_SPAWN_UNIT, &Network::onSpawnUnit}, {NET_MSG_SHOW_TEXT, &Network::onShowText}};
+}
+
+bool Network::connectClient(Holder* holder, const std::string& address, bool live) {
+    if (holder == nullptr || *holder == nullptr) {
+        return false;
+    }
+    GK::NetClient* client = *holder;
+    if (client->isConnected() || client->isConnecting()) {
+        if (live) {
+            disconnectGame(holder);
+        } else {
+            disconnectService(holder);
+        }
+    }
+    client->getDispatcher().handler = live ? &Network::onGameMessage : &Network::onServiceMessage;
+    client->getDispatcher().context = holder;
+    GK::NetConnect& connection = client->getConnection();
+    connection.setConnectedCallback(&onConnected, holder);
+    connection.setLostCallback(&onLost, holder);
+    connection.setConnectFailedCallback(&onConnectFailed, holder);
     GK::NETADDR server{};
-    if (GK::sys_netaddr_resolve(address.c_str(), &server, 0) != 0) {
-        GK_LOG_ERROR(GK::stringFormat("Cannot resolve server address %s", address.c_str()), "net");
+    // An address without a port names no server.
+    if (GK::sys_netaddr_resolve(address.c_str(), &server, GK::NETTYPE_IPV4) != 0 || server.port == 0 ||
+        !client->connect(server)) {
+        logNetwork("Server connect failed!");
         return false;
     }
-    GK::NETADDR local{};
-    local.type = server.type;
-    GK::NETHANDLE handle = GK::sys_tcp_open(local);
-    m_socket4 = handle.ipv4sock;
-    m_socket6 = handle.ipv6sock;
-    if (GK::sys_tcp_connect(handle, server, timeoutMs) != 0) {
-        GK_LOG_ERROR(GK::stringFormat("Cannot connect to %s", address.c_str()), "net");
-        close();
-        return false;
-    }
-    m_connected = true;
     return true;
 }
 
-void NetClient::close() {
-    if (m_socket4 >= 0 || m_socket6 >= 0) {
-        GK::sys_tcp_close(handleOf(m_socket4, m_socket6));
-    }
-    m_socket4 = -1;
-    m_socket6 = -1;
-    m_connected = false;
+bool Network::connectService(Holder* holder, const std::string& address) {
+    return connectClient(holder, address, false);
 }
 
-void NetClient::poll() {
-    ++m_polls;
-    if (!m_connected) {
+bool Network::connectGame(Holder* holder, const std::string& address) {
+    return connectClient(holder, address, true);
+}
+
+void Network::disconnectService(Holder* holder) {
+    if (holder != nullptr && *holder != nullptr && ((*holder)->isConnected() || (*holder)->isConnecting())) {
+        (*holder)->close();
         return;
     }
-    const GK::NETHANDLE handle = handleOf(m_socket4, m_socket6);
-    char buffer[4096];
-    for (int reads = 0; reads < kMaxReadsPerPoll && GK::sys_socket_wait(handle, 0, 0) > 0; ++reads) {
-        const int received = GK::sys_tcp_recv(handle, buffer, sizeof(buffer));
-        if (received <= 0) {
-            GK_LOG_INFO("The server closed the connection", "net");
-            close();
-            return;
-        }
-        m_droppedBytes += static_cast<size_t>(received);
-    }
+    logNetwork("No connected");
 }
 
-bool NetClient::send(int id, const std::vector<uint8_t>& payload) {
-    if (!m_connected) {
+void Network::disconnectGame(Holder* holder) {
+    disconnectService(holder);
+}
+
+bool Network::requestServerDate(Holder* holder, const std::string& address) {
+    if (!connectService(holder, address)) {
         return false;
     }
-    m_sent.push_back(SentMessage{id, payload});
+    (*holder)->getConnection().send(GK::NetPacket(NET_MSG_SERVER_DATE));
     return true;
 }
 
-bool NetClient::sendHeroPosition(int x, int y) {
-    if (!m_connected || (m_heroPositionSent && x == m_heroX && y == m_heroY)) {
+bool Network::requestRedeemCode(Holder* holder, const std::string& address, int32_t code) {
+    if (!connectService(holder, address)) {
         return false;
     }
-    m_heroPositionSent = true;
-    m_heroX = x;
-    m_heroY = y;
-    std::vector<uint8_t> payload;
-    GK::appendUInt32LE(payload, static_cast<uint32_t>(x));
-    GK::appendUInt32LE(payload, static_cast<uint32_t>(y));
-    return send(kHeroPositionMessage, payload);
-}
-
-NetClient* Network::getGameClient() {
-    static NetClient client;
-    return &client;
-}
-
-int Network::initGameClient(NetClient* client) {
-    return client && client->prepare() ? 1 : 0;
-}
-
-bool Network::connectGame(NetClient* client, const std::string& address) {
-    return client && client->connect(address, kGameConnectTimeoutMs);
-}
-
-void Network::updateGame(NetClient* client, float) {
-    if (client) {
-        client->poll();
-    }
-}
-
-void Network::sendHeroPosition(NetClient* client, int x, int y) {
-    if (client) {
-        client->sendHeroPosition(x, y);
-    }
-}
-
-void Network::sendHeroDied(NetClient* client) {
-    if (client) {
-        client->send(kHeroDiedMessage, {});
-    }
-}
-
-void Network::sendHeroSpawned(NetClient* client) {
-    if (client) {
-        client->send(kHeroSpawnedMessage, {});
-    }
-}
-
-NetClient* Network::getServiceClient() {
-    static NetClient client;
-    return &client;
-}
-
-int Network::initServiceClient(NetClient* client) {
-    return client && client->prepare() ? 1 : 0;
-}
-
-void Network::updateService(NetClient* client, float) {
-    if (client) {
-        client->poll();
-    }
-}
-
-bool IServerBase::init() {
-    return m_client.prepare();
-}
-
-void IServerBase::update(float) {
-    m_client.poll();
-}
-
-LoginServer* LoginServer::getInstance() {
-    static LoginServer server;
-    return &server;
-}
-
-bool LoginServer::submitArenaScore(const std::string& address, const std::string& account, int score) {
-    if (account.size() > std::numeric_limits<uint16_t>::max()) {
-        GK_LOG_ERROR(GK::stringFormat("Arena account of %zu bytes cut to 65535", account.size()), "net");
-    }
-    std::vector<uint8_t> payload;
-    appendString(payload, account);
-    appendUInt16LE(payload, static_cast<uint16_t>(std::clamp(score, 0, 0xFFFF)));
-    m_submitted.push_back(NetClient::SentMessage{kArenaScoreMessage, payload});
-    if (!m_client.connect(address, kConnectTimeoutMs)) {
-        GK_LOG_ERROR("Server connect failed! the arena score was not submitted", "net");
+    GK::NetPacket request(NET_MSG_REDEEM_CODE);
+    request.writeInt32(code);
+    if ((*holder)->getConnection().send(request) < 0) {
         return false;
     }
-    return m_client.send(kArenaScoreMessage, payload);
+    redeem().pending = true;
+    return true;
+}
+
+void Network::setRedeemListener(IRedeemReplyListener* listener) {
+    redeem().listener = listener;
+}
+
+bool Network::isRedeemPending() {
+    return redeem().pending;
+}
+
+void Network::updateService(Holder* holder) {
+    if (holder != nullptr && *holder != nullptr) {
+        (*holder)->update();
+    }
+}
+
+void Network::updateGame(Holder* holder) {
+    updateService(holder);
+}
+
+void Network::sendHeroPosition(Holder* holder, float x, float y) {
+    if (holder == nullptr || *holder == nullptr || !(*holder)->isConnected()) {
+        return;
+    }
+    LastPosition& last = lastPosition();
+    if (bitsOf(x) == last.x && bitsOf(y) == last.y) {
+        return;
+    }
+    last.x = bitsOf(x);
+    last.y = bitsOf(y);
+    GK::NetPacket message(NET_MSG_HERO_POSITION);
+    message.writeFloat(x);
+    message.writeFloat(y);
+    (*holder)->getConnection().send(message);
+}
+
+void Network::sendHeroDied(Holder* holder) {
+    sendEmpty(holder, NET_MSG_HERO_DIED);
+}
+
+void Network::sendHeroSpawned(Holder* holder) {
+    sendEmpty(holder, NET_MSG_HERO_SPAWNED);
+}
+
+// Replies --------------------------------------------------------------------------------------
+
+void Network::onServiceMessage(GK::NetAction* action, void*) {
+    switch (action->packet.getMessageId()) {
+    case NET_MSG_SERVER_DATE:
+        onDateReply(action);
+        break;
+    case NET_MSG_REDEEM_CODE:
+        onRedeemReply(action);
+        break;
+    default:
+        break;
+    }
+}
+
+void Network::onDateReply(GK::NetAction* action) {
+    std::string date;
+    if (action->packet.readText(&date) == 0) {
+        logNetwork("A server date without its text is ignored");
+        return;
+    }
+    // Refused dates are logged there and change nothing.
+    PlayerInfo::getInstance()->handleServerDate(date);
+}
+
+void Network::onRedeemReply(GK::NetAction* action) {
+    RedeemState& state = redeem();
+    if (!state.pending) {
+        logNetwork("A redeem reply nobody asked for is ignored");
+        return;
+    }
+    state.pending = false;
+    IRedeemReplyListener* listener = state.listener;
+    uint16_t status = 0;
+    if (action->packet.readU16(&status) == 0) {
+        logNetwork("A redeem reply without its status counts as refused");
+        status = 1;
+    }
+    if (status != 0) {
+        if (listener != nullptr) {
+            listener->onRedeemFailed(status == kRedeemRefused ? 2 : 1);
+        }
+        return;
+    }
+    std::string description;
+    GK::OwnedCD rewards;
+    if (action->packet.readText(&description) > 0) {
+        GK::MemFile file;
+        if (file.attach("cfg", 0x8100, static_cast<uint32_t>(description.size()), 0, description.data())) {
+            rewards.reset(GK::loadCD(file, "cfg", 0));
+        }
+        file.close();
+    }
+    if (!rewards) {
+        logNetwork("A redeem reply whose reward description does not read counts as refused");
+        if (listener != nullptr) {
+            listener->onRedeemFailed(1);
+        }
+        return;
+    }
+    if (listener == nullptr) {
+        logNetwork("A redeem reply with nobody to grant it is dropped");
+        return;
+    }
+    listener->onRedeemSucceeded(rewards.release());
+}
+
+void Network::onGameMessage(GK::NetAction* action, void*) {
+    const auto found = gameHandlers().find(action->packet.getMessageId());
+    if (found == gameHandlers().end()) {
+        logNetwork("Invalid Action");
+        return;
+    }
+    found->second(action);
+}
+
+void Network::onSpawnUnit(GK::NetAction* action) {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return;
+    }
+    std::string file;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (action->packet.readText(&file) == 0 || action->packet.readInt32(&x) == 0 || action->packet.readInt32(&y) == 0) {
+        logNetwork("A spawn message without its file and place is ignored");
+        return;
+    }
+    if (!Battlefield::isPeerUnitPath(file)) {
+        logNetwork(GK::stringFormat("A spawn of [%s] is refused: not a unit path", file.c_str()));
+        return;
+    }
+    const float placeX = std::clamp(static_cast<float>(x), 0.0f, kDesignWidth);
+    const float placeY = std::clamp(static_cast<float>(y), 0.0f, kDesignHeight);
+    field->spawnUnit(file, kCampEnemy, placeX, placeY, -1, -1);
+}
+
+void Network::onShowText(GK::NetAction* action) {
+    if (Battlefield::current() == nullptr) {
+        return;
+    }
+    std::string text;
+    if (action->packet.readText(&text) == 0) {
+        logNetwork("A text message without a readable text is ignored");
+        return;
+    }
+    // On the screen's scene, not the battle layer, so that the text stays put while the field scrolls;
+    // a battle run outside the game's screens shows it on the running scene.
+    Game* game = Game::getInstance();
+    IGameScene* scene = game != nullptr ? game->getCurrentScene() : nullptr;
+    ge::GEScene* engineScene = scene != nullptr ? scene->getScene() : nullptr;
+    if (engineScene == nullptr) {
+        engineScene = ge::GEDirector::sharedDirector()->getRunningScene();
+    }
+    if (engineScene == nullptr) {
+        return;
+    }
+    // Library objects are autoreleased when made: the scene's reference is the one that keeps it.
+    auto* label = new GK::UILabelTTF();
+    if (!label->initLabel(text, kTextFont, kTextFontSize, 0, 0, ge::kGETextAlignmentLeft,
+                          ge::kGEVerticalTextAlignmentTop)) {
+        return;
+    }
+    label->setAnchorPoint(ge::GEPoint(0.0f, 1.0f));
+    label->setPosition(10.0f, 100.0f);
+    label->runAction(ge::GESequence::createWithTwoActions(GK::Action::FadeOut::create(kTextSeconds, 0.0f, 1.0f),
+                                                          GK::Action::Remove::createWithNode(label)));
+    engineScene->addChild(label);
 }

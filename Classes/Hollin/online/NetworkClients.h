@@ -1,115 +1,77 @@
 #pragma once
-// The game's network clients: the live game server's, the service server's and the arena login
-// server's. Each is a NetClient, a TCP connection with a time-out. Until the online protocol exists
-// a client reads and drops whatever its server sends, and records the messages the game hands it
-// (id and payload) in a journal instead of putting them on the wire. The three clients are
-// function-local statics that live for the process; each layer of the running screen polls them
-// every frame.
+// The game's clients of its service server (server date, redeem codes; connected anew for each
+// request) and of its live game server (told where the hero is, may place enemies and show a text in
+// a battle; connected once at launch). Each client sits in a process-wide holder slot made on first
+// use; the slots and clients live for the process. Every layer of the running screen updates both
+// once per frame, and their replies are handled there, on the main thread.
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-class NetClient {
-public:
-    struct SentMessage {
-        int id;
-        std::vector<uint8_t> payload;
-    };
+namespace GK {
+class NetAction;
+class NetClient;
+class NetConnect;
+} // namespace GK
 
-    NetClient() = default;
-    ~NetClient();
-    NetClient(const NetClient&) = delete;
-    NetClient& operator=(const NetClient&) = delete;
+class IRedeemReplyListener;
 
-    // Closes any connection and forgets the journal and the last hero position; true.
-    bool prepare();
-    // Closes an open connection, then connects to "host:port", waiting at most `timeoutMs`. False,
-    // logged under "net", when the address does not resolve or the server does not answer in time.
-    bool connect(const std::string& address, int timeoutMs);
-    void close();
-    bool isConnected() const { return m_connected; }
-
-    // Reads and drops what has arrived; a peer that closed or failed closes the connection.
-    void poll();
-    // While connected: journals the message and returns true; otherwise false.
-    bool send(int id, const std::vector<uint8_t>& payload);
-    // While connected and when (x, y) differs from the last pair sent: remembers it and sends message
-    // 0x601 with x and y as 4-byte little-endian integers; true when sent.
-    bool sendHeroPosition(int x, int y);
-
-    const std::vector<SentMessage>& getSentMessages() const { return m_sent; }
-    size_t getDroppedBytes() const { return m_droppedBytes; }
-    unsigned getPollCount() const { return m_polls; }
-
-private:
-    int m_socket4 = -1;
-    int m_socket6 = -1;
-    bool m_connected = false;
-    std::vector<SentMessage> m_sent;
-    size_t m_droppedBytes = 0;
-    unsigned m_polls = 0;
-    bool m_heroPositionSent = false;
-    int m_heroX = 0;
-    int m_heroY = 0;
+// The service server's and the live server's message ids.
+enum NetMessageId : uint16_t {
+    NET_MSG_REDEEM_CODE = 0x200,
+    NET_MSG_SERVER_DATE = 0x300,
+    NET_MSG_SPAWN_UNIT = 0x300,
+    NET_MSG_SHOW_TEXT = 0x301,
+    NET_MSG_HERO_POSITION = 0x601,
+    NET_MSG_HERO_DIED = 0x602,
+    NET_MSG_HERO_SPAWNED = 0x603,
 };
 
 class Network {
 public:
-    // How long the launch waits for the live game server before it goes on without it.
-    static constexpr int kGameConnectTimeoutMs = 2000;
+    using Holder = GK::NetClient*;
 
-    // The live game-server client, created empty on first use.
-    static NetClient* getGameClient();
-    // Prepares it: 1 on success.
-    static int initGameClient(NetClient* client);
-    // A blocking connect to "host:port" that gives up after kGameConnectTimeoutMs.
-    static bool connectGame(NetClient* client, const std::string& address);
-    static void updateGame(NetClient* client, float dt);
-    // The hero's position for the live game server, sent only when connected and changed.
-    static void sendHeroPosition(NetClient* client, int x, int y);
-    // While connected: the empty message telling that the hero died (0x602) or was placed (0x603).
-    static void sendHeroDied(NetClient* client);
-    static void sendHeroSpawned(NetClient* client);
+    static Holder* getServiceClient();
+    static Holder* getGameClient();
+    // Puts a client into the holder (an existing one is closed and kept); true when there is one.
+    // The live one also forgets the last hero position sent and fills the live handler table.
+    static bool initServiceClient(Holder* holder);
+    static bool initGameClient(Holder* holder);
+    static void initGameHandlers();
 
-    // The service-server client (daily date, redeem codes, store requests).
-    static NetClient* getServiceClient();
-    static int initServiceClient(NetClient* client);
-    static void updateService(NetClient* client, float dt);
-};
+    // Closes a connection first, then starts connecting to "host:port" (IPv4) without waiting; the
+    // per-frame update finishes it. False, "Server connect failed!", when the address does not
+    // resolve or the connect fails at once; a connect that fails later logs the same line.
+    static bool connectService(Holder* holder, const std::string& address);
+    static bool connectGame(Holder* holder, const std::string& address);
+    // Closes the connection; "No connected" when there was none.
+    static void disconnectService(Holder* holder);
+    static void disconnectGame(Holder* holder);
 
-// A server the game talks to through one client.
-class IServerBase {
-public:
-    virtual ~IServerBase() = default;
-    // Prepares the client; true on success.
-    virtual bool init();
-    // Polls the client.
-    virtual void update(float dt);
-    NetClient& getClient() { return m_client; }
+    // Connects and asks the date (an empty 0x300, sent once the connect is made); false when the
+    // connect failed. The reply resets the record's daily counters once per new day.
+    static bool requestServerDate(Holder* holder, const std::string& address);
+    // Connects and sends the code (0x200). The one reply to it goes to the redeem listener; replies
+    // with no request waiting are ignored.
+    static bool requestRedeemCode(Holder* holder, const std::string& address, int32_t code);
+    static void setRedeemListener(IRedeemReplyListener* listener);
+    static bool isRedeemPending();
 
-protected:
-    NetClient m_client;
-};
+    static void updateService(Holder* holder);
+    static void updateGame(Holder* holder);
 
-// The arena login server, created on first use.
-class LoginServer : public IServerBase {
-public:
-    static constexpr int kArenaScoreMessage = 0x403;
-    // How long a submit waits for the server before it gives up.
-    static constexpr int kConnectTimeoutMs = 2000;
-
-    static LoginServer* getInstance();
-
-    // The arena score of a finished arena battle: message 0x403 with the account name (u16 byte
-    // count, then the bytes; a longer name is cut at 65535 bytes) and the score as u16, clamped to
-    // 0..65535 (the low 16 bits alone would turn 65536 into 0). The message is journalled, then the
-    // client connects to "host:port" (closing an open connection first) and sends it. True when it
-    // went out; false, logged, when the server cannot be reached.
-    bool submitArenaScore(const std::string& address, const std::string& account, int score);
-    // Every arena-score message built, oldest first, whether or not it went out.
-    const std::vector<NetClient::SentMessage>& getSubmitted() const { return m_submitted; }
+    // Sent only while connected and when (x, y) differs bitwise from the last pair sent.
+    static void sendHeroPosition(Holder* holder, float x, float y);
+    static void sendHeroDied(Holder* holder);
+    static void sendHeroSpawned(Holder* holder);
 
 private:
-    std::vector<NetClient::SentMessage> m_submitted;
+    // The dispatchers' handlers: every received message of the service and the live client.
+    static void onServiceMessage(GK::NetAction* action, void* context);
+    static void onGameMessage(GK::NetAction* action, void* context);
+    static bool connectClient(Holder* holder, const std::string& address, bool live);
+    static void onSpawnUnit(GK::NetAction* action);
+    static void onShowText(GK::NetAction* action);
+    static void onRedeemReply(GK::NetAction* action);
+    static void onDateReply(GK::NetAction* action);
 };

@@ -14,6 +14,7 @@
 #include "buildings/BuildMgr.h"
 #include "data/Experience.h"
 #include "data/UnitUpgradeCost.h"
+#include "NetClient.h"
 #include "online/NetworkClients.h"
 #include "online/ShareManager.h"
 
@@ -24,7 +25,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <functional>
 
 namespace {
@@ -243,32 +246,92 @@ TEST(GameInit, TheStartLoadsTheTablesAndRegistersBothReceivers) {
     EXPECT_EQ(game.getCurrentScene(), nullptr) << "no scene class is registered here";
 }
 
-TEST(GameInit, TheLiveServerIsConnectedWhenItListensAndTheStartGoesOnWhenNot) {
+// Updates the live client every 2 ms until it is connected, or the connect failed, or 4 s passed.
+bool liveConnectSettles() {
+    Network::Holder* live = Network::getGameClient();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while ((*live)->isConnecting() && std::chrono::steady_clock::now() < end) {
+        Network::updateGame(live);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return !(*live)->isConnecting();
+}
+
+// A listening socket on a free loopback port with an accept queue of `backlog`; its port.
+int listenOnLoopback(int backlog, int* port) {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
     socklen_t length = sizeof(address);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener, backlog) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return listener;
+}
+
+TEST(GameInit, TheLiveServerIsConnectedWhenItListensAndTheStartGoesOnWhenNot) {
+    int port = 0;
+    const int listener = listenOnLoopback(1, &port);
+    ASSERT_GE(listener, 0);
 
     GameDataFolder data;
-    data.config().set("server_port", std::to_string(ntohs(address.sin_port)));
+    data.config().set("server_port", std::to_string(port));
     data.writeConfig();
     data.install();
     {
         Game game;
         ASSERT_TRUE(game.onInit()) << game.getInitFailure();
-        EXPECT_TRUE(Network::getGameClient()->isConnected());
+        ASSERT_TRUE(liveConnectSettles());
+        EXPECT_TRUE((*Network::getGameClient())->isConnected());
     }
     ::close(listener);
 
     // The port is closed now: the attempt fails and the start still succeeds.
     Game game;
     ASSERT_TRUE(game.onInit()) << game.getInitFailure();
-    EXPECT_FALSE(Network::getGameClient()->isConnected());
+    ASSERT_TRUE(liveConnectSettles());
+    EXPECT_FALSE((*Network::getGameClient())->isConnected());
+}
+
+TEST(GameInit, AnUnansweringLiveServerDoesNotHoldTheStart) {
+    // A listener whose accept queue is full leaves further connects unanswered, as an unreachable
+    // server does.
+    int port = 0;
+    const int listener = listenOnLoopback(0, &port);
+    ASSERT_GE(listener, 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    GameDataFolder data;
+    data.config().set("server_port", std::to_string(port));
+    data.writeConfig();
+    data.install();
+    Game game;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(game.onInit()) << game.getInitFailure();
+    const auto initMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE((*Network::getGameClient())->isConnecting()) << "the connect is still waiting for an answer";
+    // A connect that waited would take the whole 3 s time-out.
+    EXPECT_LT(initMs, 2500) << "the launch went on without waiting for the live server";
+    (*Network::getGameClient())->close();
+    for (int filler : fillers) {
+        ::close(filler);
+    }
+    ::close(listener);
 }
 
 } // namespace

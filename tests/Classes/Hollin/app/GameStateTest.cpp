@@ -15,13 +15,18 @@
 #include "actions/GETransitionTiles.h"
 #include "app/LanguageText.h"
 #include "online/DataInterface.h"
+#include "NetClient.h"
+#include "loopserver/LoopbackServer.h"
 #include "online/NetworkClients.h"
+#include "online/ServerBase.h"
 #include "platform/GETouchDispatcher.h"
 #include "render/GETextureCache.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <unistd.h>
 #include <typeindex>
 
 namespace {
@@ -214,6 +219,26 @@ TEST_F(GameStateTest, AStateWithoutASceneClassIsRefusedAndCannotBeRegisteredWhen
 }
 
 TEST_F(GameStateTest, OnlyALayerWhoseOnInitSucceedsIsTickedAndPollsTheNetworkClients) {
+    // Each client connected to a server of its own that has sent it one message.
+    ASSERT_TRUE(Network::initGameClient(Network::getGameClient()));
+    ASSERT_TRUE(Network::initServiceClient(Network::getServiceClient()));
+    ASSERT_TRUE(LoginServer::getInstance()->init());
+    GK::NetClient* clients[] = {*Network::getGameClient(), *Network::getServiceClient(),
+                                LoginServer::getInstance()->getClient()};
+    std::vector<std::unique_ptr<loopserver::LoopbackServer>> servers;
+    int delivered[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        servers.push_back(std::make_unique<loopserver::LoopbackServer>());
+        GK::NETADDR address{};
+        ASSERT_EQ(GK::sys_netaddr_resolve(servers.back()->address().c_str(), &address, GK::NETTYPE_IPV4), 0);
+        ASSERT_TRUE(clients[i]->connect(address));
+        clients[i]->getDispatcher().handler = [](GK::NetAction*, void* count) { ++*static_cast<int*>(count); };
+        clients[i]->getDispatcher().context = &delivered[i];
+        ASSERT_EQ(servers.back()->acceptPeer(2000), 0);
+        ASSERT_TRUE(servers.back()->sendFrame(0, 0x7777, {}));
+    }
+    usleep(20000);
+
     ge::GEScene* scene = ge::GEScene::create();
     RecordingLayer* working = RecordingLayer::create(true);
     ASSERT_NE(working, nullptr);
@@ -224,15 +249,18 @@ TEST_F(GameStateTest, OnlyALayerWhoseOnInitSucceedsIsTickedAndPollsTheNetworkCli
     failing->release();
     director->runWithScene(scene);
 
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         frameAt(now + 0.125);
     }
     EXPECT_EQ(failing->updates, 0) << "nothing was scheduled";
     EXPECT_GT(working->updates, 0);
-    const unsigned ticks = static_cast<unsigned>(working->updates);
-    EXPECT_EQ(Network::getGameClient()->getPollCount(), ticks) << "each tick polls every client once";
-    EXPECT_EQ(Network::getServiceClient()->getPollCount(), ticks);
-    EXPECT_EQ(LoginServer::getInstance()->getClient().getPollCount(), ticks);
+    EXPECT_EQ(delivered[0], 1) << "the ticks update the live client";
+    EXPECT_EQ(delivered[1], 1) << "and the service client";
+    EXPECT_EQ(delivered[2], 1) << "and the login server's";
+    for (GK::NetClient* client : clients) {
+        client->close();
+        client->getDispatcher().handler = nullptr;
+    }
 }
 
 TEST_F(GameStateTest, EveryScreenReportsItsPageViewFromItsInitToItsExit) {

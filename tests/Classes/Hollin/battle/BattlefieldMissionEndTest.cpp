@@ -19,7 +19,7 @@
 #include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
-#include "online/NetworkClients.h"
+#include "online/ServerBase.h"
 #include "script/Campaign.h"
 #include "script/Gate.h"
 
@@ -244,7 +244,7 @@ TEST_F(MissionEndTest, AFailureIsReportedOutsideTheArenaAndSubmitsTheArenaScoreI
         PlayerInfo::getArenaStats(&stored, nullptr, nullptr);
         EXPECT_EQ(stored, c.score);
         ASSERT_FALSE(LoginServer::getInstance()->getSubmitted().empty());
-        const NetClient::SentMessage& sent = LoginServer::getInstance()->getSubmitted().back();
+        const LoginServer::SentMessage& sent = LoginServer::getInstance()->getSubmitted().back();
         EXPECT_EQ(sent.id, 0x403);
         EXPECT_EQ(sent.payload, (std::vector<uint8_t>{4, 0, 'R', 'o', 'o', 'k', c.low, c.high}));
     }

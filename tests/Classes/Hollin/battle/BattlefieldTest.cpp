@@ -3,7 +3,7 @@
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
 #include "LogCapture.h"
-#include "LoopbackListener.h"
+#include "NetClient.h"
 #include "Object.h"
 #include "actions/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
@@ -11,6 +11,7 @@
 #include "battle/GlobalEffect.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
+#include "loopserver/LoopbackServer.h"
 #include "online/NetworkClients.h"
 #include "units/Hero.h"
 
@@ -398,26 +399,33 @@ TEST_F(BattlefieldTest, ASecondBattlefieldReplacesTheFirstAndMarchPathIdsAreKept
 }
 
 TEST_F(BattlefieldTest, EverySecondTheLivingHeroSendsAChangedPositionPausedOrNot) {
-    nettest::LoopbackListener server;
-    NetClient* client = Network::getGameClient();
-    ASSERT_EQ(Network::initGameClient(client), 1);
+    loopserver::LoopbackServer server;
+    Network::Holder* client = Network::getGameClient();
+    ASSERT_TRUE(Network::initGameClient(client));
     ASSERT_TRUE(Network::connectGame(client, server.address()));
-    const int peer = server.accept();
+    const int peer = server.acceptPeer(2000);
+    ASSERT_GE(peer, 0);
+    for (int i = 0; i < 500 && !(*client)->isConnected(); ++i) {
+        Network::updateGame(client);
+        usleep(2000);
+    }
+    ASSERT_TRUE((*client)->isConnected());
     HeldBattlefield field;
     field->start();
     field->setPaused(true, false, false);
     Hero hero;
     ge::GEScheduler* scheduler = ge::GEDirector::sharedDirector()->getScheduler();
     std::vector<std::vector<uint8_t>> sent;
-    // Runs the scheduler for `seconds` in frames of a quarter second and collects the positions sent.
+    // Runs the scheduler for `seconds` in frames of a quarter second and collects the positions the
+    // server received meanwhile.
     auto play = [&](float seconds) {
         for (float t = 0.0f; t < seconds; t += 0.25f) {
             scheduler->update(0.25f);
         }
-        sent.clear();
-        for (const NetClient::SentMessage& message : client->getSentMessages()) {
-            if (message.id == 0x601) {
-                sent.push_back(message.payload);
+        loopserver::Frame frame;
+        while (server.readFrame(static_cast<size_t>(peer), &frame, 50)) {
+            if (frame.id == 0x601) {
+                sent.push_back(frame.payload);
             }
         }
     };
@@ -429,7 +437,7 @@ TEST_F(BattlefieldTest, EverySecondTheLivingHeroSendsAChangedPositionPausedOrNot
     field->setHeroId(hero.getId());
     play(1.0f);
     ASSERT_EQ(sent.size(), 1u) << "the tick runs while the battle is paused";
-    EXPECT_EQ(sent[0], (std::vector<uint8_t>{12, 0, 0, 0, 30, 0, 0, 0}));
+    EXPECT_EQ(sent[0], loopserver::Payload().f32(12.0f).f32(30.0f).bytes()) << "whole points, as floats";
     play(3.0f);
     EXPECT_EQ(sent.size(), 1u) << "an unchanged position is not sent again";
     hero.setPosition(300.9f, 5.5f);
@@ -437,14 +445,16 @@ TEST_F(BattlefieldTest, EverySecondTheLivingHeroSendsAChangedPositionPausedOrNot
     EXPECT_EQ(sent.size(), 1u) << "half a second: no tick yet";
     play(0.5f);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1], (std::vector<uint8_t>{0x2C, 0x01, 0, 0, 5, 0, 0, 0}));
+    EXPECT_EQ(sent[1], loopserver::Payload().f32(300.0f).f32(5.0f).bytes());
+    hero.setPosition(300.2f, 5.9f);
+    play(1.0f);
+    EXPECT_EQ(sent.size(), 2u) << "the same whole point is not sent again";
 
     hero.setLife(0);
     hero.setPosition(50.0f, 50.0f);
     play(2.0f);
     EXPECT_EQ(sent.size(), 2u) << "a dead hero sends nothing";
-    client->close();
-    ::close(peer);
+    (*client)->close();
 }
 
 } // namespace

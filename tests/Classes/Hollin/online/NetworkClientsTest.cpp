@@ -1,150 +1,346 @@
-// The network clients before the online protocol: they connect with a time-out, drop what their
-// server sends, notice a closed peer, and journal what the game would send.
+// The service and live game-server clients against scripted servers on 127.0.0.1: the date reply
+// resets the daily allowances once per new day, redeem replies reach their listener once and only
+// when asked for, the hero's position goes out only when it changed, and the live server's messages
+// act only in a battle and only on unit paths it may name.
+
 #include "online/NetworkClients.h"
 
+#include "weapons/Buff.h"
+#include "weapons/Bullet.h"
+// The bullet tests' battle fixture needs the two above first.
+#include "../weapons/BulletTestSupport.h"
+#include "LevelTestData.h"
+#include "GameTestData.h"
 #include "LogCapture.h"
-#include "LoopbackListener.h"
+#include "NetClient.h"
+#include "ObjectCD.h"
+#include "UILabel.h"
+#include "UnitTestData.h"
+#include "app/GameSettings.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "loopserver/LoopbackServer.h"
+#include "online/RedeemReplyListener.h"
+#include "units/Farmer.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
 
-using Listener = nettest::LoopbackListener;
+using loopserver::Frame;
+using loopserver::LoopbackServer;
+using loopserver::Payload;
 
-// Polls until the client has dropped `bytes` or closed, at most a second.
-void pollFor(NetClient& client, size_t bytes) {
-    for (int i = 0; i < 100 && client.isConnected() && client.getDroppedBytes() < bytes; ++i) {
-        client.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Updates the holder's client every 2 ms until `done` or `ms` have passed.
+template <typename Done> bool pumpUntil(Network::Holder* holder, Done done, int ms = 2000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        Network::updateService(holder);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return true;
 }
 
-TEST(NetworkClients, AConnectedClientDropsInputJournalsOutputAndNoticesTheClose) {
-    Listener server;
-    NetClient client;
-    EXPECT_FALSE(client.send(0x601, {1, 2})) << "nothing is journalled while not connected";
-    ASSERT_TRUE(client.connect(server.address(), 2000));
-    const int peer = server.accept();
-    ASSERT_GE(peer, 0);
-
-    ASSERT_EQ(::send(peer, "hello", 5, 0), 5);
-    pollFor(client, 5);
-    EXPECT_TRUE(client.isConnected());
-    EXPECT_EQ(client.getDroppedBytes(), 5u);
-
-    EXPECT_TRUE(client.send(0x601, {10, 0, 0, 0, 20, 0, 0, 0}));
-    ASSERT_EQ(client.getSentMessages().size(), 1u);
-    EXPECT_EQ(client.getSentMessages()[0].id, 0x601);
-    EXPECT_EQ(client.getSentMessages()[0].payload, (std::vector<uint8_t>{10, 0, 0, 0, 20, 0, 0, 0}));
-
-    ::close(peer);
-    pollFor(client, 1000);
-    EXPECT_FALSE(client.isConnected());
-    EXPECT_FALSE(client.send(0x603, {}));
+void pumpFor(Network::Holder* holder, int ms) {
+    pumpUntil(
+        holder, [] { return false; }, ms);
 }
 
-TEST(NetworkClients, TheHeroPositionGoesOutOnlyWhenConnectedAndChanged) {
-    Listener server;
-    NetClient client;
-    Network::sendHeroPosition(nullptr, 1, 2);
-    Network::sendHeroPosition(&client, 1, 2);
-    EXPECT_TRUE(client.getSentMessages().empty()) << "nothing while not connected";
-    ASSERT_TRUE(client.connect(server.address(), 2000));
-    const int peer = server.accept();
-    ASSERT_GE(peer, 0);
+// Starts a request with `send`, accepts it at the server and checks the one frame it sent: the peer.
+template <typename Send> int acceptRequest(LoopbackServer& server, Network::Holder* holder, uint16_t id, Send send) {
+    EXPECT_TRUE(send());
+    const int peer = server.acceptPeer(2000);
+    EXPECT_GE(peer, 0);
+    Frame frame;
+    pumpUntil(holder, [&] { return (*holder)->isConnected(); });
+    EXPECT_TRUE(server.readFrame(static_cast<size_t>(peer), &frame, 2000));
+    EXPECT_EQ(frame.id, id);
+    return peer;
+}
 
-    struct Case {
-        int x, y;
-        bool sent;
-        std::vector<uint8_t> payload;
-    } cases[] = {
-        {1, 2, true, {1, 0, 0, 0, 2, 0, 0, 0}},
-        {1, 2, false, {}},
-        {1, 3, true, {1, 0, 0, 0, 3, 0, 0, 0}},
-        {300, -1, true, {0x2C, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {300, -1, false, {}},
-        {0, 0, true, {0, 0, 0, 0, 0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
-        const size_t before = client.getSentMessages().size();
-        Network::sendHeroPosition(&client, c.x, c.y);
-        ASSERT_EQ(client.getSentMessages().size(), before + (c.sent ? 1 : 0));
-        if (c.sent) {
-            EXPECT_EQ(client.getSentMessages().back().id, 0x601);
-            EXPECT_EQ(client.getSentMessages().back().payload, c.payload);
+class RecordingListener : public IRedeemReplyListener {
+public:
+    ~RecordingListener() override {
+        for (GK::ObjectCD* tree : succeeded) {
+            GK::freeCD(tree);
         }
     }
-    client.prepare();
-    ASSERT_TRUE(client.connect(server.address(), 2000));
-    const int second = server.accept();
-    Network::sendHeroPosition(&client, 0, 0);
-    EXPECT_EQ(client.getSentMessages().size(), 1u) << "a prepared client has sent no position yet";
-    ::close(second);
-    ::close(peer);
+    void onRedeemSucceeded(GK::ObjectCD* rewards) override { succeeded.push_back(rewards); }
+    void onRedeemFailed(int kind) override { failures.push_back(kind); }
+    std::vector<GK::ObjectCD*> succeeded;
+    std::vector<int> failures;
+};
+
+class ServiceClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
+        data.install();
+        GK::clearCDCache();
+        ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
+        player->setSlot(1);
+        ASSERT_TRUE(player->reset());
+        player->version = PlayerInfo::kCurrentVersion;
+        ASSERT_TRUE(Network::initServiceClient(holder));
+        Network::setRedeemListener(&listener);
+    }
+    void TearDown() override {
+        Network::setRedeemListener(nullptr);
+        Network::initServiceClient(holder);
+    }
+
+    testsupport::TempDir home;
+    gametest::GameDataFolder data;
+    PlayerInfo* player = PlayerInfo::getInstance();
+    Network::Holder* holder = Network::getServiceClient();
+    LoopbackServer server;
+    RecordingListener listener;
+};
+
+TEST_F(ServiceClientTest, TheDateReplyResetsTheAllowancesOncePerNewDay) {
+    gameSettings().share_reward_times_per_day = 2;
+    gameSettings().free_reset_card_times_per_day = 3;
+    const struct Case {
+        const char* stored;
+        const char* server;
+        bool reset;
+    } cases[] = {
+        {"2013-9-25", "2013-9-25", false}, {"2013-9-25", "2013-9-26", true},   {"2013-1-31", "2013-2-1", true},
+        {"2013-9-25", "2013-9-24", false}, {"2013-9-25", "not a date", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " then " + c.server);
+        std::strcpy(player->date, c.stored);
+        player->shareRewardsLeft = 0;
+        player->freeCardResetsLeft = 0;
+        const int peer =
+            acceptRequest(server, holder, 0x300, [&] { return Network::requestServerDate(holder, server.address()); });
+        ASSERT_TRUE(server.sendFrame(peer, 0x300, Payload().text(c.server).bytes()));
+        pumpFor(holder, 40);
+        EXPECT_EQ(player->freeCardResetsLeft, c.reset ? 3 : 0);
+        EXPECT_STREQ(player->date, c.reset ? c.server : c.stored);
+        if (!c.reset) {
+            continue;
+        }
+        // The same day told again (a second slot choice): nothing is reset a second time.
+        player->freeCardResetsLeft = 0;
+        ASSERT_TRUE(server.sendFrame(peer, 0x300, Payload().text(c.server).bytes()));
+        pumpFor(holder, 40);
+        EXPECT_EQ(player->freeCardResetsLeft, 0);
+        ASSERT_TRUE(player->loadPlayerInfo());
+        EXPECT_STREQ(player->date, c.server) << "the reset was saved";
+        EXPECT_EQ(player->freeCardResetsLeft, 3) << "saved once, with the reset";
+    }
 }
 
-TEST(NetworkClients, UnreachableOrUnresolvableServersFailAndLeaveTheClientClosed) {
-    NetClient client;
+TEST_F(ServiceClientTest, RequestsToNoServerFailAndSayWhy) {
+    gktest::LogCapture log;
+    EXPECT_FALSE(Network::requestServerDate(holder, "no-such-host.invalid:1"));
+    EXPECT_FALSE(Network::requestRedeemCode(holder, "127.0.0.1", 12345678)) << "no port";
+    EXPECT_FALSE(Network::isRedeemPending());
+    Network::disconnectService(holder);
+    EXPECT_EQ(log.countContaining("INF", "Server connect failed!"), 2u) << log.all();
+    EXPECT_EQ(log.countContaining("INF", "No connected"), 1u) << log.all();
+    Network::Holder empty = nullptr;
+    EXPECT_FALSE(Network::requestServerDate(&empty, server.address()));
+    EXPECT_FALSE(Network::requestServerDate(nullptr, server.address()));
+}
+
+TEST_F(ServiceClientTest, RedeemRepliesReachTheListenerOnceAndOnlyWhenAsked) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> reply;
+        std::vector<int> failures;
+        size_t successes;
+    };
+    const std::vector<Case> cases = {
+        {"status 0", Payload().u16(0).text("<begin=Root>\nreward_crystals=50\n<end>\n").bytes(), {}, 1},
+        {"status 201", Payload().u16(201).bytes(), {2}, 0},
+        {"status 7", Payload().u16(7).bytes(), {1}, 0},
+        {"no status", {}, {1}, 0},
+        {"status 0 without a description", Payload().u16(0).bytes(), {1}, 0},
+        {"status 0, text not CD", Payload().u16(0).text("<begin=Root>\nno end").bytes(), {1}, 0},
+        {"status 0, text not UTF-8", Payload().u16(0).text("<begin=Root>\n\xFF\n<end>\n").bytes(), {1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.failures.clear();
+        const size_t before = listener.succeeded.size();
+        const int peer = acceptRequest(server, holder, 0x200,
+                                       [&] { return Network::requestRedeemCode(holder, server.address(), 12345678); });
+        EXPECT_TRUE(Network::isRedeemPending());
+        ASSERT_TRUE(server.sendFrame(peer, 0x200, c.reply));
+        ASSERT_TRUE(server.sendFrame(peer, 0x200, c.reply)) << "a second reply to the same request";
+        pumpFor(holder, 40);
+        EXPECT_EQ(listener.failures, c.failures);
+        EXPECT_EQ(listener.succeeded.size() - before, c.successes);
+        EXPECT_FALSE(Network::isRedeemPending());
+    }
+    ASSERT_EQ(listener.succeeded.size(), 1u);
+    const GK::ObjectCD* root = listener.succeeded[0];
+    ASSERT_NE(root, nullptr);
+
+    // A reply with no request waiting (the code sent travelled in the request's frame: 12345678).
+    listener.failures.clear();
+    const int peer =
+        acceptRequest(server, holder, 0x300, [&] { return Network::requestServerDate(holder, server.address()); });
+    ASSERT_TRUE(server.sendFrame(peer, 0x200, Payload().u16(0).text("<begin=Root>\n<end>\n").bytes()));
+    pumpFor(holder, 40);
+    EXPECT_EQ(listener.succeeded.size(), 1u) << "an unsolicited reply is ignored";
+    EXPECT_TRUE(listener.failures.empty());
+}
+
+TEST_F(ServiceClientTest, TheCodeTravelsAsAnInt32AndALateReplyIsStillGrantedOnce) {
+    ASSERT_TRUE(Network::requestRedeemCode(holder, server.address(), 1234));
+    const int peer = server.acceptPeer(2000);
+    pumpUntil(holder, [&] { return (*holder)->isConnected(); });
+    Frame frame;
+    ASSERT_TRUE(server.readFrame(static_cast<size_t>(peer), &frame, 2000));
+    EXPECT_EQ(frame.payload, Payload().i32(1234).bytes());
+    // The player's dialog has long given up; the server has used the code all the same.
+    pumpFor(holder, 100);
+    Network::setRedeemListener(nullptr);
+    RecordingListener later;
+    Network::setRedeemListener(&later);
+    ASSERT_TRUE(server.sendFrame(peer, 0x200, Payload().u16(0).text("<begin=Root>\n<end>\n").bytes()));
+    pumpFor(holder, 40);
+    EXPECT_EQ(later.succeeded.size(), 1u);
+    Network::setRedeemListener(&listener);
+}
+
+class LiveClientTest : public bullettest::BulletTest {
+protected:
+    void SetUp() override {
+        BulletTest::SetUp();
+        unittest::writeUnitResources(root);
+        root.write("farmer/unit.gk", leveltest::compileTMD(unittest::unitText("", "")));
+        ASSERT_TRUE(Network::initGameClient(holder));
+        ASSERT_TRUE(Network::connectGame(holder, server.address()));
+        peer = server.acceptPeer(2000);
+        ASSERT_GE(peer, 0);
+        ASSERT_TRUE(pumpUntil(holder, [&] { return (*holder)->isConnected(); }));
+    }
+    void TearDown() override {
+        Network::initGameClient(holder);
+        BulletTest::TearDown();
+    }
+    // The frames the server received: the first waited for at most `ms`, the next ones 20 ms each.
+    std::vector<Frame> received(int ms = 40) {
+        std::vector<Frame> frames;
+        Frame frame;
+        while (server.readFrame(static_cast<size_t>(peer), &frame, frames.empty() ? ms : 20)) {
+            frames.push_back(frame);
+        }
+        return frames;
+    }
+    size_t enemies() const {
+        size_t count = 0;
+        for (GameObj* object : field->getObjects()) {
+            const auto* life = dynamic_cast<LifeObj*>(object);
+            count += life != nullptr && life->getCamp() == kCampEnemy ? 1 : 0;
+        }
+        return count;
+    }
+
+    Network::Holder* holder = Network::getGameClient();
+    LoopbackServer server;
+    int peer = -1;
+};
+
+TEST_F(LiveClientTest, ThePositionGoesOutOnlyWhenItChangedBitwise) {
+    const struct Step {
+        float x;
+        float y;
+        bool sent;
+    } steps[] = {
+        {0.0f, 0.0f, true},    {0.0f, 0.0f, false},  {-0.0f, 0.0f, true},   {12.0f, 30.0f, true},
+        {12.0f, 30.0f, false}, {12.0f, 31.0f, true}, {12.0f, 31.0f, false},
+    };
+    for (const Step& step : steps) {
+        Network::sendHeroPosition(holder, step.x, step.y);
+        const std::vector<Frame> frames = received(step.sent ? 500 : 20);
+        ASSERT_EQ(frames.size(), step.sent ? 1u : 0u) << step.x << "," << step.y;
+        if (step.sent) {
+            EXPECT_EQ(frames[0].id, 0x601);
+            EXPECT_EQ(frames[0].payload, Payload().f32(step.x).f32(step.y).bytes());
+        }
+    }
+    Network::sendHeroSpawned(holder);
+    Network::sendHeroDied(holder);
+    const std::vector<Frame> frames = received(500);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].id, 0x603);
+    EXPECT_EQ(frames[1].id, 0x602);
+    EXPECT_TRUE(frames[1].payload.empty());
+
+    // Unreachable: nothing sent, nothing logged.
+    Network::disconnectGame(holder);
+    gktest::LogCapture log;
+    Network::sendHeroDied(holder);
+    Network::sendHeroPosition(holder, 99.0f, 99.0f);
+    EXPECT_TRUE(log.entries().empty()) << log.all();
+}
+
+TEST_F(LiveClientTest, SpawnsAndTextsActOnlyInABattleAndOnlyOnUnitPaths) {
     gktest::LogCapture log;
     struct Case {
-        const char* address;
-        const char* logged;
-    } cases[] = {{"127.0.0.1:1", "Cannot connect to 127.0.0.1:1"},
-                 {"[::1", "Cannot resolve server address [::1"},
-                 {"", "Cannot resolve server address "}};
+        const char* name;
+        std::vector<uint8_t> payload;
+        size_t spawned;
+    };
+    const std::vector<Case> cases = {
+        {"a unit path, clamped to the screen", Payload().text("farmer/unit.gk").i32(-50).i32(9999).bytes(), 1},
+        {"a path out of the folder", Payload().text("../x").i32(10).i32(10).bytes(), 0},
+        {"a folder climbed back", Payload().text("farmer/../cfg/game.cfg").i32(10).i32(10).bytes(), 0},
+        {"an absolute path", Payload().text("/etc/passwd").i32(10).i32(10).bytes(), 0},
+        {"no place", Payload().text("farmer/unit.gk").bytes(), 0},
+        {"a missing unit", Payload().text("farmer/none.gk").i32(10).i32(10).bytes(), 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
-        log.clear();
-        EXPECT_FALSE(client.connect(c.address, 2000));
-        EXPECT_FALSE(client.isConnected());
-        EXPECT_EQ(log.countContaining("ERR", c.logged), 1u) << log.all();
+        const size_t before = enemies();
+        ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), 0x300, c.payload)) << c.name;
+        pumpFor(holder, 30);
+        EXPECT_EQ(enemies() - before, c.spawned) << c.name;
     }
-    EXPECT_EQ(Network::initGameClient(Network::getGameClient()), 1);
-    EXPECT_FALSE(Network::connectGame(Network::getGameClient(), "127.0.0.1:1"));
-    EXPECT_TRUE(LoginServer::getInstance()->init());
-}
-
-} // namespace
-
-namespace {
-
-TEST(NetworkClients, TheArenaScoreGoesToTheLoginServerClampedToSixteenBits) {
-    LoginServer* server = LoginServer::getInstance();
-    const struct Case {
-        int score;
-        std::vector<uint8_t> bytes;
-    } cases[] = {{300, {0x2C, 0x01}}, {65535, {0xFF, 0xFF}}, {65536, {0xFF, 0xFF}}, {-1, {0, 0}}, {0, {0, 0}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.score);
-        Listener login;
-        ASSERT_TRUE(server->submitArenaScore(login.address(), "Ada", c.score));
-        const int peer = login.accept();
-        EXPECT_GE(peer, 0);
-        std::vector<uint8_t> payload = {3, 0, 'A', 'd', 'a'};
-        payload.insert(payload.end(), c.bytes.begin(), c.bytes.end());
-        ASSERT_FALSE(server->getClient().getSentMessages().empty());
-        EXPECT_EQ(server->getClient().getSentMessages().back().id, LoginServer::kArenaScoreMessage);
-        EXPECT_EQ(server->getClient().getSentMessages().back().payload, payload);
-        EXPECT_EQ(server->getSubmitted().back().payload, payload);
-        ::close(peer);
+    GameObj* spawned = nullptr;
+    for (GameObj* object : field->getObjects()) {
+        const auto* life = dynamic_cast<LifeObj*>(object);
+        spawned = life != nullptr && life->getCamp() == kCampEnemy ? object : spawned;
     }
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->getPositionX(), 0.0f);
+    EXPECT_EQ(spawned->getPositionY(), 480.0f);
 
-    // Without a server the submit fails, logged, and stays in the journal of what was built.
-    const size_t sent = server->getClient().getSentMessages().size();
-    gktest::LogCapture log;
-    EXPECT_FALSE(server->submitArenaScore("127.0.0.1:1", "Ada", 5));
-    EXPECT_EQ(log.countContaining("ERR", "the arena score was not submitted"), 1u) << log.all();
-    EXPECT_EQ(server->getSubmitted().size(), 6u);
-    EXPECT_EQ(server->getSubmitted().back().payload, (std::vector<uint8_t>{3, 0, 'A', 'd', 'a', 5, 0}));
-    EXPECT_EQ(server->getClient().getSentMessages().size(), sent);
-    EXPECT_FALSE(server->getClient().isConnected());
+    const unsigned childrenBefore = scene->getChildrenCount();
+    ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), 0x301, Payload().text("Wave incoming").bytes()));
+    pumpFor(holder, 30);
+    ASSERT_EQ(scene->getChildrenCount(), childrenBefore + 1);
+    auto* label = dynamic_cast<GK::UILabelTTF*>(scene->getChildren()->lastObject());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getPositionX(), 10.0f);
+    EXPECT_EQ(label->getPositionY(), 100.0f);
+    runFor(3.2);
+    EXPECT_EQ(scene->getChildrenCount(), childrenBefore) << "faded out and removed after 3 s";
+
+    ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), 0x302, Payload().i32(1).bytes()));
+    pumpFor(holder, 30);
+    EXPECT_EQ(log.countContaining("INF", "Invalid Action"), 1u) << log.all();
+
+    // Outside a battle both are ignored.
+    held.reset();
+    field = nullptr;
+    ASSERT_EQ(Battlefield::current(), nullptr);
+    ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), 0x300, cases[0].payload));
+    ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), 0x301, Payload().text("late").bytes()));
+    pumpFor(holder, 30);
+    EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+// loopserver: plays the game's service and live servers on 127.0.0.1 for a game run on this machine.
+//
+//   loopserver --service PORT --live PORT [--date Y-M-D] [--code NUMBER=FILE]... [--spawn FILE,X,Y]...
+//              [--text TEXT]... [--seconds N]
+//
+// The service server answers the date (today by default) and redeems each --code once with the CD
+// text of its FILE; the live server prints what the game tells it and, when the hero is placed, sends
+// the --spawn and --text messages. Every event is printed on its own line. Runs until killed, or for
+// N seconds.
+
+#include "loopserver/LoopbackServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: loopserver --service PORT --live PORT [--date Y-M-D] [--code NUMBER=FILE]... "
+                         "[--spawn FILE,X,Y]... [--text TEXT]... [--seconds N]\n");
+    return 2;
+}
+
+bool parsePort(const char* text, uint16_t* port) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 65535) {
+        return false;
+    }
+    *port = static_cast<uint16_t>(value);
+    return true;
+}
+
+bool readFile(const std::string& path, std::string* out) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    *out = text.str();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    uint16_t servicePort = 0;
+    uint16_t livePort = 0;
+    long seconds = -1;
+    std::string date;
+    std::map<int32_t, std::string> codes;
+    std::vector<loopserver::GameServers::Spawn> spawns;
+    std::vector<std::string> texts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) {
+            return usage();
+        }
+        const char* value = argv[++i];
+        bool understood = true;
+        if (option == "--service") {
+            understood = parsePort(value, &servicePort);
+        } else if (option == "--live") {
+            understood = parsePort(value, &livePort);
+        } else if (option == "--date") {
+            date = value;
+        } else if (option == "--seconds") {
+            seconds = std::strtol(value, nullptr, 10);
+        } else if (option == "--text") {
+            texts.push_back(value);
+        } else if (option == "--code" && std::strchr(value, '=') != nullptr) {
+            const std::string pair = value;
+            const size_t equals = pair.find('=');
+            std::string rewards;
+            if (!readFile(pair.substr(equals + 1), &rewards)) {
+                std::fprintf(stderr, "loopserver: cannot read %s\n", pair.substr(equals + 1).c_str());
+                return 1;
+            }
+            codes[static_cast<int32_t>(std::strtol(pair.substr(0, equals).c_str(), nullptr, 10))] = rewards;
+        } else if (option == "--spawn") {
+            const std::string fields = value;
+            const size_t first = fields.find(',');
+            const size_t second = first == std::string::npos ? first : fields.find(',', first + 1);
+            understood = second != std::string::npos;
+            if (understood) {
+                spawns.push_back({fields.substr(0, first),
+                                  static_cast<int32_t>(std::strtol(fields.substr(first + 1).c_str(), nullptr, 10)),
+                                  static_cast<int32_t>(std::strtol(fields.substr(second + 1).c_str(), nullptr, 10))});
+            }
+        } else {
+            understood = false;
+        }
+        if (!understood) {
+            return usage();
+        }
+    }
+    if (servicePort == 0 || livePort == 0) {
+        return usage();
+    }
+    loopserver::GameServers servers(servicePort, livePort);
+    if (!servers.service().isListening() || !servers.live().isListening()) {
+        std::fprintf(stderr, "loopserver: cannot listen on ports %u and %u\n", servicePort, livePort);
+        return 1;
+    }
+    if (!date.empty()) {
+        servers.date = date;
+    }
+    servers.codes = codes;
+    servers.spawns = spawns;
+    servers.texts = texts;
+    std::printf("listening: service %s, live %s\n", servers.service().address().c_str(),
+                servers.live().address().c_str());
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds < 0 ? 0 : seconds);
+    size_t printed = 0;
+    while (seconds < 0 || std::chrono::steady_clock::now() < end) {
+        servers.serve(100);
+        for (; printed < servers.journal().size(); ++printed) {
+            std::printf("%s\n", servers.journal()[printed].c_str());
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}

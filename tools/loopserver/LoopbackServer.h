@@ -1,0 +1,135 @@
+#pragma once
+// A stand-in for the game's servers on 127.0.0.1, written on plain POSIX sockets so that it shares no
+// code with the game's own client: LoopbackServer listens, accepts peers and moves whole frames or raw
+// bytes (for scripts that split, delay, corrupt or close), and GameServers answers as the service and
+// live servers do. Single-threaded: a caller drives it between its own frames, or the loopserver tool
+// runs it in a loop. Everything is closed by the destructors.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace loopserver {
+
+constexpr uint16_t kMagic = 0x8547;
+
+struct Frame {
+    uint16_t magic = kMagic;
+    uint16_t id = 0;
+    uint16_t reserved = 0;
+    std::vector<uint8_t> payload;
+};
+
+// Builds a payload field by field, little-endian.
+class Payload {
+public:
+    Payload& u16(uint16_t value);
+    Payload& i32(int32_t value);
+    Payload& f32(float value);
+    Payload& text(const std::string& value);
+    Payload& raw(const std::vector<uint8_t>& bytes);
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// Reads a payload field by field; a read past the end fails and leaves the value alone.
+class PayloadReader {
+public:
+    explicit PayloadReader(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+    bool u16(uint16_t* out);
+    bool i32(int32_t* out);
+    bool f32(float* out);
+    bool text(std::string* out);
+    size_t remaining() const { return m_bytes.size() - m_at; }
+
+private:
+    const std::vector<uint8_t>& m_bytes;
+    size_t m_at = 0;
+};
+
+// The frame's bytes: header (magic, id, reserved, length) and payload; the length field is the
+// payload's size cut to 16 bits, so a script can also build frames that lie.
+std::vector<uint8_t> encodeFrame(uint16_t id, const std::vector<uint8_t>& payload, uint16_t magic = kMagic,
+                                 uint16_t reserved = 0);
+
+class LoopbackServer {
+public:
+    // Listens on 127.0.0.1 at `port` (0: a free port the system picks).
+    explicit LoopbackServer(uint16_t port = 0);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    bool isListening() const { return m_listener >= 0; }
+    uint16_t port() const { return m_port; }
+    std::string address() const;
+    int listener() const { return m_listener; }
+
+    // Accepts the next peer, waiting at most `timeoutMs`; its index, or -1.
+    int acceptPeer(int timeoutMs);
+    size_t peerCount() const { return m_peers.size(); }
+    bool isOpen(size_t peer) const;
+    // Writes all the bytes; false when the peer is gone.
+    bool sendRaw(size_t peer, const std::vector<uint8_t>& bytes);
+    bool sendFrame(size_t peer, uint16_t id, const std::vector<uint8_t>& payload);
+    void closePeer(size_t peer);
+    // The next whole frame the peer sent, waiting at most `timeoutMs`; false on time-out or close.
+    bool readFrame(size_t peer, Frame* out, int timeoutMs);
+    // True when the peer closes its end within `timeoutMs` (what it sends meanwhile is kept).
+    bool waitClosed(size_t peer, int timeoutMs);
+
+private:
+    struct Peer {
+        int socket = -1;
+        std::vector<uint8_t> received;
+    };
+    bool takeFrame(Peer& peer, Frame* out);
+
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    std::vector<Peer> m_peers;
+};
+
+// The service and live servers as the game knows them, for the tool and for played tests: the
+// service server tells `date` and redeems each code of `codes` once (status 0 with its reward
+// description; later uses status 7, unknown codes 201); the live server logs what it hears and, once
+// the hero is placed, sends the queued spawns and texts.
+class GameServers {
+public:
+    struct Spawn {
+        std::string file;
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+
+    GameServers(uint16_t servicePort, uint16_t livePort);
+    LoopbackServer& service() { return m_service; }
+    LoopbackServer& live() { return m_live; }
+
+    std::string date;
+    std::map<int32_t, std::string> codes;
+    std::vector<Spawn> spawns;
+    std::vector<std::string> texts;
+
+    // One pass, waiting at most `timeoutMs` for something to happen: accepts, reads and answers.
+    void serve(int timeoutMs);
+    // What happened, one line each ("date asked", "redeem 12345678 -> 0", "hero at 12,30", ...).
+    const std::vector<std::string>& journal() const { return m_journal; }
+
+private:
+    void answerService(size_t peer, const Frame& frame);
+    void answerLive(size_t peer, const Frame& frame);
+
+    LoopbackServer m_service;
+    LoopbackServer m_live;
+    std::map<int32_t, bool> m_used;
+    std::vector<std::string> m_journal;
+};
+
+// Today's date on the local calendar as "%d-%d-%d".
+std::string todayText();
+
+} // namespace loopserver
