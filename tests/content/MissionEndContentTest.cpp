@@ -28,13 +28,11 @@ constexpr int kFirstLevelReward = 3;
 
 class MissionEndContentTest : public GameRunFixture {
 protected:
-    // From the start screen through the main menu's play button (a new record in slot 1) and the
-    // loading screen into the battle of the selected level.
+    // From the start screen through the main menu's play button, the save slots (a new record in slot
+    // 1) and the loading screen into the battle of the selected level.
     void playFromMainMenu() {
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-        GK::Object* play = findNamed(runningScene(), "btn_play");
-        ASSERT_NE(play, nullptr);
-        tap(worldCentre(play));
+        ASSERT_NO_FATAL_FAILURE(playSlot(1));
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond))
             << "state " << game->getCurrentState();
         field = Battlefield::current();

@@ -95,8 +95,37 @@ PlayerInfo* PlayerInfo::getInstance() {
 
 void PlayerInfo::setSlot(int slot) {
     s_slot = slot;
-    s_savePath =
-        GK::stringFormat("%sKTB_PlayerInfo_%d", ge::GEFileUtils::sharedFileUtils()->getWriteablePath().c_str(), slot);
+    s_savePath = savePathOfSlot(slot);
+}
+
+std::string PlayerInfo::savePathOfSlot(int slot) {
+    return GK::stringFormat("%sKTB_PlayerInfo_%d", ge::GEFileUtils::sharedFileUtils()->getWriteablePath().c_str(),
+                            slot);
+}
+
+void PlayerInfo::forgetSlot(int slot) {
+    if (slot == s_slot) {
+        s_slot = 0;
+        s_savePath.clear();
+    }
+}
+
+PlayerInfo::SlotFile PlayerInfo::readSlotRecord(int slot, PlayerRecord& out) {
+    const std::string path = savePathOfSlot(slot);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return SlotFile::kAbsent;
+    }
+    unsigned char stored[kRecordSize];
+    bool wrongLength = false;
+    if (!readStoredRecord(path, stored, wrongLength)) {
+        return SlotFile::kDamaged;
+    }
+    GK::decodeAssetBytes(stored, reinterpret_cast<unsigned char*>(&out), kRecordSize);
+    if (out.version != kCurrentVersion) {
+        upgradeVersion(out);
+    }
+    return SlotFile::kRecord;
 }
 
 int PlayerInfo::getSlot() const {
