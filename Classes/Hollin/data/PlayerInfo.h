@@ -96,8 +96,9 @@ public:
 
     // What a slot's file holds, read without touching the current record, slot or file.
     enum class SlotFile { kAbsent, kRecord, kDamaged };
-    // Fills `out` with the record stored for `slot` (brought to the current version) when it reads
-    // whole; a damaged file stays where it is (the load of the slot sets it aside).
+    // Fills `out` with the record stored for `slot` (brought to the current version, its values in
+    // range as a load leaves them) when it reads whole; a damaged file stays where it is (the load of
+    // the slot sets it aside).
     static SlotFile readSlotRecord(int slot, PlayerRecord& out);
 
     // Loads the current slot's file. False, the record unchanged: no file (silently), a file that
@@ -168,7 +169,4 @@ public:
 
 private:
     PlayerInfo();
-    // Puts the record's fields that index tables or are read as text back in range; true when
-    // nothing needed it.
-    bool bringIntoRange();
 };

@@ -10,6 +10,8 @@
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr const char* kLogTag = "login.debug";
@@ -32,7 +34,8 @@ GK::UIButton* findButton(GK::Object* root, const std::string& name) {
 SlotSummary summaryOf(const PlayerRecord& record) {
     SlotSummary summary;
     summary.gate = record.progressGate + 1;
-    summary.subGate = record.progressSubGate + 1;
+    // The record's values are in range (0 up), so only the sub gate's + 1 could overflow.
+    summary.subGate = record.progressSubGate < INT32_MAX ? record.progressSubGate + 1 : INT32_MAX;
     summary.crystals = record.crystals;
     GameLib* lib = GameLib::getInstance();
     const int gates = lib->getGateCount();
