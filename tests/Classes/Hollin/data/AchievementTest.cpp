@@ -28,7 +28,7 @@ namespace {
 
 using gametest::CDText;
 
-CDText achievementLevel(const std::string& category, int level, int varId, int request, int reward) {
+CDText grantedLevel(const std::string& category, int level, int varId, int request, int reward) {
     CDText record = gametest::achievementRecord(category, varId, request);
     record.set("level", std::to_string(level));
     record.set("reward", std::to_string(reward));
@@ -108,11 +108,10 @@ protected:
 
 TEST_F(AchievementTest, OnlyTheSixFollowedCountersReportTheirCategorysPercentages) {
     // One category per followed counter, two levels in category 1.
-    loadTable({achievementLevel("1", 1, kCounterHeroKills, 10, 1), achievementLevel("1", 2, kCounterHeroKills, 200, 1),
-               achievementLevel("2", 1, kCounterStarsAllTime, 10, 1),
-               achievementLevel("3", 1, kCounterGamesBegun, 4, 1), achievementLevel("4", 1, kCounterScripted, 10, 1),
-               achievementLevel("5", 1, kCounterTowersPlaced, 10, 1),
-               achievementLevel("6", 1, kCounterTowersBought, 10, 1)});
+    loadTable({grantedLevel("1", 1, kCounterHeroKills, 10, 1), grantedLevel("1", 2, kCounterHeroKills, 200, 1),
+               grantedLevel("2", 1, kCounterStarsAllTime, 10, 1), grantedLevel("3", 1, kCounterGamesBegun, 4, 1),
+               grantedLevel("4", 1, kCounterScripted, 10, 1), grantedLevel("5", 1, kCounterTowersPlaced, 10, 1),
+               grantedLevel("6", 1, kCounterTowersBought, 10, 1)});
     const struct {
         int counter;
         std::vector<std::string> reports;
@@ -141,15 +140,15 @@ TEST_F(AchievementTest, OnlyTheSixFollowedCountersReportTheirCategorysPercentage
     }
     EXPECT_TRUE(GameCenter::getInstance()->getJournal().empty()) << "no other counter reports";
 
-    loadTable({achievementLevel("2", 1, kCounterStarsAllTime, 10, 1)});
+    loadTable({grantedLevel("2", 1, kCounterStarsAllTime, 10, 1)});
     GameCenter::getInstance()->reset();
     Achievement::addCounter(kCounterHeroKills, 1, kCounterKeepNegative);
     EXPECT_TRUE(GameCenter::getInstance()->getJournal().empty()) << "a category without levels reports nothing";
 }
 
 TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSaveAndNotice) {
-    loadTable({achievementLevel("1", 1, kCounterUnitKills, 10, 10), achievementLevel("1", 2, kCounterUnitKills, 50, 40),
-               achievementLevel("2", 1, kCounterHeroDeaths, 5, 100)});
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40),
+               grantedLevel("2", 1, kCounterHeroDeaths, 5, 100)});
     ge::GEScene* scene = runScene();
     player->newsFlags = 0;
     const int crystals = player->getCrystals();
@@ -171,8 +170,7 @@ TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSav
 }
 
 TEST_F(AchievementTest, BetweenScenesOneLevelIsGrantedWithoutNoticeOrNewsAndTheNextPassGrantsTheRest) {
-    loadTable(
-        {achievementLevel("1", 1, kCounterUnitKills, 10, 10), achievementLevel("1", 2, kCounterUnitKills, 50, 40)});
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40)});
     player->newsFlags = 0;
     const int crystals = player->getCrystals();
     Achievement::addCounter(kCounterUnitKills, 60, kCounterKeepNegative);
@@ -190,8 +188,7 @@ TEST_F(AchievementTest, BetweenScenesOneLevelIsGrantedWithoutNoticeOrNewsAndTheN
 }
 
 TEST_F(AchievementTest, WithoutTheNoticeDescriptionEachPassGrantsOneLevel) {
-    loadTable(
-        {achievementLevel("1", 1, kCounterUnitKills, 10, 10), achievementLevel("1", 2, kCounterUnitKills, 50, 40)});
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40)});
     ge::GEScene* scene = runScene();
     GK::TMD::clearCache(1);
     std::remove((data.path() + Achievement::kNoticeFile).c_str());
@@ -204,8 +201,7 @@ TEST_F(AchievementTest, WithoutTheNoticeDescriptionEachPassGrantsOneLevel) {
 }
 
 TEST_F(AchievementTest, TheNoticeEventShowsTheRecordNamedByTheTagOfTheSendersDescription) {
-    loadTable(
-        {achievementLevel("1", 1, kCounterUnitKills, 10, 10), achievementLevel("1", 2, kCounterUnitKills, 50, 40)});
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40)});
     ge::GEScene* scene = runScene();
     writeTMD("logo/holder.TMD", CDText{"Root", {{"name", "holder"}}, {CDText{"Group", {{"name", "inner"}}, {}}}});
     GK::Object* holder = GK::createObjectFromFile("logo/holder.TMD", 1);

@@ -41,7 +41,7 @@ constexpr int kBarY = 100;
 constexpr int kBarWidth = 100;
 constexpr int kBarHeight = 10;
 
-CDText record(const std::string& category, int level, int varId, int request) {
+CDText screenRecord(const std::string& category, int level, int varId, int request) {
     CDText text = gametest::achievementRecord(category, varId, request);
     text.set("level", std::to_string(level));
     text.set("name", "C" + category + " L" + std::to_string(level));
@@ -51,11 +51,11 @@ CDText record(const std::string& category, int level, int varId, int request) {
     return text;
 }
 
-CDText label(const std::string& name) {
+CDText screenLabel(const std::string& name) {
     return CDText{"UILabelTTF", {{"name", name}, {"text", "-"}, {"font_name", "font1"}, {"font_size", "12"}}, {}};
 }
 
-CDText button(const std::string& name) {
+CDText screenButton(const std::string& name) {
     return CDText{"UIButton",
                   {{"name", name},
                    {"src_x", "600"},
@@ -66,7 +66,7 @@ CDText button(const std::string& name) {
                   {}};
 }
 
-std::string textOf(GK::UILabelBase* base) {
+std::string screenText(GK::UILabelBase* base) {
     auto* ttf = dynamic_cast<GK::UILabelTTF*>(base);
     return ttf ? ttf->getCoreLabel()->getString() : "<none>";
 }
@@ -108,17 +108,17 @@ protected:
         // 5: a level without a target.
         std::vector<CDText> records;
         for (int level = 1; level <= 8; ++level) {
-            records.push_back(record("1", level, 1, 1));
+            records.push_back(screenRecord("1", level, 1, 1));
         }
         for (int level = 1; level <= 8; ++level) {
-            records.push_back(record("2", level, 3, level * 25));
+            records.push_back(screenRecord("2", level, 3, level * 25));
         }
-        records.push_back(record("3", 1, 4, 5));
-        records.push_back(record("3", 2, 4, 10));
-        records.push_back(record("4", 3, 6, 30));
-        records.push_back(record("4", 1, 6, 10));
-        records.push_back(record("4", 2, 6, 20));
-        records.push_back(record("5", 1, 9, 0));
+        records.push_back(screenRecord("3", 1, 4, 5));
+        records.push_back(screenRecord("3", 2, 4, 10));
+        records.push_back(screenRecord("4", 3, 6, 30));
+        records.push_back(screenRecord("4", 1, 6, 10));
+        records.push_back(screenRecord("4", 2, 6, 20));
+        records.push_back(screenRecord("5", 1, 9, 0));
         data.writeEncoded("cfg/game.data", CDText{"Data", {}, records}.str());
         GK::clearCDCache();
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
@@ -156,18 +156,18 @@ protected:
         CDText window{"UIWindow", {{"name", "menu"}}, {}};
         CDText root{"Root", {{"name", "achievement"}}, {}};
         for (int n = 1; n <= 8; ++n) {
-            window.children.push_back(button("b" + std::to_string(n)));
+            window.children.push_back(screenButton("b" + std::to_string(n)));
             root.children.push_back(CDText{"Group", {{"name", "shineb" + std::to_string(n)}}, {}});
         }
         for (int n = 1; n <= 5; ++n) {
             const std::string key = std::to_string(n);
-            CDText category = button(key);
+            CDText category = screenButton(key);
             // Category 5 has no shine holder.
             if (n != 5) {
                 category.children.push_back(CDText{"Group", {{"name", "shine_bg_" + key}}, {}});
             }
             window.children.push_back(category);
-            root.children.push_back(label("level_" + key));
+            root.children.push_back(screenLabel("level_" + key));
             const bool atTheBarSpot = n == 2;
             root.children.push_back(CDText{"Group",
                                            {{"name", "next_level_" + key},
@@ -177,7 +177,7 @@ protected:
         }
         root.children.insert(root.children.begin(), window);
         for (const char* name : {"Text", "Reward", "HeaderLabel"}) {
-            root.children.push_back(label(name));
+            root.children.push_back(screenLabel(name));
         }
         writeTMD("logo/achievement.TMD", root);
     }
@@ -193,7 +193,7 @@ protected:
     }
     std::string levelCount(AchievementLayer* layer, int category) {
         auto* found = layer->getContent()->findObjectByName("level_" + std::to_string(category), 1);
-        return textOf(dynamic_cast<GK::UILabelBase*>(found));
+        return screenText(dynamic_cast<GK::UILabelBase*>(found));
     }
     ge::GEProgressTimer* bar(AchievementLayer* layer, int category) {
         GK::Object* holder = layer->getContent()->findObjectByName("next_level_" + std::to_string(category), 1);
@@ -259,9 +259,9 @@ TEST_F(AchievementSceneTest, EachCategoryShowsItsGrantedCountAndABarTowardsItsNe
         EXPECT_EQ(layer->getCurrentCategory(), c.category);
         const std::string key = std::to_string(c.category);
         const AchievementInfo* shown = layer->getCategory(key)[static_cast<size_t>(c.opensAt - 1)];
-        EXPECT_EQ(textOf(layer->getHeaderLabel()), shown->name);
-        EXPECT_EQ(textOf(layer->getTextLabel()), shown->description);
-        EXPECT_EQ(textOf(layer->getRewardLabel()), std::to_string(shown->reward));
+        EXPECT_EQ(screenText(layer->getHeaderLabel()), shown->name);
+        EXPECT_EQ(screenText(layer->getTextLabel()), shown->description);
+        EXPECT_EQ(screenText(layer->getRewardLabel()), std::to_string(shown->reward));
     }
 }
 
@@ -308,16 +308,18 @@ TEST_F(AchievementSceneTest, LevelButtonsFollowListOrderGreyedUntilGrantedAndTab
     }
     // Category 4, third button: its level-2 record.
     EXPECT_TRUE(uiEvent(13));
-    EXPECT_EQ(textOf(layer->getHeaderLabel()), "C4 L2");
-    EXPECT_EQ(textOf(layer->getRewardLabel()), "20");
+    EXPECT_EQ(screenText(layer->getHeaderLabel()), "C4 L2");
+    EXPECT_EQ(screenText(layer->getRewardLabel()), "20");
     EXPECT_NE(layer->getLevelButton(3)->getChildByTag(AchievementLayer::kFlashTag), nullptr) << "the flash";
-    frameAt(0.5);
+    for (double at : {0.2, 0.3, 0.4, 0.5}) {
+        frameAt(at);
+    }
     EXPECT_EQ(layer->getLevelButton(3)->getChildByTag(AchievementLayer::kFlashTag), nullptr) << "gone by itself";
     // A tab past the category's three records.
     EXPECT_TRUE(uiEvent(15));
-    EXPECT_EQ(textOf(layer->getTextLabel()), "");
-    EXPECT_EQ(textOf(layer->getRewardLabel()), "");
-    EXPECT_EQ(textOf(layer->getHeaderLabel()), "C4 L2") << "the header stays";
+    EXPECT_EQ(screenText(layer->getTextLabel()), "");
+    EXPECT_EQ(screenText(layer->getRewardLabel()), "");
+    EXPECT_EQ(screenText(layer->getHeaderLabel()), "C4 L2") << "the header stays";
 }
 
 TEST_F(AchievementSceneTest, OpeningGrantsWhatIsPendingAndClearsTheNewsBit) {

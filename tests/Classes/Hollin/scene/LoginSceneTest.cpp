@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
+#include "StringUtils.h"
 #include "SystemInfo.h"
 #include "TMDDescribe.h"
 #include "UIButton.h"
@@ -35,7 +36,7 @@ namespace {
 
 using gametest::CDText;
 
-CDText slotButton(const std::string& name) {
+CDText loginButton(const std::string& name) {
     return CDText{"UIButton",
                   {{"name", name},
                    {"src_x", "100"},
@@ -46,21 +47,21 @@ CDText slotButton(const std::string& name) {
                   {}};
 }
 
-CDText label(const std::string& name) {
+CDText loginLabel(const std::string& name) {
     return CDText{"UILabelTTF", {{"name", name}, {"text", "-"}, {"font_name", "font1"}, {"font_size", "12"}}, {}};
 }
 
-std::string labelText(GK::Object* root, const std::string& name) {
+std::string loginLabelText(GK::Object* root, const std::string& name) {
     auto* found = root ? dynamic_cast<GK::UILabelTTF*>(root->findObjectByName(name, 1)) : nullptr;
     return found ? found->getCoreLabel()->getString() : "<none>";
 }
 
-bool exists(const std::string& path) {
+bool slotFileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
-void writeAt(const std::string& path, const std::string& bytes) {
+void writeSlotBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -76,9 +77,10 @@ protected:
         ASSERT_TRUE(GameLib::getInstance()->initMap("cfg/map.data")); // gate 1: two levels, gate 2: one
         data.writeEncoded("logo/b.png", imagefixtures::encodeRgbaPng(2, 2, std::vector<uint8_t>(16, 255)));
         writeScreen({});
-        writeTMD(SlotInfoGroup::kFile, CDText{"Root",
-                                              {{"name", "record"}},
-                                              {label("label_gate"), label("label_sub_gate"), label("label_crystals")}});
+        writeTMD(SlotInfoGroup::kFile,
+                 CDText{"Root",
+                        {{"name", "record"}},
+                        {loginLabel("label_gate"), loginLabel("label_sub_gate"), loginLabel("label_crystals")}});
         writeTMD(LoginLayer::kConfirmDeleteFile, CDText{"Root", {{"name", "confirm"}}, {}});
     }
     void TearDown() override {
@@ -103,7 +105,7 @@ protected:
             for (const char* pattern : {"slot_%d", "delete_slot_%d", "new_game_slot_%d"}) {
                 const std::string name = GK::stringFormat(pattern, slot);
                 if (std::find(leftOut.begin(), leftOut.end(), name) == leftOut.end()) {
-                    window.children.push_back(slotButton(name));
+                    window.children.push_back(loginButton(name));
                 }
             }
             root.children.push_back(
@@ -121,7 +123,7 @@ protected:
         player->crystals = crystals;
         ASSERT_TRUE(player->save());
     }
-    void writeDamagedSlot(int slot) { writeAt(PlayerInfo::savePathOfSlot(slot), "not a record"); }
+    void writeDamagedSlot(int slot) { writeSlotBytes(PlayerInfo::savePathOfSlot(slot), "not a record"); }
     LoginLayer* open() {
         scene.reset(Game::createGameScene(Game::kStateLogin));
         auto* login = dynamic_cast<LoginScene*>(scene.get());
@@ -156,9 +158,8 @@ protected:
 TEST_F(LoginSceneTest, UsedEmptyAndDamagedSlotsShowTheirMarksAndSummariesWithoutTouchingTheRecordInMemory) {
     writeSlot(1, 1, 0, 345);
     writeDamagedSlot(3);
-    // The player is in slot 2 with an unsaved record.
+    // The player is in slot 2, not saved yet.
     player->setSlot(2);
-    player->reset();
     player->crystals = 777;
     const std::string before = memory();
 
@@ -187,20 +188,20 @@ TEST_F(LoginSceneTest, UsedEmptyAndDamagedSlotsShowTheirMarksAndSummariesWithout
         ASSERT_EQ(summary != nullptr, c.gate != nullptr);
         if (summary != nullptr) {
             GK::Object* shown = static_cast<GK::Object*>(summary->getChildren()->objectAtIndex(0));
-            EXPECT_EQ(labelText(shown, "label_gate"), c.gate);
-            EXPECT_EQ(labelText(shown, "label_sub_gate"), c.subGate);
-            EXPECT_EQ(labelText(shown, "label_crystals"), c.crystals);
+            EXPECT_EQ(loginLabelText(shown, "label_gate"), c.gate);
+            EXPECT_EQ(loginLabelText(shown, "label_sub_gate"), c.subGate);
+            EXPECT_EQ(loginLabelText(shown, "label_crystals"), c.crystals);
         }
     }
     EXPECT_EQ(memory(), before) << "the summaries are read into scratch records";
     EXPECT_EQ(player->getSlot(), 2);
     EXPECT_EQ(testsupport::readFile(PlayerInfo::savePathOfSlot(3)), "not a record") << "a damaged file stays";
-    EXPECT_FALSE(exists(PlayerInfo::savePathOfSlot(3) + ".bad"));
+    EXPECT_FALSE(slotFileExists(PlayerInfo::savePathOfSlot(3) + ".bad"));
 
     // Entering the damaged slot sets it aside and begins a new game there.
     player->setSlot(3);
     EXPECT_FALSE(player->loadPlayerInfo());
-    EXPECT_TRUE(exists(PlayerInfo::savePathOfSlot(3) + ".bad"));
+    EXPECT_TRUE(slotFileExists(PlayerInfo::savePathOfSlot(3) + ".bad"));
 }
 
 TEST_F(LoginSceneTest, ASummaryBeyondTheLastGateShowsTheLastLevel) {
@@ -217,15 +218,15 @@ TEST_F(LoginSceneTest, ASummaryBeyondTheLastGateShowsTheLastLevel) {
         ASSERT_NE(layer, nullptr);
         ASSERT_NE(layer->getSummary(1), nullptr);
         GK::Object* shown = static_cast<GK::Object*>(layer->getSummary(1)->getChildren()->objectAtIndex(0));
-        EXPECT_EQ(labelText(shown, "label_gate"), c.shownGate);
-        EXPECT_EQ(labelText(shown, "label_sub_gate"), c.shownSubGate);
+        EXPECT_EQ(loginLabelText(shown, "label_gate"), c.shownGate);
+        EXPECT_EQ(loginLabelText(shown, "label_sub_gate"), c.shownSubGate);
     }
 }
 
 TEST_F(LoginSceneTest, DeletingSlotTwoAfterConfirmationRemovesOnlyItsFilesAndLaterSavesTouchNoOtherSlot) {
     for (int slot = 1; slot <= 3; ++slot) {
         writeSlot(slot, slot, 0, 100 * slot);
-        writeAt(documentsRecord(slot), "older record");
+        writeSlotBytes(documentsRecord(slot), "older record");
     }
     // The player plays slot 1.
     player->setSlot(1);
@@ -238,25 +239,25 @@ TEST_F(LoginSceneTest, DeletingSlotTwoAfterConfirmationRemovesOnlyItsFilesAndLat
     ASSERT_NE(layer, nullptr);
 
     EXPECT_TRUE(loginEvent(LoginEvent::kConfirmDelete));
-    EXPECT_TRUE(exists(PlayerInfo::savePathOfSlot(2))) << "nothing was asked: nothing deleted";
+    EXPECT_TRUE(slotFileExists(PlayerInfo::savePathOfSlot(2))) << "nothing was asked: nothing deleted";
     EXPECT_TRUE(loginEvent(2));
     EXPECT_NE(CommonDialog::getOpen(), nullptr) << "the confirmation";
     EXPECT_TRUE(loginEvent(LoginEvent::kKeepSlot));
     EXPECT_EQ(CommonDialog::getOpen(), nullptr);
-    EXPECT_TRUE(exists(PlayerInfo::savePathOfSlot(2))) << "kept";
+    EXPECT_TRUE(slotFileExists(PlayerInfo::savePathOfSlot(2))) << "kept";
 
     EXPECT_TRUE(loginEvent(2));
     EXPECT_EQ(layer->getSlotToDelete(), 1);
     EXPECT_TRUE(loginEvent(LoginEvent::kConfirmDelete));
     EXPECT_EQ(CommonDialog::getOpen(), nullptr);
-    EXPECT_FALSE(exists(PlayerInfo::savePathOfSlot(2)));
-    EXPECT_FALSE(exists(documentsRecord(2)));
+    EXPECT_FALSE(slotFileExists(PlayerInfo::savePathOfSlot(2)));
+    EXPECT_FALSE(slotFileExists(documentsRecord(2)));
     EXPECT_EQ(layer->getSummary(2), nullptr);
     EXPECT_TRUE(layer->getNewGameMark(2)->isVisible());
     EXPECT_FALSE(layer->getDeleteButton(2)->isVisible());
     for (int slot : {1, 3}) {
         EXPECT_EQ(testsupport::readFile(PlayerInfo::savePathOfSlot(slot)), files[slot]) << slot;
-        EXPECT_TRUE(exists(documentsRecord(slot))) << slot;
+        EXPECT_TRUE(slotFileExists(documentsRecord(slot))) << slot;
         EXPECT_NE(layer->getSummary(slot), nullptr) << slot;
     }
 
@@ -267,7 +268,7 @@ TEST_F(LoginSceneTest, DeletingSlotTwoAfterConfirmationRemovesOnlyItsFilesAndLat
     ASSERT_TRUE(player->save());
     EXPECT_NE(testsupport::readFile(PlayerInfo::savePathOfSlot(1)), files[1]);
     EXPECT_EQ(testsupport::readFile(PlayerInfo::savePathOfSlot(3)), files[3]);
-    EXPECT_FALSE(exists(PlayerInfo::savePathOfSlot(2)));
+    EXPECT_FALSE(slotFileExists(PlayerInfo::savePathOfSlot(2)));
 }
 
 TEST_F(LoginSceneTest, TheDeletedCurrentSlotIsNotWrittenAgainByALaterSave) {
@@ -280,7 +281,7 @@ TEST_F(LoginSceneTest, TheDeletedCurrentSlotIsNotWrittenAgainByALaterSave) {
     EXPECT_TRUE(loginEvent(LoginEvent::kConfirmDelete));
     gktest::LogCapture log;
     EXPECT_FALSE(player->save());
-    EXPECT_FALSE(exists(PlayerInfo::savePathOfSlot(2))) << "not revived";
+    EXPECT_FALSE(slotFileExists(PlayerInfo::savePathOfSlot(2))) << "not revived";
     EXPECT_EQ(testsupport::readFile(PlayerInfo::savePathOfSlot(1)), first);
     // Entering a slot gives the record a slot again.
     player->setSlot(1);
@@ -308,7 +309,7 @@ TEST_F(LoginSceneTest, AMissingButtonFailsTheScreenAndEventsWithoutAScreenDoNoth
         EXPECT_TRUE(loginEvent(id)) << id;
     }
     EXPECT_EQ(CommonDialog::getOpen(), nullptr);
-    EXPECT_TRUE(exists(PlayerInfo::savePathOfSlot(1)));
+    EXPECT_TRUE(slotFileExists(PlayerInfo::savePathOfSlot(1)));
 }
 
 } // namespace
