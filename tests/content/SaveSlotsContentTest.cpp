@@ -5,8 +5,10 @@
 // shows each category's count and bar and opens a category on a tap.
 #include "GameRunFixture.h"
 
+#include "UIButton.h"
 #include "UILabel.h"
 #include "app/SystemEventIds.h"
+#include "data/GameInfo.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
 #include "scene/AchievementScene.h"
@@ -102,7 +104,11 @@ TEST_F(SaveSlotsContentTest, ASlotIsBegunShownWithItsSummaryAndDeletedAfterConfi
 TEST_F(SaveSlotsContentTest, TheAchievementScreenShowsTheCategoriesAndOpensOneOnATap) {
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
-    ASSERT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond));
+    // The screen opens from the map, which this test does without: from the main menu, once the slot
+    // was entered.
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(systemEvent(SETID_QUIT_BATTLE));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 3 * kFramesPerSecond));
     ASSERT_NO_FATAL_FAILURE(systemEvent(SETID_GOTO_ACHIEVEMENT));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateAchievement); }, 3 * kFramesPerSecond));
     auto* scene = dynamic_cast<AchievementScene*>(game->getCurrentScene());
