@@ -1,5 +1,7 @@
-// Fuzz target: the bytes as a save slot file. A slot that loads holds only values in range and
-// survives a save and a second load unchanged; one that does not load is set aside. Bytes beyond a
+// Fuzz target: the bytes as a save slot file. Read for the save slot screen's summary, the file stays
+// as it is and the record in memory does not change; it reads exactly when it loads, with the same
+// values. A slot that loads holds only values in range and survives a save and a second load
+// unchanged; one that does not load is set aside. Bytes beyond a
 // whole record are crystal gains, one per byte, applied to the loaded slot: the count never leaves
 // 0..int limit.
 
@@ -20,8 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::writeScratchFile("home/KTB_PlayerInfo_1", data, slotSize);
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(1);
+    const PlayerRecord before = *player;
+    PlayerRecord scratch;
+    const PlayerInfo::SlotFile read = PlayerInfo::readSlotRecord(1, scratch);
+    if (read == PlayerInfo::SlotFile::kAbsent ||
+        std::memcmp(&before, static_cast<PlayerRecord*>(player), sizeof(before)) != 0) {
+        __builtin_trap();
+    }
     if (!player->loadPlayerInfo()) {
+        if (read == PlayerInfo::SlotFile::kRecord) {
+            __builtin_trap();
+        }
         return 0;
+    }
+    // The padding at the end is never taken over by a load.
+    std::memcpy(scratch.padding3, player->padding3, sizeof(scratch.padding3));
+    if (read != PlayerInfo::SlotFile::kRecord ||
+        std::memcmp(&scratch, static_cast<PlayerRecord*>(player), sizeof(scratch)) != 0) {
+        __builtin_trap();
     }
     if (std::memchr(player->date, 0, sizeof(player->date)) == nullptr || player->version != 101 ||
         player->selectedHero < 0 || player->selectedHero > 99 || player->progressGate < 0 ||

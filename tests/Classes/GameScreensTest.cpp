@@ -1,8 +1,8 @@
 // The game as it starts from the data folder the build wrote: the vexhold binary's screenshots show
 // the start screen and then the main menu; in process, the host's touches open the credits and come
-// back, switch the language to Chinese through the chooser, and leave the game, or press play and go
-// through the loading screen into the first level; the end screen plays the closing level and comes
-// back to the main menu.
+// back, switch the language to Chinese through the chooser, and leave the game, or press play, choose
+// save slot 1 and go through the loading screen into the first level; the end screen plays the
+// closing level and comes back to the main menu.
 #include "AppDelegate.h"
 
 #include "battle/Battlefield.h"
@@ -56,6 +56,7 @@ struct Point {
     float y;
 };
 constexpr Point kPlay = {400, 310};
+constexpr Point kSlot1 = {160, 250};
 constexpr Point kCredits = {400, 245};
 constexpr Point kLanguage = {400, 180};
 constexpr Point kExit = {400, 115};
@@ -207,6 +208,8 @@ TEST_F(GameScreensInProcess, PlayStartsSlotOneAndTheLoadingScreenLeadsIntoTheFir
     ASSERT_TRUE(showing(Game::kStateMain));
     EXPECT_FALSE(std::filesystem::exists(home.path() + "KTB_PlayerInfo_1"));
     tap(kPlay);
+    ASSERT_TRUE(showing(Game::kStateLogin)) << "the save slots";
+    tap(kSlot1);
     ASSERT_TRUE(showing(Game::kStateLoading));
     EXPECT_TRUE(std::filesystem::exists(home.path() + "KTB_PlayerInfo_1")) << "a new game saved in slot 1";
 

@@ -85,9 +85,7 @@ TEST_P(DamagedDataContentTest, TheFailureIsLoggedOnceAndThePlayerCanActOn) {
         return;
     }
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-    GK::Object* play = findNamed(runningScene(), "btn_play");
-    ASSERT_NE(play, nullptr);
-    tap(worldCentre(play));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
     const std::string slot = PlayerInfo::getInstance()->getSavePath();
     const std::string saved = testsupport::readFile(slot);
     ASSERT_EQ(saved.size(), sizeof(PlayerRecord)) << "the new game was saved";
@@ -98,11 +96,9 @@ TEST_P(DamagedDataContentTest, TheFailureIsLoggedOnceAndThePlayerCanActOn) {
     EXPECT_TRUE(noticeShown());
     EXPECT_EQ(testsupport::readFile(slot), saved) << "nothing that was saved is touched";
 
-    play = findNamed(runningScene(), "btn_play");
-    ASSERT_NE(play, nullptr);
-    tap(worldCentre(play));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
     EXPECT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond))
-        << "the main menu takes the next tap";
+        << "the main menu and the save slots take the next taps";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,6 +127,16 @@ TEST_F(UnwritableSaveFolderContentTest, TheNoticeShowsOnceAndTheBattlePlaysOn) {
     GK::Object* play = findNamed(runningScene(), "btn_play");
     ASSERT_NE(play, nullptr);
     tap(worldCentre(play));
+    count();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            count();
+            return showing(Game::kStateLogin);
+        },
+        3 * kFramesPerSecond));
+    GK::Object* panel = findNamed(runningScene(), "slot_1");
+    ASSERT_NE(panel, nullptr);
+    tap(worldCentre(panel));
     count();
     ASSERT_TRUE(runUntil(
         [&] {

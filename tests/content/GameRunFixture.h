@@ -169,6 +169,23 @@ protected:
     }
     void tap(const ge::GEPoint& point) { tap(point.x, point.y); }
 
+    // The save slot screen the main menu's play button leads to: a tap on the panel of `slot` (1..3),
+    // once the screen shows.
+    void enterSlot(int slot) {
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond))
+            << "state " << game->getCurrentState();
+        GK::Object* panel = findNamed(runningScene(), "slot_" + std::to_string(slot));
+        ASSERT_NE(panel, nullptr);
+        tap(worldCentre(panel));
+    }
+    // The main menu's play button, then save slot `slot`.
+    void playSlot(int slot) {
+        GK::Object* play = findNamed(runningScene(), "btn_play");
+        ASSERT_NE(play, nullptr);
+        tap(worldCentre(play));
+        enterSlot(slot);
+    }
+
     // The game shows `state` and the director runs its scene (a transition has ended).
     bool showing(int state) const {
         return game->getCurrentState() == state && game->getCurrentScene() != nullptr &&

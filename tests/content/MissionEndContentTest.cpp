@@ -14,6 +14,7 @@
 #include "data/PlayerInfo.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -28,13 +29,16 @@ constexpr int kFirstLevelReward = 3;
 
 class MissionEndContentTest : public GameRunFixture {
 protected:
-    // From the start screen through the main menu's play button (a new record in slot 1) and the
-    // loading screen into the battle of the selected level.
-    void playFromMainMenu() {
+    // From the start screen through the main menu's play button, the save slots (a new record in slot
+    // 1) and the loading screen into the battle of the selected level.
+    // `onEntered` runs once the slot is entered, before the loading screen starts the battle.
+    void playFromMainMenu(const std::function<void()>& onEntered = nullptr) {
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-        GK::Object* play = findNamed(runningScene(), "btn_play");
-        ASSERT_NE(play, nullptr);
-        tap(worldCentre(play));
+        ASSERT_NO_FATAL_FAILURE(playSlot(1));
+        ASSERT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond));
+        if (onEntered) {
+            onEntered();
+        }
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond))
             << "state " << game->getCurrentState();
         field = Battlefield::current();
@@ -147,10 +151,12 @@ TEST_F(MissionEndContentTest, WithoutTheBashTheRamBreaksTheKeepAndOnlyTheDeathsA
 }
 
 TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToTheMainMenu) {
-    // The map is not built: the selection is put on the last gate as the map would.
-    GameLib::getInstance()->currentGate = 1;
-    GameLib::getInstance()->currentSubGate = 0;
-    playFromMainMenu();
+    // The map is not built: the selection is put on the last gate as the map would (after the save slots,
+    // which clear it).
+    playFromMainMenu([] {
+        GameLib::getInstance()->currentGate = 1;
+        GameLib::getInstance()->currentSubGate = 0;
+    });
     ASSERT_EQ(field->getLevelName(), "2-1");
     ASSERT_TRUE(
         runUntil([&] { return field->isMissionCompleted() || field->isMissionFailed(); }, 120 * kFramesPerSecond));

@@ -25,9 +25,7 @@ protected:
     void SetUp() override {
         GameRunFixture::SetUp();
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-        GK::Object* play = findNamed(runningScene(), "btn_play");
-        ASSERT_NE(play, nullptr);
-        tap(worldCentre(play));
+        ASSERT_NO_FATAL_FAILURE(playSlot(1));
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
         field = Battlefield::current();
         ASSERT_NE(field, nullptr);
@@ -160,10 +158,8 @@ TEST_F(PauseContentTest, QuitGoesToTheMainMenu) {
     press(pause(), "quit");
     EXPECT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 3 * kFramesPerSecond));
     EXPECT_FALSE(ge::GEDirector::sharedDirector()->isPaused());
-    GK::Object* play = findNamed(runningScene(), "btn_play");
-    ASSERT_NE(play, nullptr);
-    tap(worldCentre(play));
-    // The slot was entered before, so the menu leads to the map, which tells it cannot be shown yet.
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    // The slot was entered before, so it leads to the map, which tells it cannot be shown yet.
     EXPECT_NE(runningScene()->getChildByTag(Notice::kTag), nullptr) << "the menu answers";
 }
 

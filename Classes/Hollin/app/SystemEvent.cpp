@@ -18,6 +18,7 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "hud/LayerMask.h"
 #include "hud/PayDialog.h"
+#include "hud/PopupStack.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
@@ -423,6 +424,30 @@ bool SystemEvent::startTeach(int sender, const GK::EventData& event) {
     return begun;
 }
 
+bool SystemEvent::showAchievementInfo(int sender) {
+    GK::Object* source = GK::Object::getObjectById(sender);
+    ge::GENode* top = source != nullptr ? Game::findRootObject(source) : nullptr;
+    if (top == nullptr) {
+        GK_LOG_ERROR("Achievement notice without a sender", "SystemEvent.Debug");
+        return false;
+    }
+    const std::vector<AchievementInfo>& records = GameLib::getInstance()->getAchievements();
+    const int index = top->getTag();
+    if (index < 0 || index >= static_cast<int>(records.size())) {
+        GK_LOG_ERROR(GK::stringFormat("Achievement notice for record %d, which does not exist", index),
+                     "SystemEvent.Debug");
+        return false;
+    }
+    GK::Object* notice = Achievement::createNotice(records[static_cast<size_t>(index)]);
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (notice == nullptr || running == nullptr) {
+        return false;
+    }
+    running->addChild(notice);
+    PopupStack::getInstance()->remove(top);
+    return true;
+}
+
 bool SystemEvent::showRewardDialog(int sender, const GK::EventData& event) {
     const std::string file = eventProperty(event, "dialog");
     if (file.empty()) {
@@ -500,6 +525,8 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
         return changeState(Game::kStateMap);
     case SETID_SHOW_REWARD_DIALOG:
         return showRewardDialog(sender, event);
+    case SETID_SHOW_ACHIEVEMENT_INFO:
+        return showAchievementInfo(sender);
     case SETID_CLOSE_DIALOG:
         CommonDialog::close();
         return true;

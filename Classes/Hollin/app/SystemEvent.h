@@ -47,6 +47,9 @@ private:
     // SETID_START_TEACH: the step's owner is the object whose action group held the raising action,
     // else -1.
     bool startTeach(int sender, const GK::EventData& event);
+    // SETID_SHOW_ACHIEVEMENT_INFO: false (logged) when the sender has no description object, its tag
+    // names no achievement record, the notice cannot be made or no scene runs.
+    bool showAchievementInfo(int sender);
     // SETID_SHOW_REWARD_DIALOG: false when the sender has no description object or the dialog cannot be
     // made or shown.
     bool showRewardDialog(int sender, const GK::EventData& event);

@@ -52,7 +52,10 @@ enum SystemEventId : int {
     // "free_tower_id" 1..126: the tutorial's free tower, owned, in the last guard-tower slot; a running
     // battle's cabinet is rebuilt.
     SETID_TEACH_GIVE_A_TOWER = 52,
-    SETID_SET_NEWS_FLAG = 53,      // "ui_news_event" 0..5: that news bit
+    SETID_SET_NEWS_FLAG = 53, // "ui_news_event" 0..5: that news bit
+    // The notice of the achievement record whose index is the tag of the sender's top description
+    // object, on the running scene; that object leaves the pop-up stack.
+    SETID_SHOW_ACHIEVEMENT_INFO = 60,
     SETID_SHOW_REWARD_DIALOG = 61, // "dialog", "name", "descript", with the last completion's crystals
     SETID_CALL_WAVE_NOW = 70,
     // "filename", "pause_game", "pause_hide_ui", "pause_gate": the tutorial's touch mask in the running

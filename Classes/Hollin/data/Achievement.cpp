@@ -1,8 +1,19 @@
 #include "data/Achievement.h"
 
+#include "EventReceiver.h"
 #include "Log.h"
+#include "ObjectMaker.h"
+#include "Sprite.h"
 #include "StringUtils.h"
+#include "UILabel.h"
+#include "battle/Battlefield.h"
+#include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "nodes/GESprite.h"
+#include "online/AchievementReporter.h"
+#include "online/DataInterface.h"
 
 #include <cstdint>
 #include <limits>
@@ -16,6 +27,31 @@ bool isCounter(int index, const char* function) {
     GK_LOG_ERROR(GK::stringFormat("%s: achievement counter %d does not exist", function, index), "Achievement");
     return false;
 }
+
+// The achievement category whose game-centre progress a counter feeds; 0 for a counter it does not
+// follow.
+int reportedCategory(int index) {
+    switch (index) {
+    case kCounterHeroKills:
+        return 1;
+    case kCounterStarsAllTime:
+        return 2;
+    case kCounterGamesBegun:
+        return 3;
+    case kCounterScripted:
+        return 4;
+    case kCounterTowersPlaced:
+        return 5;
+    case kCounterTowersBought:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+// The news index of the achievement screen's badge, as the "system" receiver's news event takes it.
+constexpr const char* kAchievementNewsIndex = "4";
+constexpr int kSetNewsFlagEvent = 53;
 
 } // namespace
 
@@ -39,10 +75,76 @@ void Achievement::addCounter(int index, int delta, int mode) {
         value = std::numeric_limits<int32_t>::min();
     }
     counter = static_cast<int32_t>(value);
+    if (const int category = reportedCategory(index)) {
+        AchievementReporter::getInstance()->reportProgress(category);
+    }
 }
 
 int Achievement::getCounter(int index) {
     return isCounter(index, "getCounter") ? PlayerInfo::getInstance()->achievementCounters[index] : 0;
 }
 
-void Achievement::checkAndNotify() {}
+void Achievement::setCounters(int first, int count, int value) {
+    for (int index = first; index < first + count; ++index) {
+        if (isCounter(index, "setCounters")) {
+            PlayerInfo::getInstance()->achievementCounters[index] = value;
+        }
+    }
+}
+
+GK::Object* Achievement::createNotice(const AchievementInfo& record) {
+    GK::Object* notice = GK::createObjectFromFile(kNoticeFile, 1);
+    if (notice == nullptr) {
+        return nullptr;
+    }
+    if (GK::Object* icon = notice->findObjectByName("icon", 1)) {
+        if (ge::GESprite* sprite = GK::createCoreSprite(record.icon)) {
+            icon->addChild(sprite);
+        }
+    }
+    if (auto* name = dynamic_cast<GK::UILabelTTF*>(notice->findObjectByName("name", 1))) {
+        name->setText(record.name);
+    }
+    if (auto* text = dynamic_cast<GK::UILabelTTF*>(notice->findObjectByName("descript", 1))) {
+        text->setText(record.description);
+    }
+    notice->applyAction();
+    notice->collectTriggers();
+    return notice;
+}
+
+void Achievement::checkAndNotify() {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    // By index: the grants below may save, log and add nodes, none of which changes the table.
+    const std::vector<AchievementInfo>& records = GameLib::getInstance()->getAchievements();
+    for (const AchievementInfo& record : records) {
+        if (record.index < 0 || record.index >= static_cast<int>(sizeof(player->achievementReached))) {
+            continue;
+        }
+        if (player->achievementReached[record.index] != 0 || getCounter(record.varId) < record.request) {
+            continue;
+        }
+        player->achievementReached[record.index] = 1;
+        player->addCrystals(record.reward);
+        player->save();
+        if (DataInterface* analytics = DataInterface::getInstance()) {
+            analytics->logEventWithLabel("Achievement", GK::stringFormat("ID:%d (%s level:%d)", record.index,
+                                                                         record.name.c_str(), record.level));
+        }
+        if (Battlefield* field = Battlefield::current()) {
+            field->setCrystalsLabel(player->getCrystals());
+        }
+        GK::Object* notice = createNotice(record);
+        ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+        if (notice == nullptr || running == nullptr) {
+            // The notice (when made) goes with the autorelease pool; the next pass grants the rest.
+            return;
+        }
+        GK::EventData news;
+        news.eventId = kSetNewsFlagEvent;
+        news.eventTarget = "system";
+        news.properties["ui_news_event"] = kAchievementNewsIndex;
+        GK::dispatchEvent(-1, news);
+        running->addChild(notice);
+    }
+}

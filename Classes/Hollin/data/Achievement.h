@@ -1,19 +1,38 @@
 #pragma once
 // Achievement: the 64 statistics counters of the save record (PlayerInfo) that achievements watch,
-// read and changed through free operations; no instance. Nothing here saves: callers save. The
+// read and changed through free operations, and the grant pass that pays the achievements whose
+// target a counter reached; no instance. Counting saves nothing (callers save); each grant saves. The
 // counters are named in AchievementCounters.h.
 
 #include "data/AchievementCounters.h"
+
+struct AchievementInfo;
+namespace GK {
+class Object;
+} // namespace GK
 
 class Achievement {
 public:
     // counter[index] + delta; a negative sum is kept, made absolute or raised to 0 by the mode
     // (AchievementCounterMode; any other value keeps it). An index outside 0..63 is logged and changes
-    // nothing.
+    // nothing. The counters the game centre follows (kills by the hero, stars, heroes, the scripted
+    // counter, towers placed and bought) then report their category's progress.
     static void addCounter(int index, int delta, int mode);
     // counter[index]; 0 (logged) for an index outside 0..63.
     static int getCounter(int index);
-    // The grant pass over the achievement levels. The grants (reached flags, rewards, notices) arrive
-    // with the achievement screens; until then the pass grants nothing.
+    // counters first .. first + count - 1 = value; indexes outside 0..63 are left out (logged).
+    static void setCounters(int first, int count, int value);
+    // The grant pass: every achievement record not yet granted whose counter reached its target is
+    // granted in list order: reached flag, reward crystals, save, analytics event, the battle's
+    // crystal label, then its notice ("picture/achievement/info.TMD") on the running scene with the
+    // achievement news bit. Without a notice or a running scene the pass stops after that grant (the
+    // rest wait for the next pass).
     static void checkAndNotify();
+
+    // The notice of an achievement record: the description with its icon, name and text filled in,
+    // actions running and triggers collected; null when the description cannot be built. Autoreleased.
+    static GK::Object* createNotice(const AchievementInfo& record);
+    static constexpr const char* kNoticeFile = "picture/achievement/info.TMD";
+    // The news bit of the achievement screen (news index 4).
+    static constexpr unsigned kNewsBit = 16;
 };

@@ -82,6 +82,40 @@ bool readStoredRecord(const std::string& path, unsigned char* stored, bool& wron
     return ok;
 }
 
+// Puts the record's fields that index tables or are read as text back in range; true when nothing
+// needed it.
+bool bringIntoRange(PlayerRecord& record) {
+    bool inRange = record.date[sizeof(record.date) - 1] == '\0';
+    record.date[sizeof(record.date) - 1] = '\0';
+    for (uint8_t& star : record.stars) {
+        inRange = clampField<uint8_t>(star, 0, 5) && inRange;
+    }
+    for (int8_t& slot : record.towerSlots) {
+        if (slot != 0 && !PlayerInfo::isTowerSlotFilled(slot)) {
+            slot = 0;
+            inRange = false;
+        }
+    }
+    if (record.selectedHero < 0 || record.selectedHero >= PlayerInfo::kHeroIdCount) {
+        record.selectedHero = 0;
+        inRange = false;
+    }
+    // Counts are never negative; a level or cap below 1 is the first one.
+    inRange = clampField(record.crystals, 0, INT32_MAX) && inRange;
+    for (int32_t* level :
+         {&record.heroLevelCap, &record.warriorLevel, &record.arrowLevel, &record.magicLevel, &record.priestLevel}) {
+        inRange = clampField(*level, 1, INT32_MAX) && inRange;
+    }
+    inRange = clampField(record.shareRewardsLeft, 0, INT32_MAX) && inRange;
+    inRange = clampField(record.freeCardResetsLeft, 0, INT32_MAX) && inRange;
+    inRange = clampField(record.progressGate, 0, kMaxProgressGate) && inRange;
+    inRange = clampField(record.progressSubGate, 0, INT32_MAX) && inRange;
+    inRange = clampField(record.newProgressGate, 0, kMaxProgressGate) && inRange;
+    inRange = clampField(record.newProgressSubGate, 0, INT32_MAX) && inRange;
+    inRange = clampField<uint8_t>(record.newProgressPending, 0, 1) && inRange;
+    return inRange;
+}
+
 } // namespace
 
 PlayerInfo::PlayerInfo() : PlayerRecord() {
@@ -95,8 +129,38 @@ PlayerInfo* PlayerInfo::getInstance() {
 
 void PlayerInfo::setSlot(int slot) {
     s_slot = slot;
-    s_savePath =
-        GK::stringFormat("%sKTB_PlayerInfo_%d", ge::GEFileUtils::sharedFileUtils()->getWriteablePath().c_str(), slot);
+    s_savePath = savePathOfSlot(slot);
+}
+
+std::string PlayerInfo::savePathOfSlot(int slot) {
+    return GK::stringFormat("%sKTB_PlayerInfo_%d", ge::GEFileUtils::sharedFileUtils()->getWriteablePath().c_str(),
+                            slot);
+}
+
+void PlayerInfo::forgetSlot(int slot) {
+    if (slot == s_slot) {
+        s_slot = 0;
+        s_savePath.clear();
+    }
+}
+
+PlayerInfo::SlotFile PlayerInfo::readSlotRecord(int slot, PlayerRecord& out) {
+    const std::string path = savePathOfSlot(slot);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return SlotFile::kAbsent;
+    }
+    unsigned char stored[kRecordSize];
+    bool wrongLength = false;
+    if (!readStoredRecord(path, stored, wrongLength)) {
+        return SlotFile::kDamaged;
+    }
+    GK::decodeAssetBytes(stored, reinterpret_cast<unsigned char*>(&out), kRecordSize);
+    if (out.version != kCurrentVersion) {
+        upgradeVersion(out);
+    }
+    bringIntoRange(out);
+    return SlotFile::kRecord;
 }
 
 int PlayerInfo::getSlot() const {
@@ -156,7 +220,7 @@ bool PlayerInfo::loadPlayerInfo() {
     // The padding at the end is written but never taken over.
     std::memcpy(loaded.padding3, padding3, sizeof(padding3));
     static_cast<PlayerRecord&>(*this) = loaded;
-    if (!bringIntoRange()) {
+    if (!bringIntoRange(*this)) {
         GK_LOG_WARNING(
             GK::stringFormat("Player info %s held values out of range; they were corrected", s_savePath.c_str()),
             "main");
@@ -167,37 +231,6 @@ bool PlayerInfo::loadPlayerInfo() {
 void PlayerInfo::addCrystals(int delta) {
     const int64_t sum = static_cast<int64_t>(crystals) + delta;
     crystals = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(sum, 0), INT32_MAX));
-}
-
-bool PlayerInfo::bringIntoRange() {
-    bool inRange = date[sizeof(date) - 1] == '\0';
-    date[sizeof(date) - 1] = '\0';
-    for (uint8_t& star : stars) {
-        inRange = clampField<uint8_t>(star, 0, 5) && inRange;
-    }
-    for (int8_t& slot : towerSlots) {
-        if (slot != 0 && !isTowerSlotFilled(slot)) {
-            slot = 0;
-            inRange = false;
-        }
-    }
-    if (selectedHero < 0 || selectedHero >= kHeroIdCount) {
-        selectedHero = 0;
-        inRange = false;
-    }
-    // Counts are never negative; a level or cap below 1 is the first one.
-    inRange = clampField(crystals, 0, INT32_MAX) && inRange;
-    for (int32_t* level : {&heroLevelCap, &warriorLevel, &arrowLevel, &magicLevel, &priestLevel}) {
-        inRange = clampField(*level, 1, INT32_MAX) && inRange;
-    }
-    inRange = clampField(shareRewardsLeft, 0, INT32_MAX) && inRange;
-    inRange = clampField(freeCardResetsLeft, 0, INT32_MAX) && inRange;
-    inRange = clampField(progressGate, 0, kMaxProgressGate) && inRange;
-    inRange = clampField(progressSubGate, 0, INT32_MAX) && inRange;
-    inRange = clampField(newProgressGate, 0, kMaxProgressGate) && inRange;
-    inRange = clampField(newProgressSubGate, 0, INT32_MAX) && inRange;
-    inRange = clampField<uint8_t>(newProgressPending, 0, 1) && inRange;
-    return inRange;
 }
 
 bool PlayerInfo::reset() {

@@ -88,6 +88,18 @@ public:
     void setSlot(int slot);
     int getSlot() const;
     std::string getSavePath() const;
+    // The save path of any slot, whatever slot is current.
+    static std::string savePathOfSlot(int slot);
+    // Leaves the record without a slot when `slot` is the current one, so that no later save writes
+    // it back into a slot whose files were deleted; saves then fail (logged) until a slot is set.
+    void forgetSlot(int slot);
+
+    // What a slot's file holds, read without touching the current record, slot or file.
+    enum class SlotFile { kAbsent, kRecord, kDamaged };
+    // Fills `out` with the record stored for `slot` (brought to the current version, its values in
+    // range as a load leaves them) when it reads whole; a damaged file stays where it is (the load of
+    // the slot sets it aside).
+    static SlotFile readSlotRecord(int slot, PlayerRecord& out);
 
     // Loads the current slot's file. False, the record unchanged: no file (silently), a file that
     // cannot be read, or one that is not exactly a record long (set aside as "<file>.bad", logged).
@@ -157,7 +169,4 @@ public:
 
 private:
     PlayerInfo();
-    // Puts the record's fields that index tables or are read as text back in range; true when
-    // nothing needed it.
-    bool bringIntoRange();
 };

@@ -1,8 +1,10 @@
 #include "GameScenes.h"
 
+#include "AchievementScene.h"
 #include "CreditsScene.h"
 #include "EndScene.h"
 #include "LoadingScene.h"
+#include "LoginScene.h"
 #include "MainScene.h"
 #include "StartScene.h"
 #include "app/Game.h"
@@ -23,4 +25,6 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateCredits, makeScene<CreditsScene>);
     Game::registerScene(Game::kStateBattle, GameScene::create);
     Game::registerScene(Game::kStateEnd, makeScene<EndScene>);
+    Game::registerScene(Game::kStateLogin, makeScene<LoginScene>);
+    Game::registerScene(Game::kStateAchievement, makeScene<AchievementScene>);
 }

@@ -21,6 +21,8 @@ TEST(AchievementCounters, EveryNameKeepsItsIndexInsideTheRecordAndNoTwoShareOne)
         VOCABULARY_PIN(kCounterBuildingsLost, 6),
         VOCABULARY_PIN(kCounterGamesBegun, 7),
         VOCABULARY_PIN(kCounterScripted, 8),
+        VOCABULARY_PIN(kCounterCrystalsBought, 9),
+        VOCABULARY_PIN(kCounterTowersBought, 10),
         VOCABULARY_PIN(kCounterStarsAllTime, 11),
         VOCABULARY_PIN(kCounterScoreAllTime, 14),
         VOCABULARY_PIN(kCounterPlaythroughs, 15),

@@ -1,0 +1,245 @@
+// The achievement grant pass and the progress it reports: which counters reach the game centre and
+// with what percentages, grants with their rewards, saves, notices and the news bit, grants that never
+// repeat, and a pass between scenes that grants one record without a notice.
+#include "data/Achievement.h"
+
+#include "../../../engine/nodes/DirectorFixture.h"
+#include "AssetCodec.h"
+#include "DescriptionCompiler.h"
+#include "EventReceiver.h"
+#include "GameCenter.h"
+#include "GameTestData.h"
+#include "ImageFixtures.h"
+#include "ObjectCD.h"
+#include "ObjectMaker.h"
+#include "TMDDescribe.h"
+#include "UILabel.h"
+#include "text/GELabelTTF.h"
+#include "app/SystemEvent.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "nodes/GEScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using gametest::CDText;
+
+CDText grantedLevel(const std::string& category, int level, int varId, int request, int reward) {
+    CDText record = gametest::achievementRecord(category, varId, request);
+    record.set("level", std::to_string(level));
+    record.set("reward", std::to_string(reward));
+    return record;
+}
+
+class AchievementTest : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
+        data.install();
+        SystemEvent* system = SystemEvent::getInstance();
+        if (!system->isRegistered()) {
+            system->registerReceiver("system");
+        }
+        data.writeEncoded("ui/a.png", imagefixtures::encodeRgbaPng(2, 2, std::vector<uint8_t>(16, 255)));
+        const CDText label{"UILabelTTF", {{"text", "-"}, {"font_name", "font1"}, {"font_size", "12"}}, {}};
+        CDText name = label;
+        name.set("name", "name");
+        CDText text = label;
+        text.set("name", "descript");
+        writeTMD(Achievement::kNoticeFile,
+                 CDText{"Root", {{"name", "notice"}}, {CDText{"Group", {{"name", "icon"}}, {}}, name, text}});
+        GameCenter::getInstance()->reset();
+        player->setSlot(1);
+        player->reset();
+    }
+    void TearDown() override {
+        GK::TMD::clearCache(1);
+        GK::clearCDCache();
+        GameCenter::getInstance()->reset();
+        DirectorFixture::TearDown();
+    }
+    void writeTMD(const std::string& path, const CDText& text) {
+        data.writeEncoded(path + ".gk", text.str());
+        std::string bytes;
+        ASSERT_TRUE(GK::compileDescriptionFile(path + ".gk", bytes));
+        data.writeEncoded(path, bytes);
+    }
+    void loadTable(const std::vector<CDText>& records) {
+        data.writeEncoded("cfg/game.data", CDText{"Data", {}, records}.str());
+        GK::clearCDCache();
+        ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
+        ASSERT_EQ(GameLib::getInstance()->getAchievements().size(), records.size());
+    }
+    ge::GEScene* runScene() {
+        ge::GEScene* scene = ge::GEScene::create();
+        director->runWithScene(scene);
+        frameAt(0.1);
+        return scene;
+    }
+    // The notices on `scene`, by the name label they show.
+    static std::vector<std::string> notices(ge::GEScene* scene) {
+        std::vector<std::string> names;
+        for (unsigned i = 0; scene->getChildren() != nullptr && i < scene->getChildren()->count(); ++i) {
+            auto* object = dynamic_cast<GK::Object*>(scene->getChildren()->objectAtIndex(i));
+            auto* label = object ? dynamic_cast<GK::UILabelTTF*>(object->findObjectByName("name", 1)) : nullptr;
+            if (label != nullptr) {
+                names.push_back(label->getCoreLabel()->getString());
+            }
+        }
+        return names;
+    }
+    // The reached flags of the record stored in slot 1.
+    std::string storedFlags() const {
+        std::string bytes = testsupport::readFile(player->getSavePath());
+        GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(bytes.data()),
+                             reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
+        return bytes.substr(offsetof(PlayerRecord, achievementReached), 4);
+    }
+
+    testsupport::TempDir home;
+    gametest::GameDataFolder data;
+    PlayerInfo* player = PlayerInfo::getInstance();
+};
+
+TEST_F(AchievementTest, OnlyTheSixFollowedCountersReportTheirCategorysPercentages) {
+    // One category per followed counter, two levels in category 1.
+    loadTable({grantedLevel("1", 1, kCounterHeroKills, 10, 1), grantedLevel("1", 2, kCounterHeroKills, 200, 1),
+               grantedLevel("2", 1, kCounterStarsAllTime, 10, 1), grantedLevel("3", 1, kCounterGamesBegun, 4, 1),
+               grantedLevel("4", 1, kCounterScripted, 10, 1), grantedLevel("5", 1, kCounterTowersPlaced, 10, 1),
+               grantedLevel("6", 1, kCounterTowersBought, 10, 1)});
+    const struct {
+        int counter;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {kCounterHeroKills,
+         {"submitAchievement com.KLV.Vexhold.Kill1 30", "submitAchievement com.KLV.Vexhold.Kill2 1.5"}},
+        {kCounterStarsAllTime, {"submitAchievement com.KLV.Vexhold.Star1 30"}},
+        // A new game holds 1 hero already: 4 of 4.
+        {kCounterGamesBegun, {"submitAchievement com.KLV.Vexhold.Hero1 100"}},
+        {kCounterScripted, {"submitAchievement com.KLV.Vexhold.Seal1 30"}},
+        {kCounterTowersPlaced, {"submitAchievement com.KLV.Vexhold.Defense1 30"}},
+        {kCounterTowersBought, {"submitAchievement com.KLV.Vexhold.HasDefense1 30"}},
+    };
+    for (const auto& c : cases) {
+        GameCenter::getInstance()->reset();
+        Achievement::addCounter(c.counter, 3, kCounterKeepNegative);
+        EXPECT_EQ(GameCenter::getInstance()->getJournal(), c.reports) << "counter " << c.counter;
+    }
+    GameCenter::getInstance()->reset();
+    for (int counter = 0; counter < PlayerInfo::kCounterCount; ++counter) {
+        const bool followed =
+            counter == 0 || counter == 5 || counter == 7 || counter == 8 || counter == 10 || counter == 11;
+        if (!followed) {
+            Achievement::addCounter(counter, 1, kCounterKeepNegative);
+        }
+    }
+    EXPECT_TRUE(GameCenter::getInstance()->getJournal().empty()) << "no other counter reports";
+
+    loadTable({grantedLevel("2", 1, kCounterStarsAllTime, 10, 1)});
+    GameCenter::getInstance()->reset();
+    Achievement::addCounter(kCounterHeroKills, 1, kCounterKeepNegative);
+    EXPECT_TRUE(GameCenter::getInstance()->getJournal().empty()) << "a category without levels reports nothing";
+}
+
+TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSaveAndNotice) {
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40),
+               grantedLevel("2", 1, kCounterHeroDeaths, 5, 100)});
+    ge::GEScene* scene = runScene();
+    player->newsFlags = 0;
+    const int crystals = player->getCrystals();
+    Achievement::addCounter(kCounterUnitKills, 60, kCounterKeepNegative);
+    Achievement::checkAndNotify();
+    EXPECT_EQ(player->getCrystals(), crystals + 50) << "both rewards";
+    EXPECT_EQ(notices(scene), (std::vector<std::string>{"Reach 10", "Reach 50"})) << "a notice each, in list order";
+    EXPECT_EQ(storedFlags(), std::string("\1\1\0\0", 4)) << "both grants saved";
+    EXPECT_EQ(player->newsFlags & Achievement::kNewsBit, Achievement::kNewsBit);
+
+    // Whatever the counter does later, a granted level stays granted and pays nothing more.
+    for (int delta : {-60, 60, 100}) {
+        Achievement::addCounter(kCounterUnitKills, delta, kCounterKeepNegative);
+        Achievement::checkAndNotify();
+        EXPECT_EQ(player->getCrystals(), crystals + 50) << delta;
+        EXPECT_EQ(notices(scene).size(), 2u) << delta;
+    }
+    EXPECT_EQ(player->achievementReached[2], 0) << "a level below its target is not granted";
+}
+
+TEST_F(AchievementTest, BetweenScenesOneLevelIsGrantedWithoutNoticeOrNewsAndTheNextPassGrantsTheRest) {
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40)});
+    player->newsFlags = 0;
+    const int crystals = player->getCrystals();
+    Achievement::addCounter(kCounterUnitKills, 60, kCounterKeepNegative);
+    ASSERT_EQ(director->getRunningScene(), nullptr);
+    Achievement::checkAndNotify();
+    EXPECT_EQ(player->getCrystals(), crystals + 10) << "one grant";
+    EXPECT_EQ(storedFlags(), std::string("\1\0\0\0", 4));
+    EXPECT_EQ(player->newsFlags & Achievement::kNewsBit, 0u);
+
+    ge::GEScene* scene = runScene();
+    Achievement::checkAndNotify();
+    EXPECT_EQ(player->getCrystals(), crystals + 50);
+    EXPECT_EQ(notices(scene), (std::vector<std::string>{"Reach 50"}));
+    EXPECT_EQ(player->newsFlags & Achievement::kNewsBit, Achievement::kNewsBit);
+}
+
+TEST_F(AchievementTest, WithoutTheNoticeDescriptionEachPassGrantsOneLevel) {
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40)});
+    ge::GEScene* scene = runScene();
+    GK::TMD::clearCache(1);
+    std::remove((data.path() + Achievement::kNoticeFile).c_str());
+    Achievement::addCounter(kCounterUnitKills, 60, kCounterKeepNegative);
+    Achievement::checkAndNotify();
+    EXPECT_EQ(storedFlags(), std::string("\1\0\0\0", 4));
+    Achievement::checkAndNotify();
+    EXPECT_EQ(storedFlags(), std::string("\1\1\0\0", 4));
+    EXPECT_TRUE(notices(scene).empty());
+}
+
+TEST_F(AchievementTest, TheNoticeEventShowsTheRecordNamedByTheTagOfTheSendersDescription) {
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40)});
+    ge::GEScene* scene = runScene();
+    writeTMD("logo/holder.TMD", CDText{"Root", {{"name", "holder"}}, {CDText{"Group", {{"name", "inner"}}, {}}}});
+    GK::Object* holder = GK::createObjectFromFile("logo/holder.TMD", 1);
+    ASSERT_NE(holder, nullptr);
+    scene->addChild(holder);
+    GK::Object* inner = holder->findObjectByName("inner", 1);
+    ASSERT_NE(inner, nullptr);
+    const struct {
+        int tag;
+        int sender;
+        bool shown;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {1, inner->getObjectId(), true, {"Reach 50"}},
+        {0, holder->getObjectId(), true, {"Reach 50", "Reach 10"}},
+        {2, inner->getObjectId(), false, {"Reach 50", "Reach 10"}},  // no record 2
+        {-1, inner->getObjectId(), false, {"Reach 50", "Reach 10"}}, // nor -1
+        {0, -1, false, {"Reach 50", "Reach 10"}},                    // no sender
+    };
+    for (const auto& c : cases) {
+        holder->setTag(c.tag);
+        EXPECT_EQ(GK::dispatchEvent(c.sender, gametest::systemEvent(SETID_SHOW_ACHIEVEMENT_INFO)), c.shown)
+            << "tag " << c.tag << " sender " << c.sender;
+        EXPECT_EQ(notices(scene), c.notices) << "tag " << c.tag << " sender " << c.sender;
+    }
+    EXPECT_EQ(player->achievementReached[0] + player->achievementReached[1], 0) << "showing grants nothing";
+}
+
+TEST_F(AchievementTest, SetCountersWritesTheRunAndLeavesOutIndexesOutsideTheTable) {
+    for (int i = 0; i < PlayerInfo::kCounterCount; ++i) {
+        player->achievementCounters[i] = 7;
+    }
+    Achievement::setCounters(kCounterLevelFirst, kCounterLevelLast - kCounterLevelFirst + 1, 0);
+    Achievement::setCounters(62, 4, -1);
+    for (int i = 0; i < PlayerInfo::kCounterCount; ++i) {
+        const int expected = i >= kCounterLevelFirst && i <= kCounterLevelLast ? 0 : i >= 62 ? -1 : 7;
+        EXPECT_EQ(player->achievementCounters[i], expected) << i;
+    }
+}
+
+} // namespace
