@@ -4,6 +4,7 @@
 #include "EndScene.h"
 #include "LoadingScene.h"
 #include "MainScene.h"
+#include "MapScene.h"
 #include "StartScene.h"
 #include "app/Game.h"
 #include "scene/GameScene.h"
@@ -19,6 +20,7 @@ template <class Scene> IGameScene* makeScene() {
 void registerGameScenes() {
     Game::registerScene(Game::kStateStart, makeScene<StartScene>);
     Game::registerScene(Game::kStateMain, makeScene<MainScene>);
+    Game::registerScene(Game::kStateMap, makeScene<MapScene>);
     Game::registerScene(Game::kStateLoading, makeScene<LoadingScene>);
     Game::registerScene(Game::kStateCredits, makeScene<CreditsScene>);
     Game::registerScene(Game::kStateBattle, GameScene::create);
