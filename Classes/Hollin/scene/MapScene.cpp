@@ -91,7 +91,7 @@ bool MapLayer::onInit() {
     m_crystalLabel = dynamic_cast<GK::UILabelBMFont*>(find("crystals"));
     refreshCrystals(0.0f);
 
-    // The service buttons: the description must hold every one of them.
+    // The service buttons; one the description lacks is logged and the map is built without it.
     const bool chinese = LanguageText::getInstance()->getLanguage() == "Chinese";
     struct Shown {
         const char* name;
@@ -112,7 +112,7 @@ bool MapLayer::onInit() {
         GK::Object* button = find(shown.name);
         if (button == nullptr) {
             GK_LOG_ERROR(GK::stringFormat("%s not found!", shown.name), "Debug.Map");
-            return false;
+            continue;
         }
         button->setVisible(shown.visible);
     }

@@ -104,8 +104,8 @@ public:
 
 protected:
     // Builds the map (description, badges, crystals, buttons, pending progress, gates, achievements,
-    // rating prompt, video, crystal refresh). False when the description or one of its required
-    // buttons is missing.
+    // rating prompt, video, crystal refresh). False only when the description cannot be built; an
+    // object it lacks is logged and left out.
     bool onInit() override;
 
 private:

@@ -12,6 +12,8 @@
 #include "text/GELabelTTF.h"
 #include "text/GEMenuItem.h"
 
+#include <algorithm>
+
 namespace {
 
 using gametest::sceneJournal;
@@ -155,6 +157,7 @@ TEST_F(GateSelectTest, ChoosingASubGateOrDifficultyRefreshesTheDialogOnlyOnAChan
     EXPECT_EQ(shot->getChildrenCount(), 1u) << "one screenshot, the earlier one gone";
 
     // The same sub gate again: nothing moves (the mark's growth is not restarted).
+    frameAt(now + 0.125);
     frameAt(now + 1.0);
     GK::Object* mark = inButton(2, "select_effect");
     ASSERT_FLOAT_EQ(mark->getScale(), 1.0f);
@@ -178,6 +181,7 @@ TEST_F(GateSelectTest, ChoosingASubGateOrDifficultyRefreshesTheDialogOnlyOnAChan
         }
         // The visible sub-gate buttons pop in from twice their size.
         EXPECT_FLOAT_EQ(subGateButton(1)->getScale(), 2.0f);
+        frameAt(now + 0.125);
         frameAt(now + 1.0);
         EXPECT_NEAR(subGateButton(1)->getScale(), 1.0f, 1e-4);
         EXPECT_NEAR(subGateButton(1)->getMenuItem()->getScale(), 1.0f, 1e-4);

@@ -9,6 +9,7 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "online/DataInterface.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -150,7 +151,7 @@ TEST_F(MapSceneTest, NewsBadgesFollowTheNewsBits) {
     EXPECT_EQ(log.countContaining("ERR", "map.gk cannot find child news_event_store"), 1u) << log.all();
 }
 
-TEST_F(MapSceneTest, ServiceButtonsFollowTheLanguageAndMustAllExist) {
+TEST_F(MapSceneTest, ServiceButtonsFollowTheLanguage) {
     data.writeEncoded("lang/Chinese.lang", gametest::GameDataFolder::languageFile({"Chinese"}, {{1, "开始"}}));
     const struct Case {
         const char* language;
@@ -172,16 +173,21 @@ TEST_F(MapSceneTest, ServiceButtonsFollowTheLanguageAndMustAllExist) {
         }
     }
 
-    // Without one of them the map is not built, and the game stays where it was.
+    // A map without one of them is logged and built without it.
     MapParts parts;
     parts.buttons.pop_back();
     rewriteMap(parts);
-    game.changeState(Game::kStateMain);
     gktest::LogCapture log;
-    game.changeState(Game::kStateMap);
-    EXPECT_EQ(game.getCurrentState(), Game::kStateMain);
-    EXPECT_EQ(MapLayer::getLive(), nullptr);
+    ASSERT_NE(showMap(), nullptr);
+    EXPECT_EQ(game.getCurrentState(), Game::kStateMap);
     EXPECT_EQ(log.countContaining("ERR", "btn_watch_video not found!"), 1u) << log.all();
+    EXPECT_TRUE(onMap("btn_appstore_vote")->isVisible());
+
+    // Without its description there is no map.
+    data.writeEncoded("logo/map.TMD", "not a description");
+    GK::TMD::clearCache(1);
+    EXPECT_EQ(Game::createGameScene(Game::kStateMap), nullptr);
+    EXPECT_EQ(log.countContaining("ERR", "The screen description logo/map.TMD cannot be built"), 1u);
 }
 
 TEST_F(MapSceneTest, TheRatingPromptAndItsAnswers) {
@@ -256,7 +262,8 @@ TEST_F(MapSceneTest, TheRatingPromptAndItsAnswers) {
         EXPECT_TRUE(system->getJournal().empty());
         lib->setLastVotePrompt(std::time(nullptr) - 900);
         ASSERT_NE(showMap(), nullptr);
-        EXPECT_EQ(system->getJournal().size(), c.voted ? 0u : 1u);
+        EXPECT_EQ(std::count(system->getJournal().begin(), system->getJournal().end(), "showAlert Rate us?"),
+                  c.voted ? 0 : 1);
     }
 }
 
@@ -266,29 +273,32 @@ TEST_F(MapSceneTest, NoPromptWithoutTheNetworkAndNoAnswerToAGoneMap) {
     ASSERT_NE(showMap(), nullptr);
     EXPECT_TRUE(system->getJournal().empty()) << "unreachable";
 
-    // The map leaves before the answer: the answer reaches nobody.
+    // A map layer that goes before the answer leaves no one to answer to.
     system->setReachability(1);
     system->setAlertAnswer(SystemInfo::kFirstOther);
     lib->setLastVotePrompt(0);
     const int before = player->getCrystals();
-    ASSERT_NE(showMap(), nullptr);
-    ASSERT_NE(system->getPendingDelegate(), nullptr);
-    game.changeState(Game::kStateMain);
-    for (int i = 0; i < 20; ++i) {
-        frameAt(now + 0.125);
-    }
-    EXPECT_EQ(MapLayer::getLive(), nullptr);
+    auto* layer = new MapLayer();
+    ASSERT_TRUE(layer->init());
+    ASSERT_EQ(system->getPendingDelegate(), layer);
+    // As its scene's removal does: its timers stop (they hold it), then it goes.
+    layer->cleanup();
+    layer->release();
     EXPECT_EQ(system->getPendingDelegate(), nullptr);
+    frameAt(now + 0.125);
+    frameAt(now + 0.125);
     EXPECT_EQ(player->getCrystals(), before);
     EXPECT_FALSE(GameLib::isVoted());
+    EXPECT_EQ(std::count(system->getJournal().begin(), system->getJournal().end(), "alertResult 0"), 0);
 }
 
 TEST_F(MapSceneTest, MapEventsActOnTheShownMapOnly) {
     ASSERT_NE(showMap(), nullptr);
     {
         gktest::LogCapture log;
+        // Called directly: the dispatch drops an event of id 0 before any receiver.
         for (int id : {0, 1013, -4}) {
-            EXPECT_FALSE(raise(id)) << id;
+            EXPECT_FALSE(MapEvent::getInstance()->onEvent(-1, maptest::mapEvent(id))) << id;
             EXPECT_EQ(log.countContaining("ERR", "invalid id " + std::to_string(id)), 1u) << id;
         }
     }

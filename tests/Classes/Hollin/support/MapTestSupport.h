@@ -183,6 +183,7 @@ protected:
         ge::GEUserDefault::purgeSharedUserDefault();
         gametest::registerRecordingScenes();
         Game::registerScene(Game::kStateMap, [] { return static_cast<IGameScene*>(new MapScene()); });
+        data.install();
         data.writeEncoded("ui/b.png", imagefixtures::encodeSolidPng(8, 8, 0, 0, 255));
         data.writeEncoded("ui/shot.png", imagefixtures::encodeSolidPng(16, 10, 0, 255, 0));
         data.writeEncoded("ui/star.png", imagefixtures::encodeSolidPng(6, 6, 255, 0, 0));
@@ -194,7 +195,6 @@ protected:
         writeTMD("logo/common_tmd_dlg.TMD", CDText{"Root",
                                                    {{"name", "common_tmd_dlg"}},
                                                    {CDText{"UIWindow", {{"name", "w"}}, {label("ID_INFORMATION")}}}});
-        data.install();
         ASSERT_TRUE(game.onInit()) << game.getInitFailure();
         saved = gameSettings();
         gameSettings().vote_duration = 900;
@@ -243,13 +243,21 @@ protected:
     MapLayer* showMap() {
         if (game.getCurrentState() == Game::kStateMap) {
             game.changeState(Game::kStateMain);
-            frameAt(now + 2.0);
+            runUntilShown();
         }
         game.changeState(Game::kStateMap);
-        for (int i = 0; i < 20 && director->getRunningScene() != game.getCurrentScene()->getScene(); ++i) {
+        runUntilShown();
+        // The actions the build started (triggers among them) take their first steps.
+        frameAt(now + 0.125);
+        frameAt(now + 0.125);
+        return MapLayer::getLive();
+    }
+    // Frames until the current screen runs (a transition to it has ended).
+    void runUntilShown() {
+        for (int i = 0; i < 40 && director->getRunningScene() != game.getCurrentScene()->getScene(); ++i) {
             frameAt(now + 0.125);
         }
-        return MapLayer::getLive();
+        EXPECT_EQ(director->getRunningScene(), game.getCurrentScene()->getScene());
     }
     GK::Object* onMap(const std::string& name) const {
         MapLayer* layer = MapLayer::getLive();
