@@ -21,6 +21,9 @@
 #include "online/DataInterface.h"
 
 #include <ctime>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,11 +77,6 @@ MapLayer::~MapLayer() {
     if (s_live == this) {
         s_live = nullptr;
     }
-}
-
-MapLayer* MapLayer::create() {
-    auto* layer = new MapLayer();
-    return ge::finishCreate(layer, layer->init());
 }
 
 bool MapLayer::onInit() {

@@ -45,9 +45,6 @@ public:
     // Forgets the rating prompt it may still wait for and leaves the live pointer when it holds it.
     ~MapLayer() override;
 
-    // A built layer, autoreleased; null (the layer deleted) when its init fails.
-    static MapLayer* create();
-
     // The layer of the map now shown; null while none is.
     static MapLayer* getLive() { return s_live; }
     static void setLive(MapLayer* layer) { s_live = layer; }
