@@ -1,7 +1,7 @@
 // The pause of a battle as a player meets it, every tap through SDL's event queue: the heads-up
 // display's pause button shows the pause panel whole, with its buttons, and each of its buttons does
 // what it says: Resume plays on (and a second pause and resume as well), Restart starts the level
-// again, Map tells that the map cannot be shown yet and plays on, Quit goes to the main menu. The
+// again, Map leaves the battle for the world map, Quit goes to the main menu. The
 // battle's drums are silent while the panel shows.
 #include "GameRunFixture.h"
 
@@ -147,11 +147,12 @@ TEST_F(PauseContentTest, RestartStartsTheLevelAgain) {
     EXPECT_FALSE(ge::GEDirector::sharedDirector()->isPaused());
 }
 
-TEST_F(PauseContentTest, MapTellsItCannotBeShownYetAndPlaysOn) {
+TEST_F(PauseContentTest, MapLeavesTheBattleForTheWorldMap) {
     press(pause(), "map");
-    EXPECT_EQ(game->getCurrentState(), Game::kStateBattle);
-    EXPECT_NE(runningScene()->getChildByTag(Notice::kTag), nullptr) << "the notice shows";
-    expectPlaying();
+    EXPECT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 3 * kFramesPerSecond))
+        << "state " << game->getCurrentState();
+    EXPECT_FALSE(ge::GEDirector::sharedDirector()->isPaused());
+    EXPECT_EQ(runningScene()->getChildByTag(Notice::kTag), nullptr) << "no notice of a missing screen";
 }
 
 TEST_F(PauseContentTest, QuitGoesToTheMainMenu) {
@@ -159,8 +160,9 @@ TEST_F(PauseContentTest, QuitGoesToTheMainMenu) {
     EXPECT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 3 * kFramesPerSecond));
     EXPECT_FALSE(ge::GEDirector::sharedDirector()->isPaused());
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
-    // The slot was entered before, so it leads to the map, which tells it cannot be shown yet.
-    EXPECT_NE(runningScene()->getChildByTag(Notice::kTag), nullptr) << "the menu answers";
+    // The slot was entered before, so it leads to the map.
+    EXPECT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 3 * kFramesPerSecond))
+        << "state " << game->getCurrentState();
 }
 
 } // namespace

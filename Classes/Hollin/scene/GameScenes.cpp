@@ -6,6 +6,7 @@
 #include "LoadingScene.h"
 #include "LoginScene.h"
 #include "MainScene.h"
+#include "MapScene.h"
 #include "StartScene.h"
 #include "app/Game.h"
 #include "scene/GameScene.h"
@@ -21,6 +22,7 @@ template <class Scene> IGameScene* makeScene() {
 void registerGameScenes() {
     Game::registerScene(Game::kStateStart, makeScene<StartScene>);
     Game::registerScene(Game::kStateMain, makeScene<MainScene>);
+    Game::registerScene(Game::kStateMap, makeScene<MapScene>);
     Game::registerScene(Game::kStateLoading, makeScene<LoadingScene>);
     Game::registerScene(Game::kStateCredits, makeScene<CreditsScene>);
     Game::registerScene(Game::kStateBattle, GameScene::create);

@@ -1,0 +1,26 @@
+#pragma once
+// StarsGroup: a row of up to five stars, the stars a level was won with, as the gate dialog shows
+// them on its sub-gate buttons. Each star is the configured "COMMON_STAR" picture at its configured
+// offset ("star_N_offset_x" / "_y"), all drawn through one batch node on the star's texture. create()
+// returns the group autoreleased; the caller adds it to a holder node, which then owns it.
+
+#include "nodes/GENode.h"
+
+class StarsGroup : public ge::GENode {
+public:
+    // The most stars a group shows.
+    static constexpr int kMaxStars = 5;
+
+    // A group of `count` stars, the count clamped to 0..5; null when its init fails.
+    static StarsGroup* create(int count);
+    // Anchored at its centre; the batch node with one star sprite per star. False when the star
+    // picture cannot be made.
+    bool init() override;
+
+    int getCount() const { return m_count; }
+
+private:
+    explicit StarsGroup(int count);
+
+    int m_count;
+};

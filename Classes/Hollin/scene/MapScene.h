@@ -1,0 +1,160 @@
+#pragma once
+// The world map (game state 5): the campaign's gates as buttons joined by path lines on "logo/map.TMD",
+// opened by the player's progress, with the crystal count, the news badges and the buttons to the
+// other screens. Entering the map applies the progress of the last won level, plays the opening of a
+// gate that has just opened (once) and may ask the player to rate the game. A gate button opens the
+// gate dialog ("logo/map_gate_select.TMD"), where the player picks a sub gate and a difficulty and
+// starts the level; its operations are the layer's (MapGateSelect.cpp).
+//
+// Ownership: the Game owns the MapScene; the engine scene owns the layer; the layer's node tree owns
+// the description and the dialogs. The live map layer (MapLayer::getLive) is the layer of the map now
+// shown, cleared by the scene's and the layer's destructors. The one MapEvent ("map_event") lives for
+// the process and acts only through the live layer, so events with no map shown do nothing.
+
+#include "EventReceiver.h"
+#include "ScreenLayer.h"
+#include "SystemInfo.h"
+
+#include <string>
+
+namespace GK {
+class UIButton;
+class UILabelBMFont;
+} // namespace GK
+
+class CommonDialog;
+
+class MapLayer : public ScreenLayer, public SystemInfoDelegate {
+public:
+    // Where the gate dialog and the description dialogs of event 1001 sit on the layer (z order and
+    // tag alike), and the tag of the tips panel on the gate dialog's content.
+    static constexpr int kGateDialogTag = 10000;
+    static constexpr int kDescriptionDialogTag = 9999;
+    static constexpr int kTipsPanelTag = 1999;
+    static constexpr int kTipsPanelZ = 999;
+    // The news bits of the badges, in the order the map shows them.
+    struct NewsBadge {
+        const char* name;
+        unsigned mask;
+    };
+    static const NewsBadge kNewsBadges[6];
+    // The analytics label of each answer of the rating prompt.
+    static constexpr const char* kVoteEvent = "Vote";
+
+    MapLayer();
+    // Forgets the rating prompt it may still wait for and leaves the live pointer when it holds it.
+    ~MapLayer() override;
+
+    // The layer of the map now shown; null while none is.
+    static MapLayer* getLive() { return s_live; }
+    static void setLive(MapLayer* layer) { s_live = layer; }
+
+    // The badge `name` is visible exactly when the player's news bits share a bit with `mask`; a
+    // badge missing from the description is logged and left alone.
+    void showNewsEventFlag(const char* name, unsigned mask);
+    // Shows the buttons of the opened gates and the lines to them; a gate that has just opened is
+    // hidden and its animated line's trigger "gate_first_unlock" runs instead (once: the new-gate
+    // flag is cleared, unless the animated line is missing).
+    void refreshMapGate();
+    // The crystal label shows the player's crystals; nothing without a label. Scheduled.
+    void refreshCrystals(float dt);
+    // One more unlock effect ("logo/map_gate_unlock_effect.TMD") on the button "map_entry_<n>";
+    // nothing when that button does not exist.
+    void showGateUnlockEffect(int n);
+    // The answer to the rating prompt: 0 rate now (rated, rewarded once, thanked), 1 never (rated,
+    // no reward), 2 later (asked again after "vote_duration" seconds); other values do nothing.
+    void onAlertResult(int result) override;
+
+    // The gate dialog (MapGateSelect.cpp) -------------------------------------------------------
+    // Chooses the sub gate the dialog starts on, makes `gate` the current gate and opens the dialog.
+    void showGateSelect(int gate);
+    // Closes any open description dialog and opens the gate dialog for the current gate, its
+    // difficulty and sub gate applied (forced). False when the dialog cannot be made.
+    bool openGateDialog();
+    // The difficulty (0 easy, 1 normal, 2 hard) or sub gate (0..4) becomes `value` and the dialog is
+    // refreshed; nothing when it already is and `force` is false.
+    void setDifficulty(int difficulty, bool force);
+    void setSubGate(int subGate, bool force);
+    // The chosen difficulty's button is disabled (shown as chosen), the other two enabled; other
+    // values change nothing.
+    void refreshDifficultyButtons(int difficulty);
+    // Shows, enables and stars the sub-gate buttons of the current gate and difficulty.
+    void refreshSubGateButtons();
+    // Numbers of the unlocked sub gates, and the selection mark on `subGate` when it is unlocked.
+    void refreshSubGateMarks(int subGate);
+    // Gate and sub-gate names, description, screenshot and the reward of the current difficulty.
+    void refreshGateInfo(int subGate);
+    // The sub gate's tips in a new tips panel; blank tips keep the panel shown before.
+    void refreshGateTips(int subGate);
+    // The visible sub-gate buttons pop in.
+    void popSubGateButtons();
+    // Map event 1002: with the gate dialog open and the current gate's first sub gate unlocked, the
+    // selected level becomes the next level and the game goes to the loading screen; false otherwise.
+    bool startSelectedGate();
+    // Map event 1001: the description dialog of `path` over the map (at most one CommonDialog at a
+    // time: none while another is open). False when it cannot be made.
+    bool openDescriptionDialog(const std::string& path);
+
+    // The open gate dialog (the CommonDialog child with kGateDialogTag), or null.
+    CommonDialog* getGateDialog() const;
+    GK::UILabelBMFont* getCrystalLabel() const { return m_crystalLabel; }
+
+protected:
+    // Builds the map (description, badges, crystals, buttons, pending progress, gates, achievements,
+    // rating prompt, video, crystal refresh). False only when the description cannot be built; an
+    // object it lacks is logged and left out.
+    bool onInit() override;
+
+private:
+    // The named object of the map's namespace; null when absent.
+    GK::Object* find(const std::string& name) const { return findInContent(name.c_str()); }
+    GK::UIButton* findGateButton(int gate) const;
+    // The named object of the gate dialog's namespace; null without a dialog or object.
+    GK::Object* findInGateDialog(const std::string& name) const;
+    void applyPendingProgress();
+    // Shows the rating prompt when the network is there, the player has not rated and the interval
+    // since the last prompt has passed.
+    void askForRating();
+
+    GK::UILabelBMFont* m_crystalLabel = nullptr; // in the description; not owned
+
+    static MapLayer* s_live;
+};
+
+class MapScene : public ScreenScene<MapLayer> {
+public:
+    MapScene();
+    // Leaves the live pointer when it holds this scene's layer.
+    ~MapScene() override;
+    // The scene and its layer (ScreenScene); the layer becomes the live map layer.
+    bool init() override;
+};
+
+class MapEvent : public GK::IEventReceiver {
+public:
+    // The event ids the map's descriptions raise.
+    enum Id {
+        kFirstGate = 1,
+        kLastGate = 1000,
+        kOpenDescriptionDialog = 1001, // "gk_path"
+        kStartGate = 1002,
+        kEasy = 1003,
+        kNormal = 1004,
+        kHard = 1005,
+        kFirstSubGate = 1006,
+        kLastSubGate = 1010,
+        kGateUnlockEffect = 1011, // "map_id"
+    };
+
+    // Creates the one receiver and registers it as "map_event" the first time; nothing afterwards.
+    static void registerInstance();
+    static MapEvent* getInstance() { return s_instance; }
+
+    // True for the ids above (acting only while a map is shown); an unknown id is logged: false.
+    bool onEvent(int sender, const GK::EventData& event) override;
+
+private:
+    MapEvent() = default;
+
+    static MapEvent* s_instance;
+};

@@ -1,0 +1,151 @@
+// The world map as a player meets it, played from a fresh writable folder with every tap pushed into
+// SDL's event queue: the first level won, the completion panel's continue leads to the map with the
+// progress applied; the first gate's dialog starts the next level; winning the gate's last level opens
+// the next gate on the following map, once, through its glowing road and unlock effect; and the map
+// after that shows the gate and its road as open.
+#include "GameRunFixture.h"
+
+#include "UIButton.h"
+#include "UILabel.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "dialogs/CommonDialog.h"
+#include "scene/MapScene.h"
+#include "text/GELabelBMFont.h"
+
+#include <string>
+
+namespace {
+
+using namespace gamerun;
+
+class MapContentTest : public GameRunFixture {
+protected:
+    // The battle until either end, the hero bashing the ram whenever he can.
+    void fightToTheEnd(Battlefield* field) {
+        ASSERT_TRUE(runUntil(
+            [&] {
+                bashTheRamWhenReady();
+                return field->isMissionCompleted() || field->isMissionFailed();
+            },
+            200 * kFramesPerSecond));
+    }
+    // Level 1-1's scouts' report: one tap shows the whole text, the second closes it.
+    void closeOpeningDialog(Battlefield* field) {
+        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+        ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
+        tap(400, 240);
+        tap(400, 240);
+        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+    }
+    // The completion panel's continue, once the panel shows; then the map.
+    void continueToTheMap(Battlefield* field) {
+        GK::Object* panel = field->getCompletionPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
+        GK::Object* proceed = findNamed(panel, "completed_continue");
+        ASSERT_NE(proceed, nullptr);
+        tap(worldCentre(proceed));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond))
+            << "state " << game->getCurrentState();
+    }
+    GK::Object* onMap(const std::string& name) const {
+        MapLayer* map = MapLayer::getLive();
+        return map != nullptr ? map->getContent()->findObjectByName(name, 1) : nullptr;
+    }
+    bool shownOnMap(const std::string& name) const {
+        GK::Object* object = onMap(name);
+        EXPECT_NE(object, nullptr) << name;
+        return object != nullptr && object->isVisible();
+    }
+    int unlockEffectsOn(const std::string& button) const {
+        int count = 0;
+        for (GK::Object* object : collect<GK::Object>(onMap(button))) {
+            count += object->getName() == "map_gate_unlock_effect" ? 1 : 0;
+        }
+        return count;
+    }
+    // A tap on a gate's button, then on the dialog's start: the battle of the selected level.
+    Battlefield* startFromGate(const std::string& gateButton) {
+        GK::Object* gate = onMap(gateButton);
+        EXPECT_NE(gate, nullptr);
+        if (gate == nullptr) {
+            return nullptr;
+        }
+        tap(worldCentre(gate));
+        runFor(kFramesPerSecond);
+        CommonDialog* dialog = MapLayer::getLive()->getGateDialog();
+        EXPECT_NE(dialog, nullptr) << "the gate dialog opens";
+        if (dialog == nullptr) {
+            return nullptr;
+        }
+        GK::Object* start = dialog->getContent()->findObjectByName("gate_start", 1);
+        EXPECT_NE(start, nullptr);
+        tap(worldCentre(start));
+        EXPECT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond))
+            << "state " << game->getCurrentState();
+        return Battlefield::current();
+    }
+};
+
+TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpening) {
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->getLevelName(), "1-1");
+    closeOpeningDialog(field);
+    fightToTheEnd(field);
+    ASSERT_TRUE(field->isMissionCompleted());
+    continueToTheMap(field);
+
+    // The won level moved the frontier on within the first gate; the second gate waits.
+    PlayerInfo* player = PlayerInfo::getInstance();
+    EXPECT_EQ(player->progressGate, 0);
+    EXPECT_EQ(player->progressSubGate, 1);
+    EXPECT_EQ(player->newProgressPending, 0);
+    EXPECT_TRUE(shownOnMap("map_entry_1"));
+    EXPECT_FALSE(shownOnMap("map_entry_2"));
+    EXPECT_FALSE(shownOnMap("line_1"));
+    EXPECT_FALSE(shownOnMap("map_entry_71"));
+    auto* crystals = dynamic_cast<GK::UILabelBMFont*>(onMap("crystals"));
+    ASSERT_NE(crystals, nullptr);
+    ASSERT_NE(crystals->getCoreLabel(), nullptr);
+    EXPECT_EQ(std::string(crystals->getCoreLabel()->getString()), std::to_string(player->getCrystals()));
+
+    // The first gate's dialog opens on the frontier's level, on normal (the first gate's only one).
+    field = startFromGate("map_entry_1");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getLevelName(), "1-2");
+    EXPECT_EQ(GameLib::getInstance()->difficulty, 1);
+    fightToTheEnd(field);
+    ASSERT_TRUE(field->isMissionCompleted()) << "level 1-2 is won";
+    continueToTheMap(field);
+
+    // The second gate opened: the glowing road plays its opening, which shows the gate's button with
+    // its unlock effect; the plain road waits for the next map.
+    EXPECT_EQ(player->progressGate, 1);
+    EXPECT_EQ(player->progressSubGate, 0);
+    EXPECT_EQ(GameLib::getInstance()->newGateOpened, 0);
+    ASSERT_TRUE(runUntil([&] { return unlockEffectsOn("map_entry_2") == 1; }, 3 * kFramesPerSecond));
+    EXPECT_TRUE(shownOnMap("map_entry_2"));
+    EXPECT_TRUE(shownOnMap("aline_1"));
+    EXPECT_FALSE(shownOnMap("line_1"));
+    EXPECT_TRUE(shownOnMap("map_entry_71")) << "the optional gate opens with the second";
+
+    // Back through the main menu: the second gate stands open, without a second opening.
+    GK::Object* home = onMap("btn_home");
+    ASSERT_NE(home, nullptr);
+    tap(worldCentre(home));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 5 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond))
+        << "state " << game->getCurrentState();
+    EXPECT_TRUE(shownOnMap("map_entry_2"));
+    EXPECT_TRUE(shownOnMap("line_1"));
+    EXPECT_FALSE(shownOnMap("aline_1"));
+    EXPECT_EQ(unlockEffectsOn("map_entry_2"), 0);
+}
+
+} // namespace
