@@ -2,6 +2,7 @@
 
 #include "CreditsScene.h"
 #include "EndScene.h"
+#include "HeroPayScene.h"
 #include "LoadingScene.h"
 #include "MainScene.h"
 #include "StartScene.h"
@@ -23,4 +24,5 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateCredits, makeScene<CreditsScene>);
     Game::registerScene(Game::kStateBattle, GameScene::create);
     Game::registerScene(Game::kStateEnd, makeScene<EndScene>);
+    Game::registerScene(Game::kStateHeroPay, makeScene<HeroPayScene>);
 }
