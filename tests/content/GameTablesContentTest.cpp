@@ -20,7 +20,7 @@ TEST(GameTablesContent, TheShippedTablesLoadWithoutAnError) {
     ASSERT_TRUE(lib->initMap("cfg/map.data")) << log.all();
     EXPECT_EQ(log.count("ERR"), 0u) << log.all();
 
-    EXPECT_EQ(lib->getHeroCount(), 3);
+    EXPECT_EQ(lib->getHeroCount(), 6) << "three heroes to start with and three more to buy";
     ASSERT_NE(lib->findHero(0), nullptr) << "a new game owns hero 0";
     int locks[3] = {0, 0, 0};
     for (const TrapInfo& tower : lib->getTraps()) {

@@ -159,7 +159,7 @@ TEST_F(UnitContentTest, TheHeroesOfTheGameTableLoadWithTenLevelsAndThreeSkills) 
         field->setHeroId(-1);
         ++heroes;
     }
-    EXPECT_EQ(heroes, 3);
+    EXPECT_EQ(heroes, 6);
 }
 
 } // namespace

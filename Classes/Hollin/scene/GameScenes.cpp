@@ -3,6 +3,7 @@
 #include "AchievementScene.h"
 #include "CreditsScene.h"
 #include "EndScene.h"
+#include "HeroPayScene.h"
 #include "LoadingScene.h"
 #include "LoginScene.h"
 #include "MainScene.h"
@@ -29,4 +30,5 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateEnd, makeScene<EndScene>);
     Game::registerScene(Game::kStateLogin, makeScene<LoginScene>);
     Game::registerScene(Game::kStateAchievement, makeScene<AchievementScene>);
+    Game::registerScene(Game::kStateHeroPay, makeScene<HeroPayScene>);
 }

@@ -1,0 +1,115 @@
+// The hero shop played through the built content from a fresh writable folder, headless, with taps
+// pushed into SDL's event queue: a new game in slot 1 wins its first level, whose progress the map
+// would count, and the hero shop (reached by the "system" event the map's hero button raises) sells
+// the first of the new heroes for the crystals the player has; the purchase chooses it, its skill
+// button opens the description and a tap closes it; the next battle starts with the bought hero and
+// the slot file on disk keeps the purchase.
+#include "GameRunFixture.h"
+
+#include "AssetCodec.h"
+#include "EventReceiver.h"
+#include "app/SystemEventIds.h"
+#include "data/GameInfo.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "dialogs/SkillDescDialog.h"
+#include "scene/HeroPayScene.h"
+
+#include <string>
+
+namespace {
+
+using namespace gamerun;
+
+// The first hero on sale after the first level: Gorm Stonefist, list index 3, the fourth cell.
+constexpr int kNewHeroId = 3;
+constexpr const char* kNewHeroUnit = "hero_brawler.tmd";
+
+class HeroShopContentTest : public GameRunFixture {
+protected:
+    bool raise(int id) {
+        GK::EventData event;
+        event.eventId = id;
+        event.eventTarget = "system";
+        return GK::dispatchEvent(-1, event);
+    }
+    PlayerRecord readSlotFile() const {
+        PlayerRecord record{};
+        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
+        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
+        if (stored.size() == sizeof(PlayerRecord)) {
+            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
+                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
+        }
+        return record;
+    }
+};
+
+TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    GK::Object* play = findNamed(runningScene(), "btn_play");
+    ASSERT_NE(play, nullptr);
+    tap(worldCentre(play));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->getHero(), nullptr);
+    EXPECT_EQ(field->getHero()->getTypeName(), "hero_knight.tmd") << "a new game fights with hero 0";
+
+    // The first level won (its own play is the mission-end test's), then the map's hero button.
+    ASSERT_TRUE(raise(SETID_COMPLETE_MISSION));
+    ASSERT_TRUE(field->isMissionCompleted());
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const int crystals = player->getCrystals();
+    const HeroInfo* hero = GameLib::getInstance()->findHero(kNewHeroId);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_GE(crystals, hero->starNeed) << "the crystals of a new game and its first victory buy the hero";
+    runFor(3 * kFramesPerSecond);
+    // The map turns the flagged win into progress when it opens; this slice goes to the shop without it.
+    ASSERT_EQ(player->newProgressPending, 1);
+    GameLib::getInstance()->advanceProgress();
+    ASSERT_TRUE(raise(SETID_GOTO_HERO_PAY));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateHeroPay); }, 4 * kFramesPerSecond));
+    HeroPayLayer* shop = HeroPayLayer::getLive();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(player->heroState[kNewHeroId], HeroPayLayer::kStateForSale) << "the first victory opened it";
+
+    // Its cell, then the buy button.
+    const int index = GameLib::getInstance()->getHeroIndex(kNewHeroId);
+    GK::Object* cell = shop->getCell(index + 1);
+    ASSERT_NE(cell, nullptr);
+    tap(worldCentre(cell));
+    ASSERT_EQ(shop->getShownIndex(), index);
+    GK::Object* buy = findNamed(runningScene(), "unlock_button");
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(buy->isVisible());
+    tap(worldCentre(buy));
+    EXPECT_EQ(player->getCrystals(), crystals - hero->starNeed);
+    EXPECT_EQ(player->heroState[kNewHeroId], HeroPayLayer::kStateOwned);
+    EXPECT_EQ(player->selectedHero, kNewHeroId) << "the bought hero goes into battle";
+    EXPECT_TRUE(findNamed(runningScene(), "already_buyed_button")->isVisible());
+
+    // A skill's description opens over the shop and a tap beside it closes it.
+    tap(worldCentre(findNamed(runningScene(), "skill_1")));
+    ASSERT_NE(SkillDescDialog::getOpen(), nullptr);
+    EXPECT_EQ(shop->getSkillIndex(), 0);
+    tap(20, 20);
+    EXPECT_EQ(SkillDescDialog::getOpen(), nullptr);
+
+    // The purchase is on disk.
+    const PlayerRecord saved = readSlotFile();
+    EXPECT_EQ(saved.heroState[kNewHeroId], 1);
+    EXPECT_EQ(saved.selectedHero, kNewHeroId);
+    EXPECT_EQ(saved.crystals, crystals - hero->starNeed);
+
+    // The next battle starts with the bought hero.
+    ASSERT_TRUE(raise(SETID_START_GATE));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->getHero(), nullptr);
+    EXPECT_EQ(field->getHero()->getTypeName(), kNewHeroUnit);
+    EXPECT_EQ(HeroPayLayer::getLive(), nullptr) << "the shop has gone";
+}
+
+} // namespace
