@@ -5,6 +5,7 @@
 #include "LoadingScene.h"
 #include "MainScene.h"
 #include "StartScene.h"
+#include "StoreScene.h"
 #include "app/Game.h"
 #include "scene/GameScene.h"
 
@@ -23,4 +24,5 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateCredits, makeScene<CreditsScene>);
     Game::registerScene(Game::kStateBattle, GameScene::create);
     Game::registerScene(Game::kStateEnd, makeScene<EndScene>);
+    Game::registerScene(Game::kStateStore, makeScene<StoreScene>);
 }
