@@ -133,8 +133,11 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     EXPECT_EQ(storeLabelText(panel, "crystals_cnt"), "0");
 
     ASSERT_TRUE(tapNamed(panel, "pack_2"));
+    EXPECT_NE(dynamic_cast<PurchaseWaitingDlg*>(panel->getChildByTag(PayDialog::kWaitingTag)), nullptr)
+        << "the screen waits for the purchase";
+    runFor(2);
     EXPECT_EQ(PurchaseService::getInstance()->getJournal().back(), "succeeded vexhold.crystals.sack")
-        << "bought in the frame after the tap, the waiting notice gone again";
+        << "bought a frame later, the waiting notice gone again";
     EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
     EXPECT_EQ(player->crystals, 550);
     EXPECT_EQ(storeLabelText(panel, "crystals_cnt"), "550");
@@ -162,7 +165,9 @@ TEST_F(StoreContentTest, TheStorePushedOverTheMenuSellsAPackAndGoesBackToTheMenu
         GK::Object* button = findNamed(panel, hidden);
         EXPECT_TRUE(button != nullptr && !button->isVisible()) << hidden;
     }
+    // Crystals belong to a slot: the player has chosen the first.
     PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(1);
     const int before = player->crystals;
 
     ASSERT_TRUE(tapNamed(panel, "pack_1"));
@@ -175,6 +180,7 @@ TEST_F(StoreContentTest, TheStorePushedOverTheMenuSellsAPackAndGoesBackToTheMenu
     EXPECT_EQ(StoreScene::getPushed(), nullptr);
     EXPECT_TRUE(showing(Game::kStateMain));
     EXPECT_EQ(PayDialog::getLiveCount(), 0);
+    EXPECT_EQ(savedCrystals(), before + 100);
 }
 
 } // namespace
