@@ -12,10 +12,9 @@ enum AchievementCounter : int {
     kCounterUnitDeaths = 4,   // the player's units that died, the hero included
     kCounterTowersPlaced = 5, // towers the player dragged onto the field
     kCounterBuildingsLost = 6,
-    kCounterGamesBegun = 7,     // set to 1 when a slot begins a new game; nothing else adds to it
-    kCounterScripted = 8,       // what descriptions add through SETID_ADD_COUNTER ("count")
-    kCounterCrystalsBought = 9, // crystals bought in the store, without the first-purchase bonus
-    kCounterStarsAllTime = 11,  // stars gained over the best of each level
+    kCounterGamesBegun = 7,    // set to 1 when a slot begins a new game; nothing else adds to it
+    kCounterScripted = 8,      // what descriptions add through SETID_ADD_COUNTER ("count")
+    kCounterStarsAllTime = 11, // stars gained over the best of each level
     kCounterScoreAllTime = 14,
     kCounterPlaythroughs = 15, // 1 when a slot begins a new game, one more at each end of the game
     // The running arena battle's score: each unit outside the player's camp that dies adds a hundredth

@@ -82,7 +82,7 @@ bool creditPurchase(const char* productId, Credit& credit) {
         field->setCrystalsCounter(player->getCrystals());
     }
     if (credit.crystals > 0) {
-        Achievement::addCounter(kCounterCrystalsBought, credit.crystals, kCounterKeepNegative);
+        Achievement::addCounter(PayDialog::kCrystalsCounter, credit.crystals, kCounterKeepNegative);
         Achievement::checkAndNotify();
         player->save();
     }

@@ -32,6 +32,8 @@ public:
     static constexpr unsigned kBonusText = 10332;
     static constexpr unsigned kNoNetworkText = 10336;
     static constexpr unsigned kNotBoughtText = 10337;
+    // The achievement counter of the crystals bought (the bonus not counted).
+    static constexpr int kCrystalsCounter = 9;
     // The bounds the first-purchase bonus factor is held to.
     static constexpr float kMinBonusRatio = 1.0f;
     static constexpr float kMaxBonusRatio = 10.0f;

@@ -264,7 +264,7 @@ TEST_F(PayDialogTest, APurchaseWaitsBehindTheWaitingDialogAndGrantsThePackOnceIt
     player->crystals = 7;
     player->progressGate = 1;
     player->progressSubGate = 2;
-    const int counter = Achievement::getCounter(kCounterCrystalsBought);
+    const int counter = Achievement::getCounter(PayDialog::kCrystalsCounter);
     service->setOutcome(PurchaseService::kSucceed);
     EXPECT_TRUE(storeEvent(1002));
     auto* waiting = dynamic_cast<PurchaseWaitingDlg*>(dialog->getChildByTag(PayDialog::kWaitingTag));
@@ -277,7 +277,7 @@ TEST_F(PayDialogTest, APurchaseWaitsBehindTheWaitingDialogAndGrantsThePackOnceIt
     EXPECT_EQ(player->crystals, 257);
     EXPECT_EQ(savedCrystals(), 257) << "saved";
     EXPECT_EQ(payLabelText(dialog->getDialog(), "crystals_cnt"), "257");
-    EXPECT_EQ(Achievement::getCounter(kCounterCrystalsBought), counter + 250);
+    EXPECT_EQ(Achievement::getCounter(PayDialog::kCrystalsCounter), counter + 250);
     const std::vector<CommonTMDDlg*> boxes = panelMessageBoxes(dialog);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(payLabelText(boxes[0]->getContent(), "ID_INFORMATION"), "Bought 250.");
@@ -316,21 +316,22 @@ TEST_F(PayDialogTest, CrystalsGrantedFollowThePackAndTheFirstPurchaseBonus) {
         }
         player->crystals = 5;
         player->purchaseBonusUsed[0] = 0;
-        const int counter = Achievement::getCounter(kCounterCrystalsBought);
+        const int counter = Achievement::getCounter(PayDialog::kCrystalsCounter);
         PayDialog* dialog = openPanel();
         ASSERT_NE(dialog, nullptr);
         dialog->onPurchaseSucceeded("pack_1");
         EXPECT_EQ(player->crystals, std::min<long long>(5LL + c.granted, 2147483647LL));
         EXPECT_EQ(player->purchaseBonusUsed[0], c.bonusSpent ? 1 : 0);
         const int bought = std::max(0, std::atoi(c.crystals));
-        EXPECT_EQ(Achievement::getCounter(kCounterCrystalsBought), counter + bought);
+        EXPECT_EQ(Achievement::getCounter(PayDialog::kCrystalsCounter), counter + bought);
         const std::vector<CommonTMDDlg*> boxes = panelMessageBoxes(dialog);
         ASSERT_EQ(boxes.size(), c.message != nullptr ? 1u : 0u);
         if (c.message != nullptr) {
             EXPECT_EQ(payLabelText(boxes[0]->getContent(), "ID_INFORMATION"), c.message);
         }
         parent->removeAllChildrenWithCleanup(true);
-        Achievement::addCounter(kCounterCrystalsBought, counter - Achievement::getCounter(kCounterCrystalsBought), 0);
+        Achievement::addCounter(PayDialog::kCrystalsCounter,
+                                counter - Achievement::getCounter(PayDialog::kCrystalsCounter), 0);
     }
 }
 
