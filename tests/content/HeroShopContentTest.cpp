@@ -47,9 +47,7 @@ protected:
 
 TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-    GK::Object* play = findNamed(runningScene(), "btn_play");
-    ASSERT_NE(play, nullptr);
-    tap(worldCentre(play));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);

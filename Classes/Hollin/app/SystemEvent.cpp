@@ -25,6 +25,7 @@
 #include "online/NetworkClients.h"
 #include "online/ScreenShot.h"
 #include "scene/GameScene.h"
+#include "scene/StoreScene.h"
 #include "script/Gate.h"
 #include "script/PlotDialog.h"
 #include "script/Teach.h"
@@ -262,17 +263,13 @@ void battleEvent(Battlefield& field, int id) {
 }
 
 // SETID_PUSH_STORE: the store screen over the running one, which stays below; the game's current
-// screen and state do not change.
+// screen and state do not change. The pushed store is owned by StoreScene until it is popped.
 bool pushStore() {
     CommonDialog::close();
-    IGameScene* store = Game::createGameScene(Game::kStateStore);
-    if (store == nullptr) {
+    if (!StoreScene::pushOverRunningScene()) {
         GK_LOG_ERROR("SETID_PUSH_STORE: the store screen is not there", "SystemEvent.Debug");
         return false;
     }
-    Game::pushSceneWithTransition(store->getScene(), store->getTransitionKind(), store->getTransitionDuration());
-    // The director keeps the pushed engine scene; the game tracks only its current screen.
-    delete store;
     return true;
 }
 
@@ -343,6 +340,11 @@ bool SystemEvent::changeState(int state) {
     if (!game) {
         GK_LOG_ERROR("System event without a running game", "SystemEvent.Debug");
         return false;
+    }
+    // A store pushed over the screen is an overlay: its back button returns to the screen below it,
+    // whichever screen the button names.
+    if (StoreScene::closePushed()) {
+        return true;
     }
     game->changeState(state);
     return true;

@@ -9,6 +9,7 @@
 #include "MainScene.h"
 #include "MapScene.h"
 #include "StartScene.h"
+#include "StoreScene.h"
 #include "app/Game.h"
 #include "scene/GameScene.h"
 
@@ -31,4 +32,5 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateLogin, makeScene<LoginScene>);
     Game::registerScene(Game::kStateAchievement, makeScene<AchievementScene>);
     Game::registerScene(Game::kStateHeroPay, makeScene<HeroPayScene>);
+    Game::registerScene(Game::kStateStore, makeScene<StoreScene>);
 }

@@ -15,6 +15,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "data/PlayerInfo.h"
 #include "hud/PayDialog.h"
+#include "StoreTestData.h"
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
 
@@ -74,6 +75,7 @@ protected:
             writeTMD(file, named("Root", "convert", {bmLabel("crystals"), bmLabel("money")}));
         }
         writeTMD(Battlefield::kPayDialogFile, named("Root", "pay", {bmLabel("crystals_cnt")}));
+        root.write(PayDialog::kStoreTable, storetest::defaultTable());
         root.write(Battlefield::kInterfaceFile,
                    CDText{"Root",
                           {{"name", "hud"}},
@@ -93,6 +95,7 @@ protected:
         ASSERT_NE(hud, nullptr);
     }
     void TearDown() override {
+        PayDialog::resetStore();
         ge::GEPoolManager::sharedPoolManager()->pop();
         ge::GEDirector::sharedDirector()->purgeDirector();
     }

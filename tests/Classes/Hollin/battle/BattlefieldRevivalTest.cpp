@@ -19,6 +19,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "hud/PayDialog.h"
+#include "StoreTestData.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
 #include "text/GELabelTTF.h"
@@ -54,6 +55,7 @@ protected:
         write(Battlefield::kPayDialogFile,
               leveltest::compileTMD("<begin=Root>\nname=pay\n<begin=UILabelTTF>\nname=crystals_cnt\n"
                                     "text=0\nfont_name=interface\nfont_size=16\n<end>\n<end>\n"));
+        write(PayDialog::kStoreTable, storetest::defaultTable());
         root.write("cfg/game.data", gametest::defaultGameData().str());
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
         player->setSlot(1);
@@ -71,6 +73,7 @@ protected:
     }
     void TearDown() override {
         held.reset();
+        PayDialog::resetStore();
         gameSettings().hero_relive_cost_crystals = savedPrice;
         GK::clearCDCache();
         GK::TMD::clearCache(1);

@@ -9,6 +9,7 @@
 #include "LevelTestData.h"
 #include "app/SystemEvent.h"
 #include "hud/PayDialog.h"
+#include "StoreTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,12 @@ protected:
     void SetUp() override {
         DialogFixture::SetUp();
         root.write(kShopPrompt, shopPromptCD());
+        root.write(PayDialog::kStoreTable, storetest::defaultTable());
         m_registeredSystem = SystemEvent::getInstance()->registerReceiver("system");
     }
     void TearDown() override {
         CommonDialog::close();
+        PayDialog::resetStore();
         if (m_registeredSystem) {
             SystemEvent::getInstance()->unregisterReceiver();
         }

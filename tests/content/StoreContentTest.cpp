@@ -1,0 +1,186 @@
+// The crystal store as a player meets it over the built data, every tap through SDL's event queue: the
+// battle's pay dialog, opened by a conversion the player cannot pay for, lists the shipped packs, buys
+// one (the purchase stand-in scripted to succeed) behind its waiting notice, shows the crystals bought
+// and keeps them in the save; the store pushed over the main menu sells a pack and its back button
+// returns to the menu.
+#include "GameRunFixture.h"
+
+#include "PurchaseService.h"
+#include "SystemInfo.h"
+#include "UIButton.h"
+#include "UILabel.h"
+#include "app/LanguageText.h"
+#include "app/SystemEventIds.h"
+#include "data/PlayerInfo.h"
+#include "dialogs/CommonTMDDlg.h"
+#include "dialogs/PurchaseWaitingDlg.h"
+#include "hud/PayDialog.h"
+#include "scene/StoreScene.h"
+#include "text/GELabelTTF.h"
+
+#include <string>
+
+namespace {
+
+using namespace gamerun;
+
+// Where a tap hits a description object: the centre of a button's picture, else of the object.
+ge::GEPoint storeTapPoint(GK::Object* object) {
+    if (auto* button = dynamic_cast<GK::UIButton*>(object)) {
+        if (button->getMenuItem() != nullptr) {
+            return worldCentre(button->getMenuItem());
+        }
+    }
+    return worldCentre(object);
+}
+
+std::string storeLabelText(ge::GENode* root, const char* name) {
+    auto* label = dynamic_cast<GK::UILabelTTF*>(findNamed(root, name));
+    return label != nullptr && label->getCoreLabel() != nullptr ? label->getCoreLabel()->getString() : "<none>";
+}
+
+class StoreContentTest : public GameRunFixture {
+protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        PurchaseService::getInstance()->setOutcome(PurchaseService::kSucceed);
+        SystemInfo::getInstance()->setReachability(1);
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    }
+    void TearDown() override {
+        StoreScene::closePushed();
+        PurchaseService::getInstance()->reset();
+        SystemInfo::getInstance()->reset();
+        GameRunFixture::TearDown();
+    }
+
+    // A tap on the named object under `root`; false when there is none.
+    bool tapNamed(ge::GENode* root, const char* name) {
+        GK::Object* object = findNamed(root, name);
+        if (object == nullptr) {
+            return false;
+        }
+        tap(storeTapPoint(object));
+        return true;
+    }
+    // The message box the purchase left, read and closed by a tap beside it once it takes touches.
+    std::string closeMessageBox() {
+        std::vector<CommonTMDDlg*> boxes = collect<CommonTMDDlg>(runningScene());
+        if (boxes.size() != 1u) {
+            return "<" + std::to_string(boxes.size()) + " boxes>";
+        }
+        const std::string text = storeLabelText(boxes[0], "ID_INFORMATION");
+        runFor(kFramesPerSecond);
+        tap(20, 20);
+        runFor(2);
+        return collect<CommonTMDDlg>(runningScene()).empty() ? text : "<still open> " + text;
+    }
+    // The saved record of the slot, read back from its file.
+    int savedCrystals() {
+        PlayerInfo* player = PlayerInfo::getInstance();
+        const int inMemory = player->crystals;
+        player->crystals = -1;
+        const int saved = player->loadPlayerInfo() ? player->crystals : -1;
+        player->crystals = inMemory;
+        return saved;
+    }
+    std::string text(unsigned id, int value) {
+        std::string format = LanguageText::getInstance()->getText(id);
+        return format.replace(format.find("%d"), 2, std::to_string(value));
+    }
+};
+
+TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSaved) {
+    tapNamed(runningScene(), "btn_play");
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
+    tap(400, 240);
+    tap(400, 240);
+    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->crystals = 0;
+
+    // Two taps on the conversion the player cannot pay for open the pay dialog over the paused battle.
+    ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
+    for (int i = 0; i < 2; ++i) {
+        tap(storeTapPoint(field->getHud().moneyConvertButton));
+    }
+    ASSERT_TRUE(runUntil([&] { return hud->getChildByTag(Battlefield::kPayDialogTag) != nullptr; }, 5));
+    auto* panel = dynamic_cast<PayDialog*>(hud->getChildByTag(Battlefield::kPayDialogTag));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(field->isPaused());
+    const struct {
+        const char* crystals;
+        const char* price;
+        const char* shown;
+        const char* priced;
+    } packs[] = {{"crystals_1", "price_1", "100",
+                  "\xEF\xBC\x84"
+                  "0.99"},
+                 {"crystals_2", "price_2", "550",
+                  "\xEF\xBC\x84"
+                  "4.99"},
+                 {"crystals_5", "price_5", "7000",
+                  "\xEF\xBC\x84"
+                  "49.99"}};
+    for (const auto& pack : packs) {
+        EXPECT_EQ(storeLabelText(panel, pack.crystals), pack.shown);
+        EXPECT_EQ(storeLabelText(panel, pack.price), pack.priced);
+    }
+    EXPECT_EQ(storeLabelText(panel, "crystals_cnt"), "0");
+
+    ASSERT_TRUE(tapNamed(panel, "pack_2"));
+    EXPECT_NE(dynamic_cast<PurchaseWaitingDlg*>(panel->getChildByTag(PayDialog::kWaitingTag)), nullptr)
+        << "the screen waits for the purchase";
+    runFor(2);
+    EXPECT_EQ(PurchaseService::getInstance()->getJournal().back(), "succeeded vexhold.crystals.sack")
+        << "bought a frame later, the waiting notice gone again";
+    EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
+    EXPECT_EQ(player->crystals, 550);
+    EXPECT_EQ(storeLabelText(panel, "crystals_cnt"), "550");
+    EXPECT_EQ(closeMessageBox(), text(PayDialog::kBoughtText, 550));
+
+    ASSERT_TRUE(tapNamed(panel, "close_button"));
+    runFor(2);
+    EXPECT_EQ(hud->getChildByTag(Battlefield::kPayDialogTag), nullptr);
+    EXPECT_FALSE(field->isPaused()) << "the battle plays on";
+    EXPECT_EQ(savedCrystals(), 550) << "kept by the slot's save";
+}
+
+TEST_F(StoreContentTest, TheStorePushedOverTheMenuSellsAPackAndGoesBackToTheMenu) {
+    ge::GEScene* menu = runningScene();
+    GK::EventData push;
+    push.eventId = SETID_PUSH_STORE;
+    push.eventTarget = "system";
+    ASSERT_TRUE(GK::dispatchEvent(-1, push)) << "as the crystal-shop prompt's button raises it";
+    StoreScene* store = StoreScene::getPushed();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
+    PayDialog* panel = store->getLayer()->getPayDialog();
+    ASSERT_NE(panel, nullptr);
+    for (const char* hidden : {"close_button", "back_button"}) {
+        GK::Object* button = findNamed(panel, hidden);
+        EXPECT_TRUE(button != nullptr && !button->isVisible()) << hidden;
+    }
+    // Crystals belong to a slot: the player has chosen the first.
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(1);
+    const int before = player->crystals;
+
+    ASSERT_TRUE(tapNamed(panel, "pack_1"));
+    runFor(2);
+    EXPECT_EQ(player->crystals, before + 100);
+    EXPECT_EQ(closeMessageBox(), text(PayDialog::kBoughtText, 100));
+
+    ASSERT_TRUE(tapNamed(runningScene(), "btn_back"));
+    ASSERT_TRUE(runUntil([&] { return runningScene() == menu; }, 3 * kFramesPerSecond));
+    EXPECT_EQ(StoreScene::getPushed(), nullptr);
+    EXPECT_TRUE(showing(Game::kStateMain));
+    EXPECT_EQ(PayDialog::getLiveCount(), 0);
+    EXPECT_EQ(savedCrystals(), before + 100);
+}
+
+} // namespace
