@@ -12,6 +12,8 @@
 #include "base/GEArray.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
 #include "hud/CooldownButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
@@ -184,6 +186,17 @@ protected:
         ASSERT_NE(play, nullptr);
         tap(worldCentre(play));
         enterSlot(slot);
+    }
+
+    // The crystals the achievements reached since `before` (a copy of the record taken then) paid.
+    static int achievementRewardsSince(const PlayerRecord& before) {
+        int paid = 0;
+        const PlayerInfo* player = PlayerInfo::getInstance();
+        for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
+            if (player->achievementReached[record.index] != 0 && before.achievementReached[record.index] == 0)
+                paid += record.reward;
+        }
+        return paid;
     }
 
     // The game shows `state` and the director runs its scene (a transition has ended).

@@ -81,8 +81,11 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     GK::Object* buy = findNamed(runningScene(), "unlock_button");
     ASSERT_NE(buy, nullptr);
     ASSERT_TRUE(buy->isVisible());
+    const PlayerRecord beforeBuy = *player;
     tap(worldCentre(buy));
-    EXPECT_EQ(player->getCrystals(), crystals - hero->starNeed);
+    // Owning a second hero may reach an achievement, which pays its crystals at once.
+    const int granted = achievementRewardsSince(beforeBuy);
+    EXPECT_EQ(player->getCrystals(), crystals - hero->starNeed + granted);
     EXPECT_EQ(player->heroState[kNewHeroId], HeroPayLayer::kStateOwned);
     EXPECT_EQ(player->selectedHero, kNewHeroId) << "the bought hero goes into battle";
     EXPECT_TRUE(findNamed(runningScene(), "already_buyed_button")->isVisible());
@@ -98,7 +101,7 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     const PlayerRecord saved = readSlotFile();
     EXPECT_EQ(saved.heroState[kNewHeroId], 1);
     EXPECT_EQ(saved.selectedHero, kNewHeroId);
-    EXPECT_EQ(saved.crystals, crystals - hero->starNeed);
+    EXPECT_EQ(saved.crystals, crystals - hero->starNeed + granted);
 
     // The next battle starts with the bought hero.
     ASSERT_TRUE(raise(SETID_START_GATE));

@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSaved) {
-    tapNamed(runningScene(), "btn_play");
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
@@ -132,6 +132,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     }
     EXPECT_EQ(storeLabelText(panel, "crystals_cnt"), "0");
 
+    const PlayerRecord beforeBuy = *player;
     ASSERT_TRUE(tapNamed(panel, "pack_2"));
     EXPECT_NE(dynamic_cast<PurchaseWaitingDlg*>(panel->getChildByTag(PayDialog::kWaitingTag)), nullptr)
         << "the screen waits for the purchase";
@@ -139,15 +140,17 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     EXPECT_EQ(PurchaseService::getInstance()->getJournal().back(), "succeeded vexhold.crystals.sack")
         << "bought a frame later, the waiting notice gone again";
     EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
-    EXPECT_EQ(player->crystals, 550);
-    EXPECT_EQ(storeLabelText(panel, "crystals_cnt"), "550");
+    // The first pack bought may reach an achievement, which pays its crystals at once.
+    const int granted = achievementRewardsSince(beforeBuy);
+    EXPECT_EQ(player->crystals, 550 + granted);
+    EXPECT_EQ(storeLabelText(panel, "crystals_cnt"), std::to_string(550 + granted));
     EXPECT_EQ(closeMessageBox(), text(PayDialog::kBoughtText, 550));
 
     ASSERT_TRUE(tapNamed(panel, "close_button"));
     runFor(2);
     EXPECT_EQ(hud->getChildByTag(Battlefield::kPayDialogTag), nullptr);
     EXPECT_FALSE(field->isPaused()) << "the battle plays on";
-    EXPECT_EQ(savedCrystals(), 550) << "kept by the slot's save";
+    EXPECT_EQ(savedCrystals(), 550 + granted) << "kept by the slot's save";
 }
 
 TEST_F(StoreContentTest, TheStorePushedOverTheMenuSellsAPackAndGoesBackToTheMenu) {
@@ -169,10 +172,13 @@ TEST_F(StoreContentTest, TheStorePushedOverTheMenuSellsAPackAndGoesBackToTheMenu
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(1);
     const int before = player->crystals;
+    const PlayerRecord beforeBuy = *player;
 
     ASSERT_TRUE(tapNamed(panel, "pack_1"));
     runFor(2);
-    EXPECT_EQ(player->crystals, before + 100);
+    // The first pack bought may reach an achievement, which pays its crystals at once.
+    const int granted = achievementRewardsSince(beforeBuy);
+    EXPECT_EQ(player->crystals, before + 100 + granted);
     EXPECT_EQ(closeMessageBox(), text(PayDialog::kBoughtText, 100));
 
     ASSERT_TRUE(tapNamed(runningScene(), "btn_back"));
@@ -180,7 +186,7 @@ TEST_F(StoreContentTest, TheStorePushedOverTheMenuSellsAPackAndGoesBackToTheMenu
     EXPECT_EQ(StoreScene::getPushed(), nullptr);
     EXPECT_TRUE(showing(Game::kStateMain));
     EXPECT_EQ(PayDialog::getLiveCount(), 0);
-    EXPECT_EQ(savedCrystals(), before + 100);
+    EXPECT_EQ(savedCrystals(), before + 100 + granted);
 }
 
 } // namespace

@@ -275,8 +275,8 @@ protected:
         touch->setTouchInfo(0, at.x * sx, (480.0f - at.y) * sy);
         ge::GESet* set = new ge::GESet();
         set->addObject(touch);
-        ge::GETouchDispatcher::sharedDispatcher()->touches(set, nullptr, ge::GETOUCHBEGAN);
-        ge::GETouchDispatcher::sharedDispatcher()->touches(set, nullptr, ge::GETOUCHENDED);
+        ge::GEDirector::sharedDirector()->getTouchDispatcher()->touches(set, nullptr, ge::GETOUCHBEGAN);
+        ge::GEDirector::sharedDirector()->getTouchDispatcher()->touches(set, nullptr, ge::GETOUCHENDED);
         set->release();
         touch->release();
     }
