@@ -8,6 +8,7 @@
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
 
+#include "Sprite.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "battle/BattleHud.h"
@@ -49,8 +50,21 @@ Rect worldRect(ge::GENode* node) {
 }
 // The engine label a library label draws with.
 ge::GENode* coreOf(GK::Object* object) {
-    auto* label = dynamic_cast<GK::UILabelBase*>(object);
-    return label != nullptr ? label->getCoreNode() : nullptr;
+    if (auto* ttf = dynamic_cast<GK::UILabelTTF*>(object)) {
+        return ttf->getCoreLabel();
+    }
+    if (auto* atlas = dynamic_cast<GK::UILabelAtlas*>(object)) {
+        return atlas->getCoreLabel();
+    }
+    auto* bitmap = dynamic_cast<GK::UILabelBMFont*>(object);
+    return bitmap != nullptr ? bitmap->getCoreLabel() : nullptr;
+}
+
+// The rectangle a description's sprite draws its picture in.
+Rect pictureRect(GK::Object* object) {
+    auto* sprite = dynamic_cast<GK::Sprite*>(object);
+    EXPECT_TRUE(sprite != nullptr && sprite->getCoreSprite() != nullptr);
+    return sprite != nullptr && sprite->getCoreSprite() != nullptr ? worldRect(sprite->getCoreSprite()) : Rect{};
 }
 
 // Whether the node and every node above it are visible.
@@ -223,7 +237,7 @@ TEST_F(BattleLooksContentTest, TheVictoryPanelsNumbersStandByTheirCaptions) {
     runFor(kFramesPerSecond);
     GK::Object* board = findNamed(panel, "completed_board");
     ASSERT_NE(board, nullptr);
-    const Rect boardRect = worldRect(board);
+    const Rect boardRect = pictureRect(board);
     auto rectOf = [&](const std::string& name) {
         ge::GENode* core = coreOf(findNamed(panel, name));
         EXPECT_NE(core, nullptr) << name;
@@ -259,17 +273,33 @@ TEST_F(BattleLooksContentTest, TheVictoryPanelsNumbersStandByTheirCaptions) {
             }
         }
     }
-    // The captions' colour is drawn on the board.
-    const contenttest::Picture picture = shot();
-    int captionPixels = 0;
-    for (int y = static_cast<int>(kDesignHeight - boardRect.top);
-         y < static_cast<int>(kDesignHeight - boardRect.bottom); ++y) {
-        for (int x = static_cast<int>(boardRect.left); x < static_cast<int>(boardRect.right); ++x) {
-            const std::vector<int> p = picture.at(x, y);
-            captionPixels += std::abs(p[0] - 240) <= 6 && std::abs(p[1] - 220) <= 6 && std::abs(p[2] - 170) <= 6;
-        }
+    // The captions are drawn: hidden, the board's pixels change.
+    std::vector<GK::Object*> captions;
+    for (const auto& entry : layout) {
+        captions.push_back(findNamed(panel, entry.caption));
     }
-    EXPECT_GT(captionPixels, 300);
+    auto boardPixels = [&] {
+        const contenttest::Picture picture = shot();
+        std::vector<int> pixels;
+        for (int y = static_cast<int>(kDesignHeight - boardRect.top);
+             y < static_cast<int>(kDesignHeight - boardRect.bottom); ++y) {
+            for (int x = static_cast<int>(boardRect.left); x < static_cast<int>(boardRect.right); ++x) {
+                const std::vector<int> p = picture.at(x, y);
+                pixels.push_back(p[0] + p[1] + p[2]);
+            }
+        }
+        return pixels;
+    };
+    const std::vector<int> shownPixels = boardPixels();
+    for (GK::Object* caption : captions) {
+        caption->setVisible(false);
+    }
+    const std::vector<int> hiddenPixels = boardPixels();
+    int captionPixels = 0;
+    for (size_t i = 0; i < shownPixels.size(); ++i) {
+        captionPixels += std::abs(shownPixels[i] - hiddenPixels[i]) > 30 ? 1 : 0;
+    }
+    EXPECT_GT(captionPixels, 300) << "the captions are drawn";
 }
 
 // The hero panel's four stat captions lie wholly on its board and on the screen; a new player, who
@@ -280,7 +310,7 @@ TEST_F(BattleLooksContentTest, HeroCaptionsSitOnTheBoardAndNoEmptyTowerBoardIsDr
     ASSERT_NE(hud.heroBarPanel, nullptr);
     GK::Object* heroBoard = findNamed(hud.heroBarPanel, "hero_board");
     ASSERT_NE(heroBoard, nullptr);
-    const Rect board = worldRect(heroBoard);
+    const Rect board = pictureRect(heroBoard);
     const Rect screen{0, 0, 800, kDesignHeight};
     for (const char* name : {"attack_text", "cd_text", "defense_text", "speed_text"}) {
         SCOPED_TRACE(name);
@@ -294,7 +324,7 @@ TEST_F(BattleLooksContentTest, HeroCaptionsSitOnTheBoardAndNoEmptyTowerBoardIsDr
     ASSERT_NE(hud.cabinetPanel, nullptr);
     GK::Object* cabinetBoard = findNamed(hud.cabinetPanel, "cabinet_board");
     ASSERT_NE(cabinetBoard, nullptr);
-    const Rect corner = worldRect(cabinetBoard);
+    const Rect corner = pictureRect(cabinetBoard);
     // The board's frame colour along its top and bottom edges.
     const contenttest::Picture picture = shot();
     int framePixels = 0;
@@ -342,7 +372,7 @@ TEST_F(BattleLooksContentTest, AnArmedConversionButtonLooksArmed) {
     const Rect screen{0, 0, 800, kDesignHeight};
     GK::Object* board = findNamed(panel, "convert_money_board");
     ASSERT_NE(board, nullptr);
-    EXPECT_TRUE(screen.contains(worldRect(board))) << "the cost panel is on the screen: " << worldRect(board);
+    EXPECT_TRUE(screen.contains(pictureRect(board))) << "the cost panel is on the screen: " << pictureRect(board);
     EXPECT_GT(changed(idle, buttonPixels()), 60) << "the armed button looks armed";
 
     // The conversion's own short effect plays out first.

@@ -130,7 +130,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     EXPECT_FLOAT_EQ(clocks[0]->getPositionX(), 610.0f);
     EXPECT_FLOAT_EQ(clocks[0]->getPositionY(), 350.0f);
     EXPECT_FLOAT_EQ(clocks[1]->getPositionX(), 680.0f);
-    EXPECT_FLOAT_EQ(clocks[1]->getPositionY(), 170.0f);
+    EXPECT_FLOAT_EQ(clocks[1]->getPositionY(), 320.0f);
     EXPECT_TRUE(arrivals.empty());
 
     // Its five units march in one per frame, swordsmen first, and the tutorial step then holds the

@@ -5,6 +5,7 @@
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
 
+#include "Sprite.h"
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
@@ -48,6 +49,13 @@ Box screenBox(ge::GENode* node) {
     return box;
 }
 
+// The box a description's sprite draws its picture in.
+Box pictureBox(GK::Object* object) {
+    auto* sprite = dynamic_cast<GK::Sprite*>(object);
+    EXPECT_TRUE(sprite != nullptr && sprite->getCoreSprite() != nullptr);
+    return sprite != nullptr && sprite->getCoreSprite() != nullptr ? screenBox(sprite->getCoreSprite()) : Box{};
+}
+
 bool near(const std::vector<int>& pixel, const int (&colour)[3], int tolerance) {
     for (int i = 0; i < 3; ++i) {
         if (std::abs(pixel[static_cast<size_t>(i)] - colour[i]) > tolerance) {
@@ -56,10 +64,6 @@ bool near(const std::vector<int>& pixel, const int (&colour)[3], int tolerance) 
     }
     return true;
 }
-
-// The label colours of the credits and the loading screen: light lines, golden titles.
-constexpr int kLineColour[3] = {255, 240, 210};
-constexpr int kTitleColour[3] = {240, 205, 110};
 
 class ScreenLooksContentTest : public GameRunFixture {
 protected:
@@ -84,24 +88,21 @@ protected:
         return picture;
     }
 
-    // Pixels of a label colour outside every allowed box, described for the failure message (at most
-    // a few), and the count of those inside.
+    // The pixels a text changed (against the same frame without it) outside every allowed box,
+    // described for the failure message (at most a few), and the count of those inside.
     struct Stray {
         int outside = 0;
         int inside = 0;
         std::string where;
     };
-    static Stray strayText(const contenttest::Picture& picture, const std::vector<const int (*)[3]>& colours,
+    static Stray strayText(const contenttest::Picture& without, const contenttest::Picture& with,
                            const std::vector<Box>& allowed) {
         Stray stray;
-        for (int y = 0; y < picture.height; ++y) {
-            for (int x = 0; x < picture.width; ++x) {
-                const std::vector<int> pixel = picture.at(x, y);
-                bool text = false;
-                for (const int(*colour)[3] : colours) {
-                    text = text || near(pixel, *colour, 6);
-                }
-                if (!text) {
+        for (int y = 0; y < with.height; ++y) {
+            for (int x = 0; x < with.width; ++x) {
+                const std::vector<int> a = without.at(x, y);
+                const std::vector<int> b = with.at(x, y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 30) {
                     continue;
                 }
                 bool inside = false;
@@ -134,13 +135,32 @@ TEST_F(ScreenLooksContentTest, CreditsAndEveryLoadingTipStayOnTheirBoardsInBothL
         tap(worldCentre(credits));
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCredits); }, 4 * kFramesPerSecond));
         GK::Object* board = findNamed(runningScene(), "text_panel");
-        GK::Object* back = findNamed(runningScene(), "btn_back");
+        auto* back = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), "btn_back"));
         ASSERT_NE(board, nullptr);
         ASSERT_NE(back, nullptr);
-        const Box boardBox = screenBox(board);
-        const Stray credit = strayText(shot(), {&kLineColour, &kTitleColour}, {boardBox, screenBox(back)});
+        const Box boardBox = pictureBox(board);
+        // The credits' own labels (not the back button's) hidden, then shown again.
+        std::vector<GK::UILabelTTF*> lines;
+        for (GK::UILabelTTF* label : collect<GK::UILabelTTF>(runningScene())) {
+            bool onButton = false;
+            for (ge::GENode* node = label; node != nullptr; node = node->getParent()) {
+                onButton = onButton || node == back;
+            }
+            if (!onButton) {
+                lines.push_back(label);
+            }
+        }
+        ASSERT_GE(lines.size(), 5u);
+        for (GK::UILabelTTF* line : lines) {
+            line->setVisible(false);
+        }
+        const contenttest::Picture bare = shot();
+        for (GK::UILabelTTF* line : lines) {
+            line->setVisible(true);
+        }
+        const Stray credit = strayText(bare, shot(), {boardBox});
         EXPECT_EQ(credit.outside, 0) << "credit pixels off the board " << boardBox << ":" << credit.where;
-        EXPECT_GT(credit.inside, 500) << "the credits are drawn";
+        EXPECT_GT(credit.inside, 1000) << "the credits are drawn";
         tap(worldCentre(back));
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 4 * kFramesPerSecond));
 
@@ -153,14 +173,23 @@ TEST_F(ScreenLooksContentTest, CreditsAndEveryLoadingTipStayOnTheirBoardsInBothL
         GK::Object* tipBoard = findNamed(runningScene(), "tip_panel");
         ASSERT_NE(tip, nullptr);
         ASSERT_NE(tipBoard, nullptr);
-        const Box tipBox = screenBox(tipBoard);
+        const Box tipBox = pictureBox(tipBoard);
+        tip->setText("");
+        const contenttest::Picture noTip = shot();
+        std::string offBoard;
+        std::string unseen;
         for (unsigned id = 10050; id <= 10100; ++id) {
-            SCOPED_TRACE(id);
             tip->setText(LanguageText::getInstance()->getText(id));
-            const Stray stray = strayText(shot(), {&kLineColour}, {tipBox});
-            EXPECT_EQ(stray.outside, 0) << "tip pixels off the board " << tipBox << ":" << stray.where;
-            EXPECT_GT(stray.inside, 100) << "the tip is drawn";
+            const Stray stray = strayText(noTip, shot(), {tipBox});
+            if (stray.outside > 0) {
+                offBoard += " @" + std::to_string(id) + ":" + stray.where;
+            }
+            if (stray.inside <= 100) {
+                unseen += " @" + std::to_string(id);
+            }
         }
+        EXPECT_EQ(offBoard, "") << "tips with pixels off the board " << tipBox;
+        EXPECT_EQ(unseen, "") << "tips not drawn";
         game->changeState(Game::kStateMain);
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 4 * kFramesPerSecond));
     }
@@ -177,7 +206,7 @@ TEST_F(ScreenLooksContentTest, TheLanguageChooserHidesTheMenuUnderIt) {
     GK::Object* chooser = findNamed(runningScene(), "language_select");
     GK::Object* panel = findNamed(chooser, "panel");
     ASSERT_NE(panel, nullptr);
-    const Box board = screenBox(panel);
+    const Box board = pictureBox(panel);
     for (const char* button : {"btn_english", "btn_chinese", "btn_cancel"}) {
         auto* item = dynamic_cast<GK::UIButton*>(findNamed(chooser, button));
         ASSERT_NE(item, nullptr) << button;
