@@ -41,6 +41,7 @@
 namespace {
 
 constexpr const char* kConfigPath = "cfg/game.cfg";
+constexpr const char* kGameData = "cfg/game.data";
 constexpr float kDesignWidth = 800.0f;
 constexpr float kDesignHeight = 480.0f;
 // The effect of an event shows above everything the screens build.
@@ -159,7 +160,6 @@ bool Game::loadTables() {
     static const char* const kExperience = "farmer/experience.cfg";
     static const char* const kUpgradeCost = "build/build_uint_upgrade_cost.cfg";
     static const char* const kLevelup = "build/levelup.build";
-    static const char* const kGameData = "cfg/game.data";
     static const char* const kMapData = "cfg/map.data";
     if (!GameLib::getInstance()->init(kGameData)) {
         return fail(GK::stringFormat("the table %s cannot be loaded", kGameData));
@@ -229,6 +229,11 @@ bool Game::setLanguage(const std::string& name, bool reload) {
     }
     GK_LOG_INFO(GK::stringFormat("Set current language %s", language.c_str()), "Game");
     if (reload) {
+        // The game table's texts (the heroes' names) are language references as well.
+        if (!GameLib::getInstance()->init(kGameData)) {
+            GK_LOG_ERROR(GK::stringFormat("the table %s cannot be read again in %s", kGameData, language.c_str()),
+                         "Game");
+        }
         ge::GETextureCache::sharedTextureCache()->removeAllTextures();
         changeState(kStateStart);
     }

@@ -99,8 +99,8 @@ public:
 
     // Nothing when `name` is the loaded language. Otherwise ("auto": the device's language, English
     // or Chinese) empties the description caches and loads the language; on success, with reload,
-    // empties the texture cache and returns to state 0. A language that fails to load is logged and
-    // keeps the previous texts: false.
+    // reads the game table again (its texts are the language's), empties the texture cache and returns
+    // to state 0. A language that fails to load is logged and keeps the previous texts: false.
     bool setLanguage(const std::string& name, bool reload);
     // Reads "language" and "language_path" from "cfg/game.cfg" and loads that language; a language
     // that fails to load falls back to "English". False when the file or a key is missing or no

@@ -350,6 +350,12 @@ bool BattleHud::loadCabinet() {
         x += settings.cabinet_icon_width;
     }
     GK::defineExpressionConstant("CABINET_SW", static_cast<double>(x - settings.cabinet_icon_width));
+    // A player who took no tower into battle sees no empty board in the corner.
+    if (m_trapButtons.empty()) {
+        if (GK::Object* board = findWidget(panel, "cabinet_board")) {
+            board->setVisible(false);
+        }
+    }
     ge::retainInto(m_widgets.cabinetPanel, panel);
     hud->addChild(panel);
     return true;

@@ -72,7 +72,8 @@ public:
     void load();
     // Rebuilds the tower cabinet from the player's guard-tower slots, one button per tower, placed
     // from "cabinet_icon_offset_x/y" to the right, "cabinet_icon_width" apart; a slot whose tower is
-    // not in the tower table is skipped (logged). Defines CABINET_SW, the x of the last button. True.
+    // not in the tower table is skipped (logged). Defines CABINET_SW, the x of the last button. With
+    // no button the board ("cabinet_board") is hidden. True.
     bool loadCabinet();
     // Takes the cabinet off its layer and forgets every widget and tower button.
     void clear();

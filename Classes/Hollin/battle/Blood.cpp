@@ -5,9 +5,37 @@
 #include "Image.h"
 #include "Log.h"
 #include "ObjectCD.h"
+#include "actions/GEActionColor.h"
+#include "actions/GEActionComposition.h"
+#include "actions/GEActionInstant.h"
 #include "battle/BattleEffects.h"
+#include "battle/Battlefield.h"
+#include "nodes/GESprite.h"
 
+#include <cmath>
 #include <cstdlib>
+
+namespace {
+
+// A stain lying on the ground layer that takes itself off when its fading ends.
+class LyingStain : public ge::GESprite {
+public:
+    static LyingStain* create(const std::string& path) {
+        auto* stain = new LyingStain();
+        if (!stain->initWithFile(path.c_str())) {
+            delete stain;
+            return nullptr;
+        }
+        stain->autorelease();
+        return stain;
+    }
+    void leave() { removeFromParentAndCleanup(true); }
+};
+
+// The ground layer lies over the background picture; its stains lie under whatever else is on it.
+constexpr int kStainZ = -1;
+
+} // namespace
 
 bool Blood::init(const std::string& path) {
     const GK::ObjectCD* root = GK::loadCDFile(path.c_str(), 1);
@@ -47,7 +75,17 @@ bool Blood::init(const std::string& path) {
             GK::ObjectCD::resolvePath(resolved, child.get(), splash);
             splash = resolved;
         }
-        m_entries[kind].push_back({stain, splash});
+        float fadeTime = 0.0f;
+        std::string fadeText;
+        if (reader.getString("fade_time", fadeText)) {
+            char* end = nullptr;
+            fadeTime = std::strtof(fadeText.c_str(), &end);
+            if (fadeText.empty() || *end != '\0' || !std::isfinite(fadeTime) || fadeTime < 0.0f) {
+                GK_LOG_ERROR("Invalid blood fade_time! " + fadeText, "gamecfg.generic");
+                return false;
+            }
+        }
+        m_entries[kind].push_back({stain, splash, imagePath, fadeTime});
     }
     return true;
 }
@@ -59,6 +97,21 @@ void Blood::show(GK::DecalTarget* target, int x, int y, int kind) {
     const Entry& entry = m_entries[kind][std::rand() % m_entries[kind].size()];
     const ge::GEPoint at(static_cast<float>(x), static_cast<float>(y));
     showEffectOnField(entry.splash, &at, false, false);
+    if (entry.fadeTime > 0.0f) {
+        Battlefield* field = Battlefield::current();
+        ge::GENode* ground = field != nullptr ? field->getLayer(Battlefield::kLayerGround) : nullptr;
+        LyingStain* stain = ground != nullptr ? LyingStain::create(entry.stainPath) : nullptr;
+        if (stain == nullptr) {
+            return;
+        }
+        stain->setPosition(at);
+        ground->addChild(stain, kStainZ);
+        stain->runAction(ge::GESequence::create(ge::GEDelayTime::create(entry.fadeTime * kStainHoldShare),
+                                                ge::GEFadeOut::create(entry.fadeTime * (1.0f - kStainHoldShare)),
+                                                ge::GECallFunc::create(stain, (ge::SEL_CallFunc)(&LyingStain::leave)),
+                                                nullptr));
+        return;
+    }
     if (target == nullptr || target->getImage() == nullptr || entry.stain->getImage() == nullptr) {
         return;
     }

@@ -3,6 +3,9 @@
 #include "Log.h"
 #include "Object.h"
 #include "StringUtils.h"
+#include "UILabel.h"
+#include "app/LanguageText.h"
+#include "app/Sound.h"
 
 const char* const MainLayer::kHiddenButtons[6] = {"btn_gamecenter_home", "btn_share_91",      "btn_follow_91",
                                                   "btn_share_facebook",  "btn_share_twitter", "btn_appstore_vote"};
@@ -22,7 +25,27 @@ bool MainLayer::onInit() {
         video->setVisible(true);
     }
     showContent();
+    showSoundState();
     return true;
+}
+
+void MainLayer::onUpdate(float) {
+    showSoundState();
+}
+
+void MainLayer::showSoundState() {
+    // Effects and music are switched together by the button; the effects' switch stands for both.
+    const int muted = Sound::isEffectsMuted() ? 1 : 0;
+    if (muted == m_shownMuted) {
+        return;
+    }
+    m_shownMuted = muted;
+    if (auto* caption = dynamic_cast<GK::UILabelBase*>(findInContent(kSoundCaption))) {
+        caption->setText(LanguageText::getInstance()->getText(muted ? kSoundOffText : kSoundOnText));
+    }
+    if (GK::Object* veil = findInContent(kSoundOffVeil)) {
+        veil->setVisible(muted == 1);
+    }
 }
 
 MainScene::MainScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}

@@ -9,6 +9,8 @@
 #include "ObjectCD.h"
 #include "TextureTestSupport.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
+#include "nodes/GESprite.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,58 @@ TEST_F(BloodTest, StainsAreStampedOnlyWhollyInsideTheBackgroundAndSplashesJoinTh
     EXPECT_GE(objects->getChildrenCount(), 1u) << "a hit with a splash put its effect on the objects layer";
 }
 
+// A stain with a fading time lies on the ground layer instead of being stamped: whole at first, fading
+// after its share of the time, gone from the layer when the time is up; the background stays clean.
+TEST_F(BloodTest, AFadingStainLiesOnTheGroundAndLeavesIt) {
+    root.write("bg/field.png", imagefixtures::encodeSolidPng(800, 480, 255, 255, 255));
+    root.write("blood/red.png", imagefixtures::encodeSolidPng(20, 20, 200, 0, 0));
+    root.write("blood/fading.blood", "<begin=Blood>\n<begin=B>\nimage=red.png\ntype=dead\nfade_time=2\n<end>\n<end>\n");
+    Blood* blood = BloodMgr::getInstance()->loadBlood("blood/fading.blood");
+    ASSERT_NE(blood, nullptr);
+    ASSERT_EQ(blood->entries(Blood::kDead).size(), 1u);
+    EXPECT_FLOAT_EQ(blood->entries(Blood::kDead)[0].fadeTime, 2.0f);
+
+    battletest::HeldBattlefield field;
+    GK::DecalTarget target;
+    ASSERT_TRUE(target.load("bg/field.png"));
+    ge::GENode* ground = field->getLayer(Battlefield::kLayerGround);
+    const unsigned before = ground->getChildrenCount();
+    frameAt(10.0);
+    blood->show(&target, 300, 200, Blood::kDead);
+    ASSERT_EQ(ground->getChildrenCount(), before + 1) << "the stain lies on the ground layer";
+    auto* stain = dynamic_cast<ge::GESprite*>(
+        static_cast<ge::GENode*>(ground->getChildren()->objectAtIndex(ground->getChildrenCount() - 1)));
+    ASSERT_NE(stain, nullptr);
+    EXPECT_FLOAT_EQ(stain->getPositionX(), 300.0f);
+    EXPECT_FLOAT_EQ(stain->getPositionY(), 200.0f);
+    const std::vector<testsupport::RGBA> pixels = texturetest::readTexture(target.getTexture()->getName(), 800, 480);
+    EXPECT_EQ(pixels[static_cast<size_t>(280 * 800 + 300)], (testsupport::RGBA{255, 255, 255, 255}))
+        << "nothing is stamped into the background";
+
+    // Whole for 60 % of its two seconds, then fading, then gone; frames a tenth of a second apart. The
+    // test holds the stain so that it can look at it once the layer let it go.
+    struct Step {
+        double at;
+        bool lying;
+        bool whole;
+    } steps[] = {{10.5, true, true}, {11.1, true, true}, {11.6, true, false}, {12.3, false, false}};
+    stain->retain();
+    double clock = 10.0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        while (clock < step.at - 1e-9) {
+            clock += 0.1;
+            frameAt(clock);
+        }
+        EXPECT_EQ(stain->getParent() == ground, step.lying);
+        if (step.lying) {
+            EXPECT_EQ(stain->getOpacity() == 255, step.whole) << int(stain->getOpacity());
+        }
+    }
+    stain->release();
+    EXPECT_EQ(ground->getChildrenCount(), before);
+}
+
 TEST_F(BloodTest, ABadEntryFailsTheWholeFileAndIsTriedAgainLater) {
     root.write("blood/red.png", imagefixtures::encodeSolidPng(4, 4, 200, 0, 0));
     struct Case {
@@ -93,6 +147,12 @@ TEST_F(BloodTest, ABadEntryFailsTheWholeFileAndIsTriedAgainLater) {
         {"no type", "<begin=B>\n<begin=E>\nimage=red.png\n<end>\n<end>\n", "Cannot Find The Value:[type]"},
         {"missing picture", "<begin=B>\n<begin=E>\nimage=none.png\ntype=hit\n<end>\n<end>\n",
          "Dead blood load failed!"},
+        {"negative fading", "<begin=B>\n<begin=E>\nimage=red.png\ntype=hit\nfade_time=-1\n<end>\n<end>\n",
+         "Invalid blood fade_time! -1"},
+        {"fading not a number", "<begin=B>\n<begin=E>\nimage=red.png\ntype=hit\nfade_time=3s\n<end>\n<end>\n",
+         "Invalid blood fade_time! 3s"},
+        {"endless fading", "<begin=B>\n<begin=E>\nimage=red.png\ntype=hit\nfade_time=inf\n<end>\n<end>\n",
+         "Invalid blood fade_time! inf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,449 @@
+// Level 1-1's looks and sounds as a player meets them, in the real game over the built data folder:
+// the Chinese run shows no English word on the battle screen, the pause panel or the result panels
+// (what it shows is checked against the English language file's texts); the victory panel's numbers
+// stand beside their captions; the hero panel's stat captions sit whole on the board; a player without
+// towers sees no empty tower board; an armed crystal conversion looks armed; victory and defeat play
+// sounds of their own. And from the content: the level's units each have a look of their own, and its
+// clouds let the units under them show through.
+#include "ContentTestSupport.h"
+#include "GameRunFixture.h"
+
+#include "Sprite.h"
+#include "UILabel.h"
+#include "app/LanguageText.h"
+#include "battle/BattleHud.h"
+#include "platform/GEViewShell.h"
+#include "text/GELabelAtlas.h"
+#include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gamerun;
+
+// A rectangle of the screen in design points, y up.
+struct Rect {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool contains(const Rect& o) const {
+        return o.left >= left - 0.5f && o.right <= right + 0.5f && o.bottom >= bottom - 0.5f && o.top <= top + 0.5f;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "[" << r.left << ", " << r.bottom << " .. " << r.right << ", " << r.top << "]";
+}
+Rect worldRect(ge::GENode* node) {
+    const ge::GESize& size = node->getContentSize();
+    const ge::GEPoint a = node->convertToWorldSpace(ge::GEPoint(0, 0));
+    const ge::GEPoint b = node->convertToWorldSpace(ge::GEPoint(size.width, size.height));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+// The engine label a library label draws with.
+ge::GENode* coreOf(GK::Object* object) {
+    if (auto* ttf = dynamic_cast<GK::UILabelTTF*>(object)) {
+        return ttf->getCoreLabel();
+    }
+    if (auto* atlas = dynamic_cast<GK::UILabelAtlas*>(object)) {
+        return atlas->getCoreLabel();
+    }
+    auto* bitmap = dynamic_cast<GK::UILabelBMFont*>(object);
+    return bitmap != nullptr ? bitmap->getCoreLabel() : nullptr;
+}
+
+// The rectangle a description's sprite draws its picture in.
+Rect pictureRect(GK::Object* object) {
+    auto* sprite = dynamic_cast<GK::Sprite*>(object);
+    EXPECT_TRUE(sprite != nullptr && sprite->getCoreSprite() != nullptr);
+    return sprite != nullptr && sprite->getCoreSprite() != nullptr ? worldRect(sprite->getCoreSprite()) : Rect{};
+}
+
+// Whether the node and every node above it are visible.
+bool shown(ge::GENode* node) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The texts of the English language file by id, from the build's plain copy.
+std::map<unsigned, std::string> englishTexts() {
+    std::map<unsigned, std::string> texts;
+    std::istringstream lines(testsupport::readFile(contenttest::plainPath("lang/English.lang")));
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned id = 0;
+        const size_t equals = line.find('=');
+        if (line.size() > 1 && line[0] == '@' && equals != std::string::npos &&
+            std::sscanf(line.c_str(), "@%u=", &id) == 1) {
+            texts[id] = line.substr(equals + 1);
+        }
+    }
+    return texts;
+}
+
+// Every text a label under `root` shows that holds a word of Latin letters, with the English text it
+// is (or "not an English text").
+std::vector<std::string> englishWordsShown(ge::GENode* root, const std::map<unsigned, std::string>& english) {
+    std::vector<std::pair<ge::GENode*, std::string>> texts;
+    for (ge::GELabelTTF* label : collect<ge::GELabelTTF>(root)) {
+        texts.emplace_back(label, label->getString());
+    }
+    for (ge::GELabelBMFont* label : collect<ge::GELabelBMFont>(root)) {
+        texts.emplace_back(label, label->getString());
+    }
+    for (ge::GELabelAtlas* label : collect<ge::GELabelAtlas>(root)) {
+        texts.emplace_back(label, label->getString());
+    }
+    static const std::regex word("[A-Za-z]{2,}");
+    std::vector<std::string> found;
+    for (const auto& text : texts) {
+        if (!shown(text.first) || !std::regex_search(text.second, word)) {
+            continue;
+        }
+        std::string which = "not an English text";
+        for (const auto& entry : english) {
+            if (entry.second == text.second) {
+                which = "English text @" + std::to_string(entry.first);
+            }
+        }
+        found.push_back("\"" + text.second + "\" (" + which + ")");
+    }
+    return found;
+}
+
+// The length in bytes of `file` as the mixer plays it.
+Uint32 mixedLength(const std::string& file) {
+    Mix_Chunk* chunk = Mix_LoadWAV(contenttest::dataPath(file).c_str());
+    if (chunk == nullptr) {
+        return 0;
+    }
+    const Uint32 length = chunk->alen;
+    Mix_FreeChunk(chunk);
+    return length;
+}
+// Whether a mixer channel plays a sound of that length.
+bool playing(Uint32 length) {
+    for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel) {
+        Mix_Chunk* chunk = Mix_Playing(channel) ? Mix_GetChunk(channel) : nullptr;
+        if (chunk != nullptr && chunk->alen == length) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class BattleLooksContentTest : public GameRunFixture {
+protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        host.getShell()->setKeepLastFrame(true);
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    }
+
+    // From the main menu in `language` into level 1-1, past its opening dialog.
+    void enterBattle(const std::string& language) {
+        ASSERT_TRUE(game->setLanguage(language, true));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        GK::Object* play = findNamed(runningScene(), "btn_play");
+        ASSERT_NE(play, nullptr);
+        tap(worldCentre(play));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+        field = Battlefield::current();
+        ASSERT_NE(field, nullptr);
+        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+        ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
+        if (language == "Chinese") {
+            const std::vector<std::string> words = englishWordsShown(runningScene(), english);
+            EXPECT_TRUE(words.empty()) << "the opening dialog: " << ::testing::PrintToString(words);
+        }
+        tap(400, 240);
+        tap(400, 240);
+        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+        runFor(kFramesPerSecond);
+    }
+    // Draws a frame without moving the clock and reads it back.
+    contenttest::Picture shot() {
+        ge::GEDirector::sharedDirector()->mainLoop();
+        const std::string path = home.path() + "frame.png";
+        contenttest::Picture picture;
+        EXPECT_TRUE(host.getShell()->writeLastFrame(path));
+        EXPECT_TRUE(contenttest::readPicture(path, picture));
+        return picture;
+    }
+    // The result panel of an end until it shows, its texts checked, and its sound.
+    void expectResultPanel(GK::Object* panel, const char* sound, const char* what) {
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 4 * kFramesPerSecond)) << what;
+        runFor(2);
+        const std::vector<std::string> words = englishWordsShown(runningScene(), english);
+        EXPECT_TRUE(words.empty()) << what << ": " << ::testing::PrintToString(words);
+        const Uint32 length = mixedLength(sound);
+        ASSERT_GT(length, 0u) << sound;
+        EXPECT_TRUE(playing(length)) << what << " plays " << sound;
+    }
+
+    const std::map<unsigned, std::string> english = englishTexts();
+    Battlefield* field = nullptr;
+};
+
+TEST_F(BattleLooksContentTest, TheChineseBattlePauseAndVictoryShowNoEnglishWordAndVictoryHasItsSound) {
+    ASSERT_GT(english.size(), 100u);
+    enterBattle("Chinese");
+    std::vector<std::string> words = englishWordsShown(runningScene(), english);
+    EXPECT_TRUE(words.empty()) << "the battle screen: " << ::testing::PrintToString(words);
+
+    GK::Object* pause = findNamed(field->getLayer(Battlefield::kLayerHud), "pause_button");
+    ASSERT_NE(pause, nullptr);
+    tap(worldCentre(pause));
+    runFor(kFramesPerSecond);
+    ASSERT_NE(findNamed(runningScene(), "pause_panel"), nullptr);
+    words = englishWordsShown(runningScene(), english);
+    EXPECT_TRUE(words.empty()) << "the pause panel: " << ::testing::PrintToString(words);
+    GK::Object* resume = findNamed(runningScene(), "resume");
+    ASSERT_NE(resume, nullptr);
+    tap(worldCentre(resume));
+    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, kFramesPerSecond));
+
+    field->missionCompleted();
+    expectResultPanel(field->getCompletionPanel(), "sound/victory.wav", "the victory panel");
+}
+
+TEST_F(BattleLooksContentTest, TheChineseDefeatShowsNoEnglishWordAndHasItsSound) {
+    enterBattle("Chinese");
+    field->missionFailed();
+    expectResultPanel(field->getFailurePanel(), "sound/defeat.wav", "the defeat panel");
+}
+
+// Each of the ten numbers stands to the right of its row's caption and under its column's caption,
+// all on the panel's board, and the captions are drawn.
+TEST_F(BattleLooksContentTest, TheVictoryPanelsNumbersStandByTheirCaptions) {
+    enterBattle("English");
+    field->missionCompleted();
+    GK::Object* panel = field->getCompletionPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 4 * kFramesPerSecond));
+    runFor(kFramesPerSecond);
+    GK::Object* board = findNamed(panel, "completed_board");
+    ASSERT_NE(board, nullptr);
+    const Rect boardRect = pictureRect(board);
+    auto rectOf = [&](const std::string& name) {
+        ge::GENode* core = coreOf(findNamed(panel, name));
+        EXPECT_NE(core, nullptr) << name;
+        return core != nullptr ? worldRect(core) : Rect{};
+    };
+    const struct {
+        const char* caption;
+        std::vector<int> numbers;
+        bool row; // a row caption stands left of its numbers, a column caption above them
+    } layout[] = {
+        {"caption_hero", {1, 2, 3}, true},      {"caption_units", {4, 5, 6}, true},
+        {"caption_towers", {7, 8, 9}, true},    {"caption_score", {10}, true},
+        {"caption_survival", {1, 4, 7}, false}, {"caption_kills", {2, 5, 8}, false},
+        {"caption_total", {3, 6, 9}, false},
+    };
+    for (const auto& entry : layout) {
+        SCOPED_TRACE(entry.caption);
+        const Rect caption = rectOf(entry.caption);
+        EXPECT_GT(caption.right - caption.left, 4.0f) << "the caption has a text";
+        EXPECT_TRUE(boardRect.contains(caption)) << caption << " on " << boardRect;
+        for (int number : entry.numbers) {
+            SCOPED_TRACE(number);
+            const Rect digits = rectOf("score_" + std::to_string(number));
+            EXPECT_TRUE(boardRect.contains(digits)) << digits << " on " << boardRect;
+            if (entry.row) {
+                EXPECT_LE(caption.right, digits.left) << caption << " left of " << digits;
+                EXPECT_LT(caption.bottom, digits.top);
+                EXPECT_GT(caption.top, digits.bottom) << "level with its row";
+            } else {
+                EXPECT_GE(caption.bottom, digits.top) << caption << " above " << digits;
+                EXPECT_LT(caption.left, digits.right);
+                EXPECT_GT(caption.right, digits.left) << "over its column";
+            }
+        }
+    }
+    // The captions are drawn: hidden, the board's pixels change.
+    std::vector<GK::Object*> captions;
+    for (const auto& entry : layout) {
+        captions.push_back(findNamed(panel, entry.caption));
+    }
+    auto boardPixels = [&] {
+        const contenttest::Picture picture = shot();
+        std::vector<int> pixels;
+        for (int y = static_cast<int>(kDesignHeight - boardRect.top);
+             y < static_cast<int>(kDesignHeight - boardRect.bottom); ++y) {
+            for (int x = static_cast<int>(boardRect.left); x < static_cast<int>(boardRect.right); ++x) {
+                const std::vector<int> p = picture.at(x, y);
+                pixels.push_back(p[0] + p[1] + p[2]);
+            }
+        }
+        return pixels;
+    };
+    const std::vector<int> shownPixels = boardPixels();
+    for (GK::Object* caption : captions) {
+        caption->setVisible(false);
+    }
+    const std::vector<int> hiddenPixels = boardPixels();
+    int captionPixels = 0;
+    for (size_t i = 0; i < shownPixels.size(); ++i) {
+        captionPixels += std::abs(shownPixels[i] - hiddenPixels[i]) > 30 ? 1 : 0;
+    }
+    EXPECT_GT(captionPixels, 300) << "the captions are drawn";
+}
+
+// The hero panel's four stat captions lie wholly on its board and on the screen; a new player, who
+// has no tower to take into battle, sees no tower board in the bottom-right corner.
+TEST_F(BattleLooksContentTest, HeroCaptionsSitOnTheBoardAndNoEmptyTowerBoardIsDrawn) {
+    enterBattle("English");
+    const Battlefield::HudWidgets& hud = field->getHud();
+    ASSERT_NE(hud.heroBarPanel, nullptr);
+    GK::Object* heroBoard = findNamed(hud.heroBarPanel, "hero_board");
+    ASSERT_NE(heroBoard, nullptr);
+    const Rect board = pictureRect(heroBoard);
+    const Rect screen{0, 0, 800, kDesignHeight};
+    for (const char* name : {"attack_text", "cd_text", "defense_text", "speed_text"}) {
+        SCOPED_TRACE(name);
+        ge::GENode* core = coreOf(findNamed(hud.heroBarPanel, name));
+        ASSERT_NE(core, nullptr);
+        const Rect caption = worldRect(core);
+        EXPECT_TRUE(screen.contains(caption)) << caption;
+        EXPECT_TRUE(board.contains(caption)) << caption << " on " << board;
+    }
+
+    ASSERT_NE(hud.cabinetPanel, nullptr);
+    GK::Object* cabinetBoard = findNamed(hud.cabinetPanel, "cabinet_board");
+    ASSERT_NE(cabinetBoard, nullptr);
+    const Rect corner = pictureRect(cabinetBoard);
+    // The board's frame colour along its top and bottom edges.
+    const contenttest::Picture picture = shot();
+    int framePixels = 0;
+    for (float edge : {corner.top - 1.0f, corner.bottom + 1.0f}) {
+        const int y = static_cast<int>(kDesignHeight - edge);
+        for (int x = static_cast<int>(corner.left) + 4; x < static_cast<int>(corner.right) - 4; ++x) {
+            const std::vector<int> p = picture.at(x, y);
+            framePixels += std::abs(p[0] - 150) <= 4 && std::abs(p[1] - 110) <= 4 && std::abs(p[2] - 60) <= 4;
+        }
+    }
+    EXPECT_EQ(framePixels, 0) << "an empty tower board is drawn at " << corner;
+}
+
+// The first tap on a conversion button arms it: its cost panel shows on the screen, under the top
+// bar, and the button changes its look; the second tap converts and the button looks as before.
+TEST_F(BattleLooksContentTest, AnArmedConversionButtonLooksArmed) {
+    enterBattle("English");
+    GK::Object* button = field->getHud().moneyConvertButton;
+    ASSERT_NE(button, nullptr);
+    const ge::GEPoint centre = worldCentre(button);
+    auto buttonPixels = [&] {
+        const contenttest::Picture picture = shot();
+        std::vector<int> pixels;
+        const int row = static_cast<int>(kDesignHeight - centre.y);
+        for (int y = std::max(0, row - 20); y <= row + 20; ++y) {
+            for (int x = -20; x <= 20; ++x) {
+                const std::vector<int> p = picture.at(static_cast<int>(centre.x) + x, y);
+                pixels.insert(pixels.end(), p.begin(), p.begin() + 3);
+            }
+        }
+        return pixels;
+    };
+    auto changed = [](const std::vector<int>& a, const std::vector<int>& b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size(); i += 3) {
+            count += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24;
+        }
+        return count;
+    };
+    const std::vector<int> idle = buttonPixels();
+
+    tap(centre);
+    GK::Object* panel = findNamed(button, "crystals_convert_money");
+    ASSERT_NE(panel, nullptr) << "the first tap arms the conversion";
+    const Rect screen{0, 0, 800, kDesignHeight};
+    GK::Object* board = findNamed(panel, "convert_money_board");
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(screen.contains(pictureRect(board))) << "the cost panel is on the screen: " << pictureRect(board);
+    EXPECT_GT(changed(idle, buttonPixels()), 60) << "the armed button looks armed";
+
+    // The conversion's own short effect plays out first.
+    tap(centre);
+    runFor(3 * kFramesPerSecond);
+    EXPECT_EQ(findNamed(button, "crystals_convert_money"), nullptr) << "the second tap converts";
+    EXPECT_LT(changed(idle, buttonPixels()), 20) << "and the button looks as before";
+}
+
+// The farmer files a level's script and layout name.
+std::set<std::string> unitFilesOf(const std::vector<std::string>& sources) {
+    std::set<std::string> files;
+    static const std::regex named("(?:farmer_file|file)=(farmer/[a-z_]+\\.tmd)");
+    for (const std::string& source : sources) {
+        const std::string text = testsupport::readFile(contenttest::sourcePath(source));
+        for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) {
+            files.insert((*it)[1]);
+        }
+    }
+    return files;
+}
+
+TEST(BattleLooksContent, EveryUnitOfLevel11HasALookOfItsOwn) {
+    const std::set<std::string> units = unitFilesOf({"gate/campaign/1-1.plot.cd", "gate/campaign/1-1.layout"});
+    ASSERT_GE(units.size(), 6u);
+    std::map<std::string, std::string> sheetOwner;
+    static const std::regex walk("name=walk\\s+ani_image=([^\\s]+)");
+    for (const std::string& unit : units) {
+        SCOPED_TRACE(unit);
+        const std::string text = testsupport::readFile(contenttest::sourcePath(unit + ".cd"));
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, walk));
+        const auto placed = sheetOwner.emplace(match[1], unit);
+        EXPECT_TRUE(placed.second) << unit << " walks with the sheet of " << placed.first->second << ": " << match[1];
+    }
+}
+
+// Every cloud level 1-1's weather sends over the field lets at least half of what lies under it show.
+TEST(BattleLooksContent, Level11CloudsLetTheUnitsUnderThemShow) {
+    const std::string weather = testsupport::readFile(contenttest::sourcePath("gate/campaign/1-1.weather"));
+    static const std::regex cloud("cloud=([^\\s]+)");
+    static const std::regex sprite("path=([^\\s]+)");
+    int clouds = 0;
+    for (std::sregex_iterator it(weather.begin(), weather.end(), cloud), end; it != end; ++it) {
+        const std::string description = (*it)[1];
+        SCOPED_TRACE(description);
+        const std::string text = testsupport::readFile(contenttest::sourcePath(description));
+        std::smatch path;
+        ASSERT_TRUE(std::regex_search(text, path, sprite));
+        // The sprite's path is written from the description's folder.
+        std::string folder = description.substr(0, description.rfind('/'));
+        std::string picturePath = path[1];
+        while (picturePath.compare(0, 3, "../") == 0) {
+            picturePath = picturePath.substr(3);
+            folder = folder.substr(0, folder.rfind('/'));
+        }
+        if (picturePath.compare(0, 2, "./") == 0) {
+            picturePath = picturePath.substr(2);
+        }
+        contenttest::Picture picture;
+        ASSERT_TRUE(contenttest::readPicture(contenttest::plainPath(folder + "/" + picturePath), picture))
+            << folder + "/" + picturePath;
+        int densest = 0;
+        for (size_t i = 3; i < picture.rgba.size(); i += 4) {
+            densest = std::max(densest, static_cast<int>(picture.rgba[i]));
+        }
+        EXPECT_GT(densest, 40) << "the cloud is seen";
+        EXPECT_LE(densest, 128) << "the cloud hides what lies under it";
+        ++clouds;
+    }
+    EXPECT_GE(clouds, 1);
+}
+
+} // namespace
