@@ -84,8 +84,9 @@ TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghol
     const struct {
         const char* path;
         size_t buttons;
-    } menus[] = {{"ui/arcmenu/build_site.gk", 6}, {"ui/arcmenu/barracks.gk", 4},  {"ui/arcmenu/archery.gk", 3},
-                 {"ui/arcmenu/stronghold.gk", 1}, {"ui/arcmenu/gold_mine.gk", 2}, {"ui/arcmenu/stone_quarry.gk", 2}};
+    } menus[] = {{"ui/arcmenu/build_site.gk", 7}, {"ui/arcmenu/barracks.gk", 4},  {"ui/arcmenu/archery.gk", 3},
+                 {"ui/arcmenu/stronghold.gk", 1}, {"ui/arcmenu/gold_mine.gk", 2}, {"ui/arcmenu/stone_quarry.gk", 2},
+                 {"ui/arcmenu/mage_tower.gk", 3}, {"ui/arcmenu/chapel.gk", 3}};
     for (const auto& menu : menus) {
         ArcMenu* built = ArcMenu::getMenu(menu.path);
         ASSERT_NE(built, nullptr) << menu.path;
@@ -94,14 +95,15 @@ TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghol
     }
     // The names the battle layer prices, and the site menu's help sub-menu.
     ArcMenu* siteMenu = ArcMenu::getMenu("ui/arcmenu/build_site.gk");
-    for (const char* name : {"build_warrior", "build_arrow", "build_magic", "build_gold", "build_red"}) {
+    for (const char* name :
+         {"build_warrior", "build_arrow", "build_magic", "build_priest", "build_gold", "build_red"}) {
         EXPECT_NE(siteMenu->findButton(name), nullptr) << name;
     }
     EXPECT_NE(ArcMenu::getMenu("ui/arcmenu/barracks.gk")->findButton("upgrade_population"), nullptr);
     ASSERT_EQ(siteMenu->getSubMenuIds().size(), 1u);
     auto* help = dynamic_cast<ArcMenu*>(GK::Object::getObjectById(siteMenu->getSubMenuIds()[0]));
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->getParentMenuIndex(), 5) << "it opens from the help button";
+    EXPECT_EQ(help->getParentMenuIndex(), 6) << "it opens from the help button";
 
     // The keep's left tower, at the stronghold's place north of the river; gone when its view is hidden.
     drawFrame();

@@ -80,7 +80,10 @@ TEST_F(UnitContentTest, EveryUnitLoadsReadyForBattleAndUnitFileNamesAreUnique) {
     const std::map<std::string, int> camps = {
         {"goblin.tmd", kCampEnemy},           {"goblin_chief.tmd", kCampEnemy},    {"goblin_ram.tmd", kCampEnemy},
         {"orc_archer.tmd", kCampEnemy},       {"troll_slinger.tmd", kCampEnemy},   {"boar.tmd", kCampNeutral},
-        {"militia_warrior.tmd", kCampPlayer}, {"militia_archer.tmd", kCampPlayer}, {"mage.tmd", kCampPlayer}};
+        {"militia_warrior.tmd", kCampPlayer}, {"militia_archer.tmd", kCampPlayer}, {"mage.tmd", kCampPlayer},
+        {"priest.tmd", kCampPlayer},          {"orc_shaman.tmd", kCampEnemy},      {"goblin_warlock.tmd", kCampEnemy},
+        {"goblin_hexer.tmd", kCampEnemy},     {"troll_brute.tmd", kCampEnemy},     {"goblin_drummer.tmd", kCampEnemy},
+        {"bone_caller.tmd", kCampEnemy}};
     std::set<std::string> names;
     int units = 0;
     for (const std::string& file : unitFiles()) {

@@ -120,6 +120,18 @@ Farmer* Buff::findUnit(int id) {
     return dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
 }
 
+void Buff::wanderEverySecond(float elapsed) {
+    m_wanderTimer -= elapsed;
+    if (m_wanderTimer > 0.0f) {
+        return;
+    }
+    m_wanderTimer = 1.0f;
+    Farmer* target = findUnit(m_targetId);
+    if (target != nullptr && !target->isDead() && target->getAI() != nullptr) {
+        target->getAI()->idleMove();
+    }
+}
+
 int Buff::showEffect(const std::string& path, int unitId) {
     // Effects show on units only.
     auto* unit = dynamic_cast<RoleObj*>(GameObjManager::getInstance()->find(unitId));

@@ -93,8 +93,14 @@ protected:
 
     // The unit (a Farmer on the field's id registry) with that id, else null.
     static Farmer* findUnit(int id);
+    // For kinds whose held unit wanders while they run: once a second (the first time at the first
+    // call) the living held unit's AI walks it to a random nearby point. `elapsed` is the time since
+    // the previous call.
+    void wanderEverySecond(float elapsed);
 
 private:
     // The effect on the unit's view, above its other children; the object id, or -1 when not shown.
     static int showEffect(const std::string& path, int unitId);
+
+    float m_wanderTimer = 0.0f;
 };

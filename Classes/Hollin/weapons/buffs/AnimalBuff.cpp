@@ -59,15 +59,7 @@ void AnimalBuff::onStart() {
 }
 
 void AnimalBuff::tick(float elapsed) {
-    m_wanderTimer -= elapsed;
-    if (m_wanderTimer > 0.0f) {
-        return;
-    }
-    m_wanderTimer = 1.0f;
-    Farmer* target = findUnit(m_targetId);
-    if (target != nullptr && !target->isDead() && target->getAI() != nullptr) {
-        target->getAI()->idleMove();
-    }
+    wanderEverySecond(elapsed);
 }
 
 void AnimalBuff::onEnd() {

@@ -30,5 +30,4 @@ private:
     Avata* m_animal = nullptr;
     std::string m_animalPath;
     std::unique_ptr<GK::TMD::Node> m_animalNode;
-    float m_wanderTimer = 0.0f;
 };

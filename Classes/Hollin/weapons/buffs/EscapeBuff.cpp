@@ -30,13 +30,5 @@ void EscapeBuff::onEnd() {
 }
 
 void EscapeBuff::tick(float elapsed) {
-    m_wanderTimer -= elapsed;
-    if (m_wanderTimer > 0.0f) {
-        return;
-    }
-    m_wanderTimer = 1.0f;
-    Farmer* target = findUnit(m_targetId);
-    if (target != nullptr && !target->isDead() && target->getAI() != nullptr) {
-        target->getAI()->idleMove();
-    }
+    wanderEverySecond(elapsed);
 }

@@ -11,7 +11,4 @@ public:
     void onStart() override;
     void onEnd() override;
     void tick(float elapsed) override;
-
-private:
-    float m_wanderTimer = 0.0f;
 };

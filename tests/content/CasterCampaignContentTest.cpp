@@ -1,0 +1,103 @@
+// Level 1-3 of the campaign played to its end over the built data, headless and seeded, with nobody at
+// the controls: the mage and the priest of its layout fight beside the knight and the militia against
+// the goblin casters the level brings (lightning, orb salvos, the boar hex, the drummer's calls), the
+// mage's orbs burst, the priest's prayers heal, and the level is won.
+#include "BattleFixture.h"
+#include "KindCounters.h"
+
+#include "app/RandomHelper.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+#include "battle/UIEventSystem.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "nodes/GEDirector.h"
+#include "units/Farmer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+
+namespace {
+
+class CasterCampaignContentTest : public contenttest::BattleFixture {
+protected:
+    void SetUp() override {
+        BattleFixture::SetUp();
+        director->setClock([this] {
+            ge::GETimeValue value;
+            value.seconds = static_cast<long>(std::floor(now));
+            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
+            return value;
+        });
+    }
+    void step() {
+        now += 1.0 / 30.0;
+        drawFrame();
+    }
+    double now = 0.0;
+};
+
+// The living units of each type on the field.
+std::map<std::string, int> livingByType(Battlefield* field, int camp) {
+    std::map<std::string, int> types;
+    for (GameObj* object : field->getObjects()) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        if (unit != nullptr && unit->getCamp() == camp && !unit->isDead()) {
+            ++types[unit->getTypeName()];
+        }
+    }
+    return types;
+}
+
+TEST_F(CasterCampaignContentTest, TheMageAndThePriestHelpWinAshenFord) {
+    ASSERT_TRUE(loadGameTables());
+    registerGameEventSystems();
+    GameLib::getInstance()->resetSelection();
+    PlayerInfo::getInstance()->selectedHero = 0;
+    RandomHelper::setClock([] { return std::time_t(31); });
+    std::srand(31);
+    contenttest::KindCounters counters;
+
+    Battlefield* field = addBattlefield();
+    ASSERT_TRUE(field->loadLevel("gate/campaign/1-3.level"));
+    EXPECT_EQ(field->getLevelName(), "1-3");
+    field->start();
+    step();
+    const std::map<std::string, int> atStart = livingByType(field, kCampPlayer);
+    EXPECT_EQ(atStart.count("mage.tmd"), 1u) << "a mage on the field";
+    EXPECT_EQ(atStart.count("priest.tmd"), 1u) << "a priest on the field";
+
+    std::map<std::string, int> enemiesSeen;
+    const int lastFrame = 30 * 300;
+    int frame = 0;
+    for (; frame < lastFrame && !field->isMissionCompleted() && !field->isMissionFailed(); ++frame) {
+        step();
+        if (frame % 30 == 0) {
+            for (const auto& type : livingByType(field, kCampEnemy)) {
+                enemiesSeen[type.first] = std::max(enemiesSeen[type.first], type.second);
+            }
+        }
+    }
+    ASSERT_LT(frame, lastFrame) << "level 1-3 was still on after five minutes";
+    EXPECT_TRUE(field->isMissionCompleted());
+    EXPECT_FALSE(field->isMissionFailed());
+    for (const char* type : {"orc_shaman.tmd", "goblin_warlock.tmd", "goblin_hexer.tmd", "goblin_drummer.tmd"}) {
+        EXPECT_GT(enemiesSeen[type], 0) << type << " never came";
+    }
+    // Only the mage throws orbs here and only the priest heals (with its smite, the only seeker arrows).
+    EXPECT_GT(counters.count("MagicBallBullet"), 0) << "the mage fought";
+    EXPECT_GT(counters.count("SeekerArrowBullet"), 0) << "the priest smote";
+    EXPECT_GT(counters.count("HarmBuff"), 0) << "the priest's prayers healed";
+    // The casters of the level used their new kinds.
+    for (const char* kind : {"LightningBullet", "IntervalMagicBallBullet"}) {
+        EXPECT_GT(counters.count(kind), 0) << kind;
+    }
+    field->clearObjects();
+}
+
+} // namespace

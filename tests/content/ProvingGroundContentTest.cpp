@@ -1,0 +1,99 @@
+// The proving ground played to its end over the built data, headless and seeded: the player's towers,
+// mage, priests and militia against three waves of goblin-kin casters. Every bullet kind and every buff
+// kind of the game goes off at least once in it, and the level ends in victory.
+#include "BattleFixture.h"
+#include "KindCounters.h"
+
+#include "app/RandomHelper.h"
+#include "battle/Battlefield.h"
+#include "battle/GameObj.h"
+#include "battle/UIEventSystem.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "nodes/GEDirector.h"
+#include "units/Farmer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <set>
+#include <string>
+
+namespace {
+
+class ProvingGroundContentTest : public contenttest::BattleFixture {
+protected:
+    void SetUp() override {
+        BattleFixture::SetUp();
+        director->setClock([this] {
+            ge::GETimeValue value;
+            value.seconds = static_cast<long>(std::floor(now));
+            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
+            return value;
+        });
+    }
+    void step() {
+        now += 1.0 / 30.0;
+        drawFrame();
+    }
+    double now = 0.0;
+};
+
+// The enemies still standing, with their places, for a battle that did not end.
+std::string standing(Battlefield* field) {
+    std::string text;
+    for (GameObj* object : field->getObjects()) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        if (unit != nullptr && unit->getCamp() == kCampEnemy && !unit->isDead()) {
+            text += " " + unit->getTypeName() + " at (" + std::to_string(int(unit->getPositionX())) + ", " +
+                    std::to_string(int(unit->getPositionY())) + ")";
+        }
+    }
+    return text;
+}
+
+TEST_F(ProvingGroundContentTest, EveryBulletAndBuffKindGoesOffBeforeTheLevelIsWon) {
+    ASSERT_TRUE(loadGameTables());
+    registerGameEventSystems();
+    GameLib::getInstance()->resetSelection();
+    PlayerInfo::getInstance()->selectedHero = 0;
+    RandomHelper::setClock([] { return std::time_t(29); });
+    std::srand(29);
+    contenttest::KindCounters counters;
+
+    Battlefield* field = addBattlefield();
+    ASSERT_TRUE(field->loadLevel("gate/proving/ground.level"));
+    field->start();
+    std::set<std::string> enemyTypes;
+    const int lastFrame = 30 * 300;
+    int frame = 0;
+    for (; frame < lastFrame && !field->isMissionCompleted() && !field->isMissionFailed(); ++frame) {
+        step();
+        if (frame % 30 == 0) {
+            for (GameObj* object : field->getObjects()) {
+                if (auto* unit = dynamic_cast<Farmer*>(object); unit != nullptr && unit->getCamp() == kCampEnemy) {
+                    enemyTypes.insert(unit->getTypeName());
+                }
+            }
+        }
+    }
+    ASSERT_LT(frame, lastFrame) << "the proving ground was still on after five minutes:" << standing(field);
+    EXPECT_TRUE(field->isMissionCompleted()) << "the player's side holds the ground";
+    for (const char* type : {"orc_shaman.tmd", "goblin_warlock.tmd", "goblin_hexer.tmd", "goblin_drummer.tmd",
+                             "bone_caller.tmd", "troll_brute.tmd"}) {
+        EXPECT_EQ(enemyTypes.count(type), 1u) << type << " never came";
+    }
+    for (const auto* kinds : {&counters.bullets(), &counters.buffs()}) {
+        for (const contenttest::KindCounters::Counted& kind : *kinds) {
+            EXPECT_GT(kind.count(), 0) << kind.name << " never went off";
+        }
+    }
+    EXPECT_EQ(counters.bullets().size(), 11u);
+    EXPECT_EQ(counters.buffs().size(), 11u);
+
+    field->clearObjects();
+}
+
+} // namespace
