@@ -156,9 +156,7 @@ protected:
     void enterBattle(const std::string& language) {
         ASSERT_TRUE(game->setLanguage(language, true));
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-        GK::Object* play = findNamed(runningScene(), "btn_play");
-        ASSERT_NE(play, nullptr);
-        tap(worldCentre(play));
+        ASSERT_NO_FATAL_FAILURE(playSlot(1));
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
         field = Battlefield::current();
         ASSERT_NE(field, nullptr);

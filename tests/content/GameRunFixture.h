@@ -4,6 +4,7 @@
 // frame by frame, the player's taps reaching it only through SDL's event queue.
 
 #include "AppDelegate.h"
+#include "EventReceiver.h"
 
 #include "Object.h"
 #include "app/Game.h"
@@ -188,6 +189,13 @@ protected:
         enterSlot(slot);
     }
 
+    // Raises "system" event `id` as a description's button would.
+    static bool raiseSystem(int id) {
+        GK::EventData event;
+        event.eventId = id;
+        event.eventTarget = "system";
+        return GK::dispatchEvent(-1, event);
+    }
     // The crystals the achievements reached since `before` (a copy of the record taken then) paid.
     static int achievementRewardsSince(const PlayerRecord& before) {
         int paid = 0;

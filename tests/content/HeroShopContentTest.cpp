@@ -27,12 +27,6 @@ constexpr const char* kNewHeroUnit = "hero_brawler.tmd";
 
 class HeroShopContentTest : public GameRunFixture {
 protected:
-    bool raise(int id) {
-        GK::EventData event;
-        event.eventId = id;
-        event.eventTarget = "system";
-        return GK::dispatchEvent(-1, event);
-    }
     PlayerRecord readSlotFile() const {
         PlayerRecord record{};
         const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
@@ -55,7 +49,7 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     EXPECT_EQ(field->getHero()->getTypeName(), "hero_knight.tmd") << "a new game fights with hero 0";
 
     // The first level won (its own play is the mission-end test's), then the map's hero button.
-    ASSERT_TRUE(raise(SETID_COMPLETE_MISSION));
+    ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
     ASSERT_TRUE(field->isMissionCompleted());
     PlayerInfo* player = PlayerInfo::getInstance();
     const int crystals = player->getCrystals();
@@ -66,7 +60,7 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     // The map turns the flagged win into progress when it opens; this slice goes to the shop without it.
     ASSERT_EQ(player->newProgressPending, 1);
     GameLib::getInstance()->advanceProgress();
-    ASSERT_TRUE(raise(SETID_GOTO_HERO_PAY));
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_HERO_PAY));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateHeroPay); }, 4 * kFramesPerSecond));
     HeroPayLayer* shop = HeroPayLayer::getLive();
     ASSERT_NE(shop, nullptr);
@@ -104,7 +98,7 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     EXPECT_EQ(saved.crystals, crystals - hero->starNeed + granted);
 
     // The next battle starts with the bought hero.
-    ASSERT_TRUE(raise(SETID_START_GATE));
+    ASSERT_TRUE(raiseSystem(SETID_START_GATE));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
     field = Battlefield::current();
     ASSERT_NE(field, nullptr);

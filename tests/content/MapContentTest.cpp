@@ -6,6 +6,7 @@
 #include "GameRunFixture.h"
 
 #include "UIButton.h"
+#include "app/SystemEventIds.h"
 #include "UILabel.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -121,6 +122,17 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     EXPECT_EQ(GameLib::getInstance()->difficulty, 1);
     fightToTheEnd(field);
     ASSERT_TRUE(field->isMissionCompleted()) << "level 1-2 is won";
+    continueToTheMap(field);
+
+    // The first gate's third level is next; its own play is the casters' test, here it is won at once.
+    EXPECT_EQ(player->progressGate, 0);
+    EXPECT_EQ(player->progressSubGate, 2);
+    EXPECT_FALSE(shownOnMap("map_entry_2"));
+    field = startFromGate("map_entry_1");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getLevelName(), "1-3");
+    ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
+    ASSERT_TRUE(field->isMissionCompleted());
     continueToTheMap(field);
 
     // The second gate opened: the glowing road plays its opening, which shows the gate's button with
