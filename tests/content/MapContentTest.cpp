@@ -6,14 +6,17 @@
 #include "GameRunFixture.h"
 
 #include "UIButton.h"
-#include "app/SystemEventIds.h"
 #include "UILabel.h"
+#include "app/SystemEventIds.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
+#include "scene/HeroPayScene.h"
 #include "scene/MapScene.h"
 #include "text/GELabelBMFont.h"
 
+#include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -22,6 +25,17 @@ using namespace gamerun;
 
 class MapContentTest : public GameRunFixture {
 protected:
+    // Every achievement notice that showed, once per notice.
+    void onFrame() override {
+        if (ge::GEScene* scene = runningScene()) {
+            for (GK::Object* notice : collect<GK::Object>(scene)) {
+                if (notice->getName() == "achievement_info")
+                    notices.insert(notice);
+            }
+        }
+    }
+    std::set<GK::Object*> notices;
+
     // The battle until either end, the hero bashing the ram whenever he can.
     void fightToTheEnd(Battlefield* field) {
         ASSERT_TRUE(runUntil(
@@ -158,6 +172,50 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     EXPECT_TRUE(shownOnMap("line_1"));
     EXPECT_FALSE(shownOnMap("aline_1"));
     EXPECT_EQ(unlockEffectsOn("map_entry_2"), 0);
+
+    // The map's hero button leads to the shop, where the crystals won buy a hero, who is chosen.
+    const int heroId = 3;
+    GK::Object* heroButton = onMap("btn_hero");
+    ASSERT_NE(heroButton, nullptr);
+    tap(worldCentre(heroButton));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateHeroPay); }, 5 * kFramesPerSecond));
+    HeroPayLayer* shop = HeroPayLayer::getLive();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_EQ(player->heroState[heroId], HeroPayLayer::kStateForSale) << "the victories opened it";
+    GK::Object* cell = shop->getCell(GameLib::getInstance()->getHeroIndex(heroId) + 1);
+    ASSERT_NE(cell, nullptr);
+    tap(worldCentre(cell));
+    GK::Object* buy = findNamed(runningScene(), "unlock_button");
+    ASSERT_TRUE(buy != nullptr && buy->isVisible());
+    tap(worldCentre(buy));
+    EXPECT_EQ(player->heroState[heroId], HeroPayLayer::kStateOwned);
+    EXPECT_EQ(player->selectedHero, heroId);
+
+    // Back on the map, the second gate's battle starts with that hero.
+    GK::Object* back = findNamed(runningScene(), "btn_back");
+    ASSERT_NE(back, nullptr);
+    tap(worldCentre(back));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond));
+    field = startFromGate("map_entry_2");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->getHero(), nullptr);
+    EXPECT_EQ(field->getHero()->getTypeName(), "hero_brawler.tmd");
+
+    // Achievements reached on the way were each granted once, each with its notice.
+    int reached = 0;
+    for (const AchievementInfo& record : GameLib::getInstance()->getAchievements())
+        reached += player->achievementReached[record.index] != 0 ? 1 : 0;
+    EXPECT_GE(reached, 1) << "three won levels reach an achievement";
+    EXPECT_EQ(static_cast<int>(notices.size()), reached);
+
+    // What a restart of the game reads from the slot holds all of it.
+    PlayerRecord stored{};
+    ASSERT_EQ(PlayerInfo::readSlotRecord(1, stored), PlayerInfo::SlotFile::kRecord);
+    EXPECT_EQ(stored.progressGate, 1);
+    EXPECT_EQ(stored.heroState[heroId], HeroPayLayer::kStateOwned);
+    EXPECT_EQ(stored.selectedHero, heroId);
+    EXPECT_EQ(stored.crystals, player->crystals);
+    EXPECT_EQ(std::memcmp(stored.achievementReached, player->achievementReached, sizeof(stored.achievementReached)), 0);
 }
 
 } // namespace
