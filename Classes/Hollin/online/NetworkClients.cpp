@@ -5,6 +5,7 @@
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "data/PlayerInfo.h"
+#include "online/NetworkLog.h"
 #include "online/RedeemReplyListener.h"
 
 #include "ActionKinds.h"
@@ -26,17 +27,12 @@
 
 namespace {
 
-constexpr const char* kTag = "Network";
 constexpr uint16_t kRedeemRefused = 201;
 constexpr float kDesignWidth = 800.0f;
 constexpr float kDesignHeight = 480.0f;
 constexpr const char* kTextFont = "wqy_mh.TTF";
 constexpr float kTextFontSize = 14.0f;
 constexpr float kTextSeconds = 3.0f;
-
-void logNetwork(const std::string& message) {
-    GK::logInfo(message, kTag, __FILE__, "printInfo", __LINE__);
-}
 
 using GameHandler = void (*)(GK::NetAction*);
 std::map<uint16_t, GameHandler>& gameHandlers() {
@@ -67,22 +63,6 @@ uint32_t bitsOf(float value) {
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
     return bits;
-}
-
-void onConnected(GK::NetConnect* connection, void*) {
-    char text[256];
-    GK::sys_netaddr_format(connection->getPeerAddress(), text, sizeof(text));
-    logNetwork(GK::stringFormat("Connect address %s made!", text));
-}
-
-void onLost(GK::NetConnect* connection, void*) {
-    const GK::NetConnectState state = connection->getState();
-    logNetwork(state == GK::NET_STATE_CONNECTED || state == GK::NET_STATE_ERROR ? "Connect lost, may be has error!"
-                                                                                : "Connect disconnect");
-}
-
-void onConnectFailed(GK::NetConnect*, void*) {
-    logNetwork("Server connect failed!");
 }
 
 bool sendEmpty(Network::Holder* holder, uint16_t id) {
@@ -149,18 +129,7 @@ bool Network::connectClient(Holder* holder, const std::string& address, bool liv
     }
     client->getDispatcher().handler = live ? &Network::onGameMessage : &Network::onServiceMessage;
     client->getDispatcher().context = holder;
-    GK::NetConnect& connection = client->getConnection();
-    connection.setConnectedCallback(&onConnected, holder);
-    connection.setLostCallback(&onLost, holder);
-    connection.setConnectFailedCallback(&onConnectFailed, holder);
-    GK::NETADDR server{};
-    // An address without a port names no server.
-    if (GK::sys_netaddr_resolve(address.c_str(), &server, GK::NETTYPE_IPV4) != 0 || server.port == 0 ||
-        !client->connect(server)) {
-        logNetwork("Server connect failed!");
-        return false;
-    }
-    return true;
+    return connectLogged(*client, address, holder);
 }
 
 bool Network::connectService(Holder* holder, const std::string& address) {

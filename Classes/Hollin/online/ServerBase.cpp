@@ -1,36 +1,12 @@
 #include "online/ServerBase.h"
 
+#include "online/NetworkLog.h"
+
 #include "Log.h"
 #include "NetClient.h"
 #include "StringUtils.h"
 
 #include <algorithm>
-
-namespace {
-
-constexpr const char* kTag = "Network";
-
-void logNetwork(const std::string& message) {
-    GK::logInfo(message, kTag, __FILE__, "printInfo", __LINE__);
-}
-
-void onConnected(GK::NetConnect* connection, void*) {
-    char text[256];
-    GK::sys_netaddr_format(connection->getPeerAddress(), text, sizeof(text));
-    logNetwork(GK::stringFormat("Connect address %s made!", text));
-}
-
-void onLost(GK::NetConnect* connection, void*) {
-    const GK::NetConnectState state = connection->getState();
-    logNetwork(state == GK::NET_STATE_CONNECTED || state == GK::NET_STATE_ERROR ? "Connect lost, may be has error!"
-                                                                                : "Connect disconnect");
-}
-
-void onConnectFailed(GK::NetConnect*, void*) {
-    logNetwork("Server connect failed!");
-}
-
-} // namespace
 
 IServerBase::~IServerBase() {
     delete m_client;
@@ -55,17 +31,7 @@ bool IServerBase::connect(const std::string& address) {
         return false;
     }
     m_client->close();
-    GK::NetConnect& connection = m_client->getConnection();
-    connection.setConnectedCallback(&onConnected, this);
-    connection.setLostCallback(&onLost, this);
-    connection.setConnectFailedCallback(&onConnectFailed, this);
-    GK::NETADDR server{};
-    if (GK::sys_netaddr_resolve(address.c_str(), &server, GK::NETTYPE_IPV4) != 0 || server.port == 0 ||
-        !m_client->connect(server)) {
-        logNetwork("Server connect failed!");
-        return false;
-    }
-    return true;
+    return connectLogged(*m_client, address, this);
 }
 
 LoginServer* LoginServer::getInstance() {
