@@ -12,10 +12,12 @@
 #include "battle/Battlefield.h"
 #include "data/Experience.h"
 #include "data/GameLib.h"
+#include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -54,6 +56,26 @@ protected:
     }
 
     std::unique_ptr<DataFolderAccess> access;
+};
+
+// A battle fixture whose director runs on a clock of its own, so a battle steps the same on every run.
+class SteppedBattleFixture : public BattleFixture {
+protected:
+    void SetUp() override {
+        BattleFixture::SetUp();
+        director->setClock([this] {
+            ge::GETimeValue value;
+            value.seconds = static_cast<long>(std::floor(now));
+            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
+            return value;
+        });
+    }
+    // One frame of the main loop, a thirtieth of a second after the last.
+    void step() {
+        now += 1.0 / 30.0;
+        drawFrame();
+    }
+    double now = 0.0;
 };
 
 } // namespace contenttest

@@ -28,23 +28,7 @@
 
 namespace {
 
-class BulletContentTest : public contenttest::BattleFixture {
-protected:
-    void SetUp() override {
-        BattleFixture::SetUp();
-        director->setClock([this] {
-            ge::GETimeValue value;
-            value.seconds = static_cast<long>(std::floor(now));
-            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
-            return value;
-        });
-    }
-    void step() {
-        now += 1.0 / 30.0;
-        drawFrame();
-    }
-    double now = 0.0;
-};
+class BulletContentTest : public contenttest::SteppedBattleFixture {};
 
 int ballsBelow(ge::GENode* node) {
     int count = dynamic_cast<MagicBall*>(node) != nullptr ? 1 : 0;

@@ -24,23 +24,7 @@
 
 namespace {
 
-class CasterCampaignContentTest : public contenttest::BattleFixture {
-protected:
-    void SetUp() override {
-        BattleFixture::SetUp();
-        director->setClock([this] {
-            ge::GETimeValue value;
-            value.seconds = static_cast<long>(std::floor(now));
-            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
-            return value;
-        });
-    }
-    void step() {
-        now += 1.0 / 30.0;
-        drawFrame();
-    }
-    double now = 0.0;
-};
+class CasterCampaignContentTest : public contenttest::SteppedBattleFixture {};
 
 // The living units of each type on the field.
 std::map<std::string, int> livingByType(Battlefield* field, int camp) {

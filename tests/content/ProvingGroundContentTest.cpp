@@ -23,23 +23,7 @@
 
 namespace {
 
-class ProvingGroundContentTest : public contenttest::BattleFixture {
-protected:
-    void SetUp() override {
-        BattleFixture::SetUp();
-        director->setClock([this] {
-            ge::GETimeValue value;
-            value.seconds = static_cast<long>(std::floor(now));
-            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
-            return value;
-        });
-    }
-    void step() {
-        now += 1.0 / 30.0;
-        drawFrame();
-    }
-    double now = 0.0;
-};
+class ProvingGroundContentTest : public contenttest::SteppedBattleFixture {};
 
 // The enemies still standing, with their places, for a battle that did not end.
 std::string standing(Battlefield* field) {

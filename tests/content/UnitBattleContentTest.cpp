@@ -34,24 +34,7 @@
 
 namespace {
 
-class UnitBattleContentTest : public contenttest::BattleFixture {
-protected:
-    void SetUp() override {
-        BattleFixture::SetUp();
-        director->setClock([this] {
-            ge::GETimeValue value;
-            value.seconds = static_cast<long>(std::floor(now));
-            value.microseconds = std::lround((now - std::floor(now)) * 1e6);
-            return value;
-        });
-    }
-    // One frame of the main loop, a thirtieth of a second after the last.
-    void step() {
-        now += 1.0 / 30.0;
-        drawFrame();
-    }
-    double now = 0.0;
-};
+class UnitBattleContentTest : public contenttest::SteppedBattleFixture {};
 
 // The sum of the amounts in the log lines that start with `prefix` ("drop money:").
 int loggedAmounts(const gktest::LogCapture& log, const std::string& prefix) {
