@@ -36,7 +36,7 @@ int reportedCategory(int index) {
         return 1;
     case kCounterStarsAllTime:
         return 2;
-    case kCounterGamesBegun:
+    case kCounterHeroesOwned:
         return 3;
     case kCounterScripted:
         return 4;

@@ -12,7 +12,8 @@ enum AchievementCounter : int {
     kCounterUnitDeaths = 4,   // the player's units that died, the hero included
     kCounterTowersPlaced = 5, // towers the player dragged onto the field
     kCounterBuildingsLost = 6,
-    kCounterGamesBegun = 7,     // set to 1 when a slot begins a new game; nothing else adds to it
+    // Heroes the slot owns: 1 (the first hero) when a new game begins, one more per hero bought.
+    kCounterHeroesOwned = 7,
     kCounterScripted = 8,       // what descriptions add through SETID_ADD_COUNTER ("count")
     kCounterCrystalsBought = 9, // crystals of the packs bought in the store, without bonus
     kCounterTowersBought = 10,  // guard towers bought in the tower shop

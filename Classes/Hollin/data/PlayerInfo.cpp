@@ -248,7 +248,7 @@ bool PlayerInfo::reset() {
             towerState[trap.id] = static_cast<uint8_t>(trap.lock);
         }
     }
-    Achievement::addCounter(kCounterGamesBegun, 1, kCounterKeepNegative);
+    Achievement::addCounter(kCounterHeroesOwned, 1, kCounterKeepNegative);
     Achievement::addCounter(kCounterPlaythroughs, 1, kCounterKeepNegative);
     return save();
 }

@@ -35,8 +35,6 @@ HeroPayLayer*& liveLayer() {
 
 // The news bit the shop clears: "something new in the hero shop".
 constexpr unsigned kHeroShopNewsBit = 1;
-// Counter 7 counts the heroes the slot owns: a new game sets it to 1 for the starting hero.
-constexpr int kHeroesOwnedCounter = kCounterGamesBegun;
 // Where the fighting mark sits on a hero picture.
 const ge::GEPoint kFightMarkPosition(60.0f, 16.0f);
 constexpr int kFightMarkZ = 1000;
@@ -553,7 +551,7 @@ void HeroPayLayer::purchaseHero() {
     selectHero(m_shownIndex);
     showHeroInfo(m_shownIndex);
 
-    Achievement::addCounter(kHeroesOwnedCounter, 1, kCounterKeepNegative);
+    Achievement::addCounter(kCounterHeroesOwned, 1, kCounterKeepNegative);
     Achievement::checkAndNotify();
     record->save();
 

@@ -19,7 +19,7 @@ TEST(AchievementCounters, EveryNameKeepsItsIndexInsideTheRecordAndNoTwoShareOne)
         VOCABULARY_PIN(kCounterUnitDeaths, 4),
         VOCABULARY_PIN(kCounterTowersPlaced, 5),
         VOCABULARY_PIN(kCounterBuildingsLost, 6),
-        VOCABULARY_PIN(kCounterGamesBegun, 7),
+        VOCABULARY_PIN(kCounterHeroesOwned, 7),
         VOCABULARY_PIN(kCounterScripted, 8),
         VOCABULARY_PIN(kCounterCrystalsBought, 9),
         VOCABULARY_PIN(kCounterTowersBought, 10),

@@ -109,7 +109,7 @@ protected:
 TEST_F(AchievementTest, OnlyTheSixFollowedCountersReportTheirCategorysPercentages) {
     // One category per followed counter, two levels in category 1.
     loadTable({grantedLevel("1", 1, kCounterHeroKills, 10, 1), grantedLevel("1", 2, kCounterHeroKills, 200, 1),
-               grantedLevel("2", 1, kCounterStarsAllTime, 10, 1), grantedLevel("3", 1, kCounterGamesBegun, 4, 1),
+               grantedLevel("2", 1, kCounterStarsAllTime, 10, 1), grantedLevel("3", 1, kCounterHeroesOwned, 4, 1),
                grantedLevel("4", 1, kCounterScripted, 10, 1), grantedLevel("5", 1, kCounterTowersPlaced, 10, 1),
                grantedLevel("6", 1, kCounterTowersBought, 10, 1)});
     const struct {
@@ -120,7 +120,7 @@ TEST_F(AchievementTest, OnlyTheSixFollowedCountersReportTheirCategorysPercentage
          {"submitAchievement com.KLV.Vexhold.Kill1 30", "submitAchievement com.KLV.Vexhold.Kill2 1.5"}},
         {kCounterStarsAllTime, {"submitAchievement com.KLV.Vexhold.Star1 30"}},
         // A new game holds 1 hero already: 4 of 4.
-        {kCounterGamesBegun, {"submitAchievement com.KLV.Vexhold.Hero1 100"}},
+        {kCounterHeroesOwned, {"submitAchievement com.KLV.Vexhold.Hero1 100"}},
         {kCounterScripted, {"submitAchievement com.KLV.Vexhold.Seal1 30"}},
         {kCounterTowersPlaced, {"submitAchievement com.KLV.Vexhold.Defense1 30"}},
         {kCounterTowersBought, {"submitAchievement com.KLV.Vexhold.HasDefense1 30"}},

@@ -96,7 +96,7 @@ TEST_F(PlayerInfoTest, ANewGameIsStoredFieldByFieldAndReloadsUpgraded) {
     EXPECT_EQ(player->crystals, 30);
     EXPECT_EQ(player->heroState[0], 1);
     EXPECT_EQ(player->heroState[1], 0xFF);
-    EXPECT_EQ(player->achievementCounters[kCounterGamesBegun], 1);
+    EXPECT_EQ(player->achievementCounters[kCounterHeroesOwned], 1);
 }
 
 TEST_F(PlayerInfoTest, AnyOtherVersionIsUpgradedAndItsReservedAreasCleared) {

@@ -441,14 +441,14 @@ TEST_F(HeroPaySceneTest, BuyingTakesThePriceMakesTheHeroFightAndCountsIt) {
             record.heroState[1] = c.state;
         });
         ASSERT_NE(shop, nullptr);
-        const int counter = Achievement::getCounter(kCounterGamesBegun);
+        const int counter = Achievement::getCounter(kCounterHeroesOwned);
         tap(cellCentre(2));
         ASSERT_EQ(shop->getShownIndex(), 1);
         EXPECT_TRUE(raise(HeroPayEvent::kEventPurchase));
         EXPECT_EQ(player->getCrystals(), c.bought ? 0 : c.crystals);
         EXPECT_EQ(player->heroState[1], c.bought ? 1 : c.state);
         EXPECT_EQ(player->selectedHero, c.bought ? 1 : 0);
-        EXPECT_EQ(Achievement::getCounter(kCounterGamesBegun), counter + (c.bought ? 1 : 0)) << "heroes owned";
+        EXPECT_EQ(Achievement::getCounter(kCounterHeroesOwned), counter + (c.bought ? 1 : 0)) << "heroes owned";
         EXPECT_EQ(CommonDialog::getOpen() != nullptr, c.prompt);
         EXPECT_EQ(countNamed(shop->getCellPicture(2), "purchase_effect"), c.bought ? 1 : 0);
         EXPECT_EQ(labelText(shop->getContent()->findObjectByName("crystal_cnt", 1)),
