@@ -63,12 +63,7 @@ protected:
         GameCenter::getInstance()->reset();
         DirectorFixture::TearDown();
     }
-    void writeTMD(const std::string& path, const CDText& text) {
-        data.writeEncoded(path + ".gk", text.str());
-        std::string bytes;
-        ASSERT_TRUE(GK::compileDescriptionFile(path + ".gk", bytes));
-        data.writeEncoded(path, bytes);
-    }
+    void writeTMD(const std::string& path, const CDText& text) { ASSERT_TRUE(data.writeDescription(path, text)); }
     void loadTable(const std::vector<CDText>& records) {
         data.writeEncoded("cfg/game.data", CDText{"Data", {}, records}.str());
         GK::clearCDCache();

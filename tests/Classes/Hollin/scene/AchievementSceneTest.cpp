@@ -146,12 +146,7 @@ protected:
         GK::clearCDCache();
         DirectorFixture::TearDown();
     }
-    void writeTMD(const std::string& path, const CDText& text) {
-        data.writeEncoded(path + ".gk", text.str());
-        std::string bytes;
-        ASSERT_TRUE(GK::compileDescriptionFile(path + ".gk", bytes));
-        data.writeEncoded(path, bytes);
-    }
+    void writeTMD(const std::string& path, const CDText& text) { ASSERT_TRUE(data.writeDescription(path, text)); }
     void writeScreen() {
         CDText window{"UIWindow", {{"name", "menu"}}, {}};
         CDText root{"Root", {{"name", "achievement"}}, {}};

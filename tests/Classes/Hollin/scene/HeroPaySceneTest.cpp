@@ -209,12 +209,7 @@ protected:
         }
     }
     // Compiles CD text into the binary description file `path`, the way the content build does.
-    void writeTMD(const std::string& path, const CDText& text) {
-        data.writeEncoded(path + ".gk", text.str());
-        std::string bytes;
-        ASSERT_TRUE(GK::compileDescriptionFile(path + ".gk", bytes));
-        data.writeEncoded(path, bytes);
-    }
+    void writeTMD(const std::string& path, const CDText& text) { ASSERT_TRUE(data.writeDescription(path, text)); }
     void writeShop(const CDText& shop) {
         data.writeEncoded(HeroPayLayer::kContentPath, shop.str());
         data.writeEncoded(HeroPayLayer::kSelectionFramePath, namedRoot("frame").str());

@@ -91,10 +91,7 @@ protected:
         DirectorFixture::TearDown();
     }
     void writeTMD(const std::string& path, const CDText& text) {
-        data.writeEncoded(path + ".gk", text.str());
-        std::string bytes;
-        ASSERT_TRUE(GK::compileDescriptionFile(path + ".gk", bytes));
-        data.writeEncoded(path, bytes);
+        ASSERT_TRUE(data.writeDescription(path, text));
         GK::TMD::clearCache(1);
     }
     // The screen's description without the objects named in `leftOut`.

@@ -99,12 +99,7 @@ protected:
     }
 
     // Compiles CD text into the binary description file `path`, the way the content build does.
-    void writeTMD(const std::string& path, const CDText& text) {
-        data.writeEncoded(path + ".gk", text.str());
-        std::string bytes;
-        ASSERT_TRUE(GK::compileDescriptionFile(path + ".gk", bytes));
-        data.writeEncoded(path, bytes);
-    }
+    void writeTMD(const std::string& path, const CDText& text) { ASSERT_TRUE(data.writeDescription(path, text)); }
 
     // Runs frames 0.125 s apart until `scene` runs; false when it does not within `frames` frames.
     bool runUntil(ge::GEScene* scene, int frames = 60) {

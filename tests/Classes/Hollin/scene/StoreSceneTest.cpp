@@ -104,12 +104,7 @@ protected:
         GK::TMD::clearCache(1);
         GK::clearCDCache();
     }
-    void writeTMD(const std::string& path, const CDText& text) {
-        data.writeEncoded(path + ".gk", text.str());
-        std::string bytes;
-        ASSERT_TRUE(GK::compileDescriptionFile(path + ".gk", bytes));
-        data.writeEncoded(path, bytes);
-    }
+    void writeTMD(const std::string& path, const CDText& text) { ASSERT_TRUE(data.writeDescription(path, text)); }
     bool runUntil(ge::GEScene* scene, int frames = 60) {
         for (int i = 0; i < frames && director->getRunningScene() != scene; ++i) {
             frameAt(now + 0.125);

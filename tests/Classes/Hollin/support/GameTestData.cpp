@@ -1,6 +1,7 @@
 #include "GameTestData.h"
 
 #include "AssetCodec.h"
+#include "DescriptionCompiler.h"
 #include "Substitution.h"
 #include "platform/GEFileUtils.h"
 
@@ -367,6 +368,15 @@ GameDataFolder::GameDataFolder() : m_config(defaultConfig()) {
 
 void GameDataFolder::writeEncoded(const std::string& name, const std::string& plain) const {
     m_dir.write(name, encode(plain));
+}
+
+bool GameDataFolder::writeDescription(const std::string& name, const CDText& text) const {
+    writeEncoded(name + ".gk", text.str());
+    std::string bytes;
+    if (!GK::compileDescriptionFile(name + ".gk", bytes))
+        return false;
+    writeEncoded(name, bytes);
+    return true;
 }
 
 void GameDataFolder::writeConfig() const {

@@ -54,6 +54,9 @@ public:
     const std::string& path() const { return m_dir.path(); }
     // Writes `plain` encoded to path() + name.
     void writeEncoded(const std::string& name, const std::string& plain) const;
+    // Writes `text` as the description source path() + name + ".gk" and its compiled binary as
+    // path() + name, the way the content build does; false when it does not compile.
+    bool writeDescription(const std::string& name, const CDText& text) const;
     // The configuration that the constructor wrote; change it, then writeConfig.
     CDText& config() { return m_config; }
     void writeConfig() const;

@@ -228,12 +228,7 @@ protected:
     }
 
     // Compiles CD text into the binary description file `path`, the way the content build does.
-    void writeTMD(const std::string& path, const CDText& text) {
-        data.writeEncoded(path + ".gk", text.str());
-        std::string bytes;
-        ASSERT_TRUE(GK::compileDescriptionFile(path + ".gk", bytes));
-        data.writeEncoded(path, bytes);
-    }
+    void writeTMD(const std::string& path, const CDText& text) { ASSERT_TRUE(data.writeDescription(path, text)); }
     void rewriteMap(const MapParts& parts) {
         writeTMD("logo/map.TMD", mapDescription(parts));
         GK::TMD::clearCache(1);
