@@ -64,9 +64,10 @@ bool writeWhole(const std::string& path, const std::string& bytes) {
 
 } // namespace
 
+// Never destroyed: the share objects leave it as listeners while static objects are being destroyed.
 SocialService* SocialService::getInstance() {
-    static SocialService instance;
-    return &instance;
+    static auto* instance = new SocialService();
+    return instance;
 }
 
 void SocialService::setListener(const std::string& network, SocialListener* listener) {

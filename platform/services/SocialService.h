@@ -5,8 +5,8 @@
 // "name=value" line per field, the network and endpoint first) with its picture beside it as
 // "post_<n>.png". Logins are kept in "social_logins.cfg" in the writable folder (user id and expiry,
 // never a token). Scripts (calls or the settings "social_login" = "refuse", "social_post" = "fail")
-// refuse logins and fail posts; a post without network fails. Every call is journalled. One instance;
-// listeners are not owned.
+// refuse logins and fail posts; a post without network fails. Every call is journalled. One instance,
+// never destroyed; listeners are not owned.
 
 #include <ctime>
 #include <map>

@@ -124,6 +124,8 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
     player->resetDailyCounters();
     ASSERT_EQ(player->shareRewardsLeft, 1);
     const int crystals = player->getCrystals();
+    // The first level keeps its share button hidden; every later one shows it as this does.
+    field->setShareButtonsVisible(true);
     GK::Object* button = shareButton();
     ASSERT_NE(button, nullptr);
 
@@ -195,11 +197,13 @@ TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledL
         EXPECT_FALSE(delegate->isSharing());
         expected += grant;
         EXPECT_EQ(player->getCrystals(), expected);
-        player->addCrystals(1000);
-        ASSERT_TRUE(player->loadPlayerInfo());
-        EXPECT_EQ(player->getCrystals(), expected) << "saved";
     }
     EXPECT_EQ(player->shareRewardsLeft, 0);
+    player->addCrystals(1000);
+    player->shareRewardsLeft = 9;
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(player->getCrystals(), expected) << "saved";
+    EXPECT_EQ(player->shareRewardsLeft, 0) << "saved";
     delegate->onShareResult(ShareManager::kFacebook, 2, "No network");
     EXPECT_EQ(messagesShowing(runningScene(), text(ShareDelegate::kFailedText)), 1);
     gameSettings().share_rewards = savedReward;
