@@ -104,6 +104,50 @@ void SystemInfo::openAppStoreReview(const char* appId) {
     openURL(pattern.replace(slot, 2, appId).c_str());
 }
 
+std::string SystemInfo::percentEscape(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '@';
+        if (plain) {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    return escaped;
+}
+
+void SystemInfo::sendMail(const std::vector<std::string>& to, const std::vector<std::string>& cc,
+                          const std::vector<std::string>& bcc, const std::string& subject, const std::string& body) {
+    openMailURL(to, cc, bcc, subject, body);
+}
+
+void SystemInfo::openMailURL(const std::vector<std::string>& to, const std::vector<std::string>& cc,
+                             const std::vector<std::string>& bcc, const std::string& subject, const std::string& body) {
+    auto joined = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& address : list) {
+            text += (text.empty() ? "" : ",") + percentEscape(address);
+        }
+        return text;
+    };
+    std::string url = "mailto:" + joined(to);
+    const std::pair<const char*, std::string> fields[] = {
+        {"cc", joined(cc)}, {"bcc", joined(bcc)}, {"subject", percentEscape(subject)}, {"body", percentEscape(body)}};
+    bool first = true;
+    for (const auto& field : fields) {
+        if (field.second.empty())
+            continue;
+        url += (first ? "?" : "&") + std::string(field.first) + "=" + field.second;
+        first = false;
+    }
+    openURL(url.c_str());
+}
+
 void SystemInfo::showAlert(const char* title, const char* message, const char* firstOther, const char* secondOther,
                            const char* cancel, SystemInfoDelegate* delegate) {
     (void)title;

@@ -1,6 +1,7 @@
 #pragma once
 // SystemInfo: the device's small services the screens reach: network reachability, web links and the
-// store's review page, the documents folder and the system alert with its answer. This host draws no
+// store's review page, the documents folder, mail and the system alert with its answer. Mail opens a
+// "mailto:" address through the URL opener (this host has no mail composer). This host draws no
 // native alert: an alert is answered in a later frame by the scripted answer (cancel unless a test or
 // the "alert_answer" setting says otherwise), so nothing ever blocks. Every call is journalled for the
 // tests. One static instance; it holds only the pending alert's delegate, which it does not own.
@@ -37,6 +38,17 @@ public:
     // Opens the store's review page of an application: the setting "appstore_review_url" with its
     // "%s" replaced by the id. A null, empty or not digits-only id, or no such setting, opens nothing.
     void openAppStoreReview(const char* appId);
+
+    // Composes a mail. This host has no composer of its own, so it falls back to openMailURL.
+    void sendMail(const std::vector<std::string>& to, const std::vector<std::string>& cc,
+                  const std::vector<std::string>& bcc, const std::string& subject, const std::string& body);
+    // Opens "mailto:" + the to list joined with ",", then the fields "cc", "bcc", "subject", "body" that
+    // are not empty, the first after "?", the others after "&". Every address and value is
+    // percent-escaped as UTF-8 on its own before joining, so a '&', '?', ',' or '=' in it stays text.
+    void openMailURL(const std::vector<std::string>& to, const std::vector<std::string>& cc,
+                     const std::vector<std::string>& bcc, const std::string& subject, const std::string& body);
+    // `text` percent-escaped as UTF-8: every byte but letters, digits, "-._~" and "@" becomes %XX.
+    static std::string percentEscape(const std::string& text);
 
     // Shows an alert (any text may be null; a null first other button also leaves out the second)
     // and remembers `delegate` as the one told its answer, replacing an earlier pending delegate. The

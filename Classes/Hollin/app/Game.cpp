@@ -18,6 +18,7 @@
 #include "app/Sound.h"
 #include "app/SoundEventSystem.h"
 #include "app/SystemEvent.h"
+#include "battle/Battlefield.h"
 #include "buildings/BuildMgr.h"
 #include "data/Experience.h"
 #include "data/GameLib.h"
@@ -29,9 +30,12 @@
 #include "online/DataInterface.h"
 #include "online/NetworkClients.h"
 #include "online/ServerBase.h"
+#include "online/ScreenShot.h"
+#include "online/ShareDlg.h"
 #include "online/ShareManager.h"
 #include "platform/GEApplication.h"
 #include "render/GETextureCache.h"
+#include "ServiceSettings.h"
 
 #include <cstring>
 #include <map>
@@ -464,6 +468,41 @@ GK::Object* Game::addToRunningScene(const std::string& path) {
     object->collectTriggers();
     running->addChild(object);
     return object;
+}
+
+void Game::takeShareScreenshot() {
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 320;
+    ScreenShot* shot = ScreenShot::getInstance();
+    if (Battlefield* field = Battlefield::current()) {
+        field->setShareButtonsVisible(false);
+        shot->captureRunningScene(kWidth, kHeight);
+        field->setShareButtonsVisible(true);
+    } else if (!shot->exists()) {
+        shot->captureRunningScene(kWidth, kHeight);
+    }
+}
+
+void Game::buildShareContent(int type, std::map<std::string, std::string>& content) {
+    constexpr const char* kProduct = "Vexhold";
+    constexpr const char* kPitch = "%s,the most popular &  bloody  IOS mobile game, AppStore link:%s ";
+    const std::string shortLink = services::getSetting(kStoreShortLinkSetting);
+    LanguageText* texts = LanguageText::getInstance();
+    std::string text;
+    if (type == ShareManager::kSina) {
+        text = texts->getText(kSinaShareText) + shortLink;
+    } else if (type == ShareManager::kFacebook) {
+        text = GK::stringFormat(kPitch, kProduct, shortLink.c_str());
+    } else if (type == ShareManager::kTwitter) {
+        const size_t scheme = shortLink.find("://");
+        const std::string bare = scheme == std::string::npos ? shortLink : shortLink.substr(scheme + 3);
+        text =
+            GK::stringFormat("%d ", ShareDlg::drawShareNumber(1000)) + GK::stringFormat(kPitch, kProduct, bare.c_str());
+    }
+    content["url"] = services::getSetting(kFanPageSetting);
+    content["title"] = texts->getText(kShareTitleText);
+    content["content"] = text;
+    content["local_img"] = ScreenShot::getInstance()->getScreenshotPath();
 }
 
 void Game::showEventEffect(const GK::EventData& event) {

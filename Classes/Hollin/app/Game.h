@@ -8,6 +8,7 @@
 #include "EventReceiver.h"
 #include "nodes/GENode.h"
 
+#include <map>
 #include <string>
 
 namespace GK {
@@ -123,6 +124,20 @@ public:
     // triggers and adds it to the running engine scene at its own z order. Null when no scene runs
     // or the object cannot be made.
     static GK::Object* addToRunningScene(const std::string& path);
+
+    // The share screenshot, 480 x 320: in a battle captured with the share buttons hidden; elsewhere
+    // only when no screenshot file exists yet.
+    static void takeShareScreenshot();
+    // Fills `content` for a post on share type `type` (1 Sina Weibo, 10 Facebook, 11 Twitter): the
+    // text of the service with the store's short link, the game's page as "url", text 10040 as
+    // "title" and the share screenshot as "local_img". Any other type gets an empty text.
+    static void buildShareContent(int type, std::map<std::string, std::string>& content);
+    // The deployment settings of the share links: the game's page on the social network, and the
+    // store page's short link.
+    static constexpr const char* kFanPageSetting = "share_fan_page_url";
+    static constexpr const char* kStoreShortLinkSetting = "share_store_short_link";
+    static constexpr unsigned kShareTitleText = 10040;
+    static constexpr unsigned kSinaShareText = 10043;
 
 private:
     bool fail(const std::string& reason);

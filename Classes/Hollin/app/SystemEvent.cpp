@@ -24,6 +24,7 @@
 #include "online/DataInterface.h"
 #include "online/NetworkClients.h"
 #include "online/ScreenShot.h"
+#include "online/ServiceEvents.h"
 #include "scene/GameScene.h"
 #include "scene/StoreScene.h"
 #include "script/Gate.h"
@@ -492,6 +493,9 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
     const int state = stateOfScreenEvent(event.eventId);
     if (state >= 0) {
         return changeState(state);
+    }
+    if (ServiceEvents::handles(event.eventId)) {
+        return ServiceEvents::onEvent(event);
     }
     switch (event.eventId) {
     case SETID_START_GATE:

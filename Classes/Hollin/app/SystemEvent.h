@@ -1,6 +1,7 @@
 #pragma once
 // SystemEvent: the event receiver "system", through which buttons, actions and level scripts change
-// screens, act on the running battle, leave the game and change the language. The ids it handles, and
+// screens, act on the running battle, leave the game and change the language; the events of the
+// platform services (sharing, game centre, links, mail) go on to ServiceEvents. The ids it handles, and
 // what each does, are listed in app/SystemEventIds.h. Game::onInit registers the one instance, which
 // lives until the process ends. The process exit of SETID_EXIT_GAME goes through a seam tests replace.
 

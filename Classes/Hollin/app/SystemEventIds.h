@@ -64,9 +64,27 @@ enum SystemEventId : int {
     SETID_REMOVE_LAYER_MASK = 81,
     // "teach_type" and its values: a tutorial step owned by the object whose action raised it.
     SETID_START_TEACH = 82,
-    SETID_ACCEPTED_91 = 91, // accepted without effect
+    // The game centre's views, once the local player is authenticated; before, the authentication.
+    SETID_SHOW_GAME_CENTER = 83,
+    SETID_SHOW_LEADERBOARD = 84,
+    SETID_SHOW_ACHIEVEMENTS = 85,
+    SETID_SNAPSHOT_SHARE = 90, // the share dialog with its login buttons (the no-network notice without one)
+    SETID_ACCEPTED_91 = 91,    // accepted without effect
     SETID_TAKE_SCREENSHOT = 92,
-    SETID_ACCEPTED_93 = 93,       // accepted without effect
+    SETID_ACCEPTED_93 = 93,   // accepted without effect
+    SETID_OPEN_FAN_PAGE = 94, // the game's page on the social network (the no-network notice without one)
+    // "type" ("sina", "facebook", "twitter"): the screenshot posted there, after the first-share prompt
+    // the first time.
+    SETID_SHARE = 95,
+    SETID_FIRST_SHARE = 96, // the first-share prompt goes and the share starts
+    // The share logins: Facebook, Twitter, Sina Weibo, and Renren (which has no service).
+    SETID_SHARE_LOGIN = 103,
+    SETID_SHARE_LOGIN_TWITTER = 104,
+    SETID_SHARE_LOGIN_SINA = 105,
+    SETID_SHARE_LOGIN_RENREN = 106,
+    // The store's review page of the game ("appstore_appid"), each of the five.
+    SETID_VOTE = 107,
+    SETID_VOTE_LAST = 111,
     SETID_LOAD_PLOT = 100,        // "gate_file": its nodes follow the level script's head node
     SETID_PAUSE_FOR_UI = 101,     // pauses with the pause panel, not while a plot dialog shows
     SETID_ADD_COUNTER = 102,      // "count" added to kCounterScripted
@@ -76,6 +94,7 @@ enum SystemEventId : int {
     SETID_WATCH_VIDEO = 115,      // the video service's watch view
     SETID_SELECT_LEVEL = 200,     // "level": loaded on the battle layer's next frame
     SETID_GOTO_CARD = 201,        // the card lottery
+    SETID_FEEDBACK_MAIL = 202,    // the feedback mail, texts 10450 (to), 10451 (subject), 10452 (body)
     SETID_KILL_ENEMIES = 210,     // every enemy unit of the running battle dies
     SETID_COMPLETE_MISSION = 211, // completes the mission as SETID_MISSION_COMPLETED does
     SETID_EMPTY_HANDLER = 212,    // accepted; the running battle does nothing with it

@@ -7,8 +7,9 @@
 #include "app/LanguageText.h"
 #include "app/Sound.h"
 
-const char* const MainLayer::kHiddenButtons[6] = {"btn_gamecenter_home", "btn_share_91",      "btn_follow_91",
-                                                  "btn_share_facebook",  "btn_share_twitter", "btn_appstore_vote"};
+const char* const MainLayer::kHiddenButtons[2] = {"btn_share_91", "btn_follow_91"};
+const char* const MainLayer::kShownButtons[5] = {"btn_gamecenter_home", "btn_share_facebook", "btn_share_twitter",
+                                                 "btn_appstore_vote", "btn_watch_video"};
 
 MainLayer::MainLayer() : ScreenLayer("logo/main.gk", "MainScene") {}
 
@@ -21,8 +22,10 @@ bool MainLayer::onInit() {
             button->setVisible(false);
         }
     }
-    if (GK::Object* video = findInContent(kShownButton)) {
-        video->setVisible(true);
+    for (const char* name : kShownButtons) {
+        if (GK::Object* button = findInContent(name)) {
+            button->setVisible(true);
+        }
     }
     showContent();
     showSoundState();

@@ -1,20 +1,20 @@
 #pragma once
 // The main menu (game state 1): the description "logo/main.gk", whose buttons raise the events that
-// move the game on. The layer hides the buttons of services this platform lacks and shows the video
-// button, shows the sound switch's state on the Sound button, and listens to the game-centre service
-// without acting on it. Leaving the menu fades for
-// 1.0 s. The Game owns the MainScene; the layer lives in the scene.
+// move the game on. The layer hides the buttons of services this platform lacks and shows those of the
+// services it has (game centre, Facebook, Twitter, the store's rating, the videos), shows the sound
+// switch's state on the Sound button, and listens to the game-centre service without acting on it.
+// Leaving the menu fades for 1.0 s. The Game owns the MainScene; the layer lives in the scene.
 
 #include "ScreenLayer.h"
-#include "online/IGameCenterDelegate.h"
+#include "IGameCenterDelegate.h"
 
 class MainLayer : public ScreenLayer, public IGameCenterDelegate {
 public:
     MainLayer();
 
-    // The buttons the menu hides, and the one it shows.
-    static const char* const kHiddenButtons[6];
-    static constexpr const char* kShownButton = "btn_watch_video";
+    // The buttons the menu hides, and those it shows.
+    static const char* const kHiddenButtons[2];
+    static const char* const kShownButtons[5];
     // The Sound button's caption and the veil laid over it while sound is off, and their texts.
     static constexpr const char* kSoundCaption = "sound_state";
     static constexpr const char* kSoundOffVeil = "sound_off_veil";

@@ -132,4 +132,57 @@ TEST_F(SystemInfoTest, DocumentsFolderIsTheWritableFolder) {
     EXPECT_EQ(s_openedUrls, std::vector<std::string>{"mailto:a@b.example"});
 }
 
+// The mail falls back to a "mailto:" address; each address and value is escaped on its own, so what
+// it holds never starts a field of its own.
+TEST_F(SystemInfoTest, MailOpensAMailtoAddressWithEveryValueEscapedOnItsOwn) {
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        List to;
+        List cc;
+        List bcc;
+        std::string subject;
+        std::string body;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"to only", {"help@vexhold.example"}, {}, {}, "", "", "mailto:help@vexhold.example"},
+        {"to and subject",
+         {"help@vexhold.example"},
+         {},
+         {},
+         "Hi there",
+         "",
+         "mailto:help@vexhold.example?subject=Hi%20there"},
+        {"cc and bcc",
+         {"a@x.example", "b@x.example"},
+         {"c@x.example"},
+         {"d@x.example", "e@x.example"},
+         "S",
+         "",
+         "mailto:a@x.example,b@x.example?cc=c@x.example&bcc=d@x.example,e@x.example&subject=S"},
+        {"body with markers and non-ASCII text",
+         {"a@x.example"},
+         {},
+         {},
+         "",
+         "a&b=c?d e,f\xc3\xa9\xe6\xb0\xb4",
+         "mailto:a@x.example?body=a%26b%3Dc%3Fd%20e%2Cf%C3%A9%E6%B0%B4"},
+        {"no recipient", {}, {}, {}, "Only a subject", "", "mailto:?subject=Only%20a%20subject"},
+        {"an address that tries a field",
+         {"a@x.example?bcc=spy@x.example"},
+         {},
+         {},
+         "",
+         "",
+         "mailto:a@x.example%3Fbcc%3Dspy@x.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_openedUrls.clear();
+        info->sendMail(c.to, c.cc, c.bcc, c.subject, c.body);
+        EXPECT_EQ(s_openedUrls, std::vector<std::string>{c.url});
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -68,6 +69,46 @@ TEST_F(ScreenShotTest, TheRunningWindowIsWrittenScaledAndUprightAsAPng) {
     }
     image->release();
     EXPECT_EQ(::access((shot->getScreenshotPath() + ".tmp").c_str(), F_OK), -1) << "no temporary file is left";
+}
+
+// A quad at the bottom left of the window lands at the bottom left of the picture, whose rows run top
+// down as PNG's do; a picture that cannot be written leaves the older screenshot whole.
+TEST_F(ScreenShotTest, ABottomLeftQuadStaysBottomLeftAndAFailedWriteKeepsTheOldFile) {
+    ge::GEScene* scene = ge::GEScene::create();
+    scene->addChild(ge::GELayerColor::create(ge::geColor4B{0, 0, 0, 255}, 800.0f, 480.0f));
+    scene->addChild(ge::GELayerColor::create(ge::geColor4B{255, 0, 0, 255}, 100.0f, 100.0f));
+    director->runWithScene(scene);
+    frameAt(0.0);
+    ScreenShot* shot = ScreenShot::getInstance();
+    ASSERT_TRUE(shot->captureRunningScene(480, 320));
+    const std::string png = testsupport::readFile(shot->getScreenshotPath());
+    auto* image = new ge::GEImage();
+    ASSERT_TRUE(image->initWithImageData(png.data(), static_cast<int>(png.size())));
+    ASSERT_EQ(image->getWidth(), 480);
+    ASSERT_EQ(image->getHeight(), 320);
+    const struct {
+        const char* where;
+        int x;
+        int y;
+        int red;
+    } samples[] = {{"bottom left", 2, 317, 255}, {"top left", 2, 2, 0}, {"bottom right", 477, 317, 0}};
+    for (const auto& s : samples) {
+        const unsigned char* pixel = image->getData() + (s.y * 480 + s.x) * 4;
+        EXPECT_NEAR(pixel[0], s.red, 2) << s.where;
+        EXPECT_NEAR(pixel[1], 0, 2) << s.where;
+    }
+    image->release();
+
+    // The temporary file's place is taken by a folder: the new picture cannot be written.
+    ASSERT_EQ(::mkdir((shot->getScreenshotPath() + ".tmp").c_str(), 0755), 0);
+    {
+        gktest::LogCapture log;
+        EXPECT_FALSE(shot->captureRunningScene(480, 320));
+        EXPECT_EQ(log.countContaining("ERR", "cannot be written"), 1u) << log.all();
+    }
+    EXPECT_EQ(testsupport::readFile(shot->getScreenshotPath()), png) << "the old screenshot is whole";
+    EXPECT_TRUE(shot->exists());
+    ::rmdir((shot->getScreenshotPath() + ".tmp").c_str());
 }
 
 } // namespace

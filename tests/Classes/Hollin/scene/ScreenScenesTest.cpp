@@ -73,7 +73,9 @@ protected:
         for (const char* name : MainLayer::kHiddenButtons) {
             window.children.push_back(button(name));
         }
-        window.children.push_back(button(MainLayer::kShownButton, "0"));
+        for (const char* name : MainLayer::kShownButtons) {
+            window.children.push_back(button(name, "0"));
+        }
         window.children.push_back(button("btn_play"));
         data.writeEncoded("logo/main.gk", CDText{"Root", {{"name", "main_menu"}}, {window}}.str());
         data.writeEncoded(
@@ -150,7 +152,7 @@ TEST_F(ScreenScenesTest, EachScreenBuildsItsDescriptionAndLeavesWithItsTransitio
         scene->exit();
     }
 
-    // The main menu: the service buttons hidden, the video button shown.
+    // The main menu: the buttons of services this host lacks hidden, the others shown.
     std::unique_ptr<IGameScene> main(Game::createGameScene(Game::kStateMain));
     ASSERT_NE(main, nullptr);
     GK::Object* menu = layerOf<MainScene>(main.get())->getContent();
@@ -159,9 +161,11 @@ TEST_F(ScreenScenesTest, EachScreenBuildsItsDescriptionAndLeavesWithItsTransitio
         ASSERT_NE(hidden, nullptr) << name;
         EXPECT_FALSE(hidden->isVisible()) << name;
     }
-    GK::Object* video = menu->findObjectByName(MainLayer::kShownButton, 1);
-    ASSERT_NE(video, nullptr);
-    EXPECT_TRUE(video->isVisible());
+    for (const char* name : MainLayer::kShownButtons) {
+        GK::Object* shown = menu->findObjectByName(name, 1);
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_TRUE(shown->isVisible()) << name;
+    }
     EXPECT_TRUE(menu->findObjectByName("btn_play", 1)->isVisible()) << "other buttons are left alone";
 
     // The loading screen's label shows the tip GameLib kept.

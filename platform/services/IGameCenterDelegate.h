@@ -1,7 +1,8 @@
 #pragma once
 // IGameCenterDelegate: the callbacks of the platform's game-centre service (player authentication,
 // scores, friends, achievements). Every callback has an empty default, so a listener overrides only
-// what it uses. The records carry what the service reports; this platform reports nothing yet.
+// what it uses. GameCenter relays to one listener; this host's service reports the local player's
+// authentication and the achievements it holds, the score callbacks have no source here.
 
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@ struct GameCenterPlayer {
     std::string playerId;
     std::string alias;
     std::string displayName;
-    bool isFriend = false;
+    int isFriend = 0; // 0 for the local player
 };
 
 struct GameCenterScore {

@@ -1,0 +1,95 @@
+#include "online/ShareDelegate.h"
+
+#include "app/Game.h"
+#include "app/GameSettings.h"
+#include "app/LanguageText.h"
+#include "app/TextFormat.h"
+#include "battle/Battlefield.h"
+#include "data/PlayerInfo.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "online/ServiceEvents.h"
+
+namespace {
+
+// The outcome's message: text only, closes on a touch after half a second.
+constexpr int kMessageMask = CommonTMDDlg::kButtonInformation;
+constexpr float kMessageTouchLock = 0.5f;
+
+} // namespace
+
+void resumeBattleAfterShare() {
+    Battlefield* field = Battlefield::current();
+    if (field != nullptr && field->isPaused()) {
+        field->setPaused(false, false, true);
+    }
+}
+
+ShareDelegate* ShareDelegate::getInstance() {
+    static ShareDelegate instance;
+    return &instance;
+}
+
+void ShareDelegate::ShareSucceedDelegate::onClose() {
+    resumeBattleAfterShare();
+}
+
+void ShareDelegate::onLoginSucceeded(int) {
+    resumeBattleAfterShare();
+}
+
+void ShareDelegate::onLoginCancelled(int) {
+    m_sharing = false;
+    resumeBattleAfterShare();
+}
+
+void ShareDelegate::onShareBegin(int) {
+    m_sharing = true;
+}
+
+void ShareDelegate::onShareResult(int, int result, const std::string&) {
+    m_sharing = false;
+    LanguageText* texts = LanguageText::getInstance();
+    std::string text;
+    if (result == 1) {
+        text = texts->getText(kSucceededText);
+        PlayerInfo* player = PlayerInfo::getInstance();
+        if (player->shareRewardsLeft > 0) {
+            const int reward = gameSettings().share_rewards;
+            player->addCrystals(reward);
+            player->save();
+            if (Battlefield* field = Battlefield::current()) {
+                field->setCrystalsCounter(player->getCrystals());
+            }
+            text += " " + formatText(kRewardText, {reward});
+            player->shareRewardsLeft -= 1;
+            player->save();
+        }
+    } else {
+        text = texts->getText(kFailedText);
+    }
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (running == nullptr) {
+        return;
+    }
+    CommonTMDDlg* dialog = CommonTMDDlg::create(kMessageFile, {{"information", text}}, kMessageMask, false, true,
+                                                kMessageTouchLock, CommonTMDDlg::kEffectNone);
+    if (dialog != nullptr) {
+        dialog->delegate = &m_succeedDelegate;
+        running->addChild(dialog);
+    }
+}
+
+ShareTipsDlgDelegate* ShareTipsDlgDelegate::getInstance() {
+    static ShareTipsDlgDelegate instance;
+    return &instance;
+}
+
+void ShareTipsDlgDelegate::onClose() {
+    ShareManager* manager = ShareManager::getInstance();
+    manager->delegate = ShareDelegate::getInstance();
+    const int type = ServiceEvents::getShareType();
+    ShareContent content;
+    Game::buildShareContent(type, content);
+    manager->loginAndShare(type, content);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The game's delegates around sharing. ShareDelegate is the share manager's delegate while the battle
+// or a menu shares: it marks a post in progress, grants the daily share reward on success (saved) and
+// shows the outcome; its embedded ShareSucceedDelegate resumes the battle when that message closes.
+// ShareTipsDlgDelegate starts the share when the first-share prompt closes. Both are static objects
+// that live for the process.
+
+#include "dialogs/CommonTMDDlg.h"
+#include "online/ShareManager.h"
+
+class ShareDelegate : public IShareDelegate {
+public:
+    // The texts of the outcome and of the reward ("%d" crystals).
+    static constexpr unsigned kSucceededText = 10041;
+    static constexpr unsigned kFailedText = 10042;
+    static constexpr unsigned kRewardText = 10044;
+    static constexpr const char* kMessageFile = "logo/common_tmd_dlg.TMD";
+
+    // Resumes the battle when the outcome's message closes.
+    class ShareSucceedDelegate : public ICommonTMDDlgDelegate {
+    public:
+        void onTouchOutside() override {}
+        void onClose() override;
+    };
+
+    static ShareDelegate* getInstance();
+
+    void onLoginSucceeded(int type) override;
+    void onLogout(int) override {}
+    void onLoginCancelled(int type) override;
+    void onTokenExpired(int) override {}
+    void onShareBegin(int type) override;
+    // Clears the mark; on success grants "share_rewards" crystals while rewards are left today (each
+    // grant saved); shows the outcome on the running scene.
+    void onShareResult(int type, int result, const std::string& message) override;
+
+    // True from a post's start to its outcome (or a cancelled login).
+    bool isSharing() const { return m_sharing; }
+    void setSharing(bool sharing) { m_sharing = sharing; }
+    ShareSucceedDelegate* getSucceedDelegate() { return &m_succeedDelegate; }
+
+    virtual ~ShareDelegate() = default;
+
+private:
+    ShareDelegate() = default;
+
+    bool m_sharing = false;
+    ShareSucceedDelegate m_succeedDelegate;
+};
+
+// Closing the first-share prompt makes the share delegate the manager's and posts for the share type
+// of the last share request.
+class ShareTipsDlgDelegate : public ICommonTMDDlgDelegate {
+public:
+    static ShareTipsDlgDelegate* getInstance();
+
+    void onTouchOutside() override {}
+    void onClose() override;
+
+private:
+    ShareTipsDlgDelegate() = default;
+};
+
+// Resumes the running battle, without its pause panel, when it is paused.
+void resumeBattleAfterShare();
