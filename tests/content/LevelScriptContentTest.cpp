@@ -17,6 +17,7 @@
 #include "text/GELabelTTF.h"
 #include "units/Hero.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,8 +47,15 @@ protected:
                 if (unit != nullptr && unit->getCamp() == kCampEnemy && seen.insert(unit->getId()).second) {
                     arrivals.push_back({frames, unit->getTypeName(), unit->getPositionX(), unit->getPositionY()});
                 }
-                if (unit != nullptr && unit->getCamp() == kCampNeutral) {
-                    neutralsSeen.insert(unit->getId());
+                if (unit != nullptr && unit->getCamp() == kCampEnemy && !unit->isDead()) {
+                    Walk& walk = walks[unit->getId()];
+                    walk.type = unit->getTypeName();
+                    walk.southFrames += unit->getPositionY() < kRiverSouthEdge ? 1 : 0;
+                    walk.crossed = walk.crossed || (walk.southFrames > 0 && unit->getPositionY() > kRiverNorthEdge);
+                }
+                if (unit != nullptr && unit->getCamp() == kCampNeutral && neutralsSeen.insert(unit->getId()).second &&
+                    unit->getPositionY() < kRiverSouthEdge) {
+                    neutralsBornSouth.insert(unit->getId());
                 }
             }
         }
@@ -63,8 +71,38 @@ protected:
         return found;
     }
 
+    // Opens level 1-1 and closes its opening dialog with two taps.
+    Battlefield* openFirstLevel() {
+        NextLevelInfo::instance().levelPath = "gate/campaign/1-1.level";
+        game->changeState(Game::kStateBattle);
+        Battlefield* field = nullptr;
+        runUntil(
+            [&] {
+                field = Battlefield::current();
+                return field != nullptr && field->getLayer(Battlefield::kLayerDialogs)->getChildrenCount() > 0;
+            },
+            10 * kFramesPerSecond);
+        if (field != nullptr) {
+            tap(400, 240);
+            tap(400, 240);
+            runUntil([&] { return !field->isPaused(); }, 2);
+        }
+        return field;
+    }
+
     std::set<int> seen;
     std::set<int> neutralsSeen;
+    std::set<int> neutralsBornSouth;
+    // Where each enemy walked while it lived: how long south of the river (which runs across the middle
+    // of the field, from y 240 to 288) and whether it went on to the north bank.
+    static constexpr float kRiverSouthEdge = 240.0f;
+    static constexpr float kRiverNorthEdge = 288.0f;
+    struct Walk {
+        std::string type;
+        int southFrames = 0;
+        bool crossed = false;
+    };
+    std::map<int, Walk> walks;
     std::vector<Arrival> arrivals;
 };
 
@@ -130,7 +168,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     EXPECT_FLOAT_EQ(clocks[0]->getPositionX(), 610.0f);
     EXPECT_FLOAT_EQ(clocks[0]->getPositionY(), 350.0f);
     EXPECT_FLOAT_EQ(clocks[1]->getPositionX(), 680.0f);
-    EXPECT_FLOAT_EQ(clocks[1]->getPositionY(), 320.0f);
+    EXPECT_FLOAT_EQ(clocks[1]->getPositionY(), 170.0f);
     EXPECT_TRUE(arrivals.empty());
 
     // Its five units march in one per frame, swordsmen first, and the tutorial step then holds the
@@ -201,6 +239,43 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     ASSERT_TRUE(runUntil([&] { return field->getCompletionPanel()->isVisible(); }, 3 * kFramesPerSecond));
     EXPECT_NEAR(frames - completedAt, 2 * kFramesPerSecond, 1) << "the panel shows two seconds later";
     EXPECT_TRUE(gate->isStoppedForGood());
+}
+
+TEST_F(LevelScriptContentTest, EnemiesComeAlongTheSouthBankBeforeTheLastWave) {
+    Battlefield* field = openFirstLevel();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->getLevelName(), "1-1");
+    ASSERT_FALSE(field->isPaused()) << "the opening dialog is closed";
+
+    // Up to the chief's death, which starts the last wave's countdown; nobody presses a skill button.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            Farmer* chief = findUnit(field, "goblin_chief.tmd");
+            return (!arrivalsOf("goblin_chief.tmd").empty() && (chief == nullptr || chief->isDead())) ||
+                   field->isMissionFailed();
+        },
+        200 * kFramesPerSecond));
+    ASSERT_FALSE(field->isMissionFailed());
+
+    // The first wave's archers and two of the chief's guard enter on the south bank, march along it
+    // for seconds and some cross a ford towards the keep.
+    std::map<std::string, int> enteredSouth;
+    for (const Arrival& arrival : arrivals) {
+        enteredSouth[arrival.type] += arrival.y < kRiverSouthEdge ? 1 : 0;
+    }
+    EXPECT_EQ(enteredSouth["orc_archer.tmd"], 2) << "the first wave's archers";
+    EXPECT_EQ(enteredSouth["goblin.tmd"], 2) << "two of the chief's guard";
+    EXPECT_TRUE(arrivalsOf(kRam).empty()) << "the last wave has not come";
+    int southWalkers = 0;
+    int crossed = 0;
+    for (const auto& entry : walks) {
+        southWalkers += entry.second.southFrames >= 2 * kFramesPerSecond ? 1 : 0;
+        crossed += entry.second.crossed ? 1 : 0;
+    }
+    EXPECT_GE(southWalkers, 4) << "enemies on the south bank for seconds, not a frame";
+    EXPECT_GE(crossed, 1) << "the south bank leads across a ford to the keep";
+    EXPECT_FALSE(neutralsSeen.empty()) << "boars came out of the thicket";
+    EXPECT_EQ(neutralsBornSouth, neutralsSeen) << "the thicket lies on the south bank";
 }
 
 } // namespace

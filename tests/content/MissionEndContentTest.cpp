@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -62,7 +63,11 @@ protected:
                     pickUpFirstCrystal();
                 }
                 ramCame = ramCame || findUnit(field, kRam) != nullptr;
-                return field->isMissionCompleted() || field->isMissionFailed();
+                if (field->isMissionCompleted() || field->isMissionFailed()) {
+                    return true;
+                }
+                deathsBeforeTheEnd = deathsSeen;
+                return false;
             },
             200 * kFramesPerSecond);
         ASSERT_TRUE(ended) << livingUnits(field, kCampEnemy) << " enemies stand";
@@ -101,9 +106,49 @@ protected:
         EXPECT_TRUE(field->isPaused());
     }
 
+    // Every death of a unit of the player's side is noted as it is seen: a unit alive in the last frame
+    // that is dead in this one or gone from the field (a fallen militiaman leaves within the frame he
+    // falls in; in this level a unit of the player's leaves the field no other way).
+    void onFrame() override {
+        Battlefield* current = Battlefield::current();
+        if (current == nullptr) {
+            return;
+        }
+        std::set<int> alive;
+        for (GameObj* object : current->getObjects()) {
+            auto* unit = dynamic_cast<Farmer*>(object);
+            if (unit != nullptr && unit->getCamp() == kCampPlayer && !unit->isDead()) {
+                alive.insert(unit->getId());
+            }
+        }
+        for (int id : aliveLastFrame) {
+            if (alive.count(id) == 0) {
+                ++deathsSeen;
+                fallen.insert(id);
+            }
+        }
+        aliveLastFrame = alive;
+    }
+    // A militiaman posted alone, a blow from falling, where the first wave gathers: whatever the rest
+    // of the battle does, one of the player's units falls in it.
+    int postDoomedOutpost() {
+        const int id = field->spawnUnit("farmer/militia_warrior.tmd", kCampPlayer, 620.0f, 350.0f, -1, 1);
+        auto* outpost = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+        EXPECT_NE(outpost, nullptr);
+        if (outpost != nullptr) {
+            outpost->setLife(1);
+        }
+        return id;
+    }
+
     Battlefield* field = nullptr;
     int pickedCrystals = 0;
     bool ramCame = false;
+    std::set<int> aliveLastFrame;
+    std::set<int> fallen;
+    int deathsSeen = 0;
+    // The deaths seen up to the frame before the battle ended: the slot is written in the frame it ends.
+    int deathsBeforeTheEnd = 0;
 };
 
 TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithItsReward) {
@@ -135,6 +180,7 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
 TEST_F(MissionEndContentTest, WithoutTheBashTheRamBreaksTheKeepAndOnlyTheDeathsAreSaved) {
     playFromMainMenu();
     closeOpeningDialog();
+    const int outpost = postDoomedOutpost();
     fight(false);
     EXPECT_TRUE(field->isMissionFailed());
     EXPECT_FALSE(field->isMissionCompleted());
@@ -147,7 +193,10 @@ TEST_F(MissionEndContentTest, WithoutTheBashTheRamBreaksTheKeepAndOnlyTheDeathsA
     EXPECT_EQ(record.crystals, kNewGameCrystals);
     EXPECT_EQ(record.stars[kFirstLevelStarByte], 0);
     EXPECT_EQ(record.newProgressPending, 0);
+    EXPECT_EQ(fallen.count(outpost), 1u) << "the outpost fell";
     EXPECT_GE(record.achievementCounters[kCounterUnitDeaths], 1) << "the keep's defenders fell";
+    EXPECT_GE(record.achievementCounters[kCounterUnitDeaths], deathsBeforeTheEnd) << "every death is counted";
+    EXPECT_LE(record.achievementCounters[kCounterUnitDeaths], deathsSeen) << "and only deaths";
 }
 
 TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToTheMainMenu) {
