@@ -1,12 +1,14 @@
-// loopserver: plays the game's service and live servers on 127.0.0.1 for a game run on this machine.
+// loopserver: plays the game's service, live and arena login servers on 127.0.0.1 for a game run on
+// this machine.
 //
-//   loopserver --service PORT --live PORT [--date Y-M-D] [--code NUMBER=FILE]... [--spawn FILE,X,Y]...
-//              [--text TEXT]... [--seconds N]
+//   loopserver --service PORT --live PORT [--login PORT] [--date Y-M-D] [--code NUMBER=FILE]...
+//              [--spawn FILE,X,Y]... [--text TEXT]... [--player NAME=SCORE]... [--seconds N]
 //
 // The service server answers the date (today by default) and redeems each --code once with the CD
 // text of its FILE; the live server prints what the game tells it and, when the hero is placed, sends
-// the --spawn and --text messages. Every event is printed on its own line. Runs until killed, or for
-// N seconds.
+// the --spawn and --text messages; the login server (with --login) registers arena nicknames and
+// ranks the scores submitted among the --player entries and the players registered since. Every
+// event is printed on its own line. Runs until killed, or for N seconds.
 
 #include "loopserver/LoopbackServer.h"
 
@@ -23,8 +25,9 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: loopserver --service PORT --live PORT [--date Y-M-D] [--code NUMBER=FILE]... "
-                         "[--spawn FILE,X,Y]... [--text TEXT]... [--seconds N]\n");
+    std::fprintf(stderr, "usage: loopserver --service PORT --live PORT [--login PORT] [--date Y-M-D] "
+                         "[--code NUMBER=FILE]... [--spawn FILE,X,Y]... [--text TEXT]... [--player NAME=SCORE]... "
+                         "[--seconds N]\n");
     return 2;
 }
 
@@ -54,6 +57,8 @@ bool readFile(const std::string& path, std::string* out) {
 int main(int argc, char** argv) {
     uint16_t servicePort = 0;
     uint16_t livePort = 0;
+    uint16_t loginPort = 0;
+    std::map<std::string, int32_t> players;
     long seconds = -1;
     std::string date;
     std::map<int32_t, std::string> codes;
@@ -70,6 +75,14 @@ int main(int argc, char** argv) {
             understood = parsePort(value, &servicePort);
         } else if (option == "--live") {
             understood = parsePort(value, &livePort);
+        } else if (option == "--login") {
+            understood = parsePort(value, &loginPort);
+        } else if (option == "--player" && std::strchr(value, '=') != nullptr) {
+            const std::string pair = value;
+            const size_t equals = pair.find('=');
+            understood = equals > 0;
+            players[pair.substr(0, equals)] =
+                static_cast<int32_t>(std::strtol(pair.substr(equals + 1).c_str(), nullptr, 10));
         } else if (option == "--date") {
             date = value;
         } else if (option == "--seconds") {
@@ -105,10 +118,14 @@ int main(int argc, char** argv) {
     if (servicePort == 0 || livePort == 0) {
         return usage();
     }
-    loopserver::GameServers servers(servicePort, livePort);
-    if (!servers.service().isListening() || !servers.live().isListening()) {
-        std::fprintf(stderr, "loopserver: cannot listen on ports %u and %u\n", servicePort, livePort);
+    loopserver::GameServers servers(servicePort, livePort, loginPort);
+    if (!servers.service().isListening() || !servers.live().isListening() ||
+        (servers.login() != nullptr && !servers.login()->isListening())) {
+        std::fprintf(stderr, "loopserver: cannot listen on ports %u, %u and %u\n", servicePort, livePort, loginPort);
         return 1;
+    }
+    for (const auto& player : players) {
+        servers.arena[player.first] = loopserver::GameServers::ArenaPlayer{"", player.second};
     }
     if (!date.empty()) {
         servers.date = date;
@@ -116,8 +133,9 @@ int main(int argc, char** argv) {
     servers.codes = codes;
     servers.spawns = spawns;
     servers.texts = texts;
-    std::printf("listening: service %s, live %s\n", servers.service().address().c_str(),
-                servers.live().address().c_str());
+    std::printf("listening: service %s, live %s, login %s\n", servers.service().address().c_str(),
+                servers.live().address().c_str(),
+                servers.login() != nullptr ? servers.login()->address().c_str() : "none");
     std::fflush(stdout);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds < 0 ? 0 : seconds);
     size_t printed = 0;

@@ -1,5 +1,6 @@
 // loopserver: started as the game would meet it, it tells its date, redeems each code once, refuses
-// unknown ones, and sends its spawns and texts to the live client once the hero is placed.
+// unknown ones, sends its spawns and texts to the live client once the hero is placed, and as the arena
+// login server registers nicknames and ranks the scores submitted.
 #include "TestSupport.h"
 #include "loopserver/LoopbackServer.h"
 
@@ -125,12 +126,74 @@ TEST(Loopserver, PlaysTheServiceAndLiveServers) {
     EXPECT_EQ(::waitpid(tool, &status, 0), tool);
 }
 
+TEST(Loopserver, PlaysTheArenaLoginServer) {
+    const std::string login = std::to_string(freePort());
+    std::vector<std::string> args = {VEXHOLD_LOOPSERVER,
+                                     "--service",
+                                     std::to_string(freePort()),
+                                     "--live",
+                                     std::to_string(freePort()),
+                                     "--login",
+                                     login,
+                                     "--player",
+                                     "Ann=90",
+                                     "--player",
+                                     "Bo=80",
+                                     "--seconds",
+                                     "20"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t tool = 0;
+    ASSERT_EQ(::posix_spawn(&tool, VEXHOLD_LOOPSERVER, nullptr, nullptr, argv.data(), environ), 0);
+    const int fd = connectTo(static_cast<uint16_t>(std::stoi(login)));
+    ASSERT_GE(fd, 0);
+
+    auto board = [](int32_t rank, int32_t score, const std::vector<std::pair<std::string, int32_t>>& top) {
+        Payload reply;
+        reply.u16(0).i32(rank).i32(score);
+        for (size_t i = 0; i < 10; ++i) {
+            reply.text(i < top.size() ? top[i].first : "").i32(i < top.size() ? top[i].second : 0);
+        }
+        return reply.bytes();
+    };
+    const struct Case {
+        const char* what;
+        uint16_t id;
+        std::vector<uint8_t> request;
+        std::vector<uint8_t> reply;
+    } cases[] = {
+        {"a new nickname", 0x401, Payload().text("Rook").text("d1").bytes(), Payload().u16(0).i32(0).bytes()},
+        {"the same device again", 0x401, Payload().text("Rook").text("d1").bytes(), Payload().u16(0).i32(0).bytes()},
+        {"another device's nickname", 0x401, Payload().text("Ann").text("d2").bytes(), Payload().u16(1).bytes()},
+        {"a score", 0x403, Payload().text("Rook").u16(85).bytes(),
+         board(2, 85, {{"Ann", 90}, {"Rook", 85}, {"Bo", 80}})},
+        {"a lower score keeps the best", 0x403, Payload().text("Rook").u16(70).bytes(),
+         board(2, 85, {{"Ann", 90}, {"Rook", 85}, {"Bo", 80}})},
+        {"a nickname never registered", 0x403, Payload().text("Zed").u16(5).bytes(), Payload().u16(2).bytes()},
+    };
+    for (const Case& c : cases) {
+        loopserver::Frame reply;
+        ASSERT_TRUE(exchange(fd, c.id, c.request, &reply)) << c.what;
+        EXPECT_EQ(reply.id, c.id) << c.what;
+        EXPECT_EQ(reply.payload, c.reply) << c.what;
+    }
+    ::close(fd);
+    ::kill(tool, SIGTERM);
+    int status = 0;
+    EXPECT_EQ(::waitpid(tool, &status, 0), tool);
+}
+
 TEST(Loopserver, RefusesAMissingPortOrRewardFile) {
     const std::vector<std::vector<std::string>> cases = {
         {"--service", "1"},
         {"--service", "0", "--live", "2"},
         {"--service", "7001", "--live", "7002", "--code", "1=/no/such/file"},
         {"--service", "7001", "--live", "7002", "--spawn", "farmer/a.gk"},
+        {"--service", "7001", "--live", "7002", "--login", "0"},
+        {"--service", "7001", "--live", "7002", "--player", "=5"},
     };
     for (const std::vector<std::string>& c : cases) {
         std::vector<std::string> args = {VEXHOLD_LOOPSERVER};

@@ -1,5 +1,6 @@
 #include "loopserver/LoopbackServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -259,19 +260,26 @@ bool LoopbackServer::waitClosed(size_t peer, int timeoutMs) {
     return false;
 }
 
-GameServers::GameServers(uint16_t servicePort, uint16_t livePort)
-    : date(todayText()), m_service(servicePort), m_live(livePort) {}
+GameServers::GameServers(uint16_t servicePort, uint16_t livePort, uint16_t loginPort)
+    : date(todayText()), m_service(servicePort), m_live(livePort),
+      m_login(loginPort != 0 ? std::make_unique<LoopbackServer>(loginPort) : nullptr) {}
 
 void GameServers::serve(int timeoutMs) {
     std::vector<pollfd> watch;
     watch.push_back(pollfd{m_service.listener(), POLLIN, 0});
     watch.push_back(pollfd{m_live.listener(), POLLIN, 0});
+    if (m_login != nullptr) {
+        watch.push_back(pollfd{m_login->listener(), POLLIN, 0});
+    }
     ::poll(watch.data(), watch.size(), timeoutMs);
     if (watch[0].revents & POLLIN) {
         m_service.acceptPeer(0);
     }
     if (watch[1].revents & POLLIN) {
         m_live.acceptPeer(0);
+    }
+    if (m_login != nullptr && (watch[2].revents & POLLIN)) {
+        m_login->acceptPeer(0);
     }
     Frame frame;
     for (size_t peer = 0; peer < m_service.peerCount(); ++peer) {
@@ -282,6 +290,11 @@ void GameServers::serve(int timeoutMs) {
     for (size_t peer = 0; peer < m_live.peerCount(); ++peer) {
         while (m_live.isOpen(peer) && m_live.readFrame(peer, &frame, 0)) {
             answerLive(peer, frame);
+        }
+    }
+    for (size_t peer = 0; m_login != nullptr && peer < m_login->peerCount(); ++peer) {
+        while (m_login->isOpen(peer) && m_login->readFrame(peer, &frame, 0)) {
+            answerLogin(peer, frame);
         }
     }
 }
@@ -340,6 +353,65 @@ void GameServers::answerLive(size_t peer, const Frame& frame) {
         return;
     }
     m_journal.push_back("live message " + std::to_string(frame.id));
+}
+
+std::vector<std::pair<std::string, int32_t>> GameServers::ranking() const {
+    std::vector<std::pair<std::string, int32_t>> all;
+    for (const auto& player : arena) {
+        all.emplace_back(player.first, player.second.score);
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return all;
+}
+
+void GameServers::answerLogin(size_t peer, const Frame& frame) {
+    PayloadReader reader(frame.payload);
+    std::string nickname;
+    if (frame.id == 0x401) {
+        std::string device;
+        reader.text(&nickname);
+        reader.text(&device);
+        const auto found = arena.find(nickname);
+        const uint16_t status = nickname.empty() ? 2 : (found != arena.end() && found->second.device != device ? 1 : 0);
+        if (status == 0 && found == arena.end()) {
+            arena[nickname] = ArenaPlayer{device, 0};
+        }
+        m_journal.push_back("register " + nickname + " -> " + std::to_string(status));
+        Payload reply;
+        reply.u16(status);
+        if (status == 0) {
+            reply.i32(0);
+        }
+        m_login->sendFrame(peer, 0x401, reply.bytes());
+        return;
+    }
+    if (frame.id == 0x403) {
+        uint16_t score = 0;
+        reader.text(&nickname);
+        reader.u16(&score);
+        const auto found = arena.find(nickname);
+        if (found == arena.end()) {
+            m_journal.push_back("score " + nickname + " " + std::to_string(score) + " -> 2");
+            m_login->sendFrame(peer, 0x403, Payload().u16(2).bytes());
+            return;
+        }
+        found->second.score = std::max<int32_t>(found->second.score, score);
+        const std::vector<std::pair<std::string, int32_t>> all = ranking();
+        int32_t rank = 0;
+        while (all[static_cast<size_t>(rank)].first != nickname) {
+            ++rank;
+        }
+        ++rank;
+        m_journal.push_back("score " + nickname + " " + std::to_string(score) + " -> rank " + std::to_string(rank));
+        Payload reply;
+        reply.u16(0).i32(rank).i32(found->second.score);
+        for (size_t i = 0; i < 10; ++i) {
+            reply.text(i < all.size() ? all[i].first : std::string()).i32(i < all.size() ? all[i].second : 0);
+        }
+        m_login->sendFrame(peer, 0x403, reply.bytes());
+        return;
+    }
+    m_journal.push_back("login message " + std::to_string(frame.id));
 }
 
 std::string todayText() {

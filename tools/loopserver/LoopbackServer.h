@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace loopserver {
@@ -93,10 +95,14 @@ private:
     std::vector<Peer> m_peers;
 };
 
-// The service and live servers as the game knows them, for the tool and for played tests: the
-// service server tells `date` and redeems each code of `codes` once (status 0 with its reward
-// description; later uses status 7, unknown codes 201); the live server logs what it hears and, once
-// the hero is placed, sends the queued spawns and texts.
+// The game's servers as the game knows them, for the tool and for played tests: the service server
+// tells `date` and redeems each code of `codes` once (status 0 with its reward description; later uses
+// status 7, unknown codes 201); the live server logs what it hears and, once the hero is placed,
+// sends the queued spawns and texts. The arena login server (made only with a login port) registers
+// nicknames (status 1 for a nickname another device holds, else 0 and the nickname is the device's)
+// and ranks arena scores: a submitted score replaces a lower one of a registered nickname, and the
+// reply carries the nickname's rank, its score and the ten best (status 2 for a nickname never
+// registered).
 class GameServers {
 public:
     struct Spawn {
@@ -104,27 +110,40 @@ public:
         int32_t x = 0;
         int32_t y = 0;
     };
+    struct ArenaPlayer {
+        std::string device;
+        int32_t score = 0;
+    };
 
-    GameServers(uint16_t servicePort, uint16_t livePort);
+    GameServers(uint16_t servicePort, uint16_t livePort, uint16_t loginPort = 0);
     LoopbackServer& service() { return m_service; }
     LoopbackServer& live() { return m_live; }
+    // Null without a login port.
+    LoopbackServer* login() { return m_login.get(); }
 
     std::string date;
     std::map<int32_t, std::string> codes;
     std::vector<Spawn> spawns;
     std::vector<std::string> texts;
+    // The arena's players by nickname.
+    std::map<std::string, ArenaPlayer> arena;
 
     // One pass, waiting at most `timeoutMs` for something to happen: accepts, reads and answers.
     void serve(int timeoutMs);
-    // What happened, one line each ("date asked", "redeem 12345678 -> 0", "hero at 12,30", ...).
+    // What happened, one line each ("date asked", "redeem 12345678 -> 0", "hero at 12,30",
+    // "register Rook -> 0", "score Rook 123 -> rank 4", ...).
     const std::vector<std::string>& journal() const { return m_journal; }
+    // The ten best as the leaderboard reply lists them: score high to low, then nickname.
+    std::vector<std::pair<std::string, int32_t>> ranking() const;
 
 private:
     void answerService(size_t peer, const Frame& frame);
     void answerLive(size_t peer, const Frame& frame);
+    void answerLogin(size_t peer, const Frame& frame);
 
     LoopbackServer m_service;
     LoopbackServer m_live;
+    std::unique_ptr<LoopbackServer> m_login;
     std::map<int32_t, bool> m_used;
     std::vector<std::string> m_journal;
 };

@@ -14,6 +14,7 @@
 #include "data/PlayerInfo.h"
 #include "data/Restrain.h"
 #include "hud/ArcMenu.h"
+#include "hud/ArenaLeaderboard.h"
 #include "hud/CooldownButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
@@ -149,8 +150,14 @@ ge::GENode* Battlefield::getLayer(int index) const {
 
 bool Battlefield::loadLayersAndPanels() {
     loadLayers();
+    // Its labels belong to the failure panel the load replaces.
+    m_arenaLeaderboard.reset();
     if (!m_missionEnd.loadPanels(m_loader.getFailurePanelFile())) {
         return false;
+    }
+    if (getSettings().arenaModel) {
+        m_arenaLeaderboard = std::make_unique<ArenaLeaderboardSelf>();
+        m_arenaLeaderboard->bind(m_missionEnd.getFailurePanel());
     }
     if (m_helperLayer == nullptr) {
         m_helperLayer = new HelperLayer(this);

@@ -39,6 +39,7 @@ namespace ge {
 class GESprite;
 } // namespace ge
 
+class ArenaLeaderboardSelf;
 class BlockGrid;
 class Build;
 class BuildBase;
@@ -304,6 +305,8 @@ public:
     Gate* getGate() const { return m_loader.getGate(); }
     GK::Object* getResultLabel(int index) const { return m_missionEnd.getResultLabel(index); }
     HelperLayer* getHelperLayer() const { return m_helperLayer; }
+    // The arena leaderboard bound to the failure panel of an arena level; null in other levels.
+    ArenaLeaderboardSelf* getArenaLeaderboard() const { return m_arenaLeaderboard.get(); }
     const std::string& getLevelFileName() const { return m_loader.getLevelFileName(); }
     void setBlockGrid(BlockGrid* grid) { m_loader.setBlockGrid(grid); }
     // The id of the level's hero, -1 while the level has none.
@@ -525,6 +528,7 @@ private:
     bool m_placingCollectPoint = false;
     bool m_runWhilePaused = false;
     HelperLayer* m_helperLayer = nullptr;
+    std::unique_ptr<ArenaLeaderboardSelf> m_arenaLeaderboard;
     std::vector<SummonNeutralPoint> m_summonPoints;
     int m_neutralCount = 0;
 

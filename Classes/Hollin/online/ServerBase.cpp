@@ -1,12 +1,70 @@
 #include "online/ServerBase.h"
 
+#include "app/LanguageText.h"
+#include "battle/Battlefield.h"
+#include "data/PlayerInfo.h"
+#include "dialogs/CommonTMDDlg.h"
+#include "dialogs/ConnectServerWaitingDlg.h"
+#include "dialogs/RetrySendDataToServerReqDlg.h"
+#include "hud/ArenaLeaderboard.h"
 #include "online/NetworkLog.h"
+#include "scene/MapScene.h"
 
 #include "Log.h"
 #include "NetClient.h"
 #include "StringUtils.h"
 
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitingZ = 999999;
+constexpr int kWaitingTag = 55321;
+constexpr int kRetryZ = 9999999;
+constexpr int kRetryTag = 55322;
+constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
+constexpr float kMessageTouchLock = 0.5f;
+
+struct RequestMemory {
+    IServerBase* server = nullptr;
+    std::string address;
+    GK::NetAction action;
+};
+RequestMemory& memory() {
+    static RequestMemory requests;
+    return requests;
+}
+
+std::function<void()>& registerAcceptedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+ge::GEScene* runningScene() {
+    return ge::GEDirector::sharedDirector()->getRunningScene();
+}
+
+void showMessage(const std::string& text) {
+    ge::GEScene* scene = runningScene();
+    if (scene == nullptr) {
+        return;
+    }
+    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", text}}, CommonTMDDlg::kButtonInformation,
+                                             false, true, kMessageTouchLock, CommonTMDDlg::kEffectNone);
+    if (box != nullptr) {
+        scene->addChild(box);
+    }
+}
+
+} // namespace
+
+// The request base ------------------------------------------------------------------------------
 
 IServerBase::~IServerBase() {
     delete m_client;
@@ -17,7 +75,7 @@ bool IServerBase::init() {
     if (m_client == nullptr) {
         m_client = new GK::NetClient();
     }
-    return true;
+    return onInit();
 }
 
 void IServerBase::update() {
@@ -26,37 +84,228 @@ void IServerBase::update() {
     }
 }
 
+void IServerBase::disconnect() {
+    if (m_client != nullptr && (m_client->isConnected() || m_client->isConnecting())) {
+        m_client->close();
+        return;
+    }
+    logNetwork("No connected");
+}
+
 bool IServerBase::connect(const std::string& address) {
-    if (m_client == nullptr) {
+    showWaitingDialog();
+    memory().server = this;
+    memory().address = address;
+    if (m_client == nullptr || !onConnecting(address)) {
+        hideWaitingDialog();
         return false;
     }
-    m_client->close();
-    return connectLogged(*m_client, address, this);
+    if (m_client->isConnected() || m_client->isConnecting()) {
+        disconnect();
+    }
+    if (!connectLogged(*m_client, address, this)) {
+        hideWaitingDialog();
+        showRetryDialog();
+        return false;
+    }
+    // A connect that fails in a later frame ends the wait the same way.
+    m_client->getConnection().setConnectFailedCallback(&IServerBase::onConnectFailed, this);
+    return true;
 }
+
+void IServerBase::onConnectFailed(GK::NetConnect*, void*) {
+    logNetwork("Server connect failed!");
+    hideWaitingDialog();
+    showRetryDialog();
+}
+
+bool IServerBase::connectAndSend(const std::string& address, const GK::NetAction& action) {
+    memory().action = action;
+    if (!connect(address)) {
+        return false;
+    }
+    m_client->getConnection().send(action.packet);
+    return true;
+}
+
+bool IServerBase::resendLast() {
+    RequestMemory& requests = memory();
+    IServerBase* server = requests.server;
+    if (server == nullptr) {
+        return false;
+    }
+    // Copied: the connect rewrites the memory it reads from.
+    const std::string address = requests.address;
+    if (!server->connect(address)) {
+        return false;
+    }
+    server->m_client->getConnection().send(requests.action.packet);
+    return true;
+}
+
+IServerBase* IServerBase::getCurrentServer() {
+    return memory().server;
+}
+
+const std::string& IServerBase::getLastAddress() {
+    return memory().address;
+}
+
+const GK::NetAction& IServerBase::getLastAction() {
+    return memory().action;
+}
+
+void IServerBase::resetRequestMemory() {
+    memory() = RequestMemory();
+}
+
+// The dialogs -----------------------------------------------------------------------------------
+
+void showWaitingDialog() {
+    ge::GEScene* scene = runningScene();
+    if (scene == nullptr) {
+        return;
+    }
+    if (ConnectServerWaitingDlg* dialog = ConnectServerWaitingDlg::create()) {
+        scene->addChild(dialog, kWaitingZ, kWaitingTag);
+    }
+}
+
+void hideWaitingDialog() {
+    ge::GEScene* scene = runningScene();
+    if (scene == nullptr) {
+        return;
+    }
+    if (ge::GENode* dialog = scene->getChildByTag(kWaitingTag)) {
+        dialog->removeFromParentAndCleanup(true);
+    }
+}
+
+void showRetryDialog() {
+    ge::GEScene* scene = runningScene();
+    // One retry sends the one last request: a second dialog would only send it twice.
+    if (scene == nullptr || RetrySendDataToServerReqDlg::getOpen() != nullptr) {
+        return;
+    }
+    if (RetrySendDataToServerReqDlg* dialog = RetrySendDataToServerReqDlg::create()) {
+        scene->addChild(dialog, kRetryZ, kRetryTag);
+    }
+}
+
+// The arena login server -------------------------------------------------------------------------
 
 LoginServer* LoginServer::getInstance() {
     static LoginServer server;
     return &server;
 }
 
-void LoginServer::onMessage(GK::NetAction* action, void*) {
-    logNetwork(GK::stringFormat("Login server message 0x%x is not handled", action->packet.getMessageId()));
+bool LoginServer::onInit() {
+    return true;
 }
 
-bool LoginServer::submitArenaScore(const std::string& address, const std::string& account, int score) {
-    GK::NetPacket message(kArenaScoreMessage);
-    if (!message.writeString(account) || !message.writeU16(static_cast<uint16_t>(std::clamp(score, 0, 0xFFFF)))) {
-        logNetwork(GK::stringFormat("Arena account of %zu bytes does not fit a message", account.size()));
+bool LoginServer::onConnecting(const std::string&) {
+    m_client->getDispatcher().handler = &LoginServer::onMessage;
+    m_client->getDispatcher().context = this;
+    return true;
+}
+
+bool LoginServer::registerNickname(const std::string& address, const std::string& nickname,
+                                   const std::string& deviceId) {
+    GK::NetAction request(kRegisterMessage);
+    if (!request.packet.writeString(nickname) || !request.packet.writeString(deviceId) ||
+        request.packet.getLength() > GK::NET_MAX_SENT_PAYLOAD) {
+        logNetwork(GK::stringFormat("A nickname of %zu bytes does not fit a message", nickname.size()));
         return false;
     }
-    m_submitted.push_back(SentMessage{
-        kArenaScoreMessage, std::vector<uint8_t>(message.getPayload(), message.getPayload() + message.getLength())});
-    if (m_client != nullptr) {
-        m_client->getDispatcher().handler = &LoginServer::onMessage;
-        m_client->getDispatcher().context = this;
-    }
-    if (!connect(address)) {
+    return connectAndSend(address, request);
+}
+
+bool LoginServer::submitArenaScore(const std::string& address, const std::string& nickname, int score) {
+    GK::NetAction request(kArenaScoreMessage);
+    if (!request.packet.writeString(nickname) ||
+        !request.packet.writeU16(static_cast<uint16_t>(std::clamp(score, 0, 0xFFFF))) ||
+        request.packet.getLength() > GK::NET_MAX_SENT_PAYLOAD) {
+        logNetwork(GK::stringFormat("A nickname of %zu bytes does not fit a message", nickname.size()));
         return false;
     }
-    return m_client->getConnection().send(message) >= 0;
+    return connectAndSend(address, request);
+}
+
+void LoginServer::setRegisterAcceptedHook(std::function<void()> hook) {
+    registerAcceptedHook() = std::move(hook);
+}
+
+void LoginServer::onMessage(GK::NetAction* action, void*) {
+    using Handler = void (*)(GK::NetAction*);
+    static const std::map<uint16_t, Handler> handlers = {
+        {kLoginMessage, nullptr},
+        {kRegisterMessage, &LoginServer::onRegisterReply},
+        {kLoginNoticeMessage, nullptr},
+        {kArenaScoreMessage, &LoginServer::onLeaderboardReply},
+    };
+    const auto found = handlers.find(action->packet.getMessageId());
+    if (found == handlers.end()) {
+        logNetwork("Invalid Action");
+        return;
+    }
+    if (found->second != nullptr) {
+        found->second(action);
+    }
+}
+
+void LoginServer::onRegisterReply(GK::NetAction* action) {
+    hideWaitingDialog();
+    uint16_t status = 0;
+    if (action->packet.readU16(&status) == 0) {
+        logNetwork("A registration reply without its status counts as refused");
+        status = 2;
+    }
+    if (status != 0) {
+        showMessage(LanguageText::getInstance()->getText(status == 1 ? kNicknameTakenText : kRegisterFailedText));
+        return;
+    }
+    int32_t unused = 0;
+    action->packet.readInt32(&unused);
+    if (registerAcceptedHook()) {
+        registerAcceptedHook()();
+    }
+    // The arena's gate opens on the map only: elsewhere there is nothing to open it on.
+    if (MapLayer* map = MapLayer::getLive()) {
+        map->showGateSelect(kArenaGate);
+    }
+}
+
+void LoginServer::onLeaderboardReply(GK::NetAction* action) {
+    hideWaitingDialog();
+    uint16_t status = 0;
+    if (action->packet.readU16(&status) == 0 || status != 0) {
+        return;
+    }
+    int32_t rank = kMissingRank;
+    int32_t score = 0;
+    action->packet.readInt32(&rank);
+    action->packet.readInt32(&score);
+    PlayerInfo::setArenaRank(rank);
+    PlayerInfo::setArenaScore(score);
+    // Always ten: an entry the reply lacks is blank, so that no older name stays in its place.
+    // After the first entry that does not read whole the rest are blank too: the bytes that follow are
+    // no longer where the fields would be.
+    std::vector<ArenaLeaderboardEntry> entries(kLeaderboardSize);
+    for (ArenaLeaderboardEntry& entry : entries) {
+        int32_t entryScore = 0;
+        if (action->packet.readText(&entry.name) == 0 || action->packet.readInt32(&entryScore) == 0) {
+            entry = ArenaLeaderboardEntry();
+            break;
+        }
+        entry.score = entryScore;
+    }
+    std::vector<std::pair<std::string, int>> saved;
+    for (const ArenaLeaderboardEntry& entry : entries) {
+        saved.emplace_back(entry.name, entry.score);
+    }
+    PlayerInfo::saveLeaderboard(saved);
+    Battlefield* field = Battlefield::current();
+    if (field != nullptr && field->getArenaLeaderboard() != nullptr) {
+        field->getArenaLeaderboard()->refresh(entries);
+    }
 }

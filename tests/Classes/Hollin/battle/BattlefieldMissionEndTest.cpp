@@ -19,6 +19,7 @@
 #include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
+#include "NetPacket.h"
 #include "online/ServerBase.h"
 #include "script/Campaign.h"
 #include "script/Gate.h"
@@ -219,12 +220,13 @@ TEST_F(MissionEndTest, TheBestStarsAreKeptAndOnlyAGainCountsTowardTheAllTimeStar
 }
 
 TEST_F(MissionEndTest, AFailureIsReportedOutsideTheArenaAndSubmitsTheArenaScoreInIt) {
+    IServerBase::resetRequestMemory();
     {
         battletest::HeldBattlefield field;
         field->missionFailed();
         field->missionFailed();
         EXPECT_EQ(AnalyticsService::first()->getJournal(), (Journal{"event MissionFailed {gate=,hero=}"}));
-        EXPECT_TRUE(LoginServer::getInstance()->getSubmitted().empty());
+        EXPECT_EQ(IServerBase::getLastAction().packet.getMessageId(), 0) << "nothing submitted";
     }
     PlayerInfo::setArenaAccount("Rook");
     const struct Case {
@@ -243,12 +245,13 @@ TEST_F(MissionEndTest, AFailureIsReportedOutsideTheArenaAndSubmitsTheArenaScoreI
         int stored = 0;
         PlayerInfo::getArenaStats(&stored, nullptr, nullptr);
         EXPECT_EQ(stored, c.score);
-        ASSERT_FALSE(LoginServer::getInstance()->getSubmitted().empty());
-        const LoginServer::SentMessage& sent = LoginServer::getInstance()->getSubmitted().back();
-        EXPECT_EQ(sent.id, 0x403);
-        EXPECT_EQ(sent.payload, (std::vector<uint8_t>{4, 0, 'R', 'o', 'o', 'k', c.low, c.high}));
+        const GK::NetPacket& sent = IServerBase::getLastAction().packet;
+        EXPECT_EQ(sent.getMessageId(), 0x403);
+        EXPECT_EQ(std::vector<uint8_t>(sent.getPayload(), sent.getPayload() + sent.getLength()),
+                  (std::vector<uint8_t>{4, 0, 'R', 'o', 'o', 'k', c.low, c.high}));
     }
     EXPECT_EQ(AnalyticsService::first()->getJournal().size(), 1u) << "an arena failure is not reported";
+    IServerBase::resetRequestMemory();
 }
 
 TEST_F(MissionEndTest, APauseWithItsPanelPausesTheRecordingAndAResumeGoesOn) {
