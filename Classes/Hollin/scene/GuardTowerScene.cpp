@@ -291,7 +291,9 @@ bool GuardTowerLayer::showPage(int page) {
     m_page = page;
     const int first = page * kTowersPerPage;
     if (m_selectEffect != nullptr) {
-        m_selectEffect->setVisible(first <= m_selectedIndex && m_selectedIndex < first + kTowersPerPage);
+        // Without towers nothing is selected, whatever the index says.
+        m_selectEffect->setVisible(first <= m_selectedIndex && m_selectedIndex < first + kTowersPerPage &&
+                                   m_selectedIndex < towerCount());
     }
     for (int number = 1; number <= kTowersPerPage; ++number) {
         GK::Object* cell = getCell(number);
