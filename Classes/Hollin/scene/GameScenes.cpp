@@ -3,6 +3,7 @@
 #include "AchievementScene.h"
 #include "CreditsScene.h"
 #include "EndScene.h"
+#include "GuardTowerScene.h"
 #include "HeroPayScene.h"
 #include "LoadingScene.h"
 #include "LoginScene.h"
@@ -32,5 +33,6 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateLogin, makeScene<LoginScene>);
     Game::registerScene(Game::kStateAchievement, makeScene<AchievementScene>);
     Game::registerScene(Game::kStateHeroPay, makeScene<HeroPayScene>);
+    Game::registerScene(Game::kStateGuardTower, makeScene<GuardTowerScene>);
     Game::registerScene(Game::kStateStore, makeScene<StoreScene>);
 }

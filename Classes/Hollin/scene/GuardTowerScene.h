@@ -1,0 +1,183 @@
+#pragma once
+// The tower shop (game state 10): every guard tower of the game tables, ten to a page, with the
+// selected tower's big picture, description, attributes and price; towers are bought with crystals,
+// and bought towers are dragged into the five guard slots that decide the towers a battle offers.
+// GuardTowerScene builds the engine scene around a GuardTowerLayer, which the engine scene's tree
+// owns; GuardTowerEvent is the receiver "guard_tower_event" of the screen's buttons, one for the
+// process, acting on the live layer. The page and purchase live in GuardTowerScene.cpp, the dragging
+// of towers into and out of the slots in GuardTowerDrag.cpp.
+
+#include "EventReceiver.h"
+#include "app/IGameLayer.h"
+#include "app/IGameScene.h"
+#include "base/GEGeometry.h"
+#include "hud/MutexButton.h"
+
+#include <string>
+
+namespace ge {
+class GESprite;
+} // namespace ge
+
+namespace GK {
+class Object;
+class UIButton;
+class UILabelBase;
+} // namespace GK
+
+struct TrapInfo;
+
+class GuardTowerLayer : public IGameLayer {
+public:
+    static constexpr int kTowersPerPage = 10;
+    static constexpr int kAttributeHolders = 4;
+    // Tags and z orders of what the shop puts on cells and slots: a cell's tower picture; a slot's
+    // frame and tower picture; the drag icon on the layer.
+    static constexpr int kCellPictureTag = 1;
+    static constexpr int kSlotFrameTag = 1;
+    static constexpr int kSlotPictureTag = 2;
+    static constexpr int kDragIconTag = 100;
+    // Tower state bytes of the save record.
+    static constexpr unsigned char kStateLocked = 0xFF;
+    static constexpr unsigned char kStateForSale = 0;
+    static constexpr unsigned char kStateBought = 1;
+    // A slot tower released farther than this from its slot (and on no slot) leaves the slot.
+    static constexpr float kDragOutDistance = 64.0f;
+
+    static constexpr const char* kContentPath = "logo/guard_tower.gk";
+    static constexpr const char* kPurchaseEffectPath = "picture/guard_tower_pruchase_effect.gk";
+    static constexpr const char* kCrystalShopPromptPath = "logo/go_to_crystals_shop.gk";
+
+    GuardTowerLayer();
+    ~GuardTowerLayer() override;
+
+    // The layer of the shop on screen; null when no shop is built (cleared by the layer's destructor).
+    static GuardTowerLayer* getLive();
+    static void setLive(GuardTowerLayer* layer);
+
+    // Rebuilds the ten cells and the five slots for `page`; false when a cell or slot of the
+    // description is missing (those before it are rebuilt).
+    bool showPage(int page);
+    // The previous or next page; nothing on the first or last.
+    void previousPage();
+    void nextPage();
+    // Selects list index `index` and shows its details; false outside the list.
+    bool selectTower(int index);
+    // Selects the first tower of the list with `id`; nothing when none has it.
+    void selectTowerById(int id);
+    // Buys the selected tower when it is for sale: with too few crystals the crystal-shop prompt opens
+    // and nothing changes; otherwise the price is paid, the tower bought, counted and saved.
+    void buyTower();
+    // The id is a tower id 1..126 whose state is for sale or bought.
+    static bool isTowerAvailable(int id);
+    // A tower's small picture: `iconName` with its red-stone cost drawn on it; null when the picture
+    // cannot be made.
+    static ge::GESprite* createTowerIcon(const std::string& iconName, int redStoneCost);
+
+    // Drag handling on the cells and slots (GuardTowerDrag.cpp); `p` in the layer's space.
+    void beginDrag(const ge::GEPoint& p);
+    bool beginDragFromList(const ge::GEPoint& p);
+    bool beginDragFromSlot(const ge::GEPoint& p);
+    void dropFromList(const ge::GEPoint& p);
+    void dropFromSlot(const ge::GEPoint& p);
+    // A drag whose touch was cancelled: the icon flies back to where the drag began, nothing changes.
+    void cancelDrag();
+    // Called when the drag icon has landed: the icon goes and the drag state is idle again.
+    void onDragFinished();
+    bool isDragging() const { return m_dragSource != -1 || m_dragIcon != nullptr; }
+    // The drag icon is flying to its end place: touches change nothing until it lands.
+    bool isFlying() const { return m_flying; }
+
+    int getPage() const { return m_page; }
+    int getSelectedIndex() const { return m_selectedIndex; }
+    int getDragSource() const { return m_dragSource; }
+    int getDraggedTrapId() const { return m_draggedTrapId; }
+    bool isDragFromSlot() const { return m_dragFromSlot; }
+    ge::GESprite* getDragIcon() const { return m_dragIcon; }
+    GK::Object* getContent() const { return m_root; }
+    GK::Object* getSelectEffect() const { return m_selectEffect; }
+    GK::Object* getHeader() const { return m_header; }
+    GK::Object* getAttributeHolder(int number) const;
+    // Cell 1..10 and slot 1..5 of the description; null outside or when missing.
+    GK::Object* getCell(int number) const;
+    GK::Object* getSlot(int number) const;
+    // The tower picture in cell 1..10 or slot 1..5; null when there is none.
+    ge::GESprite* getCellPicture(int number) const;
+    ge::GESprite* getSlotPicture(int number) const;
+    // A node's position in the layer's space.
+    ge::GEPoint positionInLayer(ge::GENode* node);
+
+protected:
+    bool onInit() override;
+    void onExit() override;
+    void onTouchesBegan(ge::GESet* touches, ge::GEEvent* event) override;
+    void onTouchesMoved(ge::GESet* touches, ge::GEEvent* event) override;
+    void onTouchesEnded(ge::GESet* touches, ge::GEEvent* event) override;
+    void onTouchesCancelled(ge::GESet* touches, ge::GEEvent* event) override;
+    const char* getPageName() const override { return "GuardTowerScene"; }
+
+private:
+    const TrapInfo* towerAt(int index) const;
+    int towerCount() const;
+    bool hasNextPage() const;
+    void showTowerInfo(const TrapInfo* tower);
+    void showAttributes(const TrapInfo& tower);
+    void updatePageButtons();
+    void updateBuyButtons(const TrapInfo& tower);
+    void setCrystalsNeed(int value);
+    void setCrystalsTotal(int value);
+    void refreshCrystals(float dt);
+    bool fillSlot(int number);
+    // Drag helpers (GuardTowerDrag.cpp).
+    bool hits(GK::Object* node, ge::GENode* picture, const ge::GEPoint& p, ge::GEPoint* r);
+    void startDrag(int source, bool fromSlot, int id, GK::Object* node, ge::GESprite* picture, const ge::GEPoint& r);
+    void flyIcon(const ge::GEPoint& to, float seconds);
+    void runTrigger(const char* name);
+
+    GK::Object* m_root = nullptr;
+    GK::Object* m_header = nullptr;
+    GK::Object* m_crystals = nullptr;
+    GK::Object* m_crystalsRightTop = nullptr;
+    GK::UILabelBase* m_priceLabel = nullptr;
+    MutexButton m_buyButtons;
+    GK::UIButton* m_buyButton = nullptr;
+    GK::UIButton* m_boughtButton = nullptr;
+    GK::UIButton* m_waitingButton = nullptr;
+    GK::UIButton* m_previousPageButton = nullptr;
+    GK::UIButton* m_nextPageButton = nullptr;
+    GK::UILabelBase* m_descriptionLabel = nullptr;
+    GK::UILabelBase* m_crystalLabel = nullptr;
+    GK::Object* m_selectEffect = nullptr;
+    GK::Object* m_attributeHolders[kAttributeHolders] = {};
+    ge::GESprite* m_dragIcon = nullptr; // a child of the layer while a drag runs
+    bool m_dragFromSlot = false;
+    bool m_flying = false;
+    bool m_refreshScheduled = false;
+    int m_page = 0;
+    int m_dragSource = -1;
+    int m_draggedTrapId = -1;
+    int m_selectedIndex = 0;
+    ge::GEPoint m_dragOffset;
+};
+
+class GuardTowerScene : public IGameScene {
+public:
+    // The layer (null when it cannot be built: false), fitted, live, fading out in 1.0 s.
+    bool init() override;
+    void exit() override {}
+};
+
+class GuardTowerEvent : public GK::IEventReceiver {
+public:
+    static constexpr const char* kReceiverName = "guard_tower_event";
+    enum : int {
+        kEventPreviousPage = 1,
+        kEventNextPage = 2,
+        kEventBuy = 3,
+    };
+
+    // Registers the one receiver the first time; later calls do nothing.
+    static void registerInstance();
+    // Every id is handled (true); ids 1..3 act on the live shop, when there is one.
+    bool onEvent(int sender, const GK::EventData& event) override;
+};

@@ -1,0 +1,281 @@
+// The tower shop over a small data folder and a fresh save: paging over tables of every size, the
+// purchase at and below the price (kept in the save), the attributes shown, slots holding unknown
+// towers, the required parts of its description, and the cells and slots drawn headless.
+#include "GuardTowerTestSupport.h"
+
+#include "LogCapture.h"
+#include "UILabel.h"
+#include "data/Achievement.h"
+#include "data/AchievementCounters.h"
+#include "hud/AttrGroupControl.h"
+#include "nodes/GESprite.h"
+#include "text/GELabelTTF.h"
+
+namespace {
+
+using namespace guardtowertest;
+
+int picturedCells(GuardTowerLayer* shop) {
+    int filled = 0;
+    for (int n = 1; n <= 10; ++n) {
+        filled += shop->getCellPicture(n) != nullptr ? 1 : 0;
+    }
+    return filled;
+}
+
+std::string shownText(GK::Object* object) {
+    auto* text = dynamic_cast<GK::UILabelTTF*>(object);
+    return text != nullptr && text->getCoreLabel() != nullptr ? text->getCoreLabel()->getString() : "?";
+}
+
+int childrenOf(ge::GENode* node) {
+    return node != nullptr && node->getChildren() != nullptr ? static_cast<int>(node->getChildren()->count()) : 0;
+}
+
+int namedChildren(ge::GENode* node, const std::string& name) {
+    int count = 0;
+    const ge::GEArray* children = node != nullptr ? node->getChildren() : nullptr;
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        count += object != nullptr && object->getName() == name ? 1 : 0;
+    }
+    return count;
+}
+
+class GuardTowerSceneTest : public GuardTowerFixture {};
+
+TEST_F(GuardTowerSceneTest, PagesFollowTheNumberOfTowers) {
+    struct Case {
+        int towers;
+        std::vector<int> filledPerPage; // the pages the next-page event reaches, in order
+    } const cases[] = {
+        {0, {0}}, {9, {9}}, {10, {10}}, {11, {10, 1}}, {25, {10, 10, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.towers << " towers");
+        GuardTowerLayer* shop = openShop(towerTable(c.towers));
+        ASSERT_NE(shop, nullptr);
+        GK::Object* previous = shop->getContent()->findObjectByName("pre_page", 1);
+        GK::Object* next = shop->getContent()->findObjectByName("next_page", 1);
+        const int pages = static_cast<int>(c.filledPerPage.size());
+        // Forward past the last page, then back past the first: the arrows and the list follow.
+        std::vector<int> walk;
+        for (int page = 0; page < pages; ++page) {
+            walk.push_back(page);
+        }
+        walk.push_back(pages - 1);
+        for (int page = pages - 2; page >= 0; --page) {
+            walk.push_back(page);
+        }
+        walk.push_back(0);
+        for (size_t step = 0; step < walk.size(); ++step) {
+            const int page = walk[step];
+            SCOPED_TRACE(testing::Message() << "step " << step << ", page " << page);
+            if (step > 0) {
+                const bool forward = step <= static_cast<size_t>(pages);
+                EXPECT_TRUE(raise(forward ? GuardTowerEvent::kEventNextPage : GuardTowerEvent::kEventPreviousPage));
+            }
+            EXPECT_EQ(shop->getPage(), page);
+            EXPECT_EQ(picturedCells(shop), c.filledPerPage[static_cast<size_t>(page)]);
+            EXPECT_EQ(previous->isVisible(), page != 0);
+            EXPECT_EQ(next->isVisible(), page < pages - 1);
+            // Tower 0 is selected: its frame shows on its page only, and never without towers.
+            EXPECT_EQ(shop->getSelectEffect()->isVisible(), page == 0 && c.towers > 0);
+        }
+    }
+}
+
+TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
+    struct Case {
+        int crystals;
+        unsigned char state;
+        bool bought;
+        bool prompt;
+    } const cases[] = {
+        {40, 0, true, false},      // exactly the price: 0 left
+        {39, 0, false, true},      // one short: the crystal-shop prompt, nothing changes
+        {500, 0xFF, false, false}, // locked: nothing, whatever raised the event
+        {500, 1, false, false},    // bought already: not charged again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.crystals << " crystals, state " << int(c.state));
+        CommonDialog::close();
+        GuardTowerLayer* shop = openShop(towerTable(3), [&](PlayerInfo& record) {
+            record.crystals = c.crystals;
+            record.towerState[2] = c.state;
+        });
+        ASSERT_NE(shop, nullptr);
+        ASSERT_TRUE(shop->selectTower(1));
+        const int counter = Achievement::getCounter(kCounterTowersBought);
+        EXPECT_TRUE(raise(GuardTowerEvent::kEventBuy));
+        EXPECT_EQ(player->getCrystals(), c.bought ? 0 : c.crystals);
+        EXPECT_EQ(player->towerState[2], c.bought ? 1 : c.state);
+        EXPECT_EQ(Achievement::getCounter(kCounterTowersBought), counter + (c.bought ? 1 : 0));
+        EXPECT_EQ(CommonDialog::getOpen() != nullptr, c.prompt);
+        EXPECT_EQ(namedChildren(shop->getCellPicture(2), "purchase_effect"), c.bought ? 1 : 0);
+        EXPECT_EQ(shownText(shop->getContent()->findObjectByName("crystals_total_cnt", 1)),
+                  std::to_string(player->getCrystals()));
+        if (c.bought) {
+            EXPECT_TRUE(shop->getContent()->findObjectByName("already_unlock_button", 1)->isVisible());
+            EXPECT_FALSE(shop->getContent()->findObjectByName("buy_button", 1)->isVisible());
+            player->towerState[2] = 0;
+            player->crystals = 77;
+            ASSERT_TRUE(player->loadPlayerInfo());
+            EXPECT_EQ(player->towerState[2], 1) << "saved";
+            EXPECT_EQ(player->getCrystals(), 0);
+            EXPECT_EQ(Achievement::getCounter(kCounterTowersBought), counter + 1);
+        }
+    }
+}
+
+TEST_F(GuardTowerSceneTest, RepeatedPurchasesRefreshTheCrystalsOnOneSchedule) {
+    GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerInfo& record) { record.crystals = 200; });
+    ASSERT_NE(shop, nullptr);
+    for (int index = 0; index < 3; ++index) {
+        ASSERT_TRUE(shop->selectTower(index));
+        EXPECT_TRUE(raise(GuardTowerEvent::kEventBuy));
+    }
+    EXPECT_EQ(player->getCrystals(), 80);
+    // Crystals given elsewhere show at the next refresh.
+    player->addCrystals(5);
+    frameAt(now + 0.6);
+    frameAt(now + 0.6);
+    EXPECT_EQ(shownText(shop->getContent()->findObjectByName("crystals_total_cnt", 1)), "85");
+}
+
+TEST_F(GuardTowerSceneTest, AtMostFourAttributesShowInTypeOrder) {
+    struct Case {
+        std::vector<std::string> texts; // life, defense, attack, attack_range, attack_speed, move_speed
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {{"1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4"}},
+        {{"null", "2", "null", "4", "null", "6"}, {"2", "4", "6"}},
+        {{"null", "null", "null", "null", "null", "null"}, {}},
+        {{"null", "null", "null", "null", "5", "6"}, {"5", "6"}},
+    };
+    const char* keys[6] = {"life", "defense", "attack", "attack_range", "attack_speed", "move_speed"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.texts));
+        GuardTowerLayer* shop = openShop(towerTable(1, [&](int, CDText& tower) {
+            for (int k = 0; k < 6; ++k) {
+                tower.set(keys[k], c.texts[static_cast<size_t>(k)]);
+            }
+        }));
+        ASSERT_NE(shop, nullptr);
+        for (int holder = 0; holder < 4; ++holder) {
+            SCOPED_TRACE(testing::Message() << "holder " << holder);
+            ge::GENode* node = shop->getAttributeHolder(holder);
+            ASSERT_NE(node, nullptr);
+            const bool used = holder < static_cast<int>(c.shown.size());
+            ASSERT_EQ(childrenOf(node), used ? 1 : 0);
+            if (used) {
+                auto* control =
+                    dynamic_cast<AttrGroupControl*>(static_cast<ge::GENode*>(node->getChildren()->objectAtIndex(0)));
+                ASSERT_NE(control, nullptr);
+                std::string text;
+                const ge::GEArray* parts = control->getChildren();
+                for (unsigned i = 0; parts != nullptr && i < parts->count(); ++i) {
+                    if (auto* ttf = dynamic_cast<ge::GELabelTTF*>(static_cast<ge::GENode*>(parts->objectAtIndex(i)))) {
+                        text = ttf->getString();
+                    }
+                }
+                EXPECT_EQ(text, c.shown[static_cast<size_t>(holder)]);
+            }
+        }
+    }
+}
+
+TEST_F(GuardTowerSceneTest, SlotsShowTheirTowersAndUnknownIdsShowEmpty) {
+    GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerInfo& record) {
+        record.towerState[1] = 1;
+        const int8_t held[5] = {1, -1, 0, 99, 3};
+        std::copy(held, held + 5, record.towerSlots);
+    });
+    ASSERT_NE(shop, nullptr);
+    struct Case {
+        int slot;
+        bool picture;
+    } const cases[] = {{1, true}, {2, false}, {3, false}, {4, false}, {5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot);
+        EXPECT_EQ(shop->getSlotPicture(c.slot) != nullptr, c.picture);
+        EXPECT_NE(shop->getSlot(c.slot)->getChildByTag(GuardTowerLayer::kSlotFrameTag), nullptr);
+    }
+    EXPECT_EQ(player->towerSlots[3], 99) << "showing changes no slot";
+}
+
+TEST_F(GuardTowerSceneTest, AMissingPartStopsTheShopFromBeingBuilt) {
+    for (const char* name :
+         {"header", "crystals", "crystals_need", "description", "crystals_righttop", "crystals_total_cnt", "buy_button",
+          "already_unlock_button", "waiting_for_unlock", "pre_page", "next_page"}) {
+        SCOPED_TRACE(name);
+        writeShop(shopDescription(name));
+        gktest::LogCapture log;
+        EXPECT_EQ(openShop(towerTable(2)), nullptr);
+        EXPECT_EQ(log.countContaining("ERR", std::string(name) + " not found! ([GuardTower]"), 1u) << log.all();
+        EXPECT_NE(game.getCurrentState(), Game::kStateGuardTower);
+    }
+    // A label of the wrong kind counts as missing.
+    CDText wrongKind = shopDescription("description");
+    wrongKind.children.push_back(group("description"));
+    writeShop(wrongKind);
+    gktest::LogCapture log;
+    EXPECT_EQ(openShop(towerTable(2)), nullptr);
+    EXPECT_EQ(log.countContaining("ERR", "description not found! ([GuardTower]"), 1u) << log.all();
+}
+
+TEST_F(GuardTowerSceneTest, CellsAndSlotsDrawTheirTowersGreyLockedOrMarked) {
+    GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerInfo& record) {
+        record.towerState[1] = 1;
+        record.towerState[2] = 0;
+        record.towerState[3] = 0xFF;
+        const int8_t held[5] = {1, -1, 0, 99, 0};
+        std::copy(held, held + 5, record.towerSlots);
+    });
+    ASSERT_NE(shop, nullptr);
+    frameAt(now + 0.5);
+    float sx = 1.0f;
+    float sy = 1.0f;
+    Game::getDesignScale(&sx, &sy);
+    const testsupport::RGBA green{0, 200, 0, 255};
+    const testsupport::RGBA grey{0, 100, 0, 255};
+    const testsupport::RGBA lock{250, 250, 0, 255};
+    const testsupport::RGBA mark{0, 0, 250, 255};
+    const testsupport::RGBA frame{40, 40, 40, 255};
+    struct Case {
+        const char* what;
+        ge::GEPoint at;
+        testsupport::RGBA colour;
+    } const cases[] = {
+        {"bought, in a slot: full colour", {cellCentre(1).x - 10, cellCentre(1).y - 10}, green},
+        {"bought, in a slot: the mark", cellCentre(1), mark},
+        {"for sale: grey", {cellCentre(2).x - 10, cellCentre(2).y - 10}, grey},
+        {"for sale: no lock, no mark", cellCentre(2), grey},
+        {"locked: grey", {cellCentre(3).x - 10, cellCentre(3).y - 10}, grey},
+        {"locked: the lock", cellCentre(3), lock},
+        {"slot with a tower", slotCentre(1), green},
+        {"slot with a tower: the frame around it", {slotCentre(1).x - 18, slotCentre(1).y - 18}, frame},
+        {"locked slot", slotCentre(2), lock},
+        {"empty slot", slotCentre(3), frame},
+        {"slot with an unknown tower: empty", slotCentre(4), frame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::RGBA pixel = readPixel(static_cast<int>(c.at.x * sx), static_cast<int>(c.at.y * sy));
+        EXPECT_TRUE(testsupport::pixelNear(pixel, c.colour, 3));
+    }
+}
+
+TEST_F(GuardTowerSceneTest, TheReceiverActsOnlyOnTheLiveShop) {
+    GuardTowerLayer* shop = openShop(towerTable(12));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(raise(GuardTowerEvent::kEventNextPage));
+    EXPECT_EQ(shop->getPage(), 1);
+    EXPECT_TRUE(raise(99)) << "every id is taken";
+    game.changeState(Game::kStateMain);
+    settle();
+    EXPECT_EQ(GuardTowerLayer::getLive(), nullptr);
+    EXPECT_TRUE(raise(GuardTowerEvent::kEventBuy)) << "no shop: nothing happens";
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// The tower shop played through the built content from a fresh writable folder, headless, with taps
+// and drags pushed into SDL's event queue: from the map's tower button a new game buys the stone
+// thrower with its crystals, drags it into the first guard slot and goes back to the map; the next
+// battle's cabinet offers it and a drag out of the cabinet places it on the field; the slot file on
+// disk, read as a restarted game reads it, keeps the purchase and the slot.
+#include "GameRunFixture.h"
+
+#include "AssetCodec.h"
+#include "app/SystemEventIds.h"
+#include "buildings/Trap.h"
+#include "data/GameInfo.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "hud/CooldownButton.h"
+#include "nodes/GESprite.h"
+#include "scene/GuardTowerScene.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace gamerun;
+
+// The stone thrower: for sale in a new game at a price its crystals pay; the fifth tower of the list.
+constexpr int kStoneThrowerId = 5;
+// Open ground of level 1-1 north of the river, clear of the layout's own arrow tower.
+const ge::GEPoint kTowerDrop(330.0f, 330.0f);
+
+class TowerShopContentTest : public GameRunFixture {
+protected:
+    // A finger put down at `from`, moved there in a few steps and lifted, each step a frame.
+    void drag(const ge::GEPoint& from, const ge::GEPoint& to) {
+        push(SDL_MOUSEBUTTONDOWN, from);
+        for (int step = 1; step <= 4; ++step) {
+            const float t = float(step) / 4.0f;
+            push(SDL_MOUSEMOTION, ge::GEPoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+        }
+        push(SDL_MOUSEBUTTONUP, to);
+    }
+    void push(Uint32 type, const ge::GEPoint& point) {
+        SDL_Event event{};
+        event.type = type;
+        const int x = static_cast<int>(std::lround(point.x));
+        const int y = static_cast<int>(std::lround(kDesignHeight - point.y));
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.state = SDL_BUTTON_LMASK;
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        frame();
+    }
+    // The slot file as a restarted game reads it.
+    PlayerRecord readSlotFile() const {
+        PlayerRecord record{};
+        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
+        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
+        if (stored.size() == sizeof(PlayerRecord)) {
+            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
+                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
+        }
+        return record;
+    }
+    static int armedTowers(Battlefield* field) {
+        int count = 0;
+        for (GameObj* object : field->getObjects()) {
+            auto* tower = dynamic_cast<Trap*>(object);
+            count += tower != nullptr && tower->isActive() ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(TowerShopContentTest, ATowerBoughtAndSlottedOnTheMapIsPlacedInTheNextBattle) {
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+
+    // The map's tower button opens the shop.
+    GK::Object* towerButton = findNamed(runningScene(), "btn_guardtower");
+    ASSERT_NE(towerButton, nullptr);
+    tap(worldCentre(towerButton));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateGuardTower); }, 4 * kFramesPerSecond));
+    GuardTowerLayer* shop = GuardTowerLayer::getLive();
+    ASSERT_NE(shop, nullptr);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const TrapInfo* tower = GameLib::getInstance()->findTrap(kStoneThrowerId);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_EQ(player->towerState[kStoneThrowerId], GuardTowerLayer::kStateForSale);
+    const int crystals = player->getCrystals();
+    ASSERT_GE(crystals, tower->cost) << "a new game's crystals buy the stone thrower";
+
+    // Its cell selects it; the buy button buys it.
+    const int index = 4;
+    ASSERT_EQ(GameLib::getInstance()->getTraps()[index].id, kStoneThrowerId);
+    ge::GESprite* picture = shop->getCellPicture(index + 1);
+    ASSERT_NE(picture, nullptr);
+    const ge::GEPoint cell = worldCentre(picture);
+    tap(cell);
+    ASSERT_EQ(shop->getSelectedIndex(), index);
+    GK::Object* buy = findNamed(runningScene(), "buy_button");
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(buy->isVisible());
+    const PlayerRecord beforeBuy = *player;
+    tap(worldCentre(buy));
+    const int granted = achievementRewardsSince(beforeBuy);
+    EXPECT_EQ(player->towerState[kStoneThrowerId], GuardTowerLayer::kStateBought);
+    EXPECT_EQ(player->getCrystals(), crystals - tower->cost + granted);
+    EXPECT_TRUE(findNamed(runningScene(), "already_unlock_button")->isVisible());
+
+    // Dragged into the first guard slot.
+    GK::Object* slot = shop->getSlot(1);
+    ASSERT_NE(slot, nullptr);
+    drag(cell, worldCentre(slot->getChildByTag(GuardTowerLayer::kSlotFrameTag)));
+    EXPECT_EQ(player->towerSlots[0], kStoneThrowerId);
+    runFor(kFramesPerSecond);
+    EXPECT_FALSE(shop->isDragging());
+    EXPECT_NE(shop->getSlotPicture(1), nullptr);
+
+    // Back to the map: the shop's exit keeps the slot.
+    tap(worldCentre(findNamed(runningScene(), "btn_back")));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 4 * kFramesPerSecond));
+    EXPECT_EQ(readSlotFile().towerSlots[0], kStoneThrowerId);
+
+    // The next battle's cabinet offers the tower; a drag out of it places it.
+    ASSERT_TRUE(raiseSystem(SETID_START_GATE));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->getLevelName(), "1-1");
+    ASSERT_TRUE(runUntil([&] { return field->isPaused(); }, 3 * kFramesPerSecond));
+    tap(400, 240);
+    tap(400, 240);
+    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+    ASSERT_EQ(field->getTrapButtons().size(), 1u);
+    TrapButton* button = field->getTrapButtons()[0];
+    ASSERT_TRUE(runUntil([&] { return !button->isCoolingDown(); }, 15 * kFramesPerSecond));
+    field->addRedStone(tower->redStoneCost);
+    const int towersBefore = armedTowers(field);
+    drag(button->getParent()->convertToWorldSpace(button->getPosition()), kTowerDrop);
+    EXPECT_EQ(armedTowers(field), towersBefore + 1);
+    EXPECT_TRUE(button->isCoolingDown());
+
+    // A restarted game reads the purchase and the slot from the slot file.
+    const PlayerRecord saved = readSlotFile();
+    EXPECT_EQ(saved.towerState[kStoneThrowerId], 1);
+    EXPECT_EQ(saved.towerSlots[0], kStoneThrowerId);
+    player->towerState[kStoneThrowerId] = 0;
+    player->towerSlots[0] = 0;
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(player->towerState[kStoneThrowerId], 1);
+    EXPECT_EQ(player->towerSlots[0], kStoneThrowerId);
+}
+
+} // namespace
