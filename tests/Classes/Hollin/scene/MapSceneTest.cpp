@@ -6,6 +6,7 @@
 #include "AnalyticsService.h"
 #include "AssetCodec.h"
 #include "UIButton.h"
+#include "UILabel.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "online/DataInterface.h"
 
