@@ -3,13 +3,16 @@
 #include "AchievementScene.h"
 #include "CreditsScene.h"
 #include "EndScene.h"
+#include "GalleryScene.h"
 #include "HeroPayScene.h"
 #include "LoadingScene.h"
 #include "LoginScene.h"
 #include "MainScene.h"
 #include "MapScene.h"
+#include "SelectGalleryScene.h"
 #include "StartScene.h"
 #include "StoreScene.h"
+#include "UpgradeScene.h"
 #include "app/Game.h"
 #include "scene/GameScene.h"
 
@@ -33,4 +36,7 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateAchievement, makeScene<AchievementScene>);
     Game::registerScene(Game::kStateHeroPay, makeScene<HeroPayScene>);
     Game::registerScene(Game::kStateStore, makeScene<StoreScene>);
+    Game::registerScene(Game::kStateUpgrade, makeScene<UpgradeScene>);
+    Game::registerScene(Game::kStateSelectGallery, makeScene<SelectGalleryScene>);
+    Game::registerScene(Game::kStateGallery, makeScene<GalleryScene>);
 }
