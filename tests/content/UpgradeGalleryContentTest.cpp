@@ -16,6 +16,7 @@
 #include "data/PlayerInfo.h"
 #include "hud/ArcMenu.h"
 #include "hud/BuildMenuState.h"
+#include "hud/LayerMask.h"
 #include "scene/GalleryScene.h"
 #include "scene/UpgradeScene.h"
 
@@ -64,6 +65,12 @@ protected:
     }
     // The building's menu opened by a tap on it; its upgrade button, or null when the menu hides it.
     GK::UIWidget* openUpgradeButton(Build* building) {
+        // The level's lesson covers the field with its touch mask after an upgrade; it goes as the
+        // lesson's own script takes it away.
+        if (!collect<LayerMask>(runningScene()).empty()) {
+            EXPECT_TRUE(raiseSystem(SETID_REMOVE_LAYER_MASK));
+            frame();
+        }
         tap(building->getPositionX(), building->getPositionY());
         if (!BuildMenuState::instance().isMenuOpen()) {
             ADD_FAILURE() << "the barracks' menu did not open";

@@ -171,7 +171,12 @@ protected:
         data.writeEncoded(GalleryLayer::kContentPath, gallery.str());
         data.writeEncoded(GalleryLayer::kSelectEffectPath, CDText{"Root", {{"name", "select"}}, {}}.str());
         data.writeEncoded(SelectGalleryLayer::kContentPath, CDText{"Root", {{"name", "books"}}, {}}.str());
+        forgetDescriptions();
+    }
+    // The descriptions built so far are read again from the folder.
+    static void forgetDescriptions() {
         GK::clearCDCache();
+        GK::TMD::clearCache(1);
     }
 
     // Starts the game with a new game in slot 1 at campaign frontier (gate, subGate), then enters
@@ -434,7 +439,7 @@ TEST_F(GallerySceneTest, TheBookChoiceOpensTheChosenBookAndClearsOnlyTheGalleryB
     }
     // A book choice without its description does not open.
     data.writeEncoded(SelectGalleryLayer::kContentPath, "broken");
-    GK::clearCDCache();
+    forgetDescriptions();
     enter(Game::kStateSelectGallery, tables, 0);
     EXPECT_NE(game.getCurrentState(), Game::kStateSelectGallery);
 }

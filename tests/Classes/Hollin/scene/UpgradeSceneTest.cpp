@@ -207,7 +207,12 @@ protected:
         data.writeEncoded(UpgradeLayer::kAcceptDialogPath, acceptDialogDescription().str());
         data.writeEncoded(UpgradeLayer::kCrystalShopPromptPath,
                           CDText{"Root", {{"name", "prompt"}}, {CDText{"UIWindow", {{"name", "w"}}, {}}}}.str());
+        forgetDescriptions();
+    }
+    // The descriptions built so far are read again from the folder.
+    static void forgetDescriptions() {
         GK::clearCDCache();
+        GK::TMD::clearCache(1);
     }
 
     // Starts the game with a new game in slot 1; `prepare` changes the record before the screen opens.
