@@ -447,7 +447,9 @@ bool GameLayer::tapBuilding(const ge::GEPoint& point) {
     if (!building->isIdle()) {
         return true; // a clock runs: nothing to choose until it ends
     }
-    ArcMenu* menu = cachedMenu(building->getMenuFile());
+    // Built on first use: a building raised on a site has no layout building of its kind that would
+    // have filled the cache at the level's load.
+    ArcMenu* menu = building->getMenuFile().empty() ? nullptr : ArcMenu::getMenu(building->getMenuFile());
     if (menu == nullptr) {
         return false;
     }

@@ -4,13 +4,16 @@
 #include "CreditsScene.h"
 #include "EndScene.h"
 #include "GuardTowerScene.h"
+#include "GalleryScene.h"
 #include "HeroPayScene.h"
 #include "LoadingScene.h"
 #include "LoginScene.h"
 #include "MainScene.h"
 #include "MapScene.h"
+#include "SelectGalleryScene.h"
 #include "StartScene.h"
 #include "StoreScene.h"
+#include "UpgradeScene.h"
 #include "app/Game.h"
 #include "scene/GameScene.h"
 
@@ -35,4 +38,7 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateHeroPay, makeScene<HeroPayScene>);
     Game::registerScene(Game::kStateGuardTower, makeScene<GuardTowerScene>);
     Game::registerScene(Game::kStateStore, makeScene<StoreScene>);
+    Game::registerScene(Game::kStateUpgrade, makeScene<UpgradeScene>);
+    Game::registerScene(Game::kStateSelectGallery, makeScene<SelectGalleryScene>);
+    Game::registerScene(Game::kStateGallery, makeScene<GalleryScene>);
 }

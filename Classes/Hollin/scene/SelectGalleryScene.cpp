@@ -1,0 +1,64 @@
+#include "scene/SelectGalleryScene.h"
+
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "StringUtils.h"
+#include "app/Game.h"
+#include "data/PlayerInfo.h"
+#include "nodes/GEScene.h"
+#include "scene/GalleryScene.h"
+
+SelectGalleryLayer::SelectGalleryLayer() {
+    SelectGalleryEvent::registerInstance();
+}
+
+bool SelectGalleryLayer::onInit() {
+    GK::Object* content = GK::createObjectFromFile(kContentPath, 1);
+    if (content == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("The screen description %s cannot be built", kContentPath), "game.gallery");
+        return false;
+    }
+    addChild(content);
+    content->applyAction();
+    return true;
+}
+
+bool SelectGalleryScene::init() {
+    auto* layer = new SelectGalleryLayer();
+    if (!layer->init()) {
+        layer->release();
+        return false;
+    }
+    layer->autorelease();
+    ge::GEScene* scene = ge::GEScene::create();
+    if (scene == nullptr) {
+        return false;
+    }
+    fitLayer(layer);
+    scene->addChild(layer);
+    m_scene = scene;
+    m_transitionKind = 18;
+    m_transitionDuration = 1.0f;
+    PlayerInfo::getInstance()->clearNewsFlag(kGalleryNewsBit);
+    return true;
+}
+
+void SelectGalleryEvent::registerInstance() {
+    static SelectGalleryEvent* s_instance = nullptr;
+    if (s_instance == nullptr) {
+        s_instance = new SelectGalleryEvent();
+        s_instance->registerReceiver(kReceiverName);
+    }
+}
+
+bool SelectGalleryEvent::onEvent(int, const GK::EventData& event) {
+    if (event.eventId != 1 && event.eventId != 2) {
+        return false;
+    }
+    GalleryLayer::setChosenKind(event.eventId);
+    if (Game* game = Game::getInstance()) {
+        game->changeState(Game::kStateGallery);
+    }
+    return true;
+}

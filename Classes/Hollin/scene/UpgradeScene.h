@@ -1,0 +1,131 @@
+#pragma once
+// The upgrade screen (game state 7): crystals buy the levels 2 and 3 of the four unit kinds of the
+// player's side and the hero's level cap 4 to 10, one level after the other, and a reset gives every
+// bought level back for its full price. UpgradeScene builds the engine scene around an UpgradeLayer,
+// which the engine scene's tree owns; UpgradeEvent is the receiver "upgrade_event" of the screen's
+// buttons and of the reset dialog, one for the process, acting on the live layer.
+
+#include "EventReceiver.h"
+#include "app/IGameLayer.h"
+#include "app/IGameScene.h"
+#include "data/PlayerInfo.h"
+#include "hud/MutexButton.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace GK {
+class Object;
+class UIButton;
+class UILabelBase;
+} // namespace GK
+
+// One level on sale: its three nodes of the description and the record field it raises.
+struct UpgradeItem {
+    GK::Object* levelNode = nullptr;  // its name is the key and the name of the upgrade record
+    GK::Object* normalNode = nullptr; // its size is the touch area, centred on the level node
+    GK::Object* grayNode = nullptr;   // shown while the level is not bought
+    int level = 0;
+    int32_t PlayerRecord::*field = nullptr;
+};
+
+class UpgradeLayer : public IGameLayer {
+public:
+    static constexpr const char* kContentPath = "logo/upgrade.gk";
+    static constexpr const char* kSelectEffectPath = "picture/upgrade_selected_effect.gk";
+    static constexpr const char* kUpgradeEffectPath = "picture/upgrade_upgrade_effect.gk";
+    static constexpr const char* kAcceptDialogPath = "picture/upgrade_accept_dlg.gk";
+    static constexpr const char* kCrystalShopPromptPath = "logo/go_to_crystals_shop.gk";
+    // The ids of the button group: buy, already bought, waiting for a lower level.
+    enum : int { kButtonUpgrade = 0, kButtonAlreadyUpgraded = 1, kButtonWaiting = 2 };
+    static constexpr int kDefaultHeroLevelCap = 3;
+    static constexpr int kDefaultUnitLevel = 1;
+
+    UpgradeLayer();
+    ~UpgradeLayer() override;
+
+    // The layer of the screen on show; null when none is (cleared by the layer's destructor).
+    static UpgradeLayer* getLive();
+    static void setLive(UpgradeLayer* layer);
+
+    // Shows the item: the select effect on it, its description, price, buttons and icon.
+    void selectUpgrade(const UpgradeItem& item);
+    // Buys the selected level: with too few crystals the crystal-shop prompt opens; a level that is
+    // not the next of its kind changes nothing; otherwise the level is raised, paid and saved.
+    void buyUpgrade();
+    // Every bought level (gray node hidden) goes back to its default, its price refunded; saved.
+    void resetUpgrades();
+    // The group shows buy, bought or waiting for the item named `name`; nothing for an unknown name.
+    void updateUpgradeButtons(const std::string& name);
+
+    // The reset dialog: opened over the layer (touches off) or closed (touches on).
+    void setDialogOpen(bool open);
+    bool isDialogOpen() const { return m_dialogOpen; }
+
+    const std::map<std::string, UpgradeItem>& getItems() const { return m_items; }
+    const UpgradeItem* findItem(const std::string& name) const;
+    const std::string& getSelectedName() const { return m_selectedName; }
+    GK::Object* getContent() const { return m_root; }
+    GK::Object* getSelectEffect() const { return m_selectEffect; }
+    GK::Object* getHeader() const { return m_header; }
+
+protected:
+    bool onInit() override;
+    void onTouchesBegan(ge::GESet* touches, ge::GEEvent* event) override;
+    const char* getPageName() const override { return "UpgradeScene"; }
+
+private:
+    GK::Object* findNode(const std::string& name) const;
+    bool buildItems();
+    void setCrystalsTotal(int value);
+    void setCrystalsNeed(int value);
+    void refreshCrystals(float dt);
+    // The position of `node` in the root's space, where effects put on the root go.
+    ge::GEPoint positionInRoot(GK::Object* node) const;
+
+    std::map<std::string, UpgradeItem> m_items;
+    std::string m_selectedName;
+    GK::Object* m_root = nullptr;
+    GK::Object* m_selectEffect = nullptr;
+    GK::Object* m_header = nullptr;
+    MutexButton m_buttons;
+    GK::UIButton* m_buttonNodes[3] = {};
+    GK::UILabelBase* m_descriptionLabel = nullptr;
+    GK::UILabelBase* m_crystalLabel = nullptr;
+    GK::UILabelBase* m_priceLabel = nullptr;
+    bool m_dialogOpen = false;
+};
+
+class UpgradeScene : public IGameScene {
+public:
+    // The layer (null when it cannot be built: false), live, fitted, fading out in 1.0 s.
+    bool init() override;
+    void exit() override {}
+};
+
+class UpgradeEvent : public GK::IEventReceiver {
+public:
+    static constexpr const char* kReceiverName = "upgrade_event";
+    enum : int { kEventUpgrade = 1, kEventOpenReset = 2, kEventAcceptReset = 3, kEventCancelReset = 4 };
+
+    // Registers the one receiver the first time; later calls do nothing.
+    static void registerInstance();
+    static UpgradeEvent* getInstance();
+
+    // Ids 1..4 are handled (true), whether or not a screen shows; others: false. 1 and 2 do nothing
+    // while the reset dialog is open; 3 and 4 nothing while it is not.
+    bool onEvent(int sender, const GK::EventData& event) override;
+
+    // The object id of the open reset dialog; -1 when none is open.
+    int getDialogId() const { return m_dialogId; }
+    // The dialog went with its layer.
+    void forgetDialog() { m_dialogId = -1; }
+
+private:
+    void openDialog(UpgradeLayer* layer);
+    void closeDialog(UpgradeLayer* layer);
+
+    // Kept by object id: the dialog belongs to the layer's tree and may go with it.
+    int m_dialogId = -1;
+};

@@ -1,0 +1,205 @@
+// The upgrades and the gallery played through the built content from a fresh writable folder,
+// headless, with taps pushed into SDL's event queue: after the first level is won the map's upgrade
+// button opens the upgrade screen, where the warriors' level 2 is bought; the map's gallery button
+// leads through the book choice to the enemies' book, whose pictures are touched; in the next battle
+// a barracks built by touch can then be raised to level 2 (one level further than a new game allows)
+// and its warrior marches out; the save slot, read back from disk, keeps the purchase.
+#include "GameRunFixture.h"
+
+#include "AssetCodec.h"
+#include "UIWidget.h"
+#include "app/SystemEventIds.h"
+#include "buildings/Build.h"
+#include "buildings/BuildBase.h"
+#include "data/GameInfo.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "hud/ArcMenu.h"
+#include "hud/BuildMenuState.h"
+#include "hud/LayerMask.h"
+#include "scene/GalleryScene.h"
+#include "scene/UpgradeScene.h"
+
+#include <string>
+
+namespace {
+
+using namespace gamerun;
+
+// The empty site on level 1-1's north bank.
+const ge::GEPoint kBarracksSite(380.0f, 420.0f);
+constexpr const char* kWarriorUnit = "militia_warrior.tmd";
+
+class UpgradeGalleryContentTest : public GameRunFixture {
+protected:
+    PlayerRecord readSlotFile() const {
+        PlayerRecord record{};
+        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
+        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
+        if (stored.size() == sizeof(PlayerRecord)) {
+            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
+                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
+        }
+        return record;
+    }
+    // A tap on the centre of the running scene's object `name`.
+    void tapNamed(const std::string& name) {
+        GK::Object* object = findNamed(runningScene(), name);
+        ASSERT_NE(object, nullptr) << name;
+        ASSERT_TRUE(object->isVisible()) << name;
+        tap(worldCentre(object));
+    }
+    void goTo(const char* button, int state) {
+        ASSERT_NO_FATAL_FAILURE(tapNamed(button));
+        ASSERT_TRUE(runUntil([&] { return showing(state); }, 4 * kFramesPerSecond))
+            << button << " leads to state " << state << ", the game shows " << game->getCurrentState();
+    }
+    static Build* buildingOn(Battlefield* field, int siteId) {
+        for (GameObj* object : field->getObjects()) {
+            auto* building = dynamic_cast<Build*>(object);
+            if (building != nullptr && building->getSiteId() == siteId) {
+                return building;
+            }
+        }
+        return nullptr;
+    }
+    // The building's menu opened by a tap on it; its upgrade button, or null when the menu hides it.
+    GK::UIWidget* openUpgradeButton(Build* building) {
+        // The level's lesson covers the field with its touch mask after an upgrade; it goes as the
+        // lesson's own script takes it away.
+        if (!collect<LayerMask>(runningScene()).empty()) {
+            EXPECT_TRUE(raiseSystem(SETID_REMOVE_LAYER_MASK));
+            frame();
+        }
+        tap(building->getPositionX(), building->getPositionY());
+        if (!BuildMenuState::instance().isMenuOpen()) {
+            ADD_FAILURE() << "the barracks' menu did not open";
+            return nullptr;
+        }
+        ArcMenu* menu = ArcMenu::getMenu(building->getMenuFile());
+        GK::UIWidget* upgrade = menu != nullptr ? menu->findButton("upgrade") : nullptr;
+        return upgrade != nullptr && upgrade->isVisible() ? upgrade : nullptr;
+    }
+    // Upgrades the barracks on the site by two taps on its menu's upgrade button, and waits for the
+    // building of the next level.
+    void upgradeBarracks(Battlefield* field, int siteId, int toLevel) {
+        Build* building = buildingOn(field, siteId);
+        ASSERT_NE(building, nullptr);
+        ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId)->isIdle(); }, 10 * kFramesPerSecond));
+        field->addMoney(400);
+        GK::UIWidget* upgrade = openUpgradeButton(building);
+        ASSERT_NE(upgrade, nullptr) << "the upgrade to level " << toLevel << " is offered";
+        const ge::GEPoint at = worldCentre(upgrade->getMenuItem());
+        tap(at);
+        tap(at);
+        ASSERT_TRUE(runUntil(
+            [&] {
+                Build* now = buildingOn(field, siteId);
+                return now != nullptr && now->getLevel() == toLevel;
+            },
+            30 * kFramesPerSecond))
+            << "the barracks reaches level " << toLevel;
+    }
+};
+
+TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesTheBarracksInBattleAndIsKept) {
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
+    runFor(3 * kFramesPerSecond);
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+    PlayerInfo* player = PlayerInfo::getInstance();
+    ASSERT_EQ(player->warriorLevel, 1);
+
+    // The upgrade screen opens on the warriors' level 2; the buy button pays for it.
+    ASSERT_NO_FATAL_FAILURE(goTo("btn_upgrade", Game::kStateUpgrade));
+    UpgradeLayer* upgrades = UpgradeLayer::getLive();
+    ASSERT_NE(upgrades, nullptr);
+    ASSERT_EQ(upgrades->getSelectedName(), "warrior_level_2");
+    const UpgradeInfo* price = GameLib::getInstance()->findUpgrade("warrior_level_2");
+    ASSERT_NE(price, nullptr);
+    const int crystals = player->getCrystals();
+    ASSERT_GE(crystals, price->starNeed) << "the first victory pays for it";
+    const PlayerRecord beforeBuy = *player;
+    ASSERT_NO_FATAL_FAILURE(tapNamed("button_upgrade"));
+    EXPECT_EQ(player->warriorLevel, 2);
+    EXPECT_EQ(player->getCrystals(), crystals - price->starNeed + achievementRewardsSince(beforeBuy));
+    EXPECT_TRUE(findNamed(runningScene(), "button_already_upgrade")->isVisible());
+    EXPECT_FALSE(findNamed(runningScene(), "warrior_2_gray")->isVisible());
+    EXPECT_EQ(readSlotFile().warriorLevel, 2);
+
+    // Back to the map, then the gallery's enemies' book; a touch on its second picture selects it.
+    ASSERT_NO_FATAL_FAILURE(goTo("btn_back", Game::kStateMap));
+    ASSERT_NO_FATAL_FAILURE(goTo("btn_gallery", Game::kStateSelectGallery));
+    ASSERT_NO_FATAL_FAILURE(goTo("btn_gallery_2", Game::kStateGallery));
+    GalleryLayer* gallery = GalleryLayer::getLive();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(GalleryLayer::getChosenKind(), 2);
+    ASSERT_GT(gallery->getItemCount(), GalleryLayer::kEntriesPerPage) << "the enemies fill more than a page";
+    ASSERT_NE(gallery->getHolder(1)->getChildByTag(GalleryLayer::kPictureTag), nullptr);
+    tap(worldCentre(gallery->getHolder(1)->getChildByTag(GalleryLayer::kPictureTag)));
+    EXPECT_EQ(gallery->getSelectedIndex(), 1);
+    EXPECT_GT(gallery->getHead()->getChildrenCount(), 0u) << "its big picture";
+    ASSERT_NO_FATAL_FAILURE(tapNamed("next_page"));
+    EXPECT_EQ(gallery->getPage(), 1);
+    ASSERT_NO_FATAL_FAILURE(goTo("btn_back", Game::kStateSelectGallery));
+    ASSERT_NO_FATAL_FAILURE(goTo("btn_back", Game::kStateMap));
+
+    // Level 1-1 again: the opening dialog closed by two taps, a barracks built on the north bank.
+    NextLevelInfo::instance().levelPath = "gate/campaign/1-1.level";
+    game->changeState(Game::kStateBattle);
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond));
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    if (runUntil([&] { return field->isPaused(); }, 3 * kFramesPerSecond)) {
+        tap(400, 240);
+        tap(400, 240);
+        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+    }
+    BuildBase* site = field->findBuildBaseAt(kBarracksSite.x, kBarracksSite.y);
+    ASSERT_NE(site, nullptr);
+    const int siteId = site->getId();
+    field->addMoney(200);
+    tap(kBarracksSite);
+    ArcMenu* siteMenu = ArcMenu::getMenu("ui/arcmenu/build_site.gk");
+    ASSERT_NE(siteMenu, nullptr);
+    GK::UIWidget* barracksButton = siteMenu->findButton("build_warrior");
+    ASSERT_NE(barracksButton, nullptr);
+    const ge::GEPoint build = worldCentre(barracksButton->getMenuItem());
+    tap(build);
+    tap(build);
+    ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId) != nullptr; }, 12 * kFramesPerSecond));
+
+    // Level 1 a new game allows; level 2 only the bought upgrade does; no level 3.
+    ASSERT_NO_FATAL_FAILURE(upgradeBarracks(field, siteId, 1));
+    ASSERT_NO_FATAL_FAILURE(upgradeBarracks(field, siteId, 2));
+    Build* barracks = buildingOn(field, siteId);
+    ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId)->isIdle(); }, 10 * kFramesPerSecond));
+    EXPECT_EQ(openUpgradeButton(barracks), nullptr) << "the warriors' level 3 is not bought";
+    tap(20, 20);
+
+    // The level-2 barracks' warrior on the field.
+    ASSERT_TRUE(
+        runUntil([&] { return !buildingOn(field, siteId)->getProducedUnits().empty(); }, 20 * kFramesPerSecond));
+    barracks = buildingOn(field, siteId);
+    ASSERT_EQ(barracks->getLevel(), 2);
+    auto* warrior = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(barracks->getProducedUnits()[0]));
+    ASSERT_NE(warrior, nullptr);
+    EXPECT_EQ(warrior->getTypeName(), kWarriorUnit);
+    EXPECT_FALSE(warrior->isDead());
+
+    // The slot read again from disk (as a new start of the game does) still holds the purchase.
+    ASSERT_TRUE(raiseSystem(SETID_QUIT_BATTLE));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 6 * kFramesPerSecond));
+    player->warriorLevel = 1; // forgotten in memory, not on disk
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+    EXPECT_EQ(player->warriorLevel, 2);
+    ASSERT_NO_FATAL_FAILURE(goTo("btn_upgrade", Game::kStateUpgrade));
+    EXPECT_FALSE(findNamed(runningScene(), "warrior_2_gray")->isVisible());
+    EXPECT_TRUE(findNamed(runningScene(), "warrior_3_gray")->isVisible());
+}
+
+} // namespace
