@@ -95,10 +95,12 @@ private:
 
 // The service and live servers as the game knows them, for the tool and for played tests: the
 // service server tells `date` and redeems each code of `codes` once (status 0 with its reward
-// description; later uses status 7, unknown codes 201); the live server logs what it hears and, once
-// the hero is placed, sends the queued spawns and texts.
+// description; later uses kUsedCodeStatus, unknown codes kUnknownCodeStatus); the live server logs
+// what it hears and, once the hero is placed, sends the queued spawns and texts.
 class GameServers {
 public:
+    static constexpr uint16_t kUsedCodeStatus = 201;
+    static constexpr uint16_t kUnknownCodeStatus = 7;
     struct Spawn {
         std::string file;
         int32_t x = 0;
