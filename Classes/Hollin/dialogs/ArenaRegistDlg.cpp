@@ -193,12 +193,7 @@ void ArenaRegistDlg::geTouchEnded(ge::GETouch* touch, ge::GEEvent* event) {
 bool ArenaRegistDlg::onTextFieldInsertText(ge::GETextFieldTTF* sender, const char* text, int length) {
     if (length == 1 && text[0] == '\n') {
         sender->detachWithIME();
-        // The submit may close this dialog (and the field); keep both until the engine is done.
-        retain();
-        sender->retain();
         submit();
-        sender->release();
-        release();
         return true;
     }
     const size_t size = static_cast<size_t>(length);
