@@ -186,14 +186,17 @@ TEST_F(ArenaRegistDlgTest, TheDialogRisesOverTheKeyboardAndComesBack) {
     info.end = ge::GERect(0, 0, 800, 300);
     info.duration = 0.2f;
     ge::GEIMEDispatcher::sharedDispatcher()->dispatchKeyboardWillShow(info);
-    frameAt(now + 0.1);
-    frameAt(now + 0.15);
+    // The move's first step starts its clock; three more pass its 0.2 s.
+    for (int i = 0; i < 4; ++i) {
+        frameAt(now + 0.1);
+    }
     // The field's bottom edge goes to the keyboard's top + 30.
     EXPECT_NEAR(dialog->getTextField()->convertToWorldSpace(ge::GEPoint(0.0f, 0.0f)).y, 330.0f, 0.01f);
     EXPECT_GT(dialog->getPositionY(), 0.0f);
     ge::GEIMEDispatcher::sharedDispatcher()->dispatchKeyboardWillHide(info);
-    frameAt(now + 0.1);
-    frameAt(now + 0.15);
+    for (int i = 0; i < 4; ++i) {
+        frameAt(now + 0.1);
+    }
     EXPECT_NEAR(dialog->getPositionY(), 0.0f, 0.01f);
 }
 

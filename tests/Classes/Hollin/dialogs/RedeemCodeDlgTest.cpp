@@ -442,6 +442,7 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         player->heroLevelCap = c.before.heroCap;
         player->warriorLevel = c.before.warrior;
         player->crystals = c.before.crystals;
+        ASSERT_TRUE(player->save());
         GK::OwnedCD rewards = parseRedeemRewards("<begin=R>\n" + c.rewards + "<end>\n");
         ASSERT_NE(rewards, nullptr);
         RedeemCodeDlg::onRedeemSucceeded(rewards.get());
