@@ -23,8 +23,8 @@
 #include "platform/GETouch.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -53,7 +53,6 @@ bool readInt(const GK::ObjectCD& node, const std::string& key, int* out) {
     if (found == node.attributes.end() || found->second.empty()) {
         return false;
     }
-    errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(found->second.c_str(), &end, 10);
     if (end == found->second.c_str()) {
@@ -94,7 +93,7 @@ bool readFloat(const GK::ObjectCD& node, const std::string& key, double* out) {
 
 // The value at `index` as an int (saturated), -1 when missing or not a number.
 int valueAt(const std::vector<double>& values, size_t index) {
-    if (index >= values.size() || !(values[index] == values[index])) {
+    if (index >= values.size() || std::isnan(values[index])) {
         return kMissing;
     }
     return static_cast<int>(std::min<double>(std::max<double>(values[index], INT_MIN), INT_MAX));
@@ -533,7 +532,7 @@ void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, 
         }
         const double ratio = values.size() > 2 ? values[2] : kMissing;
         // Below 0 means the reward gives no factor; any other factor is checked by the store.
-        if (ratio >= 0.0 || !(ratio == ratio)) {
+        if (ratio >= 0.0 || std::isnan(ratio)) {
             PayDialog::setFirstPurchaseBonusRatio(static_cast<float>(ratio));
         }
         summary += formatText(kBonusRatioText, {static_cast<double>(PayDialog::getFirstPurchaseBonusRatio())}) + " ";
