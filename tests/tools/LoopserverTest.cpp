@@ -100,8 +100,8 @@ TEST(Loopserver, PlaysTheServiceAndLiveServers) {
         std::vector<uint8_t> reply;
     } cases[] = {
         {12345678, Payload().u16(0).text("<begin=Root>\nreward_crystals=50\n<end>\n").bytes()},
-        {12345678, Payload().u16(7).bytes()},
-        {11111111, Payload().u16(201).bytes()},
+        {12345678, Payload().u16(201).bytes()},
+        {11111111, Payload().u16(7).bytes()},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(exchange(serviceFd, 0x200, Payload().i32(c.code).bytes(), &reply)) << c.code;

@@ -310,9 +310,10 @@ void GameServers::answerService(size_t peer, const Frame& frame) {
         int32_t code = 0;
         reader.i32(&code);
         const auto found = codes.find(code);
-        uint16_t status = 201;
+        // The game reads 201 as a code already used and any other refusal as a wrong code.
+        uint16_t status = kUnknownCodeStatus;
         if (found != codes.end()) {
-            status = m_used[code] ? 7 : 0;
+            status = m_used[code] ? kUsedCodeStatus : 0;
             m_used[code] = true;
         }
         m_journal.push_back("redeem " + std::to_string(code) + " -> " + std::to_string(status));

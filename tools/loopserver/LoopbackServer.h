@@ -97,7 +97,7 @@ private:
 
 // The game's servers as the game knows them, for the tool and for played tests: the service server
 // tells `date` and redeems each code of `codes` once (status 0 with its reward description; later uses
-// status 7, unknown codes 201); the live server logs what it hears and, once the hero is placed,
+// kUsedCodeStatus, unknown codes kUnknownCodeStatus); the live server logs what it hears and, once the hero is placed,
 // sends the queued spawns and texts. The arena login server (made only with a login port) registers
 // nicknames (status 1 for a nickname another device holds, else 0 and the nickname is the device's)
 // and ranks arena scores: a submitted score replaces a lower one of a registered nickname, and the
@@ -105,6 +105,8 @@ private:
 // registered).
 class GameServers {
 public:
+    static constexpr uint16_t kUsedCodeStatus = 201;
+    static constexpr uint16_t kUnknownCodeStatus = 7;
     struct Spawn {
         std::string file;
         int32_t x = 0;

@@ -16,6 +16,7 @@
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
+#include "dialogs/RedeemCodeDlg.h"
 #include "hud/LayerMask.h"
 #include "hud/PayDialog.h"
 #include "hud/PopupStack.h"
@@ -522,6 +523,8 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
             battleEvent(*field, event.eventId);
         }
         return true;
+    case SETID_SHOW_REDEEM_CODE:
+        return RedeemCodeDlg::openOnRunningScene();
     case SETID_GATE_END:
         if (s_gameEnd) {
             s_gameEnd = false;

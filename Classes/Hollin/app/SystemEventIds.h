@@ -98,6 +98,7 @@ enum SystemEventId : int {
     SETID_KILL_ENEMIES = 210,     // every enemy unit of the running battle dies
     SETID_COMPLETE_MISSION = 211, // completes the mission as SETID_MISSION_COMPLETED does
     SETID_EMPTY_HANDLER = 212,    // accepted; the running battle does nothing with it
+    SETID_SHOW_REDEEM_CODE = 221, // the redeem-code dialog on the running scene
     SETID_ADD_MONEY = 300,        // "money"
     SETID_ADD_REDSTONE = 301,     // "redstone"
     // "blood" and "damage" added to the arena's life and damage factors (not below 0), "money" added.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -231,11 +232,18 @@ const std::vector<StoreItem>& PayDialog::getStoreItems() {
     return s_items;
 }
 
-void PayDialog::enableFirstPurchaseBonus(float ratio) {
+void PayDialog::enableFirstPurchaseBonus() {
     gFirstPurchaseBonusEnabled = true;
-    if (ratio > 0.0f) {
-        gFirstPurchaseBonusRatio = std::min(std::max(ratio, kMinBonusRatio), kMaxBonusRatio);
+}
+
+bool PayDialog::setFirstPurchaseBonusRatio(float ratio) {
+    if (!std::isfinite(ratio) || ratio < kMinBonusRatio) {
+        GK_LOG_ERROR(GK::stringFormat("A first-purchase bonus factor of %g is refused", static_cast<double>(ratio)),
+                     "store.gk");
+        return false;
     }
+    gFirstPurchaseBonusRatio = ratio;
+    return true;
 }
 
 bool PayDialog::isFirstPurchaseBonusEnabled() {

@@ -14,6 +14,7 @@
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "dialogs/ArenaRegistDlg.h"
 #include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "nodes/GEDirector.h"
@@ -293,6 +294,20 @@ bool MapScene::init() {
     return true;
 }
 
+void MapLayer::enterArena() {
+    const std::string account = PlayerInfo::getArenaAccount();
+    const std::string udid = PlayerInfo::getArenaUdid();
+    if (!account.empty() && !udid.empty()) {
+        ArenaRegistDlg::sendRegistration(gameSettings().loginserver_ip, account, udid);
+        return;
+    }
+    if (MapLayer* live = getLive()) {
+        if (ArenaRegistDlg* dialog = ArenaRegistDlg::create()) {
+            live->addChild(dialog, kArenaDialogZ);
+        }
+    }
+}
+
 void MapEvent::registerInstance() {
     if (s_instance == nullptr) {
         s_instance = new MapEvent();
@@ -334,6 +349,10 @@ bool MapEvent::onEvent(int, const GK::EventData& event) {
         if (live != nullptr) {
             live->setSubGate(id - kFirstSubGate, false);
         }
+        return true;
+    }
+    if (id == kArenaEntry) {
+        MapLayer::enterArena();
         return true;
     }
     if (id == kGateUnlockEffect) {

@@ -32,6 +32,8 @@ public:
     static constexpr int kDescriptionDialogTag = 9999;
     static constexpr int kTipsPanelTag = 1999;
     static constexpr int kTipsPanelZ = 999;
+    // Where the arena registration dialog sits on the layer: above the gate dialog.
+    static constexpr int kArenaDialogZ = 10001;
     // The news bits of the badges, in the order the map shows them.
     struct NewsBadge {
         const char* name;
@@ -64,6 +66,11 @@ public:
     // The answer to the rating prompt: 0 rate now (rated, rewarded once, thanked), 1 never (rated,
     // no reward), 2 later (asked again after "vote_duration" seconds); other values do nothing.
     void onAlertResult(int result) override;
+
+    // Map event 1012: with a stored arena account and device id, they go to the arena login server
+    // again (its reply opens the arena gate); otherwise the live map layer opens the registration
+    // dialog. Works without a live layer for the first case.
+    static void enterArena();
 
     // The gate dialog (MapGateSelect.cpp) -------------------------------------------------------
     // Chooses the sub gate the dialog starts on, makes `gate` the current gate and opens the dialog.
@@ -144,6 +151,7 @@ public:
         kFirstSubGate = 1006,
         kLastSubGate = 1010,
         kGateUnlockEffect = 1011, // "map_id"
+        kArenaEntry = 1012,
     };
 
     // Creates the one receiver and registers it as "map_event" the first time; nothing afterwards.

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -291,7 +292,7 @@ TEST_F(PayDialogTest, CrystalsGrantedFollowThePackAndTheFirstPurchaseBonus) {
     struct Case {
         const char* crystals; // the pack's text
         bool bonusOn;
-        float ratio; // handed to the redeem reward; <= 0 keeps the factor
+        float ratio; // handed to the redeem reward; not finite or below 1 is refused and the factor stays 2
         int granted;
         bool bonusSpent;
         const char* message; // null: no message box
@@ -300,8 +301,10 @@ TEST_F(PayDialogTest, CrystalsGrantedFollowThePackAndTheFirstPurchaseBonus) {
         {"333", true, 1.5f, 499, true, "Bought 333. Bonus: 499 in all."},
         {"500", true, 0.0f, 1000, true, "Bought 500. Bonus: 1000 in all."},
         {"500", true, -3.0f, 1000, true, "Bought 500. Bonus: 1000 in all."},
-        {"100", true, 50.0f, 1000, true, "Bought 100. Bonus: 1000 in all."},
-        {"100", true, 0.25f, 100, true, "Bought 100. Bonus: 100 in all."},
+        {"100", true, 50.0f, 5000, true, "Bought 100. Bonus: 5000 in all."},
+        {"100", true, 0.25f, 200, true, "Bought 100. Bonus: 200 in all."},
+        {"100", true, std::numeric_limits<float>::quiet_NaN(), 200, true, "Bought 100. Bonus: 200 in all."},
+        {"100", true, std::numeric_limits<float>::infinity(), 200, true, "Bought 100. Bonus: 200 in all."},
         {"500", false, 2.0f, 500, false, "Bought 500."},
         {"0", true, 2.0f, 0, false, nullptr},
         {"-50", true, 2.0f, 0, false, nullptr},
@@ -312,7 +315,8 @@ TEST_F(PayDialogTest, CrystalsGrantedFollowThePackAndTheFirstPurchaseBonus) {
         PayDialog::resetStore();
         root.write(PayDialog::kStoreTable, storetest::table({c.crystals}));
         if (c.bonusOn) {
-            PayDialog::enableFirstPurchaseBonus(c.ratio);
+            PayDialog::enableFirstPurchaseBonus();
+            PayDialog::setFirstPurchaseBonusRatio(c.ratio);
         }
         player->crystals = 5;
         player->purchaseBonusUsed[0] = 0;
@@ -345,7 +349,7 @@ TEST_F(PayDialogTest, TheBonusIsSpentOnceAndItsFlagShowsOnlyWhileItCanBeHad) {
     ASSERT_NE(off, nullptr);
     EXPECT_FALSE(flagShown(off)) << "the redeem reward has not switched the bonus on";
 
-    PayDialog::enableFirstPurchaseBonus(2.0f);
+    PayDialog::enableFirstPurchaseBonus();
     PayDialog* dialog = openPanel("flagged.TMD");
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(flagShown(dialog));

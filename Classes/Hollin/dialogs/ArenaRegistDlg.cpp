@@ -1,0 +1,212 @@
+#include "dialogs/ArenaRegistDlg.h"
+
+#include "EventReceiver.h"
+#include "Log.h"
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "StringUtils.h"
+#include "SystemInfo.h"
+#include "app/FontRegistry.h"
+#include "app/GameSettings.h"
+#include "app/LanguageText.h"
+#include "data/PlayerInfo.h"
+#include "dialogs/CommonTMDDlg.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "platform/GETouch.h"
+
+namespace {
+
+constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
+constexpr const char* kAccountGroup = "account_group";
+constexpr const char* kPlaceholder = "your nick name";
+constexpr const char* kLogTag = "ArenaRegist";
+constexpr float kFieldWidth = 208.0f;
+constexpr float kFieldHeight = 40.0f;
+constexpr float kFieldFontSize = 18.0f;
+constexpr float kMessageTouchLock = 0.5f;
+
+ArenaRegistDlg::RegistrationSender& registrationSender() {
+    static ArenaRegistDlg::RegistrationSender sender = nullptr;
+    return sender;
+}
+
+bool isNickname(const std::string& text) {
+    return !text.empty() && text.size() <= static_cast<size_t>(ArenaRegistDlg::kMaxNicknameBytes) &&
+           textentry::isNicknameText(text.data(), text.size());
+}
+
+class ArenaRegistEvent : public GK::IEventReceiver {
+public:
+    bool onEvent(int, const GK::EventData& event) override {
+        if (event.eventId == ArenaRegistDlg::kSubmitEvent) {
+            if (ArenaRegistDlg* dialog = ArenaRegistDlg::getCurrent()) {
+                dialog->submit();
+            }
+        } else if (event.eventId == ArenaRegistDlg::kCloseEvent) {
+            ArenaRegistDlg::closeCurrent();
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+ArenaRegistDlg* ArenaRegistDlg::s_current = nullptr;
+
+void ArenaRegistDlg::setRegistrationSender(RegistrationSender sender) {
+    registrationSender() = sender;
+}
+
+bool ArenaRegistDlg::sendRegistration(const std::string& address, const std::string& nickname,
+                                      const std::string& deviceId) {
+    RegistrationSender sender = registrationSender();
+    if (sender == nullptr) {
+        GK_LOG_ERROR("No arena login client to send the registration", kLogTag);
+        return false;
+    }
+    return sender(address, nickname, deviceId);
+}
+
+void ArenaRegistDlg::ensureArenaRegistEvent() {
+    static ArenaRegistEvent* receiver = new ArenaRegistEvent();
+    if (!receiver->isRegistered()) {
+        receiver->registerReceiver(kReceiverName);
+    }
+}
+
+ArenaRegistDlg* ArenaRegistDlg::create() {
+    auto* dialog = new ArenaRegistDlg();
+    return ge::finishCreate(dialog, dialog->init());
+}
+
+void ArenaRegistDlg::closeCurrent() {
+    if (ArenaRegistDlg* dialog = s_current) {
+        s_current = nullptr;
+        dialog->removeFromParentAndCleanup(true);
+    }
+}
+
+ArenaRegistDlg::~ArenaRegistDlg() {
+    if (m_textField != nullptr) {
+        m_textField->setDelegate(nullptr);
+    }
+    if (s_current == this) {
+        s_current = nullptr;
+    }
+}
+
+bool ArenaRegistDlg::onInitDialog() {
+    if (s_current != nullptr && s_current != this) {
+        closeCurrent();
+    }
+    s_current = this;
+    GK::Object* root = GK::createObjectFromFile(kDescription, 1);
+    if (root == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("%s cannot be built", kDescription), kLogTag);
+        return false;
+    }
+    root->applyAction();
+    root->collectTriggers();
+    collectWindows(root->getChildren());
+    GK::Object* group = root->findObjectByName(kAccountGroup, 1);
+    if (group == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("%s not found!", kAccountGroup), kLogTag);
+        return false;
+    }
+    m_textField = ge::GETextFieldTTF::textFieldWithPlaceHolder(
+        kPlaceholder, ge::GESize(kFieldWidth, kFieldHeight), ge::kGETextAlignmentLeft,
+        FontRegistry::getInstance()->getFontName("font1").c_str(), kFieldFontSize);
+    if (m_textField == nullptr) {
+        return false;
+    }
+    m_textField->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
+    m_textField->setHorizontalAlignment(ge::kGETextAlignmentLeft);
+    m_textField->setVerticalAlignment(ge::kGEVerticalTextAlignmentCenter);
+    m_textField->setColor(ge::geColor3B{0, 0, 0});
+    m_textField->setColorSpaceHolder(ge::geColor3B{0, 0, 0});
+    m_textField->setDelegate(this);
+    group->addChild(m_textField);
+    addChild(root);
+    ensureArenaRegistEvent();
+    return true;
+}
+
+void ArenaRegistDlg::onExit() {
+    if (s_current == this) {
+        s_current = nullptr;
+    }
+    if (m_textField != nullptr) {
+        m_textField->detachWithIME();
+    }
+    CM::DialogLayer::onExit();
+}
+
+std::string ArenaRegistDlg::getNickname() const {
+    return m_textField != nullptr ? m_textField->getString() : std::string();
+}
+
+void ArenaRegistDlg::submit() {
+    if (!SystemInfo::getInstance()->isNetworkReachable()) {
+        showMessage(LanguageText::getInstance()->getText(kNoNetworkText));
+        return;
+    }
+    const std::string nickname = getNickname();
+    // Checked again here: the field's text can also be set without the keyboard.
+    if (!isNickname(nickname)) {
+        showMessage(LanguageText::getInstance()->getText(kBadNicknameText));
+        return;
+    }
+    // The stored account and ranks change only when the server accepts the name (its reply).
+    sendRegistration(gameSettings().loginserver_ip, nickname, PlayerInfo::getDeviceId());
+}
+
+void ArenaRegistDlg::showMessage(const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (running == nullptr) {
+        return;
+    }
+    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", text}}, CommonTMDDlg::kButtonInformation,
+                                             false, true, kMessageTouchLock, CommonTMDDlg::kEffectNone);
+    if (box != nullptr) {
+        running->addChild(box, running->getChildrenCount());
+    }
+}
+
+bool ArenaRegistDlg::geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) {
+    if (touch != nullptr) {
+        m_entry.touchBegan(touch->getLocation());
+    }
+    return CM::DialogLayer::geTouchBegan(touch, event);
+}
+
+void ArenaRegistDlg::geTouchEnded(ge::GETouch* touch, ge::GEEvent* event) {
+    if (touch != nullptr) {
+        m_entry.touchEnded(m_textField, touch->getLocation());
+    }
+    CM::DialogLayer::geTouchEnded(touch, event);
+}
+
+bool ArenaRegistDlg::onTextFieldInsertText(ge::GETextFieldTTF* sender, const char* text, int length) {
+    if (length == 1 && text[0] == '\n') {
+        sender->detachWithIME();
+        submit();
+        return true;
+    }
+    const size_t size = static_cast<size_t>(length);
+    if (!textentry::isNicknameText(text, size)) {
+        return true;
+    }
+    return std::string(sender->getString()).size() + size > static_cast<size_t>(kMaxNicknameBytes);
+}
+
+void ArenaRegistDlg::keyboardWillShow(ge::GEIMEKeyboardNotificationInfo& info) {
+    TextEntryHelper::keyboardWillShow(this, m_textField, info);
+}
+
+void ArenaRegistDlg::keyboardWillHide(ge::GEIMEKeyboardNotificationInfo& info) {
+    TextEntryHelper::keyboardWillHide(this, info);
+}

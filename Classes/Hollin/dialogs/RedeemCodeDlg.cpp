@@ -1,0 +1,572 @@
+#include "dialogs/RedeemCodeDlg.h"
+
+#include "EventReceiver.h"
+#include "Log.h"
+#include "Object.h"
+#include "ObjectCD.h"
+#include "StringUtils.h"
+#include "SystemInfo.h"
+#include "actions/GEActionColor.h"
+#include "actions/GEActionComposition.h"
+#include "app/FontRegistry.h"
+#include "app/GameSettings.h"
+#include "app/LanguageText.h"
+#include "app/TextFormat.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "dialogs/PurchaseWaitingDlg.h"
+#include "hud/PayDialog.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "online/NetworkClients.h"
+#include "online/RedeemReplyListener.h"
+#include "platform/GETouch.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
+constexpr const char* kCodeGroup = "verify_code_group";
+constexpr const char* kLogTag = "RedeemCode";
+constexpr float kBlinkSeconds = 0.25f;
+constexpr float kFieldWidth = 208.0f;
+constexpr float kFieldHeight = 40.0f;
+constexpr float kFieldFontSize = 18.0f;
+constexpr float kNoNetworkTouchLock = 0.5f;
+constexpr float kMessageTouchLock = 1.0f;
+// The last index of the record's hero and tower states.
+constexpr int kLastHeroId = 99;
+constexpr int kLastTowerId = 126;
+constexpr int kHeroLevelCap = 10;
+constexpr int kUnitLevelCap = 3;
+// The value a missing attribute reads as.
+constexpr int kMissing = -1;
+
+// The reward description comes from the server: every value is read here, by hand, and never
+// evaluated as an expression. Integers saturate at the int range instead of wrapping.
+bool readInt(const GK::ObjectCD& node, const std::string& key, int* out) {
+    auto found = node.attributes.find(key);
+    if (found == node.attributes.end() || found->second.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const long long value = std::strtoll(found->second.c_str(), &end, 10);
+    if (end == found->second.c_str()) {
+        return false;
+    }
+    *out = static_cast<int>(std::min<long long>(std::max<long long>(value, INT_MIN), INT_MAX));
+    return true;
+}
+
+int intOr(const GK::ObjectCD& node, const std::string& key, int fallback) {
+    int value = fallback;
+    return readInt(node, key, &value) ? value : fallback;
+}
+
+// False exactly for "false" and "0".
+bool readBool(const GK::ObjectCD& node, const std::string& key, bool* out) {
+    auto found = node.attributes.find(key);
+    if (found == node.attributes.end()) {
+        return false;
+    }
+    *out = found->second != "false" && found->second != "0";
+    return true;
+}
+
+bool readFloat(const GK::ObjectCD& node, const std::string& key, double* out) {
+    auto found = node.attributes.find(key);
+    if (found == node.attributes.end() || found->second.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(found->second.c_str(), &end);
+    if (end == found->second.c_str()) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+// The value at `index` as an int (saturated), -1 when missing or not a number.
+int valueAt(const std::vector<double>& values, size_t index) {
+    if (index >= values.size() || std::isnan(values[index])) {
+        return kMissing;
+    }
+    return static_cast<int>(std::min<double>(std::max<double>(values[index], INT_MIN), INT_MAX));
+}
+
+std::string text(unsigned id) {
+    return LanguageText::getInstance()->getText(id);
+}
+
+// The service client's replies reach the dialog's static operations whether a dialog is open or not.
+class RedeemReplies : public IRedeemReplyListener {
+public:
+    void onRedeemSucceeded(GK::ObjectCD* rewards) override {
+        GK::OwnedCD owned(rewards);
+        RedeemCodeDlg::onRedeemSucceeded(owned.get());
+    }
+    void onRedeemFailed(int kind) override { RedeemCodeDlg::onRedeemFailed(kind); }
+};
+
+class RedeemCodeEvent : public GK::IEventReceiver {
+public:
+    bool onEvent(int, const GK::EventData& event) override {
+        if (event.eventId == RedeemCodeDlg::kSubmitEvent) {
+            if (RedeemCodeDlg* dialog = RedeemCodeDlg::getCurrent()) {
+                dialog->submitCode();
+            }
+        }
+        return true;
+    }
+};
+
+struct LevelReward {
+    int32_t PlayerRecord::*level;
+    int cap;
+    unsigned text;
+};
+const LevelReward kLevelRewards[] = {
+    {&PlayerRecord::heroLevelCap, kHeroLevelCap, 10318}, {&PlayerRecord::warriorLevel, kUnitLevelCap, 10319},
+    {&PlayerRecord::arrowLevel, kUnitLevelCap, 10320},   {&PlayerRecord::magicLevel, kUnitLevelCap, 10321},
+    {&PlayerRecord::priestLevel, kUnitLevelCap, 10322},
+};
+const char* const kLevelKeys[] = {"hero", "warrior", "archer", "magic", "priest"};
+
+} // namespace
+
+RedeemCodeDlg* RedeemCodeDlg::s_current = nullptr;
+
+RedeemCodeDlg::RedeemCodeDlg() {
+    ensureRedeemCodeEvent();
+}
+
+RedeemCodeDlg::~RedeemCodeDlg() {
+    if (m_cursorBlink != nullptr) {
+        m_cursorBlink->release();
+    }
+    if (s_current == this) {
+        s_current = nullptr;
+    }
+}
+
+void RedeemCodeDlg::ensureRedeemCodeEvent() {
+    static RedeemCodeEvent* receiver = new RedeemCodeEvent();
+    static RedeemReplies* replies = new RedeemReplies();
+    if (!receiver->isRegistered()) {
+        receiver->registerReceiver(kReceiverName);
+    }
+    Network::setRedeemListener(replies);
+}
+
+RedeemCodeDlg* RedeemCodeDlg::create(const std::string& path, const std::map<std::string, std::string>& contentMap,
+                                     int buttonMask, bool pauseDirector, bool closeOnTouch) {
+    auto* dialog = new RedeemCodeDlg();
+    dialog->setup(path, contentMap, buttonMask, pauseDirector, closeOnTouch, 0.0f, kEffectNone);
+    return ge::finishCreate(dialog, dialog->init());
+}
+
+bool RedeemCodeDlg::openOnRunningScene() {
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (running == nullptr) {
+        GK_LOG_ERROR("No running scene to show the redeem dialog on", kLogTag);
+        return false;
+    }
+    RedeemCodeDlg* dialog = create(kDescription, {}, 0, false, false);
+    if (dialog == nullptr) {
+        return false;
+    }
+    running->addChild(dialog);
+    return true;
+}
+
+bool RedeemCodeDlg::onInitDialog() {
+    if (s_current != nullptr && s_current != this) {
+        RedeemCodeDlg* older = s_current;
+        s_current = nullptr;
+        older->removeFromParentAndCleanup(true);
+    }
+    s_current = this;
+    if (!CommonTMDDlg::onInitDialog() || m_content == nullptr) {
+        return false;
+    }
+    GK::Object* group = m_content->findObjectByName(kCodeGroup, 1);
+    if (group == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("%s not found!", kCodeGroup), kLogTag);
+        return false;
+    }
+    m_textField = ge::GETextFieldTTF::textFieldWithPlaceHolder(
+        text(kPlaceholderText).c_str(), ge::GESize(kFieldWidth, kFieldHeight), ge::kGETextAlignmentLeft,
+        FontRegistry::getInstance()->getFontName("font1").c_str(), kFieldFontSize);
+    if (m_textField == nullptr) {
+        return false;
+    }
+    m_textField->setKeyboardType(ge::GETextFieldTTF::kKeyboardNumberPad);
+    m_textField->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
+    m_textField->setHorizontalAlignment(ge::kGETextAlignmentLeft);
+    m_textField->setVerticalAlignment(ge::kGEVerticalTextAlignmentCenter);
+    m_textField->setColor(ge::geColor3B{0, 0, 0});
+    m_textField->setColorSpaceHolder(ge::geColor3B{0, 0, 0});
+    m_textField->setDelegate(this);
+    group->addChild(m_textField);
+
+    m_cursorBlink = ge::GERepeatForever::create(static_cast<ge::GEActionInterval*>(
+        ge::GESequence::create(ge::GEFadeOut::create(kBlinkSeconds), ge::GEFadeIn::create(kBlinkSeconds))));
+    m_cursorBlink->retain();
+    m_attached = false;
+    return true;
+}
+
+void RedeemCodeDlg::onExit() {
+    // A dialog off the stage is no longer the open one: replies then act without it.
+    if (s_current == this) {
+        s_current = nullptr;
+    }
+    stopWaiting();
+    if (m_textField != nullptr) {
+        m_textField->detachWithIME();
+        m_textField->setDelegate(nullptr);
+    }
+    if (m_cursorBlink != nullptr) {
+        m_cursorBlink->release();
+        m_cursorBlink = nullptr;
+    }
+    CommonTMDDlg::onExit();
+}
+
+bool RedeemCodeDlg::geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) {
+    if (touch != nullptr) {
+        m_entry.touchBegan(touch->getLocation());
+    }
+    return CommonTMDDlg::geTouchBegan(touch, event);
+}
+
+void RedeemCodeDlg::geTouchEnded(ge::GETouch* touch, ge::GEEvent* event) {
+    if (touch != nullptr) {
+        m_entry.touchEnded(m_textField, touch->getLocation());
+    }
+    CommonTMDDlg::geTouchEnded(touch, event);
+}
+
+bool RedeemCodeDlg::onTextFieldAttachWithIME(ge::GETextFieldTTF* sender) {
+    if (!m_attached && m_cursorBlink != nullptr) {
+        sender->runAction(m_cursorBlink);
+    }
+    m_attached = true;
+    return false;
+}
+
+bool RedeemCodeDlg::onTextFieldDetachWithIME(ge::GETextFieldTTF* sender) {
+    if (m_attached) {
+        if (m_cursorBlink != nullptr) {
+            sender->stopAction(m_cursorBlink);
+        }
+        sender->setOpacity(255);
+    }
+    m_attached = false;
+    return false;
+}
+
+bool RedeemCodeDlg::onTextFieldInsertText(ge::GETextFieldTTF* sender, const char* inserted, int length) {
+    if (length == 1 && inserted[0] == '\n') {
+        return false;
+    }
+    const size_t size = static_cast<size_t>(length);
+    // Every character of a paste must be a digit, and the whole run must fit.
+    if (!textentry::isDigits(inserted, size)) {
+        return true;
+    }
+    return sender->getCharCount() + length > kCodeLength;
+}
+
+bool RedeemCodeDlg::onTextFieldDeleteBackward(ge::GETextFieldTTF*, const char*, int) {
+    return false;
+}
+
+void RedeemCodeDlg::keyboardWillShow(ge::GEIMEKeyboardNotificationInfo& info) {
+    TextEntryHelper::keyboardWillShow(this, m_textField, info);
+}
+
+void RedeemCodeDlg::keyboardWillHide(ge::GEIMEKeyboardNotificationInfo& info) {
+    TextEntryHelper::keyboardWillHide(this, info);
+}
+
+void RedeemCodeDlg::submitCode() {
+    if (m_textField != nullptr) {
+        m_textField->detachWithIME();
+    }
+    if (!SystemInfo::getInstance()->isNetworkReachable()) {
+        showNoNetwork();
+        return;
+    }
+    const std::string code = m_textField != nullptr ? m_textField->getString() : "";
+    // Checked again here: the field's text can also be set without the keyboard.
+    if (code.size() != static_cast<size_t>(kCodeLength) || !textentry::isDigits(code.data(), code.size())) {
+        onRedeemFailed(kFailWrongCode);
+        return;
+    }
+    const auto value = static_cast<int32_t>(std::strtol(code.c_str(), nullptr, 10));
+    if (m_waiting != nullptr) {
+        // One waiting notice per submission: a second submission replaces the first wait.
+        stopWaiting();
+    }
+    if (!Network::requestRedeemCode(Network::getServiceClient(), gameSettings().vivuru_ip, value)) {
+        onRedeemFailed(kFailNoReply);
+        return;
+    }
+    m_waiting = PurchaseWaitingDlg::create();
+    if (m_waiting != nullptr) {
+        addChild(m_waiting, getChildrenCount());
+    }
+    schedule(static_cast<ge::SEL_SCHEDULE>(&RedeemCodeDlg::onWaitTimeout), m_waitSeconds);
+}
+
+void RedeemCodeDlg::showNoNetwork() {
+    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", text(kNoNetworkText)}}, kButtonInformation,
+                                             false, true, kNoNetworkTouchLock, kEffectNone);
+    if (box != nullptr) {
+        addChild(box, getChildrenCount());
+    }
+}
+
+void RedeemCodeDlg::stopWaiting() {
+    if (m_waiting != nullptr) {
+        PurchaseWaitingDlg* waiting = m_waiting;
+        m_waiting = nullptr;
+        waiting->removeFromParentAndCleanup(true);
+    }
+    unschedule(static_cast<ge::SEL_SCHEDULE>(&RedeemCodeDlg::onWaitTimeout));
+}
+
+void RedeemCodeDlg::onWaitTimeout(float) {
+    stopWaiting();
+    onRedeemFailed(kFailNoReply);
+}
+
+void RedeemCodeDlg::onRedeemFailed(int kind) {
+    if (s_current != nullptr) {
+        s_current->stopWaiting();
+    }
+    unsigned textId = 0;
+    switch (kind) {
+    case kFailWrongCode:
+        textId = kWrongCodeText;
+        break;
+    case kFailUsedCode:
+        textId = kUsedCodeText;
+        break;
+    case kFailNoReply:
+        textId = kNoReplyText;
+        break;
+    default:
+        return;
+    }
+    showMessage(text(textId), false);
+}
+
+void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
+    if (s_current != nullptr) {
+        s_current->stopWaiting();
+    }
+    if (root == nullptr) {
+        return;
+    }
+    std::string summary = text(kRewardsText);
+    for (const auto& child : root->children) {
+        const GK::ObjectCD& node = *child;
+        switch (rewardKindOf(node.type)) {
+        case kRewardCrystals: {
+            const int count = intOr(node, "cnt", kMissing);
+            if (count > 0) {
+                describeReward(kRewardCrystals, {static_cast<double>(count)}, summary);
+            }
+            break;
+        }
+        case kRewardHero:
+        case kRewardTower: {
+            const bool hero = rewardKindOf(node.type) == kRewardHero;
+            summary += GK::stringFormat(" %s:", text(hero ? kHeroesText : kTowersText).c_str());
+            // Keys id_1, id_2, ... up to the first missing one; there cannot be more than attributes.
+            for (size_t n = 1; n <= node.attributes.size(); ++n) {
+                int id = kMissing;
+                if (!readInt(node, "id_" + std::to_string(n), &id)) {
+                    break;
+                }
+                if (id >= 0) {
+                    describeReward(hero ? kRewardHero : kRewardTower, {static_cast<double>(id)}, summary);
+                }
+            }
+            break;
+        }
+        case kRewardUnlockGate: {
+            const int gate = intOr(node, "gate", kMissing);
+            const int subGate = intOr(node, "sub_gate", kMissing);
+            if (gate > 0 && subGate > 0) {
+                describeReward(kRewardUnlockGate, {static_cast<double>(gate), static_cast<double>(subGate)}, summary);
+            }
+            break;
+        }
+        case kRewardUnlockLevel: {
+            std::vector<double> levels;
+            bool any = false;
+            for (const char* key : kLevelKeys) {
+                const int level = intOr(node, key, kMissing);
+                any = any || level >= 0;
+                levels.push_back(level);
+            }
+            if (any) {
+                describeReward(kRewardUnlockLevel, levels, summary);
+            }
+            break;
+        }
+        case kRewardFirstRecharge: {
+            bool enable = false;
+            bool reset = false;
+            double ratio = kMissing;
+            const bool hasEnable = readBool(node, "enable", &enable);
+            const bool hasReset = readBool(node, "reset", &reset);
+            const bool hasRatio = readFloat(node, "radio", &ratio);
+            if (hasEnable || hasReset || hasRatio) {
+                describeReward(kRewardFirstRecharge, {enable ? 1.0 : 0.0, reset ? 1.0 : 0.0, ratio}, summary);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    showMessage(summary, true);
+}
+
+void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, std::string& summary) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    GameLib* lib = GameLib::getInstance();
+    switch (kind) {
+    case kRewardCrystals: {
+        const int count = valueAt(values, 0);
+        if (count > 0) {
+            player->addCrystals(count);
+            player->save();
+            summary += GK::stringFormat("%d%s ", count, text(kCrystalsText).c_str());
+        }
+        break;
+    }
+    case kRewardHero: {
+        const int id = valueAt(values, 0);
+        const HeroInfo* hero = id >= 0 && id <= kLastHeroId ? lib->findHero(id) : nullptr;
+        if (hero == nullptr) {
+            GK_LOG_WARNING(GK::stringFormat("A redeem reward names hero %d, which the game does not know", id),
+                           kLogTag);
+            break;
+        }
+        player->heroState[id] = 1;
+        player->save();
+        summary += hero->heroName + " ";
+        break;
+    }
+    case kRewardTower: {
+        const int id = valueAt(values, 0);
+        const TrapInfo* tower = id >= 0 && id <= kLastTowerId ? lib->findTrap(id) : nullptr;
+        if (tower == nullptr) {
+            GK_LOG_WARNING(GK::stringFormat("A redeem reward names tower %d, which the game does not know", id),
+                           kLogTag);
+            break;
+        }
+        player->towerState[id] = 1;
+        player->save();
+        summary += tower->name + " ";
+        break;
+    }
+    case kRewardUnlockGate: {
+        int gate = valueAt(values, 0);
+        int subGate = std::max(1, valueAt(values, 1));
+        if (gate < 1) {
+            break;
+        }
+        gate = std::min(gate, lib->getGateCount());
+        if (gate - 1 >= player->progressGate) {
+            const GateInfo* subGates = lib->getSubGateList(gate - 1);
+            if (subGates != nullptr) {
+                subGate = std::min(subGate, static_cast<int>(subGates->subGates.size()));
+            }
+            if (gate - 1 > player->progressGate) {
+                // A gate further on starts at the sub gate the reward names, whatever sub gate the
+                // earlier gate had reached.
+                player->progressGate = gate - 1;
+                player->progressSubGate = subGates != nullptr ? std::max(0, subGate - 1) : 0;
+            } else if (subGates != nullptr && subGate - 1 >= player->progressSubGate) {
+                player->progressSubGate = subGate - 1;
+            }
+            player->save();
+        }
+        summary += GK::stringFormat("%s:%d-%d ", text(kGateText).c_str(), player->progressGate + 1,
+                                    player->progressSubGate + 1);
+        break;
+    }
+    case kRewardUnlockLevel: {
+        for (size_t i = 0; i < std::size(kLevelRewards); ++i) {
+            const int value = valueAt(values, i);
+            if (value < 0) {
+                continue;
+            }
+            const LevelReward& reward = kLevelRewards[i];
+            int32_t& level = player->*reward.level;
+            // A reward raises a level up to its cap; it never lowers one.
+            level = std::max(level, std::min(value, reward.cap));
+            summary += GK::stringFormat("%s:%d ", text(reward.text).c_str(), value);
+        }
+        player->save();
+        break;
+    }
+    case kRewardFirstRecharge: {
+        if (valueAt(values, 0) > 0) {
+            PayDialog::enableFirstPurchaseBonus();
+        }
+        if (valueAt(values, 1) > 0) {
+            player->resetPurchaseBonus();
+            player->save();
+        }
+        const double ratio = values.size() > 2 ? values[2] : kMissing;
+        // Below 0 means the reward gives no factor; any other factor is checked by the store.
+        if (ratio >= 0.0 || std::isnan(ratio)) {
+            PayDialog::setFirstPurchaseBonusRatio(static_cast<float>(ratio));
+        }
+        summary += formatText(kBonusRatioText, {static_cast<double>(PayDialog::getFirstPurchaseBonusRatio())}) + " ";
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int RedeemCodeDlg::rewardKindOf(const std::string& type) {
+    static const std::map<std::string, int> kinds = {
+        {"crystals", kRewardCrystals},
+        {"hero", kRewardHero},
+        {"tower", kRewardTower},
+        {"unlock_gate", kRewardUnlockGate},
+        {"unlock_lvl", kRewardUnlockLevel},
+        {"first_recharge", kRewardFirstRecharge},
+    };
+    auto found = kinds.find(type);
+    return found != kinds.end() ? found->second : kRewardUnknown;
+}
+
+void RedeemCodeDlg::showMessage(const std::string& message, bool success) {
+    if (message.empty()) {
+        return;
+    }
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (running == nullptr) {
+        return;
+    }
+    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", message}}, kButtonInformation, false, true,
+                                             kMessageTouchLock, success ? kEffectSucceed : kEffectFailed);
+    if (box != nullptr) {
+        running->addChild(box, running->getChildrenCount());
+    }
+}

@@ -1,0 +1,175 @@
+// A redeem code as a player enters it in the built game, against the loopback service server the test
+// runs in its own process: the map's code button opens the dialog, a tap on the field opens the
+// keyboard, the code is typed through SDL's event queue and the OK button sends it; the crystals come
+// once, with their message, and the same code again is refused as used.
+#include "ContentTestSupport.h"
+#include "GameRunFixture.h"
+
+#include "SystemInfo.h"
+#include "UIButton.h"
+#include "UILabel.h"
+#include "app/GameSettings.h"
+#include "app/LanguageText.h"
+#include "app/SystemEventIds.h"
+#include "dialogs/CommonTMDDlg.h"
+#include "dialogs/RedeemCodeDlg.h"
+#include "loopserver/LoopbackServer.h"
+#include "online/NetworkClients.h"
+#include "platform/GEViewShell.h"
+#include "text/GELabelTTF.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace gamerun;
+
+constexpr int32_t kCode = 4321;
+constexpr int kCrystals = 75;
+
+ge::GEPoint redeemTapPoint(GK::Object* object) {
+    if (auto* button = dynamic_cast<GK::UIButton*>(object)) {
+        if (button->getMenuItem() != nullptr) {
+            return worldCentre(button->getMenuItem());
+        }
+    }
+    return worldCentre(object);
+}
+
+class RedeemContentTest : public GameRunFixture {
+protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        host.getShell()->setKeepLastFrame(true);
+        SystemInfo::getInstance()->setReachability(1);
+        servers.codes[kCode] =
+            "<begin=Rewards>\n<begin=crystals>\ncnt=" + std::to_string(kCrystals) + "\n<end>\n<end>\n";
+        ASSERT_TRUE(servers.service().isListening());
+        gameSettings().vivuru_ip = servers.service().address();
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    }
+    void TearDown() override {
+        Network::initServiceClient(Network::getServiceClient());
+        SystemInfo::getInstance()->reset();
+        GameRunFixture::TearDown();
+    }
+    // Frames while the server answers, until `done` holds or `limit` frames passed.
+    bool serveUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            servers.serve(2);
+            frame();
+        }
+        return done();
+    }
+    void typeOnKeyboard(const std::string& text) {
+        for (char c : text) {
+            SDL_Event event{};
+            event.type = SDL_TEXTINPUT;
+            event.text.text[0] = c;
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        }
+        frame();
+    }
+    // The message boxes on the running scene other than the redeem dialog, with their texts.
+    std::vector<std::string> messages() {
+        std::vector<std::string> texts;
+        for (CommonTMDDlg* box : collect<CommonTMDDlg>(runningScene())) {
+            if (dynamic_cast<RedeemCodeDlg*>(box) == nullptr && box->getParent() == runningScene()) {
+                auto* label = dynamic_cast<GK::UILabelTTF*>(findNamed(box, "ID_INFORMATION"));
+                texts.push_back(label != nullptr ? label->getCoreLabel()->getString() : "<none>");
+            }
+        }
+        return texts;
+    }
+    // The message box goes with a tap beside it once it takes touches again.
+    void closeMessage() {
+        runFor(kFramesPerSecond + 2);
+        tap(20, 20);
+        runFor(2);
+    }
+    void pressOk(RedeemCodeDlg* dialog) {
+        GK::Object* ok = findNamed(dialog, "redeem_code_dlg_submit");
+        ASSERT_NE(ok, nullptr);
+        tap(redeemTapPoint(ok));
+    }
+
+    // The field's box in a frame drawn now, read back: its dark pixels (text) and the white ones of the
+    // box behind it.
+    struct FieldPixels {
+        int dark = 0;
+        int white = 0;
+    };
+    FieldPixels fieldPixels(ge::GETextFieldTTF* field) {
+        ge::GEDirector::sharedDirector()->mainLoop();
+        const std::string path = home.path() + "frame.png";
+        contenttest::Picture picture;
+        EXPECT_TRUE(host.getShell()->writeLastFrame(path));
+        EXPECT_TRUE(contenttest::readPicture(path, picture));
+        const ge::GESize& size = field->getContentSize();
+        const ge::GEPoint low = field->convertToWorldSpace(ge::GEPoint(0, 0));
+        const ge::GEPoint high = field->convertToWorldSpace(ge::GEPoint(size.width, size.height));
+        FieldPixels pixels;
+        for (int y = static_cast<int>(kDesignHeight - high.y); y < static_cast<int>(kDesignHeight - low.y); ++y) {
+            for (int x = static_cast<int>(low.x); x < static_cast<int>(high.x); ++x) {
+                if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) {
+                    continue;
+                }
+                const std::vector<int> p = picture.at(x, y);
+                pixels.dark += p[0] + p[1] + p[2] < 3 * 90 ? 1 : 0;
+                pixels.white += p[0] > 230 && p[1] > 230 && p[2] > 230 ? 1 : 0;
+            }
+        }
+        return pixels;
+    }
+
+    loopserver::GameServers servers{0, 0};
+};
+
+TEST_F(RedeemContentTest, ACodeTypedOnTheKeyboardGrantsItsCrystalsOnce) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(1);
+    ASSERT_TRUE(player->reset());
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond));
+    const int before = player->crystals;
+
+    GK::Object* codeButton = findNamed(runningScene(), "btn_redeemcode");
+    ASSERT_NE(codeButton, nullptr);
+    tap(redeemTapPoint(codeButton));
+    RedeemCodeDlg* dialog = RedeemCodeDlg::getCurrent();
+    ASSERT_NE(dialog, nullptr) << "the map's code button opens the dialog";
+    ASSERT_NE(dialog->getTextField(), nullptr);
+    tap(worldCentre(dialog->getTextField()));
+    ASSERT_TRUE(dialog->isAttached()) << "a tap on the field opens the keyboard";
+    typeOnKeyboard("0000x4321");
+    EXPECT_STREQ(dialog->getTextField()->getString(), "00004321") << "the letter is refused";
+    // A tap beside the field closes the keyboard and ends the cursor's blink: the field shows fully.
+    tap(100, 100);
+    EXPECT_FALSE(dialog->isAttached());
+    const FieldPixels pixels = fieldPixels(dialog->getTextField());
+    EXPECT_GT(pixels.dark, 30) << "the code is drawn";
+    EXPECT_GT(pixels.white, 1000) << "on the white box";
+
+    ASSERT_NO_FATAL_FAILURE(pressOk(dialog));
+    ASSERT_TRUE(serveUntil([&] { return !dialog->isWaiting(); }, 5 * kFramesPerSecond));
+    EXPECT_EQ(player->crystals, before + kCrystals);
+    LanguageText* texts = LanguageText::getInstance();
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{texts->getText(RedeemCodeDlg::kRewardsText) + std::to_string(kCrystals) +
+                                       texts->getText(RedeemCodeDlg::kCrystalsText) + " "});
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(player->crystals, before + kCrystals) << "saved";
+    closeMessage();
+    EXPECT_TRUE(messages().empty());
+
+    // The same code again: the server has used it.
+    ASSERT_EQ(RedeemCodeDlg::getCurrent(), dialog);
+    ASSERT_NO_FATAL_FAILURE(pressOk(dialog));
+    ASSERT_TRUE(serveUntil([&] { return !messages().empty(); }, 5 * kFramesPerSecond));
+    EXPECT_EQ(messages(), std::vector<std::string>{texts->getText(RedeemCodeDlg::kUsedCodeText)});
+    EXPECT_EQ(player->crystals, before + kCrystals);
+    EXPECT_EQ(servers.journal(), (std::vector<std::string>{"redeem 4321 -> 0", "redeem 4321 -> 201"}));
+}
+
+} // namespace
