@@ -11,6 +11,7 @@
 #include "app/LanguageText.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
+#include "online/ServerBase.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "platform/GETouch.h"
@@ -26,8 +27,12 @@ constexpr float kFieldHeight = 40.0f;
 constexpr float kFieldFontSize = 18.0f;
 constexpr float kMessageTouchLock = 0.5f;
 
+bool sendToLoginServer(const std::string& address, const std::string& nickname, const std::string& deviceId) {
+    return LoginServer::getInstance()->registerNickname(address, nickname, deviceId);
+}
+
 ArenaRegistDlg::RegistrationSender& registrationSender() {
-    static ArenaRegistDlg::RegistrationSender sender = nullptr;
+    static ArenaRegistDlg::RegistrationSender sender = &sendToLoginServer;
     return sender;
 }
 
@@ -55,17 +60,25 @@ public:
 ArenaRegistDlg* ArenaRegistDlg::s_current = nullptr;
 
 void ArenaRegistDlg::setRegistrationSender(RegistrationSender sender) {
-    registrationSender() = sender;
+    registrationSender() = sender != nullptr ? sender : &sendToLoginServer;
 }
 
 bool ArenaRegistDlg::sendRegistration(const std::string& address, const std::string& nickname,
                                       const std::string& deviceId) {
-    RegistrationSender sender = registrationSender();
-    if (sender == nullptr) {
-        GK_LOG_ERROR("No arena login client to send the registration", kLogTag);
-        return false;
+    return registrationSender()(address, nickname, deviceId);
+}
+
+void ArenaRegistDlg::onRegistrationAccepted() {
+    if (s_current == nullptr) {
+        return;
     }
-    return sender(address, nickname, deviceId);
+    const std::string nickname = s_current->getNickname();
+    if (nickname != PlayerInfo::getArenaAccount()) {
+        PlayerInfo::resetArena();
+    }
+    PlayerInfo::setArenaAccount(nickname);
+    PlayerInfo::setArenaUdid(PlayerInfo::getDeviceId());
+    closeCurrent();
 }
 
 void ArenaRegistDlg::ensureArenaRegistEvent() {

@@ -28,12 +28,12 @@ public:
     static constexpr unsigned kBadNicknameText = 10340;
 
     // Sends a registration (address "host:port", nickname, device id) to the arena login server; true
-    // when it went out. The login client installs it (setRegistrationSender); the map's arena entry
-    // and submit use it.
+    // when it went out. The login client by default; tests install a recorder (setRegistrationSender,
+    // null restores the login client). The map's arena entry and submit use it.
     using RegistrationSender = bool (*)(const std::string& address, const std::string& nickname,
                                         const std::string& deviceId);
     static void setRegistrationSender(RegistrationSender sender);
-    // Through the installed sender; false, logged, without one.
+    // Through the installed sender.
     static bool sendRegistration(const std::string& address, const std::string& nickname, const std::string& deviceId);
 
     // A new dialog, autoreleased; null when its description cannot be built or lacks "account_group".
@@ -42,6 +42,10 @@ public:
     static ArenaRegistDlg* getCurrent() { return s_current; }
     // Takes the open dialog off its parent (with clean-up); nothing without one.
     static void closeCurrent();
+    // The login server accepted the open dialog's nickname: the account and this device's id are
+    // stored (a nickname other than the stored one starts without the old rank history) and the dialog
+    // closes. Nothing without an open dialog (a login with the stored account changes nothing).
+    static void onRegistrationAccepted();
 
     ~ArenaRegistDlg() override;
     bool onInitDialog() override;

@@ -3,6 +3,7 @@
 #include "app/LanguageText.h"
 #include "battle/Battlefield.h"
 #include "data/PlayerInfo.h"
+#include "dialogs/ArenaRegistDlg.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/ConnectServerWaitingDlg.h"
 #include "dialogs/RetrySendDataToServerReqDlg.h"
@@ -266,6 +267,7 @@ void LoginServer::onRegisterReply(GK::NetAction* action) {
     }
     int32_t unused = 0;
     action->packet.readInt32(&unused);
+    ArenaRegistDlg::onRegistrationAccepted();
     if (registerAcceptedHook()) {
         registerAcceptedHook()();
     }

@@ -168,6 +168,39 @@ TEST_F(ArenaRegistDlgTest, OneDialogAtATimeClosedByItsEventOrByTheReply) {
     EXPECT_EQ(ArenaRegistDlg::getCurrent(), nullptr);
 }
 
+TEST_F(ArenaRegistDlgTest, AnAcceptedNicknameIsStoredAndClosesTheDialog) {
+    const struct Case {
+        const char* what;
+        bool dialog;
+        const char* typed;
+        const char* account; // stored afterwards
+        int rank;            // stored afterwards
+        bool udidStored;
+    } cases[] = {
+        {"a new nickname starts without the old rank", true, "Rook", "Rook", -1, true},
+        {"the stored nickname again keeps its rank", true, "Pawn", "Pawn", 5, true},
+        {"a login with the stored account changes nothing", false, "", "Pawn", 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerInfo::resetArena();
+        PlayerInfo::setArenaAccount("Pawn");
+        PlayerInfo::setArenaRank(5);
+        if (c.dialog) {
+            ArenaRegistDlg* dialog = open();
+            ASSERT_NE(dialog, nullptr);
+            dialog->getTextField()->setString(c.typed);
+        }
+        ArenaRegistDlg::onRegistrationAccepted();
+        EXPECT_EQ(ArenaRegistDlg::getCurrent(), nullptr);
+        EXPECT_EQ(PlayerInfo::getArenaAccount(), c.account);
+        int rank = 0;
+        PlayerInfo::getArenaStats(nullptr, &rank, nullptr);
+        EXPECT_EQ(rank, c.rank);
+        EXPECT_EQ(PlayerInfo::getArenaUdid(), c.udidStored ? PlayerInfo::getDeviceId() : "");
+    }
+}
+
 TEST_F(ArenaRegistDlgTest, WithoutItsDescriptionThereIsNoDialog) {
     data.writeEncoded(ArenaRegistDlg::kDescription, "not a description");
     GK::TMD::clearCache(1);
