@@ -234,7 +234,7 @@ TEST_F(AIEnmityTest, ListsMatchTheModelThroughEveryStep) {
              [](W& w) { w.spread(w.unit(0), 5.0f, w.attacker(0)); },
              [](W& w) { Battlefield::current()->setHeroId(w.unit(0)->getId()); },
              [](W& w) { w.spread(w.unit(0), 2.0f, w.attacker(1)); },
-             [](W& w) { Battlefield::current()->setHeroId(-1); },
+             [](W&) { Battlefield::current()->setHeroId(-1); },
              [](W& w) { w.spread(w.unit(0), 2.0f, w.attacker(1)); },
          }},
         {"removed entries come back behind their equals",
