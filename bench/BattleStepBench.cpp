@@ -14,14 +14,12 @@
 //   indexed run's of the same size;
 // - units, arrows: the living units and the arrows in flight, averaged over the timed steps.
 // Units die during the run; the step's cost follows the living ones.
-#include "BattleHarness.h"
 #include "OffscreenContext.h"
 #include "SeededBattle.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "nodes/GEDirector.h"
-#include "nodes/GEScheduler.h"
 #include "platform/GEEGLView.h"
 #include "units/Farmer.h"
 
@@ -36,10 +34,7 @@
 
 namespace {
 
-constexpr int kWarmUpSteps = 60;
 constexpr int kTimedSteps = 300;
-constexpr float kDt = 1.0f / 30.0f;
-constexpr double kArrowsPerUnit = 0.4;
 
 using Clock = std::chrono::steady_clock;
 
@@ -95,41 +90,37 @@ struct Timings {
 // Plays the seeded battle of `units` units on a battlefield of its own: the warm-up, then the timed
 // steps; false (the benchmark skipped) when the unit kinds do not load.
 bool play(benchmark::State& state, int units, Timings& timings) {
-    harness::HeldBattle field(harness::BattleStage::kStarted);
-    seededbattle::Roster roster;
-    if (!roster.load() || !roster.deploy(field.get(), units)) {
+    seededbattle::ArrowBattle battle(units);
+    if (!battle.isReady()) {
         state.SkipWithError("the unit kinds do not load");
         return false;
     }
-    ge::GEScheduler* scheduler = ge::GEDirector::sharedDirector()->getScheduler();
-    seededbattle::ArrowSupply arrows(roster, static_cast<int>(units * kArrowsPerUnit));
-    for (int step = 0; step < kWarmUpSteps; ++step) {
-        arrows.topUp(field.get());
-        scheduler->update(kDt);
-    }
+    battle.warmUp();
 
     std::vector<ge::GENode*> views;
+    std::vector<ge::GEPoint> at;
     for (auto _ : state) {
         for (int step = 0; step < kTimedSteps; ++step) {
-            arrows.topUp(field.get());
-            timings.arrowSum += arrows.flying();
-            for (GameObj* object : field->getObjects()) {
+            battle.topUp();
+            timings.arrowSum += battle.flying();
+            for (GameObj* object : battle.field()->getObjects()) {
                 auto* unit = dynamic_cast<Farmer*>(object);
                 timings.livingSum += unit != nullptr && !unit->isDead() ? 1.0 : 0.0;
             }
             Clock::time_point start = Clock::now();
-            scheduler->update(kDt);
+            battle.update();
             timings.stepSeconds.push_back(secondsSince(start));
 
-            collectViews(field.get(), views);
+            collectViews(battle.field(), views);
+            at.resize(views.size());
             start = Clock::now();
-            for (ge::GENode* view : views) {
-                const ge::GEPoint at = view->getPosition();
-                view->setPosition(at.x + 1.0f, at.y + 1.0f);
+            for (size_t i = 0; i < views.size(); ++i) {
+                at[i] = views[i]->getPosition();
+                views[i]->setPosition(at[i].x + 1.0f, at[i].y + 1.0f);
             }
-            for (ge::GENode* view : views) {
-                const ge::GEPoint at = view->getPosition();
-                view->setPosition(at.x - 1.0f, at.y - 1.0f);
+            // Back to the very same bits, so that the baseline leaves the battle as it found it.
+            for (size_t i = 0; i < views.size(); ++i) {
+                views[i]->setPosition(at[i].x, at[i].y);
             }
             timings.baselineSeconds.push_back(secondsSince(start));
             ge::GEPoolManager::sharedPoolManager()->pop();
@@ -193,4 +184,24 @@ BENCHMARK(BM_BattleStep)
 
 } // namespace
 
-BENCHMARK_MAIN();
+// After the runs, the goal: the step at 500 units at most 2.3 times the step at 250.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    constexpr double kGoal = 2.3;
+    const auto& seconds = secondsBySize();
+    auto full = seconds.find(500);
+    auto half = seconds.find(250);
+    if (full == seconds.end() || half == seconds.end()) {
+        std::printf("goal: step at 500 units <= %.1f x the step at 250: not measured\n", kGoal);
+        return 0;
+    }
+    const double ratio = full->second.first / half->second.first;
+    std::printf("goal: step at 500 units <= %.1f x the step at 250: %.2f x, %s\n", kGoal, ratio,
+                ratio <= kGoal ? "holds" : "MISSED");
+    return 0;
+}

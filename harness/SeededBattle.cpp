@@ -1,11 +1,15 @@
 #include "SeededBattle.h"
 
+#include "BattleHarness.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
 #include "app/GameSettings.h"
 #include "battle/Battlefield.h"
+#include "base/GEAutoreleasePool.h"
 #include "battle/GameObj.h"
+#include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
+#include "nodes/GEScheduler.h"
 #include "platform/GEFileUtils.h"
 #include "units/AVata.h"
 #include "units/Farmer.h"
@@ -178,6 +182,52 @@ void ArrowSupply::topUp(Battlefield* field) {
         m_flying.push_back(node);
         bullet->launch();
     }
+}
+
+ArrowBattle::ArrowBattle(int units, double arrowsPerUnit)
+    : m_field(std::make_unique<harness::HeldBattle>(harness::BattleStage::kStarted)) {
+    if (!m_roster.load()) {
+        return;
+    }
+    m_firstId = GameObjManager::getInstance()->peekNextId();
+    if (!m_roster.deploy(field(), units)) {
+        return;
+    }
+    m_arrows = std::make_unique<ArrowSupply>(m_roster, static_cast<int>(units * arrowsPerUnit));
+    m_ready = true;
+}
+
+// The arrows go before the field that holds their nodes; the field's timers are stopped so that the
+// scheduler lets it go with the holder's reference.
+ArrowBattle::~ArrowBattle() {
+    m_arrows.reset();
+    field()->unscheduleAllSelectors();
+    m_field.reset();
+}
+
+Battlefield* ArrowBattle::field() const {
+    return m_field->get();
+}
+
+void ArrowBattle::update() {
+    ge::GEDirector::sharedDirector()->getScheduler()->update(kDt);
+}
+
+void ArrowBattle::step() {
+    topUp();
+    update();
+    ge::GEPoolManager::sharedPoolManager()->pop();
+}
+
+void ArrowBattle::warmUp() {
+    for (int step = 0; step < kWarmUpSteps; ++step) {
+        topUp();
+        update();
+    }
+}
+
+uint64_t ArrowBattle::checksum() const {
+    return seededbattle::checksum(*field(), m_firstId);
 }
 
 } // namespace seededbattle

@@ -15,6 +15,10 @@
 class Battlefield;
 class Farmer;
 
+namespace harness {
+class HeldBattle;
+} // namespace harness
+
 namespace ge {
 class GENode;
 } // namespace ge
@@ -81,6 +85,42 @@ private:
     GK::TMD::Node* m_node;
     int m_count;
     std::vector<ge::GENode*> m_flying;
+};
+
+// The battle the battle-step bench times and the checksum tests replay: `units` units deployed on a
+// started battlefield of its own, with `arrowsPerUnit` arrows per unit kept in flight (the bench's 0.4). The caller
+// seeds Random and empties the camp counts first. The battle owns its battlefield and stops its timers when it goes.
+class ArrowBattle {
+public:
+    static constexpr int kWarmUpSteps = 60;
+    static constexpr float kDt = 1.0f / 30.0f;
+    static constexpr double kArrowsPerUnit = 0.4;
+
+    explicit ArrowBattle(int units, double arrowsPerUnit = kArrowsPerUnit);
+    ~ArrowBattle();
+    ArrowBattle(const ArrowBattle&) = delete;
+    ArrowBattle& operator=(const ArrowBattle&) = delete;
+
+    // False when the unit kinds did not load or a unit was not deployed.
+    bool isReady() const { return m_ready; }
+    Battlefield* field() const;
+    // Shoots arrows up to the supply's count.
+    void topUp() { m_arrows->topUp(field()); }
+    // One step of 1/30 s: the scheduler's update, which runs the battlefield's step and every action.
+    void update();
+    // The arrows and one step, then the autorelease pool of the frame emptied.
+    void step();
+    // The warm-up steps in which the camps meet.
+    void warmUp();
+    int flying() const { return m_arrows->flying(); }
+    uint64_t checksum() const;
+
+private:
+    std::unique_ptr<harness::HeldBattle> m_field;
+    Roster m_roster;
+    std::unique_ptr<ArrowSupply> m_arrows;
+    int m_firstId = 0;
+    bool m_ready = false;
 };
 
 } // namespace seededbattle

@@ -352,7 +352,7 @@ void Battlefield::addObject(GameObj* object) {
     if (ge::GENode* view = object->getNode()) {
         m_layers[kLayerObjects]->addChild(view, depthOf(view));
     }
-    if (auto* life = dynamic_cast<LifeObj*>(object)) {
+    if (auto* life = object->asLife()) {
         if (GK::Object* bar = life->getBloodBar().getRoot()) {
             m_layers[kLayerObjects]->addChild(bar, kOnTopZ);
         }
@@ -380,7 +380,7 @@ void Battlefield::dropObject(GameObj* object, bool cleanup) {
 }
 
 void Battlefield::takeOffField(GameObj* object, bool cleanup) {
-    if (auto* life = dynamic_cast<LifeObj*>(object)) {
+    if (auto* life = object->asLife()) {
         if (GK::Object* bar = life->getBloodBar().getRoot()) {
             removeFromLayer(bar, cleanup);
         }

@@ -31,7 +31,7 @@ bool FieldIndex::insert(GameObj* object) {
     m_objects.push_back(object);
     Entry& entry = m_entries[object];
     entry.object = std::prev(m_objects.end());
-    if (auto* life = dynamic_cast<LifeObj*>(object)) {
+    if (LifeObj* life = object->asLife()) {
         fileInCamp(entry, life);
     }
     fileInGrid(object);
@@ -99,7 +99,7 @@ void FieldIndex::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& vi
         return;
     }
     for (GameObj* object : m_objects) {
-        auto* life = dynamic_cast<LifeObj*>(object);
+        LifeObj* life = object->asLife();
         if (life != nullptr && life->getCamp() == camp) {
             visit(life);
         }
@@ -302,17 +302,19 @@ BuildBase* FieldIndex::findBuildBaseAt(float x, float y) {
 
 void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const {
     const int amount = std::max(1, static_cast<int>(damage * gameSettings().extend_enmity));
-    auto* victim = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(victimId));
+    GameObj* victimObject = GameObjManager::getInstance()->find(victimId);
+    LifeObj* victim = victimObject != nullptr ? victimObject->asLife() : nullptr;
     if (victim == nullptr) {
         return;
     }
     // Looked up once for the whole camp; no unit can attack an id that is not a life object.
-    auto* attacker = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(attackerId));
+    GameObj* attackerObject = GameObjManager::getInstance()->find(attackerId);
+    LifeObj* attacker = attackerObject != nullptr ? attackerObject->asLife() : nullptr;
     if (attacker == nullptr) {
         return;
     }
     forEachOfCamp(victim->getCamp(), [&](LifeObj* life) {
-        auto* unit = dynamic_cast<Farmer*>(life);
+        Farmer* unit = life->asFarmer();
         if (unit == nullptr || unit->getId() == sparedId || unit->isDead() || unit->getAI() == nullptr ||
             !unit->canAttack(attacker)) {
             return;

@@ -12,19 +12,18 @@ GameObjManager* GameObjManager::getInstance() {
     return &instance;
 }
 
-GameObj* GameObjManager::find(int id) const {
-    auto found = m_objects.find(id);
-    return found == m_objects.end() ? nullptr : found->second;
-}
-
 int GameObjManager::enter(GameObj* object) {
-    const int id = m_nextId++;
-    m_objects[id] = object;
+    const int id = static_cast<int>(m_objects.size());
+    m_objects.push_back(object);
+    ++m_live;
     return id;
 }
 
 void GameObjManager::leave(int id) {
-    m_objects.erase(id);
+    if (find(id) != nullptr) {
+        m_objects[static_cast<size_t>(id)] = nullptr;
+        --m_live;
+    }
 }
 
 GameObj::GameObj() : m_id(GameObjManager::getInstance()->enter(this)) {}
@@ -81,7 +80,8 @@ void LifeObj::showBarForDamage() {
 int LifeObj::onMessage(const GameObjMessage* message) {
     switch (message->msgId) {
     case GOMSG_ATTACK: {
-        auto* target = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(message->p1));
+        GameObj* found = GameObjManager::getInstance()->find(message->p1);
+        LifeObj* target = found != nullptr ? found->asLife() : nullptr;
         if (target != nullptr && !target->isDead()) {
             attack(target);
         }
@@ -89,7 +89,8 @@ int LifeObj::onMessage(const GameObjMessage* message) {
     }
     case GOMSG_DAMAGE: {
         // A dead attacker still counts; a sender that is not a life object hits without one.
-        auto* attacker = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(message->senderId));
+        GameObj* sender = GameObjManager::getInstance()->find(message->senderId);
+        LifeObj* attacker = sender != nullptr ? sender->asLife() : nullptr;
         showBarForDamage();
         onHit(attacker, message->p1);
         return 1;

@@ -18,8 +18,10 @@ namespace ge {
 class GENode;
 } // namespace ge
 
+class Farmer;
 class FarmerAIDelegate;
 class GameObj;
+class LifeObj;
 
 // Object kinds and camps.
 enum GameObjKind { kKindUnit = 0, kKindStronghold = 1, kKindBuilding = 2, kKindTower = 3 };
@@ -34,15 +36,19 @@ struct GameObjMessage {
     intptr_t p2 = 0;
 };
 
-// The id registry. Ids rise from 0 and are never reused while the program runs.
+// The id registry. Ids rise from 0 and are never reused while the program runs, so an id is the
+// index of its object in a table that only grows: a look-up is one bounds check and one read.
 class GameObjManager {
 public:
     static GameObjManager* getInstance();
 
     // The live object with that id, or null.
-    GameObj* find(int id) const;
-    size_t size() const { return m_objects.size(); }
-    int peekNextId() const { return m_nextId; }
+    GameObj* find(int id) const {
+        return id >= 0 && static_cast<size_t>(id) < m_objects.size() ? m_objects[static_cast<size_t>(id)] : nullptr;
+    }
+    // The live objects.
+    size_t size() const { return m_live; }
+    int peekNextId() const { return static_cast<int>(m_objects.size()); }
 
 private:
     friend class GameObj;
@@ -50,8 +56,9 @@ private:
     int enter(GameObj* object);
     void leave(int id);
 
-    int m_nextId = 0;
-    std::unordered_map<int, GameObj*> m_objects;
+    // Indexed by id; null once the object has gone.
+    std::vector<GameObj*> m_objects;
+    size_t m_live = 0;
 };
 
 class GameObj {
@@ -80,6 +87,10 @@ public:
     virtual void addWaypoint(const std::vector<ge::GEPoint>& points);
     virtual float getCenterOffsetX();
     virtual float getCenterOffsetY();
+    // The object as a life object or a unit, null when it is not one: the battle's per-frame searches
+    // ask this instead of a dynamic_cast.
+    virtual LifeObj* asLife() { return nullptr; }
+    virtual Farmer* asFarmer() { return nullptr; }
 
     // Delivers the message to the target at once and returns its result; 0 when no object has that id.
     static int sendMessageTo(int targetId, int senderId, int msgId, int p1, intptr_t p2);
@@ -112,6 +123,7 @@ public:
 
     // GOMSG_ATTACK, GOMSG_DAMAGE, GOMSG_HEAL and GOMSG_ENTER_FIELD; subclasses call it first.
     int onMessage(const GameObjMessage* message) override;
+    LifeObj* asLife() override { return this; }
     // Counts the blood bar's idle time down and hides an idle bar; subclasses call it first.
     void update(float dt) override;
 

@@ -26,7 +26,8 @@ constexpr float kMeleeRange = 50.0f;
 constexpr int kWanderTries = 6;
 
 LifeObj* findLife(int id) {
-    return dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id));
+    GameObj* object = GameObjManager::getInstance()->find(id);
+    return object != nullptr ? object->asLife() : nullptr;
 }
 
 LifeObj* findLiving(int id) {
@@ -35,11 +36,11 @@ LifeObj* findLiving(int id) {
 }
 
 Farmer* asFarmer(GameObj* object) {
-    return dynamic_cast<Farmer*>(object);
+    return object != nullptr ? object->asFarmer() : nullptr;
 }
 
 bool isFlyingFarmer(LifeObj* life) {
-    Farmer* farmer = dynamic_cast<Farmer*>(life);
+    Farmer* farmer = life->asFarmer();
     return farmer != nullptr && farmer->isFlying();
 }
 
@@ -76,7 +77,7 @@ void MoveJobEx::update(float dt) {
     t = std::min(std::max(t, 0.0f), 1.0f);
     m_ai->getDelegate()->setPosition(m_startX + t * m_deltaX, m_startY + t * m_deltaY);
     if (!m_forced) {
-        if (!m_ai->getEnmity().empty()) {
+        if (m_ai->hasEnmity()) {
             m_done = true;
             return;
         }
@@ -156,7 +157,7 @@ void AttackJob::update(float dt) {
     }
     if (!delegate->prefersNearest() && m_maySwitch) {
         const int top = m_ai->getTopTarget();
-        if (top != -1 && top != m_targetId && m_ai->getEnmity().front().threat > m_ai->getThreat(m_targetId)) {
+        if (top != -1 && top != m_targetId && m_ai->getTopThreat() > m_ai->getThreat(m_targetId)) {
             m_targetId = top;
         }
     }
@@ -363,58 +364,23 @@ void AI::addEnmity(LifeObj* life, int threat) {
     if (life == nullptr) {
         return;
     }
-    const int id = life->getId();
     const bool sameCamp = life->getCamp() == m_delegate->getCamp();
     if (m_healer != sameCamp) {
         return;
     }
-    auto known = m_threats.try_emplace(id, 0);
-    std::vector<Enmity>::iterator it;
-    if (known.second) {
-        m_enmity.push_back({id, 0});
-        it = m_enmity.end() - 1;
-    } else {
-        it = entryOf(id, known.first->second);
-    }
-    const int total = it->threat + threat;
-    it->threat = total;
-    known.first->second = total;
-    // The list is kept sorted by threat, highest first, and stable: equal threats keep their order.
-    // The other entries are in order, so this one moves to where a stable sort would put it: before
-    // the first one above it of a lower threat, or behind the last one below it of a higher threat.
-    if (it != m_enmity.begin() && std::prev(it)->threat < total) {
-        auto to =
-            std::upper_bound(m_enmity.begin(), it, total, [](int value, const Enmity& e) { return value > e.threat; });
-        std::rotate(to, it, it + 1);
-    } else if (it + 1 != m_enmity.end() && (it + 1)->threat > total) {
-        auto to = std::lower_bound(it + 1, m_enmity.end(), total,
-                                   [](const Enmity& e, int value) { return e.threat > value; });
-        std::rotate(it, it + 1, to);
-    }
+    m_threats.add(life->getId(), threat);
 }
 
 int AI::getThreat(int id) const {
-    auto found = m_threats.find(id);
-    return found != m_threats.end() ? found->second : -1;
+    int threat = -1;
+    return m_threats.find(id, &threat) ? threat : -1;
 }
 
 void AI::removeEnmity(int id) {
-    auto known = m_threats.find(id);
-    if (known != m_threats.end()) {
-        m_enmity.erase(entryOf(id, known->second));
-        m_threats.erase(known);
-    }
-}
-
-std::vector<AI::Enmity>::iterator AI::entryOf(int id, int threat) {
-    // Among the entries of its threat, which the order keeps together.
-    auto it = std::lower_bound(m_enmity.begin(), m_enmity.end(), threat,
-                               [](const Enmity& e, int value) { return e.threat > value; });
-    return std::find_if(it, m_enmity.end(), [id](const Enmity& e) { return e.id == id; });
+    m_threats.remove(id);
 }
 
 void AI::clearEnmity() {
-    m_enmity.clear();
     m_threats.clear();
 }
 
@@ -428,8 +394,8 @@ void AI::think() {
     } else {
         thinkAttack(kAnyKind, false);
     }
-    if (!m_passive && !m_enmity.empty()) {
-        const int id = m_enmity.front().id;
+    if (!m_passive && m_threats.topId() != -1) {
+        const int id = m_threats.topId();
         LifeObj* target = findLiving(id);
         if (target != nullptr && !target->isUntargetable()) {
             addAttack(id);
@@ -550,7 +516,7 @@ void AI::thinkAttack(int kindFilter, bool force) {
             return;
         }
         candidates.push_back(life);
-        Farmer* farmer = dynamic_cast<Farmer*>(life);
+        Farmer* farmer = life->asFarmer();
         if (farmer == nullptr || farmer->isDead()) {
             return;
         }
@@ -585,7 +551,7 @@ void AI::attackRandomOfType(const std::string& typeName, int threat) {
     }
     std::vector<LifeObj*> candidates;
     for (GameObj* object : field->getObjects()) {
-        LifeObj* life = dynamic_cast<LifeObj*>(object);
+        LifeObj* life = object->asLife();
         if (life == nullptr || life->isDead() || life->getTypeName() != typeName) {
             continue;
         }

@@ -4,9 +4,10 @@
 // it through an AIDelegate, which also holds the configuration read by AI::loadConfig. The unit owns
 // its AI; the AI owns its jobs and its follow move.
 
+#include "units/ThreatTable.h"
+
 #include <list>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class AI;
@@ -127,10 +128,7 @@ private:
 class AI {
 public:
     enum StateFlag { kAnimalForm = 4, kEscaping = 8 };
-    struct Enmity {
-        int id;
-        int threat;
-    };
+    using Enmity = ThreatTable::Enmity;
 
     explicit AI(AIDelegate* delegate) : m_delegate(delegate) {}
     ~AI();
@@ -149,11 +147,16 @@ public:
     void addEnmity(int id, int threat);
     // The same for an object already looked up (nothing for null).
     void addEnmity(LifeObj* life, int threat);
+    // The id's threat, -1 when it is not in the list.
     int getThreat(int id) const;
     void removeEnmity(int id);
     void clearEnmity();
-    int getTopTarget() const { return m_enmity.empty() ? -1 : m_enmity.front().id; }
-    const std::vector<Enmity>& getEnmity() const { return m_enmity; }
+    bool hasEnmity() const { return !m_threats.empty(); }
+    // The greatest threat's id (-1 for none) and threat (0 for none).
+    int getTopTarget() const { return m_threats.topId(); }
+    int getTopThreat() const { return m_threats.topThreat(); }
+    // The whole list, highest threat first.
+    const std::vector<Enmity>& getEnmity() const { return m_threats.sorted(); }
 
     void thinkHeal();
     void thinkAttack(int kindFilter, bool force);
@@ -194,15 +197,10 @@ public:
 
 private:
     void follow(float dt);
-    // The list entry of an id known to be in it with that threat.
-    std::vector<Enmity>::iterator entryOf(int id, int threat);
-    // The living, targetable life object with that id, or null.
     void addAttack(int targetId);
 
     AIDelegate* m_delegate;
-    std::vector<Enmity> m_enmity;
-    // The threat of every id in the list, for finding entries without walking it.
-    std::unordered_map<int, int> m_threats;
+    ThreatTable m_threats;
     Job* m_current = nullptr;
     std::list<Job*> m_jobs;
     float m_findTargetCountdown = 0.0f;

@@ -582,7 +582,8 @@ void Farmer::orderAttack(int targetId, int threat) {
 }
 
 bool Farmer::canAttackId(int id) {
-    return canAttack(dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id)));
+    GameObj* object = GameObjManager::getInstance()->find(id);
+    return canAttack(object != nullptr ? object->asLife() : nullptr);
 }
 
 bool Farmer::canAttack(LifeObj* target) {
@@ -595,7 +596,7 @@ bool Farmer::canAttack(LifeObj* target) {
     if (target->getCamp() == m_camp) {
         return false;
     }
-    Farmer* farmer = dynamic_cast<Farmer*>(target);
+    Farmer* farmer = target->asFarmer();
     if (farmer == nullptr || !farmer->isFlying()) {
         return true;
     }
@@ -952,7 +953,7 @@ void Farmer::onHit(LifeObj* attacker, int raw) {
                                                       ge::GEPoint(getPositionX(), getPositionY()));
                     threat += int(dist * m_enmityDistFactor);
                 }
-                if (Farmer* farmer = dynamic_cast<Farmer*>(attacker)) {
+                if (Farmer* farmer = attacker->asFarmer()) {
                     if (Weapon* weapon = farmer->getCurrentWeapon()) {
                         threat += weapon->getAdditionEnmity();
                     }

@@ -109,6 +109,7 @@ public:
     void onDead() override;
     void applyVisible(bool visible) override;
     FarmerAIDelegate* getAIDelegate() override { return &m_delegate; }
+    Farmer* asFarmer() override { return this; }
 
     // BuffHolder.
     bool isFlying() const override { return m_flying; }

@@ -201,7 +201,7 @@ void Hero::useSkill(int position) {
         m_avata->playAnim(0);
     }
     if (m_ai != nullptr) {
-        if (!m_ai->getEnmity().empty()) {
+        if (m_ai->hasEnmity()) {
             m_ai->clearJobs();
             m_ai->addJob(new AttackJob(m_ai->getTopTarget(), true), false, true);
         }
