@@ -1,20 +1,41 @@
 #!/bin/sh
 # The sprite scene drawn by our engine (sprites_scene) next to the hand-written GL ES 2 loop of the same
 # scene (sprites_loop), in one run: ms per frame of each and the ratio ours / loop, at 1,000 and 10,000
-# sprites of 4 and 32 pixels. Usage: sprites_ratio.sh [BINARY_DIR] [FRAMES]
+# sprites of 4 and 32 pixels. The two programs take turns for ROUNDS rounds and each keeps the median of
+# its rounds, so a burst of load on the machine moves one round, not the result. The goal lines say
+# whether 10,000 sprites draw in at most the loop's time with one draw call per frame.
+# Usage: sprites_ratio.sh [BINARY_DIR] [FRAMES] [ROUNDS]
 BIN=${1:-build/bench/bench}
 FRAMES=${2:-200}
+ROUNDS=${3:-5}
 # The number after "NAME=" in a result line.
 field() { sed -n "s|.*$1=\([0-9.]*\).*|\1|p"; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+goals=""
 printf '%-8s %-5s %12s %12s %8s %6s\n' sprites size "ours ms" "loop ms" ratio draws
 for n in 1000 10000; do
     for size in 4 32; do
-        ours=$("$BIN/sprites_scene" "$n" "$size" "$FRAMES") || exit 1
-        loop=$("$BIN/sprites_loop" "$n" "$size" "$FRAMES") || exit 1
-        oursMs=$(echo "$ours" | field ms/frame)
-        loopMs=$(echo "$loop" | field ms/frame)
-        draws=$(echo "$ours" | field draws/frame)
+        oursAll=""
+        loopAll=""
+        draws=""
+        round=0
+        while [ "$round" -lt "$ROUNDS" ]; do
+            ours=$("$BIN/sprites_scene" "$n" "$size" "$FRAMES" 2>/dev/null) || exit 1
+            loop=$("$BIN/sprites_loop" "$n" "$size" "$FRAMES" 2>/dev/null) || exit 1
+            oursAll="$oursAll $(echo "$ours" | field ms/frame)"
+            loopAll="$loopAll $(echo "$loop" | field ms/frame)"
+            draws=$(echo "$ours" | field draws/frame)
+            round=$((round + 1))
+        done
+        oursMs=$(echo "$oursAll" | tr ' ' '\n' | grep . | median)
+        loopMs=$(echo "$loopAll" | tr ' ' '\n' | grep . | median)
         ratio=$(awk "BEGIN { printf \"%.2f\", $oursMs / $loopMs }")
         printf '%-8s %-5s %12s %12s %8s %6s\n' "$n" "$size" "$oursMs" "$loopMs" "$ratio" "$draws"
+        if [ "$n" -eq 10000 ]; then
+            verdict=$(awk "BEGIN { print ($ratio <= 1.0 && $draws == 1) ? \"holds\" : \"does not hold\" }")
+            goals="$goals
+goal: 10,000 sprites of $size px at most the loop's time, one draw call: ratio $ratio, $draws draw(s) -> $verdict"
+        fi
     done
 done
+echo "$goals" | grep .

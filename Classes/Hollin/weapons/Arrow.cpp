@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -87,7 +88,78 @@ int Arrow::directionIndex(const ge::GEPoint& from, const ge::GEPoint& to, int di
     return directions - 1;
 }
 
-bool Arrow::init(const ArrowConfig& config) {
+ArrowSheet::~ArrowSheet() {
+    if (m_first != nullptr) {
+        m_first->release();
+    }
+    for (ge::GEAnimation* animation : m_fly) {
+        animation->release();
+    }
+    for (ge::GEAnimation* animation : m_shake) {
+        animation->release();
+    }
+}
+
+ge::GEAnimation* ArrowSheet::fly(int row) const {
+    return row >= 0 && row < static_cast<int>(m_fly.size()) ? m_fly[static_cast<size_t>(row)] : nullptr;
+}
+
+ge::GEAnimation* ArrowSheet::shake(int row) const {
+    return row >= 0 && row < static_cast<int>(m_shake.size()) ? m_shake[static_cast<size_t>(row)] : nullptr;
+}
+
+std::shared_ptr<const ArrowSheet> ArrowSheet::cut(const ArrowConfig& config) {
+    if (config.image.empty() || config.frameWidth < 1 || config.frameHeight < 1 || config.directions < 1 ||
+        config.flyFrames < 1 || config.shakeFrames < 0 || config.speed < 1) {
+        return nullptr;
+    }
+    ge::GETexture2D* texture = ge::GETextureCache::sharedTextureCache()->addImage(config.image.c_str());
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    const float width = static_cast<float>(config.frameWidth);
+    const float height = static_cast<float>(config.frameHeight);
+    auto frameAt = [&](int column, int row) {
+        return ge::GESpriteFrame::create(
+            texture, ge::GERect(static_cast<float>(column) * width, static_cast<float>(row) * height, width, height));
+    };
+    std::shared_ptr<ArrowSheet> sheet(new ArrowSheet());
+    sheet->m_first = frameAt(0, 0);
+    sheet->m_first->retain();
+    // The rows are cut once per sheet and shared by every arrow of it; a sheet cut another way (or
+    // loaded again) is cut anew.
+    ge::GEAnimationCache* cache = ge::GEAnimationCache::sharedAnimationCache();
+    for (int row = 0; row < config.directions; ++row) {
+        const std::string flyName = Arrow::animationName(config.image, "fly", row);
+        ge::GEAnimation* fly = cache->animationByName(flyName);
+        if (!cutFrom(fly, texture, config.flyFrames, width, height)) {
+            ge::GEArray* frames = ge::GEArray::createWithCapacity(static_cast<unsigned int>(config.flyFrames));
+            for (int column = 0; column < config.flyFrames; ++column) {
+                frames->addObject(frameAt(column, row));
+            }
+            fly = ge::GEAnimation::createWithSpriteFrames(frames,
+                                                          1.0f / static_cast<float>(config.flyFrames * config.speed));
+            cache->addAnimation(fly, flyName);
+        }
+        fly->retain();
+        sheet->m_fly.push_back(fly);
+        const std::string shakeName = Arrow::animationName(config.image, "delay", row);
+        ge::GEAnimation* shake = cache->animationByName(shakeName);
+        if (!cutFrom(shake, texture, config.shakeFrames, width, height)) {
+            ge::GEArray* frames = ge::GEArray::createWithCapacity(static_cast<unsigned int>(config.shakeFrames));
+            for (int column = config.flyFrames; column < config.flyFrames + config.shakeFrames; ++column) {
+                frames->addObject(frameAt(column, row));
+            }
+            shake = ge::GEAnimation::createWithSpriteFrames(frames, 0.1f);
+            cache->addAnimation(shake, shakeName);
+        }
+        shake->retain();
+        sheet->m_shake.push_back(shake);
+    }
+    return sheet;
+}
+
+bool Arrow::checkConfig(const ArrowConfig& config) {
     if (config.speed < 1) {
         GK_LOG_ERROR(GK::stringFormat("arrow speed %d of %s refused", config.speed, config.image.c_str()),
                      "game.bullet");
@@ -98,55 +170,35 @@ bool Arrow::init(const ArrowConfig& config) {
         GK_LOG_ERROR(GK::stringFormat("arrow sheet %s has no frames", config.image.c_str()), "game.bullet");
         return false;
     }
+    return true;
+}
+
+bool Arrow::init(const ArrowConfig& config) {
+    return checkConfig(config) && init(config, ArrowSheet::cut(config));
+}
+
+bool Arrow::init(const ArrowConfig& config, std::shared_ptr<const ArrowSheet> sheet) {
+    if (!checkConfig(config)) {
+        return false;
+    }
     if (config.image.empty()) {
         return true;
     }
     m_speed = config.speed;
     m_shakeDuration = config.shakeDuration;
     m_flyFrames = config.flyFrames;
-    m_shakeFrames = config.shakeFrames;
-    m_image = config.image;
-    ge::GETexture2D* texture = ge::GETextureCache::sharedTextureCache()->addImage(config.image.c_str());
-    if (texture == nullptr) {
+    if (sheet == nullptr) {
         return true;
     }
-    const float width = static_cast<float>(config.frameWidth);
-    const float height = static_cast<float>(config.frameHeight);
-    auto frameAt = [&](int column, int row) {
-        return ge::GESpriteFrame::create(
-            texture, ge::GERect(static_cast<float>(column) * width, static_cast<float>(row) * height, width, height));
-    };
     m_sprite = GK::createCoreSprite("");
     if (m_sprite == nullptr) {
         return true;
     }
-    m_sprite->setDisplayFrame(frameAt(0, 0));
+    m_sprite->setDisplayFrame(sheet->firstFrame());
     m_sprite->setPosition(0.0f, 0.0f);
     addChild(m_sprite);
     m_directions = config.directions;
-    // The rows are cut once per sheet and shared by every arrow of it; a sheet cut another way (or
-    // loaded again) is cut anew.
-    ge::GEAnimationCache* cache = ge::GEAnimationCache::sharedAnimationCache();
-    for (int row = 0; row < m_directions; ++row) {
-        const std::string flyName = animationName(m_image, "fly", row);
-        if (!cutFrom(cache->animationByName(flyName), texture, m_flyFrames, width, height)) {
-            ge::GEArray* fly = ge::GEArray::createWithCapacity(static_cast<unsigned int>(m_flyFrames));
-            for (int column = 0; column < m_flyFrames; ++column) {
-                fly->addObject(frameAt(column, row));
-            }
-            cache->addAnimation(
-                ge::GEAnimation::createWithSpriteFrames(fly, 1.0f / static_cast<float>(m_flyFrames * m_speed)),
-                flyName);
-        }
-        const std::string shakeName = animationName(m_image, "delay", row);
-        if (!cutFrom(cache->animationByName(shakeName), texture, m_shakeFrames, width, height)) {
-            ge::GEArray* shake = ge::GEArray::createWithCapacity(static_cast<unsigned int>(m_shakeFrames));
-            for (int column = m_flyFrames; column < m_flyFrames + m_shakeFrames; ++column) {
-                shake->addObject(frameAt(column, row));
-            }
-            cache->addAnimation(ge::GEAnimation::createWithSpriteFrames(shake, 0.1f), shakeName);
-        }
-    }
+    m_sheet = std::move(sheet);
     m_willHit = std::rand() % 100 + 1 <= config.hitRatio;
     scheduleUpdate();
     return true;
@@ -177,8 +229,7 @@ void Arrow::startFlight(int row) {
         return;
     }
     m_sprite->stopAllActions();
-    ge::GEAnimation* cut =
-        ge::GEAnimationCache::sharedAnimationCache()->animationByName(animationName(m_image, "fly", row));
+    ge::GEAnimation* cut = m_sheet->fly(row);
     if (cut == nullptr) {
         return;
     }
@@ -249,8 +300,7 @@ void Arrow::onFlightEnd() {
         return;
     }
     m_sprite->stopAllActions();
-    ge::GEAnimation* shake =
-        ge::GEAnimationCache::sharedAnimationCache()->animationByName(animationName(m_image, "delay", m_directionRow));
+    ge::GEAnimation* shake = m_sheet != nullptr ? m_sheet->shake(m_directionRow) : nullptr;
     if (shake != nullptr && shake->getFrames() != nullptr && shake->getFrames()->count() > 0) {
         m_sprite->runAction(ge::GERepeatForever::create(ge::GEAnimate::create(shake)));
     }

@@ -6,10 +6,15 @@
 
 #include "nodes/GENode.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ge {
+class GEAnimation;
 class GESprite;
+class GESpriteFrame;
+class GETexture2D;
 } // namespace ge
 
 struct ArrowConfig {
@@ -22,6 +27,31 @@ struct ArrowConfig {
     float shakeDuration = 0.0f;
     int speed = 200;  // points per second
     int hitRatio = 0; // percent
+};
+
+// The cut of one arrow sheet: its first frame and, per row, the flight and shake animations, made once
+// when a bullet loads and shared by every arrow it shoots (they are also entered in the animation
+// cache under Arrow::animationName). The sheet retains its frames and animations.
+class ArrowSheet {
+public:
+    // The sheet of the config's image, cut by its frame size and counts; null for an empty image or one
+    // that cannot be loaded. A cut already cached the same way is reused, one cut another way is cut anew.
+    static std::shared_ptr<const ArrowSheet> cut(const ArrowConfig& config);
+    ~ArrowSheet();
+    ArrowSheet(const ArrowSheet&) = delete;
+    ArrowSheet& operator=(const ArrowSheet&) = delete;
+
+    ge::GESpriteFrame* firstFrame() const { return m_first; }
+    // The row's animations; null for a row outside the sheet.
+    ge::GEAnimation* fly(int row) const;
+    ge::GEAnimation* shake(int row) const;
+
+private:
+    ArrowSheet() = default;
+
+    ge::GESpriteFrame* m_first = nullptr;
+    std::vector<ge::GEAnimation*> m_fly;
+    std::vector<ge::GEAnimation*> m_shake;
 };
 
 class Arrow : public ge::GENode {
@@ -45,6 +75,10 @@ public:
     // the contact test. False for a speed below 1 or a sheet without frames; an empty image or one
     // that cannot be loaded leaves the arrow without a sprite, which arrives as soon as it is shot.
     bool init(const ArrowConfig& config);
+    // The same with the sheet already cut (ArrowSheet::cut of the same config, possibly null).
+    bool init(const ArrowConfig& config, std::shared_ptr<const ArrowSheet> sheet);
+    // Whether the config describes a flight the arrow can make (logged when not).
+    static bool checkConfig(const ArrowConfig& config);
     // Flies from the node's position to the point.
     void shoot(int targetId, const ge::GEPoint& targetPoint);
     void update(float dt) override;
@@ -85,7 +119,6 @@ private:
     float m_distance = 0.0f;
     float m_shakeDuration = 1.0f;
     int m_flyFrames = 1;
-    int m_shakeFrames = 1;
-    std::string m_image;
+    std::shared_ptr<const ArrowSheet> m_sheet;
     Listener* m_listener = nullptr;
 };

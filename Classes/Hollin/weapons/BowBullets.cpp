@@ -68,9 +68,9 @@ BowBullet::~BowBullet() {
     }
 }
 
-bool BowBullet::makeArrow(const ArrowConfig& config) {
+bool BowBullet::makeArrow() {
     Arrow* arrow = Arrow::create();
-    if (!arrow->init(config)) {
+    if (!arrow->init(m_config, m_sheet)) {
         return false;
     }
     arrow->retain();
@@ -80,8 +80,21 @@ bool BowBullet::makeArrow(const ArrowConfig& config) {
 }
 
 bool BowBullet::loadArrow(const GK::DescriptionReader& reader) {
-    ArrowConfig config;
-    return readArrowConfig(reader, config, nullptr, nullptr) && makeArrow(config);
+    if (!readArrowConfig(reader, m_config, nullptr, nullptr)) {
+        return false;
+    }
+    m_sheet = ArrowSheet::cut(m_config);
+    return makeArrow();
+}
+
+bool BowBullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const BowBullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_config = same->m_config;
+    m_sheet = same->m_sheet;
+    return makeArrow();
 }
 
 bool BowBullet::init(GK::ObjectCD* object) {
@@ -143,13 +156,13 @@ MultiBowBullet::~MultiBowBullet() {
     }
 }
 
-bool MultiBowBullet::makeArrows(const ArrowConfig& config) {
+bool MultiBowBullet::makeArrows() {
     m_remaining = m_count;
     m_container = ge::GENode::create();
     m_container->retain();
     for (int i = 0; i < m_count; ++i) {
         Arrow* arrow = Arrow::create();
-        if (!arrow->init(config)) {
+        if (!arrow->init(m_config, m_sheet)) {
             return false;
         }
         arrow->retain();
@@ -161,15 +174,27 @@ bool MultiBowBullet::makeArrows(const ArrowConfig& config) {
 }
 
 bool MultiBowBullet::loadVolley(const GK::DescriptionReader& reader) {
-    ArrowConfig config;
-    if (!readArrowConfig(reader, config, &m_fallingRadius, &m_count)) {
+    if (!readArrowConfig(reader, m_config, &m_fallingRadius, &m_count)) {
         return false;
     }
     if (m_count < 1) {
         reader.logError("a volley needs at least one arrow");
         return false;
     }
-    return makeArrows(config);
+    m_sheet = ArrowSheet::cut(m_config);
+    return makeArrows();
+}
+
+bool MultiBowBullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const MultiBowBullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_config = same->m_config;
+    m_sheet = same->m_sheet;
+    m_fallingRadius = same->m_fallingRadius;
+    m_count = same->m_count;
+    return makeArrows();
 }
 
 bool MultiBowBullet::init(GK::ObjectCD* object) {

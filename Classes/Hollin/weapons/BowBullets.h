@@ -8,6 +8,7 @@
 #include "weapons/Arrow.h"
 #include "weapons/Bullet.h"
 
+#include <memory>
 #include <vector>
 
 namespace GK {
@@ -22,6 +23,7 @@ public:
     // The base keys, then the arrow's keys ("bullet_image" ... in CD text, "image" ... in a node).
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     ge::GENode* getNode() override { return m_arrow; }
     // Shoots the arrow; without its owner or target the bullet takes its arrow off and deletes itself.
     void launch() override;
@@ -40,10 +42,12 @@ private:
         BowBullet* m_bullet;
     };
 
-    // The arrow's keys, then the arrow.
+    // The arrow's keys and the sheet's cut, then the arrow.
     bool loadArrow(const GK::DescriptionReader& reader);
-    bool makeArrow(const ArrowConfig& config);
+    bool makeArrow();
 
+    ArrowConfig m_config;
+    std::shared_ptr<const ArrowSheet> m_sheet;
     Arrow* m_arrow = nullptr;
     ArrowListener m_listener{this};
     ge::GEPoint m_aimPoint;
@@ -58,6 +62,7 @@ public:
     // The base keys, the arrow's keys with the falling radius and the count (at least 1).
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     ge::GENode* getNode() override { return m_container; }
     // Shoots the volley; without its owner or target the bullet takes its container off and deletes
     // itself. It is deleted once its last arrow has reported.
@@ -79,12 +84,14 @@ private:
         MultiBowBullet* m_bullet;
     };
 
-    // The arrow's and the volley's keys (at least one arrow), then the arrows.
+    // The arrow's and the volley's keys (at least one arrow) and the sheet's cut, then the arrows.
     bool loadVolley(const GK::DescriptionReader& reader);
-    bool makeArrows(const ArrowConfig& config);
+    bool makeArrows();
     // One arrow has reported: the bullet goes with the last.
     void arrowDone();
 
+    ArrowConfig m_config;
+    std::shared_ptr<const ArrowSheet> m_sheet;
     std::vector<Arrow*> m_arrows;
     ge::GENode* m_container = nullptr;
     ArrowListener m_listener{this};

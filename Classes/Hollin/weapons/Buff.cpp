@@ -11,6 +11,7 @@
 #include "battle/GameObj.h"
 #include "nodes/GENode.h"
 #include "units/Farmer.h"
+#include "weapons/Bullet.h"
 
 #include <cmath>
 
@@ -62,10 +63,24 @@ Buff* createBuffByName(GK::TMD::Node* node) {
     return buff;
 }
 
+Buff* createBuffLike(const Buff& loaded) {
+    Buff* buff = makeKind(loaded.getName());
+    if (buff == nullptr) {
+        return nullptr;
+    }
+    if (!buff->copyLoaded(loaded)) {
+        delete buff;
+        return nullptr;
+    }
+    buff->setName(loaded.getName());
+    return buff;
+}
+
 bool Buff::init(GK::ObjectCD* object) {
     if (object == nullptr) {
         return false;
     }
+    countWeaponDescriptionLoad();
     GK::DescriptionReader reader(*object, "init");
     if (!reader.requireFloat("duration", &m_duration)) {
         return false;
@@ -87,12 +102,22 @@ bool Buff::initTMD(GK::TMD::Node* node) {
     if (node == nullptr) {
         return false;
     }
+    countWeaponDescriptionLoad();
     GK::DescriptionReader reader(*node, "initTMD");
     if (!reader.requireFloat("duration", &m_duration) || !reader.requireSwitch("replace", &m_replace) ||
         !reader.requireString("effect_target", m_effectTarget) || !reader.requireString("effect", m_effect)) {
         return false;
     }
     reader.getFloat("update", &m_tickInterval);
+    return true;
+}
+
+bool Buff::copyLoaded(const Buff& loaded) {
+    m_duration = loaded.m_duration;
+    m_tickInterval = loaded.m_tickInterval;
+    m_replace = loaded.m_replace;
+    m_effectTarget = loaded.m_effectTarget;
+    m_effect = loaded.m_effect;
     return true;
 }
 

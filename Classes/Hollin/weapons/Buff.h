@@ -29,6 +29,9 @@ Buff* createBuff(const std::string& path);
 // A buff from a description node typed by its kind; null for an unknown kind or a node the kind
 // refuses.
 Buff* createBuffByName(GK::TMD::Node* node);
+// A new buff of the kind and described values of `loaded` (a buff made by one of the two above), made
+// without reading a description; null when its kind is unknown now.
+Buff* createBuffLike(const Buff& loaded);
 
 class Buff {
 public:
@@ -43,6 +46,9 @@ public:
     // "duration", "replace", "effect_target" and "effect" required (paths as written); "update", the
     // tick interval in seconds, optional (a negative one delays the first tick by its length).
     virtual bool initTMD(GK::TMD::Node* node);
+    // Takes the described values of `loaded`, a buff of this kind read from its description and not
+    // yet started; false when it is of another kind. Each kind copies its own values.
+    virtual bool copyLoaded(const Buff& loaded);
     // Builds and drops both effects, so their descriptions are cached before they are shown.
     virtual void preload();
     // Counts the duration down and ticks when an interval has gathered, and once more in the update

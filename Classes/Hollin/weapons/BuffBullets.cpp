@@ -20,6 +20,15 @@ bool SINGLETON_BUFF_Bullet::loadTMD(GK::TMD::Node* node) {
            GK::DescriptionReader(*node, "loadTMD").requireSwitch("target_is_me", &m_targetIsMe);
 }
 
+bool SINGLETON_BUFF_Bullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const SINGLETON_BUFF_Bullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_targetIsMe = same->m_targetIsMe;
+    return true;
+}
+
 void SINGLETON_BUFF_Bullet::launch() {
     const int id = m_targetIsMe ? m_ownerId : m_targetId;
     if (findLife(id) != nullptr) {
@@ -54,6 +63,17 @@ bool AOE_BUFF_Bullet::init(GK::ObjectCD* object) {
 
 bool AOE_BUFF_Bullet::loadTMD(GK::TMD::Node* node) {
     return Bullet::loadTMD(node) && loadArea(GK::DescriptionReader(*node, "loadTMD"));
+}
+
+bool AOE_BUFF_Bullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const AOE_BUFF_Bullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_areaMask = same->m_areaMask;
+    m_excludeMe = same->m_excludeMe;
+    m_sameCampOnly = same->m_sameCampOnly;
+    return true;
 }
 
 void AOE_BUFF_Bullet::launch() {

@@ -19,6 +19,7 @@ public:
     // The base keys, then "target_is_me".
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     void launch() override;
 
     bool isTargetMe() const { return m_targetIsMe; }
@@ -35,6 +36,7 @@ public:
     // ("aoe_camp" / "same_camp") and "exclude_me"; false when the mask does not load.
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     void launch() override;
 
     const VisionMask& getAreaMask() const { return m_areaMask; }

@@ -16,18 +16,34 @@
 #include <memory>
 #include <vector>
 
+namespace {
+
+int& descriptionLoads() {
+    static int loads = 0;
+    return loads;
+}
+
+} // namespace
+
+int weaponDescriptionLoads() {
+    return descriptionLoads();
+}
+
+void countWeaponDescriptionLoad() {
+    ++descriptionLoads();
+}
+
 LifeObj* Bullet::findLife(int id) {
     return id >= 0 ? dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id)) : nullptr;
 }
 
-Bullet::~Bullet() {
-    delete m_buffNode;
-}
+Bullet::~Bullet() = default;
 
 bool Bullet::init(GK::ObjectCD* object) {
     if (object == nullptr) {
         return false;
     }
+    countWeaponDescriptionLoad();
     m_name = object->file;
     object->getInt("buff_ratio", &m_buffRatio);
     object->getString("buff_file", m_buffFile);
@@ -55,6 +71,7 @@ bool Bullet::loadTMD(GK::TMD::Node* node) {
     if (node == nullptr) {
         return false;
     }
+    countWeaponDescriptionLoad();
     const GK::TMD::Describe* owner = node->getOwner();
     m_name = owner != nullptr ? owner->getDirectory() + "//" + owner->getFileName() : "//";
     GK::DescriptionReader reader(*node, "loadTMD");
@@ -62,8 +79,9 @@ bool Bullet::loadTMD(GK::TMD::Node* node) {
         return false;
     }
     if (!node->getChildren().empty()) {
-        delete m_buffNode;
-        m_buffNode = GK::TMD::Node::clone(node->getChildren().front().get());
+        GK::TMD::Node* buffNode = GK::TMD::Node::clone(node->getChildren().front().get());
+        m_buffNode.reset(buffNode);
+        m_buff.reset(createBuffByName(buffNode));
     }
     reader.getString("vision", m_visionName);
     if (!m_visionName.empty()) {
@@ -75,17 +93,21 @@ bool Bullet::loadTMD(GK::TMD::Node* node) {
     return true;
 }
 
-void Bullet::preloadBuff() {
-    preloadBuffNode(m_buffNode);
+bool Bullet::copyLoaded(const Bullet& loaded) {
+    m_multiHurt = loaded.m_multiHurt;
+    m_visionName = loaded.m_visionName;
+    m_vision = loaded.m_vision;
+    m_buffRatio = loaded.m_buffRatio;
+    m_buffFile = loaded.m_buffFile;
+    m_buffNode = loaded.m_buffNode;
+    m_buff = loaded.m_buff;
+    m_name = loaded.m_name;
+    return true;
 }
 
-void Bullet::preloadBuffNode(GK::TMD::Node* buffNode) {
-    if (buffNode == nullptr) {
-        return;
-    }
-    std::unique_ptr<Buff> buff(createBuffByName(buffNode));
-    if (buff != nullptr) {
-        buff->preload();
+void Bullet::preloadBuff() {
+    if (m_buff != nullptr) {
+        m_buff->preload();
     }
 }
 
@@ -159,7 +181,7 @@ void Bullet::checkBuff(int id) {
     if (m_buffRatio < roll) {
         return;
     }
-    Buff* buff = createBuffByName(m_buffNode);
+    Buff* buff = m_buff != nullptr ? createBuffLike(*m_buff) : nullptr;
     if (buff == nullptr) {
         GK_LOG_ERROR(GK::stringFormat("check buff create buff %s failed!", m_buffFile.c_str()), "Debug.Bullet");
         return;

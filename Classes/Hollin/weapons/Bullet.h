@@ -2,13 +2,17 @@
 // Bullet: what one firing of a weapon sends at a target (a blow, an arrow, a volley ...): the damage
 // range, who may be hit, the damage roll and message, and the chance to attach its buff; and the
 // registry of bullet kinds by name. A bullet is made by its weapon, launched once and from then on
-// deletes itself when its work is done; it owns its buff description, not its scene node.
+// deletes itself when its work is done. A weapon reads each bullet's description once, into a loaded
+// bullet it keeps, and makes every shot from that one (copyLoaded); the buff a bullet hands out is
+// likewise read once and shared by the bullets made from it. A bullet does not own its scene node.
 
+#include <memory>
 #include <string>
 
 #include "KindRegistry.h"
 #include "base/GEGeometry.h"
 
+class Buff;
 class Bullet;
 class LifeObj;
 class VisionMask;
@@ -29,6 +33,11 @@ using BulletCreator = Bullet* (*)();
 // The bullet kinds by name, built with every kind the game has (BulletKinds.cpp).
 GK::KindRegistry<BulletCreator>& bulletKinds();
 
+// How many bullet and buff descriptions have been read in this process, so that a battle can check
+// that its shots read none.
+int weaponDescriptionLoads();
+void countWeaponDescriptionLoad();
+
 class Bullet {
 public:
     Bullet() = default;
@@ -39,13 +48,15 @@ public:
     // Optional "buff_ratio", "buff_file", "multi_hurt" and "vision" (then "bullet_vision" when the first
     // mask does not load), the masks resolved against the description's folder.
     virtual bool init(GK::ObjectCD* object);
-    // "buff_ratio" and "multi_hurt" required; the node's first child is the buff description; optional
-    // "vision", as written.
+    // "buff_ratio" and "multi_hurt" required; the node's first child is the buff description, read
+    // here once; optional "vision", as written.
     virtual bool loadTMD(GK::TMD::Node* node);
+    // Takes the described values of `loaded`, a bullet of this kind that was loaded from its
+    // description, and makes this bullet's own scene nodes from them; no description is read. False
+    // when `loaded` is of another kind or the nodes cannot be made. Each kind copies its own values.
+    virtual bool copyLoaded(const Bullet& loaded);
     // Builds the buff once and drops it, so that its effects are cached.
     virtual void preloadBuff();
-    // The same for a buff description (nothing for null).
-    static void preloadBuffNode(GK::TMD::Node* buffNode);
     // The bullet's scene node, added to the objects' layer before launch; null for none.
     virtual ge::GENode* getNode() { return nullptr; }
     virtual bool canHitId(int id);
@@ -89,7 +100,10 @@ public:
     int getSlotIndex() const { return m_slotIndex; }
     void setSlotIndex(int index) { m_slotIndex = index; }
     int getBuffRatio() const { return m_buffRatio; }
-    const GK::TMD::Node* getBuffNode() const { return m_buffNode; }
+    const GK::TMD::Node* getBuffNode() const { return m_buffNode.get(); }
+    // The buff read from the buff description, which every hit copies; null without one or when the
+    // description was refused.
+    const Buff* getLoadedBuff() const { return m_buff.get(); }
     const std::string& getName() const { return m_name; }
 
 protected:
@@ -105,6 +119,7 @@ protected:
     int m_slotIndex = -1;
     int m_buffRatio = -1;
     std::string m_buffFile;
-    GK::TMD::Node* m_buffNode = nullptr;
+    std::shared_ptr<const GK::TMD::Node> m_buffNode;
+    std::shared_ptr<Buff> m_buff;
     std::string m_name;
 };

@@ -92,10 +92,29 @@ bool IntervalMagicBallBullet::loadSalvo(const GK::DescriptionReader& reader) {
     if (!MagicBall::create()->init(m_flyFile, m_explodeFile, m_speed, m_bezier)) {
         return false;
     }
+    makeNode();
+    return true;
+}
+
+bool IntervalMagicBallBullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const IntervalMagicBallBullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_speed = same->m_speed;
+    m_bezier = same->m_bezier;
+    m_flyFile = same->m_flyFile;
+    m_explodeFile = same->m_explodeFile;
+    m_cnt = same->m_cnt;
+    m_interval = same->m_interval;
+    makeNode();
+    return true;
+}
+
+void IntervalMagicBallBullet::makeNode() {
     m_remaining = m_cnt;
     m_node = RenderableNode::create(this, m_interval);
     m_node->retain();
-    return true;
 }
 
 bool IntervalMagicBallBullet::init(GK::ObjectCD* object) {

@@ -45,6 +45,7 @@ public:
     // keys, "cnt" (at least 1) and "interval".
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     ge::GENode* getNode() override { return m_node; }
     // Fires the next ball; the first call locks the target and its point and starts the timer.
     void launch() override;
@@ -68,6 +69,8 @@ private:
     };
 
     bool loadSalvo(const GK::DescriptionReader& reader);
+    // The salvo's node, with every ball still to come.
+    void makeNode();
     // The next ball, made and added to the node; null when all have been made or it does not load.
     MagicBall* nextBall();
     // A ball has finished (or was dropped): the bullet goes after the last.

@@ -42,12 +42,9 @@ bool LightningBullet::loadBolt(const GK::DescriptionReader& reader) {
     if (cd) {
         m_file = reader.resolvePath(m_file);
     }
-    GK::Object* view = GK::createObjectFromFile(m_file.c_str(), 1);
-    if (view == nullptr) {
+    if (!makeView()) {
         return false;
     }
-    view->retain();
-    m_view = view;
     if (!reader.requireFloat(cd ? "lightning_width_factor" : "width_factor", &m_widthFactor)) {
         return false;
     }
@@ -58,6 +55,26 @@ bool LightningBullet::loadBolt(const GK::DescriptionReader& reader) {
         return false;
     }
     return true;
+}
+
+bool LightningBullet::makeView() {
+    GK::Object* view = GK::createObjectFromFile(m_file.c_str(), 1);
+    if (view == nullptr) {
+        return false;
+    }
+    view->retain();
+    m_view = view;
+    return true;
+}
+
+bool LightningBullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const LightningBullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_file = same->m_file;
+    m_widthFactor = same->m_widthFactor;
+    return makeView();
 }
 
 bool LightningBullet::init(GK::ObjectCD* object) {

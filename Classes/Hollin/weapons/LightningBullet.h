@@ -23,6 +23,7 @@ public:
     // ("lightning" / "file") and its width factor ("lightning_width_factor" / "width_factor", above 0).
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     ge::GENode* getNode() override;
     void launch() override;
 
@@ -34,6 +35,7 @@ public:
 
 private:
     bool loadBolt(const GK::DescriptionReader& reader);
+    bool makeView();
 
     GK::Object* m_view = nullptr;
     std::string m_file;

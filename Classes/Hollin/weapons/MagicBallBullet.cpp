@@ -51,12 +51,24 @@ MagicBallBullet::~MagicBallBullet() {
 }
 
 bool MagicBallBullet::loadBall(const GK::DescriptionReader& reader) {
-    MagicBallKeys keys;
-    if (!MagicBallKeys::checkVision(*this, reader, "MagicBallBullet") || !keys.read(reader)) {
+    if (!MagicBallKeys::checkVision(*this, reader, "MagicBallBullet") || !m_keys.read(reader)) {
         return false;
     }
+    return makeBall();
+}
+
+bool MagicBallBullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const MagicBallBullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_keys = same->m_keys;
+    return makeBall();
+}
+
+bool MagicBallBullet::makeBall() {
     MagicBall* ball = MagicBall::create();
-    if (!ball->init(keys.flyFile, keys.explodeFile, keys.speed, keys.bezier)) {
+    if (!ball->init(m_keys.flyFile, m_keys.explodeFile, m_keys.speed, m_keys.bezier)) {
         return false;
     }
     ball->retain();

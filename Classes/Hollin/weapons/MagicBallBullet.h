@@ -14,6 +14,19 @@ namespace GK {
 class DescriptionReader;
 } // namespace GK
 
+// The ball keys of either form (CD files resolved against the description's folder), shared by the
+// kinds that launch magic balls.
+struct MagicBallKeys {
+    int speed = 0;
+    bool bezier = false;
+    std::string flyFile;
+    std::string explodeFile;
+
+    // A magic-ball kind needs a vision mask: false (logged) in CD text, only logged in a node.
+    static bool checkVision(const Bullet& bullet, const GK::DescriptionReader& reader, const char* kind);
+    bool read(const GK::DescriptionReader& reader);
+};
+
 class MagicBallBullet : public Bullet {
 public:
     static Bullet* create() { return new MagicBallBullet(); }
@@ -23,6 +36,7 @@ public:
     // flag, fly and explode effects.
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     ge::GENode* getNode() override { return m_ball; }
     void launch() override;
 
@@ -50,20 +64,9 @@ private:
     };
 
     bool loadBall(const GK::DescriptionReader& reader);
+    bool makeBall();
 
+    MagicBallKeys m_keys;
     MagicBall* m_ball = nullptr;
     Listener m_listener{this};
-};
-
-// The ball keys of either form (CD files resolved against the description's folder), shared by the
-// kinds that launch magic balls.
-struct MagicBallKeys {
-    int speed = 0;
-    bool bezier = false;
-    std::string flyFile;
-    std::string explodeFile;
-
-    // A magic-ball kind needs a vision mask: false (logged) in CD text, only logged in a node.
-    static bool checkVision(const Bullet& bullet, const GK::DescriptionReader& reader, const char* kind);
-    bool read(const GK::DescriptionReader& reader);
 };

@@ -22,6 +22,20 @@ bool SeekerArrowBullet::loadArrow(const GK::DescriptionReader& reader) {
     if (reader.isCD()) {
         m_file = reader.resolvePath(m_file);
     }
+    return makeArrow();
+}
+
+bool SeekerArrowBullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const SeekerArrowBullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_file = same->m_file;
+    m_speed = same->m_speed;
+    return makeArrow();
+}
+
+bool SeekerArrowBullet::makeArrow() {
     SeekerArrow* arrow = SeekerArrow::create();
     if (!arrow->init(SeekerArrowConfig{m_file, m_speed})) {
         return false;

@@ -21,6 +21,7 @@ public:
     // The base keys, then "file" (CD: resolved against the description's folder) and "speed".
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     ge::GENode* getNode() override { return m_arrow; }
     void launch() override;
 
@@ -40,6 +41,7 @@ private:
     };
 
     bool loadArrow(const GK::DescriptionReader& reader);
+    bool makeArrow();
     // Hits in the point's grid cell the units whose circle covers it; only the first without multi hurt.
     void hitCell(const ge::GEPoint& point);
 

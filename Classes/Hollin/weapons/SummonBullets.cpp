@@ -60,6 +60,15 @@ bool SummonBullet::loadTMD(GK::TMD::Node* node) {
     return true;
 }
 
+bool SummonBullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const SummonBullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_items = same->m_items;
+    return true;
+}
+
 void SummonBullet::launch() {
     Battlefield* field = Battlefield::current();
     for (const SummonItem& item : m_items) {
@@ -129,6 +138,18 @@ bool ReliveBullet::loadTMD(GK::TMD::Node* node) {
             m_reliveTypes.push_back(child->getName());
         }
     }
+    return true;
+}
+
+bool ReliveBullet::copyLoaded(const Bullet& loaded) {
+    const auto* same = dynamic_cast<const ReliveBullet*>(&loaded);
+    if (same == nullptr || !Bullet::copyLoaded(loaded)) {
+        return false;
+    }
+    m_reliveCount = same->m_reliveCount;
+    m_reliveTypes = same->m_reliveTypes;
+    m_srcEffect = same->m_srcEffect;
+    m_targetEffect = same->m_targetEffect;
     return true;
 }
 

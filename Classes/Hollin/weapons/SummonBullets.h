@@ -25,6 +25,7 @@ public:
     // every key required.
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     void launch() override;
 
     const std::vector<SummonItem>& getItems() const { return m_items; }
@@ -41,6 +42,7 @@ public:
     // effects and the types ("bullet_relive_type_0", 1, ... up to the first gap; "ReliveType" children).
     bool init(GK::ObjectCD* object) override;
     bool loadTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Bullet& loaded) override;
     void launch() override;
 
     int getReliveCount() const { return m_reliveCount; }

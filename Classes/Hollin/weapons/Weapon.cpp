@@ -262,10 +262,11 @@ bool WeaponLauncher::loadTMD(GK::TMD::Node* node) {
         BulletConfig config;
         config.kind = child->getType();
         config.node = GK::TMD::Node::clone(child.get());
+        // A bullet that cannot be built would fail every firing of the weapon; the one built here is
+        // the one every shot copies.
+        config.loaded.reset(generateBullet(config));
         m_bullets.push_back(config);
-        // A bullet that cannot be built would fail every firing of the weapon.
-        std::unique_ptr<Bullet> probe(generateBullet(config));
-        if (probe == nullptr) {
+        if (m_bullets.back().loaded == nullptr) {
             return false;
         }
     }
@@ -300,9 +301,9 @@ bool WeaponLauncher::onLoadCD(GK::ObjectCD* object) {
         return false;
     }
     config.cd = bullet;
+    config.loaded.reset(generateBullet(config));
     m_bullets.push_back(config);
-    std::unique_ptr<Bullet> probe(generateBullet(config));
-    if (probe == nullptr) {
+    if (m_bullets.back().loaded == nullptr) {
         return false;
     }
     int fly = 0;
@@ -322,8 +323,8 @@ void WeaponLauncher::preloadResources() {
     Weapon::preloadResources();
     // A described bullet's buff is its first child; a bullet of a CD file has none to preload.
     for (const BulletConfig& config : m_bullets) {
-        if (config.node != nullptr && !config.node->getChildren().empty()) {
-            Bullet::preloadBuffNode(config.node->getChildren().front().get());
+        if (config.loaded != nullptr) {
+            config.loaded->preloadBuff();
         }
     }
 }
@@ -343,9 +344,23 @@ Bullet* WeaponLauncher::generateBullet(const BulletConfig& config) {
     return bullet;
 }
 
+Bullet* WeaponLauncher::copyBullet(const BulletConfig& config) {
+    const BulletCreator create = bulletKinds().find(config.kind);
+    Bullet* bullet = create != nullptr ? create() : nullptr;
+    if (bullet == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("bullet create failed! %s", config.kind.c_str()), "game.weapon");
+        return nullptr;
+    }
+    if (config.loaded == nullptr || !bullet->copyLoaded(*config.loaded)) {
+        delete bullet;
+        return nullptr;
+    }
+    return bullet;
+}
+
 bool WeaponLauncher::fire(int targetId) {
     for (const BulletConfig& config : m_bullets) {
-        Bullet* bullet = generateBullet(config);
+        Bullet* bullet = copyBullet(config);
         if (bullet == nullptr) {
             return false;
         }

@@ -6,6 +6,7 @@
 
 #include "app/Sound.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,11 +146,13 @@ protected:
 
 class WeaponLauncher : public Weapon {
 public:
-    // One bullet a firing sends: its kind and its description, a private node copy or a cached CD.
+    // One bullet a firing sends: its kind and its description, a private node copy or a cached CD, and
+    // the bullet read from that description when the weapon loaded, which every shot copies.
     struct BulletConfig {
         std::string kind;
         GK::TMD::Node* node = nullptr;
         GK::ObjectCD* cd = nullptr;
+        std::shared_ptr<Bullet> loaded;
     };
 
     explicit WeaponLauncher(int slotIndex) : Weapon(slotIndex) {}
@@ -162,13 +165,16 @@ public:
     // "bullet" (a CD bullet file naming its kind in "bullet_name"), "attack_radius", "attack_cd" and
     // "attack_fly_farmer" required; "fire_sound" optional.
     bool onLoadCD(GK::ObjectCD* object) override;
-    // Builds, sets up and launches every configured bullet in order; false at the first that does not
-    // build (the ones launched before fly on).
+    // Makes (from the loaded bullets, reading no description), sets up and launches every configured
+    // bullet in order; false at the first that cannot be made (the ones launched before fly on).
     bool fire(int targetId) override;
 
     // A new bullet of the config's kind loaded from its description; null, logged for an unknown
     // kind, when it cannot be made or loaded.
     static Bullet* generateBullet(const BulletConfig& config);
+    // A new bullet of the config's kind copied from its loaded bullet; null, logged for an unknown
+    // kind, when it cannot be made.
+    static Bullet* copyBullet(const BulletConfig& config);
 
     const std::vector<BulletConfig>& getBullets() const { return m_bullets; }
 

@@ -33,6 +33,16 @@ bool AnimalBuff::initTMD(GK::TMD::Node* node) {
     return true;
 }
 
+bool AnimalBuff::copyLoaded(const Buff& loaded) {
+    const auto* same = dynamic_cast<const AnimalBuff*>(&loaded);
+    if (same == nullptr || !Buff::copyLoaded(loaded)) {
+        return false;
+    }
+    m_animalPath = same->m_animalPath;
+    m_animalNode = same->m_animalNode;
+    return true;
+}
+
 void AnimalBuff::onStart() {
     Farmer* target = findUnit(m_targetId);
     if (target == nullptr || target->getAI() == nullptr) {

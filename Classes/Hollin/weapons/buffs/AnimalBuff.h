@@ -1,7 +1,7 @@
 #pragma once
 // AnimalBuff: shows the held unit as another animated figure that wanders about once a second, its AI
-// idling in the animal state. The buff owns the animal view and its copy of the view's description;
-// the view's sprite hangs on the unit's view node while the buff runs.
+// idling in the animal state. The buff owns the animal view; the copy of the view's description is shared
+// with the buffs copied from it. The view's sprite hangs on the unit's view node while the buff runs.
 
 #include "TMDNode.h"
 #include "weapons/Buff.h"
@@ -20,6 +20,7 @@ public:
     bool init(GK::ObjectCD* object) override;
     // The base keys; the view's description is the buff node's first child.
     bool initTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Buff& loaded) override;
     void onStart() override;
     void tick(float elapsed) override;
     void onEnd() override;
@@ -29,5 +30,6 @@ public:
 private:
     Avata* m_animal = nullptr;
     std::string m_animalPath;
-    std::unique_ptr<GK::TMD::Node> m_animalNode;
+    // Shared with the buffs copied from this one; only read.
+    std::shared_ptr<GK::TMD::Node> m_animalNode;
 };

@@ -31,6 +31,18 @@ bool AttributeBuff::initTMD(GK::TMD::Node* node) {
     return true;
 }
 
+bool AttributeBuff::copyLoaded(const Buff& loaded) {
+    const auto* same = dynamic_cast<const AttributeBuff*>(&loaded);
+    if (same == nullptr || !Buff::copyLoaded(loaded)) {
+        return false;
+    }
+    m_attackRatio = same->m_attackRatio;
+    m_defenceRatio = same->m_defenceRatio;
+    m_speedRatio = same->m_speedRatio;
+    m_attackSpeedRatio = same->m_attackSpeedRatio;
+    return true;
+}
+
 void AttributeBuff::onStart() {
     Farmer* target = findUnit(m_targetId);
     if (target == nullptr) {

@@ -13,6 +13,7 @@ public:
     bool init(GK::ObjectCD* object) override;
     // The base keys, then the four ratios, each required; an attack-speed ratio below -1 acts as -1.
     bool initTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Buff& loaded) override;
     void onStart() override;
     void onEnd() override;
     void tick(float) override {}

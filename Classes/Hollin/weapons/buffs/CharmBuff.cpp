@@ -22,6 +22,18 @@ bool CharmBuff::initTMD(GK::TMD::Node* node) {
     return true;
 }
 
+bool CharmBuff::copyLoaded(const Buff& loaded) {
+    const auto* same = dynamic_cast<const CharmBuff*>(&loaded);
+    if (same == nullptr || !Buff::copyLoaded(loaded)) {
+        return false;
+    }
+    m_patterns = same->m_patterns;
+    m_permanent = same->m_permanent;
+    m_succEffect = same->m_succEffect;
+    m_failedEffect = same->m_failedEffect;
+    return true;
+}
+
 bool CharmBuff::matches(const std::vector<std::string>& patterns, const std::string& typeName) {
     for (const std::string& pattern : patterns) {
         regex_t compiled;

@@ -14,6 +14,7 @@ public:
 
     // The base keys, "succ_effect" and "failed_effect" required, then the children's names.
     bool initTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Buff& loaded) override;
     void onStart() override;
     void onEnd() override;
     void tick(float) override {}

@@ -17,6 +17,17 @@ bool CycloneBuff::initTMD(GK::TMD::Node* node) {
     return m_vision.loadFromImage(vision);
 }
 
+bool CycloneBuff::copyLoaded(const Buff& loaded) {
+    const auto* same = dynamic_cast<const CycloneBuff*>(&loaded);
+    if (same == nullptr || !Buff::copyLoaded(loaded)) {
+        return false;
+    }
+    m_vision = same->m_vision;
+    m_damage = same->m_damage;
+    m_attackFly = same->m_attackFly;
+    return true;
+}
+
 void CycloneBuff::onStart() {
     Farmer* caster = findUnit(m_casterId);
     if (caster == nullptr || caster->getAI() == nullptr) {

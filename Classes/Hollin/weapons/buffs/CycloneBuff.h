@@ -12,6 +12,7 @@ public:
     // The base keys, then "damage", "attack_fly" and "vision" (the mask image), all required; false
     // when the mask does not load.
     bool initTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Buff& loaded) override;
     void onStart() override;
     // Each living unit in the mask of another camp, not untargetable, and walking unless attack_fly.
     void tick(float elapsed) override;

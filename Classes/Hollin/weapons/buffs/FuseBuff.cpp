@@ -28,6 +28,23 @@ bool FuseBuff::initTMD(GK::TMD::Node* node) {
     return Buff::initTMD(node) && readKeys(GK::DescriptionReader(*node, "initTMD"));
 }
 
+bool FuseBuff::copyLoaded(const Buff& loaded) {
+    const auto* same = dynamic_cast<const FuseBuff*>(&loaded);
+    if (same == nullptr || !Buff::copyLoaded(loaded)) {
+        return false;
+    }
+    m_cfg = same->m_cfg;
+    m_fuseCount = same->m_fuseCount;
+    m_fuseDist = same->m_fuseDist;
+    m_fuseFarmer = same->m_fuseFarmer;
+    m_fuseEffect = same->m_fuseEffect;
+    m_fuseBuff = same->m_fuseBuff;
+    m_retryCount = same->m_retryCount;
+    m_fused = false;
+    m_retriesLeft = m_retryCount;
+    return true;
+}
+
 void FuseBuff::tick(float elapsed) {
     if (m_fused) {
         return;

@@ -16,6 +16,7 @@ public:
     // "fuse_retry_count", all required, values and paths as written.
     bool init(GK::ObjectCD* object) override;
     bool initTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Buff& loaded) override;
     // At most once a second: a search while fewer than fuse_count are gathered (ending the buff when
     // the retries are spent), else a merge check; never both in one tick.
     void tick(float elapsed) override;

@@ -16,6 +16,16 @@ bool HarmBuff::initTMD(GK::TMD::Node* node) {
     return true;
 }
 
+bool HarmBuff::copyLoaded(const Buff& loaded) {
+    const auto* same = dynamic_cast<const HarmBuff*>(&loaded);
+    if (same == nullptr || !Buff::copyLoaded(loaded)) {
+        return false;
+    }
+    m_harm = same->m_harm;
+    m_percent = same->m_percent;
+    return true;
+}
+
 void HarmBuff::onStart() {
     if (!m_percent) {
         return;

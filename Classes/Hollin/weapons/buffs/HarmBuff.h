@@ -10,6 +10,7 @@ public:
 
     // The base keys, "harm" required, "percent" optional. From a CD description the harm stays 0.
     bool initTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Buff& loaded) override;
     void onStart() override;
     // The whole part of the harm: 1 or more is sent as damage, anything less heals its negation.
     void tick(float elapsed) override;

@@ -22,6 +22,19 @@ bool RepelBuff::initTMD(GK::TMD::Node* node) {
     return true;
 }
 
+bool RepelBuff::copyLoaded(const Buff& loaded) {
+    const auto* same = dynamic_cast<const RepelBuff*>(&loaded);
+    if (same == nullptr || !Buff::copyLoaded(loaded)) {
+        return false;
+    }
+    m_flyAnim = same->m_flyAnim;
+    m_rotateAngle = same->m_rotateAngle;
+    m_jumpHeight = same->m_jumpHeight;
+    m_jumpTimes = same->m_jumpTimes;
+    m_power = same->m_power;
+    return true;
+}
+
 void RepelBuff::onStart() {
     Farmer* target = findUnit(m_targetId);
     Farmer* caster = findUnit(m_casterId);

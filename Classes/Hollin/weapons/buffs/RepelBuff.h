@@ -14,6 +14,7 @@ public:
     // The base keys, then "power", "rotate_angle", "jump_times", "jump_height" required, "fly_anim"
     // optional.
     bool initTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Buff& loaded) override;
     void onStart() override;
     // Thaws the AI and leaves the unit where the knock-back took it.
     void onEnd() override;

@@ -25,6 +25,15 @@ bool StorageBuff::initTMD(GK::TMD::Node* node) {
     return GK::DescriptionReader(*node, "initTMD").requireInt("storage", &m_storage);
 }
 
+bool StorageBuff::copyLoaded(const Buff& loaded) {
+    const auto* same = dynamic_cast<const StorageBuff*>(&loaded);
+    if (same == nullptr || !Buff::copyLoaded(loaded)) {
+        return false;
+    }
+    m_storage = same->m_storage;
+    return true;
+}
+
 void StorageBuff::onStart() {
     Farmer* caster = findUnit(m_casterId);
     if (caster != nullptr && caster->getAI() != nullptr) {

@@ -15,6 +15,7 @@ public:
     // The base keys, then "storage" required.
     bool init(GK::ObjectCD* object) override;
     bool initTMD(GK::TMD::Node* node) override;
+    bool copyLoaded(const Buff& loaded) override;
     void onStart() override;
     void onEnd() override;
     void tick(float) override {}

@@ -32,9 +32,11 @@ inline std::unique_ptr<GK::TMD::Node> buffNode(const std::string& kind, const st
     return made;
 }
 
-// A buff made from its node with the ids set, as a bullet's hit makes it; null when the node is refused.
+// A buff made with the ids set as a bullet's hit makes it, a copy of the buff its bullet read from the
+// node; null when the node is refused.
 inline Buff* makeBuff(GK::TMD::Node* description, int casterId, int targetId) {
-    Buff* buff = createBuffByName(description);
+    std::unique_ptr<Buff> loaded(createBuffByName(description));
+    Buff* buff = loaded != nullptr ? createBuffLike(*loaded) : nullptr;
     if (buff != nullptr) {
         buff->setCasterId(casterId);
         buff->setTargetId(targetId);

@@ -14,6 +14,7 @@
 #include "battle/VisionMask.h"
 #include "nodes/GEScene.h"
 #include "weapons/BuffHolder.h"
+#include "weapons/Bullet.h"
 
 #include <memory>
 #include <string>
@@ -101,9 +102,12 @@ protected:
         field->addObject(unit);
         return unit;
     }
-    // Loads, places and launches a bullet the way a weapon fires it; false when the load fails.
+    // Places and launches a bullet the way a weapon fires it: the description is loaded into a bullet
+    // of the node's kind, which `bullet` copies; false when the load or the copy fails.
     bool fire(Bullet* bullet, GK::TMD::Node& node, int ownerId, int targetId, int damage = 9) {
-        if (!bullet->loadTMD(&node)) {
+        const BulletCreator create = bulletKinds().find(node.getType());
+        std::unique_ptr<Bullet> loaded(create != nullptr ? create() : nullptr);
+        if (loaded == nullptr || !loaded->loadTMD(&node) || !bullet->copyLoaded(*loaded)) {
             delete bullet;
             return false;
         }
