@@ -289,22 +289,10 @@ void GalleryLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
 }
 
 bool GalleryScene::init() {
-    auto* layer = new GalleryLayer();
-    if (!layer->init()) {
-        layer->release();
+    if (!ScreenScene::init()) {
         return false;
     }
-    layer->autorelease();
-    ge::GEScene* scene = ge::GEScene::create();
-    if (scene == nullptr) {
-        return false;
-    }
-    fitLayer(layer);
-    GalleryLayer::setLive(layer);
-    scene->addChild(layer);
-    m_scene = scene;
-    m_transitionKind = 18;
-    m_transitionDuration = 1.0f;
+    GalleryLayer::setLive(getLayer());
     return true;
 }
 

@@ -7,7 +7,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
-#include "app/IGameScene.h"
+#include "scene/ScreenLayer.h"
 #include "data/GameInfo.h"
 
 #include <vector>
@@ -91,11 +91,11 @@ private:
     std::vector<GalleryInfo> m_kindTwo;
 };
 
-class GalleryScene : public IGameScene {
+class GalleryScene : public ScreenScene<GalleryLayer> {
 public:
+    GalleryScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
     // The layer (null when it cannot be built: false), live, fitted, fading out in 1.0 s.
     bool init() override;
-    void exit() override {}
 };
 
 class GalleryEvent : public GK::IEventReceiver {

@@ -506,22 +506,10 @@ void GuardTowerLayer::buyTower() {
 }
 
 bool GuardTowerScene::init() {
-    auto* layer = new GuardTowerLayer();
-    if (!layer->init()) {
-        layer->release();
+    if (!ScreenScene::init()) {
         return false;
     }
-    layer->autorelease();
-    ge::GEScene* scene = ge::GEScene::create();
-    if (scene == nullptr) {
-        return false;
-    }
-    GuardTowerLayer::setLive(layer);
-    fitLayer(layer);
-    scene->addChild(layer);
-    m_scene = scene;
-    m_transitionKind = 18;
-    m_transitionDuration = 1.0f;
+    GuardTowerLayer::setLive(getLayer());
     return true;
 }
 

@@ -9,7 +9,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
-#include "app/IGameScene.h"
+#include "scene/ScreenLayer.h"
 #include "base/GEGeometry.h"
 #include "hud/MutexButton.h"
 
@@ -160,11 +160,11 @@ private:
     ge::GEPoint m_dragOffset;
 };
 
-class GuardTowerScene : public IGameScene {
+class GuardTowerScene : public ScreenScene<GuardTowerLayer> {
 public:
+    GuardTowerScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
     // The layer (null when it cannot be built: false), fitted, live, fading out in 1.0 s.
     bool init() override;
-    void exit() override {}
 };
 
 class GuardTowerEvent : public GK::IEventReceiver {

@@ -565,22 +565,10 @@ void HeroPayLayer::purchaseHero() {
 }
 
 bool HeroPayScene::init() {
-    auto* layer = new HeroPayLayer();
-    if (!layer->init()) {
-        layer->release();
+    if (!ScreenScene::init()) {
         return false;
     }
-    layer->autorelease();
-    ge::GEScene* scene = ge::GEScene::create();
-    if (scene == nullptr) {
-        return false;
-    }
-    fitLayer(layer);
-    HeroPayLayer::setLive(layer);
-    scene->addChild(layer);
-    m_scene = scene;
-    m_transitionKind = 18;
-    m_transitionDuration = 1.0f;
+    HeroPayLayer::setLive(getLayer());
     return true;
 }
 

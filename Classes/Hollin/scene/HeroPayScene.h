@@ -7,7 +7,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
-#include "app/IGameScene.h"
+#include "scene/ScreenLayer.h"
 #include "hud/MutexButton.h"
 
 #include <string>
@@ -134,11 +134,11 @@ private:
     int m_fightingIndex = -1;
 };
 
-class HeroPayScene : public IGameScene {
+class HeroPayScene : public ScreenScene<HeroPayLayer> {
 public:
+    HeroPayScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
     // The layer (null when it cannot be built: false), fitted, live, fading out in 1.0 s.
     bool init() override;
-    void exit() override {}
 };
 
 class HeroPayEvent : public GK::IEventReceiver {

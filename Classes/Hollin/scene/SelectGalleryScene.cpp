@@ -25,21 +25,9 @@ bool SelectGalleryLayer::onInit() {
 }
 
 bool SelectGalleryScene::init() {
-    auto* layer = new SelectGalleryLayer();
-    if (!layer->init()) {
-        layer->release();
+    if (!ScreenScene::init()) {
         return false;
     }
-    layer->autorelease();
-    ge::GEScene* scene = ge::GEScene::create();
-    if (scene == nullptr) {
-        return false;
-    }
-    fitLayer(layer);
-    scene->addChild(layer);
-    m_scene = scene;
-    m_transitionKind = 18;
-    m_transitionDuration = 1.0f;
     PlayerInfo::getInstance()->clearNewsFlag(kGalleryNewsBit);
     return true;
 }

@@ -6,7 +6,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
-#include "app/IGameScene.h"
+#include "scene/ScreenLayer.h"
 
 class SelectGalleryLayer : public IGameLayer {
 public:
@@ -18,15 +18,15 @@ protected:
     bool onInit() override;
 };
 
-class SelectGalleryScene : public IGameScene {
+class SelectGalleryScene : public ScreenScene<SelectGalleryLayer> {
 public:
+    SelectGalleryScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
     // The news bit of the gallery's badge on the map.
     static constexpr unsigned kGalleryNewsBit = 8;
 
     // The layer (null when it cannot be built: false), fitted, fading out in 1.0 s; the gallery's news
     // bit cleared and saved.
     bool init() override;
-    void exit() override {}
 };
 
 class SelectGalleryEvent : public GK::IEventReceiver {

@@ -302,22 +302,10 @@ void UpgradeLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
 }
 
 bool UpgradeScene::init() {
-    auto* layer = new UpgradeLayer();
-    if (!layer->init()) {
-        layer->release();
+    if (!ScreenScene::init()) {
         return false;
     }
-    layer->autorelease();
-    ge::GEScene* scene = ge::GEScene::create();
-    if (scene == nullptr) {
-        return false;
-    }
-    UpgradeLayer::setLive(layer);
-    fitLayer(layer);
-    scene->addChild(layer);
-    m_scene = scene;
-    m_transitionKind = 18;
-    m_transitionDuration = 1.0f;
+    UpgradeLayer::setLive(getLayer());
     return true;
 }
 

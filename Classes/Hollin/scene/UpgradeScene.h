@@ -7,7 +7,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
-#include "app/IGameScene.h"
+#include "scene/ScreenLayer.h"
 #include "data/PlayerInfo.h"
 #include "hud/MutexButton.h"
 
@@ -97,11 +97,11 @@ private:
     bool m_dialogOpen = false;
 };
 
-class UpgradeScene : public IGameScene {
+class UpgradeScene : public ScreenScene<UpgradeLayer> {
 public:
+    UpgradeScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
     // The layer (null when it cannot be built: false), live, fitted, fading out in 1.0 s.
     bool init() override;
-    void exit() override {}
 };
 
 class UpgradeEvent : public GK::IEventReceiver {
