@@ -130,4 +130,39 @@ TEST_F(SaveSlotsContentTest, TheAchievementScreenShowsTheCategoriesAndOpensOneOn
     EXPECT_EQ(textOf(layer->getHeaderLabel()), layer->getCategory("2").front()->name);
 }
 
+TEST_F(SaveSlotsContentTest, TheSlotAndAchievementScreensSpeakTheChosenLanguage) {
+    const struct Case {
+        const char* language;
+        const char* slotTitle;
+        const char* newGame;
+        const char* achievementTitle;
+        const char* kills;
+        int slot; // a new one: it opens on the first battle
+    } cases[] = {
+        {"Chinese", "选择存档", "新游戏", "成就", "击杀", 1},
+        {"English", "Choose a save slot", "New game", "Achievements", "Kill", 2},
+    };
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(game->setLanguage(c.language, true));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        GK::Object* play = findNamed(runningScene(), "btn_play");
+        ASSERT_NE(play, nullptr);
+        tap(worldCentre(play));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
+        EXPECT_EQ(textOf(findNamed(runningScene(), "title")), c.slotTitle);
+        EXPECT_EQ(textOf(findNamed(runningScene(), "new_game_slot_3_text")), c.newGame);
+
+        ASSERT_NO_FATAL_FAILURE(enterSlot(c.slot));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+        ASSERT_NO_FATAL_FAILURE(systemEvent(SETID_QUIT_BATTLE));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 3 * kFramesPerSecond));
+        ASSERT_NO_FATAL_FAILURE(systemEvent(SETID_GOTO_ACHIEVEMENT));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateAchievement); }, 3 * kFramesPerSecond));
+        EXPECT_EQ(textOf(findNamed(runningScene(), "title")), c.achievementTitle);
+        EXPECT_EQ(textOf(findNamed(runningScene(), "category_1_name")), c.kills);
+    }
+}
+
 } // namespace
