@@ -90,7 +90,7 @@ protected:
         return done();
     }
 
-    // The map, the arena account logged in as the map's arena button does (retried while the tool
+    // The map, the arena account logged in by a tap on the map's arena button (again while the tool
     // starts listening), the arena gate's dialog and its start: the arena battle.
     Battlefield* enterTheArena() {
         EXPECT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
@@ -107,10 +107,14 @@ protected:
         if (map == nullptr) {
             return nullptr;
         }
+        GK::Object* arenaButton = map->getContent()->findObjectByName("btn_arena", 1);
+        EXPECT_NE(arenaButton, nullptr);
+        if (arenaButton == nullptr) {
+            return nullptr;
+        }
         for (int attempt = 0; attempt < 50 && map->getGateDialog() == nullptr; ++attempt) {
             RetrySendDataToServerReqDlg::closeOpen();
-            LoginServer::getInstance()->registerNickname(gameSettings().loginserver_ip, kNickname,
-                                                         PlayerInfo::getArenaUdid());
+            tap(worldCentre(arenaButton));
             runUntilAnswered(
                 [&] { return map->getGateDialog() != nullptr || RetrySendDataToServerReqDlg::getOpen() != nullptr; });
         }
