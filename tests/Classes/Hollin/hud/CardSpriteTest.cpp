@@ -132,7 +132,9 @@ TEST_F(CardSpriteTest, AFlipTellsItsMiddleAndItsEndAndIsNeitherSideMeanwhile) {
                                      {0.5f, 2, -1}};
     CardSprite* card = makeCard(1);
     ASSERT_NE(card, nullptr);
-    for (bool opening : {true, false}) {
+    // The card keeps its actions: a second opening runs the same ones again from their start.
+    bool firstOpening = true;
+    for (bool opening : {true, false, true}) {
         SCOPED_TRACE(opening ? "opening" : "closing");
         delegate.heard.clear();
         const int end = opening ? CardSprite::kSideFace : CardSprite::kSideBack;
@@ -158,8 +160,9 @@ TEST_F(CardSpriteTest, AFlipTellsItsMiddleAndItsEndAndIsNeitherSideMeanwhile) {
         EXPECT_EQ(heardNames(), expected);
         ASSERT_EQ(delegate.heard.size(), 2u);
         EXPECT_EQ(delegate.heard[1].side, end) << "the side is set before the delegate hears the end";
-        if (opening) {
+        if (opening && firstOpening) {
             EXPECT_FALSE(delegate.heard[1].opened) << "the opened flag follows the notice";
+            firstOpening = false;
         }
         EXPECT_TRUE(card->isOpened());
         EXPECT_EQ(card->getFace()->isVisible(), opening);
