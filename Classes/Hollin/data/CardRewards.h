@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace GK {
+class ObjectCD;
+}
+
 // One reward: what it gives (type), the language text whose text is the card face image, and its weight.
 class CardRewardBase {
 public:
@@ -44,12 +48,15 @@ class CardRewards {
 public:
     // Rewards of one type keyed by cnt (crystals) or id (heroes, towers), in ascending key order.
     using Group = std::map<int, std::unique_ptr<CardRewardBase>>;
+    // The generator of the draws: rand() unless a test sets its own.
+    using RandomSource = int (*)();
 
     static CardRewards* getInstance();
 
     // Reads the table from `path` unless it is already loaded (then true at once). False (logged) when the
-    // file cannot be read or holds an unknown group, an entry without one of its keys or a key twice; the
-    // table is then left empty, so the next call reads the file again.
+    // file cannot be read or holds an unknown group, an entry without one of its keys, a key twice in a
+    // group, or rarities whose sum passes the int range; the table is then left empty, so the next call
+    // reads the file again.
     bool initCardRewards(const std::string& path);
 
     // A hero or tower drawn at random with the rarities as weights (a value uniform over [0, total) picks the
@@ -64,6 +71,9 @@ public:
     // Empties the table (tests, and the next initCardRewards reads the file again).
     void clear();
 
+    // The draws take rand() % total from `source`; null restores rand().
+    static void setRandomSource(RandomSource source);
+
 private:
     struct Weight {
         int lower;
@@ -71,6 +81,10 @@ private:
         CardRewardBase* reward;
     };
 
+    // Reads the entries of one group into this table; false (logged) at the first bad entry.
+    bool readGroup(const GK::ObjectCD& group, int type);
+    // A value uniform over [0, total) picks an entry; null for an empty list.
+    static CardRewardBase* draw(const std::vector<Weight>& weights, int total);
     // The entry whose [lower, upper) holds `value`; null when none does.
     static CardRewardBase* pick(const std::vector<Weight>& weights, int value);
 
