@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace GK {
+class ObjectCD;
+}
+
 // One reward: what it gives (type), the language text whose text is the card face image, and its weight.
 class CardRewardBase {
 public:
@@ -44,6 +48,8 @@ class CardRewards {
 public:
     // Rewards of one type keyed by cnt (crystals) or id (heroes, towers), in ascending key order.
     using Group = std::map<int, std::unique_ptr<CardRewardBase>>;
+    // The generator of the draws: rand() unless a test sets its own.
+    using RandomSource = int (*)();
 
     static CardRewards* getInstance();
 
@@ -64,6 +70,9 @@ public:
     // Empties the table (tests, and the next initCardRewards reads the file again).
     void clear();
 
+    // The draws take rand() % total from `source`; null restores rand().
+    static void setRandomSource(RandomSource source);
+
 private:
     struct Weight {
         int lower;
@@ -71,6 +80,10 @@ private:
         CardRewardBase* reward;
     };
 
+    // Reads the entries of one group into this table; false (logged) at the first bad entry.
+    bool readGroup(const GK::ObjectCD& group, int type);
+    // A value uniform over [0, total) picks an entry; null for an empty list.
+    static CardRewardBase* draw(const std::vector<Weight>& weights, int total);
     // The entry whose [lower, upper) holds `value`; null when none does.
     static CardRewardBase* pick(const std::vector<Weight>& weights, int value);
 

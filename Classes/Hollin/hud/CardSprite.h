@@ -70,6 +70,12 @@ public:
     ge::GESprite* getBack() const { return m_back; }
 
 private:
+    class StepRelay;
+
+    // Stops the card's own flip actions where they run.
+    void stopFlip();
+    // Builds the effect description at `path` (nothing for an empty path) on the side that came up.
+    static void showEffect(const std::string& path, ge::GESprite* side);
     // The steps the flip actions call at their middle and end.
     void onOpenBeginStep();
     void onOpenEndStep();
@@ -87,4 +93,5 @@ private:
     int m_side = kSideUnset;
     std::string m_openEffect;
     std::string m_closeEffect;
+    StepRelay* m_relay = nullptr; // the target of the flip actions' calls (see CardSprite.cpp)
 };
