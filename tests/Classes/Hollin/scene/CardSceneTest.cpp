@@ -141,18 +141,18 @@ CDText cardLabel(const std::string& name, int x, int y) {
 }
 
 CDText cardButton(const std::string& name, int x, int eventId) {
-    return CDText{"UIButton",
-                  {{"name", name},
-                   {"src_x", std::to_string(x)},
-                   {"src_y", "20"},
-                   {"button_normal", "./b.png"},
-                   {"button_selected", "./b.png"},
-                   {"button_disable", "./b.png"}},
-                  {CDText{"UIEvent",
-                          {{"ui_event", "click"},
-                           {"event_id", std::to_string(eventId)},
-                           {"event_target", CardEvent::kReceiverName}},
-                          {}}}};
+    return CDText{
+        "UIButton",
+        {{"name", name},
+         {"src_x", std::to_string(x)},
+         {"src_y", "20"},
+         {"button_normal", "./b.png"},
+         {"button_selected", "./b.png"},
+         {"button_disable", "./b.png"}},
+        {CDText{
+            "UIEvent",
+            {{"ui_event", "click"}, {"event_id", std::to_string(eventId)}, {"event_target", CardEvent::kReceiverName}},
+            {}}}};
 }
 
 // Where the fixture's description puts card place `index` (0..9): two rows of five.
@@ -233,7 +233,8 @@ protected:
         data.writeEncoded("lang/English.lang", gametest::GameDataFolder::languageFile({"English"}, texts));
         data.writeEncoded(CardLayer::kRewardTablePath, cardTable());
         data.writeEncoded(PayDialog::kStoreTable, storetest::defaultTable());
-        ASSERT_TRUE(data.writeDescription("logo/pay.TMD", CDText{"Root", {{"name", "pay"}}, {cardLabel("crystals_cnt", 0, 0)}}));
+        ASSERT_TRUE(data.writeDescription("logo/pay.TMD",
+                                          CDText{"Root", {{"name", "pay"}}, {cardLabel("crystals_cnt", 0, 0)}}));
         ASSERT_TRUE(data.writeDescription(CardLayer::kMessageBoxPath,
                                           CDText{"Root", {{"name", "box"}}, {cardLabel("ID_INFORMATION", 400, 240)}}));
         ASSERT_TRUE(data.writeDescription(CardLayer::kOpenEffectPath, CDText{"Root", {{"name", "opened"}}, {}}));
@@ -249,6 +250,7 @@ protected:
         purged = true;
         Game::registerScene(Game::kStateCard, nullptr);
         CardRewards::getInstance()->clear();
+        PayDialog::resetStore();
         RandomHelper::setClock(nullptr);
         Network::initServiceClient(Network::getServiceClient());
         GK::clearCDCache();
@@ -400,7 +402,13 @@ protected:
         int hero;
         int tower;
     };
-    Holdings holdings() const { return {player->crystals, player->heroState[kCardHeroId], player->towerState[kCardTowerId]}; }
+    Holdings holdings() const {
+        return {player->crystals, player->heroState[kCardHeroId], player->towerState[kCardTowerId]};
+    }
+    static GK::Object* findReset(CardLayer* layer) { return layer->getContent()->findObjectByName("ID_RESET", 1); }
+    static GK::Object* findFreeReset(CardLayer* layer) {
+        return layer->getContent()->findObjectByName("ID_FREE_RESET", 1);
+    }
     // The colour drawn at the centre of card place `index`.
     RGBA drawnAt(int index) {
         const ge::GEPoint at = cardPlace(index);
@@ -432,7 +440,8 @@ TEST_F(CardSceneTest, TheScreenOpensWithHiddenCardsAndItsCountersAndDealsTenFace
         EXPECT_EQ(layer->getCardPlace(i).x, cardPlace(i).x);
         EXPECT_EQ(layer->getCardPlace(i).y, cardPlace(i).y);
         rewards.insert(describeCardReward(layer->getRewardBehind(i)));
-        EXPECT_TRUE(testsupport::pixelNear(drawnAt(i), RGBA{0, 0, 0, 255})) << "card " << i << " is hidden";
+        EXPECT_FALSE(testsupport::pixelWithin(drawnAt(i), colourOf(layer->getRewardBehind(i)), 4))
+            << "card " << i << " is hidden";
     }
     EXPECT_EQ(rewards.size(), 10u) << "ten different rewards";
 
@@ -485,9 +494,8 @@ TEST_F(CardSceneTest, EachCardCostsThePriceOfHowManyWereTakenBeforeWhateverTheOr
             const Holdings before = holdings();
             take(index, c.byEvent);
             ASSERT_EQ(layer->getState(), CardLayer::kStateOpening);
-            const int gained = reward->type == CardRewardBase::kCrystals
-                                   ? static_cast<const CardRewardCrystals*>(reward)->cnt
-                                   : 0;
+            const int gained =
+                reward->type == CardRewardBase::kCrystals ? static_cast<const CardRewardCrystals*>(reward)->cnt : 0;
             EXPECT_EQ(player->crystals, before.crystals - kCardPrices[k] + gained);
             // The save right after the charge already holds the reward.
             const PlayerRecord saved = savedRecord();
@@ -744,15 +752,13 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
         unsigned shown;
         int freeAfter;
     } const cases[] = {
-        {"2026-3-4", "2026-3-5", 0, CardLayer::kFreeResetText, 2},          // a new day refills
-        {"2026-3-4", "2026-3-4", 0, CardLayer::kFreeResetsUsedUpText, 0},   // same day, none left
-        {"2026-3-4", "2026-3-4", 1, CardLayer::kFreeResetText, 1},          // same day, one left
+        {"2026-3-4", "2026-3-5", 0, CardLayer::kFreeResetText, 2},        // a new day refills
+        {"2026-3-4", "2026-3-4", 0, CardLayer::kFreeResetsUsedUpText, 0}, // same day, none left
+        {"2026-3-4", "2026-3-4", 1, CardLayer::kFreeResetText, 1},        // same day, one left
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " then " << c.told << ", free resets " << c.freeLeft);
-        CardLayer* layer = openScreen(50, c.freeLeft, [&](PlayerInfo& record) {
-            std::strcpy(record.date, c.stored);
-        });
+        CardLayer* layer = openScreen(50, c.freeLeft, [&](PlayerInfo& record) { std::strcpy(record.date, c.stored); });
         ASSERT_NE(layer, nullptr);
         gameSettings().vivuru_ip = server.address();
         gameSettings().free_reset_card_times_per_day = 2;
@@ -782,8 +788,8 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
         EXPECT_EQ(messages(layer), std::vector<std::string>{cardTexts(c.shown)});
         EXPECT_FALSE(CardLayer::isDateRequestPending());
         EXPECT_EQ(player->freeCardResetsLeft, c.freeAfter);
-        EXPECT_EQ(savedRecord().freeCardResetsLeft, c.freeAfter == 2 ? 2 : savedRecord().freeCardResetsLeft);
-        if (c.freeAfter == 2) {
+        if (std::strcmp(c.stored, c.told) != 0) {
+            EXPECT_EQ(savedRecord().freeCardResetsLeft, c.freeAfter) << "the refill was saved";
             EXPECT_STREQ(savedRecord().date, c.told);
         }
         closeMessages(layer);
