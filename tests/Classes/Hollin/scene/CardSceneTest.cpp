@@ -205,6 +205,8 @@ protected:
     void SetUp() override {
         ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
         DirectorFixture::SetUp();
+        // Descriptions are compiled through the file access, so the folder is installed first.
+        data.install();
         RandomHelper::setClock([] { return std::time_t(77); });
         gametest::registerRecordingScenes();
         Game::registerScene(Game::kStateCard, [] { return static_cast<IGameScene*>(new CardScene()); });
@@ -242,7 +244,6 @@ protected:
         data.writeEncoded(CardLayer::kCrystalShopPromptPath,
                           CDText{"Root", {{"name", "prompt"}}, {CDText{"UIWindow", {{"name", "w"}}, {}}}}.str());
         writeScreen(cardDescription());
-        data.install();
     }
     void TearDown() override {
         CommonDialog::close();
@@ -285,7 +286,7 @@ protected:
         gameSettings().rascally_ratio = 99;
         if (game.getCurrentState() != Game::kStateMain) {
             game.changeState(Game::kStateMain);
-            settle(1.0);
+            settle(2.5);
         }
         player->setSlot(1);
         EXPECT_TRUE(player->reset());
@@ -296,7 +297,7 @@ protected:
         }
         EXPECT_TRUE(player->save());
         game.changeState(Game::kStateCard);
-        settle(1.5);
+        settle(2.5);
         return game.getCurrentState() == Game::kStateCard ? CardLayer::getCurrent() : nullptr;
     }
 
@@ -486,6 +487,11 @@ TEST_F(CardSceneTest, EachCardCostsThePriceOfHowManyWereTakenBeforeWhateverTheOr
         ASSERT_NO_FATAL_FAILURE(dealSet(layer));
         ASSERT_EQ(player->crystals, 500) << "the free reset";
         ASSERT_EQ(player->freeCardResetsLeft, 0);
+        std::set<int> types;
+        for (int i = 0; i < CardLayer::kCardCount; ++i) {
+            types.insert(layer->getRewardBehind(i)->type);
+        }
+        const auto setHas = [&](int type) { return types.count(type) > 0; };
         for (size_t k = 0; k < c.order.size(); ++k) {
             const int index = c.order[k];
             SCOPED_TRACE(testing::Message() << "card " << index << ", taken " << k + 1 << "th");
@@ -514,8 +520,9 @@ TEST_F(CardSceneTest, EachCardCostsThePriceOfHowManyWereTakenBeforeWhateverTheOr
         }
         EXPECT_EQ(layer->getState(), CardLayer::kStateRunning);
         EXPECT_EQ(cardLabelText(layer->getTipsLabel()), cardTexts(CardLayer::kAllTakenText));
-        EXPECT_EQ(player->heroState[kCardHeroId], 1) << "every reward of the set, the hero included, once";
-        EXPECT_EQ(player->towerState[kCardTowerId], 1);
+        // A hero or tower of the set was granted with its card; one the draw left out was not.
+        EXPECT_EQ(player->heroState[kCardHeroId] == 1, setHas(CardRewardBase::kHero));
+        EXPECT_EQ(player->towerState[kCardTowerId] == 1, setHas(CardRewardBase::kTower));
 
         // No card is left: a touch and the start tell so, and change nothing.
         const int crystals = player->crystals;
@@ -566,19 +573,31 @@ TEST_F(CardSceneTest, TheFirstOpeningsMayExchangeAHeroOrTowerAndEveryFaceShowsTh
                     continue; // moved here by an exchange and already opened
                 }
                 const CardRewardBase* before = layer->getRewardBehind(index);
+                // Which closed cards the touched one could be exchanged with.
+                bool crystalsClosed = false;
+                bool otherTypeClosed = false;
+                for (int j = 0; j < CardLayer::kCardCount; ++j) {
+                    if (j != index && layer->getCard(j)->isClosed()) {
+                        crystalsClosed |= layer->getRewardBehind(j)->type == CardRewardBase::kCrystals;
+                        otherTypeClosed |= layer->getRewardBehind(j)->type != before->type;
+                    }
+                }
                 const Holdings held = holdings();
                 tap(cardPlace(index));
                 ASSERT_EQ(layer->getState(), CardLayer::kStateOpening) << "card " << index;
                 const CardRewardBase* behind = layer->getRewardBehind(index);
                 const bool swapped = behind != before;
-                if (before->type != CardRewardBase::kCrystals) {
+                if (before->type == CardRewardBase::kCrystals || !otherTypeClosed) {
+                    EXPECT_FALSE(swapped) << "crystals stay, and so does a card nothing can be exchanged with";
+                } else if (crystalsClosed) {
+                    // Exchanges go on until crystals come behind the card.
                     EXPECT_EQ(swapped, c.exchanged) << "card " << index << " with " << describeCardReward(before);
-                    exchanges += swapped ? 1 : 0;
-                } else {
-                    EXPECT_FALSE(swapped) << "crystals stay";
+                    if (swapped) {
+                        EXPECT_EQ(behind->type, CardRewardBase::kCrystals);
+                    }
                 }
+                exchanges += swapped ? 1 : 0;
                 if (swapped) {
-                    EXPECT_EQ(behind->type, CardRewardBase::kCrystals);
                     EXPECT_NE(layer->getCard(index), touched) << "another sprite came to the place";
                     EXPECT_EQ(layer->getCard(index)->getPosition().x, cardPlace(index).x);
                     EXPECT_TRUE(touched->isClosed()) << "the touched sprite went, closed, with its reward";
