@@ -62,8 +62,8 @@ constexpr double kCardStep = 1.0 / 30.0;
 const int kCardPrices[10] = {0, 2, 3, 5, 7, 11, 13, 17, 19, 23};
 constexpr int kResetPrice = 6;
 
-int crystalAmount(int index) {
-    return 10 + 5 * index;
+int crystalAmount(int index, int base = 10) {
+    return base + 5 * index;
 }
 
 // The colour of each reward's face: crystals by index, then the hero and the tower; the back.
@@ -99,14 +99,14 @@ std::string describeCardReward(const CardRewardBase* reward) {
     }
 }
 
-// The reward table: ten crystal amounts (fewer with `crystals`), the hero and the tower with their
-// rarities.
-std::string cardTable(int crystals = 10, int heroRarity = 10, int towerRarity = 10) {
+// The reward table: ten crystal amounts from `base` up (fewer with `crystals`), the hero and the tower
+// with their rarities.
+std::string cardTable(int crystals = 10, int heroRarity = 10, int towerRarity = 10, int base = 10) {
     CDText root{"Root", {{"name", "card"}}, {}};
     CDText amounts{"crystals", {}, {}};
     for (int i = 0; i < crystals; ++i) {
         amounts.children.push_back(CDText{"Item",
-                                          {{"cnt", std::to_string(crystalAmount(i))},
+                                          {{"cnt", std::to_string(crystalAmount(i, base))},
                                            {"pic_id", std::to_string(kCrystalFaceText + i)},
                                            {"rarity", "0"}},
                                           {}});
@@ -633,6 +633,29 @@ TEST_F(CardSceneTest, TheFirstOpeningsMayExchangeAHeroOrTowerAndEveryFaceShowsTh
         }
     }
     EXPECT_GT(exchanges, 0) << "the seeds deal a hero or a tower";
+}
+
+TEST_F(CardSceneTest, ThePriceIsSavedEvenWhenTheRewardBehindTheCardGivesNothing) {
+    // Amounts of 0 and below grant nothing.
+    data.writeEncoded(CardLayer::kRewardTablePath, cardTable(10, 10, 10, -45));
+    std::srand(6);
+    CardLayer* layer = openScreen(100, 1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(dealSet(layer));
+    std::vector<int> crystalCards;
+    for (int i = 0; i < CardLayer::kCardCount; ++i) {
+        if (layer->getRewardBehind(i)->type == CardRewardBase::kCrystals) {
+            crystalCards.push_back(i);
+        }
+    }
+    ASSERT_GE(crystalCards.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        tap(cardPlace(crystalCards[static_cast<size_t>(k)]));
+        ASSERT_EQ(layer->getState(), CardLayer::kStateOpening);
+        EXPECT_EQ(player->crystals, 100 - kCardPrices[0] - (k == 1 ? kCardPrices[1] : 0));
+        EXPECT_EQ(savedRecord().crystals, player->crystals) << "card " << k + 1;
+        ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateBuying; }));
+    }
 }
 
 TEST_F(CardSceneTest, AResetIsFreeWhileOneIsLeftElsePaidWhenTheCrystalsCoverIt) {
