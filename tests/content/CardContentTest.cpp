@@ -1,153 +1,76 @@
-// The card lottery played through the built content from a fresh writable folder, headless, with taps
-// pushed into SDL's event queue and the service server answering on 127.0.0.1: the save slot's date
-// reply grants the day's free reset, the map's card button opens the lottery, which asks the date
-// itself and says a free reset is there; the free reset deals the cards, the start turns and shuffles
-// them, and one card touched is paid and its reward granted. The slot read again from disk, as a new
-// start of the game reads it, keeps the reward.
-#include "GameRunFixture.h"
-
-#include "AssetCodec.h"
-#include "UILabel.h"
-#include "app/GameSettings.h"
+// The shipped "cfg/card.cfg" in the built data folder loads as the card lottery reads it and gives every
+// card a reward: enough crystal amounts, heroes and towers that can be drawn and that the game's tables
+// know, and a card face picture in the data folder behind every reward in both languages.
+#include "ContentTestSupport.h"
+#include "LogCapture.h"
+#include "TestSupport.h"
 #include "app/LanguageText.h"
-#include "app/SystemEventIds.h"
 #include "data/CardRewards.h"
-#include "dialogs/CommonTMDDlg.h"
-#include "loopserver/LoopbackServer.h"
-#include "scene/CardScene.h"
-#include "text/GELabelTTF.h"
+#include "data/GameLib.h"
 
-#include <cstring>
+#include <gtest/gtest.h>
+
+#include <set>
 #include <string>
 
 namespace {
 
-using namespace gamerun;
+TEST(CardContent, TheRewardTableLoadsAndEveryRewardHasAKnownIdAndAFacePicture) {
+    contenttest::DataFolderAccess access;
+    gktest::LogCapture log;
+    CardRewards* rewards = CardRewards::getInstance();
+    rewards->clear();
+    ASSERT_TRUE(rewards->initCardRewards("cfg/card.cfg")) << log.all();
+    ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data")) << log.all();
+    EXPECT_EQ(log.count("ERR"), 0u) << log.all();
 
-constexpr const char* kToday = "2026-12-15";
+    const CardRewards::Group* crystals = rewards->findGroup(CardRewardBase::kCrystals);
+    const CardRewards::Group* heroes = rewards->findGroup(CardRewardBase::kHero);
+    const CardRewards::Group* towers = rewards->findGroup(CardRewardBase::kTower);
+    ASSERT_NE(crystals, nullptr);
+    ASSERT_NE(heroes, nullptr);
+    ASSERT_NE(towers, nullptr);
+    EXPECT_GE(crystals->size(), 10u) << "ten cards of crystals when neither hero nor tower is dealt";
+    EXPECT_NE(rewards->drawHero(), nullptr) << "a hero of rarity above 0";
+    EXPECT_NE(rewards->drawTower(), nullptr) << "a tower of rarity above 0";
+    for (const auto& crystal : *crystals) {
+        EXPECT_GT(crystal.first, 0) << "a crystal card gives crystals";
+    }
+    for (const auto& hero : *heroes) {
+        EXPECT_NE(GameLib::getInstance()->findHero(hero.first), nullptr) << "hero " << hero.first;
+    }
+    for (const auto& tower : *towers) {
+        EXPECT_NE(GameLib::getInstance()->findTrap(tower.first), nullptr) << "tower " << tower.first;
+    }
 
-class CardContentTest : public GameRunFixture {
-protected:
-    void SetUp() override {
-        GameRunFixture::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        servers.date = kToday;
-        gameSettings().vivuru_ip = servers.service().address();
-    }
-    void onFrame() override { servers.serve(0); }
-
-    PlayerRecord readSlotFile() const {
-        PlayerRecord record{};
-        EXPECT_EQ(PlayerInfo::readSlotRecord(1, record), PlayerInfo::SlotFile::kRecord);
-        return record;
-    }
-    void tapNamed(const std::string& name) {
-        GK::Object* object = findNamed(runningScene(), name);
-        ASSERT_NE(object, nullptr) << name;
-        ASSERT_TRUE(object->isVisible()) << name;
-        tap(worldCentre(object));
-    }
-    // The texts of the message boxes the running scene shows.
-    std::vector<std::string> messages() const {
-        std::vector<std::string> shown;
-        for (CommonTMDDlg* box : collect<CommonTMDDlg>(runningScene())) {
-            auto* label = dynamic_cast<GK::UILabelTTF*>(box->getContent()->findObjectByName("ID_INFORMATION", 1));
-            shown.push_back(label != nullptr && label->getCoreLabel() != nullptr ? label->getCoreLabel()->getString()
-                                                                                 : "?");
+    std::set<int> picIds;
+    for (const CardRewards::Group* group : {crystals, heroes, towers}) {
+        for (const auto& reward : *group) {
+            picIds.insert(reward.second->pic_id);
         }
-        return shown;
     }
-
-    loopserver::GameServers servers{0, 0};
-};
-
-TEST_F(CardContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsItsRewardWhichTheSlotKeeps) {
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-    ASSERT_NO_FATAL_FAILURE(playSlot(1));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
-    PlayerInfo* player = PlayerInfo::getInstance();
-    EXPECT_STREQ(player->date, kToday) << "the slot's date request was answered";
-    EXPECT_EQ(player->freeCardResetsLeft, gameSettings().free_reset_card_times_per_day);
-    ASSERT_GE(player->freeCardResetsLeft, 1);
-    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
-
-    // The map's card button; the screen asks the date and says the free reset is there.
-    ASSERT_NO_FATAL_FAILURE(tapNamed("btn_card"));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCard); }, 4 * kFramesPerSecond))
-        << "the game shows " << game->getCurrentState();
-    CardLayer* layer = CardLayer::getCurrent();
-    ASSERT_NE(layer, nullptr);
-    const std::string freeText = LanguageText::getInstance()->getText(CardLayer::kFreeResetText);
-    ASSERT_TRUE(runUntil([&] { return !messages().empty(); }, 4 * kFramesPerSecond));
-    EXPECT_EQ(messages(), std::vector<std::string>{freeText});
-    runFor(kFramesPerSecond);
-    tap(20, 240); // the box closes on a touch
-    ASSERT_TRUE(runUntil([&] { return messages().empty(); }, kFramesPerSecond));
-
-    // The free reset deals ten faces; the start turns them over and shuffles them.
-    const int crystals = player->getCrystals();
-    ASSERT_NO_FATAL_FAILURE(tapNamed("ID_FREE_RESET"));
-    ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateShowing; }, 6 * kFramesPerSecond));
-    EXPECT_EQ(player->freeCardResetsLeft, 0);
-    EXPECT_EQ(player->getCrystals(), crystals) << "free";
-    runFor(kFramesPerSecond / 2);
-    ASSERT_NO_FATAL_FAILURE(tapNamed("ID_START"));
-    ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateRunning; }, 6 * kFramesPerSecond));
-    for (int i = 0; i < CardLayer::kCardCount; ++i) {
-        ASSERT_NE(layer->getCard(i), nullptr);
-        EXPECT_TRUE(layer->getCard(i)->isVisible() && layer->getCard(i)->isClosed()) << i;
+    // Every face is as large as the back, so the cards line up on their places whatever they show.
+    contenttest::Picture back;
+    ASSERT_TRUE(contenttest::readPicture(contenttest::plainPath("picture/card/card_wenhao.png"), back));
+    LanguageText* texts = LanguageText::getInstance();
+    for (const char* language : {"English", "Chinese"}) {
+        SCOPED_TRACE(language);
+        texts->clear();
+        ASSERT_TRUE(texts->load(language, std::string("lang/") + language + ".lang"));
+        for (int picId : picIds) {
+            SCOPED_TRACE(picId);
+            const std::string picture = texts->getText(static_cast<unsigned>(picId));
+            ASSERT_FALSE(picture.empty()) << "pic_id names a text";
+            EXPECT_FALSE(testsupport::readFile(contenttest::dataPath(picture)).empty()) << picture;
+            contenttest::Picture face;
+            ASSERT_TRUE(contenttest::readPicture(contenttest::plainPath(picture), face)) << picture;
+            EXPECT_TRUE(contenttest::endsWith(picture, ".png"));
+            EXPECT_EQ(face.width, back.width) << picture;
+            EXPECT_EQ(face.height, back.height) << picture;
+        }
     }
-
-    // One card touched: the first card's price paid, its reward granted, the counter rolls to it.
-    CardSprite* card = layer->getCard(6);
-    tap(card->getParent()->convertToWorldSpace(card->getPosition()));
-    ASSERT_EQ(layer->getState(), CardLayer::kStateOpening);
-    const CardRewardBase* reward = layer->getRewardBehind(6);
-    ASSERT_NE(reward, nullptr);
-    int expectedCrystals = crystals - gameSettings().open_card_need_crystals[0];
-    if (reward->type == CardRewardBase::kCrystals) {
-        expectedCrystals += static_cast<const CardRewardCrystals*>(reward)->cnt;
-    } else if (reward->type == CardRewardBase::kHero) {
-        EXPECT_EQ(player->heroState[static_cast<const CardRewardHero*>(reward)->id], 1);
-    } else {
-        EXPECT_EQ(player->towerState[static_cast<const CardRewardTower*>(reward)->id], 1);
-    }
-    EXPECT_EQ(player->getCrystals(), expectedCrystals);
-    ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateBuying; }, 4 * kFramesPerSecond));
-    runFor(2 * kFramesPerSecond);
-    auto* counter = dynamic_cast<GK::UILabelBMFont*>(layer->getCrystalLabel());
-    ASSERT_NE(counter, nullptr);
-    ASSERT_NE(counter->getCoreLabel(), nullptr);
-    EXPECT_EQ(std::string(counter->getCoreLabel()->getString()), std::to_string(expectedCrystals));
-    EXPECT_TRUE(layer->getCard(6)->isOpen());
-
-    // Back to the map, then to the main menu; the record forgotten in memory, the slot chosen again is
-    // read from disk as a new start of the game reads it: the reward and the used free reset are kept.
-    const PlayerRecord kept = *player;
-    ASSERT_NO_FATAL_FAILURE(tapNamed("btn_back"));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 4 * kFramesPerSecond));
-    const PlayerRecord stored = readSlotFile();
-    EXPECT_EQ(stored.crystals, expectedCrystals);
-    EXPECT_EQ(stored.freeCardResetsLeft, 0);
-    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAIN));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 4 * kFramesPerSecond));
-    player->crystals = 0;
-    std::memset(player->heroState, 0xFF, sizeof(player->heroState));
-    std::memset(player->towerState, 0xFF, sizeof(player->towerState));
-    ASSERT_NO_FATAL_FAILURE(playSlot(1));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
-    EXPECT_EQ(player->getCrystals(), expectedCrystals);
-    EXPECT_EQ(player->freeCardResetsLeft, 0) << "the same day refills nothing";
-    EXPECT_EQ(std::memcmp(player->heroState, kept.heroState, sizeof(kept.heroState)), 0);
-    EXPECT_EQ(std::memcmp(player->towerState, kept.towerState, sizeof(kept.towerState)), 0);
-    ASSERT_NO_FATAL_FAILURE(tapNamed("btn_card"));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCard); }, 4 * kFramesPerSecond));
-    layer = CardLayer::getCurrent();
-    ASSERT_NE(layer, nullptr);
-    counter = dynamic_cast<GK::UILabelBMFont*>(layer->getCrystalLabel());
-    ASSERT_TRUE(counter != nullptr && counter->getCoreLabel() != nullptr);
-    EXPECT_EQ(std::string(counter->getCoreLabel()->getString()), std::to_string(expectedCrystals));
+    texts->clear();
+    rewards->clear();
 }
 
 } // namespace

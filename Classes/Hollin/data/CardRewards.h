@@ -54,8 +54,9 @@ public:
     static CardRewards* getInstance();
 
     // Reads the table from `path` unless it is already loaded (then true at once). False (logged) when the
-    // file cannot be read or holds an unknown group, an entry without one of its keys or a key twice; the
-    // table is then left empty, so the next call reads the file again.
+    // file cannot be read or holds an unknown group, an entry without one of its keys, a key twice in a
+    // group, or rarities whose sum passes the int range; the table is then left empty, so the next call
+    // reads the file again.
     bool initCardRewards(const std::string& path);
 
     // A hero or tower drawn at random with the rarities as weights (a value uniform over [0, total) picks the

@@ -9,6 +9,7 @@
 #include "UILabel.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "online/DataInterface.h"
+#include "text/GELabelTTF.h"
 
 #include <algorithm>
 #include <ctime>
