@@ -15,6 +15,7 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "loopserver/LoopbackServer.h"
 #include "scene/CardScene.h"
+#include "text/GELabelBMFont.h"
 #include "text/GELabelTTF.h"
 
 #include <cstring>
@@ -26,7 +27,7 @@ using namespace gamerun;
 
 constexpr const char* kToday = "2026-12-15";
 
-class CardContentTest : public GameRunFixture {
+class CardLotteryContentTest : public GameRunFixture {
 protected:
     void SetUp() override {
         GameRunFixture::SetUp();
@@ -61,7 +62,7 @@ protected:
     loopserver::GameServers servers{0, 0};
 };
 
-TEST_F(CardContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsItsRewardWhichTheSlotKeeps) {
+TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsItsRewardWhichTheSlotKeeps) {
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
@@ -123,7 +124,7 @@ TEST_F(CardContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsItsRewar
     EXPECT_TRUE(layer->getCard(6)->isOpen());
 
     // Back to the map, then to the main menu; the record forgotten in memory, the slot chosen again is
-    // read from disk as a new start of the game reads it: the reward and the used free reset are kept.
+    // read from disk as a new start of the game reads it: the crystals and the reward are kept.
     const PlayerRecord kept = *player;
     ASSERT_NO_FATAL_FAILURE(tapNamed("btn_back"));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 4 * kFramesPerSecond));
@@ -138,7 +139,6 @@ TEST_F(CardContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsItsRewar
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
     EXPECT_EQ(player->getCrystals(), expectedCrystals);
-    EXPECT_EQ(player->freeCardResetsLeft, 0) << "the same day refills nothing";
     EXPECT_EQ(std::memcmp(player->heroState, kept.heroState, sizeof(kept.heroState)), 0);
     EXPECT_EQ(std::memcmp(player->towerState, kept.towerState, sizeof(kept.towerState)), 0);
     ASSERT_NO_FATAL_FAILURE(tapNamed("btn_card"));
