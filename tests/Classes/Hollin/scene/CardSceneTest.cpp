@@ -16,6 +16,7 @@
 #include "RecordingGameScene.h"
 #include "StoreTestData.h"
 #include "TMDDescribe.h"
+#include "UIButton.h"
 #include "UILabel.h"
 #include "app/Game.h"
 #include "app/GameSettings.h"
