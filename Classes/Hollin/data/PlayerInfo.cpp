@@ -287,12 +287,18 @@ bool PlayerInfo::setServerDate(const std::string& text) {
     return true;
 }
 
-bool PlayerInfo::handleServerDate(const std::string& text) {
+bool PlayerInfo::handleServerDate(const std::string& text, bool* newDay) {
+    if (newDay != nullptr) {
+        *newDay = false;
+    }
     if (!setServerDate(text)) {
         return false;
     }
     const GameDate stored(std::string(date, strnlen(date, sizeof(date))));
     if (s_serverDate.isLaterThan(stored)) {
+        if (newDay != nullptr) {
+            *newDay = true;
+        }
         resetDailyCounters();
         // Writes the new date and saves the record with the reset counters.
         updateDate();

@@ -126,8 +126,9 @@ public:
     void updateDate();
     // The reply of the service server's date request: a valid date ("y-m-d", year 2000..2099) becomes
     // the server date; when it is later than the record's, the allowances are reset and the record
-    // saved. False (logged) for a date that is refused.
-    bool handleServerDate(const std::string& text);
+    // saved. False (logged) for a date that is refused. `newDay`, when given, tells whether the date was
+    // later than the record's.
+    bool handleServerDate(const std::string& text, bool* newDay = nullptr);
     // The date the service server last told; 0-0-0 before any.
     static const GameDate& getServerDate();
     // A checked date ("y-m-d", year 2000..2099, month 1..12, day 1..31) as the server date; false,

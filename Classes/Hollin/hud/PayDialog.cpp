@@ -15,6 +15,7 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
 #include "online/DataInterface.h"
+#include "scene/CardScene.h"
 
 #include <algorithm>
 #include <climits>
@@ -213,10 +214,17 @@ void PayDialog::releaseInstance() {
     // The current panel gives up its share first; else the newest that still holds one.
     auto current = std::find(s_counted.begin(), s_counted.end(), s_current);
     s_counted.erase(current != s_counted.end() ? current : s_counted.end() - 1);
-    if (s_counted.empty() && s_current != nullptr) {
+    if (!s_counted.empty()) {
+        return;
+    }
+    if (s_current != nullptr) {
         PayDialog* closing = s_current;
         s_current = nullptr;
         closing->removeFromParentAndCleanup(true);
+    }
+    // The last pay dialog has gone: the card lottery takes away what it showed with it.
+    if (CardScene::isCurrent()) {
+        CardScene::onPayDialogClosed();
     }
 }
 

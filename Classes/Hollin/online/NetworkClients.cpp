@@ -7,6 +7,7 @@
 #include "data/PlayerInfo.h"
 #include "online/NetworkLog.h"
 #include "online/RedeemReplyListener.h"
+#include "scene/CardScene.h"
 
 #include "ActionKinds.h"
 #include "Log.h"
@@ -237,7 +238,17 @@ void Network::onDateReply(GK::NetAction* action) {
         return;
     }
     // Refused dates are logged there and change nothing.
-    PlayerInfo::getInstance()->handleServerDate(date);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    bool newDay = false;
+    if (!player->handleServerDate(date, &newDay) || !CardScene::isCurrent()) {
+        return;
+    }
+    // The card lottery tells whether a free reset is there today.
+    if (newDay || player->freeCardResetsLeft >= 1) {
+        CardScene::onFreeResetAvailable();
+    } else {
+        CardScene::onFreeResetUsedUp();
+    }
 }
 
 void Network::onRedeemReply(GK::NetAction* action) {

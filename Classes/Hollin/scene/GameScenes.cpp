@@ -1,6 +1,7 @@
 #include "GameScenes.h"
 
 #include "AchievementScene.h"
+#include "CardScene.h"
 #include "CreditsScene.h"
 #include "EndScene.h"
 #include "GalleryScene.h"
@@ -41,4 +42,5 @@ void registerGameScenes() {
     Game::registerScene(Game::kStateUpgrade, makeScene<UpgradeScene>);
     Game::registerScene(Game::kStateSelectGallery, makeScene<SelectGalleryScene>);
     Game::registerScene(Game::kStateGallery, makeScene<GalleryScene>);
+    Game::registerScene(Game::kStateCard, makeScene<CardScene>);
 }

@@ -1,0 +1,153 @@
+// The card lottery played through the built content from a fresh writable folder, headless, with taps
+// pushed into SDL's event queue and the service server answering on 127.0.0.1: the save slot's date
+// reply grants the day's free reset, the map's card button opens the lottery, which asks the date
+// itself and says a free reset is there; the free reset deals the cards, the start turns and shuffles
+// them, and one card touched is paid and its reward granted. The slot read again from disk, as a new
+// start of the game reads it, keeps the reward.
+#include "GameRunFixture.h"
+
+#include "AssetCodec.h"
+#include "UILabel.h"
+#include "app/GameSettings.h"
+#include "app/LanguageText.h"
+#include "app/SystemEventIds.h"
+#include "data/CardRewards.h"
+#include "dialogs/CommonTMDDlg.h"
+#include "loopserver/LoopbackServer.h"
+#include "scene/CardScene.h"
+#include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace gamerun;
+
+constexpr const char* kToday = "2026-12-15";
+
+class CardLotteryContentTest : public GameRunFixture {
+protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        servers.date = kToday;
+        gameSettings().vivuru_ip = servers.service().address();
+    }
+    void onFrame() override { servers.serve(0); }
+
+    PlayerRecord readSlotFile() const {
+        PlayerRecord record{};
+        EXPECT_EQ(PlayerInfo::readSlotRecord(1, record), PlayerInfo::SlotFile::kRecord);
+        return record;
+    }
+    void tapNamed(const std::string& name) {
+        GK::Object* object = findNamed(runningScene(), name);
+        ASSERT_NE(object, nullptr) << name;
+        ASSERT_TRUE(object->isVisible()) << name;
+        tap(worldCentre(object));
+    }
+    // The texts of the message boxes the running scene shows.
+    std::vector<std::string> messages() const {
+        std::vector<std::string> shown;
+        for (CommonTMDDlg* box : collect<CommonTMDDlg>(runningScene())) {
+            auto* label = dynamic_cast<GK::UILabelTTF*>(box->getContent()->findObjectByName("ID_INFORMATION", 1));
+            shown.push_back(label != nullptr && label->getCoreLabel() != nullptr ? label->getCoreLabel()->getString()
+                                                                                 : "?");
+        }
+        return shown;
+    }
+
+    loopserver::GameServers servers{0, 0};
+};
+
+TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsItsRewardWhichTheSlotKeeps) {
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    PlayerInfo* player = PlayerInfo::getInstance();
+    EXPECT_STREQ(player->date, kToday) << "the slot's date request was answered";
+    EXPECT_EQ(player->freeCardResetsLeft, gameSettings().free_reset_card_times_per_day);
+    ASSERT_GE(player->freeCardResetsLeft, 1);
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+
+    // The map's card button; the screen asks the date and says the free reset is there.
+    ASSERT_NO_FATAL_FAILURE(tapNamed("btn_card"));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCard); }, 4 * kFramesPerSecond))
+        << "the game shows " << game->getCurrentState();
+    CardLayer* layer = CardLayer::getCurrent();
+    ASSERT_NE(layer, nullptr);
+    const std::string freeText = LanguageText::getInstance()->getText(CardLayer::kFreeResetText);
+    ASSERT_TRUE(runUntil([&] { return !messages().empty(); }, 4 * kFramesPerSecond));
+    EXPECT_EQ(messages(), std::vector<std::string>{freeText});
+    runFor(kFramesPerSecond);
+    tap(20, 240); // the box closes on a touch
+    ASSERT_TRUE(runUntil([&] { return messages().empty(); }, kFramesPerSecond));
+
+    // The free reset deals ten faces; the start turns them over and shuffles them.
+    const int crystals = player->getCrystals();
+    ASSERT_NO_FATAL_FAILURE(tapNamed("ID_FREE_RESET"));
+    ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateShowing; }, 6 * kFramesPerSecond));
+    EXPECT_EQ(player->freeCardResetsLeft, 0);
+    EXPECT_EQ(player->getCrystals(), crystals) << "free";
+    runFor(kFramesPerSecond / 2);
+    ASSERT_NO_FATAL_FAILURE(tapNamed("ID_START"));
+    ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateRunning; }, 6 * kFramesPerSecond));
+    for (int i = 0; i < CardLayer::kCardCount; ++i) {
+        ASSERT_NE(layer->getCard(i), nullptr);
+        EXPECT_TRUE(layer->getCard(i)->isVisible() && layer->getCard(i)->isClosed()) << i;
+    }
+
+    // One card touched: the first card's price paid, its reward granted, the counter rolls to it.
+    CardSprite* card = layer->getCard(6);
+    tap(card->getParent()->convertToWorldSpace(card->getPosition()));
+    ASSERT_EQ(layer->getState(), CardLayer::kStateOpening);
+    const CardRewardBase* reward = layer->getRewardBehind(6);
+    ASSERT_NE(reward, nullptr);
+    int expectedCrystals = crystals - gameSettings().open_card_need_crystals[0];
+    if (reward->type == CardRewardBase::kCrystals) {
+        expectedCrystals += static_cast<const CardRewardCrystals*>(reward)->cnt;
+    } else if (reward->type == CardRewardBase::kHero) {
+        EXPECT_EQ(player->heroState[static_cast<const CardRewardHero*>(reward)->id], 1);
+    } else {
+        EXPECT_EQ(player->towerState[static_cast<const CardRewardTower*>(reward)->id], 1);
+    }
+    EXPECT_EQ(player->getCrystals(), expectedCrystals);
+    ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateBuying; }, 4 * kFramesPerSecond));
+    runFor(2 * kFramesPerSecond);
+    auto* counter = dynamic_cast<GK::UILabelBMFont*>(layer->getCrystalLabel());
+    ASSERT_NE(counter, nullptr);
+    ASSERT_NE(counter->getCoreLabel(), nullptr);
+    EXPECT_EQ(std::string(counter->getCoreLabel()->getString()), std::to_string(expectedCrystals));
+    EXPECT_TRUE(layer->getCard(6)->isOpen());
+
+    // Back to the map, then to the main menu; the record forgotten in memory, the slot chosen again is
+    // read from disk as a new start of the game reads it: the crystals and the reward are kept.
+    const PlayerRecord kept = *player;
+    ASSERT_NO_FATAL_FAILURE(tapNamed("btn_back"));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 4 * kFramesPerSecond));
+    const PlayerRecord stored = readSlotFile();
+    EXPECT_EQ(stored.crystals, expectedCrystals);
+    EXPECT_EQ(stored.freeCardResetsLeft, 0);
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAIN));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 4 * kFramesPerSecond));
+    player->crystals = 0;
+    std::memset(player->heroState, 0xFF, sizeof(player->heroState));
+    std::memset(player->towerState, 0xFF, sizeof(player->towerState));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+    EXPECT_EQ(player->getCrystals(), expectedCrystals);
+    EXPECT_EQ(std::memcmp(player->heroState, kept.heroState, sizeof(kept.heroState)), 0);
+    EXPECT_EQ(std::memcmp(player->towerState, kept.towerState, sizeof(kept.towerState)), 0);
+    ASSERT_NO_FATAL_FAILURE(tapNamed("btn_card"));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCard); }, 4 * kFramesPerSecond));
+    layer = CardLayer::getCurrent();
+    ASSERT_NE(layer, nullptr);
+    counter = dynamic_cast<GK::UILabelBMFont*>(layer->getCrystalLabel());
+    ASSERT_TRUE(counter != nullptr && counter->getCoreLabel() != nullptr);
+    EXPECT_EQ(std::string(counter->getCoreLabel()->getString()), std::to_string(expectedCrystals));
+}
+
+} // namespace
