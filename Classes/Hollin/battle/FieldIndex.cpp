@@ -91,7 +91,7 @@ void FieldIndex::refileCamp(LifeObj* life) {
     fileInCamp(entry, life);
 }
 
-void FieldIndex::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const {
+template <typename Visit> void FieldIndex::visitCamp(int camp, Visit&& visit) const {
     if (s_indexedSearches && camp >= 0 && camp < kCampLists) {
         for (LifeObj* life : m_campObjects[camp]) {
             visit(life);
@@ -104,6 +104,10 @@ void FieldIndex::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& vi
             visit(life);
         }
     }
+}
+
+void FieldIndex::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const {
+    visitCamp(camp, visit);
 }
 
 // Grid ----------------------------------------------------------------------------------------------
@@ -187,8 +191,7 @@ bool FieldIndex::queryGrid(int cellIndex, VisionMask* mask, int mode, int exclud
                        target);
 }
 
-void FieldIndex::visitMask(int column, int row, VisionMask* mask,
-                           const std::function<bool(const std::set<int>&)>& visit) {
+template <typename Visit> void FieldIndex::visitMask(int column, int row, VisionMask* mask, Visit&& visit) {
     for (const VisionMask::Point& point : mask->getPoints()) {
         const int c = column + point.x - mask->getCentreX();
         const int r = row + point.y - mask->getCentreY();
@@ -313,12 +316,14 @@ void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sp
     if (attacker == nullptr) {
         return;
     }
-    forEachOfCamp(victim->getCamp(), [&](LifeObj* life) {
+    // The units are picked first and given the threat together (see EnmityBatch for why).
+    visitCamp(victim->getCamp(), [&](LifeObj* life) {
         Farmer* unit = life->asFarmer();
         if (unit == nullptr || unit->getId() == sparedId || unit->isDead() || unit->getAI() == nullptr ||
             !unit->canAttack(attacker)) {
             return;
         }
-        unit->getAI()->addEnmity(attacker, amount);
+        m_spreadBatch.push(unit->getAI());
     });
+    m_spreadBatch.addToAll(attacker, amount);
 }

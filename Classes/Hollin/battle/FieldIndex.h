@@ -5,6 +5,8 @@
 // building under a touch, and the spread of enmity. The battlefield owns the index and the objects;
 // the index files pointers and never deletes an object.
 
+#include "units/EnmityBatch.h"
+
 #include <array>
 #include <functional>
 #include <list>
@@ -99,10 +101,14 @@ private:
     };
 
     void fileInGrid(GameObj* object);
+    // forEachOfCamp without the cost of a std::function call per object, for the searches of this file.
+    template <typename Visit> void visitCamp(int camp, Visit&& visit) const;
     // Files the life object in the list of its camp, after the camp's objects that come before it in
     // the object list.
     void fileInCamp(Entry& entry, LifeObj* life);
-    void visitMask(int column, int row, VisionMask* mask, const std::function<bool(const std::set<int>&)>& visit);
+    // Calls `visit` with each cell of the mask's area around (column, row) inside the grid, until it
+    // returns true.
+    template <typename Visit> void visitMask(int column, int row, VisionMask* mask, Visit&& visit);
 
     // Set by tests that compare the two ways of searching; every battlefield of the process follows it.
     static bool s_indexedSearches;
@@ -111,4 +117,6 @@ private:
     std::unordered_map<const GameObj*, Entry> m_entries;
     std::array<std::list<LifeObj*>, kCampLists> m_campObjects;
     std::vector<std::set<int>> m_cells;
+    // The AIs a spread adds to, kept between spreads to spare an allocation per hit.
+    mutable EnmityBatch m_spreadBatch;
 };
