@@ -119,12 +119,12 @@ void FieldIndex::createCells() {
 }
 
 void FieldIndex::emptyCells() {
-    for (std::set<int>& cell : m_cells) {
+    for (GridCell& cell : m_cells) {
         cell.clear();
     }
 }
 
-const std::set<int>* FieldIndex::getCell(int index) const {
+const GridCell* FieldIndex::getCell(int index) const {
     if (index < 0 || index >= static_cast<int>(m_cells.size())) {
         return nullptr;
     }
@@ -211,7 +211,7 @@ bool FieldIndex::queryGridAt(int column, int row, VisionMask* mask, int mode, in
     bool found = false;
     if (target == -1 && mode == 1) {
         std::vector<int> ids;
-        visitMask(column, row, mask, [&](const std::set<int>& cell) {
+        visitMask(column, row, mask, [&](const GridCell& cell) {
             for (int id : cell) {
                 if (id != exclude) {
                     ids.push_back(id);
@@ -222,9 +222,9 @@ bool FieldIndex::queryGridAt(int column, int row, VisionMask* mask, int mode, in
         found = !ids.empty();
         mask->setResults(std::move(ids));
     } else if (target == -1) {
-        visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = !cell.empty(); });
+        visitMask(column, row, mask, [&](const GridCell& cell) { return found = !cell.empty(); });
     } else {
-        visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = cell.count(target) != 0; });
+        visitMask(column, row, mask, [&](const GridCell& cell) { return found = cell.count(target) != 0; });
     }
     return found;
 }

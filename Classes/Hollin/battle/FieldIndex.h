@@ -5,13 +5,13 @@
 // building under a touch, and the spread of enmity. The battlefield owns the index and the objects;
 // the index files pointers and never deletes an object.
 
+#include "battle/GridCell.h"
 #include "units/EnmityBatch.h"
 
 #include <array>
 #include <functional>
 #include <list>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -54,7 +54,7 @@ public:
     // Drops the grid: no cells until createCells.
     void dropCells() { m_cells.clear(); }
     // The cell of that index, or null outside the grid (or without one).
-    const std::set<int>* getCell(int index) const;
+    const GridCell* getCell(int index) const;
     // Moves every filed object to the cell of its position now.
     void refileGrid();
     // Collect (target -1, mode 1): the mask's result list gets every id of the covered cells but
@@ -116,7 +116,7 @@ private:
     std::list<GameObj*> m_objects;
     std::unordered_map<const GameObj*, Entry> m_entries;
     std::array<std::list<LifeObj*>, kCampLists> m_campObjects;
-    std::vector<std::set<int>> m_cells;
+    std::vector<GridCell> m_cells;
     // The AIs a spread adds to, kept between spreads to spare an allocation per hit.
     mutable EnmityBatch m_spreadBatch;
 };
