@@ -192,7 +192,7 @@ public:
     // Grid ---------------------------------------------------------------------------------------
     // Makes the grid; a grid that exists is emptied and every object taken off the field.
     bool initGrid();
-    const std::set<int>* getCell(int index) const { return m_index.getCell(index); }
+    const GridCell* getCell(int index) const { return m_index.getCell(index); }
     // The cell index of a point (raw for points outside the field).
     static void cellIndexOf(float x, float y, int* index) { FieldIndex::cellIndexOf(x, y, index); }
     static void cellColRow(int index, int* column, int* row) { FieldIndex::cellColRow(index, column, row); }

@@ -91,7 +91,7 @@ void FieldIndex::refileCamp(LifeObj* life) {
     fileInCamp(entry, life);
 }
 
-void FieldIndex::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const {
+template <typename Visit> void FieldIndex::visitCamp(int camp, Visit&& visit) const {
     if (s_indexedSearches && camp >= 0 && camp < kCampLists) {
         for (LifeObj* life : m_campObjects[camp]) {
             visit(life);
@@ -106,6 +106,10 @@ void FieldIndex::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& vi
     }
 }
 
+void FieldIndex::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const {
+    visitCamp(camp, visit);
+}
+
 // Grid ----------------------------------------------------------------------------------------------
 
 void FieldIndex::createCells() {
@@ -115,12 +119,12 @@ void FieldIndex::createCells() {
 }
 
 void FieldIndex::emptyCells() {
-    for (std::set<int>& cell : m_cells) {
+    for (GridCell& cell : m_cells) {
         cell.clear();
     }
 }
 
-const std::set<int>* FieldIndex::getCell(int index) const {
+const GridCell* FieldIndex::getCell(int index) const {
     if (index < 0 || index >= static_cast<int>(m_cells.size())) {
         return nullptr;
     }
@@ -187,8 +191,7 @@ bool FieldIndex::queryGrid(int cellIndex, VisionMask* mask, int mode, int exclud
                        target);
 }
 
-void FieldIndex::visitMask(int column, int row, VisionMask* mask,
-                           const std::function<bool(const std::set<int>&)>& visit) {
+template <typename Visit> void FieldIndex::visitMask(int column, int row, VisionMask* mask, Visit&& visit) {
     for (const VisionMask::Point& point : mask->getPoints()) {
         const int c = column + point.x - mask->getCentreX();
         const int r = row + point.y - mask->getCentreY();
@@ -208,7 +211,7 @@ bool FieldIndex::queryGridAt(int column, int row, VisionMask* mask, int mode, in
     bool found = false;
     if (target == -1 && mode == 1) {
         std::vector<int> ids;
-        visitMask(column, row, mask, [&](const std::set<int>& cell) {
+        visitMask(column, row, mask, [&](const GridCell& cell) {
             for (int id : cell) {
                 if (id != exclude) {
                     ids.push_back(id);
@@ -219,9 +222,9 @@ bool FieldIndex::queryGridAt(int column, int row, VisionMask* mask, int mode, in
         found = !ids.empty();
         mask->setResults(std::move(ids));
     } else if (target == -1) {
-        visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = !cell.empty(); });
+        visitMask(column, row, mask, [&](const GridCell& cell) { return found = !cell.empty(); });
     } else {
-        visitMask(column, row, mask, [&](const std::set<int>& cell) { return found = cell.count(target) != 0; });
+        visitMask(column, row, mask, [&](const GridCell& cell) { return found = cell.count(target) != 0; });
     }
     return found;
 }
@@ -313,12 +316,14 @@ void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sp
     if (attacker == nullptr) {
         return;
     }
-    forEachOfCamp(victim->getCamp(), [&](LifeObj* life) {
+    // The units are picked first and given the threat together (see EnmityBatch for why).
+    visitCamp(victim->getCamp(), [&](LifeObj* life) {
         Farmer* unit = life->asFarmer();
         if (unit == nullptr || unit->getId() == sparedId || unit->isDead() || unit->getAI() == nullptr ||
             !unit->canAttack(attacker)) {
             return;
         }
-        unit->getAI()->addEnmity(attacker, amount);
+        m_spreadBatch.push(unit->getAI());
     });
+    m_spreadBatch.addToAll(attacker, amount);
 }

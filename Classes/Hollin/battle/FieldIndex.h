@@ -5,11 +5,13 @@
 // building under a touch, and the spread of enmity. The battlefield owns the index and the objects;
 // the index files pointers and never deletes an object.
 
+#include "battle/GridCell.h"
+#include "units/EnmityBatch.h"
+
 #include <array>
 #include <functional>
 #include <list>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -52,7 +54,7 @@ public:
     // Drops the grid: no cells until createCells.
     void dropCells() { m_cells.clear(); }
     // The cell of that index, or null outside the grid (or without one).
-    const std::set<int>* getCell(int index) const;
+    const GridCell* getCell(int index) const;
     // Moves every filed object to the cell of its position now.
     void refileGrid();
     // Collect (target -1, mode 1): the mask's result list gets every id of the covered cells but
@@ -99,10 +101,14 @@ private:
     };
 
     void fileInGrid(GameObj* object);
+    // forEachOfCamp without the cost of a std::function call per object, for the searches of this file.
+    template <typename Visit> void visitCamp(int camp, Visit&& visit) const;
     // Files the life object in the list of its camp, after the camp's objects that come before it in
     // the object list.
     void fileInCamp(Entry& entry, LifeObj* life);
-    void visitMask(int column, int row, VisionMask* mask, const std::function<bool(const std::set<int>&)>& visit);
+    // Calls `visit` with each cell of the mask's area around (column, row) inside the grid, until it
+    // returns true.
+    template <typename Visit> void visitMask(int column, int row, VisionMask* mask, Visit&& visit);
 
     // Set by tests that compare the two ways of searching; every battlefield of the process follows it.
     static bool s_indexedSearches;
@@ -110,5 +116,7 @@ private:
     std::list<GameObj*> m_objects;
     std::unordered_map<const GameObj*, Entry> m_entries;
     std::array<std::list<LifeObj*>, kCampLists> m_campObjects;
-    std::vector<std::set<int>> m_cells;
+    std::vector<GridCell> m_cells;
+    // The AIs a spread adds to, kept between spreads to spare an allocation per hit.
+    mutable EnmityBatch m_spreadBatch;
 };

@@ -147,6 +147,9 @@ public:
     void addEnmity(int id, int threat);
     // The same for an object already looked up (nothing for null).
     void addEnmity(LifeObj* life, int threat);
+    // Fetches the cache line of the id's entry ahead of an addEnmity (a spread over a camp does this
+    // for every unit before adding).
+    void prefetchEnmity(int id) const { m_threats.prefetch(id); }
     // The id's threat, -1 when it is not in the list.
     int getThreat(int id) const;
     void removeEnmity(int id);

@@ -15,10 +15,16 @@ size_t ThreatTable::home(int id) const {
 size_t ThreatTable::slotOf(int id) const {
     const size_t mask = m_slots.size() - 1;
     size_t slot = home(id);
-    while (m_slots[slot] != 0 && m_entries[m_slots[slot] - 1].id != id) {
+    while (m_slots[slot].key != 0 && m_slots[slot].id != id) {
         slot = (slot + 1) & mask;
     }
     return slot;
+}
+
+void ThreatTable::prefetch(int id) const {
+    if (!m_slots.empty()) {
+        __builtin_prefetch(&m_slots[home(id)], 1);
+    }
 }
 
 void ThreatTable::grow() {
@@ -27,31 +33,39 @@ void ThreatTable::grow() {
     while ((size_t{1} << bits) < size) {
         ++bits;
     }
+    std::vector<Entry> old(size, Entry{0, 0, 0});
+    old.swap(m_slots);
     m_shift = 32 - bits;
-    m_slots.assign(size, 0);
     const size_t mask = size - 1;
-    for (size_t pos = 0; pos < m_entries.size(); ++pos) {
-        size_t slot = home(m_entries[pos].id);
-        while (m_slots[slot] != 0) {
+    const Entry* first = m_top >= 0 ? &old[static_cast<size_t>(m_top)] : nullptr;
+    for (const Entry& entry : old) {
+        if (entry.key == 0) {
+            continue;
+        }
+        size_t slot = home(entry.id);
+        while (m_slots[slot].key != 0) {
             slot = (slot + 1) & mask;
         }
-        m_slots[slot] = static_cast<uint32_t>(pos + 1);
+        m_slots[slot] = entry;
+        if (&entry == first) {
+            m_top = static_cast<int>(slot);
+        }
     }
 }
 
 void ThreatTable::add(int id, int threat) {
     size_t slot = m_slots.empty() ? 0 : slotOf(id);
-    const bool isNew = m_slots.empty() || m_slots[slot] == 0;
+    const bool isNew = m_slots.empty() || m_slots[slot].key == 0;
     if (isNew) {
-        if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+        if ((m_count + 1) * 2 > m_slots.size()) {
             grow();
             slot = slotOf(id);
         }
-        m_entries.push_back({id, 0, 0});
-        m_slots[slot] = static_cast<uint32_t>(m_entries.size());
+        m_slots[slot].id = id;
+        m_slots[slot].threat = 0;
+        ++m_count;
     }
-    const int pos = static_cast<int>(m_slots[slot] - 1);
-    Entry& entry = m_entries[static_cast<size_t>(pos)];
+    Entry& entry = m_slots[slot];
     const int old = entry.threat;
     entry.threat = old + threat;
     if (isNew || entry.threat > old) {
@@ -65,77 +79,74 @@ void ThreatTable::add(int id, int threat) {
     if (m_topStale) {
         return;
     }
+    const int pos = static_cast<int>(slot);
     if (m_top == -1) {
         m_top = pos;
     } else if (pos == m_top) {
         // A first entry that rises stays first; one that falls may not.
         m_topStale = entry.threat < old;
-    } else if (before(entry, m_entries[static_cast<size_t>(m_top)])) {
+    } else if (before(entry, m_slots[static_cast<size_t>(m_top)])) {
         m_top = pos;
     }
 }
 
 bool ThreatTable::find(int id, int* threat) const {
-    if (m_entries.empty()) {
+    if (m_count == 0) {
         return false;
     }
-    const uint32_t at = m_slots[slotOf(id)];
-    if (at == 0) {
+    const Entry& entry = m_slots[slotOf(id)];
+    if (entry.key == 0) {
         return false;
     }
-    *threat = m_entries[at - 1].threat;
+    *threat = entry.threat;
     return true;
 }
 
 void ThreatTable::remove(int id) {
-    if (m_entries.empty()) {
+    if (m_count == 0) {
         return;
     }
     size_t slot = slotOf(id);
-    if (m_slots[slot] == 0) {
+    if (m_slots[slot].key == 0) {
         return;
     }
-    const int pos = static_cast<int>(m_slots[slot] - 1);
+    if (static_cast<int>(slot) == m_top) {
+        m_topStale = true;
+    }
     // Backward-shift deletion: later slots of the probe run whose home is not between the freed slot
-    // and themselves move up into it, so that no look-up stops short.
+    // and themselves move up into it, so that no look-up stops short. The first entry's slot follows
+    // its entry.
     const size_t mask = m_slots.size() - 1;
     size_t next = slot;
     for (;;) {
         next = (next + 1) & mask;
-        if (m_slots[next] == 0) {
+        if (m_slots[next].key == 0) {
             break;
         }
-        const size_t wanted = home(m_entries[m_slots[next] - 1].id);
+        const size_t wanted = home(m_slots[next].id);
         const bool stays = slot <= next ? (slot < wanted && wanted <= next) : (slot < wanted || wanted <= next);
         if (!stays) {
             m_slots[slot] = m_slots[next];
+            if (static_cast<int>(next) == m_top) {
+                m_top = static_cast<int>(slot);
+            }
             slot = next;
         }
     }
-    m_slots[slot] = 0;
-    // The last entry fills the hole.
-    const int last = static_cast<int>(m_entries.size()) - 1;
-    if (pos != last) {
-        m_entries[static_cast<size_t>(pos)] = m_entries[static_cast<size_t>(last)];
-        m_slots[slotOf(m_entries[static_cast<size_t>(pos)].id)] = static_cast<uint32_t>(pos + 1);
-    }
-    m_entries.pop_back();
+    m_slots[slot].key = 0;
+    --m_count;
     m_sortedStale = true;
-    if (m_entries.empty()) {
+    if (m_count == 0) {
         m_top = -1;
         m_topStale = false;
-    } else if (!m_topStale) {
-        if (m_top == pos) {
-            m_topStale = true;
-        } else if (m_top == last) {
-            m_top = pos;
-        }
     }
 }
 
 void ThreatTable::clear() {
-    m_entries.clear();
-    std::fill(m_slots.begin(), m_slots.end(), 0u);
+    for (Entry& entry : m_slots) {
+        entry.key = 0;
+    }
+    m_count = 0;
     m_top = -1;
     m_topStale = false;
     m_sorted.clear();
@@ -143,20 +154,21 @@ void ThreatTable::clear() {
 }
 
 const ThreatTable::Entry* ThreatTable::top() const {
-    if (m_entries.empty()) {
+    if (m_count == 0) {
         return nullptr;
     }
     if (m_topStale) {
-        int best = 0;
-        for (int pos = 1; pos < static_cast<int>(m_entries.size()); ++pos) {
-            if (before(m_entries[static_cast<size_t>(pos)], m_entries[static_cast<size_t>(best)])) {
-                best = pos;
+        // Keys differ within a table, so the order is total and the walk's order does not matter.
+        const Entry* best = nullptr;
+        for (const Entry& entry : m_slots) {
+            if (entry.key != 0 && (best == nullptr || before(entry, *best))) {
+                best = &entry;
             }
         }
-        m_top = best;
+        m_top = static_cast<int>(best - m_slots.data());
         m_topStale = false;
     }
-    return &m_entries[static_cast<size_t>(m_top)];
+    return &m_slots[static_cast<size_t>(m_top)];
 }
 
 int ThreatTable::topId() const {
@@ -171,7 +183,13 @@ int ThreatTable::topThreat() const {
 
 const std::vector<ThreatTable::Enmity>& ThreatTable::sorted() const {
     if (m_sortedStale) {
-        std::vector<Entry> order(m_entries);
+        std::vector<Entry> order;
+        order.reserve(m_count);
+        for (const Entry& entry : m_slots) {
+            if (entry.key != 0) {
+                order.push_back(entry);
+            }
+        }
         std::sort(order.begin(), order.end(), before);
         m_sorted.clear();
         for (const Entry& entry : order) {

@@ -236,7 +236,7 @@ void MultiBowBullet::launch() {
         y = y < 0 ? 0 : (static_cast<float>(y) > window.height ? static_cast<int>(window.height) : y);
         int cell = -1;
         Battlefield::cellIndexOf(static_cast<float>(x), static_cast<float>(y), &cell);
-        const std::set<int>* ids = field != nullptr ? field->getCell(cell) : nullptr;
+        const GridCell* ids = field != nullptr ? field->getCell(cell) : nullptr;
         LifeObj* struck = nullptr;
         if (ids != nullptr) {
             for (int id : *ids) {

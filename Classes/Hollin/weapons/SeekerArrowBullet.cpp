@@ -102,7 +102,7 @@ void SeekerArrowBullet::hitCell(const ge::GEPoint& point) {
     Battlefield* field = Battlefield::current();
     int cell = -1;
     Battlefield::cellIndexOf(point.x, point.y, &cell);
-    const std::set<int>* filed = field != nullptr ? field->getCell(cell) : nullptr;
+    const GridCell* filed = field != nullptr ? field->getCell(cell) : nullptr;
     if (filed == nullptr) {
         return;
     }

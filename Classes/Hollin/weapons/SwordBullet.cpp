@@ -16,7 +16,7 @@ void SwordBullet::launch() {
     if (target != nullptr && !target->isDead() && field != nullptr) {
         int cell = -1;
         Battlefield::cellIndexOf(target->getPositionX(), target->getPositionY(), &cell);
-        if (const std::set<int>* ids = field->getCell(cell)) {
+        if (const GridCell* ids = field->getCell(cell)) {
             // A copy: a hit may kill and refile objects.
             const std::vector<int> struck(ids->begin(), ids->end());
             for (int id : struck) {

@@ -224,16 +224,19 @@ void Weapon::attack(int targetId) {
         }
     }
     // The enemy units that see the owner (a unit or a tower) fire take it as a threat.
-    auto* shooter = dynamic_cast<LifeObj*>(owner);
+    LifeObj* shooter = owner != nullptr ? owner->asLife() : nullptr;
     if (m_visionEnmity >= 1 && shooter != nullptr) {
         const std::shared_ptr<const std::vector<int>> found =
             Battlefield::idsInSight(shooter->getGridCell(), visionOf(owner), m_ownerId);
+        m_seenBy.clear();
         for (int id : *found) {
-            auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+            GameObj* seer = GameObjManager::getInstance()->find(id);
+            Farmer* unit = seer != nullptr ? seer->asFarmer() : nullptr;
             if (unit != nullptr && unit->getCamp() != shooter->getCamp() && unit->getAI() != nullptr) {
-                unit->getAI()->addEnmity(m_ownerId, m_visionEnmity);
+                m_seenBy.push(unit->getAI());
             }
         }
+        m_seenBy.addToAll(shooter, m_visionEnmity);
     }
 }
 

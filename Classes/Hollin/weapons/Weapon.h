@@ -5,6 +5,7 @@
 // the slot its weapons; fired bullets own themselves.
 
 #include "app/Sound.h"
+#include "units/EnmityBatch.h"
 
 #include <memory>
 #include <string>
@@ -127,6 +128,8 @@ protected:
     std::string m_iconSelected;
     std::string m_iconStencil;
     int m_visionEnmity = 0;
+    // The AIs that see a shot, kept between shots to spare an allocation per shot.
+    EnmityBatch m_seenBy;
     std::string m_effect;
     int m_effectObjectId = -1;
     std::string m_prepareEffect;

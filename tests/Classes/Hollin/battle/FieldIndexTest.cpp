@@ -165,7 +165,10 @@ TEST_F(FieldIndexTest, ASeededRunKeepsListCampsAndCellsInStepWithAPlainModel) {
             }
         }
         for (int cell = 0; cell < Battlefield::kCellCount; ++cell) {
-            ASSERT_EQ(*index.getCell(cell), cells[cell]) << "cell " << cell;
+            const GridCell* filedHere = index.getCell(cell);
+            ASSERT_EQ(std::vector<int>(filedHere->begin(), filedHere->end()),
+                      std::vector<int>(cells[cell].begin(), cells[cell].end()))
+                << "cell " << cell;
         }
     };
     for (int step = 1; step <= 500; ++step) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,6 +80,13 @@ public:
         unit(unitIndex)->setCamp(camp);
         m_model[static_cast<size_t>(unitIndex)].clear();
     }
+
+    void clear(int unitIndex) {
+        unit(unitIndex)->getAI()->clearEnmity();
+        m_model[static_cast<size_t>(unitIndex)].clear();
+    }
+    int unitCount() const { return static_cast<int>(m_units.size()); }
+    int attackerCount() const { return static_cast<int>(m_attackers.size()); }
 
     // Empty when every unit's list matches the model; else what differs.
     std::string compare() const {
@@ -260,6 +268,83 @@ TEST_F(AIEnmityTest, ListsMatchTheModelThroughEveryStep) {
                 c.steps[step](world);
                 const std::string differences = world.compare();
                 ASSERT_TRUE(differences.empty()) << "after step " << step << ":\n" << differences;
+            }
+        }
+    }
+}
+
+// Long seeded runs of every kind of step at once, on fields with enough attackers that the tables grow
+// and their deletions shift probe runs, and enough units that a spread gains many lists.
+struct EnmityRun {
+    const char* name;
+    uint32_t seed;
+    int units;     // at the start, alternately of the player's and the enemy's camp
+    int attackers; // made before the units, a third of them of the player's camp
+    int steps;
+    int threatSpan; // own threats from -2 to threatSpan - 3
+};
+
+TEST_F(AIEnmityTest, SeededRunsOfHitsSpreadsAndChangesMatchTheModel) {
+    const EnmityRun runs[] = {
+        {"few attackers, many ties", 3u, 6, 4, 400, 5},
+        {"many attackers, wide threats", 17u, 10, 60, 600, 400},
+        {"many units, small threats", 29u, 24, 30, 500, 9},
+    };
+    for (bool indexed : {true, false}) {
+        Battlefield::setIndexedSearches(indexed);
+        for (const EnmityRun& run : runs) {
+            SCOPED_TRACE(std::string(run.name) + (indexed ? ", indexed" : ", plain"));
+            HeldBattlefield field;
+            EnmityWorld w(field.get());
+            for (int a = 0; a < run.attackers; ++a) {
+                w.addAttacker(a % 3 == 2 ? kCampPlayer : kCampEnemy);
+            }
+            for (int u = 0; u < run.units; ++u) {
+                w.addUnit(u % 2 == 0 ? kCampPlayer : kCampEnemy);
+            }
+            uint32_t state = run.seed;
+            auto next = [&state](int below) {
+                state = state * 1664525u + 1013904223u;
+                return static_cast<int>((state >> 8) % static_cast<uint32_t>(below));
+            };
+            for (int step = 0; step < run.steps; ++step) {
+                const int unitIndex = next(w.unitCount());
+                LifeObj* from = w.attacker(next(w.attackerCount()));
+                std::string done;
+                const int kind = next(100);
+                if (kind < 35) {
+                    done = "spread";
+                    w.spread(w.unit(unitIndex), static_cast<float>(next(40)) / 4.0f, from);
+                } else if (kind < 65) {
+                    done = "hit";
+                    w.hit(unitIndex, from, next(run.threatSpan) - 2);
+                } else if (kind < 80) {
+                    done = "forget";
+                    w.forget(unitIndex, from->getId());
+                } else if (kind < 84) {
+                    done = "clear";
+                    w.clear(unitIndex);
+                } else if (kind < 88) {
+                    done = "birth";
+                    w.addUnit(next(2) == 0 ? kCampPlayer : kCampEnemy);
+                } else if (kind < 91) {
+                    done = "charm";
+                    w.charm(unitIndex, w.unit(unitIndex)->getCamp() == kCampPlayer ? kCampEnemy : kCampPlayer);
+                } else if (kind < 93) {
+                    done = "unit death";
+                    w.unit(unitIndex)->markDead();
+                } else if (kind < 94) {
+                    done = "attacker death";
+                    from->markDead();
+                } else if (kind < 97) {
+                    done = "new attacker";
+                    w.addAttacker(next(3) == 2 ? kCampPlayer : kCampEnemy);
+                } else {
+                    done = "hero";
+                    Battlefield::current()->setHeroId(next(2) == 0 ? w.unit(unitIndex)->getId() : -1);
+                }
+                const std::string differences = w.compare();
+                ASSERT_TRUE(differences.empty()) << "after step " << step << " (" << done << "):\n" << differences;
             }
         }
     }

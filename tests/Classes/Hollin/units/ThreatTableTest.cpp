@@ -1,8 +1,8 @@
 // The threat table against a plain model (append a new id with 0, add, sort stably by threat, highest
 // first) over long seeded runs of additions, removals and clears: enough ids that the index grows and
-// its deletions shift probe runs, ids that collide in the index, small threats for many ties and
-// negative ones. After every operation the whole order, the first entry and every id's threat must
-// match.
+// its deletions shift probe runs, ids that collide in the index, ids that all share one home slot,
+// small threats for many ties and negative ones. After every operation the whole order, the first
+// entry and every id's threat must match.
 #include "units/ThreatTable.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,9 @@ TEST(ThreatTableTest, OrderAndThreatsMatchAStableSortAfterEveryOperation) {
         {"many ids with removals", 11u, 300, 1, 4, 0, 9},
         {"ids far apart, removals and clears", 23u, 90, 1024, 3, 250, 7},
         {"wide threats, rare removals", 5u, 60, 7, 17, 0, 2000},
+        // 732539 times the hash's multiplier is 227 short of a multiple of 2^32: every id of this run
+        // has the same home slot, so the entries form one probe run that each removal shifts.
+        {"ids sharing one home, removals", 13u, 40, 732539, 3, 0, 5},
     };
     for (const ThreatRun& run : runs) {
         SCOPED_TRACE(run.name);
