@@ -77,7 +77,7 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
     ASSERT_NO_FATAL_FAILURE(tapNamed("btn_card"));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCard); }, 4 * kFramesPerSecond))
         << "the game shows " << game->getCurrentState();
-    CardLayer* layer = CardLayer::getCurrent();
+    CardLayer* layer = CardLayer::getLive();
     ASSERT_NE(layer, nullptr);
     const std::string freeText = LanguageText::getInstance()->getText(CardLayer::kFreeResetText);
     ASSERT_TRUE(runUntil([&] { return !messages().empty(); }, 4 * kFramesPerSecond));
@@ -143,7 +143,7 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
     EXPECT_EQ(std::memcmp(player->towerState, kept.towerState, sizeof(kept.towerState)), 0);
     ASSERT_NO_FATAL_FAILURE(tapNamed("btn_card"));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCard); }, 4 * kFramesPerSecond));
-    layer = CardLayer::getCurrent();
+    layer = CardLayer::getLive();
     ASSERT_NE(layer, nullptr);
     counter = dynamic_cast<GK::UILabelBMFont*>(layer->getCrystalLabel());
     ASSERT_TRUE(counter != nullptr && counter->getCoreLabel() != nullptr);

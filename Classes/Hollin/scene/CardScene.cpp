@@ -61,11 +61,6 @@ DateRequest& dateRequest() {
     return request;
 }
 
-CardLayer*& currentLayer() {
-    static CardLayer* s_current = nullptr;
-    return s_current;
-}
-
 PlayerInfo* player() {
     return PlayerInfo::getInstance();
 }
@@ -125,13 +120,7 @@ CardLayer::CardLayer() {
 }
 
 CardLayer::~CardLayer() {
-    if (currentLayer() == this) {
-        currentLayer() = nullptr;
-    }
-}
-
-CardLayer* CardLayer::getCurrent() {
-    return currentLayer();
+    forgetLive(this);
 }
 
 bool CardLayer::isDateRequestPending() {
@@ -266,7 +255,8 @@ bool CardLayer::onInit() {
     }
     m_state = kStateShowing;
     setTouchEnabled(true);
-    currentLayer() = this;
+    // The one on show from a successful build on.
+    setLive(this);
     return true;
 }
 
@@ -813,21 +803,21 @@ void CardLayer::onShuffled(ge::GENode*) {
 }
 
 void CardScene::onFreeResetAvailable() {
-    if (CardLayer* layer = CardLayer::getCurrent()) {
+    if (CardLayer* layer = CardLayer::getLive()) {
         layer->showInfo(CardLayer::kFreeResetText);
         CardLayer::setDateRequestPending(false);
     }
 }
 
 void CardScene::onFreeResetUsedUp() {
-    if (CardLayer* layer = CardLayer::getCurrent()) {
+    if (CardLayer* layer = CardLayer::getLive()) {
         layer->showInfo(CardLayer::kFreeResetsUsedUpText);
         CardLayer::setDateRequestPending(false);
     }
 }
 
 void CardScene::onPayDialogClosed() {
-    if (CardLayer* layer = CardLayer::getCurrent()) {
+    if (CardLayer* layer = CardLayer::getLive()) {
         layer->removePayDialogChild();
     }
 }
@@ -846,7 +836,7 @@ void CardEvent::registerInstance() {
 }
 
 bool CardEvent::onEvent(int, const GK::EventData& event) {
-    CardLayer* layer = CardLayer::getCurrent();
+    CardLayer* layer = CardLayer::getLive();
     const int id = event.eventId;
     if (id >= kEventFirstCard && id <= kEventLastCard) {
         if (layer != nullptr) {

@@ -12,6 +12,7 @@
 #include "hud/CardSprite.h"
 #include "hud/MutexButton.h"
 #include "hud/ShiftyNumber.h"
+#include "scene/LiveLayer.h"
 #include "scene/ScreenLayer.h"
 
 #include <array>
@@ -30,7 +31,7 @@ class GESprite;
 
 class CardRewardBase;
 
-class CardLayer : public IGameLayer, public ICardSpriteDelegate {
+class CardLayer : public IGameLayer, public LiveLayer<CardLayer>, public ICardSpriteDelegate {
 public:
     static constexpr const char* kContentPath = "logo/card.TMD";
     static constexpr const char* kRewardTablePath = "cfg/card.cfg";
@@ -76,9 +77,6 @@ public:
     CardLayer();
     ~CardLayer() override;
 
-    // The layer of the screen on show; null when none is (set by a successful onInit, cleared by the
-    // layer's destructor).
-    static CardLayer* getCurrent();
     // Whether a date request is waiting for its reply: set by a request (event 24), cleared by the
     // reply, by a new screen and 5 s after the request.
     static bool isDateRequestPending();

@@ -26,11 +26,6 @@ constexpr int kEffectZ = 100;
 constexpr float kFlashSeconds = 0.25f;
 const ge::geColor3B kWhite{255, 255, 255};
 
-GalleryLayer*& liveLayer() {
-    static GalleryLayer* s_live = nullptr;
-    return s_live;
-}
-
 int& chosenKind() {
     static int s_kind = 0;
     return s_kind;
@@ -43,17 +38,7 @@ GalleryLayer::GalleryLayer() {
 }
 
 GalleryLayer::~GalleryLayer() {
-    if (liveLayer() == this) {
-        liveLayer() = nullptr;
-    }
-}
-
-GalleryLayer* GalleryLayer::getLive() {
-    return liveLayer();
-}
-
-void GalleryLayer::setLive(GalleryLayer* layer) {
-    liveLayer() = layer;
+    forgetLive(this);
 }
 
 void GalleryLayer::setChosenKind(int kind) {

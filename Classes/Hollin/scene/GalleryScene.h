@@ -7,6 +7,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
+#include "scene/LiveLayer.h"
 #include "scene/ScreenLayer.h"
 #include "data/GameInfo.h"
 
@@ -17,7 +18,7 @@ class Object;
 class UILabelTTF;
 } // namespace GK
 
-class GalleryLayer : public IGameLayer {
+class GalleryLayer : public IGameLayer, public LiveLayer<GalleryLayer> {
 public:
     static constexpr const char* kContentPath = "logo/gallery.gk";
     static constexpr const char* kSelectEffectPath = "picture/gallery_selected_effect.gk";
@@ -31,9 +32,6 @@ public:
     GalleryLayer();
     ~GalleryLayer() override;
 
-    // The layer of the screen on show; null when none is (cleared by the layer's destructor).
-    static GalleryLayer* getLive();
-    static void setLive(GalleryLayer* layer);
     // The book the next gallery shows (1 or 2; any other value shows an empty book).
     static void setChosenKind(int kind);
     static int getChosenKind();

@@ -28,11 +28,6 @@
 
 namespace {
 
-GuardTowerLayer*& liveLayer() {
-    static GuardTowerLayer* s_live = nullptr;
-    return s_live;
-}
-
 // The news bit the shop clears: "something new in the tower shop".
 constexpr unsigned kTowerShopNewsBit = 4;
 // The language text that names the recommended badge's image file.
@@ -79,17 +74,7 @@ GuardTowerLayer::GuardTowerLayer() {
 }
 
 GuardTowerLayer::~GuardTowerLayer() {
-    if (liveLayer() == this) {
-        liveLayer() = nullptr;
-    }
-}
-
-GuardTowerLayer* GuardTowerLayer::getLive() {
-    return liveLayer();
-}
-
-void GuardTowerLayer::setLive(GuardTowerLayer* layer) {
-    liveLayer() = layer;
+    forgetLive(this);
 }
 
 GK::Object* GuardTowerLayer::getCell(int number) const {

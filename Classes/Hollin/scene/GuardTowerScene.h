@@ -9,6 +9,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
+#include "scene/LiveLayer.h"
 #include "scene/ScreenLayer.h"
 #include "base/GEGeometry.h"
 #include "hud/MutexButton.h"
@@ -27,7 +28,7 @@ class UILabelBase;
 
 struct TrapInfo;
 
-class GuardTowerLayer : public IGameLayer {
+class GuardTowerLayer : public IGameLayer, public LiveLayer<GuardTowerLayer> {
 public:
     static constexpr int kTowersPerPage = 10;
     static constexpr int kAttributeHolders = 4;
@@ -50,10 +51,6 @@ public:
 
     GuardTowerLayer();
     ~GuardTowerLayer() override;
-
-    // The layer of the shop on screen; null when no shop is built (cleared by the layer's destructor).
-    static GuardTowerLayer* getLive();
-    static void setLive(GuardTowerLayer* layer);
 
     // Rebuilds the ten cells and the five slots for `page`; false when a cell or slot of the
     // description is missing (those before it are rebuilt).

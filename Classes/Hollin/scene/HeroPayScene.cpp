@@ -28,11 +28,6 @@
 
 namespace {
 
-HeroPayLayer*& liveLayer() {
-    static HeroPayLayer* s_live = nullptr;
-    return s_live;
-}
-
 // The news bit the shop clears: "something new in the hero shop".
 constexpr unsigned kHeroShopNewsBit = 1;
 // Where the fighting mark sits on a hero picture.
@@ -82,21 +77,11 @@ HeroPayLayer::HeroPayLayer() {
 }
 
 HeroPayLayer::~HeroPayLayer() {
-    if (liveLayer() == this) {
-        liveLayer() = nullptr;
-    }
+    forgetLive(this);
     removeAllChildrenWithCleanup(true);
     if (m_bigPicture != nullptr) {
         m_bigPicture->release();
     }
-}
-
-HeroPayLayer* HeroPayLayer::getLive() {
-    return liveLayer();
-}
-
-void HeroPayLayer::setLive(HeroPayLayer* layer) {
-    liveLayer() = layer;
 }
 
 GK::Object* HeroPayLayer::getCell(int number) const {

@@ -7,6 +7,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
+#include "scene/LiveLayer.h"
 #include "scene/ScreenLayer.h"
 #include "hud/MutexButton.h"
 
@@ -24,7 +25,7 @@ class UILabelBase;
 
 struct HeroInfo;
 
-class HeroPayLayer : public IGameLayer {
+class HeroPayLayer : public IGameLayer, public LiveLayer<HeroPayLayer> {
 public:
     static constexpr int kHeroesPerPage = 10;
     // Tags of the nodes the shop puts on a cell and on the hero picture in it.
@@ -48,10 +49,6 @@ public:
 
     HeroPayLayer();
     ~HeroPayLayer() override;
-
-    // The layer of the shop on screen; null when no shop is built (cleared by the layer's destructor).
-    static HeroPayLayer* getLive();
-    static void setLive(HeroPayLayer* layer);
 
     // Buys the shown hero when it is for sale: with too few crystals the crystal-shop prompt opens and
     // nothing is taken; otherwise the price is paid, the hero owned, chosen to fight and saved.

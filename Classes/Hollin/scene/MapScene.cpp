@@ -66,7 +66,6 @@ const MapLayer::NewsBadge MapLayer::kNewsBadges[6] = {
     {"news_event_gallery", 8}, {"news_event_achievement", 16}, {"news_event_store", 32},
 };
 
-MapLayer* MapLayer::s_live = nullptr;
 MapEvent* MapEvent::s_instance = nullptr;
 
 MapLayer::MapLayer() : ScreenLayer(kMapFile, "MapScene") {
@@ -75,9 +74,7 @@ MapLayer::MapLayer() : ScreenLayer(kMapFile, "MapScene") {
 
 MapLayer::~MapLayer() {
     SystemInfo::getInstance()->cancelAlert(this);
-    if (s_live == this) {
-        s_live = nullptr;
-    }
+    forgetLive(this);
 }
 
 bool MapLayer::onInit() {

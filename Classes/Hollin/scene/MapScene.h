@@ -12,6 +12,7 @@
 // the process and acts only through the live layer, so events with no map shown do nothing.
 
 #include "EventReceiver.h"
+#include "LiveLayer.h"
 #include "ScreenLayer.h"
 #include "SystemInfo.h"
 
@@ -24,7 +25,7 @@ class UILabelBMFont;
 
 class CommonDialog;
 
-class MapLayer : public ScreenLayer, public SystemInfoDelegate {
+class MapLayer : public ScreenLayer, public LiveLayer<MapLayer>, public SystemInfoDelegate {
 public:
     // Where the gate dialog and the description dialogs of event 1001 sit on the layer (z order and
     // tag alike), and the tag of the tips panel on the gate dialog's content.
@@ -46,10 +47,6 @@ public:
     MapLayer();
     // Forgets the rating prompt it may still wait for and leaves the live pointer when it holds it.
     ~MapLayer() override;
-
-    // The layer of the map now shown; null while none is.
-    static MapLayer* getLive() { return s_live; }
-    static void setLive(MapLayer* layer) { s_live = layer; }
 
     // The badge `name` is visible exactly when the player's news bits share a bit with `mask`; a
     // badge missing from the description is logged and left alone.
@@ -124,8 +121,6 @@ private:
     void askForRating();
 
     GK::UILabelBMFont* m_crystalLabel = nullptr; // in the description; not owned
-
-    static MapLayer* s_live;
 };
 
 class MapScene : public ScreenScene<MapLayer> {

@@ -42,11 +42,6 @@ const UpgradeKind kKinds[] = {
     {"priest", 2, 3, &PlayerRecord::priestLevel},
 };
 
-UpgradeLayer*& liveLayer() {
-    static UpgradeLayer* s_live = nullptr;
-    return s_live;
-}
-
 PlayerInfo* player() {
     return PlayerInfo::getInstance();
 }
@@ -58,22 +53,17 @@ UpgradeLayer::UpgradeLayer() {
 }
 
 UpgradeLayer::~UpgradeLayer() {
-    if (liveLayer() == this) {
-        liveLayer() = nullptr;
+    if (forgetLive(this)) {
         UpgradeEvent::getInstance()->forgetDialog();
     }
-}
-
-UpgradeLayer* UpgradeLayer::getLive() {
-    return liveLayer();
 }
 
 void UpgradeLayer::setLive(UpgradeLayer* layer) {
-    if (liveLayer() != layer) {
+    if (getLive() != layer) {
         // A dialog of the layer that goes is no longer open.
         UpgradeEvent::getInstance()->forgetDialog();
     }
-    liveLayer() = layer;
+    LiveLayer<UpgradeLayer>::setLive(layer);
 }
 
 GK::Object* UpgradeLayer::findNode(const std::string& name) const {

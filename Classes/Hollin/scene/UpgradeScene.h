@@ -7,6 +7,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
+#include "scene/LiveLayer.h"
 #include "scene/ScreenLayer.h"
 #include "data/PlayerInfo.h"
 #include "hud/MutexButton.h"
@@ -30,7 +31,7 @@ struct UpgradeItem {
     int32_t PlayerRecord::*field = nullptr;
 };
 
-class UpgradeLayer : public IGameLayer {
+class UpgradeLayer : public IGameLayer, public LiveLayer<UpgradeLayer> {
 public:
     static constexpr const char* kContentPath = "logo/upgrade.gk";
     static constexpr const char* kSelectEffectPath = "picture/upgrade_selected_effect.gk";
@@ -45,8 +46,7 @@ public:
     UpgradeLayer();
     ~UpgradeLayer() override;
 
-    // The layer of the screen on show; null when none is (cleared by the layer's destructor).
-    static UpgradeLayer* getLive();
+    // Makes `layer` the one on show; the reset dialog of a layer that stops being shown is forgotten.
     static void setLive(UpgradeLayer* layer);
 
     // Shows the item: the select effect on it, its description, price, buttons and icon.

@@ -299,7 +299,7 @@ protected:
         EXPECT_TRUE(player->save());
         game.changeState(Game::kStateCard);
         settle(2.5);
-        return game.getCurrentState() == Game::kStateCard ? CardLayer::getCurrent() : nullptr;
+        return game.getCurrentState() == Game::kStateCard ? CardLayer::getLive() : nullptr;
     }
 
     void step() { frameAt(now + kCardStep); }
@@ -895,7 +895,7 @@ TEST_F(CardSceneTest, TheBackButtonLeavesForTheMapOnlyBetweenOpenings) {
     EXPECT_TRUE(raise(CardEvent::kEventBack));
     EXPECT_EQ(game.getCurrentState(), Game::kStateMap);
     settle(1.5);
-    EXPECT_EQ(CardLayer::getCurrent(), nullptr);
+    EXPECT_EQ(CardLayer::getLive(), nullptr);
     EXPECT_TRUE(raise(CardEvent::kEventFirstCard)) << "taken without a screen";
 }
 
