@@ -46,8 +46,6 @@ namespace {
 
 constexpr const char* kConfigPath = "cfg/game.cfg";
 constexpr const char* kGameData = "cfg/game.data";
-constexpr float kDesignWidth = 800.0f;
-constexpr float kDesignHeight = 480.0f;
 // The effect of an event shows above everything the screens build.
 constexpr int kEventEffectZOrder = 100000;
 

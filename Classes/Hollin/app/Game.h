@@ -108,9 +108,13 @@ public:
     // language loads.
     bool initLanguage();
 
-    // The window size in points divided by the design size 800 x 480, worked out on first use.
+    // The screen the game is laid out for, in points.
+    static constexpr float kDesignWidth = 800.0f;
+    static constexpr float kDesignHeight = 480.0f;
+
+    // The window size in points divided by the design size, worked out on first use.
     static void getDesignScale(float* scaleX, float* scaleY);
-    // (x, 480 - y): a design point with its origin at the top left to one at the bottom left.
+    // (x, kDesignHeight - y): a design point with its origin at the top left to one at the bottom left.
     static ge::GEPoint toGLPoint(const ge::GEPoint& point);
     // The object whose action group holds `node` (the node's parent is a group, the group's parent an
     // object); null otherwise.

@@ -2,6 +2,7 @@
 
 #include "ActionKinds.h"
 #include "app/FontRegistry.h"
+#include "app/Game.h"
 #include "app/GameSettings.h"
 #include "actions/GEActionColor.h"
 #include "actions/GEActionComposition.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float kDesignWidth = 800.0f;
 constexpr float kBandHeight = 64.0f;
 constexpr float kBandY = 208.0f;
 constexpr float kTextMargin = 24.0f;
@@ -28,17 +28,17 @@ ge::GENode* Notice::show(const std::string& text, ge::GEScene* scene) {
     if (scene == nullptr) {
         return nullptr;
     }
-    ge::GELayerColor* band = ge::GELayerColor::create(kBandColour, kDesignWidth, kBandHeight);
+    ge::GELayerColor* band = ge::GELayerColor::create(kBandColour, Game::kDesignWidth, kBandHeight);
     const std::string font = FontRegistry::getInstance()->getFontName(kFont);
     ge::GELabelTTF* label =
         ge::GELabelTTF::create(text.c_str(), font.c_str(), static_cast<float>(gameSettings().dialog_font_size),
-                               ge::GESize(kDesignWidth - 2 * kTextMargin, kBandHeight), ge::kGETextAlignmentCenter,
-                               ge::kGEVerticalTextAlignmentCenter);
+                               ge::GESize(Game::kDesignWidth - 2 * kTextMargin, kBandHeight),
+                               ge::kGETextAlignmentCenter, ge::kGEVerticalTextAlignmentCenter);
     if (band == nullptr || label == nullptr) {
         return nullptr;
     }
     band->setPosition(0.0f, kBandY);
-    label->setPosition(kDesignWidth / 2, kBandHeight / 2);
+    label->setPosition(Game::kDesignWidth / 2, kBandHeight / 2);
     band->addChild(label);
     scene->addChild(band, kZOrder, kTag);
     // The text goes with its band; the band, once faded, leaves the scene.

@@ -29,8 +29,6 @@
 namespace {
 
 constexpr uint16_t kRedeemRefused = 201;
-constexpr float kDesignWidth = 800.0f;
-constexpr float kDesignHeight = 480.0f;
 constexpr const char* kTextFont = "wqy_mh.TTF";
 constexpr float kTextFontSize = 14.0f;
 constexpr float kTextSeconds = 3.0f;
@@ -318,8 +316,8 @@ void Network::onSpawnUnit(GK::NetAction* action) {
         logNetwork(GK::stringFormat("A spawn of [%s] is refused: not a unit path", file.c_str()));
         return;
     }
-    const float placeX = std::clamp(static_cast<float>(x), 0.0f, kDesignWidth);
-    const float placeY = std::clamp(static_cast<float>(y), 0.0f, kDesignHeight);
+    const float placeX = std::clamp(static_cast<float>(x), 0.0f, Game::kDesignWidth);
+    const float placeY = std::clamp(static_cast<float>(y), 0.0f, Game::kDesignHeight);
     field->spawnUnit(file, kCampEnemy, placeX, placeY, -1, -1);
 }
 

@@ -38,8 +38,6 @@
 namespace {
 
 const char* const kLogTag = "CARD_LAYER_MODE";
-constexpr float kDesignWidth = 800.0f;
-constexpr float kDesignHeight = 480.0f;
 constexpr float kDateRequestSeconds = 5.0f;
 constexpr int kCardsPerRow = 5;
 // A roll above the redraw ratio exchanges the reward; a ratio below 0 would keep exchanging a hero
@@ -548,7 +546,7 @@ void CardLayer::onOpenEnd(CardSprite*) {
     picture->setPosition(m_places[m_cardInHand]);
     picture->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
     addChild(picture, 0, kFlightTag);
-    const ge::GEPoint middle(kDesignWidth / 2, kDesignHeight / 2);
+    const ge::GEPoint middle(Game::kDesignWidth / 2, Game::kDesignHeight / 2);
     picture->runAction(ge::GESequence::create(ge::GEDelayTime::create(0.2f), ge::GEMoveTo::create(0.5f, middle),
                                               ge::GEDelayTime::create(0.5f),
                                               ge::GEMoveTo::create(0.5f, positionInLayer(m_crystalLabel))));
@@ -661,8 +659,8 @@ void CardLayer::onCloseEnd(CardSprite* card) {
 }
 
 void CardLayer::gatherOrDeal(int mode) {
-    const ge::GEPoint button =
-        m_resetButton != nullptr ? positionInLayer(m_resetButton) : ge::GEPoint(kDesignWidth / 2, kDesignHeight / 2);
+    const ge::GEPoint button = m_resetButton != nullptr ? positionInLayer(m_resetButton)
+                                                        : ge::GEPoint(Game::kDesignWidth / 2, Game::kDesignHeight / 2);
     const float reach = distance(m_places[kCardCount - 1], button);
     const char* phase = mode == 1 ? "start" : "end";
     float angles[kCardCount];
