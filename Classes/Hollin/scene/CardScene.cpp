@@ -253,8 +253,6 @@ bool CardLayer::onInit() {
     }
     m_state = kStateShowing;
     setTouchEnabled(true);
-    // The one on show from a successful build on.
-    setLive(this);
     return true;
 }
 

@@ -273,14 +273,6 @@ void GalleryLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
     }
 }
 
-bool GalleryScene::init() {
-    if (!ScreenScene::init()) {
-        return false;
-    }
-    GalleryLayer::setLive(getLayer());
-    return true;
-}
-
 void GalleryEvent::registerInstance() {
     static GalleryEvent* s_instance = nullptr;
     if (s_instance == nullptr) {

@@ -92,8 +92,6 @@ private:
 class GalleryScene : public ScreenScene<GalleryLayer> {
 public:
     GalleryScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
-    // The layer (null when it cannot be built: false), live, fitted, fading out in 1.0 s.
-    bool init() override;
 };
 
 class GalleryEvent : public GK::IEventReceiver {

@@ -490,14 +490,6 @@ void GuardTowerLayer::buyTower() {
     record->save();
 }
 
-bool GuardTowerScene::init() {
-    if (!ScreenScene::init()) {
-        return false;
-    }
-    GuardTowerLayer::setLive(getLayer());
-    return true;
-}
-
 void GuardTowerEvent::registerInstance() {
     static GuardTowerEvent* s_instance = nullptr;
     if (s_instance == nullptr) {

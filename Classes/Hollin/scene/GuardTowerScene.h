@@ -160,8 +160,6 @@ private:
 class GuardTowerScene : public ScreenScene<GuardTowerLayer> {
 public:
     GuardTowerScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
-    // The layer (null when it cannot be built: false), fitted, live, fading out in 1.0 s.
-    bool init() override;
 };
 
 class GuardTowerEvent : public GK::IEventReceiver {

@@ -549,14 +549,6 @@ void HeroPayLayer::purchaseHero() {
     }
 }
 
-bool HeroPayScene::init() {
-    if (!ScreenScene::init()) {
-        return false;
-    }
-    HeroPayLayer::setLive(getLayer());
-    return true;
-}
-
 void HeroPayEvent::registerInstance() {
     static HeroPayEvent* s_instance = nullptr;
     if (s_instance == nullptr) {

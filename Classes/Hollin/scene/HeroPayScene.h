@@ -134,8 +134,6 @@ private:
 class HeroPayScene : public ScreenScene<HeroPayLayer> {
 public:
     HeroPayScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
-    // The layer (null when it cannot be built: false), fitted, live, fading out in 1.0 s.
-    bool init() override;
 };
 
 class HeroPayEvent : public GK::IEventReceiver {

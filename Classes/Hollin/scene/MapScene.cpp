@@ -283,14 +283,6 @@ MapScene::~MapScene() {
     }
 }
 
-bool MapScene::init() {
-    if (!ScreenScene::init()) {
-        return false;
-    }
-    MapLayer::setLive(getLayer());
-    return true;
-}
-
 void MapLayer::enterArena() {
     const std::string account = PlayerInfo::getArenaAccount();
     const std::string udid = PlayerInfo::getArenaUdid();

@@ -128,8 +128,6 @@ public:
     MapScene();
     // Leaves the live pointer when it holds this scene's layer.
     ~MapScene() override;
-    // The scene and its layer (ScreenScene); the layer becomes the live map layer.
-    bool init() override;
 };
 
 class MapEvent : public GK::IEventReceiver {

@@ -8,6 +8,9 @@
 #include "app/IGameLayer.h"
 #include "app/IGameScene.h"
 #include "nodes/GEScene.h"
+#include "scene/LiveLayer.h"
+
+#include <type_traits>
 
 namespace GK {
 class Object;
@@ -39,7 +42,8 @@ private:
 template <class Layer> class ScreenScene : public IGameScene {
 public:
     // A scene holding a new Layer (released again when its init fails: false), fitted to the design
-    // size; the transition of leaving is the one the constructor was given.
+    // size and, for a LiveLayer, made the layer on show; the transition of leaving is the one the
+    // constructor was given.
     bool init() override {
         ge::GEScene* scene = ge::GEScene::create();
         if (!scene) {
@@ -55,6 +59,9 @@ public:
         scene->addChild(layer);
         m_scene = scene;
         m_layer = layer;
+        if constexpr (std::is_base_of_v<LiveLayer<Layer>, Layer>) {
+            Layer::setLive(layer);
+        }
         m_transitionKind = m_leaveKind;
         m_transitionDuration = m_leaveDuration;
         return true;

@@ -291,14 +291,6 @@ void UpgradeLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
     }
 }
 
-bool UpgradeScene::init() {
-    if (!ScreenScene::init()) {
-        return false;
-    }
-    UpgradeLayer::setLive(getLayer());
-    return true;
-}
-
 UpgradeEvent* UpgradeEvent::getInstance() {
     static UpgradeEvent* s_instance = new UpgradeEvent();
     return s_instance;

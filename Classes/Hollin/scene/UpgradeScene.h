@@ -100,8 +100,6 @@ private:
 class UpgradeScene : public ScreenScene<UpgradeLayer> {
 public:
     UpgradeScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
-    // The layer (null when it cannot be built: false), live, fitted, fading out in 1.0 s.
-    bool init() override;
 };
 
 class UpgradeEvent : public GK::IEventReceiver {
