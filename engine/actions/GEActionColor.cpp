@@ -9,7 +9,7 @@ namespace {
 
 // The node's colour interface, or null when it has none.
 GERGBAProtocol* rgbaOf(GENode* node) {
-    return dynamic_cast<GERGBAProtocol*>(node);
+    return node ? node->asRGBAProtocol() : nullptr;
 }
 
 // A computed channel value as a byte: truncated toward zero, then its low eight bits.

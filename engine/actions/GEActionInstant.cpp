@@ -100,7 +100,7 @@ GEObject* GEFlipX::copyWithZone(GEZone* zone) {
 }
 
 void GEFlipX::update(float) {
-    if (GESprite* sprite = dynamic_cast<GESprite*>(m_target)) {
+    if (GESprite* sprite = (m_target ? m_target->asSprite() : nullptr)) {
         sprite->setFlipX(m_flipX);
     }
 }
@@ -124,7 +124,7 @@ GEObject* GEFlipY::copyWithZone(GEZone* zone) {
 }
 
 void GEFlipY::update(float) {
-    if (GESprite* sprite = dynamic_cast<GESprite*>(m_target)) {
+    if (GESprite* sprite = (m_target ? m_target->asSprite() : nullptr)) {
         sprite->setFlipY(m_flipY);
     }
 }

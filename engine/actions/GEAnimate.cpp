@@ -65,7 +65,7 @@ void GEAnimate::startWithTarget(GENode* target) {
     GEActionInterval::startWithTarget(target);
     releaseSlot(m_origFrame);
     if (m_animation && m_animation->getRestoreOriginalFrame()) {
-        if (GESprite* sprite = dynamic_cast<GESprite*>(target)) {
+        if (GESprite* sprite = target->asSprite()) {
             retainInto(m_origFrame, sprite->displayFrame());
         } else {
             GELog("GEAnimate: the original frame of a node that is not a sprite cannot be restored");
@@ -77,7 +77,7 @@ void GEAnimate::startWithTarget(GENode* target) {
 
 void GEAnimate::stop() {
     if (m_animation && m_animation->getRestoreOriginalFrame() && m_origFrame) {
-        if (GESprite* sprite = dynamic_cast<GESprite*>(m_target)) {
+        if (GESprite* sprite = (m_target ? m_target->asSprite() : nullptr)) {
             sprite->setDisplayFrame(m_origFrame);
         }
     }
@@ -111,7 +111,7 @@ GEAnimationFrame* GEAnimate::nextFrameDue(float t) {
 }
 
 void GEAnimate::update(float t) {
-    GESprite* sprite = dynamic_cast<GESprite*>(m_target);
+    GESprite* sprite = (m_target ? m_target->asSprite() : nullptr);
     if (!sprite) {
         return;
     }

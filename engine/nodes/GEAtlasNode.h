@@ -16,6 +16,7 @@ class GETextureAtlas;
 
 class GEAtlasNode : public GENode, public GERGBAProtocol, public GETextureProtocol {
 public:
+    GERGBAProtocol* asRGBAProtocol() override { return this; }
     GEAtlasNode();
     ~GEAtlasNode() override;
     GEAtlasNode(const GEAtlasNode&) = delete;

@@ -75,6 +75,7 @@ protected:
 // A layer filled with one colour and opacity, drawn with the "ShaderPositionColor" program.
 class GELayerColor : public GELayer, public GERGBAProtocol, public GEBlendProtocol {
 public:
+    GERGBAProtocol* asRGBAProtocol() override { return this; }
     GELayerColor();
     ~GELayerColor() override;
 

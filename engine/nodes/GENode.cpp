@@ -3,6 +3,7 @@
 #include "actions/GEAction.h"
 #include "actions/GEActionManager.h"
 #include "nodes/GEDirector.h"
+#include "nodes/GEProtocols.h"
 #include "platform/GELog.h"
 #include "platform/GETouch.h"
 #include "render/GECamera.h"
@@ -94,6 +95,10 @@ GENode::~GENode() {
         }
         m_children->release();
     }
+}
+
+GERGBAProtocol* GENode::asRGBAProtocol() {
+    return dynamic_cast<GERGBAProtocol*>(this);
 }
 
 GENode* GENode::create() {

@@ -17,6 +17,8 @@ class GEActionManager;
 class GECamera;
 class GEGLProgram;
 class GEGridBase;
+class GERGBAProtocol;
+class GESprite;
 class GETouch;
 
 // The tag of a node that was given none.
@@ -66,6 +68,11 @@ public:
     // The grid the node is drawn through while it is active (retained; null when none).
     virtual GEGridBase* getGrid() const { return m_grid; }
     virtual void setGrid(GEGridBase* grid);
+    // The node as a sprite, or as a node that takes a colour and an opacity; null for other nodes. What
+    // runs every frame asks these: the engine's sprites and coloured nodes answer with one virtual call
+    // (a class of another library that takes colours is still found, by a search of the class tree).
+    virtual GESprite* asSprite() { return nullptr; }
+    virtual GERGBAProtocol* asRGBAProtocol();
 
     virtual bool isVisible() const { return m_visible; }
     virtual void setVisible(bool visible) { m_visible = visible; }

@@ -25,6 +25,7 @@ enum GEProgressTimerType {
 
 class GEProgressTimer : public GENode, public GERGBAProtocol {
 public:
+    GERGBAProtocol* asRGBAProtocol() override { return this; }
     GEProgressTimer();
     ~GEProgressTimer() override;
     GEProgressTimer(const GEProgressTimer&) = delete;

@@ -23,6 +23,8 @@ constexpr unsigned int GESpriteIndexNotInitialized = 0xffffffffu;
 
 class GESprite : public GENode, public GETextureProtocol, public GERGBAProtocol {
 public:
+    GESprite* asSprite() override { return this; }
+    GERGBAProtocol* asRGBAProtocol() override { return this; }
     GESprite();
     ~GESprite() override;
     GESprite(const GESprite&) = delete;

@@ -21,6 +21,7 @@ constexpr float kGELabelAutomaticWidth = -1.0f;
 
 class GELabelBMFont : public GESpriteBatchNode, public GELabelProtocol, public GERGBAProtocol {
 public:
+    GERGBAProtocol* asRGBAProtocol() override { return this; }
     GELabelBMFont() = default;
     ~GELabelBMFont() override;
 

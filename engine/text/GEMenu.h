@@ -23,6 +23,7 @@ enum tGEMenuState {
 
 class GEMenu : public GELayer, public GERGBAProtocol {
 public:
+    GERGBAProtocol* asRGBAProtocol() override { return this; }
     GEMenu() = default;
     ~GEMenu() override = default;
 

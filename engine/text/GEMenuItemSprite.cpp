@@ -13,7 +13,7 @@ void show(GENode* image, bool visible) {
 }
 
 GERGBAProtocol* rgbaOf(GENode* image) {
-    return dynamic_cast<GERGBAProtocol*>(image);
+    return image ? image->asRGBAProtocol() : nullptr;
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace ge {
 
 class GEMenuItemSprite : public GEMenuItem, public GERGBAProtocol {
 public:
+    GERGBAProtocol* asRGBAProtocol() override { return this; }
     // The tags of the three image children.
     static constexpr int kNormalTag = 1;
     static constexpr int kSelectedTag = 2;

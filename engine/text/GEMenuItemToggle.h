@@ -12,6 +12,7 @@ class GEArray;
 
 class GEMenuItemToggle : public GEMenuItem, public GERGBAProtocol {
 public:
+    GERGBAProtocol* asRGBAProtocol() override { return this; }
     // The tag of the shown sub-item (0xC0C05001).
     static constexpr int kCurrentItem = static_cast<int>(0xC0C05001u);
     // The selected index before anything was shown.

@@ -31,7 +31,7 @@ template <void (Object::*FlipObject)(bool), void (ge::GESprite::*FlipSprite)(boo
 void flipTarget(ge::GENode* target, bool flip) {
     if (Object* object = asObject(target)) {
         (object->*FlipObject)(flip);
-    } else if (auto* sprite = dynamic_cast<ge::GESprite*>(target)) {
+    } else if (auto* sprite = target->asSprite()) {
         (sprite->*FlipSprite)(flip);
     }
 }
@@ -42,7 +42,7 @@ void applyFadeOpacity(ge::GENode* target, float value) {
     const auto opacity = static_cast<unsigned char>(truncateToInt(value) & 0xff);
     if (Object* object = asObject(target)) {
         object->setOpacityRecursive(opacity);
-    } else if (auto* sprite = dynamic_cast<ge::GESprite*>(target)) {
+    } else if (auto* sprite = target->asSprite()) {
         sprite->setOpacity(opacity);
     }
 }

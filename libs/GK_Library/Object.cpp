@@ -143,10 +143,12 @@ void Object::setOpacityRecursive(unsigned char opacity) {
     const ge::GEArray* children = getChildren();
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
         ge::GENode* node = static_cast<ge::GENode*>(children->objectAtIndex(i));
-        if (Object* child = dynamic_cast<Object*>(node)) {
-            child->setOpacityRecursive(opacity);
-        } else if (auto* coloured = dynamic_cast<ge::GERGBAProtocol*>(node)) {
+        // Engine nodes that take an opacity answer without a search of the class tree; a fade
+        // runs this every frame over trees that are mostly sprites.
+        if (auto* coloured = node->asRGBAProtocol()) {
             coloured->setOpacity(opacity);
+        } else if (Object* child = dynamic_cast<Object*>(node)) {
+            child->setOpacityRecursive(opacity);
         }
     }
 }

@@ -62,6 +62,9 @@ public:
     // setOpacity here, then on every object child (recursively) and on every other child that has
     // the engine's colour-and-opacity interface.
     virtual void setOpacityRecursive(unsigned char opacity);
+    // A description object keeps its own opacity and is not one of the engine's coloured nodes; saying
+    // so spares the engine's search of the class tree on every fade step.
+    ge::GERGBAProtocol* asRGBAProtocol() override { return nullptr; }
     // The node's content size.
     virtual ge::GESize getObjectSize() const;
     // Rebuilds the trigger tables of this object and of every object below it: each trigger child is

@@ -238,7 +238,7 @@ bool BuildLayout::loadUnit(const GK::DescriptionReader& reader, const Common& co
     }
     const float life = readLife(reader);
     const int id = Battlefield::current()->spawnUnit(common.file, camp, common.x, common.y, -1, -1);
-    if (auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id))) {
+    if (auto* unit = GameObjManager::getInstance()->findFarmer(id)) {
         unit->setLife(lifeFromFraction(unit->getLifeMax(), life));
     }
     return true;

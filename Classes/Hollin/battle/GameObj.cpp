@@ -4,6 +4,7 @@
 #include "ObjectMaker.h"
 #include "battle/Battlefield.h"
 #include "nodes/GENode.h"
+#include "weapons/BuffHolder.h"
 
 #include <algorithm>
 
@@ -30,6 +31,10 @@ GameObj::GameObj() : m_id(GameObjManager::getInstance()->enter(this)) {}
 
 GameObj::~GameObj() {
     GameObjManager::getInstance()->leave(m_id);
+}
+
+BuffHolder* GameObj::asBuffHolder() {
+    return dynamic_cast<BuffHolder*>(this);
 }
 
 int GameObj::onMessage(const GameObjMessage*) {

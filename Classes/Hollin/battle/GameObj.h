@@ -18,10 +18,12 @@ namespace ge {
 class GENode;
 } // namespace ge
 
+class BuffHolder;
 class Farmer;
 class FarmerAIDelegate;
 class GameObj;
 class LifeObj;
+class VisionMask;
 
 // Object kinds and camps.
 enum GameObjKind { kKindUnit = 0, kKindStronghold = 1, kKindBuilding = 2, kKindTower = 3 };
@@ -46,6 +48,10 @@ public:
     GameObj* find(int id) const {
         return id >= 0 && static_cast<size_t>(id) < m_objects.size() ? m_objects[static_cast<size_t>(id)] : nullptr;
     }
+    // The live object with that id as a life object or as a unit; null when there is none or it is
+    // not one. A virtual call, no search of the class tree: the battle asks these every frame.
+    LifeObj* findLife(int id) const;
+    Farmer* findFarmer(int id) const;
     // The live objects.
     size_t size() const { return m_live; }
     int peekNextId() const { return static_cast<int>(m_objects.size()); }
@@ -91,6 +97,11 @@ public:
     // ask this instead of a dynamic_cast.
     virtual LifeObj* asLife() { return nullptr; }
     virtual Farmer* asFarmer() { return nullptr; }
+    // The object as the holder of buffs; units answer with one virtual call, other holders by a search
+    // of the class tree.
+    virtual BuffHolder* asBuffHolder();
+    // What the object sees through, for shooters that have one (units and towers); null for the rest.
+    virtual VisionMask* getVision() const { return nullptr; }
 
     // Delivers the message to the target at once and returns its result; 0 when no object has that id.
     static int sendMessageTo(int targetId, int senderId, int msgId, int p1, intptr_t p2);
@@ -115,6 +126,16 @@ private:
     int m_gridCell = -1;
     float m_removalFadeTime = 0.0f;
 };
+
+inline LifeObj* GameObjManager::findLife(int id) const {
+    GameObj* object = find(id);
+    return object != nullptr ? object->asLife() : nullptr;
+}
+
+inline Farmer* GameObjManager::findFarmer(int id) const {
+    GameObj* object = find(id);
+    return object != nullptr ? object->asFarmer() : nullptr;
+}
 
 class LifeObj : public GameObj {
 public:

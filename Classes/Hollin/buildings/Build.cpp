@@ -403,7 +403,7 @@ void Build::orderRally() {
     }
     const std::vector<int> units = m_producedUnits;
     for (int id : units) {
-        auto* unit = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id));
+        auto* unit = GameObjManager::getInstance()->findLife(id);
         if (unit != nullptr && !unit->isDead() && unit->getCamp() == kCampPlayer) {
             sendMessage(id, GOMSG_MARCH_RALLY, 0, 0);
         }

@@ -206,7 +206,7 @@ float Trap::distanceTo(GameObj* other) {
 }
 
 LifeObj* Trap::findLiving(int id) {
-    auto* life = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id));
+    auto* life = GameObjManager::getInstance()->findLife(id);
     return life != nullptr && !life->isDead() ? life : nullptr;
 }
 

@@ -80,7 +80,7 @@ public:
     GK::Object* getDisplay() const { return m_view.getNode(); }
     WeaponSlot& getWeaponSlot() { return m_weaponSlot; }
     Weapon* getCurrentWeapon() const { return m_weaponSlot.getWeapon(m_weaponIndex); }
-    VisionMask* getVision() const { return m_vision; }
+    VisionMask* getVision() const override { return m_vision; }
     int getTargetId() const { return m_targetId; }
     void setTargetId(int id) { m_targetId = id; }
     int getTargetCamp() const { return m_targetCamp; }

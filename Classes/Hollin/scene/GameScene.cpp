@@ -604,7 +604,7 @@ bool GameLayer::moveHero(const ge::GEPoint& point) {
     AI* ai = hero->getAI();
     if (ai == nullptr || !ai->isPassive()) {
         const int targetId = m_battlefield->pickFarmerAt(point.x, point.y, kHeroPickRadius, hero);
-        if (auto* target = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(targetId))) {
+        if (auto* target = GameObjManager::getInstance()->findFarmer(targetId)) {
             hero->orderAttack(targetId, kHeroAttackThreat);
             target->blink(kTargetBlinkSeconds);
             return true;

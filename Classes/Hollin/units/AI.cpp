@@ -26,8 +26,7 @@ constexpr float kMeleeRange = 50.0f;
 constexpr int kWanderTries = 6;
 
 LifeObj* findLife(int id) {
-    GameObj* object = GameObjManager::getInstance()->find(id);
-    return object != nullptr ? object->asLife() : nullptr;
+    return GameObjManager::getInstance()->findLife(id);
 }
 
 LifeObj* findLiving(int id) {

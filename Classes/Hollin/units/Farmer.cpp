@@ -981,7 +981,7 @@ void Farmer::payKill(LifeObj* attacker) {
         const int exp = Experience::getInstance()->getExp(m_typeName, m_level);
         if (attacker->getCamp() == kCampPlayer && m_camp != kCampPlayer) {
             const int heroId = field->getHeroId();
-            Farmer* hero = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(heroId));
+            Farmer* hero = GameObjManager::getInstance()->findFarmer(heroId);
             if (hero == nullptr || attacker->getId() == heroId) {
                 sendMessage(attacker->getId(), GOMSG_ADD_EXP, exp, 0);
             } else if (hero->getVision() != nullptr &&

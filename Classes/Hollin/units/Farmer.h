@@ -110,6 +110,7 @@ public:
     void applyVisible(bool visible) override;
     FarmerAIDelegate* getAIDelegate() override { return &m_delegate; }
     Farmer* asFarmer() override { return this; }
+    BuffHolder* asBuffHolder() override { return this; }
 
     // BuffHolder.
     bool isFlying() const override { return m_flying; }
@@ -143,7 +144,7 @@ public:
     Weapon* getCurrentWeapon() const { return m_weaponSlot.getWeapon(m_weaponIndex); }
     int getWeaponIndex() const { return m_weaponIndex; }
     void setWeaponIndex(int index) { m_weaponIndex = index; }
-    VisionMask* getVision() const { return m_vision; }
+    VisionMask* getVision() const override { return m_vision; }
     void setVision(VisionMask* vision) { m_vision = vision; }
     int getHomeId() const { return m_homeId; }
     void setHomeId(int id) { m_homeId = id; }

@@ -142,7 +142,7 @@ void Buff::update(float dt) {
 }
 
 Farmer* Buff::findUnit(int id) {
-    return dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+    return GameObjManager::getInstance()->findFarmer(id);
 }
 
 void Buff::wanderEverySecond(float elapsed) {

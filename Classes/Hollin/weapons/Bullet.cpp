@@ -34,7 +34,7 @@ void countWeaponDescriptionLoad() {
 }
 
 LifeObj* Bullet::findLife(int id) {
-    return id >= 0 ? dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id)) : nullptr;
+    return GameObjManager::getInstance()->findLife(id);
 }
 
 Bullet::~Bullet() = default;
@@ -123,7 +123,7 @@ bool Bullet::canHit(LifeObj* target) {
     if (owner != nullptr && owner->getCamp() == target->getCamp() && !m_sameCamp) {
         return false;
     }
-    if (auto* unit = dynamic_cast<BuffHolder*>(target)) {
+    if (auto* unit = target->asBuffHolder()) {
         if (unit->isFlying()) {
             return m_attackFly;
         }
@@ -173,7 +173,8 @@ void Bullet::checkBuff(int id) {
     if (m_buffNode == nullptr || m_buffRatio < 1) {
         return;
     }
-    auto* unit = dynamic_cast<BuffHolder*>(GameObjManager::getInstance()->find(id));
+    GameObj* object = GameObjManager::getInstance()->find(id);
+    BuffHolder* unit = object != nullptr ? object->asBuffHolder() : nullptr;
     if (unit == nullptr) {
         return;
     }

@@ -182,7 +182,7 @@ void ReliveBullet::launch() {
         if (m_reliveCount < 1) {
             break;
         }
-        auto* dead = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+        auto* dead = GameObjManager::getInstance()->findFarmer(id);
         // A corpse already taken (by another relive this frame) waits in the removal queue.
         if (dead == nullptr || !dead->isDead() || dead->getCamp() != camp || field->isRemovalQueued(dead)) {
             continue;

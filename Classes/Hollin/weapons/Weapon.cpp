@@ -12,28 +12,12 @@
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "battle/VisionMask.h"
-#include "buildings/Trap.h"
 #include "nodes/GENode.h"
 #include "units/Farmer.h"
 #include "weapons/Bullet.h"
 
 #include <cstdlib>
 #include <memory>
-
-namespace {
-
-// The vision mask of a shooter that has one: a unit or a tower.
-VisionMask* visionOf(GameObj* owner) {
-    if (auto* unit = dynamic_cast<Farmer*>(owner)) {
-        return unit->getVision();
-    }
-    if (auto* tower = dynamic_cast<Trap*>(owner)) {
-        return tower->getVision();
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // ---- WeaponSlot ----
 
@@ -227,7 +211,7 @@ void Weapon::attack(int targetId) {
     LifeObj* shooter = owner != nullptr ? owner->asLife() : nullptr;
     if (m_visionEnmity >= 1 && shooter != nullptr) {
         const std::shared_ptr<const std::vector<int>> found =
-            Battlefield::idsInSight(shooter->getGridCell(), visionOf(owner), m_ownerId);
+            Battlefield::idsInSight(shooter->getGridCell(), owner->getVision(), m_ownerId);
         m_seenBy.clear();
         for (int id : *found) {
             GameObj* seer = GameObjManager::getInstance()->find(id);

@@ -39,7 +39,7 @@ void CycloneBuff::onStart() {
 }
 
 void CycloneBuff::tick(float) {
-    auto* caster = dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(m_casterId));
+    auto* caster = GameObjManager::getInstance()->findLife(m_casterId);
     if (caster == nullptr) {
         return;
     }

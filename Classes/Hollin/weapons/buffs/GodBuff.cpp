@@ -5,7 +5,7 @@
 namespace {
 
 LifeObj* findLife(int id) {
-    return dynamic_cast<LifeObj*>(GameObjManager::getInstance()->find(id));
+    return GameObjManager::getInstance()->findLife(id);
 }
 
 } // namespace
