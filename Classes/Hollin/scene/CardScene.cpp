@@ -31,6 +31,7 @@
 #include "online/NetworkClients.h"
 #include "platform/GELog.h"
 #include "platform/GETouch.h"
+#include "scene/ScreenReceiver.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -824,11 +825,7 @@ bool CardScene::isCurrent() {
 }
 
 void CardEvent::registerInstance() {
-    static CardEvent* s_instance = nullptr;
-    if (s_instance == nullptr) {
-        s_instance = new CardEvent();
-        s_instance->registerReceiver(kReceiverName);
-    }
+    registerScreenReceiver<CardEvent>(kReceiverName);
 }
 
 bool CardEvent::onEvent(int, const GK::EventData& event) {

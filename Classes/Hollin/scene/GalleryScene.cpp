@@ -16,6 +16,7 @@
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
+#include "scene/ScreenReceiver.h"
 
 #include <string>
 
@@ -274,11 +275,7 @@ void GalleryLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
 }
 
 void GalleryEvent::registerInstance() {
-    static GalleryEvent* s_instance = nullptr;
-    if (s_instance == nullptr) {
-        s_instance = new GalleryEvent();
-        s_instance->registerReceiver(kReceiverName);
-    }
+    registerScreenReceiver<GalleryEvent>(kReceiverName);
 }
 
 bool GalleryEvent::onEvent(int, const GK::EventData& event) {

@@ -22,6 +22,7 @@
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
+#include "scene/ScreenReceiver.h"
 #include "text/GELabelAtlas.h"
 
 #include <cstdio>
@@ -491,11 +492,7 @@ void GuardTowerLayer::buyTower() {
 }
 
 void GuardTowerEvent::registerInstance() {
-    static GuardTowerEvent* s_instance = nullptr;
-    if (s_instance == nullptr) {
-        s_instance = new GuardTowerEvent();
-        s_instance->registerReceiver(kReceiverName);
-    }
+    registerScreenReceiver<GuardTowerEvent>(kReceiverName);
 }
 
 bool GuardTowerEvent::onEvent(int, const GK::EventData& event) {

@@ -22,6 +22,7 @@
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
 #include "platform/GETouch.h"
+#include "scene/ScreenReceiver.h"
 #include "text/GEMenuItemImage.h"
 
 #include <cstdio>
@@ -550,11 +551,7 @@ void HeroPayLayer::purchaseHero() {
 }
 
 void HeroPayEvent::registerInstance() {
-    static HeroPayEvent* s_instance = nullptr;
-    if (s_instance == nullptr) {
-        s_instance = new HeroPayEvent();
-        s_instance->registerReceiver(kReceiverName);
-    }
+    registerScreenReceiver<HeroPayEvent>(kReceiverName);
 }
 
 bool HeroPayEvent::onEvent(int, const GK::EventData& event) {

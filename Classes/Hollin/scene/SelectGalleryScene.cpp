@@ -8,6 +8,7 @@
 #include "data/PlayerInfo.h"
 #include "nodes/GEScene.h"
 #include "scene/GalleryScene.h"
+#include "scene/ScreenReceiver.h"
 
 SelectGalleryLayer::SelectGalleryLayer() {
     SelectGalleryEvent::registerInstance();
@@ -33,11 +34,7 @@ bool SelectGalleryScene::init() {
 }
 
 void SelectGalleryEvent::registerInstance() {
-    static SelectGalleryEvent* s_instance = nullptr;
-    if (s_instance == nullptr) {
-        s_instance = new SelectGalleryEvent();
-        s_instance->registerReceiver(kReceiverName);
-    }
+    registerScreenReceiver<SelectGalleryEvent>(kReceiverName);
 }
 
 bool SelectGalleryEvent::onEvent(int, const GK::EventData& event) {
