@@ -8,6 +8,7 @@
 
 #include "../../../engine/nodes/DirectorFixture.h"
 #include "AssetCodec.h"
+#include "DesignTouch.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "Object.h"
@@ -341,16 +342,7 @@ protected:
         settle(0.2);
     }
 
-    void tap(const ge::GEPoint& at) {
-        auto* touch = new ge::GETouch();
-        touch->setTouchInfo(0, at.x, 480.0f - at.y);
-        ge::GESet* set = new ge::GESet();
-        set->addObject(touch);
-        director->getTouchDispatcher()->touches(set, nullptr, ge::GETOUCHBEGAN);
-        director->getTouchDispatcher()->touches(set, nullptr, ge::GETOUCHENDED);
-        set->release();
-        touch->release();
-    }
+    void tap(const ge::GEPoint& at) { gametest::tapAtDesignPoint(at); }
     static bool raise(int id) {
         GK::EventData event;
         event.eventId = id;

@@ -6,6 +6,7 @@
 
 #include "../../../engine/nodes/DirectorFixture.h"
 #include "AssetCodec.h"
+#include "DesignTouch.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "Object.h"
@@ -251,19 +252,7 @@ protected:
             frameAt(now + 0.125);
         }
     }
-    void tap(const ge::GEPoint& at) {
-        float sx = 1.0f;
-        float sy = 1.0f;
-        Game::getDesignScale(&sx, &sy);
-        auto* touch = new ge::GETouch();
-        touch->setTouchInfo(0, at.x * sx, (480.0f - at.y) * sy);
-        ge::GESet* set = new ge::GESet();
-        set->addObject(touch);
-        ge::GEDirector::sharedDirector()->getTouchDispatcher()->touches(set, nullptr, ge::GETOUCHBEGAN);
-        ge::GEDirector::sharedDirector()->getTouchDispatcher()->touches(set, nullptr, ge::GETOUCHENDED);
-        set->release();
-        touch->release();
-    }
+    void tap(const ge::GEPoint& at) { gametest::tapAtDesignPoint(at); }
     static bool raise(int id) {
         GK::EventData event;
         event.eventId = id;

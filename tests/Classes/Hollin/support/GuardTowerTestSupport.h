@@ -4,6 +4,7 @@
 // fresh save in slot 1, and touches sent through the engine's dispatcher in design points.
 
 #include "../../../engine/nodes/DirectorFixture.h"
+#include "DesignTouch.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "ObjectCD.h"
@@ -253,18 +254,7 @@ protected:
         }
     }
     // One touch phase at the design point `at` (origin bottom left) through the touch dispatcher.
-    void touch(int phase, const ge::GEPoint& at) {
-        float sx = 1.0f;
-        float sy = 1.0f;
-        Game::getDesignScale(&sx, &sy);
-        auto* finger = new ge::GETouch();
-        finger->setTouchInfo(0, at.x * sx, (480.0f - at.y) * sy);
-        ge::GESet* set = new ge::GESet();
-        set->addObject(finger);
-        ge::GEDirector::sharedDirector()->getTouchDispatcher()->touches(set, nullptr, phase);
-        set->release();
-        finger->release();
-    }
+    void touch(unsigned int phase, const ge::GEPoint& at) { gametest::touchAtDesignPoint({phase}, at); }
     // A finger put down at `from`, moved to `to` and lifted there.
     void drag(const ge::GEPoint& from, const ge::GEPoint& to) {
         touch(ge::GETOUCHBEGAN, from);
