@@ -160,6 +160,14 @@ public:
     void draw() override;
     // Batched: recomputes a dirty quad into the atlas, then passes the call on to the children.
     void updateTransform() override;
+    // Asks the processor to start loading what updateTransform reads, a few sprites ahead of it.
+    void prefetchForUpdate() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_parent);
+        __builtin_prefetch(&m_dirty);
+        __builtin_prefetch(&m_quad.tr, 1);
+        __builtin_prefetch(&m_quadTop);
+    }
 
 protected:
     // All four vertex colours from the colour and opacity; written into the atlas when batched.
