@@ -134,7 +134,8 @@ void GENode::setScale(float scale) {
 }
 
 void GENode::setPosition(const GEPoint& position) {
-    m_position = position;
+    // The coordinates only: the member keeps its own object identity.
+    m_position.setPoint(position.x, position.y);
     m_transformDirty = m_inverseDirty = true;
 }
 
@@ -561,42 +562,46 @@ GERect GENode::boundingBox() {
 
 // Transforms -----------------------------------------------------------------------------------
 
+GEAffineTransform GENode::computeNodeToParentTransform() const {
+    float x = m_position.x;
+    float y = m_position.y;
+    const float ax = m_anchorPointInPoints.x;
+    const float ay = m_anchorPointInPoints.y;
+    if (m_ignoreAnchorPointForPosition) {
+        x += ax;
+        y += ay;
+    }
+
+    float c = 1.0f;
+    float s = 0.0f;
+    if (m_rotation != 0.0f) {
+        const float radians = -m_rotation * kDegreesToRadians;
+        c = std::cos(radians);
+        s = std::sin(radians);
+    }
+
+    const bool needsSkew = m_skewX != 0.0f || m_skewY != 0.0f;
+    const bool hasAnchor = ax != 0.0f || ay != 0.0f;
+    if (!needsSkew && hasAnchor) {
+        x += c * -ax * m_scaleX + -s * -ay * m_scaleY;
+        y += s * -ax * m_scaleX + c * -ay * m_scaleY;
+    }
+
+    GEAffineTransform t = {c * m_scaleX, s * m_scaleX, -s * m_scaleY, c * m_scaleY, x, y};
+    if (needsSkew) {
+        const GEAffineTransform skew = GEAffineTransformMake(1.0f, std::tan(m_skewY * kDegreesToRadians),
+                                                             std::tan(m_skewX * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
+        t = GEAffineTransformConcat(skew, t);
+        if (hasAnchor) {
+            t = GEAffineTransformTranslate(t, -ax, -ay);
+        }
+    }
+    return t;
+}
+
 GEAffineTransform GENode::nodeToParentTransform() {
     if (m_transformDirty) {
-        float x = m_position.x;
-        float y = m_position.y;
-        const float ax = m_anchorPointInPoints.x;
-        const float ay = m_anchorPointInPoints.y;
-        if (m_ignoreAnchorPointForPosition) {
-            x += ax;
-            y += ay;
-        }
-
-        float c = 1.0f;
-        float s = 0.0f;
-        if (m_rotation != 0.0f) {
-            const float radians = -m_rotation * kDegreesToRadians;
-            c = std::cos(radians);
-            s = std::sin(radians);
-        }
-
-        const bool needsSkew = m_skewX != 0.0f || m_skewY != 0.0f;
-        const bool hasAnchor = ax != 0.0f || ay != 0.0f;
-        if (!needsSkew && hasAnchor) {
-            x += c * -ax * m_scaleX + -s * -ay * m_scaleY;
-            y += s * -ax * m_scaleX + c * -ay * m_scaleY;
-        }
-
-        m_transform = GEAffineTransformMake(c * m_scaleX, s * m_scaleX, -s * m_scaleY, c * m_scaleY, x, y);
-
-        if (needsSkew) {
-            GEAffineTransform skew = GEAffineTransformMake(1.0f, std::tan(m_skewY * kDegreesToRadians),
-                                                           std::tan(m_skewX * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
-            m_transform = GEAffineTransformConcat(skew, m_transform);
-            if (hasAnchor) {
-                m_transform = GEAffineTransformTranslate(m_transform, -ax, -ay);
-            }
-        }
+        m_transform = computeNodeToParentTransform();
         m_transformDirty = false;
     }
     return m_transform;

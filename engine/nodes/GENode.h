@@ -183,26 +183,36 @@ public:
 
 protected:
     void detachChild(GENode* child, bool cleanup);
+    // The node-to-parent transform of the current position, rotation, scale, skew and anchor, computed
+    // afresh (nodeToParentTransform caches it).
+    GEAffineTransform computeNodeToParentTransform() const;
 
-    int m_zOrder = 0;
-    float m_vertexZ = 0.0f;
+    // What a node that moves every frame reads and writes comes first, so that moving it and drawing
+    // it touch the same one or two cache lines of the node; the rest follows.
+    bool m_transformDirty = true;
+    bool m_inverseDirty = true;
+    bool m_visible = true;
+    bool m_ignoreAnchorPointForPosition = false;
+    GEPoint m_position;
     float m_rotation = 0.0f;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
-    GEPoint m_position;
     float m_skewX = 0.0f;
     float m_skewY = 0.0f;
+    float m_vertexZ = 0.0f;
+    GEPoint m_anchorPointInPoints;
+    GENode* m_parent = nullptr;
+
+    int m_zOrder = 0;
+    bool m_running = false;
+    bool m_reorderChildDirty = false;
     GEArray* m_children = nullptr;
     GECamera* m_camera = nullptr;
     GEGridBase* m_grid = nullptr;
-    bool m_visible = true;
     GEPoint m_anchorPoint;
-    GEPoint m_anchorPointInPoints;
     GESize m_contentSize;
-    bool m_running = false;
-    GENode* m_parent = nullptr;
-    bool m_ignoreAnchorPointForPosition = false;
     int m_tag = kGENodeTagInvalid;
+    int m_scriptHandler = 0;
     void* m_userData = nullptr;
     GEObject* m_userObject = nullptr;
     GEGLProgram* m_shaderProgram = nullptr;
@@ -212,10 +222,6 @@ protected:
     GEScheduler* m_scheduler = nullptr;
     GEAffineTransform m_transform;
     GEAffineTransform m_inverse;
-    bool m_transformDirty = true;
-    bool m_inverseDirty = true;
-    bool m_reorderChildDirty = false;
-    int m_scriptHandler = 0;
 };
 
 } // namespace ge

@@ -105,6 +105,7 @@ bool GESprite::initWithTexture(GETexture2D* texture, const GERect& rect, bool ro
     m_flipX = m_flipY = false;
     setAnchorPoint(GEPoint(0.5f, 0.5f));
     m_offsetPosition = GEPointZero;
+    updateQuadExtent();
     m_unflippedOffsetPositionFromCenter = GEPointZero;
     m_hasChildren = false;
     m_quad = geV3F_C4B_T2F_Quad{};
@@ -196,6 +197,7 @@ void GESprite::setTextureRect(const GERect& rect, bool rotated, const GESize& un
     }
     m_offsetPosition.x = relativeOffset.x + (m_contentSize.width - m_rect.size.width) / 2;
     m_offsetPosition.y = relativeOffset.y + (m_contentSize.height - m_rect.size.height) / 2;
+    updateQuadExtent();
 
     if (m_batchNode) {
         setDirty(true);
@@ -206,13 +208,21 @@ void GESprite::setTextureRect(const GERect& rect, bool rotated, const GESize& un
 
 void GESprite::setVertexRect(const GERect& rect) {
     m_rect = rect;
+    updateQuadExtent();
+}
+
+void GESprite::updateQuadExtent() {
+    m_quadLeft = m_offsetPosition.x;
+    m_quadBottom = m_offsetPosition.y;
+    m_quadRight = m_quadLeft + m_rect.size.width;
+    m_quadTop = m_quadBottom + m_rect.size.height;
 }
 
 void GESprite::updateQuadPositions() {
-    const float x1 = m_offsetPosition.x;
-    const float y1 = m_offsetPosition.y;
-    const float x2 = x1 + m_rect.size.width;
-    const float y2 = y1 + m_rect.size.height;
+    const float x1 = m_quadLeft;
+    const float y1 = m_quadBottom;
+    const float x2 = m_quadRight;
+    const float y2 = m_quadTop;
     m_quad.bl.vertices = {x1, y1, 0.0f};
     m_quad.br.vertices = {x2, y1, 0.0f};
     m_quad.tl.vertices = {x1, y2, 0.0f};
@@ -383,16 +393,6 @@ void GESprite::setBatchNode(GESpriteBatchNode* batchNode) {
     }
 }
 
-void GESprite::markTransformDirty() {
-    if (m_batchNode && !m_recursiveDirty) {
-        m_recursiveDirty = true;
-        setDirty(true);
-        if (m_hasChildren) {
-            setDirtyRecursively(true);
-        }
-    }
-}
-
 void GESprite::setDirtyRecursively(bool dirty) {
     m_recursiveDirty = dirty;
     setDirty(dirty);
@@ -427,8 +427,11 @@ void GESprite::setVertexZ(float vertexZ) {
     markTransformDirty();
 }
 
+// Position and rotation change every frame for moving sprites: stored here directly, without a call
+// into the node.
 void GESprite::setRotation(float rotation) {
-    GENode::setRotation(rotation);
+    m_rotation = rotation;
+    m_transformDirty = m_inverseDirty = true;
     markTransformDirty();
 }
 
@@ -448,7 +451,8 @@ void GESprite::setScale(float scale) {
 }
 
 void GESprite::setPosition(const GEPoint& position) {
-    GENode::setPosition(position);
+    m_position.setPoint(position.x, position.y);
+    m_transformDirty = m_inverseDirty = true;
     markTransformDirty();
 }
 
@@ -578,6 +582,18 @@ void GESprite::draw() {
     g_numberOfDraws++;
 }
 
+void GESprite::writeQuadCorners(const GEAffineTransform& t) {
+    const float x1 = m_quadLeft;
+    const float y1 = m_quadBottom;
+    const float x2 = m_quadRight;
+    const float y2 = m_quadTop;
+    const float z = m_vertexZ;
+    m_quad.bl.vertices = {t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z};
+    m_quad.br.vertices = {t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z};
+    m_quad.tr.vertices = {t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z};
+    m_quad.tl.vertices = {t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z};
+}
+
 void GESprite::updateTransform() {
     if (m_dirty && m_batchNode) {
         GESprite* parentSprite =
@@ -588,25 +604,18 @@ void GESprite::updateTransform() {
             m_shouldBeHidden = true;
         } else {
             m_shouldBeHidden = false;
+            // Computed afresh rather than through the node's cache: the sprite is redrawn because its
+            // transform changed, and the cache would only add stores to another part of the node.
+            const GEAffineTransform local = computeNodeToParentTransform();
             m_transformToBatch =
-                parentSprite ? GEAffineTransformConcat(nodeToParentTransform(), parentSprite->m_transformToBatch)
-                             : nodeToParentTransform();
-            const GEAffineTransform& t = m_transformToBatch;
-            const float x1 = m_offsetPosition.x;
-            const float y1 = m_offsetPosition.y;
-            const float x2 = x1 + m_rect.size.width;
-            const float y2 = y1 + m_rect.size.height;
-            const float z = m_vertexZ;
-            m_quad.bl.vertices = {t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z};
-            m_quad.br.vertices = {t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z};
-            m_quad.tr.vertices = {t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z};
-            m_quad.tl.vertices = {t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z};
+                parentSprite ? GEAffineTransformConcat(local, parentSprite->m_transformToBatch) : local;
+            writeQuadCorners(m_transformToBatch);
         }
         if (m_atlasIndex != GESpriteIndexNotInitialized) {
             m_textureAtlas->updateQuad(&m_quad, m_atlasIndex);
         }
         m_recursiveDirty = false;
-        setDirty(false);
+        m_dirty = false;
     }
     if (m_hasChildren) {
         GENode::updateTransform();

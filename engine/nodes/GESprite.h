@@ -21,7 +21,9 @@ class GETextureAtlas;
 // The atlas index of a sprite not placed in an atlas.
 constexpr unsigned int GESpriteIndexNotInitialized = 0xffffffffu;
 
-class GESprite : public GENode, public GETextureProtocol, public GERGBAProtocol {
+// Aligned to a cache line, so that the members a moving batched sprite touches each frame (the front of
+// the node and the front of the sprite's own members) fill as few lines as they can.
+class alignas(64) GESprite : public GENode, public GETextureProtocol, public GERGBAProtocol {
 public:
     GESprite* asSprite() override { return this; }
     GERGBAProtocol* asRGBAProtocol() override { return this; }
@@ -160,32 +162,63 @@ public:
     void draw() override;
     // Batched: recomputes a dirty quad into the atlas, then passes the call on to the children.
     void updateTransform() override;
+    // Asks the processor to start loading what updateTransform reads, a few sprites ahead of it.
+    void prefetchForUpdate() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_parent);
+        __builtin_prefetch(&m_dirty);
+        __builtin_prefetch(&m_quad.tr, 1);
+        __builtin_prefetch(&m_quadTop);
+    }
 
 protected:
     // All four vertex colours from the colour and opacity; written into the atlas when batched.
     void updateColor();
     // Quad positions of a sprite that draws itself: the rectangle at the offset position, z 0.
     void updateQuadPositions();
-    // In a batch: marks the quad (and the children's) for recomputing, once per change.
-    void markTransformDirty();
+    // The corners from the offset position and the rectangle's size.
+    void updateQuadExtent();
+    // In a batch: marks the quad (and the children's) for recomputing, once per change. Stores the flags
+    // directly: a transform setter of a batched sprite stays a few stores.
+    void markTransformDirty() {
+        if (m_batchNode && !m_recursiveDirty) {
+            m_recursiveDirty = true;
+            m_dirty = true;
+            if (m_hasChildren) {
+                setDirtyRecursively(true);
+            }
+        }
+    }
+    // The four corners of the rectangle at the offset position through `t`, at the node's vertex z.
+    void writeQuadCorners(const GEAffineTransform& t);
 
-    GLubyte m_opacity = 255;
-    geColor3B m_color = {255, 255, 255};
-    GETextureAtlas* m_textureAtlas = nullptr;
-    unsigned int m_atlasIndex = GESpriteIndexNotInitialized;
-    GESpriteBatchNode* m_batchNode = nullptr;
+    // What a moved sprite in a batch reads and writes each frame comes first, next to each other: the
+    // flags, its place in the atlas, its transform, its quad, offset and rectangle. Colour, texture and
+    // flips, which change rarely, follow.
     bool m_dirty = false;
     bool m_recursiveDirty = false;
     bool m_hasChildren = false;
     bool m_shouldBeHidden = false;
+    unsigned int m_atlasIndex = GESpriteIndexNotInitialized;
+    GETextureAtlas* m_textureAtlas = nullptr;
+    GESpriteBatchNode* m_batchNode = nullptr;
     GEAffineTransform m_transformToBatch = GEAffineTransformIdentity;
+    geV3F_C4B_T2F_Quad m_quad = {};
+    // The quad's corners in the node before any transform: the offset position and the offset plus the
+    // rectangle's size. Kept by setTextureRect and setVertexRect, so that drawing reads them beside the quad.
+    float m_quadLeft = 0.0f;
+    float m_quadBottom = 0.0f;
+    float m_quadRight = 0.0f;
+    float m_quadTop = 0.0f;
+    GEPoint m_offsetPosition;
+    GERect m_rect;
+
+    GLubyte m_opacity = 255;
+    geColor3B m_color = {255, 255, 255};
     geBlendFunc m_blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     GETexture2D* m_texture = nullptr;
-    GERect m_rect;
     bool m_rectRotated = false;
-    GEPoint m_offsetPosition;
     GEPoint m_unflippedOffsetPositionFromCenter;
-    geV3F_C4B_T2F_Quad m_quad = {};
     geColor3B m_colorUnmodified = {255, 255, 255};
     bool m_opacityModifyRGB = true;
     bool m_flipX = false;

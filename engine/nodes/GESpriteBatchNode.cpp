@@ -22,6 +22,9 @@ GLuint textureName(GETexture2D* texture) {
     return texture ? texture->getName() : 0;
 }
 
+// How many children ahead of the one being updated the batch asks for the next ones' memory.
+constexpr unsigned int kPrefetchAhead = 4;
+
 GESprite* spriteAt(const geArray* array, unsigned int index) {
     return static_cast<GESprite*>(array->arr[index]);
 }
@@ -354,6 +357,9 @@ void GESpriteBatchNode::draw() {
 
     const geArray* children = m_children->data();
     for (unsigned int i = 0; i < children->num; ++i) {
+        if (i + kPrefetchAhead < children->num) {
+            spriteAt(children, i + kPrefetchAhead)->prefetchForUpdate();
+        }
         spriteAt(children, i)->updateTransform();
     }
     geGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);

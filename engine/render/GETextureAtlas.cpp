@@ -193,31 +193,12 @@ void GETextureAtlas::mapBuffers() {
     clearDirty();
 }
 
-void GETextureAtlas::markDirty(unsigned int begin, unsigned int end) {
-    if (begin >= end) {
-        return;
-    }
-    if (m_dirtyBegin >= m_dirtyEnd) {
-        m_dirtyBegin = begin;
-        m_dirtyEnd = end;
-        return;
-    }
-    m_dirtyBegin = std::min(m_dirtyBegin, begin);
-    m_dirtyEnd = std::max(m_dirtyEnd, end);
-}
-
 void GETextureAtlas::clearDirty() {
     m_dirtyBegin = m_dirtyEnd = 0;
 }
 
-void GETextureAtlas::updateQuad(const geV3F_C4B_T2F_Quad* quad, unsigned int index) {
-    if (!quad || index >= m_capacity) {
-        GELog("GETextureAtlas::updateQuad: index %u is beyond the capacity %u", index, m_capacity);
-        return;
-    }
-    m_totalQuads = std::max(m_totalQuads, index + 1);
-    m_quads[index] = *quad;
-    markDirty(index, index + 1);
+void GETextureAtlas::refuseQuad(unsigned int index) const {
+    GELog("GETextureAtlas::updateQuad: index %u is beyond the capacity %u", index, m_capacity);
 }
 
 void GETextureAtlas::insertQuad(const geV3F_C4B_T2F_Quad* quad, unsigned int index) {

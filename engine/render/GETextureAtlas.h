@@ -48,7 +48,18 @@ public:
     const GLushort* indices() const { return m_indices.get(); }
 
     // Writes quad `index` (below the capacity, else refused and logged); the quads in use grow to include it.
-    void updateQuad(const geV3F_C4B_T2F_Quad* quad, unsigned int index);
+    // Inline: a batch node writes every moved sprite's quad through it each frame.
+    void updateQuad(const geV3F_C4B_T2F_Quad* quad, unsigned int index) {
+        if (!quad || index >= m_capacity) {
+            refuseQuad(index);
+            return;
+        }
+        if (index >= m_totalQuads) {
+            m_totalQuads = index + 1;
+        }
+        m_quads[index] = *quad;
+        markDirty(index, index + 1);
+    }
     // Inserts a quad at `index` (at most the quads in use), moving the later ones up by one. Refused and
     // logged when the atlas is full or the index is beyond the quads in use.
     void insertQuad(const geV3F_C4B_T2F_Quad* quad, unsigned int index);
@@ -83,7 +94,24 @@ private:
     // Points the three vertex attributes into the bound vertex buffer.
     void setVertexAttribPointers();
     // Widens the range of quads to upload at the next draw.
-    void markDirty(unsigned int begin, unsigned int end);
+    void markDirty(unsigned int begin, unsigned int end) {
+        if (begin >= end) {
+            return;
+        }
+        if (m_dirtyBegin >= m_dirtyEnd) {
+            m_dirtyBegin = begin;
+            m_dirtyEnd = end;
+            return;
+        }
+        if (begin < m_dirtyBegin) {
+            m_dirtyBegin = begin;
+        }
+        if (end > m_dirtyEnd) {
+            m_dirtyEnd = end;
+        }
+    }
+    // Logs an updateQuad beyond the capacity.
+    void refuseQuad(unsigned int index) const;
     void clearDirty();
     // Frees both arrays and leaves the atlas empty with capacity 0.
     void dropArrays();

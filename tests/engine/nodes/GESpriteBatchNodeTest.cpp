@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,6 +135,40 @@ void buildScene(GENode* root, GETexture2D* texture) {
     hidden->addChild(shownChild);
 }
 
+// The same moving scene built twice, under a plain node and under a batch node: a turned, scaled
+// parent with a child below it and one above, and three loose sprites with their own anchors.
+struct MovingScene {
+    GENode* root = nullptr;
+    GESprite* parent = nullptr;
+    GESprite* below = nullptr;
+    GESprite* above = nullptr;
+    GESprite* loose[3] = {};
+};
+
+MovingScene buildMovingScene(GENode* root, GETexture2D* texture) {
+    MovingScene s;
+    s.root = root;
+    s.parent = GESprite::createWithTexture(texture);
+    s.parent->setPosition(200, 200);
+    s.parent->setScale(3);
+    s.parent->setRotation(20);
+    root->addChild(s.parent);
+    s.below = GESprite::createWithTexture(texture);
+    s.below->setPosition(20, 4);
+    s.parent->addChild(s.below, -1);
+    s.above = GESprite::createWithTexture(texture);
+    s.above->setPosition(-6, 18);
+    s.above->setRotation(-30);
+    s.parent->addChild(s.above, 1);
+    for (int i = 0; i < 3; ++i) {
+        s.loose[i] = GESprite::createWithTexture(texture);
+        s.loose[i]->setPosition(450.0f + 100.0f * i, 120.0f + 60.0f * i);
+        s.loose[i]->setScale(2.0f + i);
+        root->addChild(s.loose[i]);
+    }
+    return s;
+}
+
 } // namespace
 
 TEST_F(SpriteBatchNodeTest, SceneDrawsTheSamePixelsPlainAndBatchedInOneCall) {
@@ -175,6 +210,130 @@ TEST_F(SpriteBatchNodeTest, SceneDrawsTheSamePixelsPlainAndBatchedInOneCall) {
     const geV3F_C4B_T2F_Quad& q = shownChild->getQuad();
     EXPECT_TRUE(q.bl.vertices.x == 0 && q.tr.vertices.x == 0 && q.tr.vertices.y == 0);
     EXPECT_TRUE(batchInStep(batch));
+    EXPECT_TRUE(noGLError());
+}
+
+// Every change a batched sprite can go through between two frames draws what the same change draws
+// without the batch: each step changes both scenes alike, then each is drawn alone and read back.
+TEST_F(SpriteBatchNodeTest, ChangedSpritesDrawAsPlainOnesFrameAfterFrame) {
+    GETexture2D* texture = quartersTexture();
+    GENode* plainRoot = GENode::create();
+    GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 0);
+    ASSERT_NE(batch, nullptr);
+    MovingScene plain = buildMovingScene(plainRoot, texture);
+    MovingScene batched = buildMovingScene(batch, texture);
+    scene->addChild(plainRoot);
+    scene->addChild(batch);
+
+    struct Step {
+        const char* name;
+        std::function<void(MovingScene&)> change;
+    };
+    const std::vector<Step> steps = {
+        {"as built", [](MovingScene&) {}},
+        {"every sprite moved and turned",
+         [](MovingScene& s) {
+             s.parent->setPosition(230, 180);
+             s.parent->setRotation(-35);
+             s.below->setPosition(12, -8);
+             s.above->setRotation(75);
+             for (int i = 0; i < 3; ++i) {
+                 s.loose[i]->setPosition(s.loose[i]->getPositionX() - 17.5f, s.loose[i]->getPositionY() + 9.25f);
+                 s.loose[i]->setRotation(33.0f * (i + 1));
+             }
+         }},
+        {"moved along one axis",
+         [](MovingScene& s) {
+             s.loose[0]->setPositionX(420);
+             s.loose[1]->setPositionY(260);
+         }},
+        {"the parent alone moved: its children follow", [](MovingScene& s) { s.parent->setPosition(260, 230); }},
+        {"the parent alone turned and scaled",
+         [](MovingScene& s) {
+             s.parent->setRotation(140);
+             s.parent->setScaleX(2);
+             s.parent->setScaleY(4);
+         }},
+        {"scale x and y apart, negative scale mirrors",
+         [](MovingScene& s) {
+             s.loose[0]->setScaleX(4);
+             s.loose[0]->setScaleY(1.5f);
+             s.loose[1]->setScaleX(-3);
+             s.above->setScale(0.5f);
+         }},
+        {"anchor points moved",
+         [](MovingScene& s) {
+             s.loose[0]->setAnchorPoint(GEPoint(0, 0));
+             s.loose[1]->setAnchorPoint(GEPoint(1, 0.25f));
+             s.below->setAnchorPoint(GEPoint(0.75f, 1));
+         }},
+        {"anchor ignored for the position",
+         [](MovingScene& s) {
+             s.loose[1]->ignoreAnchorPointForPosition(true);
+             s.parent->ignoreAnchorPointForPosition(true);
+         }},
+        {"skewed",
+         [](MovingScene& s) {
+             s.loose[2]->setSkewX(20);
+             s.loose[2]->setSkewY(-10);
+             s.below->setSkewX(15);
+         }},
+        {"a smaller region, then mirrored",
+         [](MovingScene& s) {
+             s.loose[2]->setTextureRect(GERect(4, 2, 10, 12));
+             s.loose[2]->setFlipY(true);
+             s.above->setFlipX(true);
+         }},
+        {"a trimmed region inside a larger untrimmed size",
+         [](MovingScene& s) { s.loose[0]->setTextureRect(GERect(8, 0, 8, 8), false, GESize(20, 12)); }},
+        {"the parent hidden, its children with it", [](MovingScene& s) { s.parent->setVisible(false); }},
+        {"the parent shown and moved again",
+         [](MovingScene& s) {
+             s.parent->setVisible(true);
+             s.parent->setPosition(300, 260);
+         }},
+        {"the container moved, turned and scaled",
+         [](MovingScene& s) {
+             s.root->setPosition(-40, 30);
+             s.root->setRotation(12);
+             s.root->setScale(0.8f);
+         }},
+        {"the container moved while its sprites move",
+         [](MovingScene& s) {
+             s.root->setPosition(25, -15);
+             s.loose[1]->setPosition(380, 300);
+             s.above->setRotation(-120);
+         }},
+    };
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(plain);
+        step.change(batched);
+
+        plainRoot->setVisible(true);
+        batch->setVisible(false);
+        drawFrame();
+        const std::vector<RGBA> plainPixels = readRect(0, 0, kWidth, kHeight);
+        plainRoot->setVisible(false);
+        batch->setVisible(true);
+        g_numberOfDraws = 0;
+        drawFrame();
+        EXPECT_EQ(g_numberOfDraws, 1u);
+        const std::vector<RGBA> batchedPixels = readRect(0, 0, kWidth, kHeight);
+
+        int lit = 0, different = 0;
+        for (size_t i = 0; i < plainPixels.size(); ++i) {
+            lit += plainPixels[i] != RGBA{0, 0, 0, 255} ? 1 : 0;
+            if (plainPixels[i] != batchedPixels[i] && different++ < 3) {
+                ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << "): plain " << plainPixels[i]
+                              << ", batched " << batchedPixels[i];
+            }
+        }
+        EXPECT_GT(lit, 1000) << "the scene draws something";
+        EXPECT_EQ(different, 0);
+        EXPECT_TRUE(batchInStep(batch));
+    }
     EXPECT_TRUE(noGLError());
 }
 
