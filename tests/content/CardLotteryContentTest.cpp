@@ -37,16 +37,11 @@ protected:
     }
     void onFrame() override { servers.serve(0); }
 
-    PlayerRecord readSlotFile() const {
+    // The slot as the game reads it again (upgraded and brought into range).
+    PlayerRecord loadSlotRecord() const {
         PlayerRecord record{};
         EXPECT_EQ(PlayerInfo::readSlotRecord(1, record), PlayerInfo::SlotFile::kRecord);
         return record;
-    }
-    void tapNamed(const std::string& name) {
-        GK::Object* object = findNamed(runningScene(), name);
-        ASSERT_NE(object, nullptr) << name;
-        ASSERT_TRUE(object->isVisible()) << name;
-        tap(worldCentre(object));
     }
     // The texts of the message boxes the running scene shows.
     std::vector<std::string> messages() const {
@@ -128,7 +123,7 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
     const PlayerRecord kept = *player;
     ASSERT_NO_FATAL_FAILURE(tapNamed("btn_back"));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 4 * kFramesPerSecond));
-    const PlayerRecord stored = readSlotFile();
+    const PlayerRecord stored = loadSlotRecord();
     EXPECT_EQ(stored.crystals, expectedCrystals);
     EXPECT_EQ(stored.freeCardResetsLeft, 0);
     ASSERT_TRUE(raiseSystem(SETID_GOTO_MAIN));

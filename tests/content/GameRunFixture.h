@@ -4,6 +4,7 @@
 // frame by frame, the player's taps reaching it only through SDL's event queue.
 
 #include "AppDelegate.h"
+#include "AssetCodec.h"
 #include "EventReceiver.h"
 
 #include "Object.h"
@@ -234,6 +235,25 @@ protected:
     }
 
     ge::GEScene* runningScene() const { return ge::GEDirector::sharedDirector()->getRunningScene(); }
+
+    // A tap on the centre of the running scene's object `name`, which must be on show.
+    void tapNamed(const std::string& name) {
+        GK::Object* object = findNamed(runningScene(), name);
+        ASSERT_NE(object, nullptr) << name;
+        ASSERT_TRUE(object->isVisible()) << name;
+        tap(worldCentre(object));
+    }
+    // The slot file of the current slot as it lies on disk, decoded (no upgrade, no clamping).
+    PlayerRecord readSlotFile() const {
+        PlayerRecord record{};
+        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
+        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
+        if (stored.size() == sizeof(PlayerRecord)) {
+            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
+                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
+        }
+        return record;
+    }
 
     testsupport::TempDir home;
     ge::GEHost host;

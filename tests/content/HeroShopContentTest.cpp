@@ -6,7 +6,6 @@
 // the slot file on disk keeps the purchase.
 #include "GameRunFixture.h"
 
-#include "AssetCodec.h"
 #include "EventReceiver.h"
 #include "app/SystemEventIds.h"
 #include "data/GameInfo.h"
@@ -25,19 +24,7 @@ using namespace gamerun;
 constexpr int kNewHeroId = 3;
 constexpr const char* kNewHeroUnit = "hero_brawler.tmd";
 
-class HeroShopContentTest : public GameRunFixture {
-protected:
-    PlayerRecord readSlotFile() const {
-        PlayerRecord record{};
-        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
-        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-        if (stored.size() == sizeof(PlayerRecord)) {
-            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
-        }
-        return record;
-    }
-};
+using HeroShopContentTest = GameRunFixture;
 
 TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));

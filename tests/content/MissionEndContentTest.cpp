@@ -7,7 +7,6 @@
 // screen back to the main menu.
 #include "GameRunFixture.h"
 
-#include "AssetCodec.h"
 #include "app/Sound.h"
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"
@@ -87,17 +86,6 @@ protected:
         EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), before + drop.count) << "the crystal is picked up";
         EXPECT_TRUE(field->getCrystalDrops().empty() || field->getCrystalDrops().front().objectId != drop.objectId);
         pickedCrystals = drop.count;
-    }
-    // The slot file as it lies on disk, decoded.
-    PlayerRecord readSlotFile() const {
-        PlayerRecord record{};
-        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
-        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-        if (stored.size() == sizeof(PlayerRecord)) {
-            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
-        }
-        return record;
     }
     // The result panel shows two seconds after the end.
     void expectPanel(GK::Object* panel) {

@@ -5,7 +5,6 @@
 // disk, read as a restarted game reads it, keeps the purchase and the slot.
 #include "GameRunFixture.h"
 
-#include "AssetCodec.h"
 #include "app/SystemEventIds.h"
 #include "buildings/Trap.h"
 #include "data/GameInfo.h"
@@ -55,17 +54,6 @@ protected:
         }
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
         frame();
-    }
-    // The slot file as a restarted game reads it.
-    PlayerRecord readSlotFile() const {
-        PlayerRecord record{};
-        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
-        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-        if (stored.size() == sizeof(PlayerRecord)) {
-            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
-        }
-        return record;
     }
     static int armedTowers(Battlefield* field) {
         int count = 0;

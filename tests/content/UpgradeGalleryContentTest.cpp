@@ -6,7 +6,6 @@
 // and its warrior marches out; the save slot, read back from disk, keeps the purchase.
 #include "GameRunFixture.h"
 
-#include "AssetCodec.h"
 #include "UIWidget.h"
 #include "app/SystemEventIds.h"
 #include "buildings/Build.h"
@@ -32,23 +31,6 @@ constexpr const char* kWarriorUnit = "militia_warrior.tmd";
 
 class UpgradeGalleryContentTest : public GameRunFixture {
 protected:
-    PlayerRecord readSlotFile() const {
-        PlayerRecord record{};
-        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
-        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-        if (stored.size() == sizeof(PlayerRecord)) {
-            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
-        }
-        return record;
-    }
-    // A tap on the centre of the running scene's object `name`.
-    void tapNamed(const std::string& name) {
-        GK::Object* object = findNamed(runningScene(), name);
-        ASSERT_NE(object, nullptr) << name;
-        ASSERT_TRUE(object->isVisible()) << name;
-        tap(worldCentre(object));
-    }
     void goTo(const char* button, int state) {
         ASSERT_NO_FATAL_FAILURE(tapNamed(button));
         ASSERT_TRUE(runUntil([&] { return showing(state); }, 4 * kFramesPerSecond))
