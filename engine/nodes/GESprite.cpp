@@ -399,7 +399,7 @@ void GESprite::setDirtyRecursively(bool dirty) {
     if (m_hasChildren && m_children) {
         const geArray* children = m_children->data();
         for (unsigned int i = 0; i < children->num; ++i) {
-            if (GESprite* child = dynamic_cast<GESprite*>(children->arr[i])) {
+            if (GESprite* child = static_cast<GENode*>(children->arr[i])->asSprite()) {
                 child->setDirtyRecursively(true);
             }
         }
@@ -412,7 +412,7 @@ void GESprite::setReorderChildDirtyRecursively() {
     }
     m_reorderChildDirty = true;
     for (GENode* node = m_parent; node && node != m_batchNode; node = node->getParent()) {
-        GESprite* ancestor = dynamic_cast<GESprite*>(node);
+        GESprite* ancestor = node->asSprite();
         if (!ancestor) {
             break;
         }
@@ -513,7 +513,7 @@ void GESprite::addChild(GENode* child, int zOrder, int tag) {
 
 void GESprite::removeChild(GENode* child, bool cleanup) {
     if (m_batchNode && child && child->getParent() == this) {
-        if (GESprite* sprite = dynamic_cast<GESprite*>(child)) {
+        if (GESprite* sprite = child->asSprite()) {
             m_batchNode->removeSpriteFromAtlas(sprite);
         }
     }
@@ -524,7 +524,7 @@ void GESprite::removeAllChildrenWithCleanup(bool cleanup) {
     if (m_batchNode && m_children) {
         const geArray* children = m_children->data();
         for (unsigned int i = 0; i < children->num; ++i) {
-            if (GESprite* sprite = dynamic_cast<GESprite*>(children->arr[i])) {
+            if (GESprite* sprite = static_cast<GENode*>(children->arr[i])->asSprite()) {
                 m_batchNode->removeSpriteFromAtlas(sprite);
             }
         }

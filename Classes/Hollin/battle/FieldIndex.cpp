@@ -305,14 +305,12 @@ BuildBase* FieldIndex::findBuildBaseAt(float x, float y) {
 
 void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const {
     const int amount = std::max(1, static_cast<int>(damage * gameSettings().extend_enmity));
-    GameObj* victimObject = GameObjManager::getInstance()->find(victimId);
-    LifeObj* victim = victimObject != nullptr ? victimObject->asLife() : nullptr;
+    LifeObj* victim = GameObjManager::getInstance()->findLife(victimId);
     if (victim == nullptr) {
         return;
     }
     // Looked up once for the whole camp; no unit can attack an id that is not a life object.
-    GameObj* attackerObject = GameObjManager::getInstance()->find(attackerId);
-    LifeObj* attacker = attackerObject != nullptr ? attackerObject->asLife() : nullptr;
+    LifeObj* attacker = GameObjManager::getInstance()->findLife(attackerId);
     if (attacker == nullptr) {
         return;
     }

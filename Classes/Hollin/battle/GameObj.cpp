@@ -85,8 +85,7 @@ void LifeObj::showBarForDamage() {
 int LifeObj::onMessage(const GameObjMessage* message) {
     switch (message->msgId) {
     case GOMSG_ATTACK: {
-        GameObj* found = GameObjManager::getInstance()->find(message->p1);
-        LifeObj* target = found != nullptr ? found->asLife() : nullptr;
+        LifeObj* target = GameObjManager::getInstance()->findLife(message->p1);
         if (target != nullptr && !target->isDead()) {
             attack(target);
         }
@@ -94,8 +93,7 @@ int LifeObj::onMessage(const GameObjMessage* message) {
     }
     case GOMSG_DAMAGE: {
         // A dead attacker still counts; a sender that is not a life object hits without one.
-        GameObj* sender = GameObjManager::getInstance()->find(message->senderId);
-        LifeObj* attacker = sender != nullptr ? sender->asLife() : nullptr;
+        LifeObj* attacker = GameObjManager::getInstance()->findLife(message->senderId);
         showBarForDamage();
         onHit(attacker, message->p1);
         return 1;

@@ -25,17 +25,9 @@ constexpr int kAnyKind = 99;
 constexpr float kMeleeRange = 50.0f;
 constexpr int kWanderTries = 6;
 
-LifeObj* findLife(int id) {
-    return GameObjManager::getInstance()->findLife(id);
-}
-
 LifeObj* findLiving(int id) {
-    LifeObj* life = findLife(id);
+    LifeObj* life = GameObjManager::getInstance()->findLife(id);
     return life != nullptr && !life->isDead() ? life : nullptr;
-}
-
-Farmer* asFarmer(GameObj* object) {
-    return object != nullptr ? object->asFarmer() : nullptr;
 }
 
 bool isFlyingFarmer(LifeObj* life) {
@@ -356,7 +348,7 @@ void AI::removeJobs(int kind) {
 }
 
 void AI::addEnmity(int id, int threat) {
-    addEnmity(findLife(id), threat);
+    addEnmity(GameObjManager::getInstance()->findLife(id), threat);
 }
 
 void AI::addEnmity(LifeObj* life, int threat) {
@@ -434,7 +426,7 @@ void AI::thinkHeal() {
     Farmer* best = nullptr;
     float bestRatio = 1.0f;
     for (int id : *found) {
-        Farmer* farmer = asFarmer(GameObjManager::getInstance()->find(id));
+        Farmer* farmer = GameObjManager::getInstance()->findFarmer(id);
         if (farmer == nullptr || farmer->isDead() || farmer->getCamp() != m_delegate->getCamp() ||
             farmer->getLife() >= farmer->getLifeMax()) {
             continue;

@@ -582,8 +582,7 @@ void Farmer::orderAttack(int targetId, int threat) {
 }
 
 bool Farmer::canAttackId(int id) {
-    GameObj* object = GameObjManager::getInstance()->find(id);
-    return canAttack(object != nullptr ? object->asLife() : nullptr);
+    return canAttack(GameObjManager::getInstance()->findLife(id));
 }
 
 bool Farmer::canAttack(LifeObj* target) {

@@ -214,8 +214,7 @@ void Weapon::attack(int targetId) {
             Battlefield::idsInSight(shooter->getGridCell(), owner->getVision(), m_ownerId);
         m_seenBy.clear();
         for (int id : *found) {
-            GameObj* seer = GameObjManager::getInstance()->find(id);
-            Farmer* unit = seer != nullptr ? seer->asFarmer() : nullptr;
+            Farmer* unit = GameObjManager::getInstance()->findFarmer(id);
             if (unit != nullptr && unit->getCamp() != shooter->getCamp() && unit->getAI() != nullptr) {
                 m_seenBy.push(unit->getAI());
             }

@@ -2,16 +2,8 @@
 
 #include "battle/GameObj.h"
 
-namespace {
-
-LifeObj* findLife(int id) {
-    return GameObjManager::getInstance()->findLife(id);
-}
-
-} // namespace
-
 void GodBuff::onStart() {
-    if (LifeObj* caster = findLife(m_casterId)) {
+    if (LifeObj* caster = GameObjManager::getInstance()->findLife(m_casterId)) {
         caster->holdUntargetable();
         m_heldId = m_casterId;
     }
@@ -21,7 +13,7 @@ void GodBuff::onEnd() {
     if (m_heldId == -1) {
         return;
     }
-    if (LifeObj* caster = findLife(m_heldId)) {
+    if (LifeObj* caster = GameObjManager::getInstance()->findLife(m_heldId)) {
         caster->releaseUntargetable();
     }
     m_heldId = -1;
