@@ -9,6 +9,7 @@
 #include "nodes/GENode.h"
 #include "units/AVata.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedBulletCache.h"
 
 namespace harness {
 
@@ -62,6 +63,10 @@ HeldBattle::~HeldBattle() {
 void emptyBattleCaches() {
     ArcMenu::releaseAll();
     BuildMgr::getInstance()->clearLevel();
+    // A level's loaded bullets point into the visions and animations emptied next.
+    if (LoadedBulletCache* bullets = LoadedBulletCache::current()) {
+        bullets->clear();
+    }
     VisionMgr::getInstance()->clear();
     purgeAnimationCaches();
     Farmer::setCampCount(kCampPlayer, 0);

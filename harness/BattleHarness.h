@@ -52,8 +52,8 @@ private:
 
 // Empties what battles leave behind in the process, for the next battle or the next input to start
 // from nothing: the description caches (CD trees and binary descriptions), the units' animation caches,
-// the vision masks, the build menus, the level's buildings and sites, the camp counts and the autorelease
-// pool. Call once no battlefield is alive.
+// the vision masks, a level's loaded bullets, the build menus, the level's buildings and sites, the camp
+// counts and the autorelease pool. Call once no battlefield is alive.
 void emptyBattleCaches();
 
 } // namespace harness

@@ -6,6 +6,7 @@
 
 #include "KindRegistry.h"
 #include "script/Campaign.h"
+#include "weapons/LoadedBulletCache.h"
 
 #include <deque>
 #include <list>
@@ -29,7 +30,8 @@ public:
     // this deep.
     static constexpr int kMaxLoadDepth = 4;
 
-    // The empty script; every level preloads each unit kind anew.
+    // The empty script; every level preloads each unit kind anew, and its weapons read their bullets
+    // once for the level.
     Gate();
     ~Gate();
     Gate(const Gate&) = delete;
@@ -113,4 +115,6 @@ private:
     bool m_ended = false;
     // The plot files being loaded, outermost first.
     std::vector<std::string> m_loading;
+    // The bullets the level's weapons loaded: the units preloaded here read them, later ones share them.
+    LoadedBulletCache m_loadedBullets;
 };

@@ -15,6 +15,7 @@
 #include "nodes/GENode.h"
 #include "units/Farmer.h"
 #include "weapons/Bullet.h"
+#include "weapons/LoadedBulletCache.h"
 
 #include <cstdlib>
 #include <memory>
@@ -249,8 +250,17 @@ bool WeaponLauncher::loadTMD(GK::TMD::Node* node) {
         config.kind = child->getType();
         config.node = GK::TMD::Node::clone(child.get());
         // A bullet that cannot be built would fail every firing of the weapon; the one built here is
-        // the one every shot copies.
-        config.loaded.reset(generateBullet(config));
+        // the one every shot copies. Inside a level, a bullet node of a file read before is not read
+        // again: the weapon shares the bullet loaded then.
+        LoadedBulletCache* cache = LoadedBulletCache::current();
+        const std::string key = cache != nullptr ? LoadedBulletCache::keyOf(child.get()) : std::string();
+        config.loaded = cache != nullptr ? cache->find(key, config.kind) : nullptr;
+        if (config.loaded == nullptr) {
+            config.loaded.reset(generateBullet(config));
+            if (cache != nullptr) {
+                cache->keep(key, config.kind, config.loaded);
+            }
+        }
         m_bullets.push_back(config);
         if (m_bullets.back().loaded == nullptr) {
             return false;

@@ -18,10 +18,14 @@
 #include "script/PlotNode.h"
 #include "units/AI.h"
 #include "units/Farmer.h"
+#include "weapons/Bullet.h"
+#include "weapons/LoadedBulletCache.h"
+#include "weapons/Weapon.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,6 +174,94 @@ TEST_F(GateSpawnTest, JitterStaysWithinTheOffsetsAndWaveClocksStandAtTheUnjitter
         EXPECT_GE(move->getGoalY(), 295.0f);
         EXPECT_LT(move->getGoalY(), 305.0f);
     }
+}
+
+// A unit of two weapons whose bullets differ only in "multi_hurt" (`first` for the first weapon's).
+std::string twoWeaponUnit(bool first) {
+    const std::string slot = unittest::kSlot;
+    const std::string head = "<begin=WeaponSlot>\nname=slot\n";
+    const std::string item = slot.substr(head.size(), slot.size() - head.size() - std::string("<end>\n").size());
+    std::string second = item;
+    second.replace(second.find("multi_hurt=false"), 16, "multi_hurt=true");
+    std::string firstItem = item;
+    firstItem.replace(firstItem.find("multi_hurt=false"), 16, first ? "multi_hurt=true" : "multi_hurt=false");
+    std::string text = unittest::unitText("", "");
+    text.replace(text.find(slot), slot.size(), head + firstItem + second + "<end>\n");
+    return text;
+}
+
+// The bullet each weapon of a unit copies for its shots (held, to outlive the level).
+using Loaded = std::vector<std::shared_ptr<const Bullet>>;
+Loaded loadedBullets(Farmer* unit) {
+    Loaded bullets;
+    for (const WeaponSlot::SlotEntry& entry : unit->getWeaponSlot().getEntries()) {
+        auto* launcher = dynamic_cast<WeaponLauncher*>(entry.weapon);
+        for (const WeaponLauncher::BulletConfig& config :
+             launcher != nullptr ? launcher->getBullets() : std::vector<WeaponLauncher::BulletConfig>()) {
+            bullets.push_back(config.loaded);
+        }
+    }
+    return bullets;
+}
+
+// The weapons read their bullets while the level loads (one unit of each file is preloaded); units of
+// later waves share those and read none. The next level reads its files anew, and outside a level
+// every unit reads its own.
+TEST_F(GateSpawnTest, WeaponsReadTheirBulletsAtLevelLoadAndUnitsOfLaterWavesShareThem) {
+    root.write("farmer/raider.gk", leveltest::compileTMD(twoWeaponUnit(false)));
+    const std::string plot =
+        writePlot("p", "<begin=Campaign>\nname=w1\nduration=0\n" +
+                           group("farmer_count=2\nfarmer_file=farmer/raider.gk\npos_x=100\npos_y=200\n") +
+                           group("farmer_count=1\nfarmer_file=farmer/guard.gk\ncamp=0\npos_x=50\npos_y=60\n") +
+                           "<end>\n<begin=Campaign>\nname=w2\nduration=3\n" +
+                           group("farmer_count=3\nfarmer_file=farmer/raider.gk\npos_x=120\npos_y=220\n") + "<end>\n");
+    // The raider's two weapons, each wave's raiders and the guard.
+    auto playLevel = [&](int expectedLoadsAtLoad) {
+        battletest::HeldBattlefield field;
+        Gate gate;
+        const int before = weaponDescriptionLoads();
+        EXPECT_TRUE(gate.load(plot));
+        EXPECT_EQ(weaponDescriptionLoads() - before, expectedLoadsAtLoad) << "one read per bullet of each file";
+        const int loaded = weaponDescriptionLoads();
+        for (int frame = 0; frame < 20; ++frame) {
+            gate.update(0.5f);
+        }
+        EXPECT_EQ(weaponDescriptionLoads(), loaded) << "no unit placed in the battle read a bullet";
+        std::vector<Loaded> bullets;
+        for (Farmer* unit : units(field.get())) {
+            bullets.push_back(loadedBullets(unit));
+        }
+        return bullets;
+    };
+
+    const std::vector<Loaded> first = playLevel(3);
+    ASSERT_EQ(first.size(), 6u) << "two raiders and a guard, then three raiders";
+    const Loaded raider = first[0];
+    ASSERT_EQ(raider.size(), 2u);
+    EXPECT_NE(raider[0], raider[1]) << "each weapon of a file keeps its own bullet";
+    EXPECT_FALSE(raider[0]->isMultiHurt());
+    EXPECT_TRUE(raider[1]->isMultiHurt());
+    for (size_t i : {1u, 3u, 4u, 5u}) {
+        EXPECT_EQ(first[i], raider) << "raider " << i << " shares the bullets read at level load";
+    }
+    ASSERT_EQ(first[2].size(), 1u);
+    EXPECT_NE(first[2][0], raider[0]) << "another file's bullet is its own";
+
+    // The next level reads the files again: a changed file is seen.
+    root.write("farmer/raider.gk", leveltest::compileTMD(twoWeaponUnit(true)));
+    const std::vector<Loaded> second = playLevel(3);
+    ASSERT_EQ(second.size(), 6u);
+    ASSERT_EQ(second[5].size(), 2u);
+    EXPECT_TRUE(second[5][0]->isMultiHurt()) << "the changed description, not the last level's bullet";
+    EXPECT_EQ(LoadedBulletCache::current(), nullptr) << "no level, no shared bullets";
+
+    battletest::HeldBattlefield field;
+    const int outside = weaponDescriptionLoads();
+    for (int i = 0; i < 2; ++i) {
+        Farmer unit(kCampEnemy);
+        ASSERT_TRUE(unit.loadFile("farmer/raider.gk"));
+    }
+    EXPECT_EQ(weaponDescriptionLoads() - outside, 4) << "outside a level every unit reads its own";
 }
 
 // A level whose script is loaded by the level load: a unit's death raises its condition on it, and the
