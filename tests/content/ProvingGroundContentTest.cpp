@@ -13,6 +13,7 @@
 #include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
 #include "units/Farmer.h"
+#include "weapons/Bullet.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ TEST_F(ProvingGroundContentTest, EveryBulletAndBuffKindGoesOffBeforeTheLevelIsWo
         Battlefield* field = addBattlefield();
         ASSERT_TRUE(field->loadLevel("gate/proving/ground.level"));
         field->start();
+        const int loadsAtStart = weaponDescriptionLoads();
         const int lastFrame = 30 * 300;
         int frame = 0;
         for (; frame < lastFrame && !field->isMissionCompleted() && !field->isMissionFailed(); ++frame) {
@@ -90,6 +92,7 @@ TEST_F(ProvingGroundContentTest, EveryBulletAndBuffKindGoesOffBeforeTheLevelIsWo
         }
         ASSERT_LT(frame, lastFrame) << "the proving ground was still on after five minutes:" << standing(field);
         EXPECT_TRUE(field->isMissionCompleted()) << "the player's side holds the ground";
+        EXPECT_EQ(weaponDescriptionLoads(), loadsAtStart) << "descriptions are read at level load only";
         field->clearObjects();
         scene->removeChild(field, true);
         harness::emptyBattleCaches();

@@ -1,6 +1,8 @@
 #include "weapons/buffs/FuseBuff.h"
 
 #include "DescriptionReader.h"
+#include "Log.h"
+#include "StringUtils.h"
 #include "battle/BattleEffects.h"
 #include "battle/Battlefield.h"
 #include "units/Farmer.h"
@@ -17,6 +19,20 @@ template <class Reader> bool FuseBuff::readKeys(const Reader& reader) {
     }
     m_fused = false;
     m_retriesLeft = m_retryCount;
+    m_fuseLoaded.reset();
+    if (m_fuseBuff.empty()) {
+        return true;
+    }
+    // A fuse buff file may name a fuse that names it again: the nesting is bounded, and the fuse too
+    // deep hands out no buff.
+    static int nesting = 0;
+    if (nesting >= kMaxFuseNesting) {
+        GK_LOG_ERROR(GK::stringFormat("fuse buff %s nests fuses too deep", m_fuseBuff.c_str()), "buff.data");
+        return true;
+    }
+    ++nesting;
+    m_fuseLoaded.reset(createBuff(m_fuseBuff));
+    --nesting;
     return true;
 }
 
@@ -39,6 +55,7 @@ bool FuseBuff::copyLoaded(const Buff& loaded) {
     m_fuseFarmer = same->m_fuseFarmer;
     m_fuseEffect = same->m_fuseEffect;
     m_fuseBuff = same->m_fuseBuff;
+    m_fuseLoaded = same->m_fuseLoaded;
     m_retryCount = same->m_retryCount;
     m_fused = false;
     m_retriesLeft = m_retryCount;
@@ -98,8 +115,8 @@ void FuseBuff::mergeCheck(Farmer* caster) {
         }
         if (!unit->hasFollowTarget()) {
             unit->setFollowTarget(m_casterId);
-            if (!m_fuseBuff.empty()) {
-                if (Buff* buff = createBuff(m_fuseBuff)) {
+            if (m_fuseLoaded != nullptr) {
+                if (Buff* buff = createBuffLike(*m_fuseLoaded)) {
                     buff->setWeaponSlotIndex(m_weaponSlotIndex);
                     buff->setCasterId(m_casterId);
                     buff->setTargetId(unit->getId());

@@ -5,15 +5,19 @@
 
 #include "weapons/Buff.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class FuseBuff : public Buff {
 public:
     static Buff* create() { return new FuseBuff(); }
+    // How many fuses, each naming the next as its "fuse_buff", are read inside one another at most.
+    static constexpr int kMaxFuseNesting = 4;
 
     // The base keys, then "cfg", "fuse_count", "fuse_dist", "fuse_farmer", "fuse_effect", "fuse_buff",
-    // "fuse_retry_count", all required, values and paths as written.
+    // "fuse_retry_count", all required, values and paths as written; the buff "fuse_buff" names is read
+    // here, once, for every unit the fuse draws.
     bool init(GK::ObjectCD* object) override;
     bool initTMD(GK::TMD::Node* node) override;
     bool copyLoaded(const Buff& loaded) override;
@@ -39,6 +43,8 @@ private:
     float m_searchTimer = 1.0f;
     std::string m_fuseEffect;
     std::string m_fuseBuff;
+    // The buff each drawn unit gets, read with the fuse (null when none is named or it does not load).
+    std::shared_ptr<const Buff> m_fuseLoaded;
     std::vector<int> m_gathered;
     int m_retryCount = 0;
     int m_retriesLeft = 0;

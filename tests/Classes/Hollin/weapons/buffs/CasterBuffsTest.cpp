@@ -9,12 +9,14 @@
 #include "battle/VisionMask.h"
 #include "nodes/GEDirector.h"
 #include "units/AVata.h"
+#include "weapons/Bullet.h"
 #include "weapons/buffs/FuseBuff.h"
 #include "weapons/buffs/StorageBuff.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -97,6 +99,7 @@ TEST_F(CasterBuffsTest, ALostUnitIsDroppedAndAnEarlyEndReleasesTheFollowers) {
     description->setValue("duration", "2.5");
     auto* fuse = static_cast<FuseBuff*>(makeBuff(description.get(), shaman->getId(), shaman->getId()));
     shaman->addBuff(fuse);
+    const int loads = weaponDescriptionLoads();
     shaman->update(1.0f); // gathers all three
     const std::vector<int> gathered = fuse->getGathered();
     ASSERT_EQ(gathered.size(), 3u);
@@ -110,12 +113,27 @@ TEST_F(CasterBuffsTest, ALostUnitIsDroppedAndAnEarlyEndReleasesTheFollowers) {
     EXPECT_TRUE(drawn->hasFollowTarget());
     ASSERT_EQ(drawn->getBuffs().size(), 1u);
     EXPECT_EQ(drawn->getBuffs().front()->getCasterId(), shaman->getId());
+    EXPECT_EQ(drawn->getBuffs().front()->getName(), "AttributeBuff");
+    EXPECT_EQ(weaponDescriptionLoads(), loads) << "the drawn unit's buff was read with the fuse";
     EXPECT_FALSE(waiting->hasFollowTarget());
     EXPECT_EQ(fuse->getRetriesLeft(), 5) << "a merge check renews the retries";
     shaman->update(1.0f); // ends before any merge
     EXPECT_TRUE(shaman->getBuffs().empty());
     EXPECT_FALSE(drawn->hasFollowTarget());
     EXPECT_FALSE(shaman->isDead());
+}
+
+// A fuse buff file whose fuse names the file itself loads, its nesting cut off, instead of reading
+// itself without end.
+TEST_F(CasterBuffsTest, AFuseWhoseBuffIsItselfLoadsWithABoundedNesting) {
+    root.write("buff/loop.cfg", "<begin=Buff>\nname=FuseBuff\nduration=5\nreplace=true\ncfg=orc.tmd\nfuse_count=3\n"
+                                "fuse_dist=30\nfuse_farmer=farmer/ogre.tmd\nfuse_effect=\nfuse_buff=buff/loop.cfg\n"
+                                "fuse_retry_count=2\n<end>\n");
+    const int loads = weaponDescriptionLoads();
+    std::unique_ptr<Buff> fuse(createBuff("buff/loop.cfg"));
+    ASSERT_NE(fuse, nullptr);
+    EXPECT_EQ(fuse->getName(), "FuseBuff");
+    EXPECT_EQ(weaponDescriptionLoads() - loads, 1 + FuseBuff::kMaxFuseNesting);
 }
 
 TEST_F(CasterBuffsTest, AMergeKillsTheGatheredAndTheCasterAndLeavesOneUnitOfTheCastersCamp) {
