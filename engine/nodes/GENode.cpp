@@ -364,13 +364,17 @@ void GENode::addChild(GENode* child, int zOrder, int tag) {
 }
 
 void GENode::removeChild(GENode* child, bool cleanup) {
-    if (!child || !m_children || !m_children->containsObject(child)) {
+    if (!child || !m_children) {
         return;
     }
-    detachChild(child, cleanup);
+    const unsigned int index = m_children->indexOfObject(child);
+    if (index == kInvalidIndex) {
+        return;
+    }
+    detachChild(child, index, cleanup);
 }
 
-void GENode::detachChild(GENode* child, bool cleanup) {
+void GENode::detachChild(GENode* child, unsigned int index, bool cleanup) {
     // The callbacks below may remove the child again; it must outlive them.
     child->retain();
     if (m_running) {
@@ -383,7 +387,13 @@ void GENode::detachChild(GENode* child, bool cleanup) {
     if (child->m_parent == this) {
         child->setParent(nullptr);
     }
-    m_children->removeObject(child);
+    // The callbacks may also have moved the children: the index found before them is only trusted
+    // while it still holds the child.
+    if (index < m_children->count() && m_children->objectAtIndex(index) == child) {
+        m_children->removeObjectAtIndex(index);
+    } else {
+        m_children->removeObject(child);
+    }
     child->release();
 }
 

@@ -182,7 +182,8 @@ public:
     void unscheduleAllSelectors();
 
 protected:
-    void detachChild(GENode* child, bool cleanup);
+    // Takes off the child found at `index` of the children (exit callbacks, cleanup, parent link).
+    void detachChild(GENode* child, unsigned int index, bool cleanup);
     // The node-to-parent transform of the current position, rotation, scale, skew and anchor, computed
     // afresh (nodeToParentTransform caches it).
     GEAffineTransform computeNodeToParentTransform() const;

@@ -387,6 +387,26 @@ TEST_F(NodeTest, RemoveAllChildrenSurvivesAChildRemovingASibling) {
     EXPECT_EQ(c->getParent(), nullptr);
 }
 
+// A child's exit that takes an earlier sibling away moves the child within the children: removing it
+// still removes that child and no other.
+TEST_F(NodeTest, RemoveChildTakesTheRightChildWhenItsExitRemovesAnEarlierSibling) {
+    RecordingNode* parent = make("parent");
+    RecordingNode* a = make("a");
+    RecordingNode* b = make("b");
+    RecordingNode* c = make("c");
+    for (RecordingNode* child : {a, b, c}) {
+        parent->addChild(child);
+    }
+    parent->onEnter();
+    b->onExitCall = [&] { parent->removeChild(a, true); };
+    parent->removeChild(b, true);
+    ASSERT_EQ(parent->getChildrenCount(), 1u);
+    EXPECT_EQ(parent->getChildren()->objectAtIndex(0), c);
+    EXPECT_EQ(c->getParent(), parent);
+    EXPECT_TRUE(c->isRunning());
+    EXPECT_EQ(b->getParent(), nullptr);
+}
+
 TEST_F(NodeTest, TimersAndActionsFollowTheRunningState) {
     RecordingNode* node = make("n");
     node->scheduleUpdate();
