@@ -367,11 +367,17 @@ void GENode::removeChild(GENode* child, bool cleanup) {
     if (!child || !m_children) {
         return;
     }
-    const unsigned int index = m_children->indexOfObject(child);
-    if (index == kInvalidIndex) {
+    // A node is among its parent's children once; the search runs from the end, where the children
+    // most often taken off (shots, effects, anything short-lived) were added last.
+    const geArray* children = m_children->data();
+    unsigned int index = children->num;
+    while (index > 0 && children->arr[index - 1] != child) {
+        --index;
+    }
+    if (index == 0) {
         return;
     }
-    detachChild(child, index, cleanup);
+    detachChild(child, index - 1, cleanup);
 }
 
 void GENode::detachChild(GENode* child, unsigned int index, bool cleanup) {

@@ -8,11 +8,6 @@
 
 #include <algorithm>
 
-GameObjManager* GameObjManager::getInstance() {
-    static GameObjManager instance;
-    return &instance;
-}
-
 int GameObjManager::enter(GameObj* object) {
     const int id = static_cast<int>(m_objects.size());
     m_objects.push_back(object);

@@ -42,7 +42,11 @@ struct GameObjMessage {
 // index of its object in a table that only grows: a look-up is one bounds check and one read.
 class GameObjManager {
 public:
-    static GameObjManager* getInstance();
+    // Inline: the battle asks for the registry millions of times a minute.
+    static GameObjManager* getInstance() {
+        static GameObjManager instance;
+        return &instance;
+    }
 
     // The live object with that id, or null.
     GameObj* find(int id) const {
