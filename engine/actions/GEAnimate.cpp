@@ -42,9 +42,11 @@ bool GEAnimate::initWithAnimation(GEAnimation* animation) {
     const float totalUnits = animation->getTotalDelayUnits();
     GEArray* frames = animation->getFrames();
     float unitsBefore = 0.0f;
+    m_splitsAscend = true;
     for (unsigned int i = 0; frames && i < frames->count(); ++i) {
         auto* frame = static_cast<GEAnimationFrame*>(frames->objectAtIndex(i));
         m_splitTimes.push_back(totalUnits > 0.0f ? unitsBefore / totalUnits : 0.0f);
+        m_splitsAscend = m_splitsAscend && (i == 0 || m_splitTimes[i] >= m_splitTimes[i - 1]);
         unitsBefore += frame->getDelayUnits();
     }
     return true;
@@ -105,6 +107,11 @@ GEAnimationFrame* GEAnimate::nextFrameDue(float t) {
         if (m_splitTimes[i] <= t) {
             m_nextFrame = i + 1;
             return static_cast<GEAnimationFrame*>(frames->objectAtIndex(i));
+        }
+        // Ascending split times: no later frame is due either. (A frame of negative delay can put a
+        // later frame's time before this one's; then the search goes on.)
+        if (m_splitsAscend) {
+            break;
         }
     }
     return nullptr;

@@ -60,6 +60,8 @@ protected:
     GEAnimation* m_animation = nullptr;
     // Per frame, the fraction of one loop at which it is due.
     std::vector<float> m_splitTimes;
+    // Whether every split time is at least the one before (no frame of negative delay).
+    bool m_splitsAscend = true;
     int m_nextFrame = 0;
     // The sprite's frame before the start, kept while the animation restores it.
     GESpriteFrame* m_origFrame = nullptr;

@@ -95,6 +95,31 @@ TEST_F(AnimateTest, LargeTimeStepsShowEveryFrameOfALoopInOrderAndRestoreTheOrigi
     }
 }
 
+// Split times that go back (a frame of negative delay units) are still searched to the end: the first
+// frame from the next one on whose time has come is shown, even behind one whose time has not.
+TEST_F(AnimateTest, AFrameOfNegativeDelayLetsALaterFrameBeDueBeforeAnEarlierOne) {
+    GEArray* steps = GEArray::create();
+    const float units[] = {1.0f, -0.5f, 1.0f};
+    for (int i = 0; i < 3; ++i) {
+        GEAnimationFrame* step = new GEAnimationFrame();
+        step->initWithSpriteFrame(GESpriteFrame::createWithTexture(texture, GERect(10.0f * i, 0, 8, 8)), units[i],
+                                  nullptr);
+        steps->addObject(step);
+        step->release();
+    }
+    LoggingAnimate animate;
+    ASSERT_TRUE(animate.initWithAnimation(GEAnimation::create(steps, 0.1f, 1)));
+    const std::vector<float>& split = animate.getSplitTimes();
+    ASSERT_EQ(split.size(), 3u);
+    EXPECT_FLOAT_EQ(split[1], 1.0f / 1.5f);
+    EXPECT_FLOAT_EQ(split[2], 0.5f / 1.5f);
+    animate.startWithTarget(sprite);
+    for (float t : {0.0f, 0.4f, 0.5f, 0.9f}) {
+        animate.update(t);
+    }
+    EXPECT_EQ(animate.shown, std::vector<float>({0.0f, 20.0f}));
+}
+
 TEST_F(AnimateTest, SplitTimesStopRestoresCopiesReversesAndSubclassesKeepTheirState) {
     // Frames of 1, 2 and 1 delay units: due at 0, a quarter and three quarters of the loop.
     GEArray* steps = GEArray::create();
