@@ -172,7 +172,7 @@ public:
         __builtin_prefetch(this);
         __builtin_prefetch(&m_parent);
         __builtin_prefetch(&m_dirty);
-        __builtin_prefetch(&m_quadTop);
+        __builtin_prefetch(&m_transformToBatch.ty, 1);
     }
 
 protected:
@@ -201,10 +201,11 @@ protected:
     // sprite (its corners there stay as drawn); a batched sprite not yet placed is marked dirty instead.
     void writeQuadLookIntoAtlas();
 
-    // What a moved sprite in a batch reads and writes each frame comes first, next to each other, in
-    // the two cache lines after the protocol bases: the flags, its place in the atlas, its transform
-    // and the quad's corners. Its own quad, which a batched sprite only reads when it joins the batch
-    // or its colour or texture region changes, follows; then the rest.
+    // What a moved sprite in a batch reads each frame comes first, in the cache line after the protocol
+    // bases: the flags, its place in the atlas and the quad's corners. The transform to the batch, which
+    // drawing only writes (children read their parent's), follows; then the sprite's own quad, which a
+    // batched sprite only reads when it joins the batch or its colour or texture region changes; then
+    // the rest.
     bool m_dirty = false;
     bool m_recursiveDirty = false;
     bool m_hasChildren = false;
@@ -212,7 +213,6 @@ protected:
     unsigned int m_atlasIndex = GESpriteIndexNotInitialized;
     GETextureAtlas* m_textureAtlas = nullptr;
     GESpriteBatchNode* m_batchNode = nullptr;
-    GEAffineTransform m_transformToBatch = GEAffineTransformIdentity;
     // The quad's corners in the node before any transform: the offset position and the offset plus the
     // rectangle's size. Kept by setTextureRect and setVertexRect, so that drawing reads them beside the
     // flags instead of from the offset and the rectangle.
@@ -220,6 +220,7 @@ protected:
     float m_quadBottom = 0.0f;
     float m_quadRight = 0.0f;
     float m_quadTop = 0.0f;
+    GEAffineTransform m_transformToBatch = GEAffineTransformIdentity;
     // Corners, colours and texture coordinates as drawn alone; while placed in a batch, the colours and
     // texture coordinates only (the corners live in the atlas).
     geV3F_C4B_T2F_Quad m_quad = {};
