@@ -22,8 +22,6 @@ namespace {
 // Given to each child by addChild and reorderChild; orders siblings of equal z.
 unsigned int s_globalOrderOfArrival = 1;
 
-constexpr float kDegreesToRadians = 0.017453292f;
-
 // The children present now, each retained, so that callbacks may add and remove children while the
 // list is walked. Nodes that left the parent meanwhile are skipped by the callers.
 class ChildSnapshot {
@@ -578,7 +576,7 @@ GERect GENode::boundingBox() {
 
 // Transforms -----------------------------------------------------------------------------------
 
-GEAffineTransform GENode::computeNodeToParentTransform() const {
+GEAffineTransform GENode::computeSkewedNodeToParentTransform() const {
     float x = m_position.x;
     float y = m_position.y;
     const float ax = m_anchorPointInPoints.x;
@@ -591,26 +589,17 @@ GEAffineTransform GENode::computeNodeToParentTransform() const {
     float c = 1.0f;
     float s = 0.0f;
     if (m_rotation != 0.0f) {
-        const float radians = -m_rotation * kDegreesToRadians;
+        const float radians = -m_rotation * kGENodeDegreesToRadians;
         c = std::cos(radians);
         s = std::sin(radians);
     }
 
-    const bool needsSkew = m_skewX != 0.0f || m_skewY != 0.0f;
-    const bool hasAnchor = ax != 0.0f || ay != 0.0f;
-    if (!needsSkew && hasAnchor) {
-        x += c * -ax * m_scaleX + -s * -ay * m_scaleY;
-        y += s * -ax * m_scaleX + c * -ay * m_scaleY;
-    }
-
     GEAffineTransform t = {c * m_scaleX, s * m_scaleX, -s * m_scaleY, c * m_scaleY, x, y};
-    if (needsSkew) {
-        const GEAffineTransform skew = GEAffineTransformMake(1.0f, std::tan(m_skewY * kDegreesToRadians),
-                                                             std::tan(m_skewX * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
-        t = GEAffineTransformConcat(skew, t);
-        if (hasAnchor) {
-            t = GEAffineTransformTranslate(t, -ax, -ay);
-        }
+    const GEAffineTransform skew = GEAffineTransformMake(1.0f, std::tan(m_skewY * kGENodeDegreesToRadians),
+                                                         std::tan(m_skewX * kGENodeDegreesToRadians), 1.0f, 0.0f, 0.0f);
+    t = GEAffineTransformConcat(skew, t);
+    if (ax != 0.0f || ay != 0.0f) {
+        t = GEAffineTransformTranslate(t, -ax, -ay);
     }
     return t;
 }

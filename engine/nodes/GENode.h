@@ -10,6 +10,8 @@
 #include "nodes/GEScheduler.h"
 #include "render/GEAffineTransform.h"
 
+#include <cmath>
+
 namespace ge {
 
 class GEAction;
@@ -23,6 +25,9 @@ class GETouch;
 
 // The tag of a node that was given none.
 constexpr int kGENodeTagInvalid = -1;
+
+// Node rotation and skew are in degrees.
+constexpr float kGENodeDegreesToRadians = 0.017453292f;
 
 class GENode : public GEObject {
 public:
@@ -185,8 +190,35 @@ protected:
     // Takes off the child found at `index` of the children (exit callbacks, cleanup, parent link).
     void detachChild(GENode* child, unsigned int index, bool cleanup);
     // The node-to-parent transform of the current position, rotation, scale, skew and anchor, computed
-    // afresh (nodeToParentTransform caches it).
-    GEAffineTransform computeNodeToParentTransform() const;
+    // afresh (nodeToParentTransform caches it). Inline for a node without skew: a batch node computes it
+    // for every sprite that moved, every frame.
+    GEAffineTransform computeNodeToParentTransform() const {
+        if (m_skewX != 0.0f || m_skewY != 0.0f) {
+            return computeSkewedNodeToParentTransform();
+        }
+        float x = m_position.x;
+        float y = m_position.y;
+        const float ax = m_anchorPointInPoints.x;
+        const float ay = m_anchorPointInPoints.y;
+        if (m_ignoreAnchorPointForPosition) {
+            x += ax;
+            y += ay;
+        }
+        float c = 1.0f;
+        float s = 0.0f;
+        if (m_rotation != 0.0f) {
+            const float radians = -m_rotation * kGENodeDegreesToRadians;
+            c = std::cos(radians);
+            s = std::sin(radians);
+        }
+        if (ax != 0.0f || ay != 0.0f) {
+            x += c * -ax * m_scaleX + -s * -ay * m_scaleY;
+            y += s * -ax * m_scaleX + c * -ay * m_scaleY;
+        }
+        return {c * m_scaleX, s * m_scaleX, -s * m_scaleY, c * m_scaleY, x, y};
+    }
+    // The same with skew: the rotated and scaled transform after the skew, the anchor applied last.
+    GEAffineTransform computeSkewedNodeToParentTransform() const;
 
     // What a node that moves every frame reads and writes comes first, so that moving it and drawing
     // it touch the same one or two cache lines of the node; the rest follows.

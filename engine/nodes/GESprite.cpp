@@ -276,6 +276,9 @@ void GESprite::setTextureCoords(const GERect& rect) {
         m_quad.tl.texCoords = {left, top};
         m_quad.tr.texCoords = {right, top};
     }
+    if (m_batchNode) {
+        writeQuadLookIntoAtlas();
+    }
 }
 
 void GESprite::setDisplayFrame(GESpriteFrame* frame) {
@@ -346,11 +349,29 @@ void GESprite::updateColor() {
     const geColor4B color = {m_color.r, m_color.g, m_color.b, m_opacity};
     m_quad.bl.colors = m_quad.br.colors = m_quad.tl.colors = m_quad.tr.colors = color;
     if (m_batchNode) {
-        if (m_atlasIndex != GESpriteIndexNotInitialized) {
-            m_textureAtlas->updateQuad(&m_quad, m_atlasIndex);
-        } else {
-            setDirty(true);
-        }
+        writeQuadLookIntoAtlas();
+    }
+}
+
+const geV3F_C4B_T2F_Quad* GESprite::placedQuad() const {
+    if (!m_batchNode || !m_textureAtlas || m_atlasIndex >= m_textureAtlas->getTotalQuads()) {
+        return nullptr;
+    }
+    return &m_textureAtlas->quads()[m_atlasIndex];
+}
+
+void GESprite::writeQuadLookIntoAtlas() {
+    geV3F_C4B_T2F_Quad* placed =
+        m_atlasIndex != GESpriteIndexNotInitialized ? m_textureAtlas->quadForUpdate(m_atlasIndex) : nullptr;
+    if (!placed) {
+        setDirty(true);
+        return;
+    }
+    geV3F_C4B_T2F* const to[4] = {&placed->tl, &placed->bl, &placed->tr, &placed->br};
+    const geV3F_C4B_T2F* const from[4] = {&m_quad.tl, &m_quad.bl, &m_quad.tr, &m_quad.br};
+    for (int i = 0; i < 4; ++i) {
+        to[i]->colors = from[i]->colors;
+        to[i]->texCoords = from[i]->texCoords;
     }
 }
 
@@ -582,25 +603,32 @@ void GESprite::draw() {
     g_numberOfDraws++;
 }
 
-void GESprite::writeQuadCorners(const GEAffineTransform& t) {
+void GESprite::writeQuadCorners(const GEAffineTransform& t, geV3F_C4B_T2F_Quad* quad) const {
     const float x1 = m_quadLeft;
     const float y1 = m_quadBottom;
     const float x2 = m_quadRight;
     const float y2 = m_quadTop;
     const float z = m_vertexZ;
-    m_quad.bl.vertices = {t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z};
-    m_quad.br.vertices = {t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z};
-    m_quad.tr.vertices = {t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z};
-    m_quad.tl.vertices = {t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z};
+    quad->bl.vertices = {t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z};
+    quad->br.vertices = {t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z};
+    quad->tr.vertices = {t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z};
+    quad->tl.vertices = {t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z};
 }
 
 void GESprite::updateTransform() {
     if (m_dirty && m_batchNode) {
+        // The corners go straight into the atlas: its quad already holds this sprite's colours and
+        // texture coordinates, and the sprite's own quad is not touched on this path.
+        geV3F_C4B_T2F_Quad* quad =
+            m_atlasIndex != GESpriteIndexNotInitialized ? m_textureAtlas->quadForUpdate(m_atlasIndex) : nullptr;
+        if (!quad) {
+            quad = &m_quad;
+        }
         GESprite* parentSprite =
             (m_parent && m_parent != static_cast<GENode*>(m_batchNode)) ? static_cast<GESprite*>(m_parent) : nullptr;
         if (!m_visible || (parentSprite && parentSprite->m_shouldBeHidden)) {
             // A hidden sprite keeps its atlas slot with a quad of no area.
-            m_quad.bl.vertices = m_quad.br.vertices = m_quad.tl.vertices = m_quad.tr.vertices = {0.0f, 0.0f, 0.0f};
+            quad->bl.vertices = quad->br.vertices = quad->tl.vertices = quad->tr.vertices = {0.0f, 0.0f, 0.0f};
             m_shouldBeHidden = true;
         } else {
             m_shouldBeHidden = false;
@@ -609,10 +637,7 @@ void GESprite::updateTransform() {
             const GEAffineTransform local = computeNodeToParentTransform();
             m_transformToBatch =
                 parentSprite ? GEAffineTransformConcat(local, parentSprite->m_transformToBatch) : local;
-            writeQuadCorners(m_transformToBatch);
-        }
-        if (m_atlasIndex != GESpriteIndexNotInitialized) {
-            m_textureAtlas->updateQuad(&m_quad, m_atlasIndex);
+            writeQuadCorners(m_transformToBatch, quad);
         }
         m_recursiveDirty = false;
         m_dirty = false;

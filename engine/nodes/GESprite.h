@@ -113,8 +113,13 @@ public:
     bool isTextureRectRotated() const { return m_rectRotated; }
     const GEPoint& getOffsetPosition() const { return m_offsetPosition; }
     const GEPoint& getUnflippedOffsetPositionFromCenter() const { return m_unflippedOffsetPositionFromCenter; }
-    // The four vertices: the sprite's own space alone, the batch node's space when batched.
-    const geV3F_C4B_T2F_Quad& getQuad() const { return m_quad; }
+    // The four vertices: the sprite's own space alone, the batch node's space when batched. A sprite
+    // placed in a batch keeps its corners only in the batch's atlas (drawing writes them there and
+    // nowhere else), so that quad is the one given.
+    const geV3F_C4B_T2F_Quad& getQuad() const {
+        const geV3F_C4B_T2F_Quad* placed = placedQuad();
+        return placed ? *placed : m_quad;
+    }
 
     // Batch membership --------------------------------------------------------------------------
     virtual GESpriteBatchNode* getBatchNode() const { return m_batchNode; }
@@ -167,8 +172,7 @@ public:
         __builtin_prefetch(this);
         __builtin_prefetch(&m_parent);
         __builtin_prefetch(&m_dirty);
-        __builtin_prefetch(&m_quad.tr, 1);
-        __builtin_prefetch(&m_quadTop);
+        __builtin_prefetch(&m_transformToBatch.ty, 1);
     }
 
 protected:
@@ -189,12 +193,19 @@ protected:
             }
         }
     }
-    // The four corners of the rectangle at the offset position through `t`, at the node's vertex z.
-    void writeQuadCorners(const GEAffineTransform& t);
+    // The four corners of the rectangle at the offset position through `t`, at the node's vertex z, into `quad`.
+    void writeQuadCorners(const GEAffineTransform& t, geV3F_C4B_T2F_Quad* quad) const;
+    // The atlas's quad of a sprite placed in a batch; null when it draws itself or is not placed yet.
+    const geV3F_C4B_T2F_Quad* placedQuad() const;
+    // Copies the colours and texture coordinates of the own quad into the atlas's quad of a placed
+    // sprite (its corners there stay as drawn); a batched sprite not yet placed is marked dirty instead.
+    void writeQuadLookIntoAtlas();
 
-    // What a moved sprite in a batch reads and writes each frame comes first, next to each other: the
-    // flags, its place in the atlas, its transform, its quad, offset and rectangle. Colour, texture and
-    // flips, which change rarely, follow.
+    // What a moved sprite in a batch reads each frame comes first, in the cache line after the protocol
+    // bases: the flags, its place in the atlas and the quad's corners. The transform to the batch, which
+    // drawing only writes (children read their parent's), follows; then the sprite's own quad, which a
+    // batched sprite only reads when it joins the batch or its colour or texture region changes; then
+    // the rest.
     bool m_dirty = false;
     bool m_recursiveDirty = false;
     bool m_hasChildren = false;
@@ -202,14 +213,17 @@ protected:
     unsigned int m_atlasIndex = GESpriteIndexNotInitialized;
     GETextureAtlas* m_textureAtlas = nullptr;
     GESpriteBatchNode* m_batchNode = nullptr;
-    GEAffineTransform m_transformToBatch = GEAffineTransformIdentity;
-    geV3F_C4B_T2F_Quad m_quad = {};
     // The quad's corners in the node before any transform: the offset position and the offset plus the
-    // rectangle's size. Kept by setTextureRect and setVertexRect, so that drawing reads them beside the quad.
+    // rectangle's size. Kept by setTextureRect and setVertexRect, so that drawing reads them beside the
+    // flags instead of from the offset and the rectangle.
     float m_quadLeft = 0.0f;
     float m_quadBottom = 0.0f;
     float m_quadRight = 0.0f;
     float m_quadTop = 0.0f;
+    GEAffineTransform m_transformToBatch = GEAffineTransformIdentity;
+    // Corners, colours and texture coordinates as drawn alone; while placed in a batch, the colours and
+    // texture coordinates only (the corners live in the atlas).
+    geV3F_C4B_T2F_Quad m_quad = {};
     GEPoint m_offsetPosition;
     GERect m_rect;
 

@@ -204,8 +204,9 @@ void GESpriteBatchNode::appendChild(GESprite* sprite) {
 
     m_descendants->addObject(sprite);
     const unsigned int index = m_descendants->count() - 1;
-    sprite->setAtlasIndex(index);
+    // The sprite's own quad goes in while it is not placed yet; from then on its atlas quad is the one drawn.
     m_textureAtlas->insertQuad(&sprite->getQuad(), index);
+    sprite->setAtlasIndex(index);
 
     if (GEArray* children = sprite->getChildren()) {
         const geArray* array = children->data();

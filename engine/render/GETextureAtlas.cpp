@@ -197,8 +197,8 @@ void GETextureAtlas::clearDirty() {
     m_dirtyBegin = m_dirtyEnd = 0;
 }
 
-void GETextureAtlas::refuseQuad(unsigned int index) const {
-    GELog("GETextureAtlas::updateQuad: index %u is beyond the capacity %u", index, m_capacity);
+void GETextureAtlas::refuseQuad(const char* operation, unsigned int index) const {
+    GELog("GETextureAtlas::%s: index %u is beyond the capacity %u", operation, index, m_capacity);
 }
 
 void GETextureAtlas::insertQuad(const geV3F_C4B_T2F_Quad* quad, unsigned int index) {

@@ -51,7 +51,7 @@ public:
     // Inline: a batch node writes every moved sprite's quad through it each frame.
     void updateQuad(const geV3F_C4B_T2F_Quad* quad, unsigned int index) {
         if (!quad || index >= m_capacity) {
-            refuseQuad(index);
+            refuseQuad("updateQuad", index);
             return;
         }
         if (index >= m_totalQuads) {
@@ -59,6 +59,20 @@ public:
         }
         m_quads[index] = *quad;
         markDirty(index, index + 1);
+    }
+    // Quad `index` (below the capacity, else refused, logged and null) for a caller that rewrites part of
+    // it in place, such as a batched sprite's corners; the quads in use grow to include it and it goes up
+    // at the next draw. Inline for the same reason as updateQuad.
+    geV3F_C4B_T2F_Quad* quadForUpdate(unsigned int index) {
+        if (index >= m_capacity) {
+            refuseQuad("quadForUpdate", index);
+            return nullptr;
+        }
+        if (index >= m_totalQuads) {
+            m_totalQuads = index + 1;
+        }
+        markDirty(index, index + 1);
+        return &m_quads[index];
     }
     // Inserts a quad at `index` (at most the quads in use), moving the later ones up by one. Refused and
     // logged when the atlas is full or the index is beyond the quads in use.
@@ -110,8 +124,8 @@ private:
             m_dirtyEnd = end;
         }
     }
-    // Logs an updateQuad beyond the capacity.
-    void refuseQuad(unsigned int index) const;
+    // Logs a write (`operation`) beyond the capacity.
+    void refuseQuad(const char* operation, unsigned int index) const;
     void clearDirty();
     // Frees both arrays and leaves the atlas empty with capacity 0.
     void dropArrays();

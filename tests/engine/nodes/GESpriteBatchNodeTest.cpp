@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -63,9 +64,55 @@ void drawingOrder(GENode* node, bool includeNode, std::vector<GESprite*>& out) {
     }
 }
 
+// True when `sprite` or one of its sprite ancestors below `batch` is hidden.
+bool hiddenInBatch(GESprite* sprite, GESpriteBatchNode* batch) {
+    for (GENode* node = sprite; node && node != batch; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the atlas must hold for `sprite` after a draw, worked out from the sprite's own properties: no
+// area when hidden, else its rectangle at its offset through its transform to the batch; each vertex
+// in its colour and opacity. Empty when the quad matches, else what differs.
+std::string quadMismatch(const geV3F_C4B_T2F_Quad& quad, GESprite* sprite, GESpriteBatchNode* batch) {
+    const GEAffineTransform& t = sprite->getTransformToBatch();
+    const float x1 = sprite->getOffsetPosition().x;
+    const float y1 = sprite->getOffsetPosition().y;
+    const float x2 = x1 + sprite->getTextureRect().size.width;
+    const float y2 = y1 + sprite->getTextureRect().size.height;
+    const bool hidden = hiddenInBatch(sprite, batch);
+    const struct {
+        const char* name;
+        const geV3F_C4B_T2F* vertex;
+        float x, y;
+    } corners[] = {{"top-left", &quad.tl, x1, y2},
+                   {"bottom-left", &quad.bl, x1, y1},
+                   {"top-right", &quad.tr, x2, y2},
+                   {"bottom-right", &quad.br, x2, y1}};
+    const geColor3B color = sprite->getColor();
+    for (const auto& corner : corners) {
+        const float x = hidden ? 0.0f : t.a * corner.x + t.c * corner.y + t.tx;
+        const float y = hidden ? 0.0f : t.b * corner.x + t.d * corner.y + t.ty;
+        const geVertex3F& v = corner.vertex->vertices;
+        if (std::fabs(v.x - x) > 1e-3f || std::fabs(v.y - y) > 1e-3f) {
+            return std::string(corner.name) + " at (" + std::to_string(v.x) + ", " + std::to_string(v.y) +
+                   "), expected (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+        const geColor4B& c = corner.vertex->colors;
+        if (c.r != color.r || c.g != color.g || c.b != color.b || c.a != sprite->getOpacity()) {
+            return std::string(corner.name) + " has colour " + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+                   std::to_string(c.b) + "," + std::to_string(c.a);
+        }
+    }
+    return "";
+}
+
 // Checks what a batch node promises after sorting and drawing: each descendant's atlas index is its
-// position, the descendants follow the drawing order, children are sorted by z, and each quad in
-// the atlas is its sprite's.
+// position, the descendants follow the drawing order, children are sorted by z, each quad in the atlas
+// is its sprite's (corners and colours worked out from the sprite) and is what the sprite reports.
 ::testing::AssertionResult batchInStep(GESpriteBatchNode* batch) {
     GEArray* descendants = batch->getDescendants();
     GETextureAtlas* atlas = batch->getTextureAtlas();
@@ -91,8 +138,12 @@ void drawingOrder(GENode* node, bool includeNode, std::vector<GESprite*>& out) {
         if (sprite->getBatchNode() != batch) {
             return ::testing::AssertionFailure() << "descendant " << i << " does not know its batch";
         }
+        const std::string mismatch = quadMismatch(atlas->quads()[i], sprite, batch);
+        if (!mismatch.empty()) {
+            return ::testing::AssertionFailure() << "quad " << i << " is not its sprite's: " << mismatch;
+        }
         if (std::memcmp(&atlas->quads()[i], &sprite->getQuad(), sizeof(geV3F_C4B_T2F_Quad)) != 0) {
-            return ::testing::AssertionFailure() << "quad " << i << " is not its sprite's";
+            return ::testing::AssertionFailure() << "quad " << i << " is not the one its sprite reports";
         }
         if (GEArray* children = sprite->getChildren()) {
             for (unsigned int c = 1; c < children->count(); ++c) {
@@ -297,6 +348,29 @@ TEST_F(SpriteBatchNodeTest, ChangedSpritesDrawAsPlainOnesFrameAfterFrame) {
              s.root->setPosition(-40, 30);
              s.root->setRotation(12);
              s.root->setScale(0.8f);
+         }},
+        {"tinted and faded",
+         [](MovingScene& s) {
+             s.loose[0]->setColor(geColor3B{255, 128, 64});
+             s.loose[1]->setOpacity(90);
+             s.below->setColor(geColor3B{40, 200, 255});
+         }},
+        {"tinted, given a new region and moved in the same frame",
+         [](MovingScene& s) {
+             s.loose[2]->setColor(geColor3B{128, 255, 128});
+             s.loose[2]->setTextureRect(GERect(0, 0, 12, 16));
+             s.loose[2]->setPosition(520, 330);
+             s.above->setOpacity(160);
+             s.above->setRotation(10);
+         }},
+        {"a sprite taken out and put back at the end keeps its look",
+         [](MovingScene& s) {
+             GESprite* sprite = s.loose[0];
+             sprite->retain();
+             s.root->removeChild(sprite, true);
+             sprite->setPosition(470, 90);
+             s.root->addChild(sprite);
+             sprite->release();
          }},
         {"the container moved while its sprites move",
          [](MovingScene& s) {

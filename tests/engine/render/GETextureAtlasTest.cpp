@@ -83,9 +83,11 @@ TEST_F(TextureAtlasTest, QuadsInsertRemoveUpdateAndResizeKeepTheirOrder) {
     atlas->updateQuad(&a, 10);
     atlas->insertQuad(&a, 3);
     atlas->removeQuadAtIndex(2);
+    EXPECT_EQ(atlas->quadForUpdate(10), nullptr);
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(atlas->getTotalQuads(), 2u);
-    EXPECT_NE(log.find("beyond the capacity"), std::string::npos) << log;
+    EXPECT_NE(log.find("updateQuad: index 10 is beyond the capacity"), std::string::npos) << log;
+    EXPECT_NE(log.find("quadForUpdate: index 10 is beyond the capacity"), std::string::npos) << log;
     EXPECT_NE(log.find("no room for index 3"), std::string::npos) << log;
     EXPECT_NE(log.find("not in use"), std::string::npos) << log;
 
@@ -147,6 +149,20 @@ TEST_F(TextureAtlasTest, EveryChangedQuadReachesTheGpuWhateverRangeIsDrawn) {
         node->setQuadsToDraw(2);
         drawFrame();
         EXPECT_TRUE(pixelNear(readPixel(310, 110), RGBA{255, 255, 255, 255})) << "quad 1 stale on the GPU";
+
+        // A quad edited in place through quadForUpdate goes up like an updated one, and editing one past
+        // the quads in use brings it into use.
+        atlas->quadForUpdate(0)->tl.vertices.y = 160.0f;
+        atlas->quadForUpdate(0)->tr.vertices.y = 160.0f;
+        drawFrame();
+        EXPECT_TRUE(pixelNear(readPixel(110, 150), RGBA{255, 255, 255, 255})) << "the edited quad is stale";
+        atlas->removeAllQuads();
+        geV3F_C4B_T2F_Quad* third = atlas->quadForUpdate(1);
+        ASSERT_NE(third, nullptr);
+        EXPECT_EQ(atlas->getTotalQuads(), 2u);
+        *third = quadAt(200, 100, 20, 20);
+        drawFrame();
+        EXPECT_TRUE(pixelNear(readPixel(210, 110), RGBA{255, 255, 255, 255}));
 
         // Nothing to draw: no upload and no draw call.
         atlas->updateQuad(&left, 1);
