@@ -577,24 +577,10 @@ GERect GENode::boundingBox() {
 // Transforms -----------------------------------------------------------------------------------
 
 GEAffineTransform GENode::computeSkewedNodeToParentTransform() const {
-    float x = m_position.x;
-    float y = m_position.y;
+    const PlaceAndTurn p = placeAndTurn();
     const float ax = m_anchorPointInPoints.x;
     const float ay = m_anchorPointInPoints.y;
-    if (m_ignoreAnchorPointForPosition) {
-        x += ax;
-        y += ay;
-    }
-
-    float c = 1.0f;
-    float s = 0.0f;
-    if (m_rotation != 0.0f) {
-        const float radians = -m_rotation * kGENodeDegreesToRadians;
-        c = std::cos(radians);
-        s = std::sin(radians);
-    }
-
-    GEAffineTransform t = {c * m_scaleX, s * m_scaleX, -s * m_scaleY, c * m_scaleY, x, y};
+    GEAffineTransform t = {p.c * m_scaleX, p.s * m_scaleX, -p.s * m_scaleY, p.c * m_scaleY, p.x, p.y};
     const GEAffineTransform skew = GEAffineTransformMake(1.0f, std::tan(m_skewY * kGENodeDegreesToRadians),
                                                          std::tan(m_skewX * kGENodeDegreesToRadians), 1.0f, 0.0f, 0.0f);
     t = GEAffineTransformConcat(skew, t);

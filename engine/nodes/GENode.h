@@ -196,26 +196,37 @@ protected:
         if (m_skewX != 0.0f || m_skewY != 0.0f) {
             return computeSkewedNodeToParentTransform();
         }
-        float x = m_position.x;
-        float y = m_position.y;
+        const PlaceAndTurn p = placeAndTurn();
+        float x = p.x;
+        float y = p.y;
         const float ax = m_anchorPointInPoints.x;
         const float ay = m_anchorPointInPoints.y;
-        if (m_ignoreAnchorPointForPosition) {
-            x += ax;
-            y += ay;
+        if (ax != 0.0f || ay != 0.0f) {
+            x += p.c * -ax * m_scaleX + -p.s * -ay * m_scaleY;
+            y += p.s * -ax * m_scaleX + p.c * -ay * m_scaleY;
         }
-        float c = 1.0f;
-        float s = 0.0f;
+        return {p.c * m_scaleX, p.s * m_scaleX, -p.s * m_scaleY, p.c * m_scaleY, x, y};
+    }
+    // Where both transforms start: the position (moved by the anchor when the anchor is ignored for
+    // position) and the cosine and sine of the rotation.
+    struct PlaceAndTurn {
+        float x;
+        float y;
+        float c;
+        float s;
+    };
+    PlaceAndTurn placeAndTurn() const {
+        PlaceAndTurn p{m_position.x, m_position.y, 1.0f, 0.0f};
+        if (m_ignoreAnchorPointForPosition) {
+            p.x += m_anchorPointInPoints.x;
+            p.y += m_anchorPointInPoints.y;
+        }
         if (m_rotation != 0.0f) {
             const float radians = -m_rotation * kGENodeDegreesToRadians;
-            c = std::cos(radians);
-            s = std::sin(radians);
+            p.c = std::cos(radians);
+            p.s = std::sin(radians);
         }
-        if (ax != 0.0f || ay != 0.0f) {
-            x += c * -ax * m_scaleX + -s * -ay * m_scaleY;
-            y += s * -ax * m_scaleX + c * -ay * m_scaleY;
-        }
-        return {c * m_scaleX, s * m_scaleX, -s * m_scaleY, c * m_scaleY, x, y};
+        return p;
     }
     // The same with skew: the rotated and scaled transform after the skew, the anchor applied last.
     GEAffineTransform computeSkewedNodeToParentTransform() const;

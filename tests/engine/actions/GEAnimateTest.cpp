@@ -39,6 +39,19 @@ protected:
         made->setRestoreOriginalFrame(restore);
         return made;
     }
+    // One loop of frames i = 0, 1, ... of the given delay units each, 0.1 s a unit.
+    GEAnimation* weighted(const std::vector<float>& units) {
+        GEArray* steps = GEArray::create();
+        for (size_t i = 0; i < units.size(); ++i) {
+            GEAnimationFrame* step = new GEAnimationFrame();
+            step->initWithSpriteFrame(
+                GESpriteFrame::createWithTexture(texture, GERect(10.0f * static_cast<float>(i), 0, 8, 8)), units[i],
+                nullptr);
+            steps->addObject(step);
+            step->release();
+        }
+        return GEAnimation::create(steps, 0.1f, 1);
+    }
     int shownFrame() const {
         const float x = sprite->getTextureRect().origin.x;
         return x == 100.0f ? -1 : static_cast<int>(x / 10.0f);
@@ -98,17 +111,8 @@ TEST_F(AnimateTest, LargeTimeStepsShowEveryFrameOfALoopInOrderAndRestoreTheOrigi
 // Split times that go back (a frame of negative delay units) are still searched to the end: the first
 // frame from the next one on whose time has come is shown, even behind one whose time has not.
 TEST_F(AnimateTest, AFrameOfNegativeDelayLetsALaterFrameBeDueBeforeAnEarlierOne) {
-    GEArray* steps = GEArray::create();
-    const float units[] = {1.0f, -0.5f, 1.0f};
-    for (int i = 0; i < 3; ++i) {
-        GEAnimationFrame* step = new GEAnimationFrame();
-        step->initWithSpriteFrame(GESpriteFrame::createWithTexture(texture, GERect(10.0f * i, 0, 8, 8)), units[i],
-                                  nullptr);
-        steps->addObject(step);
-        step->release();
-    }
     LoggingAnimate animate;
-    ASSERT_TRUE(animate.initWithAnimation(GEAnimation::create(steps, 0.1f, 1)));
+    ASSERT_TRUE(animate.initWithAnimation(weighted({1.0f, -0.5f, 1.0f})));
     const std::vector<float>& split = animate.getSplitTimes();
     ASSERT_EQ(split.size(), 3u);
     EXPECT_FLOAT_EQ(split[1], 1.0f / 1.5f);
@@ -122,16 +126,7 @@ TEST_F(AnimateTest, AFrameOfNegativeDelayLetsALaterFrameBeDueBeforeAnEarlierOne)
 
 TEST_F(AnimateTest, SplitTimesStopRestoresCopiesReversesAndSubclassesKeepTheirState) {
     // Frames of 1, 2 and 1 delay units: due at 0, a quarter and three quarters of the loop.
-    GEArray* steps = GEArray::create();
-    const float units[] = {1.0f, 2.0f, 1.0f};
-    for (int i = 0; i < 3; ++i) {
-        GEAnimationFrame* step = new GEAnimationFrame();
-        step->initWithSpriteFrame(GESpriteFrame::createWithTexture(texture, GERect(10.0f * i, 0, 8, 8)), units[i],
-                                  nullptr);
-        steps->addObject(step);
-        step->release();
-    }
-    GEAnimation* uneven = GEAnimation::create(steps, 0.1f, 1);
+    GEAnimation* uneven = weighted({1.0f, 2.0f, 1.0f});
     uneven->setRestoreOriginalFrame(true);
     GEAnimate* animate = GEAnimate::create(uneven);
     EXPECT_EQ(animate->getSplitTimes(), std::vector<float>({0.0f, 0.25f, 0.75f}));
