@@ -110,11 +110,6 @@ bool GENode::init() {
 
 // Properties -----------------------------------------------------------------------------------
 
-void GENode::setRotation(float rotation) {
-    m_rotation = rotation;
-    m_transformDirty = m_inverseDirty = true;
-}
-
 void GENode::setScaleX(float scaleX) {
     m_scaleX = scaleX;
     m_transformDirty = m_inverseDirty = true;
@@ -129,12 +124,6 @@ void GENode::setScale(float scale) {
     // Through the virtual setters, so that nodes that follow their scale (sprites in a batch) see it.
     setScaleX(scale);
     setScaleY(scale);
-}
-
-void GENode::setPosition(const GEPoint& position) {
-    // The coordinates only: the member keeps its own object identity.
-    m_position.setPoint(position.x, position.y);
-    m_transformDirty = m_inverseDirty = true;
 }
 
 void GENode::setPosition(float x, float y) {

@@ -45,7 +45,11 @@ public:
     virtual void setVertexZ(float vertexZ) { m_vertexZ = vertexZ; }
     // Degrees; positive turns clockwise on screen.
     virtual float getRotation() const { return m_rotation; }
-    virtual void setRotation(float rotation);
+    // Inline, like setPosition: moving nodes (sprites above all) call it every frame.
+    virtual void setRotation(float rotation) {
+        m_rotation = rotation;
+        m_transformDirty = m_inverseDirty = true;
+    }
     virtual float getScaleX() const { return m_scaleX; }
     virtual void setScaleX(float scaleX);
     virtual float getScaleY() const { return m_scaleY; }
@@ -54,7 +58,11 @@ public:
     float getScale() const { return m_scaleX; }
     void setScale(float scale);
     virtual const GEPoint& getPosition() const { return m_position; }
-    virtual void setPosition(const GEPoint& position);
+    // The coordinates only: the member keeps its own object identity.
+    virtual void setPosition(const GEPoint& position) {
+        m_position.setPoint(position.x, position.y);
+        m_transformDirty = m_inverseDirty = true;
+    }
     void setPosition(float x, float y);
     float getPositionX() const { return m_position.x; }
     float getPositionY() const { return m_position.y; }

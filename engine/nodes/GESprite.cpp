@@ -360,9 +360,12 @@ const geV3F_C4B_T2F_Quad* GESprite::placedQuad() const {
     return &m_textureAtlas->quads()[m_atlasIndex];
 }
 
+geV3F_C4B_T2F_Quad* GESprite::placedQuadForUpdate() {
+    return m_atlasIndex != GESpriteIndexNotInitialized ? m_textureAtlas->quadForUpdate(m_atlasIndex) : nullptr;
+}
+
 void GESprite::writeQuadLookIntoAtlas() {
-    geV3F_C4B_T2F_Quad* placed =
-        m_atlasIndex != GESpriteIndexNotInitialized ? m_textureAtlas->quadForUpdate(m_atlasIndex) : nullptr;
+    geV3F_C4B_T2F_Quad* placed = placedQuadForUpdate();
     if (!placed) {
         setDirty(true);
         return;
@@ -448,11 +451,8 @@ void GESprite::setVertexZ(float vertexZ) {
     markTransformDirty();
 }
 
-// Position and rotation change every frame for moving sprites: stored here directly, without a call
-// into the node.
 void GESprite::setRotation(float rotation) {
-    m_rotation = rotation;
-    m_transformDirty = m_inverseDirty = true;
+    GENode::setRotation(rotation);
     markTransformDirty();
 }
 
@@ -472,8 +472,7 @@ void GESprite::setScale(float scale) {
 }
 
 void GESprite::setPosition(const GEPoint& position) {
-    m_position.setPoint(position.x, position.y);
-    m_transformDirty = m_inverseDirty = true;
+    GENode::setPosition(position);
     markTransformDirty();
 }
 
@@ -619,8 +618,7 @@ void GESprite::updateTransform() {
     if (m_dirty && m_batchNode) {
         // The corners go straight into the atlas: its quad already holds this sprite's colours and
         // texture coordinates, and the sprite's own quad is not touched on this path.
-        geV3F_C4B_T2F_Quad* quad =
-            m_atlasIndex != GESpriteIndexNotInitialized ? m_textureAtlas->quadForUpdate(m_atlasIndex) : nullptr;
+        geV3F_C4B_T2F_Quad* quad = placedQuadForUpdate();
         if (!quad) {
             quad = &m_quad;
         }

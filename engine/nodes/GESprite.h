@@ -197,6 +197,8 @@ protected:
     void writeQuadCorners(const GEAffineTransform& t, geV3F_C4B_T2F_Quad* quad) const;
     // The atlas's quad of a sprite placed in a batch; null when it draws itself or is not placed yet.
     const geV3F_C4B_T2F_Quad* placedQuad() const;
+    // The same quad for rewriting in place (it goes up at the next draw); null when not placed.
+    geV3F_C4B_T2F_Quad* placedQuadForUpdate();
     // Copies the colours and texture coordinates of the own quad into the atlas's quad of a placed
     // sprite (its corners there stay as drawn); a batched sprite not yet placed is marked dirty instead.
     void writeQuadLookIntoAtlas();

@@ -50,30 +50,18 @@ public:
     // Writes quad `index` (below the capacity, else refused and logged); the quads in use grow to include it.
     // Inline: a batch node writes every moved sprite's quad through it each frame.
     void updateQuad(const geV3F_C4B_T2F_Quad* quad, unsigned int index) {
-        if (!quad || index >= m_capacity) {
+        if (!quad) {
             refuseQuad("updateQuad", index);
             return;
         }
-        if (index >= m_totalQuads) {
-            m_totalQuads = index + 1;
+        if (geV3F_C4B_T2F_Quad* to = reserveQuad("updateQuad", index)) {
+            *to = *quad;
         }
-        m_quads[index] = *quad;
-        markDirty(index, index + 1);
     }
     // Quad `index` (below the capacity, else refused, logged and null) for a caller that rewrites part of
     // it in place, such as a batched sprite's corners; the quads in use grow to include it and it goes up
     // at the next draw. Inline for the same reason as updateQuad.
-    geV3F_C4B_T2F_Quad* quadForUpdate(unsigned int index) {
-        if (index >= m_capacity) {
-            refuseQuad("quadForUpdate", index);
-            return nullptr;
-        }
-        if (index >= m_totalQuads) {
-            m_totalQuads = index + 1;
-        }
-        markDirty(index, index + 1);
-        return &m_quads[index];
-    }
+    geV3F_C4B_T2F_Quad* quadForUpdate(unsigned int index) { return reserveQuad("quadForUpdate", index); }
     // Inserts a quad at `index` (at most the quads in use), moving the later ones up by one. Refused and
     // logged when the atlas is full or the index is beyond the quads in use.
     void insertQuad(const geV3F_C4B_T2F_Quad* quad, unsigned int index);
@@ -126,6 +114,19 @@ private:
     }
     // Logs a write (`operation`) beyond the capacity.
     void refuseQuad(const char* operation, unsigned int index) const;
+    // Quad `index` about to be written by `operation`: the quads in use grow to include it and it is
+    // marked for upload; null, refused and logged, beyond the capacity.
+    geV3F_C4B_T2F_Quad* reserveQuad(const char* operation, unsigned int index) {
+        if (index >= m_capacity) {
+            refuseQuad(operation, index);
+            return nullptr;
+        }
+        if (index >= m_totalQuads) {
+            m_totalQuads = index + 1;
+        }
+        markDirty(index, index + 1);
+        return &m_quads[index];
+    }
     void clearDirty();
     // Frees both arrays and leaves the atlas empty with capacity 0.
     void dropArrays();
