@@ -56,6 +56,8 @@ public:
     // not one. A virtual call, no search of the class tree: the battle asks these every frame.
     LifeObj* findLife(int id) const;
     Farmer* findFarmer(int id) const;
+    // The life object with that id while it lives; null when there is none, it is not one or it is dead.
+    LifeObj* findLiving(int id) const;
     // The live objects.
     size_t size() const { return m_live; }
     int peekNextId() const { return static_cast<int>(m_objects.size()); }
@@ -232,6 +234,11 @@ protected:
 private:
     void showBarForDamage();
 };
+
+inline LifeObj* GameObjManager::findLiving(int id) const {
+    LifeObj* life = findLife(id);
+    return life != nullptr && !life->isDead() ? life : nullptr;
+}
 
 // Units: kind 0.
 class RoleObj : public LifeObj {

@@ -205,11 +205,6 @@ float Trap::distanceTo(GameObj* other) {
     return std::hypot(other->getPositionX() - getPositionX(), other->getPositionY() - getPositionY());
 }
 
-LifeObj* Trap::findLiving(int id) {
-    auto* life = GameObjManager::getInstance()->findLife(id);
-    return life != nullptr && !life->isDead() ? life : nullptr;
-}
-
 void Trap::update(float dt) {
     LifeObj::update(dt);
     if (m_dead || !m_active) {
@@ -220,7 +215,7 @@ void Trap::update(float dt) {
         return;
     }
     if (m_targetId != -1) {
-        LifeObj* target = findLiving(m_targetId);
+        LifeObj* target = GameObjManager::getInstance()->findLiving(m_targetId);
         if (target == nullptr || distanceTo(target) > attackRadius()) {
             m_targetId = -1;
         }
@@ -250,7 +245,7 @@ bool Trap::findTarget() {
     const float range = attackRadius();
     int best = kNoDistance;
     for (int id : *found) {
-        LifeObj* candidate = findLiving(id);
+        LifeObj* candidate = GameObjManager::getInstance()->findLiving(id);
         if (candidate == nullptr) {
             continue;
         }
@@ -286,7 +281,7 @@ void Trap::fire() {
         weapon->attack(getId());
         m_targetId = -1;
     } else {
-        LifeObj* target = findLiving(m_targetId);
+        LifeObj* target = GameObjManager::getInstance()->findLiving(m_targetId);
         if (target == nullptr || target->getCamp() == m_camp) {
             return;
         }

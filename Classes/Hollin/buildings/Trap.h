@@ -99,8 +99,6 @@ private:
     void unfileDisplay();
     float attackRadius() const;
     float distanceTo(GameObj* other);
-    // The object with that id when it is a living life object.
-    static LifeObj* findLiving(int id);
 
     // The picture and the blood bar above it; the position is kept while the tower has no picture.
     ObjectView m_view{&m_bloodBar};

@@ -25,11 +25,6 @@ constexpr int kAnyKind = 99;
 constexpr float kMeleeRange = 50.0f;
 constexpr int kWanderTries = 6;
 
-LifeObj* findLiving(int id) {
-    LifeObj* life = GameObjManager::getInstance()->findLife(id);
-    return life != nullptr && !life->isDead() ? life : nullptr;
-}
-
 bool isFlyingFarmer(LifeObj* life) {
     Farmer* farmer = life->asFarmer();
     return farmer != nullptr && farmer->isFlying();
@@ -152,7 +147,7 @@ void AttackJob::update(float dt) {
             m_targetId = top;
         }
     }
-    LifeObj* target = findLiving(m_targetId);
+    LifeObj* target = GameObjManager::getInstance()->findLiving(m_targetId);
     if (target == nullptr || target->isUntargetable()) {
         m_done = true;
         return;
@@ -292,7 +287,7 @@ void AI::follow(float dt) {
     m_followCountdown -= dt;
     if (m_followCountdown <= 0.0f) {
         m_followCountdown = 1.0f;
-        LifeObj* target = findLiving(m_followTarget);
+        LifeObj* target = GameObjManager::getInstance()->findLiving(m_followTarget);
         if (target == nullptr) {
             m_followTarget = -1;
             return;
@@ -387,7 +382,7 @@ void AI::think() {
     }
     if (!m_passive && m_threats.topId() != -1) {
         const int id = m_threats.topId();
-        LifeObj* target = findLiving(id);
+        LifeObj* target = GameObjManager::getInstance()->findLiving(id);
         if (target != nullptr && !target->isUntargetable()) {
             addAttack(id);
             if (m_healer) {
@@ -464,7 +459,7 @@ void AI::thinkAttack(int kindFilter, bool force) {
             LifeObj* choice = nullptr;
             float best = float(kSearchDistanceLimit);
             for (int id : *found) {
-                LifeObj* life = findLiving(id);
+                LifeObj* life = GameObjManager::getInstance()->findLiving(id);
                 if (life == nullptr || life->getCamp() == camp || life->getCamp() == kCampNeutral ||
                     life->isUntargetable()) {
                     continue;

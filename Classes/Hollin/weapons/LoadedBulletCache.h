@@ -38,7 +38,6 @@ public:
     void keep(const std::string& key, const std::string& kind, const std::shared_ptr<Bullet>& loaded);
     // Forgets every bullet; the caches they point into (visions, animations) may be emptied after.
     void clear() { m_bullets.clear(); }
-    size_t size() const { return m_bullets.size(); }
 
 private:
     struct Entry {
