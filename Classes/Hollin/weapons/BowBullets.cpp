@@ -64,7 +64,7 @@ void takeOff(ge::GENode* node) {
 BowBullet::~BowBullet() {
     if (m_arrow != nullptr) {
         m_arrow->setListener(nullptr);
-        m_arrow->release();
+        releaseFlyer(m_arrow);
     }
 }
 
@@ -152,7 +152,7 @@ MultiBowBullet::~MultiBowBullet() {
         arrow->release();
     }
     if (m_container != nullptr) {
-        m_container->release();
+        releaseFlyer(m_container); // and with it the arrows still in it
     }
 }
 

@@ -9,6 +9,7 @@
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "battle/VisionMask.h"
+#include "nodes/GENode.h"
 #include "weapons/Buff.h"
 #include "weapons/BuffHolder.h"
 
@@ -35,6 +36,13 @@ void countWeaponDescriptionLoad() {
 
 LifeObj* Bullet::findLife(int id) {
     return GameObjManager::getInstance()->findLife(id);
+}
+
+void Bullet::releaseFlyer(ge::GENode* node) {
+    if (node->getParent() == nullptr && !node->isRunning()) {
+        node->cleanup();
+    }
+    node->release();
 }
 
 Bullet::~Bullet() = default;

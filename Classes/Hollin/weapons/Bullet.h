@@ -79,6 +79,11 @@ public:
     void checkBuff(int id);
     // The living object of that id, or null (also for a negative id).
     static LifeObj* findLife(int id);
+    // Releases a flying node (an arrow, a ball, a volley's container) that the bullet made. One that
+    // never entered a scene is cleaned up first: flying nodes schedule their update when they are made,
+    // and the scheduler would otherwise hold an unshot one (a weapon's loaded bullet is never shot) for
+    // the rest of the run.
+    static void releaseFlyer(ge::GENode* node);
 
     int getDamageMin() const { return m_damageMin; }
     int getDamageMax() const { return m_damageMax; }

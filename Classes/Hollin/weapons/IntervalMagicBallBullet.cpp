@@ -88,8 +88,12 @@ bool IntervalMagicBallBullet::loadSalvo(const GK::DescriptionReader& reader) {
     m_bezier = keys.bezier;
     m_flyFile = keys.flyFile;
     m_explodeFile = keys.explodeFile;
-    // The effects are checked now, so that a salvo that cannot fly fails its load.
-    if (!MagicBall::create()->init(m_flyFile, m_explodeFile, m_speed, m_bezier)) {
+    // The effects are checked now, so that a salvo that cannot fly fails its load. The probe never
+    // flies: it is cleaned up, or its scheduled update would keep it for the rest of the run.
+    MagicBall* probe = MagicBall::create();
+    const bool flies = probe->init(m_flyFile, m_explodeFile, m_speed, m_bezier);
+    probe->cleanup();
+    if (!flies) {
         return false;
     }
     makeNode();

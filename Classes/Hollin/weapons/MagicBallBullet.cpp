@@ -46,7 +46,7 @@ bool MagicBallKeys::read(const GK::DescriptionReader& reader) {
 MagicBallBullet::~MagicBallBullet() {
     if (m_ball != nullptr) {
         m_ball->setListener(nullptr);
-        m_ball->release();
+        releaseFlyer(m_ball);
     }
 }
 

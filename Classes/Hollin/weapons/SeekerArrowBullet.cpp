@@ -11,7 +11,7 @@
 SeekerArrowBullet::~SeekerArrowBullet() {
     if (m_arrow != nullptr) {
         m_arrow->setListener(nullptr);
-        m_arrow->release();
+        releaseFlyer(m_arrow);
     }
 }
 

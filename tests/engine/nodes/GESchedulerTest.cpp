@@ -360,6 +360,10 @@ TEST_F(SchedulerTest, TimerThatUnschedulesItselfLetsTheNextTimerRun) {
     EXPECT_EQ(callsIn(2), Names({"t.a", "t.b"}));
     EXPECT_EQ(callsIn(3), Names({"t.b"}));
     EXPECT_FALSE(destroyed);
+    // The remaining timer's record held the last reference.
+    scheduler->release();
+    scheduler = nullptr;
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(SchedulerTest, TimerThatUnschedulesASiblingTable) {

@@ -252,4 +252,36 @@ TEST_F(BowBulletTest, ABulletWhoseArrowsAreTakenOffInFlightGoesOnceAndHitsNothin
     }
 }
 
+TEST_F(BowBulletTest, ABulletDroppedUnshotLetsItsArrowsGo) {
+    // A weapon's loaded bullet is never shot; its arrows are made (and scheduled) at load. Once the
+    // bullet is deleted, nothing else may keep them, the scheduler included.
+    for (int count : {0, 3}) {
+        SCOPED_TRACE(count);
+        auto description = arrowNode(count == 0 ? "BowBullet" : "MultiBowBullet", 100, 100, count);
+        std::vector<Arrow*> arrows;
+        Bullet* bullet = nullptr;
+        if (count == 0) {
+            auto* bow = new BowBullet();
+            ASSERT_TRUE(bow->loadTMD(description.get()));
+            arrows.push_back(bow->getArrow());
+            bullet = bow;
+        } else {
+            auto* volley = new MultiBowBullet();
+            ASSERT_TRUE(volley->loadTMD(description.get()));
+            arrows = volley->getArrows();
+            bullet = volley;
+        }
+        ASSERT_EQ(arrows.size(), count == 0 ? 1u : 3u);
+        for (Arrow* arrow : arrows) {
+            arrow->retain();
+        }
+        delete bullet;
+        runFor(0.1);
+        for (Arrow* arrow : arrows) {
+            EXPECT_EQ(arrow->retainCount(), 1u) << "only this test still holds the arrow";
+            arrow->release();
+        }
+    }
+}
+
 } // namespace
