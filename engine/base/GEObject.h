@@ -28,20 +28,28 @@ public:
     virtual ~GECopying() = default;
 };
 
+// The constructors and the destructor are inline: value classes (points, sizes, rectangles) derive
+// from GEObject, and their temporaries are made and dropped on every frame's hot paths.
 class GEObject : public GECopying {
 public:
-    GEObject();
-    ~GEObject() override;
+    GEObject() : m_uID(++s_lastObjectID), m_uReference(1), m_uAutoReleaseCount(0) {}
+    ~GEObject() override {
+        // Deleted while still standing in a pool: the entries are taken out, so that the pool never
+        // releases freed memory.
+        if (m_uAutoReleaseCount > 0) {
+            leavePools();
+        }
+    }
 
     // Builds a process-wide constant (the zero geometry values): id 0, outside the counter, so
     // constants made during static initialisation leave the first id of the process at 1.
     struct ConstantTag {};
-    explicit GEObject(ConstantTag);
+    explicit GEObject(ConstantTag) : m_uID(0), m_uReference(1), m_uAutoReleaseCount(0) {}
 
     // Frees the object when the count reaches 0. Releasing more often than the object was retained
     // (plus once for its creation) is a caller error.
     void release();
-    void retain();
+    void retain() { ++m_uReference; }
     // Hands the caller's reference to the current pool; the count itself does not change.
     GEObject* autorelease();
     // copyWithZone(nullptr).
@@ -61,11 +69,16 @@ public:
 protected:
     // A copy is a new object: a fresh id and one reference. Assignment copies no header field, so the
     // target keeps its id and counts (value classes derived from GEObject rely on both).
-    GEObject(const GEObject& other);
-    GEObject& operator=(const GEObject& other);
+    GEObject(const GEObject&) : GECopying(), m_uID(++s_lastObjectID), m_uReference(1), m_uAutoReleaseCount(0) {}
+    GEObject& operator=(const GEObject&) { return *this; }
 
 private:
     friend class GEAutoreleasePool;
+
+    void leavePools();
+
+    // Process-wide id counter; the first id handed out is 1. Main thread only.
+    static inline unsigned int s_lastObjectID = 0;
 
     unsigned int m_uID;
     unsigned int m_uReference;
