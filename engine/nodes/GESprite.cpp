@@ -417,6 +417,36 @@ void GESprite::setBatchNode(GESpriteBatchNode* batchNode) {
     }
 }
 
+void GESprite::setDirty(bool dirty) {
+    m_dirty = dirty;
+    if (dirty && m_batchNode) {
+        m_batchNode->spriteMarkedDirty();
+    }
+}
+
+void GESprite::markTransformDirty() {
+    if (m_batchNode && !m_recursiveDirty) {
+        m_recursiveDirty = true;
+        m_dirty = true;
+        m_batchNode->spriteMarkedDirty();
+        if (m_hasChildren) {
+            setDirtyRecursively(true);
+        }
+    }
+}
+
+void GESprite::transformChanged() {
+    if (m_batchNode && !m_dirty && !m_hasChildren && m_visible && m_parent == static_cast<GENode*>(m_batchNode)) {
+        if (geV3F_C4B_T2F_Quad* quad = placedQuadForUpdate()) {
+            m_shouldBeHidden = false;
+            m_transformToBatch = computeNodeToParentTransform();
+            writeQuadCorners(m_transformToBatch, quad);
+            return;
+        }
+    }
+    markTransformDirty();
+}
+
 void GESprite::setDirtyRecursively(bool dirty) {
     m_recursiveDirty = dirty;
     setDirty(dirty);
@@ -453,7 +483,7 @@ void GESprite::setVertexZ(float vertexZ) {
 
 void GESprite::setRotation(float rotation) {
     GENode::setRotation(rotation);
-    markTransformDirty();
+    transformChanged();
 }
 
 void GESprite::setScaleX(float scaleX) {
@@ -473,7 +503,7 @@ void GESprite::setScale(float scale) {
 
 void GESprite::setPosition(const GEPoint& position) {
     GENode::setPosition(position);
-    markTransformDirty();
+    transformChanged();
 }
 
 void GESprite::setSkewX(float skewX) {

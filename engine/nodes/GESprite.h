@@ -128,7 +128,8 @@ public:
     virtual void setBatchNode(GESpriteBatchNode* batchNode);
     // Batched sprites: the quad must be recomputed before the batch draws.
     virtual bool isDirty() const { return m_dirty; }
-    virtual void setDirty(bool dirty) { m_dirty = dirty; }
+    // Marking a sprite dirty also tells its batch node that it has a sprite to recompute.
+    virtual void setDirty(bool dirty);
     // Marks this sprite and every sprite below it for recomputing.
     virtual void setDirtyRecursively(bool dirty);
     // Marks this sprite and its ancestors up to the batch node for re-sorting their children.
@@ -184,15 +185,12 @@ protected:
     void updateQuadExtent();
     // In a batch: marks the quad (and the children's) for recomputing, once per change. Stores the flags
     // directly: a transform setter of a batched sprite stays a few stores.
-    void markTransformDirty() {
-        if (m_batchNode && !m_recursiveDirty) {
-            m_recursiveDirty = true;
-            m_dirty = true;
-            if (m_hasChildren) {
-                setDirtyRecursively(true);
-            }
-        }
-    }
+    void markTransformDirty();
+    // After a move or a turn. A placed, visible sprite without children that stands straight in its batch
+    // (not below another sprite) and has nothing else waiting to be recomputed rewrites its atlas quad at
+    // once: its corners depend on its own transform only, the sprite's fields are in the cache now, and
+    // the batch's next draw then need not visit it. Any other sprite is marked dirty.
+    void transformChanged();
     // The four corners of the rectangle at the offset position through `t`, at the node's vertex z, into `quad`.
     void writeQuadCorners(const GEAffineTransform& t, geV3F_C4B_T2F_Quad* quad) const;
     // The atlas's quad of a sprite placed in a batch; null when it draws itself or is not placed yet.

@@ -356,12 +356,15 @@ void GESpriteBatchNode::draw() {
     m_shaderProgram->use();
     m_shaderProgram->setUniformsForBuiltins();
 
-    const geArray* children = m_children->data();
-    for (unsigned int i = 0; i < children->num; ++i) {
-        if (i + kPrefetchAhead < children->num) {
-            spriteAt(children, i + kPrefetchAhead)->prefetchForUpdate();
+    if (m_spriteMarkedDirty) {
+        m_spriteMarkedDirty = false;
+        const geArray* children = m_children->data();
+        for (unsigned int i = 0; i < children->num; ++i) {
+            if (i + kPrefetchAhead < children->num) {
+                spriteAt(children, i + kPrefetchAhead)->prefetchForUpdate();
+            }
+            spriteAt(children, i)->updateTransform();
         }
-        spriteAt(children, i)->updateTransform();
     }
     geGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);
     m_textureAtlas->drawQuads();

@@ -74,6 +74,9 @@ public:
     void removeSpriteFromAtlas(GESprite* sprite);
     // A grandchild changed z order: re-sort before the next draw.
     void reorderBatch(bool reorder) { m_reorderChildDirty = reorder; }
+    // A sprite of the batch was marked dirty: the next draw visits the sprites to recompute their quads
+    // (a draw with none marked since the last one visits none).
+    void spriteMarkedDirty() { m_spriteMarkedDirty = true; }
 
 private:
     // Grows the atlas by a third at a time until `quads` more fit; false when they cannot.
@@ -88,6 +91,7 @@ private:
     GETextureAtlas* m_textureAtlas = nullptr;
     geBlendFunc m_blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     GEArray* m_descendants = nullptr;
+    bool m_spriteMarkedDirty = false;
 };
 
 } // namespace ge

@@ -378,6 +378,32 @@ TEST_F(SpriteBatchNodeTest, ChangedSpritesDrawAsPlainOnesFrameAfterFrame) {
              s.loose[1]->setPosition(380, 300);
              s.above->setRotation(-120);
          }},
+        {"moved, then scaled in the same frame; scaled, then moved",
+         [](MovingScene& s) {
+             s.loose[0]->setPosition(400, 140);
+             s.loose[0]->setScale(3.5f);
+             s.loose[2]->setScale(1.5f);
+             s.loose[2]->setPosition(600, 260);
+         }},
+        {"moved twice and turned twice in one frame",
+         [](MovingScene& s) {
+             s.loose[1]->setPosition(100, 100);
+             s.loose[1]->setRotation(45);
+             s.loose[1]->setPosition(350, 280);
+             s.loose[1]->setRotation(-15);
+         }},
+        {"nothing changed", [](MovingScene&) {}},
+        {"hidden, then moved: it stays hidden",
+         [](MovingScene& s) {
+             s.loose[1]->setVisible(false);
+             s.loose[1]->setPosition(330, 200);
+         }},
+        {"moved while hidden, then shown", [](MovingScene& s) { s.loose[1]->setVisible(true); }},
+        {"a child alone moved and turned",
+         [](MovingScene& s) {
+             s.below->setPosition(-10, 14);
+             s.above->setRotation(200);
+         }},
     };
 
     for (const Step& step : steps) {
