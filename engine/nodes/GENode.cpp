@@ -566,17 +566,11 @@ GERect GENode::boundingBox() {
 // Transforms -----------------------------------------------------------------------------------
 
 GEAffineTransform GENode::computeSkewedNodeToParentTransform() const {
-    const PlaceAndTurn p = placeAndTurn();
-    const float ax = m_anchorPointInPoints.x;
-    const float ay = m_anchorPointInPoints.y;
-    GEAffineTransform t = {p.c * m_scaleX, p.s * m_scaleX, -p.s * m_scaleY, p.c * m_scaleY, p.x, p.y};
+    const Turn r = turn();
+    const GEAffineTransform t = {r.c * m_scaleX, r.s * m_scaleX, -r.s * m_scaleY, r.c * m_scaleY, 0.0f, 0.0f};
     const GEAffineTransform skew = GEAffineTransformMake(1.0f, std::tan(m_skewY * kGENodeDegreesToRadians),
                                                          std::tan(m_skewX * kGENodeDegreesToRadians), 1.0f, 0.0f, 0.0f);
-    t = GEAffineTransformConcat(skew, t);
-    if (ax != 0.0f || ay != 0.0f) {
-        t = GEAffineTransformTranslate(t, -ax, -ay);
-    }
-    return t;
+    return placed(GEAffineTransformConcat(skew, t));
 }
 
 GEAffineTransform GENode::nodeToParentTransform() {

@@ -204,39 +204,43 @@ protected:
         if (m_skewX != 0.0f || m_skewY != 0.0f) {
             return computeSkewedNodeToParentTransform();
         }
-        const PlaceAndTurn p = placeAndTurn();
-        float x = p.x;
-        float y = p.y;
-        const float ax = m_anchorPointInPoints.x;
-        const float ay = m_anchorPointInPoints.y;
-        if (ax != 0.0f || ay != 0.0f) {
-            x += p.c * -ax * m_scaleX + -p.s * -ay * m_scaleY;
-            y += p.s * -ax * m_scaleX + p.c * -ay * m_scaleY;
-        }
-        return {p.c * m_scaleX, p.s * m_scaleX, -p.s * m_scaleY, p.c * m_scaleY, x, y};
+        const Turn r = turn();
+        return placed({r.c * m_scaleX, r.s * m_scaleX, -r.s * m_scaleY, r.c * m_scaleY, 0.0f, 0.0f});
     }
-    // Where both transforms start: the position (moved by the anchor when the anchor is ignored for
-    // position) and the cosine and sine of the rotation.
-    struct PlaceAndTurn {
-        float x;
-        float y;
+    // The cosine and sine of the rotation.
+    struct Turn {
         float c;
         float s;
     };
-    PlaceAndTurn placeAndTurn() const {
-        PlaceAndTurn p{m_position.x, m_position.y, 1.0f, 0.0f};
-        if (m_ignoreAnchorPointForPosition) {
-            p.x += m_anchorPointInPoints.x;
-            p.y += m_anchorPointInPoints.y;
+    Turn turn() const {
+        if (m_rotation == 0.0f) {
+            return {1.0f, 0.0f};
         }
-        if (m_rotation != 0.0f) {
-            const float radians = -m_rotation * kGENodeDegreesToRadians;
-            p.c = std::cos(radians);
-            p.s = std::sin(radians);
-        }
-        return p;
+        const float radians = -m_rotation * kGENodeDegreesToRadians;
+        return {std::cos(radians), std::sin(radians)};
     }
-    // The same with skew: the rotated and scaled transform after the skew, the anchor applied last.
+    // `t`'s turn, scale and skew (its translation is replaced) placed at the position (moved by the
+    // anchor when the anchor is ignored for position), then moved back by the anchor point through `t`.
+    // Every node-to-parent transform ends here, so that a node that only moved can be placed again from
+    // its previous transform and get what a full computation gives.
+    GEAffineTransform placed(GEAffineTransform t) const {
+        float x = m_position.x;
+        float y = m_position.y;
+        const float ax = m_anchorPointInPoints.x;
+        const float ay = m_anchorPointInPoints.y;
+        if (m_ignoreAnchorPointForPosition) {
+            x += ax;
+            y += ay;
+        }
+        if (ax != 0.0f || ay != 0.0f) {
+            x = x + t.a * -ax + t.c * -ay;
+            y = y + t.b * -ax + t.d * -ay;
+        }
+        t.tx = x;
+        t.ty = y;
+        return t;
+    }
+    // The same with skew: the rotated and scaled transform after the skew, then placed.
     GEAffineTransform computeSkewedNodeToParentTransform() const;
 
     // What a node that moves every frame reads and writes comes first, so that moving it and drawing

@@ -435,16 +435,15 @@ void GESprite::markTransformDirty() {
     }
 }
 
-void GESprite::transformChanged() {
-    if (m_batchNode && !m_dirty && !m_hasChildren && m_visible && m_parent == static_cast<GENode*>(m_batchNode)) {
-        if (geV3F_C4B_T2F_Quad* quad = placedQuadForUpdate()) {
-            m_shouldBeHidden = false;
-            m_transformToBatch = computeNodeToParentTransform();
-            writeQuadCorners(m_transformToBatch, quad);
-            return;
-        }
+geV3F_C4B_T2F_Quad* GESprite::quadToRewriteAtOnce() {
+    if (!m_batchNode || m_dirty || m_hasChildren || !m_visible || m_parent != static_cast<GENode*>(m_batchNode)) {
+        return nullptr;
     }
-    markTransformDirty();
+    geV3F_C4B_T2F_Quad* quad = placedQuadForUpdate();
+    if (quad) {
+        m_shouldBeHidden = false;
+    }
+    return quad;
 }
 
 void GESprite::setDirtyRecursively(bool dirty) {
@@ -483,7 +482,12 @@ void GESprite::setVertexZ(float vertexZ) {
 
 void GESprite::setRotation(float rotation) {
     GENode::setRotation(rotation);
-    transformChanged();
+    if (geV3F_C4B_T2F_Quad* quad = quadToRewriteAtOnce()) {
+        m_transformToBatch = computeNodeToParentTransform();
+        writeQuadCorners(m_transformToBatch, quad);
+    } else {
+        markTransformDirty();
+    }
 }
 
 void GESprite::setScaleX(float scaleX) {
@@ -503,7 +507,14 @@ void GESprite::setScale(float scale) {
 
 void GESprite::setPosition(const GEPoint& position) {
     GENode::setPosition(position);
-    transformChanged();
+    if (geV3F_C4B_T2F_Quad* quad = quadToRewriteAtOnce()) {
+        // Only the place changed: the transform keeps its turn, scale and skew, and placing it again
+        // gives what computing it afresh gives.
+        m_transformToBatch = placed(m_transformToBatch);
+        writeQuadCorners(m_transformToBatch, quad);
+    } else {
+        markTransformDirty();
+    }
 }
 
 void GESprite::setSkewX(float skewX) {

@@ -437,6 +437,59 @@ TEST_F(SpriteBatchNodeTest, ChangedSpritesDrawAsPlainOnesFrameAfterFrame) {
     EXPECT_TRUE(noGLError());
 }
 
+// A batched sprite that only moved is placed again from its previous transform; that must be exactly
+// the transform a full computation gives, whatever its turn, scale, skew and anchor.
+TEST_F(SpriteBatchNodeTest, AMovedSpriteLandsExactlyWhereAFullComputationPutsIt) {
+    GETexture2D* texture = quartersTexture();
+    GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 0);
+    ASSERT_NE(batch, nullptr);
+    scene->addChild(batch);
+    const struct Look {
+        const char* name;
+        float rotation, scaleX, scaleY, skewX;
+        GEPoint anchor;
+        bool ignoreAnchor;
+    } looks[] = {
+        {"plain", 0, 1, 1, 0, GEPoint(0.5f, 0.5f), false},
+        {"turned and scaled apart", 33.3f, 1.7f, -0.6f, 0, GEPoint(0.5f, 0.5f), false},
+        {"skewed", -71.9f, 2.3f, 1.1f, 17.0f, GEPoint(0.3f, 0.9f), false},
+        {"anchor ignored", 123.4f, 0.37f, 3.1f, 0, GEPoint(0.7f, 0.2f), true},
+        {"anchor at the origin", 9.81f, 1.3f, 1.3f, 0, GEPoint(0, 0), false},
+    };
+    std::vector<GESprite*> sprites;
+    for (const Look& look : looks) {
+        GESprite* sprite = GESprite::createWithTexture(texture);
+        sprite->setRotation(look.rotation);
+        sprite->setScaleX(look.scaleX);
+        sprite->setScaleY(look.scaleY);
+        sprite->setSkewX(look.skewX);
+        sprite->setAnchorPoint(look.anchor);
+        sprite->ignoreAnchorPointForPosition(look.ignoreAnchor);
+        batch->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    drawFrame();
+    for (int move = 0; move < 40; ++move) {
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << looks[i].name << ", move " << move);
+            GESprite* sprite = sprites[i];
+            sprite->setPosition(13.37f * move + 0.1f * static_cast<float>(i), 479.0f - 11.13f * move);
+            if (move % 7 == 3) {
+                sprite->setRotation(sprite->getRotation() + 17.7f);
+            }
+            const GEAffineTransform full = sprite->nodeToParentTransform();
+            const GEAffineTransform& placed = sprite->getTransformToBatch();
+            EXPECT_TRUE(GEAffineTransformEqualToTransform(placed, full))
+                << "placed at (" << placed.tx << ", " << placed.ty << "), computed (" << full.tx << ", " << full.ty
+                << ")";
+        }
+        if (move % 10 == 9) {
+            drawFrame();
+            EXPECT_TRUE(batchInStep(batch));
+        }
+    }
+}
+
 TEST_F(SpriteBatchNodeTest, AtlasGrowsAndIndicesFollowAdditionsRemovalsAndZOrder) {
     GETexture2D* texture = spritetest::solidTexture(8, 8, 255, 255, 255);
     GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 0);
