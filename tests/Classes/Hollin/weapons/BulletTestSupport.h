@@ -16,6 +16,8 @@
 #include "weapons/BuffHolder.h"
 #include "weapons/Bullet.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -119,6 +121,28 @@ protected:
         }
         bullet->launch();
         return true;
+    }
+
+    // Loads a bullet of kind T from `node` the way a weapon does (and never shoots it), deletes it after
+    // a frame, and tells whether the node it made to fly (`flyerOf` the bullet) is then held by nothing
+    // but this check: flying nodes schedule their update when they are made.
+    template <typename T, typename FlyerOf>
+    ::testing::AssertionResult droppedUnshotLetsGo(GK::TMD::Node& node, FlyerOf flyerOf) {
+        auto* bullet = new T();
+        if (!bullet->loadTMD(&node) || flyerOf(*bullet) == nullptr) {
+            delete bullet;
+            return ::testing::AssertionFailure() << "the bullet did not load a flyer";
+        }
+        ge::GENode* flyer = flyerOf(*bullet);
+        flyer->retain();
+        delete bullet;
+        frameAt(now + 1.0 / 30.0);
+        const unsigned int holders = flyer->retainCount();
+        flyer->release();
+        if (holders != 1) {
+            return ::testing::AssertionFailure() << holders - 1 << " other holder(s) keep the flyer";
+        }
+        return ::testing::AssertionSuccess();
     }
 
     battletest::ResourceRoot root;

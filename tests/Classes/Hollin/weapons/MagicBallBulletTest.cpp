@@ -221,15 +221,7 @@ TEST_F(MagicBallBulletTest, MissingEventsTimeOutAndBrokenLaunchesOrLoadsLeaveNot
 TEST_F(MagicBallBulletTest, ABulletDroppedUnshotLetsItsBallGo) {
     // A weapon's loaded bullet is never shot; its ball is made (and scheduled) at load.
     auto node = ballNode(400);
-    auto* bullet = new MagicBallBullet();
-    ASSERT_TRUE(bullet->loadTMD(node.get()));
-    MagicBall* ball = bullet->getBall();
-    ASSERT_NE(ball, nullptr);
-    ball->retain();
-    delete bullet;
-    runFor(0.1);
-    EXPECT_EQ(ball->retainCount(), 1u) << "only this test still holds the ball";
-    ball->release();
+    EXPECT_TRUE(droppedUnshotLetsGo<MagicBallBullet>(*node, [](MagicBallBullet& b) { return b.getBall(); }));
 }
 
 } // namespace magicballtest

@@ -121,15 +121,7 @@ TEST_F(SeekerArrowBulletTest, ArrowsHomeInAndHitTheTargetOrWhatStandsOnTheirLast
 TEST_F(SeekerArrowBulletTest, ABulletDroppedUnshotLetsItsArrowGo) {
     // A weapon's loaded bullet is never shot; its arrow is made (and scheduled) at load.
     auto node = seekerNode(8);
-    auto* bullet = new SeekerArrowBullet();
-    ASSERT_TRUE(bullet->loadTMD(node.get()));
-    SeekerArrow* arrow = bullet->getArrow();
-    ASSERT_NE(arrow, nullptr);
-    arrow->retain();
-    delete bullet;
-    frame();
-    EXPECT_EQ(arrow->retainCount(), 1u) << "only this test still holds the arrow";
-    arrow->release();
+    EXPECT_TRUE(droppedUnshotLetsGo<SeekerArrowBullet>(*node, [](SeekerArrowBullet& b) { return b.getArrow(); }));
 }
 
 } // namespace seekertest
