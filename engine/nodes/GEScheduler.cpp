@@ -101,14 +101,36 @@ void GEScheduler::addUpdateRecord(UpdateEntry** list, UpdateEntry* entry, GEObje
     HASH_ADD_PTR(m_hashForUpdates, target, record);
 }
 
+GEScheduler::UpdateEntry* GEScheduler::newUpdateEntry(GEObject* target, int priority, bool paused) {
+    if (m_freeEntries == nullptr) {
+        constexpr size_t kChunkEntries = 256;
+        m_entryChunks.emplace_back(new UpdateEntry[kChunkEntries]);
+        UpdateEntry* chunk = m_entryChunks.back().get();
+        for (size_t i = kChunkEntries; i-- > 0;) {
+            chunk[i].next = m_freeEntries;
+            m_freeEntries = &chunk[i];
+        }
+    }
+    UpdateEntry* entry = m_freeEntries;
+    m_freeEntries = entry->next;
+    *entry = UpdateEntry{nullptr, nullptr, target, priority, paused, false};
+    return entry;
+}
+
+void GEScheduler::freeUpdateEntry(UpdateEntry* entry) {
+    entry->target = nullptr;
+    entry->next = m_freeEntries;
+    m_freeEntries = entry;
+}
+
 void GEScheduler::appendUpdateIn(UpdateEntry** list, GEObject* target, bool paused) {
-    UpdateEntry* entry = new UpdateEntry{nullptr, nullptr, target, 0, paused, false};
+    UpdateEntry* entry = newUpdateEntry(target, 0, paused);
     DL_APPEND(*list, entry);
     addUpdateRecord(list, entry, target);
 }
 
 void GEScheduler::insertUpdateByPriority(UpdateEntry** list, GEObject* target, int priority, bool paused) {
-    UpdateEntry* entry = new UpdateEntry{nullptr, nullptr, target, priority, paused, false};
+    UpdateEntry* entry = newUpdateEntry(target, priority, paused);
     // After every entry of equal or lower priority: equal priorities run in order of registration.
     UpdateEntry* before = nullptr;
     for (UpdateEntry* element = *list; element; element = element->next) {
@@ -153,7 +175,7 @@ void GEScheduler::removeUpdateEntry(UpdateEntry* entry) {
     }
     GEObject* target = record->target;
     DL_DELETE(*record->list, record->entry);
-    delete record->entry;
+    freeUpdateEntry(record->entry);
     HASH_DEL(m_hashForUpdates, record);
     delete record;
     target->release();
@@ -170,6 +192,7 @@ void GEScheduler::unscheduleUpdateForTarget(GEObject* target) {
     }
     if (m_updateHashLocked) {
         record->entry->markedForDeletion = true;
+        m_entriesMarked = true;
     } else {
         removeUpdateEntry(record->entry);
     }
@@ -424,12 +447,15 @@ void GEScheduler::update(float dt) {
     }
 
     // Entries unscheduled during the walk.
-    for (UpdateEntry** list : lists) {
-        UpdateEntry* entry = nullptr;
-        UpdateEntry* tmp = nullptr;
-        DL_FOREACH_SAFE(*list, entry, tmp) {
-            if (entry->markedForDeletion) {
-                removeUpdateEntry(entry);
+    if (m_entriesMarked) {
+        m_entriesMarked = false;
+        for (UpdateEntry** list : lists) {
+            UpdateEntry* entry = nullptr;
+            UpdateEntry* tmp = nullptr;
+            DL_FOREACH_SAFE(*list, entry, tmp) {
+                if (entry->markedForDeletion) {
+                    removeUpdateEntry(entry);
+                }
             }
         }
     }

@@ -229,6 +229,52 @@ TEST_F(SchedulerTest, EqualNonZeroPrioritiesRunInOrderOfRegistration) {
     EXPECT_EQ(callsIn(1), Names({"low.update", "first.update", "second.update"}));
 }
 
+// Hundreds of registrations, removed and made again, keep running by priority, then in order of
+// registration: the entries they leave are reused without disturbing the order.
+TEST_F(SchedulerTest, ManyUpdatesKeepTheirOrderWhenEntriesAreReused) {
+    struct Registration {
+        Recorder* target;
+        int priority;
+        int number;
+    };
+    std::vector<Registration> registered;
+    int made = 0;
+    auto add = [&](int count) {
+        for (int i = 0; i < count; ++i, ++made) {
+            Recorder* target = make("r" + std::to_string(made));
+            const int priority = made % 3 - 1;
+            scheduler->scheduleUpdateForTarget(target, priority, false);
+            registered.push_back({target, priority, made});
+        }
+    };
+    auto expectedOrder = [&] {
+        Names names;
+        for (int priority = -1; priority <= 1; ++priority) {
+            for (const Registration& r : registered) {
+                if (r.priority == priority) {
+                    names.push_back("r" + std::to_string(r.number) + ".update");
+                }
+            }
+        }
+        return names;
+    };
+    add(600);
+    step(0.1f);
+    EXPECT_EQ(callsIn(1), expectedOrder());
+    std::vector<Registration> kept;
+    for (const Registration& r : registered) {
+        if (r.number % 4 == 0 || r.number % 7 == 0) {
+            scheduler->unscheduleUpdateForTarget(r.target);
+        } else {
+            kept.push_back(r);
+        }
+    }
+    registered = kept;
+    add(400);
+    step(0.1f);
+    EXPECT_EQ(callsIn(2), expectedOrder());
+}
+
 TEST_F(SchedulerTest, PausedTargetsAreSkippedAndResume) {
     Recorder* t = make("t");
     scheduler->scheduleUpdateForTarget(t, 0, true);
