@@ -102,25 +102,9 @@ void GEScheduler::addUpdateRecord(UpdateEntry** list, UpdateEntry* entry, GEObje
 }
 
 GEScheduler::UpdateEntry* GEScheduler::newUpdateEntry(GEObject* target, int priority, bool paused) {
-    if (m_freeEntries == nullptr) {
-        constexpr size_t kChunkEntries = 256;
-        m_entryChunks.emplace_back(new UpdateEntry[kChunkEntries]);
-        UpdateEntry* chunk = m_entryChunks.back().get();
-        for (size_t i = kChunkEntries; i-- > 0;) {
-            chunk[i].next = m_freeEntries;
-            m_freeEntries = &chunk[i];
-        }
-    }
-    UpdateEntry* entry = m_freeEntries;
-    m_freeEntries = entry->next;
+    UpdateEntry* entry = m_entryPool.take();
     *entry = UpdateEntry{nullptr, nullptr, target, priority, paused, false};
     return entry;
-}
-
-void GEScheduler::freeUpdateEntry(UpdateEntry* entry) {
-    entry->target = nullptr;
-    entry->next = m_freeEntries;
-    m_freeEntries = entry;
 }
 
 void GEScheduler::appendUpdateIn(UpdateEntry** list, GEObject* target, bool paused) {
@@ -175,7 +159,7 @@ void GEScheduler::removeUpdateEntry(UpdateEntry* entry) {
     }
     GEObject* target = record->target;
     DL_DELETE(*record->list, record->entry);
-    freeUpdateEntry(record->entry);
+    m_entryPool.give(record->entry);
     HASH_DEL(m_hashForUpdates, record);
     delete record;
     target->release();

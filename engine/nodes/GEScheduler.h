@@ -4,12 +4,12 @@
 // the one scheduler and steps it once per frame. Every registration retains its target until it is
 // unscheduled; timers are owned by the scheduler.
 
+#include "base/GEChunkPool.h"
 #include "base/GEObject.h"
 
 #include <uthash.h>
 
 #include <climits>
-#include <memory>
 #include <vector>
 
 namespace ge {
@@ -119,10 +119,9 @@ private:
         UT_hash_handle hh;
     };
 
-    // Update entries come from chunks the scheduler owns, so that the per-frame walk reads a few
-    // contiguous cache lines instead of entries scattered over the heap between the objects.
+    // Update entries come from a pool, so that the per-frame walk reads a few contiguous cache lines
+    // instead of entries scattered over the heap between the objects.
     UpdateEntry* newUpdateEntry(GEObject* target, int priority, bool paused);
-    void freeUpdateEntry(UpdateEntry* entry);
     void appendUpdateIn(UpdateEntry** list, GEObject* target, bool paused);
     void insertUpdateByPriority(UpdateEntry** list, GEObject* target, int priority, bool paused);
     void addUpdateRecord(UpdateEntry** list, UpdateEntry* entry, GEObject* target);
@@ -138,8 +137,7 @@ private:
     UpdateEntry* m_updates0List = nullptr;
     UpdateEntry* m_updatesPosList = nullptr;
     UpdateRecord* m_hashForUpdates = nullptr;
-    std::vector<std::unique_ptr<UpdateEntry[]>> m_entryChunks;
-    UpdateEntry* m_freeEntries = nullptr; // linked through `next`
+    GEChunkPool<UpdateEntry> m_entryPool;
     // Whether an entry was marked for deletion during this frame's walk: the walk that removes them
     // runs only then.
     bool m_entriesMarked = false;
