@@ -44,6 +44,9 @@ TEST(ThreatTableTest, OrderAndThreatsMatchAStableSortAfterEveryOperation) {
     for (const ThreatRun& run : runs) {
         SCOPED_TRACE(run.name);
         ThreatTable table;
+        // Takes the same operations but is asked for its first entry only every fourth one, so that
+        // several changes pile up between two answers.
+        ThreatTable seldom;
         std::vector<ThreatTable::Enmity> model;
         uint32_t state = run.seed;
         auto next = [&state] {
@@ -56,15 +59,18 @@ TEST(ThreatTableTest, OrderAndThreatsMatchAStableSortAfterEveryOperation) {
                 std::find_if(model.begin(), model.end(), [id](const ThreatTable::Enmity& e) { return e.id == id; });
             if (run.clearEvery != 0 && op % run.clearEvery == run.clearEvery - 1) {
                 table.clear();
+                seldom.clear();
                 model.clear();
             } else if (run.removeEvery != 0 && next() % static_cast<uint32_t>(run.removeEvery) == 0) {
                 table.remove(id);
+                seldom.remove(id);
                 if (it != model.end()) {
                     model.erase(it);
                 }
             } else {
                 const int threat = static_cast<int>(next() % static_cast<uint32_t>(run.threatSpan)) - 2;
                 table.add(id, threat);
+                seldom.add(id, threat);
                 if (it == model.end()) {
                     model.push_back({id, 0});
                     it = model.end() - 1;
@@ -77,6 +83,10 @@ TEST(ThreatTableTest, OrderAndThreatsMatchAStableSortAfterEveryOperation) {
             // The first entry is asked before the whole list, which would otherwise settle it.
             ASSERT_EQ(table.topId(), model.empty() ? -1 : model.front().id) << "operation " << op;
             ASSERT_EQ(table.topThreat(), model.empty() ? 0 : model.front().threat) << "operation " << op;
+            if (op % 4 == 3) {
+                ASSERT_EQ(seldom.topId(), table.topId()) << "operation " << op;
+                ASSERT_EQ(seldom.topThreat(), table.topThreat()) << "operation " << op;
+            }
             ASSERT_EQ(table.size(), model.size()) << "operation " << op;
             const std::vector<ThreatTable::Enmity>& list = table.sorted();
             bool same = list.size() == model.size();
