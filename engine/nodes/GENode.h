@@ -259,10 +259,13 @@ protected:
     GEPoint m_anchorPointInPoints;
     GENode* m_parent = nullptr;
 
+    // The depth and its tie-break side by side: the depth sort sets both on every view it orders and
+    // sorting children compares both.
     int m_zOrder = 0;
+    unsigned int m_orderOfArrival = 0;
+    GEArray* m_children = nullptr;
     bool m_running = false;
     bool m_reorderChildDirty = false;
-    GEArray* m_children = nullptr;
     GECamera* m_camera = nullptr;
     GEGridBase* m_grid = nullptr;
     GEPoint m_anchorPoint;
@@ -272,7 +275,6 @@ protected:
     void* m_userData = nullptr;
     GEObject* m_userObject = nullptr;
     GEGLProgram* m_shaderProgram = nullptr;
-    unsigned int m_orderOfArrival = 0;
     int m_glServerState;
     GEActionManager* m_actionManager = nullptr;
     GEScheduler* m_scheduler = nullptr;
