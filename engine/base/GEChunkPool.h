@@ -1,8 +1,8 @@
 #pragma once
 // GEChunkPool: small records of one type handed out from chunks the pool owns and taken back for
-// reuse. Records that a frame walks one after the other (the scheduler's update entries, the action
-// manager's targets) then sit together in a few pages instead of scattered between the objects, so
-// that the walk finds more of them in the cache. A record keeps whatever its last user left in it:
+// reuse. Records that a frame walks one after the other (the scheduler's update entries) then sit
+// together in a few pages instead of scattered between the objects, so that the walk finds more of
+// them in the cache. A record keeps whatever its last user left in it:
 // the taker sets every field it reads. Records live as long as the pool.
 
 #include <cstddef>

@@ -435,15 +435,20 @@ void GESprite::markTransformDirty() {
     }
 }
 
-geV3F_C4B_T2F_Quad* GESprite::quadToRewriteAtOnce() {
-    if (!m_batchNode || m_dirty || m_hasChildren || !m_visible || m_parent != static_cast<GENode*>(m_batchNode)) {
-        return nullptr;
+void GESprite::transformChanged(bool movedOnly) {
+    geV3F_C4B_T2F_Quad* quad = nullptr;
+    if (m_batchNode && !m_dirty && !m_hasChildren && m_visible && m_parent == static_cast<GENode*>(m_batchNode)) {
+        quad = placedQuadForUpdate();
     }
-    geV3F_C4B_T2F_Quad* quad = placedQuadForUpdate();
-    if (quad) {
-        m_shouldBeHidden = false;
+    if (!quad) {
+        markTransformDirty();
+        return;
     }
-    return quad;
+    m_shouldBeHidden = false;
+    // A move keeps the turn, scale and skew: placing the transform again gives what computing it
+    // afresh gives.
+    m_transformToBatch = movedOnly ? placed(m_transformToBatch) : computeNodeToParentTransform();
+    writeQuadCorners(m_transformToBatch, quad);
 }
 
 void GESprite::setDirtyRecursively(bool dirty) {
@@ -482,12 +487,7 @@ void GESprite::setVertexZ(float vertexZ) {
 
 void GESprite::setRotation(float rotation) {
     GENode::setRotation(rotation);
-    if (geV3F_C4B_T2F_Quad* quad = quadToRewriteAtOnce()) {
-        m_transformToBatch = computeNodeToParentTransform();
-        writeQuadCorners(m_transformToBatch, quad);
-    } else {
-        markTransformDirty();
-    }
+    transformChanged(false);
 }
 
 void GESprite::setScaleX(float scaleX) {
@@ -507,14 +507,7 @@ void GESprite::setScale(float scale) {
 
 void GESprite::setPosition(const GEPoint& position) {
     GENode::setPosition(position);
-    if (geV3F_C4B_T2F_Quad* quad = quadToRewriteAtOnce()) {
-        // Only the place changed: the transform keeps its turn, scale and skew, and placing it again
-        // gives what computing it afresh gives.
-        m_transformToBatch = placed(m_transformToBatch);
-        writeQuadCorners(m_transformToBatch, quad);
-    } else {
-        markTransformDirty();
-    }
+    transformChanged(true);
 }
 
 void GESprite::setSkewX(float skewX) {

@@ -186,13 +186,13 @@ protected:
     // In a batch: marks the quad (and the children's) for recomputing, once per change. Stores the flags
     // directly: a transform setter of a batched sprite stays a few stores.
     void markTransformDirty();
-    // After a move or a turn: the atlas quad to rewrite at once, or null when the sprite must be marked
-    // dirty instead. A placed, visible sprite without children that stands straight in its batch (not
-    // below another sprite) and has nothing else waiting to be recomputed rewrites its quad at once: its
-    // corners depend on its own transform only, the sprite's fields are in the cache now, and the batch's
-    // next draw then need not visit it. Such a sprite's transform to the batch is its current
-    // node-to-parent transform.
-    geV3F_C4B_T2F_Quad* quadToRewriteAtOnce();
+    // After a move (`movedOnly`) or a turn. A placed, visible sprite without children that stands
+    // straight in its batch (not below another sprite) and has nothing else waiting to be recomputed
+    // rewrites its atlas quad at once: its corners depend on its own transform only, the sprite's fields
+    // are in the cache now, and the batch's next draw then need not visit it. Such a sprite's transform to
+    // the batch is its node-to-parent transform, so a move only places it again. Any other sprite is
+    // marked dirty.
+    void transformChanged(bool movedOnly);
     // The four corners of the rectangle at the offset position through `t`, at the node's vertex z, into `quad`.
     void writeQuadCorners(const GEAffineTransform& t, geV3F_C4B_T2F_Quad* quad) const;
     // The atlas's quad of a sprite placed in a batch; null when it draws itself or is not placed yet.
