@@ -217,11 +217,12 @@ TEST_F(MagicBallBulletTest, MissingEventsTimeOutAndBrokenLaunchesOrLoadsLeaveNot
     GK::freeCD(cd);
 }
 
-} // namespace
 TEST_F(MagicBallBulletTest, ABulletDroppedUnshotLetsItsBallGo) {
     // A weapon's loaded bullet is never shot; its ball is made (and scheduled) at load.
     auto node = ballNode(400);
     EXPECT_TRUE(droppedUnshotLetsGo<MagicBallBullet>(*node, [](MagicBallBullet& b) { return b.getBall(); }));
 }
+
+} // namespace
 
 } // namespace magicballtest

@@ -117,11 +117,12 @@ TEST_F(SeekerArrowBulletTest, ArrowsHomeInAndHitTheTargetOrWhatStandsOnTheirLast
     EXPECT_EQ(log.countContaining("ERR", "Seeker arrow load cd fx/none.gk failed!"), 1u) << log.all();
 }
 
-} // namespace
 TEST_F(SeekerArrowBulletTest, ABulletDroppedUnshotLetsItsArrowGo) {
     // A weapon's loaded bullet is never shot; its arrow is made (and scheduled) at load.
     auto node = seekerNode(8);
     EXPECT_TRUE(droppedUnshotLetsGo<SeekerArrowBullet>(*node, [](SeekerArrowBullet& b) { return b.getArrow(); }));
 }
+
+} // namespace
 
 } // namespace seekertest
