@@ -314,7 +314,8 @@ void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sp
     if (attacker == nullptr) {
         return;
     }
-    // The units are picked first and given the threat together (see EnmityBatch for why).
+    // The units are picked first and given the threat together (see EnmityBatch for why). A unit that
+    // can attack the attacker takes threat from it: canAttack holds the AI's camp rule.
     visitCamp(victim->getCamp(), [&](LifeObj* life) {
         Farmer* unit = life->asFarmer();
         if (unit == nullptr || unit->getId() == sparedId || unit->isDead() || unit->getAI() == nullptr ||
@@ -323,5 +324,5 @@ void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sp
         }
         m_spreadBatch.push(unit->getAI());
     });
-    m_spreadBatch.addToAll(attacker, amount);
+    m_spreadBatch.addToAllAccepting(attacker, amount);
 }

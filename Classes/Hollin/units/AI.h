@@ -147,6 +147,9 @@ public:
     void addEnmity(int id, int threat);
     // The same for an object already looked up (nothing for null).
     void addEnmity(LifeObj* life, int threat);
+    // Adds to the id's threat without asking the camp rule of addEnmity (a healer takes threat only
+    // from its own camp, any other AI only from other camps): for a caller that has checked it.
+    void addAcceptedEnmity(int id, int threat) { m_threats.add(id, threat); }
     // Fetches the cache line of the id's entry ahead of an addEnmity (a spread over a camp does this
     // for every unit before adding).
     void prefetchEnmity(int id) const { m_threats.prefetch(id); }

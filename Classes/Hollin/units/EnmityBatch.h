@@ -19,7 +19,13 @@ public:
     void push(AI* ai);
     // AI::addEnmity(target, threat) on every queued AI, in order; the queue is emptied.
     void addToAll(LifeObj* target, int threat);
+    // The same for AIs the caller queued only after checking that each takes threat from the target
+    // (Farmer::canAttack answers for the AI's camp rule too): the rule is not asked again, which spares
+    // a read of every unit when a spread over a camp no longer finds it in the cache.
+    void addToAllAccepting(LifeObj* target, int threat);
 
 private:
+    template <typename Add> void addEach(LifeObj* target, Add&& add);
+
     std::vector<AI*> m_ais;
 };
