@@ -101,6 +101,13 @@ GEAnimationFrame* GEAnimate::nextFrameDue(float t) {
         t = static_cast<float>(scaled - loop);
     }
 
+    // Past the last frame of the loop nothing is due; with ascending split times the next frame's time
+    // alone says whether any frame is. Most steps fall between two frames, and the frame list (two
+    // more blocks of memory) is read only when one may be due.
+    if (m_nextFrame >= static_cast<int>(m_splitTimes.size()) ||
+        (m_splitsAscend && t < m_splitTimes[static_cast<size_t>(m_nextFrame)])) {
+        return nullptr;
+    }
     GEArray* frames = m_animation->getFrames();
     const int count = frames ? static_cast<int>(std::min<size_t>(frames->count(), m_splitTimes.size())) : 0;
     for (int i = m_nextFrame; i < count; ++i) {

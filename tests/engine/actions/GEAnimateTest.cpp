@@ -108,6 +108,37 @@ TEST_F(AnimateTest, LargeTimeStepsShowEveryFrameOfALoopInOrderAndRestoreTheOrigi
     }
 }
 
+// An animation that counts how often its frame list is asked for.
+class CountingAnimation : public GEAnimation {
+public:
+    GEArray* getFrames() const override {
+        ++reads;
+        return GEAnimation::getFrames();
+    }
+    mutable int reads = 0;
+};
+
+// Steps shorter than a frame: each frame shows at the first step at or past its time, and the steps
+// in between, where no frame is due, leave the frame list alone.
+TEST_F(AnimateTest, StepsBetweenFramesShowEachFrameOnTimeAndReadTheFrameListOnlyWhenOneIsDue) {
+    GEArray* spriteFrames = GEArray::create();
+    for (int i = 0; i < 4; ++i) {
+        spriteFrames->addObject(GESpriteFrame::createWithTexture(texture, GERect(10.0f * i, 0, 8, 8)));
+    }
+    auto* counted = new CountingAnimation();
+    ASSERT_TRUE(counted->initWithSpriteFrames(spriteFrames, 0.1f));
+    LoggingAnimate animate;
+    ASSERT_TRUE(animate.initWithAnimation(counted));
+    counted->release();
+    animate.startWithTarget(sprite);
+    counted->reads = 0;
+    for (float t : {0.0f, 0.05f, 0.2f, 0.2499f, 0.25f, 0.3f, 0.4999f, 0.5f, 0.74f, 0.75f, 0.9f, 0.99f}) {
+        animate.update(t);
+    }
+    EXPECT_EQ(animate.shown, std::vector<float>({0.0f, 10.0f, 20.0f, 30.0f}));
+    EXPECT_EQ(counted->reads, 4);
+}
+
 // Split times that go back (a frame of negative delay units) are still searched to the end: the first
 // frame from the next one on whose time has come is shown, even behind one whose time has not.
 TEST_F(AnimateTest, AFrameOfNegativeDelayLetsALaterFrameBeDueBeforeAnEarlierOne) {
