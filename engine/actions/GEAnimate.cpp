@@ -110,15 +110,12 @@ GEAnimationFrame* GEAnimate::nextFrameDue(float t) {
     }
     GEArray* frames = m_animation->getFrames();
     const int count = frames ? static_cast<int>(std::min<size_t>(frames->count(), m_splitTimes.size())) : 0;
+    // With ascending split times the next frame is due here; the search goes on past a frame not yet
+    // due only when a frame of negative delay put a later frame's time before its own.
     for (int i = m_nextFrame; i < count; ++i) {
         if (m_splitTimes[i] <= t) {
             m_nextFrame = i + 1;
             return static_cast<GEAnimationFrame*>(frames->objectAtIndex(i));
-        }
-        // Ascending split times: no later frame is due either. (A frame of negative delay can put a
-        // later frame's time before this one's; then the search goes on.)
-        if (m_splitsAscend) {
-            break;
         }
     }
     return nullptr;
