@@ -427,8 +427,7 @@ void GESprite::setDirty(bool dirty) {
 void GESprite::markTransformDirty() {
     if (m_batchNode && !m_recursiveDirty) {
         m_recursiveDirty = true;
-        m_dirty = true;
-        m_batchNode->spriteMarkedDirty();
+        GESprite::setDirty(true);
         if (m_hasChildren) {
             setDirtyRecursively(true);
         }
