@@ -63,6 +63,25 @@ GEAnimation* GEAnimation::create(GEArray* animationFrames, float delayPerUnit, u
     return finishCreate(animation, animation->initWithAnimationFrames(animationFrames, delayPerUnit, loops));
 }
 
+GEAnimation* GEAnimation::createWithStepsOf(const GEAnimation* source, float delayPerUnit) {
+    if (!source) {
+        return nullptr;
+    }
+    const unsigned int count = source->m_frames ? source->m_frames->count() : 0;
+    GEArray* frames = GEArray::createWithCapacity(count > 0 ? count : 1);
+    for (unsigned int i = 0; i < count; ++i) {
+        frames->addObject(source->m_frames->objectAtIndex(i));
+    }
+    GEAnimation* animation = new GEAnimation();
+    animation->setFrames(frames);
+    animation->m_totalDelayUnits = source->m_totalDelayUnits;
+    animation->m_delayPerUnit = delayPerUnit;
+    animation->m_loops = source->m_loops;
+    animation->m_restoreOriginalFrame = source->m_restoreOriginalFrame;
+    animation->autorelease();
+    return animation;
+}
+
 bool GEAnimation::initWithSpriteFrames(GEArray* spriteFrames, float delay) {
     // One step of one unit per sprite frame.
     GEArray* steps = GEArray::create();

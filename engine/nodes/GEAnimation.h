@@ -53,6 +53,12 @@ public:
     // The animation frames (shared, in a new array), each unit `delayPerUnit` seconds, played `loops` times.
     static GEAnimation* create(GEArray* animationFrames, float delayPerUnit, unsigned int loops = 1);
 
+    // `source`'s steps (the same frame objects, in a new array) with their total delay units, its loops
+    // and its restore flag, each unit `delayPerUnit` seconds. The steps were checked when the source took
+    // them and are not looked at again, so that playing one shared cut at a pace of its own costs a copy
+    // of the list. A null source gives null.
+    static GEAnimation* createWithStepsOf(const GEAnimation* source, float delayPerUnit);
+
     // Elements that are not sprite frames (animation frames) are logged and left out. Always true.
     bool initWithSpriteFrames(GEArray* spriteFrames, float delay);
     bool initWithAnimationFrames(GEArray* animationFrames, float delayPerUnit, unsigned int loops);

@@ -86,6 +86,10 @@ public:
     // (a class of another library that takes colours is still found, by a search of the class tree).
     virtual GESprite* asSprite() { return nullptr; }
     virtual GERGBAProtocol* asRGBAProtocol();
+    // The family a library built on the engine gives all of its node classes (the address of a tag of
+    // its own), so that its walks that run every frame tell its nodes from others with one virtual call;
+    // null for the engine's nodes.
+    virtual const void* nodeFamily() const { return nullptr; }
 
     virtual bool isVisible() const { return m_visible; }
     virtual void setVisible(bool visible) { m_visible = visible; }

@@ -56,7 +56,7 @@ ge::GEFiniteTimeAction* Object::_applyAction(ActionGroup* group) {
     std::vector<Object*> takeOut;
     const ge::GEArray* children = group->getChildren();
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
-        Object* child = dynamic_cast<Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        Object* child = Object::fromNode(static_cast<ge::GENode*>(children->objectAtIndex(i)));
         if (auto* nested = dynamic_cast<ActionGroup*>(child)) {
             if (nested->getChildrenCount() > 0) {
                 ge::GEFiniteTimeAction* built = _applyAction(nested);

@@ -17,10 +17,6 @@ template <class T> T* autoreleased(T* action) {
     return action;
 }
 
-Object* asObject(ge::GENode* node) {
-    return dynamic_cast<Object*>(node);
-}
-
 // The object registered under `name` in the namespace of `scope`; null when either is missing.
 Object* findInScope(const Object* scope, const std::string& name) {
     return scope ? scope->findObjectByName(name, 1) : nullptr;
@@ -29,7 +25,7 @@ Object* findInScope(const Object* scope, const std::string& name) {
 // A flip of a description object's whole tree, or of an engine sprite.
 template <void (Object::*FlipObject)(bool), void (ge::GESprite::*FlipSprite)(bool)>
 void flipTarget(ge::GENode* target, bool flip) {
-    if (Object* object = asObject(target)) {
+    if (Object* object = Object::fromNode(target)) {
         (object->*FlipObject)(flip);
     } else if (auto* sprite = target->asSprite()) {
         (sprite->*FlipSprite)(flip);
@@ -40,7 +36,7 @@ void flipTarget(ge::GENode* target, bool flip) {
 // description object's whole tree or to an engine sprite.
 void applyFadeOpacity(ge::GENode* target, float value) {
     const auto opacity = static_cast<unsigned char>(truncateToInt(value) & 0xff);
-    if (Object* object = asObject(target)) {
+    if (Object* object = Object::fromNode(target)) {
         object->setOpacityRecursive(opacity);
     } else if (auto* sprite = target->asSprite()) {
         sprite->setOpacity(opacity);
@@ -147,7 +143,7 @@ Action::Trigger* Action::Trigger::create(const std::string& objectName, const st
 }
 
 void Action::Trigger::update(float) {
-    Object* scope = asObject(m_target);
+    Object* scope = Object::fromNode(m_target);
     if (!scope) {
         scope = m_owner;
     }
@@ -166,7 +162,7 @@ template <typename Act> void actOnNamedOrTarget(ge::GENode* target, Object* owne
         act(target);
         return;
     }
-    if (Object* object = asObject(target)) {
+    if (Object* object = Object::fromNode(target)) {
         if (Object* found = findInScope(object, name)) {
             act(found);
             return;
@@ -218,7 +214,7 @@ Action::Stop* Action::Stop::create(const std::string& targetName) {
 }
 
 void Action::Stop::update(float) {
-    Object* object = m_targetName.empty() ? asObject(m_target) : findInScope(m_owner, m_targetName);
+    Object* object = m_targetName.empty() ? Object::fromNode(m_target) : findInScope(m_owner, m_targetName);
     if (object) {
         object->stopAllActionsRecursive();
     }
@@ -251,7 +247,7 @@ void Action::Modify::selectScale(float scaleX, float scaleY) {
 }
 
 void Action::Modify::update(float) {
-    Object* object = m_owner ? findInScope(m_owner, m_targetName) : asObject(m_target);
+    Object* object = m_owner ? findInScope(m_owner, m_targetName) : Object::fromNode(m_target);
     if (!object) {
         return;
     }

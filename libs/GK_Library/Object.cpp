@@ -41,7 +41,7 @@ bool startsWithUnderscore(const std::string& name) {
 // The child at `index` as an object, or null for a node of another class. The count is read afresh
 // by every caller's loop, so a walk whose callbacks change the children never reads past the end.
 Object* objectChildAt(const ge::GEArray* children, unsigned int index) {
-    return dynamic_cast<Object*>(static_cast<ge::GENode*>(children->objectAtIndex(index)));
+    return Object::fromNode(static_cast<ge::GENode*>(children->objectAtIndex(index)));
 }
 
 template <typename Visit> void forEachObjectChild(const ge::GENode* node, Visit visit) {
@@ -54,6 +54,8 @@ template <typename Visit> void forEachObjectChild(const ge::GENode* node, Visit 
 }
 
 } // namespace
+
+const char Object::kNodeFamily = 0;
 
 Object::Object() {
     autorelease();
@@ -147,7 +149,7 @@ void Object::setOpacityRecursive(unsigned char opacity) {
         // runs this every frame over trees that are mostly sprites.
         if (auto* coloured = node->asRGBAProtocol()) {
             coloured->setOpacity(opacity);
-        } else if (Object* child = dynamic_cast<Object*>(node)) {
+        } else if (Object* child = Object::fromNode(node)) {
             child->setOpacityRecursive(opacity);
         }
     }

@@ -65,6 +65,13 @@ public:
     // A description object keeps its own opacity and is not one of the engine's coloured nodes; saying
     // so spares the engine's search of the class tree on every fade step.
     ge::GERGBAProtocol* asRGBAProtocol() override { return nullptr; }
+    // Every description object, whatever its class, belongs to the family of this tag.
+    static const char kNodeFamily;
+    const void* nodeFamily() const final { return &kNodeFamily; }
+    // `node` as a description object; null for null and for a node of another class.
+    static Object* fromNode(ge::GENode* node) {
+        return node != nullptr && node->nodeFamily() == &kNodeFamily ? static_cast<Object*>(node) : nullptr;
+    }
     // The node's content size.
     virtual ge::GESize getObjectSize() const;
     // Rebuilds the trigger tables of this object and of every object below it: each trigger child is

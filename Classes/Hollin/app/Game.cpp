@@ -439,15 +439,15 @@ ge::GEPoint Game::toGLPoint(const ge::GEPoint& point) {
 }
 
 GK::Object* Game::findActionOwner(ge::GENode* node) {
-    auto* group = node ? dynamic_cast<GK::Object*>(node->getParent()) : nullptr;
+    auto* group = node ? GK::Object::fromNode(node->getParent()) : nullptr;
     if (!group || std::strcmp(group->getTypeName(), "ActionGroup") != 0) {
         return nullptr;
     }
-    return dynamic_cast<GK::Object*>(group->getParent());
+    return GK::Object::fromNode(group->getParent());
 }
 
 ge::GENode* Game::findRootObject(ge::GENode* node) {
-    while (node && dynamic_cast<GK::Object*>(node->getParent())) {
+    while (node && GK::Object::fromNode(node->getParent())) {
         node = node->getParent();
     }
     return node;

@@ -250,7 +250,7 @@ int FieldIndex::pickFarmerAt(float x, float y, float extra, Farmer* filter) cons
     int picked = -1;
     float pickedY = 0.0f;
     for (GameObj* object : m_objects) {
-        auto* unit = dynamic_cast<Farmer*>(object);
+        Farmer* unit = object->asFarmer();
         if (unit == nullptr || !filter->canAttack(unit)) {
             continue;
         }

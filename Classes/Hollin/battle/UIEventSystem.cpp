@@ -270,7 +270,7 @@ bool UIEventSystem::closePlotDialog(int sender) {
         return true;
     }
     for (ge::GENode* node = GK::Object::getObjectById(sender); node != nullptr; node = node->getParent()) {
-        auto* object = dynamic_cast<GK::Object*>(node);
+        auto* object = GK::Object::fromNode(node);
         if (object != nullptr && object->getName() == kPlotDialogName) {
             GK::Object::callTrigger(object->getObjectId(), kCloseTrigger);
             if (Battlefield* field = Battlefield::current()) {

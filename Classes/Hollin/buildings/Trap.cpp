@@ -264,7 +264,7 @@ bool Trap::canTarget(LifeObj* candidate) {
         candidate->getCamp() != m_targetCamp || candidate->getKind() != kKindUnit) {
         return false;
     }
-    auto* unit = dynamic_cast<Farmer*>(candidate);
+    Farmer* unit = candidate->asFarmer();
     if (unit == nullptr || !unit->isFlying()) {
         return true;
     }
@@ -350,7 +350,7 @@ bool TrapEvent::onEvent(int sender, const GK::EventData& event) {
         return true;
     }
     for (ge::GENode* node = GK::Object::getObjectById(sender); node != nullptr; node = node->getParent()) {
-        auto* object = dynamic_cast<GK::Object*>(node);
+        auto* object = GK::Object::fromNode(node);
         if (object == nullptr) {
             break;
         }

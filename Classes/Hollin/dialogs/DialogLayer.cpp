@@ -45,7 +45,7 @@ void DialogLayer::collectWindows(ge::GEArray* children) {
         return;
     }
     for (unsigned int i = 0; i < children->count(); ++i) {
-        auto* object = dynamic_cast<GK::Object*>(children->objectAtIndex(i));
+        auto* object = GK::Object::fromNode(static_cast<ge::GENode*>(children->objectAtIndex(i)));
         if (object == nullptr) {
             continue;
         }

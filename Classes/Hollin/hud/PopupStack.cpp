@@ -28,7 +28,7 @@ void PopupStack::remove(ge::GENode* node) {
         entry->runAction(ge::GESequence::createWithTwoActions(
             ge::GEMoveBy::create(0.2f, ge::GEPoint(0.0f, -static_cast<float>(kVerticalSpacing))),
             ge::GEJumpBy::create(0.2f, ge::GEPoint(0.0f, 0.0f), static_cast<float>(kVerticalSpacing / 4), 1)));
-        if (auto* object = dynamic_cast<GK::Object*>(entry)) {
+        if (auto* object = GK::Object::fromNode(entry)) {
             object->applyAction();
         }
     }

@@ -235,9 +235,8 @@ void Arrow::startFlight(int row) {
     }
     // The shared cut stays as it is: this flight plays its frames at its own pace, whatever other
     // arrows of the sheet are doing.
-    ge::GEAnimation* animation = ge::GEAnimation::create(
-        cut->getFrames(), m_distance / static_cast<float>(m_speed * m_flyFrames), cut->getLoops());
-    animation->setRestoreOriginalFrame(cut->getRestoreOriginalFrame());
+    ge::GEAnimation* animation =
+        ge::GEAnimation::createWithStepsOf(cut, m_distance / static_cast<float>(m_speed * m_flyFrames));
     m_sprite->runAction(ge::GEAnimate::create(animation));
     m_sprite->setPosition(0.0f, 0.0f);
     const ge::GEPoint d(m_targetPoint.x - getPositionX(), m_targetPoint.y - getPositionY());

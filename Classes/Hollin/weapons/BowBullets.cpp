@@ -6,6 +6,7 @@
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "nodes/GEDirector.h"
+#include "weapons/LoadedCopy.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -88,7 +89,7 @@ bool BowBullet::loadArrow(const GK::DescriptionReader& reader) {
 }
 
 bool BowBullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const BowBullet*>(&loaded);
+    const auto* same = loadedAs<BowBullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }
@@ -186,7 +187,7 @@ bool MultiBowBullet::loadVolley(const GK::DescriptionReader& reader) {
 }
 
 bool MultiBowBullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const MultiBowBullet*>(&loaded);
+    const auto* same = loadedAs<MultiBowBullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }

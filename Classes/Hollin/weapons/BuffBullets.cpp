@@ -5,6 +5,7 @@
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "weapons/LoadedCopy.h"
 
 #include <memory>
 #include <vector>
@@ -21,7 +22,7 @@ bool SINGLETON_BUFF_Bullet::loadTMD(GK::TMD::Node* node) {
 }
 
 bool SINGLETON_BUFF_Bullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const SINGLETON_BUFF_Bullet*>(&loaded);
+    const auto* same = loadedAs<SINGLETON_BUFF_Bullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }
@@ -66,7 +67,7 @@ bool AOE_BUFF_Bullet::loadTMD(GK::TMD::Node* node) {
 }
 
 bool AOE_BUFF_Bullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const AOE_BUFF_Bullet*>(&loaded);
+    const auto* same = loadedAs<AOE_BUFF_Bullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }

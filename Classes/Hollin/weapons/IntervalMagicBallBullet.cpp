@@ -6,6 +6,7 @@
 #include "actions/GEActionInstant.h"
 #include "base/GEArray.h"
 #include "battle/GameObj.h"
+#include "weapons/LoadedCopy.h"
 #include "weapons/MagicBallBullet.h"
 
 // ---- RenderableNode ----
@@ -101,7 +102,7 @@ bool IntervalMagicBallBullet::loadSalvo(const GK::DescriptionReader& reader) {
 }
 
 bool IntervalMagicBallBullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const IntervalMagicBallBullet*>(&loaded);
+    const auto* same = loadedAs<IntervalMagicBallBullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "weapons/LoadedCopy.h"
 
 #include <cmath>
 #include <memory>
@@ -68,7 +69,7 @@ bool LightningBullet::makeView() {
 }
 
 bool LightningBullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const LightningBullet*>(&loaded);
+    const auto* same = loadedAs<LightningBullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }

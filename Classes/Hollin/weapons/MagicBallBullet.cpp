@@ -7,6 +7,7 @@
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "weapons/LoadedCopy.h"
 
 #include <memory>
 #include <vector>
@@ -58,7 +59,7 @@ bool MagicBallBullet::loadBall(const GK::DescriptionReader& reader) {
 }
 
 bool MagicBallBullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const MagicBallBullet*>(&loaded);
+    const auto* same = loadedAs<MagicBallBullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "weapons/LoadedCopy.h"
 
 #include <vector>
 
@@ -26,7 +27,7 @@ bool SeekerArrowBullet::loadArrow(const GK::DescriptionReader& reader) {
 }
 
 bool SeekerArrowBullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const SeekerArrowBullet*>(&loaded);
+    const auto* same = loadedAs<SeekerArrowBullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }

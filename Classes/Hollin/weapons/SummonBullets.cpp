@@ -10,6 +10,7 @@
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,7 @@ bool SummonBullet::loadTMD(GK::TMD::Node* node) {
 }
 
 bool SummonBullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const SummonBullet*>(&loaded);
+    const auto* same = loadedAs<SummonBullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }
@@ -142,7 +143,7 @@ bool ReliveBullet::loadTMD(GK::TMD::Node* node) {
 }
 
 bool ReliveBullet::copyLoaded(const Bullet& loaded) {
-    const auto* same = dynamic_cast<const ReliveBullet*>(&loaded);
+    const auto* same = loadedAs<ReliveBullet>(loaded);
     if (same == nullptr || !Bullet::copyLoaded(loaded)) {
         return false;
     }

@@ -92,6 +92,35 @@ TEST_F(AnimationTest, CopiesShareStepsWhileStepCopiesCopyTheirFrame) {
     stepCopy->release();
 }
 
+TEST_F(AnimationTest, APlayOfASharedCutTakesItsStepsAtAPaceOfItsOwn) {
+    GEAnimationFrame* first = step(1);
+    GEAnimationFrame* second = step(2);
+    GEAnimation* cut = GEAnimation::create(GEArray::create(first, second, nullptr), 0.1f, 2);
+    cut->setRestoreOriginalFrame(true);
+
+    GEAnimation* play = GEAnimation::createWithStepsOf(cut, 0.25f);
+    ASSERT_NE(play, nullptr);
+    EXPECT_FLOAT_EQ(play->getDelayPerUnit(), 0.25f);
+    EXPECT_FLOAT_EQ(play->getTotalDelayUnits(), 3);
+    EXPECT_FLOAT_EQ(play->getDuration(), 0.75f);
+    EXPECT_EQ(play->getLoops(), 2u);
+    EXPECT_TRUE(play->getRestoreOriginalFrame());
+    ASSERT_NE(play->getFrames(), cut->getFrames()) << "a list of its own";
+    ASSERT_EQ(play->getFrames()->count(), 2u);
+    EXPECT_EQ(play->getFrames()->objectAtIndex(0), first) << "the same steps";
+    EXPECT_EQ(play->getFrames()->objectAtIndex(1), second);
+
+    play->getFrames()->addObject(step(4));
+    EXPECT_EQ(cut->getFrames()->count(), 2u) << "the cut's list is left as it was";
+    EXPECT_FLOAT_EQ(cut->getDelayPerUnit(), 0.1f);
+
+    GEAnimation* empty = GEAnimation::createWithStepsOf(GEAnimation::create(nullptr, 0.1f), 0.5f);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getFrames()->count(), 0u);
+    EXPECT_FLOAT_EQ(empty->getDuration(), 0.0f);
+    EXPECT_EQ(GEAnimation::createWithStepsOf(nullptr, 0.1f), nullptr);
+}
+
 TEST_F(AnimationTest, CacheKeepsTheLastAnimationOfAName) {
     GEAnimationCache* cache = GEAnimationCache::sharedAnimationCache();
     GEAnimation* first = GEAnimation::createWithSpriteFrames(GEArray::create(frame(0), nullptr), 0.1f);

@@ -50,6 +50,13 @@ private:
 
 using gktest::ColouredNode;
 
+// A group whose object part does not start the class: another base comes first.
+struct OtherBase {
+    virtual ~OtherBase() = default;
+    int mark = 7;
+};
+class GroupAfterAnotherBase : public OtherBase, public Group {};
+
 class ObjectTest : public testing::Test {
 protected:
     void TearDown() override {
@@ -158,6 +165,30 @@ TEST_F(ObjectTest, FindByNameInOtherModesSearchesEachChildThenItsNamespace) {
     EXPECT_EQ(parent->findObjectByName("a", 1), nullptr) << "mode 1 uses the parent's own namespace only";
     EXPECT_EQ(b->findObjectByName("b", 1), b);
     EXPECT_EQ(deep->findObjectByName("b", 1), sameNameAsB);
+}
+
+TEST_F(ObjectTest, ANodeIsFoundToBeAnObjectByItsFamilyWhateverItsClass) {
+    Group* group = new Group();
+    Probe* probe = new Probe();
+    auto* later = new GroupAfterAnotherBase();
+    auto* coloured = new ColouredNode();
+    coloured->autorelease();
+    const struct Case {
+        const char* what;
+        ge::GENode* node;
+        Object* object;
+    } cases[] = {{"group", group, group},
+                 {"subclass", probe, probe},
+                 {"object part after another base", later, later},
+                 {"engine node", ge::GENode::create(), nullptr},
+                 {"coloured engine node", coloured, nullptr},
+                 {"null", nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Object::fromNode(c.node), c.object);
+    }
+    EXPECT_EQ(Object::fromNode(later)->getObjectId(), later->getObjectId());
+    EXPECT_EQ(later->mark, 7);
 }
 
 TEST_F(ObjectTest, OpacityRecursiveReachesObjectsAndColouredNodes) {

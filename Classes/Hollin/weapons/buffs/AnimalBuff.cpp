@@ -2,10 +2,11 @@
 
 #include "DescriptionReader.h"
 #include "ObjectCD.h"
-#include "TMDNode.h"
 #include "Sprite.h"
+#include "TMDNode.h"
 #include "units/AVata.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedCopy.h"
 
 AnimalBuff::~AnimalBuff() {
     delete m_animal;
@@ -34,7 +35,7 @@ bool AnimalBuff::initTMD(GK::TMD::Node* node) {
 }
 
 bool AnimalBuff::copyLoaded(const Buff& loaded) {
-    const auto* same = dynamic_cast<const AnimalBuff*>(&loaded);
+    const auto* same = loadedAs<AnimalBuff>(loaded);
     if (same == nullptr || !Buff::copyLoaded(loaded)) {
         return false;
     }

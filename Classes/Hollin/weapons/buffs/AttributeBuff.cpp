@@ -2,6 +2,7 @@
 
 #include "DescriptionReader.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedCopy.h"
 #include "weapons/Weapon.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ bool AttributeBuff::initTMD(GK::TMD::Node* node) {
 }
 
 bool AttributeBuff::copyLoaded(const Buff& loaded) {
-    const auto* same = dynamic_cast<const AttributeBuff*>(&loaded);
+    const auto* same = loadedAs<AttributeBuff>(loaded);
     if (same == nullptr || !Buff::copyLoaded(loaded)) {
         return false;
     }

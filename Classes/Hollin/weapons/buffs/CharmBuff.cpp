@@ -4,6 +4,7 @@
 #include "TMDNode.h"
 #include "battle/BattleEffects.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedCopy.h"
 
 #include <regex.h>
 
@@ -23,7 +24,7 @@ bool CharmBuff::initTMD(GK::TMD::Node* node) {
 }
 
 bool CharmBuff::copyLoaded(const Buff& loaded) {
-    const auto* same = dynamic_cast<const CharmBuff*>(&loaded);
+    const auto* same = loadedAs<CharmBuff>(loaded);
     if (same == nullptr || !Buff::copyLoaded(loaded)) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "DescriptionReader.h"
 #include "battle/Battlefield.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedCopy.h"
 
 bool CycloneBuff::initTMD(GK::TMD::Node* node) {
     if (!Buff::initTMD(node)) {
@@ -18,7 +19,7 @@ bool CycloneBuff::initTMD(GK::TMD::Node* node) {
 }
 
 bool CycloneBuff::copyLoaded(const Buff& loaded) {
-    const auto* same = dynamic_cast<const CycloneBuff*>(&loaded);
+    const auto* same = loadedAs<CycloneBuff>(loaded);
     if (same == nullptr || !Buff::copyLoaded(loaded)) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include "battle/BattleEffects.h"
 #include "battle/Battlefield.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ bool FuseBuff::initTMD(GK::TMD::Node* node) {
 }
 
 bool FuseBuff::copyLoaded(const Buff& loaded) {
-    const auto* same = dynamic_cast<const FuseBuff*>(&loaded);
+    const auto* same = loadedAs<FuseBuff>(loaded);
     if (same == nullptr || !Buff::copyLoaded(loaded)) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "DescriptionReader.h"
 #include "battle/GameObjMessages.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedCopy.h"
 
 bool HarmBuff::initTMD(GK::TMD::Node* node) {
     if (!Buff::initTMD(node)) {
@@ -17,7 +18,7 @@ bool HarmBuff::initTMD(GK::TMD::Node* node) {
 }
 
 bool HarmBuff::copyLoaded(const Buff& loaded) {
-    const auto* same = dynamic_cast<const HarmBuff*>(&loaded);
+    const auto* same = loadedAs<HarmBuff>(loaded);
     if (same == nullptr || !Buff::copyLoaded(loaded)) {
         return false;
     }

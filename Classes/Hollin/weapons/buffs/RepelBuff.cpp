@@ -5,6 +5,7 @@
 #include "actions/GEActionEase.h"
 #include "actions/GEActionMotion.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ bool RepelBuff::initTMD(GK::TMD::Node* node) {
 }
 
 bool RepelBuff::copyLoaded(const Buff& loaded) {
-    const auto* same = dynamic_cast<const RepelBuff*>(&loaded);
+    const auto* same = loadedAs<RepelBuff>(loaded);
     if (same == nullptr || !Buff::copyLoaded(loaded)) {
         return false;
     }

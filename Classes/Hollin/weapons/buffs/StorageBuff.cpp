@@ -6,6 +6,7 @@
 #include "battle/Battlefield.h"
 #include "hud/CooldownButton.h"
 #include "units/Farmer.h"
+#include "weapons/LoadedCopy.h"
 
 StorageBuff::~StorageBuff() {
     removeMarker();
@@ -26,7 +27,7 @@ bool StorageBuff::initTMD(GK::TMD::Node* node) {
 }
 
 bool StorageBuff::copyLoaded(const Buff& loaded) {
-    const auto* same = dynamic_cast<const StorageBuff*>(&loaded);
+    const auto* same = loadedAs<StorageBuff>(loaded);
     if (same == nullptr || !Buff::copyLoaded(loaded)) {
         return false;
     }

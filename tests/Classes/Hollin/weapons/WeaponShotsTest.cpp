@@ -10,6 +10,7 @@
 
 #include "BattleHarness.h"
 #include "BulletTestSupport.h"
+#include "DynamicCastCount.h"
 #include "ReadEveryShot.h"
 #include "SeededBattle.h"
 #include "app/GameSettings.h"
@@ -199,6 +200,7 @@ protected:
         std::vector<uint64_t> checksums;
         int loadsToPlace = 0;
         int loadsInBattle = 0;
+        long castSearchesInBattle = 0;
         int fallen = 0;
     };
     Outcome play() {
@@ -216,7 +218,9 @@ protected:
         const int placed = weaponDescriptionLoads();
         outcome.loadsToPlace = placed - before;
         for (int frame = 0; frame < kFrames; ++frame) {
+            const long searches = testsupport::dynamicCastSearches();
             director->getScheduler()->update(1.0f / 30.0f);
+            outcome.castSearchesInBattle += testsupport::dynamicCastSearches() - searches;
             outcome.checksums.push_back(seededbattle::checksum(*field.get(), firstId));
         }
         outcome.loadsInBattle = weaponDescriptionLoads() - placed;
@@ -236,6 +240,7 @@ TEST_F(SeededShotsTest, AMinuteOfBattleReadsNoDescriptionAndFightsAsShotsReadEac
     EXPECT_GE(copied.loadsToPlace, kUnits) << "every unit's weapon read its bullets";
     EXPECT_EQ(copied.loadsInBattle, 0) << "shots read no description";
     EXPECT_GE(copied.fallen, 20) << "the camps fought: swords and arrows were fired all along";
+    EXPECT_EQ(copied.castSearchesInBattle, 0) << "no step searched the class tree: shots, arrows, fades";
 
     Outcome read;
     {
@@ -243,6 +248,7 @@ TEST_F(SeededShotsTest, AMinuteOfBattleReadsNoDescriptionAndFightsAsShotsReadEac
         read = play();
     }
     EXPECT_GT(read.loadsInBattle, 100) << "the comparison read a description for every shot";
+    EXPECT_GT(read.castSearchesInBattle, 100) << "the count sees the casts of the comparison's copies";
     ASSERT_EQ(read.checksums.size(), copied.checksums.size());
     for (size_t frame = 0; frame < copied.checksums.size(); ++frame) {
         ASSERT_EQ(copied.checksums[frame], read.checksums[frame]) << "the battles part at frame " << frame;
