@@ -2,6 +2,11 @@
 // the CPU, uploads them into one vertex buffer and draws them with one indexed call. It asks for the
 // same context, allocator settings, blending and per-frame glFinish as sprites_scene, so the ratio of
 // the two measures the engine alone.
+// With a fourth argument "engine-gl" the same loop draws the way the engine's GL calls must: the
+// engine's textured-and-coloured program (the position multiplied by the 4 x 4 projection x model-view
+// matrix, here the director's default perspective view of the window) and its 24-byte vertices (three
+// position floats, four colour bytes, two texture floats). Its time against the plain loop's is the
+// part of the engine's time that no engine code can save.
 #include "SpriteSceneRules.h"
 
 #include <GLES2/gl2.h>
@@ -12,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -34,6 +40,54 @@ const char* kVertexShader = "uniform vec2 u_half;\n"
                             "    v_color = a_color;\n"
                             "    gl_Position = vec4(a_position / u_half - 1.0, 0.0, 1.0);\n"
                             "}\n";
+// The engine's vertex layout and its textured-and-coloured program, as the engine writes them.
+struct EngineVertex {
+    float x, y, z;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+
+const char* kEngineVertexShader = "attribute vec4 a_position;\n"
+                                  "attribute vec2 a_texCoord;\n"
+                                  "attribute vec4 a_color;\n"
+                                  "uniform mat4 u_MVPMatrix;\n"
+                                  "varying lowp vec4 v_fragmentColor;\n"
+                                  "varying mediump vec2 v_texCoord;\n"
+                                  "void main() {\n"
+                                  "    gl_Position = u_MVPMatrix * a_position;\n"
+                                  "    v_fragmentColor = a_color;\n"
+                                  "    v_texCoord = a_texCoord;\n"
+                                  "}\n";
+const char* kEngineFragmentShader =
+    "precision lowp float;\n"
+    "varying vec4 v_fragmentColor;\n"
+    "varying mediump vec2 v_texCoord;\n"
+    "uniform sampler2D u_texture;\n"
+    "void main() { gl_FragColor = v_fragmentColor * texture2D(u_texture, v_texCoord); }\n";
+
+// The director's default view of a W x H window, column-major: a perspective of 60 degrees (near 0.1, far
+// twice the eye's height) from an eye above the window's centre at h / 1.1566, looking down at it.
+void defaultPerspective(float w, float h, float out[16]) {
+    const float zeye = h / 1.1566f;
+    const float nearZ = 0.1f;
+    const float farZ = zeye * 2.0f;
+    const float cot = 1.0f / std::tan(30.0f * 0.017453292f);
+    const float depth = -(farZ + nearZ) / (farZ - nearZ);
+    const float shift = -2.0f * farZ * nearZ / (farZ - nearZ);
+    for (int i = 0; i < 16; ++i) {
+        out[i] = 0.0f;
+    }
+    out[0] = cot / (w / h);
+    out[5] = cot;
+    out[10] = depth;
+    out[11] = -1.0f;
+    // The projection times the eye's translation by (-w/2, -h/2, -zeye).
+    out[12] = out[0] * -w / 2.0f;
+    out[13] = cot * -h / 2.0f;
+    out[14] = depth * -zeye + shift;
+    out[15] = zeye;
+}
+
 const char* kFragmentShader = "precision lowp float;\n"
                               "varying mediump vec2 v_texCoord;\n"
                               "varying vec4 v_color;\n"
@@ -79,15 +133,23 @@ int main(int argc, char** argv) {
     }
     SDL_GL_SetSwapInterval(0);
 
+    const bool engineGL = argc > 4 && std::strcmp(argv[4], "engine-gl") == 0;
     GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, kVertexShader));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragmentShader));
+    glAttachShader(program, compile(GL_VERTEX_SHADER, engineGL ? kEngineVertexShader : kVertexShader));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, engineGL ? kEngineFragmentShader : kFragmentShader));
+    // The engine's attribute numbers: position 0, colour 1, texture coordinates 2.
     glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_texCoord");
-    glBindAttribLocation(program, 2, "a_color");
+    glBindAttribLocation(program, engineGL ? 2 : 1, "a_texCoord");
+    glBindAttribLocation(program, engineGL ? 1 : 2, "a_color");
     glLinkProgram(program);
     glUseProgram(program);
-    glUniform2f(glGetUniformLocation(program, "u_half"), spritescene::kWidth / 2.0f, spritescene::kHeight / 2.0f);
+    if (engineGL) {
+        float mvp[16];
+        defaultPerspective(static_cast<float>(spritescene::kWidth), static_cast<float>(spritescene::kHeight), mvp);
+        glUniformMatrix4fv(glGetUniformLocation(program, "u_MVPMatrix"), 1, GL_FALSE, mvp);
+    } else {
+        glUniform2f(glGetUniformLocation(program, "u_half"), spritescene::kWidth / 2.0f, spritescene::kHeight / 2.0f);
+    }
     glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
 
     const int size = options.size;
@@ -123,16 +185,27 @@ int main(int argc, char** argv) {
     glGenBuffers(2, buffers);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(), GL_STATIC_DRAW);
-    std::vector<Vertex> vertices(static_cast<size_t>(n) * 4);
+    std::vector<Vertex> vertices(engineGL ? 0 : static_cast<size_t>(n) * 4);
+    std::vector<EngineVertex> engineVertices(engineGL ? static_cast<size_t>(n) * 4 : 0);
+    const size_t vertexBytes =
+        engineGL ? engineVertices.size() * sizeof(EngineVertex) : vertices.size() * sizeof(Vertex);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), nullptr, GL_DYNAMIC_DRAW);
     for (GLuint attribute = 0; attribute < 3; ++attribute) {
         glEnableVertexAttribArray(attribute);
     }
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+    if (engineGL) {
+        const GLsizei stride = sizeof(EngineVertex);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EngineVertex, x)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(EngineVertex, r)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EngineVertex, u)));
+    } else {
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, r)));
+    }
     glClearColor(0, 0, 0, 1);
 
     std::vector<spritescene::Mover> movers = spritescene::startingMovers(n);
@@ -151,25 +224,32 @@ int main(int argc, char** argv) {
             const float radians = m.rotation * 0.017453292f;
             const float c = std::cos(radians), s = std::sin(radians);
             for (int k = 0; k < 4; ++k) {
-                vertices[static_cast<size_t>(i) * 4 + k] = {m.x + cornerX[k] * c - cornerY[k] * s,
-                                                            m.y + cornerX[k] * s + cornerY[k] * c,
-                                                            cornerU[k],
-                                                            cornerV[k],
-                                                            255,
-                                                            255,
-                                                            255,
-                                                            255};
+                const float x = m.x + cornerX[k] * c - cornerY[k] * s;
+                const float y = m.y + cornerX[k] * s + cornerY[k] * c;
+                const size_t at = static_cast<size_t>(i) * 4 + k;
+                if (engineGL) {
+                    engineVertices[at] = {x, y, 0.0f, 255, 255, 255, 255, cornerU[k], cornerV[k]};
+                } else {
+                    vertices[at] = {x, y, cornerU[k], cornerV[k], 255, 255, 255, 255};
+                }
             }
         }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, vertices.size() * sizeof(Vertex), vertices.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes),
+                        engineGL ? static_cast<const void*>(engineVertices.data()) : vertices.data());
         glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr);
         SDL_GL_SwapWindow(window);
         glFinish();
     }
     const double total = spritescene::millisecondsSince(start);
-    std::printf("sprites_loop n=%d size=%d ms/frame=%.3f draws/frame=1 (%s)\n", n, size, total / options.frames,
-                SDL_GetCurrentVideoDriver());
+    std::vector<uint8_t> image(static_cast<size_t>(spritescene::kWidth) * spritescene::kHeight * 4);
+    glReadPixels(0, 0, spritescene::kWidth, spritescene::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    long lit = 0;
+    for (size_t i = 0; i < image.size(); i += 4) {
+        lit += image[i] > 0 ? 1 : 0;
+    }
+    std::printf("sprites_loop%s n=%d size=%d ms/frame=%.3f draws/frame=1 lit=%ld (%s)\n", engineGL ? "-engine-gl" : "",
+                n, size, total / options.frames, lit, SDL_GetCurrentVideoDriver());
 
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
