@@ -72,13 +72,12 @@ GEAnimation* GEAnimation::createWithStepsOf(const GEAnimation* source, float del
     for (unsigned int i = 0; i < count; ++i) {
         frames->addObject(source->m_frames->objectAtIndex(i));
     }
-    GEAnimation* animation = new GEAnimation();
+    GEAnimation* animation = createAutoreleased<GEAnimation>();
     animation->setFrames(frames);
     animation->m_totalDelayUnits = source->m_totalDelayUnits;
     animation->m_delayPerUnit = delayPerUnit;
     animation->m_loops = source->m_loops;
     animation->m_restoreOriginalFrame = source->m_restoreOriginalFrame;
-    animation->autorelease();
     return animation;
 }
 
