@@ -114,7 +114,7 @@ void Battlefield::clear() {
 void Battlefield::clearObjects() {
     m_index.emptyCells();
     while (!m_index.getObjects().empty()) {
-        dropObject(m_index.getObjects().front(), true);
+        dropObject(m_index.getObjects().front(), true, false);
     }
     m_hud.clear();
     for (ge::GENode*& layer : m_layers) {
@@ -270,23 +270,9 @@ void Battlefield::processRemovalQueue() {
     std::vector<QueuedRemoval> queue;
     queue.swap(m_removalQueue);
     for (const QueuedRemoval& entry : queue) {
-        GameObj* object = entry.object;
-        if (!hasObject(object)) {
-            continue;
+        if (hasObject(entry.object)) {
+            dropObject(entry.object, entry.cleanup, true);
         }
-        if (ge::GENode* view = object->getNode()) {
-            view->cleanup();
-            const float fade = object->getRemovalFadeTime();
-            if (fade != 0.0f) {
-                // The view lingers in its layer while it fades; the call takes it out afterwards.
-                view->runAction(ge::GESequence::createWithTwoActions(
-                    GK::Action::FadeOut::create(fade, 0.0f, 1.0f),
-                    ge::GECallFuncND::create(this, (ge::SEL_CallFuncND)(&Battlefield::removeFromLayerCallback),
-                                             entry.cleanup ? this : nullptr)));
-                object->detachNode();
-            }
-        }
-        dropObject(object, entry.cleanup);
     }
 }
 
@@ -367,16 +353,40 @@ void Battlefield::removeObject(GameObj* object, bool cleanup, bool now) {
         return;
     }
     if (hasObject(object)) {
-        dropObject(object, cleanup);
+        dropObject(object, cleanup, false);
     }
 }
 
-void Battlefield::dropObject(GameObj* object, bool cleanup) {
-    if (ge::GENode* view = object->getNode()) {
+void Battlefield::dropObject(GameObj* object, bool cleanup, bool atFrameEnd) {
+    object->onLeaveField();
+    // Held by the field until the object has gone: whatever the object lets go as it is deleted, the
+    // nodes under its view are still there.
+    ge::GENode* view = object->getNode();
+    const float fade = object->getRemovalFadeTime();
+    if (view != nullptr) {
+        view->retain();
         object->detachNode();
-        removeFromLayer(view, cleanup);
     }
     takeOffField(object, cleanup);
+    if (view != nullptr) {
+        letViewGo(view, cleanup, atFrameEnd, fade);
+        view->release();
+    }
+}
+
+void Battlefield::letViewGo(ge::GENode* view, bool cleanup, bool atFrameEnd, float fadeSeconds) {
+    if (atFrameEnd) {
+        view->cleanup();
+        if (fadeSeconds != 0.0f) {
+            // The view lingers in its layer while it fades; the call takes it out afterwards.
+            view->runAction(ge::GESequence::createWithTwoActions(
+                GK::Action::FadeOut::create(fadeSeconds, 0.0f, 1.0f),
+                ge::GECallFuncND::create(this, (ge::SEL_CallFuncND)(&Battlefield::removeFromLayerCallback),
+                                         cleanup ? this : nullptr)));
+            return;
+        }
+    }
+    removeFromLayer(view, cleanup);
 }
 
 void Battlefield::takeOffField(GameObj* object, bool cleanup) {

@@ -497,8 +497,12 @@ private:
 
     // Takes the blood bar off its layer, unfiles the object and deletes it.
     void takeOffField(GameObj* object, bool cleanup);
-    // Takes the object off the field; a view it still has is detached and leaves its layer first.
-    void dropObject(GameObj* object, bool cleanup);
+    // Takes the object off the field, in the one order every way of leaving shares: the object ends what
+    // it runs (its buffs) while it and its view are whole, then it leaves the field and is deleted, then
+    // its view leaves its layer. At the end of a frame the view stops what it runs and fades out first
+    // when the object has a removal fade time.
+    void dropObject(GameObj* object, bool cleanup, bool atFrameEnd);
+    void letViewGo(ge::GENode* view, bool cleanup, bool atFrameEnd, float fadeSeconds);
     void removeFromLayerCallback(ge::GENode* view, void* cleanup);
 
     // Process-wide by the game's design: the one current battlefield; the restrain table, loaded once

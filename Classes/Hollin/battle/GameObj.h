@@ -89,6 +89,9 @@ public:
     virtual ge::GENode* getNode() = 0;
     // Forgets the view node without releasing it.
     virtual void detachNode() = 0;
+    // Called by the battlefield as the object leaves the field, before anything of it goes: the object
+    // ends what it runs on itself, its view and other objects while all of them are whole. Nothing here.
+    virtual void onLeaveField() {}
     // 1 when handled, 0 otherwise.
     virtual int onMessage(const GameObjMessage* message);
     // sendMessageTo with this object's id as the sender.

@@ -274,6 +274,7 @@ Avata::~Avata() {
     }
     delete animationSet;
     delete direction;
+    ge::releaseSlot(sprite);
 }
 
 void Avata::prepare(const std::string& setName) {
@@ -306,7 +307,7 @@ bool Avata::addEntry(const AnimationDesc& desc, const char* function) {
             return false;
         }
         made->setAnchorPoint(ge::GEPoint(desc.anchorX, desc.anchorY));
-        sprite = made;
+        ge::retainInto(sprite, made);
     }
     return true;
 }

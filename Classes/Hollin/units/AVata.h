@@ -2,7 +2,8 @@
 // Avata: the animated view of a fighting unit (one library sprite plus the offsets that place hits,
 // weapons and foot markers on it), its animation set cut from four-row sprite sheets, its facing
 // state and the process-wide registry that routes the end of a one-shot animation to the unit. The
-// unit owns its view; the view owns its set and facing state, the scene graph owns the sprite.
+// unit owns its view; the view owns its set and facing state and holds one reference to its sprite,
+// so the sprite stays valid for the view also after the node that shows it has gone.
 
 #include "base/GEGeometry.h"
 #include "nodes/GENode.h"
@@ -155,6 +156,7 @@ public:
     // `times` rounds of a red tint and back, `duration` seconds each, on the engine sprite.
     void blink(float duration, int times);
 
+    // The view's sprite (its reference held by the view), or null before the first entry loads.
     GK::Sprite* getSprite() const { return sprite; }
     AnimationSet* getAnimationSet() const { return animationSet; }
     int getCallbackSlot() const { return callbackSlot; }

@@ -142,11 +142,11 @@ Farmer::~Farmer() {
     if (m_camp == kCampPlayer || m_camp == kCampEnemy) {
         --s_campCounts[m_camp];
     }
+    // Buffs left to a unit that never left a field end while its view is whole; as a dead unit's, they
+    // leave its camp alone (its count has just been taken).
     m_dead = true;
-    // The node goes before the buffs end: their effects on it are found by id, and only while a layer
-    // still holds the node.
-    m_view.setNode(nullptr);
     clearBuffs();
+    m_view.setNode(nullptr);
     if (m_avata != nullptr) {
         m_avata->listener = nullptr;
     }

@@ -92,6 +92,8 @@ public:
     float getPositionY() override { return m_view.getPositionY(); }
     ge::GENode* getNode() override;
     void detachNode() override { m_view.detach(); }
+    // The buffs end while the unit, its view and their casters are still whole.
+    void onLeaveField() override { clearBuffs(); }
     int onMessage(const GameObjMessage* message) override;
     void update(float dt) override;
     void addWaypoint(const std::vector<ge::GEPoint>& points) override;
@@ -116,6 +118,7 @@ public:
     bool isFlying() const override { return m_flying; }
     void addBuff(Buff* buff) override;
     void removeBuff(const std::string& name);
+    // Stops and deletes every buff, each running its end on the unit and its view.
     void clearBuffs();
 
     // The damage a hit of `raw` does after restrain, the arena factor, defence and the minimum.

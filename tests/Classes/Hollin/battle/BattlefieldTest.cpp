@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,79 @@ TEST_F(BattlefieldTest, AFadingViewOutlivesItsObjectAndLeavesItsLayerAfterTheFad
     actionFrame(0.6f);
     EXPECT_EQ(view->getParent(), nullptr) << "1.5 s later the view has left its layer";
     view->release();
+}
+
+// What an object leaving the field saw: whether it and its view were whole when it was told to end what
+// it runs, and whether its view still stood in its layer when the object was deleted.
+struct LeaveRecord {
+    int told = 0;
+    bool wholeWhenTold = false;
+    bool viewInLayerWhenDeleted = false;
+};
+
+class LeavingLife : public FakeLife {
+public:
+    LeavingLife(LeaveRecord* record, ge::GENode* layer) : FakeLife(100, 100), m_record(record), m_layer(layer) {
+        m_shownBy = getNode();
+    }
+    ~LeavingLife() override { m_record->viewInLayerWhenDeleted = m_shownBy->getParent() == m_layer; }
+    void onLeaveField() override {
+        ++m_record->told;
+        m_record->wholeWhenTold = getNode() == m_shownBy && m_shownBy->getParent() == m_layer &&
+                                  GameObjManager::getInstance()->find(getId()) == this;
+    }
+
+private:
+    LeaveRecord* m_record;
+    ge::GENode* m_layer;
+    ge::GENode* m_shownBy;
+};
+
+TEST_F(BattlefieldTest, AnObjectEndsWhatItRunsWhileWholeAndItsViewGoesAfterIt) {
+    enum class Way { kNow, kQueued, kQueuedFading, kClearObjects, kFieldGoes };
+    const struct Case {
+        const char* name;
+        Way way;
+    } cases[] = {{"taken off at once", Way::kNow},
+                 {"taken off at the end of the frame", Way::kQueued},
+                 {"taken off at the end of the frame, fading", Way::kQueuedFading},
+                 {"the level's objects cleared", Way::kClearObjects},
+                 {"the battlefield deleted", Way::kFieldGoes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LeaveRecord record;
+        auto field = std::make_unique<HeldBattlefield>();
+        ge::GENode* layer = (*field)->getLayer(Battlefield::kLayerObjects);
+        auto* object = new LeavingLife(&record, layer);
+        object->setRemovalFadeTime(c.way == Way::kQueuedFading ? 1.5f : 0.0f);
+        (*field)->addObject(object);
+        ge::GENode* view = object->getNode();
+        view->retain();
+        switch (c.way) {
+        case Way::kNow:
+            (*field)->removeObject(object, true, true);
+            break;
+        case Way::kQueued:
+        case Way::kQueuedFading:
+            (*field)->removeObject(object, true, false);
+            (*field)->update(0.01f);
+            break;
+        case Way::kClearObjects:
+            (*field)->clearObjects();
+            break;
+        case Way::kFieldGoes:
+            field.reset();
+            break;
+        }
+        EXPECT_EQ(record.told, 1);
+        EXPECT_TRUE(record.wholeWhenTold);
+        EXPECT_TRUE(record.viewInLayerWhenDeleted) << "the view goes after its object";
+        EXPECT_EQ(view->getParent() != nullptr, c.way == Way::kQueuedFading) << "only a fading view lingers";
+        actionFrame(0.0f);
+        actionFrame(2.0f);
+        EXPECT_EQ(view->getParent(), nullptr);
+        view->release();
+    }
 }
 
 TEST_F(BattlefieldTest, ObjectsAreFiledInTheGridAndLeaveTheirCell) {

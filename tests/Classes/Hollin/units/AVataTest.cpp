@@ -377,4 +377,26 @@ TEST_F(AvataTest, AnimationsPlayTurnAndReportTheirEnd) {
     view.listener = nullptr;
 }
 
+TEST_F(AvataTest, AViewKeepsItsSpriteAfterTheNodeShowingItHasGone) {
+    root.write("unit/keeper.gk", std::string("<begin=Avata>\nname=keeper\n") + kOffsets + "scale=1\n" +
+                                     entry("AnimControl", "idle", "unit/sheet.png", 64, 80, 3, true) + "<end>\n");
+    NodeDescription description("unit/keeper.gk");
+    auto view = std::make_unique<Avata>();
+    ASSERT_TRUE(view->loadTMD(description.root()));
+    // The unit's node shows the sprite; the node goes, as a layer lets a unit's node go.
+    ge::GENode::create()->addChild(view->getSprite());
+    ge::GEPoolManager::sharedPoolManager()->pop();
+    GK::Sprite* sprite = view->getSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->retainCount(), 1u) << "the view's own reference";
+    EXPECT_EQ(sprite->getParent(), nullptr);
+    sprite->setVisible(true);
+    view->playAnim(1);
+    // The view goes with the last reference.
+    sprite->retain();
+    view.reset();
+    EXPECT_EQ(sprite->retainCount(), 1u);
+    sprite->release();
+}
+
 } // namespace
