@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (listener.answers > 1 || Network::isRedeemPending() != (redeem && listener.answers == 0 && asked)) {
         std::abort();
     }
-    if (!redeem && player->date != before && !PlayerInfo::getServerDate().isPlausible()) {
+    if (!redeem && player->date != before &&
+        (!PlayerInfo::getServerDate().isCalendarDay() ||
+         PlayerInfo::getServerDate().daysAfter(GameDate::today()) > PlayerInfo::kDaysAheadAllowed)) {
         std::abort();
     }
     Network::setRedeemListener(nullptr);
