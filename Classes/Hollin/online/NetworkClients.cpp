@@ -136,9 +136,9 @@ bool Network::initServiceClient(Holder* holder) {
     if (*holder == nullptr) {
         *holder = new GK::NetClient();
     }
+    // Forgotten first: the close of a fresh start fails no request.
+    forgetServiceRequests();
     (*holder)->close();
-    service().redeemPending = false;
-    service().datePending = false;
     return true;
 }
 
