@@ -1,8 +1,8 @@
 // Arena login server replies through a real socket into the login client: the first byte picks a
 // registration reply (even) or a leaderboard reply (odd) to a request just made, the rest is the
 // reply's payload (cut to what a frame holds), sent twice. A refused reply changes no stored value and
-// accepts nothing; a stored rank or score only ever comes from an accepting reply. No scene runs, so
-// the dialogs have nowhere to show.
+// accepts nothing; a stored rank or score only ever comes from an accepting reply and lies in the
+// wire's range. No scene runs, so the dialogs have nowhere to show.
 #include "NetClient.h"
 #include "data/PlayerInfo.h"
 #include "online/ServerBase.h"
@@ -75,6 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if (!leaderboard && (after[0] != before[0] || after[1] != before[1])) {
+        std::abort();
+    }
+    // What is kept could be true: a rank from 1, a score as the request sends it.
+    if ((after[1] != before[1] && after[1] < LoginServer::kFirstRank) ||
+        (after[0] != before[0] && (after[0] < 0 || after[0] > LoginServer::kMaxArenaScore))) {
         std::abort();
     }
     LoginServer::setRegisterAcceptedHook(nullptr);

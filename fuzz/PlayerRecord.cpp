@@ -1,7 +1,7 @@
 // Fuzz target: the bytes as a save slot file. Read for the save slot screen's summary, the file stays
 // as it is and the record in memory does not change; it reads exactly when it loads, with the same
-// values. A slot that loads holds only values in range and survives a save and a second load
-// unchanged; one that does not load is set aside. Bytes beyond a
+// values. A slot that loads holds only values in range (achievement counters are never negative) and
+// survives a save and a second load unchanged; one that does not load is set aside. Bytes beyond a
 // whole record are crystal gains, one per byte, applied to the loaded slot: the count never leaves
 // 0..int limit.
 
@@ -48,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (uint8_t star : player->stars) {
         if (star > 5) {
+            __builtin_trap();
+        }
+    }
+    // Counters count: a level's load clears them and the mission's end subtracts the all-time ones.
+    for (int32_t counter : player->achievementCounters) {
+        if (counter < 0) {
             __builtin_trap();
         }
     }

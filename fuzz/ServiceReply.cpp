@@ -1,7 +1,8 @@
 // Service server replies through a real socket into the service client: the first byte picks a date
 // reply (odd) or a redeem reply to a request just made (even), the rest is the reply's payload (cut
-// to what a frame holds). A redeem request is answered at most once, a second reply changes nothing,
-// a refused date leaves the record's date alone, and every reward tree handed over is freed.
+// to what a frame holds), sent twice, then the server closes. A redeem request has exactly one
+// outcome (its reply, or the failure of the connection), a second reply changes nothing, a refused
+// date leaves the record's date alone, and every reward tree handed over is freed.
 #include "NetClient.h"
 #include "ObjectCD.h"
 #include "data/PlayerInfo.h"
@@ -27,7 +28,7 @@ public:
     }
     void onRedeemFailed(int kind) override {
         ++answers;
-        if (kind != 1 && kind != 2) {
+        if (kind != 1 && kind != 2 && kind != 4) {
             std::abort();
         }
     }
@@ -77,10 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Network::updateService(holder);
         }
     }
-    if (listener.answers > 1 || Network::isRedeemPending() != (redeem && listener.answers == 0 && asked)) {
+    // The server closed its end: every request has had its one outcome, a reply or the failure.
+    if (listener.answers > 1 || Network::isRedeemPending() || Network::isDatePending() ||
+        (redeem && asked && listener.answers != 1)) {
         std::abort();
     }
-    if (!redeem && player->date != before && !PlayerInfo::getServerDate().isPlausible()) {
+    if (!redeem && player->date != before &&
+        (!PlayerInfo::getServerDate().isCalendarDay() ||
+         PlayerInfo::getServerDate().daysAfter(GameDate::today()) > PlayerInfo::kDaysAheadAllowed)) {
         std::abort();
     }
     Network::setRedeemListener(nullptr);

@@ -5,10 +5,17 @@
 //              [--spawn FILE,X,Y]... [--text TEXT]... [--player NAME=SCORE]... [--seconds N]
 //
 // The service server answers the date (today by default) and redeems each --code once with the CD
-// text of its FILE; the live server prints what the game tells it and, when the hero is placed, sends
-// the --spawn and --text messages; the login server (with --login) registers arena nicknames and
-// ranks the scores submitted among the --player entries and the players registered since. Every
-// event is printed on its own line. Runs until killed, or for N seconds.
+// text of its FILE, the rewards as child nodes of its root, for example
+//     <begin=Rewards>
+//     <begin=crystals>
+//     cnt=50
+//     <end>
+//     <end>
+// (a FILE the game could not read, or too long for one reply, is refused at start); the live server
+// prints what the game tells it and, when the hero is placed, sends the --spawn and --text messages
+// (the game acts on a few a second and a limited number a battle); the login server (with --login)
+// registers arena nicknames and ranks the scores submitted among the --player entries and the players
+// registered since. Every event is printed on its own line. Runs until killed, or for N seconds.
 
 #include "loopserver/LoopbackServer.h"
 
@@ -93,8 +100,14 @@ int main(int argc, char** argv) {
             const std::string pair = value;
             const size_t equals = pair.find('=');
             std::string rewards;
+            std::string why;
             if (!readFile(pair.substr(equals + 1), &rewards)) {
                 std::fprintf(stderr, "loopserver: cannot read %s\n", pair.substr(equals + 1).c_str());
+                return 1;
+            }
+            if (!loopserver::isReadableReward(rewards, &why)) {
+                std::fprintf(stderr, "loopserver: the game cannot read the rewards of %s: %s\n",
+                             pair.substr(equals + 1).c_str(), why.c_str());
                 return 1;
             }
             codes[static_cast<int32_t>(std::strtol(pair.substr(0, equals).c_str(), nullptr, 10))] = rewards;

@@ -2,6 +2,10 @@
 
 namespace GK {
 
+NetClient::~NetClient() {
+    m_connection.close();
+}
+
 bool NetClient::connect(const NETADDR& address) {
     m_dispatcher.clear();
     if (!m_connection.connect(address, &m_dispatcher, 0)) {

@@ -13,7 +13,8 @@ namespace GK {
 class NetClient {
 public:
     NetClient() = default;
-    virtual ~NetClient() = default;
+    // Closes the connection while its dispatcher still exists (the close drops what it holds).
+    virtual ~NetClient();
     NetClient(const NetClient&) = delete;
     NetClient& operator=(const NetClient&) = delete;
 

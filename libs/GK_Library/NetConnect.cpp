@@ -64,6 +64,9 @@ void NetConnect::close() {
     closeSocket();
     std::printf("net connect close!\n");
     m_state = NET_STATE_CLOSED;
+    if (m_dispatcher != nullptr) {
+        m_dispatcher->clear();
+    }
     if (wasMade && m_lost != nullptr) {
         m_lost(this, m_lostContext);
     }
@@ -183,7 +186,14 @@ bool NetConnect::parseFrames() {
 
 void NetConnect::lose(NetConnectState state) {
     m_state = state;
-    if (m_lost != nullptr) {
+    // Whole frames that came before the loss (in the same read as a bad header) go to the handler
+    // first: the owner hears of the loss last, and nothing of this connection reaches it afterwards.
+    if (NetPacketDispatch* dispatcher = m_dispatcher) {
+        dispatcher->drain();
+        dispatcher->clear();
+    }
+    // A handler that closed or replaced the connection has had its lost callback from close().
+    if (m_state == state && m_lost != nullptr) {
         m_lost(this, m_lostContext);
     }
 }

@@ -3,7 +3,8 @@
 // finishes the connect or gives up after the connect time-out), cuts the received bytes into frames
 // and hands each whole frame to its dispatcher (not owned). Every received header is checked: a
 // foreign magic or a payload the receive buffer cannot hold ends the connection as an error. Owned by
-// a NetClient; main thread only.
+// a NetClient; main thread only. A connection that is lost first hands its dispatcher's handler the
+// whole frames it still holds, then calls the lost callback; nothing is delivered after that.
 
 #include "NetPacket.h"
 #include "Network.h"
@@ -46,9 +47,10 @@ public:
     // callback called) or when the connect goes on (state connecting; the poll finishes it); false,
     // state closed and no callback, when no socket could be made or the connect failed at once.
     bool connect(const NETADDR& address, NetPacketDispatch* dispatcher, int tag);
-    // Nothing while closed. Otherwise closes the socket, sets state closed and calls the lost
-    // callback (which sees state closed) when the connection had been made; an attempt still in
-    // progress is abandoned silently. Forgets the dispatcher, buffered bytes and pending sends.
+    // Nothing while closed. Otherwise closes the socket, drops what the dispatcher still holds of it,
+    // sets state closed and calls the lost callback (which sees state closed) when the connection had
+    // been made; an attempt still in progress is abandoned silently. Forgets the dispatcher, buffered
+    // bytes and pending sends.
     void close();
     // The bytes sent, all of them (short writes are continued); -1, nothing sent, when not connected
     // or on a failed send, and -1 (logged) for a payload over 512 bytes. While connecting the frame

@@ -24,10 +24,23 @@ void NetPacketDispatch::drain() {
     std::list<NetAction> taken;
     sys_mutex_lock(m_mutex);
     taken.swap(m_queue);
+    const uint64_t generation = m_generation;
     sys_mutex_unlock(m_mutex);
     for (NetAction& action : taken) {
+        if (currentGeneration() != generation) {
+            // A handler cleared the queue (its connection closed or was replaced): the rest of the
+            // batch belongs to a connection that is gone.
+            break;
+        }
         handler(&action, context);
     }
+}
+
+uint64_t NetPacketDispatch::currentGeneration() const {
+    sys_mutex_lock(m_mutex);
+    const uint64_t generation = m_generation;
+    sys_mutex_unlock(m_mutex);
+    return generation;
 }
 
 size_t NetPacketDispatch::getQueuedCount() const {
@@ -40,6 +53,7 @@ size_t NetPacketDispatch::getQueuedCount() const {
 void NetPacketDispatch::clear() {
     sys_mutex_lock(m_mutex);
     m_queue.clear();
+    ++m_generation;
     sys_mutex_unlock(m_mutex);
 }
 

@@ -6,6 +6,7 @@
 
 #include "NetPacket.h"
 
+#include <cstdint>
 #include <list>
 
 namespace GK {
@@ -24,15 +25,20 @@ public:
     // Without a handler the queue is kept as it is; otherwise every queued action goes to it.
     void drain();
     size_t getQueuedCount() const;
-    // Drops every queued action (a connection that is replaced leaves nothing behind for the next).
+    // Drops every queued action, and the rest of a batch a drain is handing out when a handler calls
+    // it (a connection that is closed or replaced leaves nothing behind for the next).
     void clear();
 
     NetPacketHandler handler = nullptr;
     void* context = nullptr;
 
 private:
+    uint64_t currentGeneration() const;
+
     void* m_mutex = nullptr;
     std::list<NetAction> m_queue;
+    // Counts the clears, so that a drain sees one made by a handler.
+    uint64_t m_generation = 0;
 };
 
 } // namespace GK

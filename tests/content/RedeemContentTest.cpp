@@ -1,7 +1,8 @@
 // A redeem code as a player enters it in the built game, against the loopback service server the test
 // runs in its own process: the map's code button opens the dialog, a tap on the field opens the
 // keyboard, the code is typed through SDL's event queue and the OK button sends it; the crystals come
-// once, with their message, and the same code again is refused as used.
+// once, with their message, and the same code again is refused as used. With the server down the code
+// fails at once and offers its retry, and a gate a code opens shows on the map the player is on.
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
 
@@ -12,7 +13,9 @@
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
 #include "dialogs/CommonTMDDlg.h"
+#include "dialogs/PurchaseWaitingDlg.h"
 #include "dialogs/RedeemCodeDlg.h"
+#include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "loopserver/LoopbackServer.h"
 #include "online/NetworkClients.h"
 #include "platform/GEViewShell.h"
@@ -170,6 +173,59 @@ TEST_F(RedeemContentTest, ACodeTypedOnTheKeyboardGrantsItsCrystalsOnce) {
     EXPECT_EQ(messages(), std::vector<std::string>{texts->getText(RedeemCodeDlg::kUsedCodeText)});
     EXPECT_EQ(player->crystals, before + kCrystals);
     EXPECT_EQ(servers.journal(), (std::vector<std::string>{"redeem 4321 -> 0", "redeem 4321 -> 201"}));
+}
+
+TEST_F(RedeemContentTest, ARefusedConnectionFailsAtOnceWithItsRetryAndTheGateTheCodeOpensShowsAtOnce) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(1);
+    ASSERT_TRUE(player->reset());
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond));
+    GK::Object* secondGate = findNamed(runningScene(), "map_entry_2");
+    ASSERT_NE(secondGate, nullptr);
+    ASSERT_FALSE(secondGate->isVisible());
+
+    constexpr int32_t kGateCode = 20001;
+    servers.codes[kGateCode] = "<begin=Rewards>\n<begin=unlock_gate>\ngate=2\nsub_gate=1\n<end>\n<end>\n";
+    const std::string serverAddress = gameSettings().vivuru_ip;
+    gameSettings().vivuru_ip = [] {
+        loopserver::LoopbackServer gone;
+        return gone.address();
+    }();
+    tap(redeemTapPoint(findNamed(runningScene(), "btn_redeemcode")));
+    RedeemCodeDlg* dialog = RedeemCodeDlg::getCurrent();
+    ASSERT_NE(dialog, nullptr);
+    tap(worldCentre(dialog->getTextField()));
+    typeOnKeyboard("00020001");
+    ASSERT_NO_FATAL_FAILURE(pressOk(dialog));
+    const int pressed = frames;
+    ASSERT_TRUE(runUntil([] { return RetrySendDataToServerReqDlg::getOpen() != nullptr; }, 2 * kFramesPerSecond));
+    EXPECT_LT(frames - pressed, kFramesPerSecond) << "the refused connection fails in the same second";
+    EXPECT_FALSE(dialog->isWaiting());
+    LanguageText* texts = LanguageText::getInstance();
+    auto* why = dynamic_cast<GK::UILabelTTF*>(
+        findNamed(RetrySendDataToServerReqDlg::getOpen(), RetrySendDataToServerReqDlg::kTextLabel));
+    ASSERT_NE(why, nullptr);
+    // A label turns the language file's "\n" into a line break.
+    std::string retryText = texts->getText(RedeemCodeDlg::kRetryText);
+    retryText.replace(retryText.find("\\n"), 2, "\n");
+    EXPECT_EQ(why->getCoreLabel()->getString(), retryText);
+
+    // The server is up again: the retry sends the code, the waiting notice says what it waits for, and
+    // the gate the code opens shows on the map the player is on.
+    gameSettings().vivuru_ip = serverAddress;
+    tap(redeemTapPoint(findNamed(RetrySendDataToServerReqDlg::getOpen(), "req_retry_resend")));
+    EXPECT_EQ(RetrySendDataToServerReqDlg::getOpen(), nullptr);
+    ASSERT_TRUE(dialog->isWaiting());
+    auto* waiting = dynamic_cast<GK::UILabelTTF*>(findNamed(dialog->getWaitingDialog(), "purchase_waiting_text"));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->getCoreLabel()->getString(), texts->getText(RedeemCodeDlg::kWaitingText));
+    ASSERT_TRUE(serveUntil([&] { return !dialog->isWaiting(); }, 5 * kFramesPerSecond));
+    runFor(1);
+    EXPECT_EQ(player->progressGate, 1);
+    EXPECT_TRUE(secondGate->isVisible()) << "shown without leaving the map";
+    EXPECT_EQ(messages(), std::vector<std::string>{texts->getText(RedeemCodeDlg::kRewardsText) +
+                                                   texts->getText(RedeemCodeDlg::kGateText) + ":2-1 "});
 }
 
 } // namespace

@@ -72,7 +72,8 @@ bool exchange(int fd, uint16_t id, const std::vector<uint8_t>& payload, loopserv
 
 TEST(Loopserver, PlaysTheServiceAndLiveServers) {
     testsupport::TempDir dir;
-    dir.write("gift.cd", "<begin=Root>\nreward_crystals=50\n<end>\n");
+    const std::string gift = "<begin=Rewards>\n<begin=crystals>\ncnt=50\n<end>\n<end>\n";
+    dir.write("gift.cd", gift);
     const std::string service = std::to_string(freePort());
     const std::string live = std::to_string(freePort());
     const std::string code = "12345678=" + dir.path() + "gift.cd";
@@ -99,7 +100,7 @@ TEST(Loopserver, PlaysTheServiceAndLiveServers) {
         int32_t code;
         std::vector<uint8_t> reply;
     } cases[] = {
-        {12345678, Payload().u16(0).text("<begin=Root>\nreward_crystals=50\n<end>\n").bytes()},
+        {12345678, Payload().u16(0).text(gift).bytes()},
         {12345678, Payload().u16(201).bytes()},
         {11111111, Payload().u16(7).bytes()},
     };
@@ -186,11 +187,64 @@ TEST(Loopserver, PlaysTheArenaLoginServer) {
     EXPECT_EQ(::waitpid(tool, &status, 0), tool);
 }
 
+TEST(Loopserver, SendsOnlyRewardsTheGameCanReadAndKeepsTheCodeOfOneItCannot) {
+    // 500 bytes of description make the largest reply payload a frame holds (504 with its two counts).
+    const std::string crystals = "<begin=R>\n<begin=crystals>\ncnt=5\n<end>\n<end>\n";
+    const struct Case {
+        const char* what;
+        std::string rewards;
+        bool readable;
+    } cases[] = {
+        {"a crystals node", "<begin=Rewards>\n<begin=crystals>\ncnt=5\n<end>\n<end>\n", true},
+        {"comments and blanks", "; gift\n<begin=R>\n  <begin=hero> ; the first\n  id_1=2\n  <end>\n<end>", true},
+        {"the value on the root", "<begin=Root>\nreward_crystals=50\n<end>\n", false},
+        {"a node the game does not know", "<begin=R>\n<begin=gold>\ncnt=5\n<end>\n<end>\n", false},
+        {"a reward nested too deep", "<begin=R>\n<begin=x>\n<begin=crystals>\ncnt=5\n<end>\n<end>\n<end>\n", false},
+        {"an unclosed tree", "<begin=R>\n<begin=crystals>\ncnt=5\n<end>\n", false},
+        {"two roots", "<begin=R>\n<begin=crystals>\n<end>\n<end>\n<begin=R>\n<end>\n", false},
+        {"500 bytes: fits", crystals + std::string(500 - crystals.size(), ';'), true},
+        {"501 bytes: one too many", crystals + std::string(501 - crystals.size(), ';'), false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(loopserver::isReadableReward(c.rewards, &why), c.readable) << c.what << ": " << why;
+        EXPECT_EQ(why.empty(), c.readable) << c.what;
+    }
+
+    // Played: the server refuses to send what the game would drop, and the code stays unused.
+    loopserver::GameServers servers(0, 0);
+    servers.codes[1] = crystals + std::string(600, ';');
+    const int fd = connectTo(servers.service().port());
+    ASSERT_GE(fd, 0);
+    loopserver::Frame reply;
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<uint8_t> frame = loopserver::encodeFrame(0x200, Payload().i32(1).bytes());
+        ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+        for (int i = 0; i < 100 && servers.journal().size() <= static_cast<size_t>(round); ++i) {
+            servers.serve(10);
+        }
+        std::vector<uint8_t> header(8);
+        ASSERT_EQ(::recv(fd, header.data(), 8, MSG_WAITALL), 8);
+        std::vector<uint8_t> payload(header[6]);
+        ASSERT_EQ(::recv(fd, payload.data(), payload.size(), MSG_WAITALL), static_cast<ssize_t>(payload.size()));
+        EXPECT_EQ(payload, Payload().u16(loopserver::GameServers::kUnsendableRewardStatus).bytes())
+            << "round " << round << ": refused again, not used";
+    }
+    ::close(fd);
+    ASSERT_EQ(servers.journal().size(), 2u);
+    EXPECT_NE(servers.journal()[0].find("redeem 1 -> 500 (a reply of 649 payload bytes"), std::string::npos)
+        << servers.journal()[0];
+}
+
 TEST(Loopserver, RefusesAMissingPortOrRewardFile) {
+    testsupport::TempDir dir;
+    const std::string rootValue = dir.path() + "root_value.cd";
+    dir.write("root_value.cd", "<begin=Root>\nreward_crystals=50\n<end>\n");
     const std::vector<std::vector<std::string>> cases = {
         {"--service", "1"},
         {"--service", "0", "--live", "2"},
         {"--service", "7001", "--live", "7002", "--code", "1=/no/such/file"},
+        {"--service", "7001", "--live", "7002", "--code", "1=" + rootValue},
         {"--service", "7001", "--live", "7002", "--spawn", "farmer/a.gk"},
         {"--service", "7001", "--live", "7002", "--login", "0"},
         {"--service", "7001", "--live", "7002", "--player", "=5"},

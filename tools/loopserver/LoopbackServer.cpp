@@ -116,6 +116,56 @@ bool PayloadReader::text(std::string* out) {
     return true;
 }
 
+bool isReadableReward(const std::string& rewards, std::string* why) {
+    // The reply's payload: the u16 status, then the description as a string (u16 count and bytes).
+    const size_t payload = 2 + 2 + rewards.size();
+    if (payload > kMaxReceivedPayload) {
+        *why = "a reply of " + std::to_string(payload) + " payload bytes does not fit a frame (at most " +
+               std::to_string(kMaxReceivedPayload) + ")";
+        return false;
+    }
+    static const char* const kRewardTypes[] = {"crystals",    "hero",       "tower",
+                                               "unlock_gate", "unlock_lvl", "first_recharge"};
+    int depth = 0;
+    int roots = 0;
+    int rewardNodes = 0;
+    size_t start = 0;
+    while (start <= rewards.size()) {
+        size_t end = rewards.find('\n', start);
+        if (end == std::string::npos) {
+            end = rewards.size();
+        }
+        std::string line = rewards.substr(start, end - start);
+        start = end + 1;
+        line = line.substr(0, line.find(';'));
+        const size_t first = line.find_first_not_of(" \t\r");
+        line = first == std::string::npos ? std::string() : line.substr(first);
+        if (line.compare(0, 7, "<begin=") == 0) {
+            const size_t close = line.find('>');
+            const std::string type = line.substr(7, close == std::string::npos ? std::string::npos : close - 7);
+            ++depth;
+            roots += depth == 1 ? 1 : 0;
+            for (const char* known : kRewardTypes) {
+                rewardNodes += depth == 2 && type == known ? 1 : 0;
+            }
+        } else if (line.compare(0, 5, "<end>") == 0) {
+            if (--depth < 0) {
+                break;
+            }
+        }
+    }
+    if (depth != 0 || roots != 1) {
+        *why = "not one whole CD tree (every <begin=...> closed by <end>)";
+        return false;
+    }
+    if (rewardNodes == 0) {
+        *why = "no reward node under the root (crystals, hero, tower, unlock_gate, unlock_lvl, first_recharge; "
+               "values on the root itself are not read)";
+        return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t> encodeFrame(uint16_t id, const std::vector<uint8_t>& payload, uint16_t magic, uint16_t reserved) {
     Payload header;
     header.u16(magic).u16(id).u16(reserved).u16(static_cast<uint16_t>(payload.size()));
@@ -312,11 +362,18 @@ void GameServers::answerService(size_t peer, const Frame& frame) {
         const auto found = codes.find(code);
         // The game reads 201 as a code already used and any other refusal as a wrong code.
         uint16_t status = kUnknownCodeStatus;
-        if (found != codes.end()) {
-            status = m_used[code] ? kUsedCodeStatus : 0;
+        std::string why;
+        if (found != codes.end() && m_used[code]) {
+            status = kUsedCodeStatus;
+        } else if (found != codes.end() && !isReadableReward(found->second, &why)) {
+            // Used up for nothing the game could read: refused, and the code is kept.
+            status = kUnsendableRewardStatus;
+        } else if (found != codes.end()) {
+            status = 0;
             m_used[code] = true;
         }
-        m_journal.push_back("redeem " + std::to_string(code) + " -> " + std::to_string(status));
+        m_journal.push_back("redeem " + std::to_string(code) + " -> " + std::to_string(status) +
+                            (why.empty() ? "" : " (" + why + ")"));
         Payload reply;
         reply.u16(status);
         if (status == 0) {

@@ -5,6 +5,7 @@
 // live servers do. Single-threaded: a caller drives it between its own frames, or the loopserver tool
 // runs it in a loop. Everything is closed by the destructors.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -95,9 +96,20 @@ private:
     std::vector<Peer> m_peers;
 };
 
+// The most payload bytes a frame the game receives may carry.
+constexpr size_t kMaxReceivedPayload = 504;
+
+// Whether the game can read `rewards` as the reward description of a redeem reply: CD text whose root
+// holds at least one reward node of a type the game grants ("crystals", "hero", "tower", "unlock_gate",
+// "unlock_lvl", "first_recharge"; values written on the root itself are not read), in a reply that
+// fits one frame. False with the reason in `why`.
+bool isReadableReward(const std::string& rewards, std::string* why);
+
 // The game's servers as the game knows them, for the tool and for played tests: the service server
 // tells `date` and redeems each code of `codes` once (status 0 with its reward description; later uses
-// kUsedCodeStatus, unknown codes kUnknownCodeStatus); the live server logs what it hears and, once the hero is placed,
+// kUsedCodeStatus, unknown codes kUnknownCodeStatus; a reward the game cannot read is not sent:
+// kUnsendableRewardStatus, and the code stays unused); the live server logs what it hears and, once
+// the hero is placed,
 // sends the queued spawns and texts. The arena login server (made only with a login port) registers
 // nicknames (status 1 for a nickname another device holds, else 0 and the nickname is the device's)
 // and ranks arena scores: a submitted score replaces a lower one of a registered nickname, and the
@@ -107,6 +119,7 @@ class GameServers {
 public:
     static constexpr uint16_t kUsedCodeStatus = 201;
     static constexpr uint16_t kUnknownCodeStatus = 7;
+    static constexpr uint16_t kUnsendableRewardStatus = 500;
     struct Spawn {
         std::string file;
         int32_t x = 0;

@@ -79,7 +79,7 @@ bool LevelLoader::load(const std::string& path) {
     LevelSettings& settings = m_keys.settings;
     if (settings.arenaModel) {
         m_failurePanelFile = Battlefield::kArenaFailurePanelFile;
-        Achievement::addCounter(kCounterArenaScore, -Achievement::getCounter(kCounterArenaScore), kCounterKeepNegative);
+        Achievement::setCounters(kCounterArenaScore, 1, 0);
     }
     const GameLib* lib = GameLib::getInstance();
     GK::defineExpressionConstant("CURRENT_LEVEL_NAME",
@@ -176,9 +176,7 @@ bool LevelLoader::load(const std::string& path) {
     m_field.loadBattleFieldUI();
 
     levelHero->levelUp(m_field.getHeroLevel());
-    for (int counter = kCounterLevelFirst; counter <= kCounterLevelLast; ++counter) {
-        Achievement::addCounter(counter, -Achievement::getCounter(counter), kCounterKeepNegative);
-    }
+    Achievement::setCounters(kCounterLevelFirst, kCounterLevelLast - kCounterLevelFirst + 1, 0);
     // The level's kills and deaths start as copies of the all-time ones.
     for (int i = kCounterHeroKills; i <= kCounterUnitDeaths; ++i) {
         Achievement::addCounter(kCounterLevelFirst + i, Achievement::getCounter(i), kCounterKeepNegative);

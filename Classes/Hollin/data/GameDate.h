@@ -10,15 +10,23 @@ public:
     // The date of "year-month-day" (see parse); 0-0-0 for any other text.
     explicit GameDate(const std::string& text);
 
-    // Splits at "-" (empty pieces skipped); with exactly three pieces takes them as decimal numbers
-    // and returns true, otherwise leaves the date alone and returns false.
+    // Splits at "-" (empty pieces skipped); with exactly three pieces of decimal digits (at most 4
+    // each, nothing else) takes them as the date and returns true, otherwise leaves the date alone
+    // and returns false. The day itself is not checked here (isCalendarDay).
     bool parse(const std::string& text);
     // Compares (year, month, day) in that order.
     bool isLaterThan(const GameDate& other) const;
-    // A day that exists on a calendar of this game's time: year 2000..2099, month 1..12, day 1..31.
-    bool isPlausible() const;
+    // A day of the calendar in this game's time: year 2000..2099, month 1..12, a day the month has
+    // (29 February in leap years only).
+    bool isCalendarDay() const;
+    // Days from `reference` to this date (negative when this one is earlier); both must be calendar
+    // days.
+    long daysAfter(const GameDate& reference) const;
     // "%d-%d-%d".
     std::string str() const;
+
+    // This machine's calendar day, by its clock and time zone.
+    static GameDate today();
 
     int year = 0;
     int month = 0;

@@ -106,6 +106,10 @@ bool bringIntoRange(PlayerRecord& record) {
          {&record.heroLevelCap, &record.warriorLevel, &record.arrowLevel, &record.magicLevel, &record.priestLevel}) {
         inRange = clampField(*level, 1, INT32_MAX) && inRange;
     }
+    // The achievement counters count things: a negative one (INT_MIN cannot even be negated) is none.
+    for (int32_t& counter : record.achievementCounters) {
+        inRange = clampField(counter, 0, INT32_MAX) && inRange;
+    }
     inRange = clampField(record.shareRewardsLeft, 0, INT32_MAX) && inRange;
     inRange = clampField(record.freeCardResetsLeft, 0, INT32_MAX) && inRange;
     inRange = clampField(record.progressGate, 0, kMaxProgressGate) && inRange;
@@ -258,19 +262,41 @@ void PlayerInfo::resetDailyCounters() {
     freeCardResetsLeft = gameSettings().free_reset_card_times_per_day;
 }
 
-void PlayerInfo::updateDate() {
+namespace {
+
+// The record's date as the daily reset compares it. A date more than a day ahead of this machine's
+// clock (a far-future date an earlier build took from a server) counts as none, so that the next real
+// day resets again.
+GameDate storedDate(const char (&date)[12]) {
     const GameDate stored(std::string(date, strnlen(date, sizeof(date))));
-    if (!s_serverDate.isLaterThan(stored)) {
-        return;
+    if (stored.isCalendarDay() && stored.daysAfter(GameDate::today()) > PlayerInfo::kDaysAheadAllowed) {
+        GK_LOG_WARNING(GK::stringFormat("The record's date %s lies ahead of this machine's clock; it counts as none",
+                                        stored.str().c_str()),
+                       "main");
+        return GameDate();
     }
+    return stored;
+}
+
+// Writes the server date into the record and saves; false (logged) when it does not fit.
+bool storeServerDate(PlayerInfo& player) {
     const std::string text = s_serverDate.str();
-    if (text.size() >= sizeof(date)) {
+    if (text.size() >= sizeof(player.date)) {
         GK_LOG_ERROR(GK::stringFormat("Server date %s does not fit the record", text.c_str()), "main");
-        return;
+        return false;
     }
-    std::memset(date, 0, sizeof(date));
-    std::memcpy(date, text.data(), text.size());
-    save();
+    std::memset(player.date, 0, sizeof(player.date));
+    std::memcpy(player.date, text.data(), text.size());
+    player.save();
+    return true;
+}
+
+} // namespace
+
+void PlayerInfo::updateDate() {
+    if (s_serverDate.isLaterThan(storedDate(date))) {
+        storeServerDate(*this);
+    }
 }
 
 const GameDate& PlayerInfo::getServerDate() {
@@ -279,8 +305,15 @@ const GameDate& PlayerInfo::getServerDate() {
 
 bool PlayerInfo::setServerDate(const std::string& text) {
     GameDate parsed;
-    if (!parsed.parse(text) || !parsed.isPlausible()) {
-        GK_LOG_ERROR(GK::stringFormat("Server date [%s] is refused", text.c_str()), "main");
+    if (!parsed.parse(text) || !parsed.isCalendarDay()) {
+        GK_LOG_ERROR(GK::stringFormat("Server date [%s] is refused: not a calendar day", text.c_str()), "main");
+        return false;
+    }
+    const GameDate today = GameDate::today();
+    if (parsed.daysAfter(today) > kDaysAheadAllowed) {
+        GK_LOG_ERROR(GK::stringFormat("Server date [%s] is refused: more than a day after this machine's date %s",
+                                      text.c_str(), today.str().c_str()),
+                     "main");
         return false;
     }
     s_serverDate = parsed;
@@ -294,14 +327,13 @@ bool PlayerInfo::handleServerDate(const std::string& text, bool* newDay) {
     if (!setServerDate(text)) {
         return false;
     }
-    const GameDate stored(std::string(date, strnlen(date, sizeof(date))));
-    if (s_serverDate.isLaterThan(stored)) {
+    if (s_serverDate.isLaterThan(storedDate(date))) {
         if (newDay != nullptr) {
             *newDay = true;
         }
         resetDailyCounters();
         // Writes the new date and saves the record with the reset counters.
-        updateDate();
+        storeServerDate(*this);
     }
     return true;
 }

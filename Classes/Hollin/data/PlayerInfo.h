@@ -124,16 +124,20 @@ public:
     void resetDailyCounters();
     // Stores the server date in `date` and saves, when it is later than `date`.
     void updateDate();
-    // The reply of the service server's date request: a valid date ("y-m-d", year 2000..2099) becomes
-    // the server date; when it is later than the record's, the allowances are reset and the record
-    // saved. False (logged) for a date that is refused. `newDay`, when given, tells whether the date was
-    // later than the record's.
+    // The reply of the service server's date request: a valid date (setServerDate) becomes the server
+    // date; when it is later than the record's, the allowances are reset and the record saved. False
+    // (logged) for a date that is refused. `newDay`, when given, tells whether the date was later than
+    // the record's. A record's date more than kDaysAheadAllowed after this machine's date counts as
+    // none.
     bool handleServerDate(const std::string& text, bool* newDay = nullptr);
     // The date the service server last told; 0-0-0 before any.
     static const GameDate& getServerDate();
-    // A checked date ("y-m-d", year 2000..2099, month 1..12, day 1..31) as the server date; false,
-    // logged and unchanged otherwise.
+    // A checked date as the server date: "y-m-d" with nothing else, a calendar day of the years
+    // 2000..2099, at most kDaysAheadAllowed after this machine's date. False, logged and unchanged
+    // otherwise.
     static bool setServerDate(const std::string& text);
+    // How far a server's date may run ahead of this machine's (time zones).
+    static constexpr long kDaysAheadAllowed = 1;
 
     // newsFlags |= mask, save. clearNewsFlag clears the mask's bits and saves, set or not.
     void setNewsFlag(unsigned mask);

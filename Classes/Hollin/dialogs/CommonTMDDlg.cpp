@@ -23,6 +23,33 @@ CommonTMDDlg* CommonTMDDlg::create(const std::string& path, const std::map<std::
     return ge::finishCreate(dialog, dialog->init());
 }
 
+CommonTMDDlg* CommonTMDDlg::showInformation(ge::GENode* parent, int z, const std::string& path, const std::string& text,
+                                            float touchLockSeconds, int effectKind) {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    // A server that repeats itself, or a tap that repeats a request, must not pile up boxes the player
+    // has to dismiss one by one.
+    const ge::GEArray* children = parent->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* shown = dynamic_cast<CommonTMDDlg*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        if (shown != nullptr && !shown->m_closed && shown->m_path == path && shown->getInformation() == text) {
+            return shown;
+        }
+    }
+    CommonTMDDlg* box =
+        create(path, {{"information", text}}, kButtonInformation, false, true, touchLockSeconds, effectKind);
+    if (box != nullptr) {
+        parent->addChild(box, z);
+    }
+    return box;
+}
+
+std::string CommonTMDDlg::getInformation() const {
+    const auto found = m_contentMap.find("information");
+    return found != m_contentMap.end() ? found->second : std::string();
+}
+
 CommonTMDDlg* CommonTMDDlg::s_firstShareTips = nullptr;
 
 CommonTMDDlg::~CommonTMDDlg() {

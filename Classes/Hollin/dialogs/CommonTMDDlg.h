@@ -38,6 +38,12 @@ public:
     static CommonTMDDlg* create(const std::string& path, const std::map<std::string, std::string>& contentMap,
                                 int buttonMask, bool pauseDirector, bool closeOnTouch, float touchLockSeconds,
                                 int effectKind);
+    // The standard information box: the description of `path` showing `text` alone (mask 8), no pause,
+    // closing on a touch outside its windows, touches locked for `touchLockSeconds`, with `effectKind`;
+    // added to `parent` at `z`. A box of the same description that still shows the same text there is
+    // not stacked: that one is returned. Null without a parent or when the box cannot be made.
+    static CommonTMDDlg* showInformation(ge::GENode* parent, int z, const std::string& path, const std::string& text,
+                                         float touchLockSeconds, int effectKind);
     ~CommonTMDDlg() override;
     // Leaving the stage without close() (with its scene): the director is resumed when the dialog
     // paused it. The delegate is not told.
@@ -67,6 +73,9 @@ public:
     void close();
 
     bool areTouchesEnabled() const { return m_touchesEnabled; }
+    const std::string& getPath() const { return m_path; }
+    // The content map's "information" (the text shown), empty without one.
+    std::string getInformation() const;
     GK::Object* getContent() const { return m_content; }
 
     ICommonTMDDlgDelegate* delegate = nullptr;

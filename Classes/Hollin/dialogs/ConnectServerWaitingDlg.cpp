@@ -1,14 +1,30 @@
 #include "dialogs/ConnectServerWaitingDlg.h"
 
+#include "app/LanguageText.h"
 #include "online/ServerBase.h"
 
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
+#include "UILabel.h"
 
 ConnectServerWaitingDlg* ConnectServerWaitingDlg::create() {
     auto* dialog = new ConnectServerWaitingDlg();
     return ge::finishCreate(dialog, dialog->init());
+}
+
+void ConnectServerWaitingDlg::setNoticeText(ge::GENode* dialog, const std::string& text) {
+    const ge::GEArray* children = dialog != nullptr ? dialog->getChildren() : nullptr;
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* content = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        if (content == nullptr) {
+            continue;
+        }
+        if (auto* label = dynamic_cast<GK::UILabelBase*>(content->findObjectByName(kTextLabel, 1))) {
+            label->setText(text);
+            return;
+        }
+    }
 }
 
 bool ConnectServerWaitingDlg::onInitDialog() {
@@ -19,6 +35,7 @@ bool ConnectServerWaitingDlg::onInitDialog() {
     }
     content->applyAction();
     addChild(content);
+    setNoticeText(this, LanguageText::getInstance()->getText(kWaitingText));
     schedule(static_cast<ge::SEL_SCHEDULE>(&ConnectServerWaitingDlg::onTimeout), m_timeout);
     return true;
 }
@@ -27,5 +44,5 @@ void ConnectServerWaitingDlg::onTimeout(float) {
     // The clean-up unschedules the time-out, so it fires once; the dialog may be gone after it, so
     // nothing of it is touched afterwards.
     removeFromParentAndCleanup(true);
-    showRetryDialog();
+    IServerBase::onWaitTimedOut();
 }

@@ -1,20 +1,31 @@
 #pragma once
 // ConnectServerWaitingDlg: the modal notice shown while a server request waits for its reply
-// ("logo/purchase_waiting.TMD"). It holds no window, so it swallows every touch. When no reply takes it
-// away within its time-out it leaves and the retry dialog comes. The running scene owns it as a
-// child; create() returns it autoreleased.
+// ("logo/purchase_waiting.TMD", whose line says the game waits for the server rather than for the
+// store). It holds no window, so it swallows every touch. When no reply takes it away within its
+// time-out it leaves, the request waits no more and the retry dialog comes. The running scene owns it
+// as a child; create() returns it autoreleased.
 
 #include "dialogs/DialogLayer.h"
+
+#include <string>
 
 class ConnectServerWaitingDlg : public CM::DialogLayer {
 public:
     static constexpr const char* kDescription = "logo/purchase_waiting.TMD";
+    // The label of the description that says what is awaited.
+    static constexpr const char* kTextLabel = "purchase_waiting_text";
+    // What the notice says while a server request waits.
+    static constexpr unsigned kWaitingText = 21102;
     static constexpr float kTimeout = 10.0f;
 
     // Null (logged) when the description cannot be built.
     static ConnectServerWaitingDlg* create();
+    // Puts `text` on the waiting notice inside `dialog` (this one, or the purchase's notice built from
+    // the same description); nothing when it has no such label.
+    static void setNoticeText(ge::GENode* dialog, const std::string& text);
 
-    // The description (cached) with its actions, and the time-out scheduled.
+    // The description (cached) with its actions and the server's waiting text, and the time-out
+    // scheduled.
     bool onInitDialog() override;
     float getTimeout() const { return m_timeout; }
 

@@ -14,12 +14,15 @@
 #include "app/TextFormat.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "dialogs/ConnectServerWaitingDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
+#include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "hud/PayDialog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/NetworkClients.h"
 #include "online/RedeemReplyListener.h"
+#include "online/ServerBase.h"
 #include "platform/GETouch.h"
 
 #include <algorithm>
@@ -140,6 +143,7 @@ const char* const kLevelKeys[] = {"hero", "warrior", "archer", "magic", "priest"
 } // namespace
 
 RedeemCodeDlg* RedeemCodeDlg::s_current = nullptr;
+unsigned RedeemCodeDlg::s_retryId = 0;
 
 RedeemCodeDlg::RedeemCodeDlg() {
     ensureRedeemCodeEvent();
@@ -320,17 +324,16 @@ void RedeemCodeDlg::submitCode() {
     }
     m_waiting = PurchaseWaitingDlg::create();
     if (m_waiting != nullptr) {
+        // The purchase's notice, saying what this wait is for.
+        ConnectServerWaitingDlg::setNoticeText(m_waiting, text(kWaitingText));
         addChild(m_waiting, getChildrenCount());
     }
     schedule(static_cast<ge::SEL_SCHEDULE>(&RedeemCodeDlg::onWaitTimeout), m_waitSeconds);
 }
 
 void RedeemCodeDlg::showNoNetwork() {
-    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", text(kNoNetworkText)}}, kButtonInformation,
-                                             false, true, kNoNetworkTouchLock, kEffectNone);
-    if (box != nullptr) {
-        addChild(box, getChildrenCount());
-    }
+    showInformation(this, static_cast<int>(getChildrenCount()), kMessageBox, text(kNoNetworkText), kNoNetworkTouchLock,
+                    kEffectNone);
 }
 
 void RedeemCodeDlg::stopWaiting() {
@@ -351,6 +354,16 @@ void RedeemCodeDlg::onRedeemFailed(int kind) {
     if (s_current != nullptr) {
         s_current->stopWaiting();
     }
+    closeRetry();
+    // No reply: the open dialog offers to send its code again.
+    if (kind == kFailNoReply && s_current != nullptr && showRetryDialog(text(kRetryText), [] {
+            if (RedeemCodeDlg* dialog = RedeemCodeDlg::getCurrent()) {
+                dialog->submitCode();
+            }
+        })) {
+        s_retryId = RetrySendDataToServerReqDlg::getOpen()->getID();
+        return;
+    }
     unsigned textId = 0;
     switch (kind) {
     case kFailWrongCode:
@@ -368,14 +381,25 @@ void RedeemCodeDlg::onRedeemFailed(int kind) {
     showMessage(text(textId), false);
 }
 
+void RedeemCodeDlg::closeRetry() {
+    // A reply after the time-out is the request's outcome: the offer to send it again goes.
+    RetrySendDataToServerReqDlg* retry = RetrySendDataToServerReqDlg::getOpen();
+    if (retry != nullptr && retry->getID() == s_retryId) {
+        RetrySendDataToServerReqDlg::closeOpen();
+    }
+    s_retryId = 0;
+}
+
 void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
     if (s_current != nullptr) {
         s_current->stopWaiting();
     }
+    closeRetry();
     if (root == nullptr) {
         return;
     }
-    std::string summary = text(kRewardsText);
+    const std::string heading = text(kRewardsText);
+    std::string summary = heading;
     for (const auto& child : root->children) {
         const GK::ObjectCD& node = *child;
         switch (rewardKindOf(node.type)) {
@@ -389,7 +413,7 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
         case kRewardHero:
         case kRewardTower: {
             const bool hero = rewardKindOf(node.type) == kRewardHero;
-            summary += GK::stringFormat(" %s:", text(hero ? kHeroesText : kTowersText).c_str());
+            std::string names;
             // Keys id_1, id_2, ... up to the first missing one; there cannot be more than attributes.
             for (size_t n = 1; n <= node.attributes.size(); ++n) {
                 int id = kMissing;
@@ -397,8 +421,12 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
                     break;
                 }
                 if (id >= 0) {
-                    describeReward(hero ? kRewardHero : kRewardTower, {static_cast<double>(id)}, summary);
+                    describeReward(hero ? kRewardHero : kRewardTower, {static_cast<double>(id)}, names);
                 }
+            }
+            // The heading only with something granted under it.
+            if (!names.empty()) {
+                summary += GK::stringFormat(" %s:", text(hero ? kHeroesText : kTowersText).c_str()) + names;
             }
             break;
         }
@@ -438,6 +466,13 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
         default:
             break;
         }
+    }
+    if (summary == heading) {
+        // The code is used up at the server, yet nothing the game knows came with it: say so rather
+        // than announce an empty list.
+        GK_LOG_WARNING("A redeem reply granted nothing this game knows", kLogTag);
+        showMessage(text(kNothingGrantedText), false);
+        return;
     }
     showMessage(summary, true);
 }
@@ -564,8 +599,15 @@ void RedeemCodeDlg::showMessage(const std::string& message, bool success) {
     if (running == nullptr) {
         return;
     }
+    if (!success) {
+        // A failure told again while its box still shows is not stacked.
+        showInformation(running, static_cast<int>(running->getChildrenCount()), kMessageBox, message, kMessageTouchLock,
+                        kEffectFailed);
+        return;
+    }
+    // Every grant is announced, even one that reads like the last.
     CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", message}}, kButtonInformation, false, true,
-                                             kMessageTouchLock, success ? kEffectSucceed : kEffectFailed);
+                                             kMessageTouchLock, kEffectSucceed);
     if (box != nullptr) {
         running->addChild(box, running->getChildrenCount());
     }

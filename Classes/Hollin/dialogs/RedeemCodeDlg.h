@@ -2,9 +2,10 @@
 // RedeemCodeDlg: the dialog where the player types an 8-digit redeem code ("logo/redeem_code_dlg.TMD",
 // one numeric field in its "verify_code_group"). Submitting (event 1 of "redeem_code_event") sends the
 // code to the service server and waits at most 10 s behind a waiting notice; the reply grants the
-// rewards it describes and lists them in a message box, or tells why it failed. A reply that comes
-// after the wait gave up, or after the dialog went, is still granted once (the server has used the
-// code). describeReward grants one reward and appends its line; the card lottery uses it too.
+// rewards it describes and lists them in a message box, or tells why it failed; a connection that
+// fails fails the wait at once and offers to send the code again. A reply that comes after the wait
+// gave up, or after the dialog went, is still granted once (the server has used the code).
+// describeReward grants one reward and appends its line; the card lottery uses it too.
 //
 // Ownership: create() returns the dialog autoreleased; the caller adds it to the running scene. At
 // most one is open (getCurrent); a newer one closes the older. The "redeem_code_event" receiver and
@@ -60,6 +61,10 @@ public:
     static constexpr unsigned kGateText = 10317;
     static constexpr unsigned kBonusRatioText = 10323; // one floating-point conversion
     static constexpr unsigned kNoNetworkText = 10336;
+    // The retry offered when no reply came, the waiting notice, and a reply that granted nothing.
+    static constexpr unsigned kRetryText = 21100;
+    static constexpr unsigned kWaitingText = 21101;
+    static constexpr unsigned kNothingGrantedText = 21103;
 
     // The dialog of `path`, autoreleased; null when it cannot be built (no description, no
     // "verify_code_group").
@@ -78,10 +83,12 @@ public:
     // Checks the field again (exactly 8 digits), then sends the code; see the header comment.
     void submitCode();
     // The reply's outcomes. They stop the open dialog's wait and show their message on the running
-    // scene; they work without a dialog too.
+    // scene; they work without a dialog too. No reply (kind 4) with a dialog open offers the retry
+    // dialog, which submits the code again, instead of the message. An outcome that comes after the
+    // time-out takes the offer away.
     static void onRedeemFailed(int kind);
     // Grants and lists every reward child of `root` in order; the caller keeps the tree. Null: the
-    // wait ends and nothing else happens.
+    // wait ends and nothing else happens. A reply that grants nothing says so (a failure message).
     static void onRedeemSucceeded(const GK::ObjectCD* root);
 
     // Grants one reward to the player's record (saved) and appends its description to `text`.
@@ -120,6 +127,8 @@ private:
     void stopWaiting();
     void onWaitTimeout(float dt);
     static void showMessage(const std::string& text, bool success);
+    // Closes the retry dialog this dialog offered, when it still shows.
+    static void closeRetry();
     void showNoNetwork();
 
     ge::GEAction* m_cursorBlink = nullptr; // retained
@@ -130,4 +139,6 @@ private:
     float m_waitSeconds = kWaitSeconds;
 
     static RedeemCodeDlg* s_current;
+    // The object id of the retry dialog offered for a redeem code (0: none).
+    static unsigned s_retryId;
 };

@@ -1,10 +1,11 @@
 #include "dialogs/RetrySendDataToServerReqDlg.h"
 
-#include "online/ServerBase.h"
-
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
+#include "UILabel.h"
+
+#include <utility>
 
 namespace {
 
@@ -15,8 +16,11 @@ RetrySendDataToServerReqDlg*& openDialog() {
 
 } // namespace
 
-RetrySendDataToServerReqDlg* RetrySendDataToServerReqDlg::create() {
+RetrySendDataToServerReqDlg* RetrySendDataToServerReqDlg::create(const std::string& text,
+                                                                 std::function<void()> resend) {
     auto* dialog = new RetrySendDataToServerReqDlg();
+    dialog->m_text = text;
+    dialog->m_resend = std::move(resend);
     return ge::finishCreate(dialog, dialog->init());
 }
 
@@ -32,6 +36,19 @@ void RetrySendDataToServerReqDlg::closeOpen() {
     }
 }
 
+void RetrySendDataToServerReqDlg::resendOpen() {
+    RetrySendDataToServerReqDlg* dialog = openDialog();
+    if (dialog == nullptr) {
+        return;
+    }
+    // Taken before the dialog goes: the resend may open a new retry dialog.
+    const std::function<void()> resend = dialog->m_resend;
+    closeOpen();
+    if (resend) {
+        resend();
+    }
+}
+
 bool RetrySendDataToServerReqDlg::onInitDialog() {
     GK::Object* content = GK::createObjectFromFile(kDescription, 1);
     if (content == nullptr) {
@@ -41,6 +58,11 @@ bool RetrySendDataToServerReqDlg::onInitDialog() {
     content->applyAction();
     addChild(content);
     collectWindows(content->getChildren());
+    if (!m_text.empty()) {
+        if (auto* label = dynamic_cast<GK::UILabelBase*>(content->findObjectByName(kTextLabel, 1))) {
+            label->setText(m_text);
+        }
+    }
     openDialog() = this;
     RequestServerEvent::getInstance();
     return true;
@@ -65,8 +87,7 @@ RequestServerEvent* RequestServerEvent::getInstance() {
 bool RequestServerEvent::onEvent(int, const GK::EventData& event) {
     switch (event.eventId) {
     case kResend:
-        RetrySendDataToServerReqDlg::closeOpen();
-        IServerBase::resendLast();
+        RetrySendDataToServerReqDlg::resendOpen();
         break;
     case kClose:
         RetrySendDataToServerReqDlg::closeOpen();

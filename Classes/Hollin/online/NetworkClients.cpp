@@ -5,6 +5,7 @@
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "data/PlayerInfo.h"
+#include "online/LiveMessageQuota.h"
 #include "online/NetworkLog.h"
 #include "online/RedeemReplyListener.h"
 #include "scene/CardScene.h"
@@ -22,6 +23,7 @@
 #include "nodes/GEScene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -29,6 +31,10 @@
 namespace {
 
 constexpr uint16_t kRedeemRefused = 201;
+// IRedeemReplyListener's failure kinds.
+constexpr int kRedeemWrongCode = 1;
+constexpr int kRedeemUsedCode = 2;
+constexpr int kRedeemNoReply = 4;
 constexpr const char* kTextFont = "wqy_mh.TTF";
 constexpr float kTextFontSize = 14.0f;
 constexpr float kTextSeconds = 3.0f;
@@ -49,13 +55,52 @@ LastPosition& lastPosition() {
     return position;
 }
 
-struct RedeemState {
+// The service client's request: one at a time (a new one closes the connection of the last), and
+// each has one outcome: its first reply, or the failure of its connection.
+struct ServiceState {
     IRedeemReplyListener* listener = nullptr;
-    bool pending = false;
+    bool redeemPending = false;
+    bool datePending = false;
+    bool strayReplyLogged = false;
 };
-RedeemState& redeem() {
-    static RedeemState state;
+ServiceState& service() {
+    static ServiceState state;
     return state;
+}
+
+// What the live server may still do in the running battle (told apart from an earlier battle by the
+// battlefield's object id, which is never reused).
+struct LiveLimits {
+    unsigned battleId = 0;
+    LiveMessageQuota spawns{Network::kLiveSpawnsPerSecond, Network::kLiveSpawnsPerBattle};
+    LiveMessageQuota texts{Network::kLiveTextsPerSecond, Network::kLiveTextsPerBattle};
+    bool spawnsDropLogged = false;
+    bool textsDropLogged = false;
+};
+LiveLimits& liveLimitsOf(const Battlefield& field) {
+    static LiveLimits limits;
+    if (limits.battleId != field.getID()) {
+        limits = LiveLimits();
+        limits.battleId = field.getID();
+    }
+    return limits;
+}
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// True when the quota lets one more message act; otherwise the first drop of the battle is logged.
+bool takeLiveQuota(LiveMessageQuota& quota, bool& dropLogged, const char* what) {
+    if (quota.take(secondsNow())) {
+        return true;
+    }
+    if (!dropLogged) {
+        dropLogged = true;
+        logNetwork(GK::stringFormat("The live server's %s beyond %d a second or %d a battle are dropped", what,
+                                    quota.getPerSecond(), quota.getPerBattle()));
+    }
+    return false;
 }
 
 uint32_t bitsOf(float value) {
@@ -91,8 +136,9 @@ bool Network::initServiceClient(Holder* holder) {
     if (*holder == nullptr) {
         *holder = new GK::NetClient();
     }
+    // Forgotten first: the close of a fresh start fails no request.
+    forgetServiceRequests();
     (*holder)->close();
-    redeem().pending = false;
     return true;
 }
 
@@ -128,7 +174,45 @@ bool Network::connectClient(Holder* holder, const std::string& address, bool liv
     }
     client->getDispatcher().handler = live ? &Network::onGameMessage : &Network::onServiceMessage;
     client->getDispatcher().context = holder;
-    return connectLogged(*client, address, holder);
+    if (!connectLogged(*client, address, holder)) {
+        return false;
+    }
+    if (!live) {
+        // A request whose connection fails later, or goes before the reply, hears of it at once.
+        client->getConnection().setConnectFailedCallback(&Network::onServiceConnectFailed, holder);
+        client->getConnection().setLostCallback(&Network::onServiceLost, holder);
+    }
+    return true;
+}
+
+void Network::forgetServiceRequests() {
+    ServiceState& state = service();
+    state.redeemPending = false;
+    state.datePending = false;
+    state.strayReplyLogged = false;
+}
+
+void Network::failServiceRequests() {
+    ServiceState& state = service();
+    const bool redeemFailed = state.redeemPending;
+    const bool dateFailed = state.datePending;
+    forgetServiceRequests();
+    if (redeemFailed && state.listener != nullptr) {
+        state.listener->onRedeemFailed(kRedeemNoReply);
+    }
+    if (dateFailed && CardScene::isCurrent()) {
+        CardScene::onServerDateUnavailable();
+    }
+}
+
+void Network::onServiceConnectFailed(GK::NetConnect*, void*) {
+    logNetwork("Server connect failed!");
+    failServiceRequests();
+}
+
+void Network::onServiceLost(GK::NetConnect* connection, void*) {
+    logConnectionLost(connection);
+    failServiceRequests();
 }
 
 bool Network::connectService(Holder* holder, const std::string& address) {
@@ -152,14 +236,20 @@ void Network::disconnectGame(Holder* holder) {
 }
 
 bool Network::requestServerDate(Holder* holder, const std::string& address) {
+    // The request replaces the last one: its connection goes, and nothing it still brings is taken.
+    forgetServiceRequests();
     if (!connectService(holder, address)) {
         return false;
     }
-    (*holder)->getConnection().send(GK::NetPacket(NET_MSG_SERVER_DATE));
+    if ((*holder)->getConnection().send(GK::NetPacket(NET_MSG_SERVER_DATE)) < 0) {
+        return false;
+    }
+    service().datePending = true;
     return true;
 }
 
 bool Network::requestRedeemCode(Holder* holder, const std::string& address, int32_t code) {
+    forgetServiceRequests();
     if (!connectService(holder, address)) {
         return false;
     }
@@ -168,16 +258,20 @@ bool Network::requestRedeemCode(Holder* holder, const std::string& address, int3
     if ((*holder)->getConnection().send(request) < 0) {
         return false;
     }
-    redeem().pending = true;
+    service().redeemPending = true;
     return true;
 }
 
 void Network::setRedeemListener(IRedeemReplyListener* listener) {
-    redeem().listener = listener;
+    service().listener = listener;
 }
 
 bool Network::isRedeemPending() {
-    return redeem().pending;
+    return service().redeemPending;
+}
+
+bool Network::isDatePending() {
+    return service().datePending;
 }
 
 void Network::updateService(Holder* holder) {
@@ -229,7 +323,23 @@ void Network::onServiceMessage(GK::NetAction* action, void*) {
     }
 }
 
+bool Network::takeServiceReply(bool& pending) {
+    if (pending) {
+        pending = false;
+        return true;
+    }
+    ServiceState& state = service();
+    if (!state.strayReplyLogged) {
+        state.strayReplyLogged = true;
+        logNetwork("A service reply nobody asked for is ignored (and the like after it)");
+    }
+    return false;
+}
+
 void Network::onDateReply(GK::NetAction* action) {
+    if (!takeServiceReply(service().datePending)) {
+        return;
+    }
     std::string date;
     if (action->packet.readText(&date) == 0) {
         logNetwork("A server date without its text is ignored");
@@ -250,12 +360,10 @@ void Network::onDateReply(GK::NetAction* action) {
 }
 
 void Network::onRedeemReply(GK::NetAction* action) {
-    RedeemState& state = redeem();
-    if (!state.pending) {
-        logNetwork("A redeem reply nobody asked for is ignored");
+    ServiceState& state = service();
+    if (!takeServiceReply(state.redeemPending)) {
         return;
     }
-    state.pending = false;
     IRedeemReplyListener* listener = state.listener;
     uint16_t status = 0;
     if (action->packet.readU16(&status) == 0) {
@@ -264,7 +372,7 @@ void Network::onRedeemReply(GK::NetAction* action) {
     }
     if (status != 0) {
         if (listener != nullptr) {
-            listener->onRedeemFailed(status == kRedeemRefused ? 2 : 1);
+            listener->onRedeemFailed(status == kRedeemRefused ? kRedeemUsedCode : kRedeemWrongCode);
         }
         return;
     }
@@ -280,7 +388,7 @@ void Network::onRedeemReply(GK::NetAction* action) {
     if (!rewards) {
         logNetwork("A redeem reply whose reward description does not read counts as refused");
         if (listener != nullptr) {
-            listener->onRedeemFailed(1);
+            listener->onRedeemFailed(kRedeemWrongCode);
         }
         return;
     }
@@ -316,18 +424,27 @@ void Network::onSpawnUnit(GK::NetAction* action) {
         logNetwork(GK::stringFormat("A spawn of [%s] is refused: not a unit path", file.c_str()));
         return;
     }
+    LiveLimits& limits = liveLimitsOf(*field);
+    if (!takeLiveQuota(limits.spawns, limits.spawnsDropLogged, "spawns")) {
+        return;
+    }
     const float placeX = std::clamp(static_cast<float>(x), 0.0f, Game::kDesignWidth);
     const float placeY = std::clamp(static_cast<float>(y), 0.0f, Game::kDesignHeight);
     field->spawnUnit(file, kCampEnemy, placeX, placeY, -1, -1);
 }
 
 void Network::onShowText(GK::NetAction* action) {
-    if (Battlefield::current() == nullptr) {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
         return;
     }
     std::string text;
     if (action->packet.readText(&text) == 0) {
         logNetwork("A text message without a readable text is ignored");
+        return;
+    }
+    LiveLimits& limits = liveLimitsOf(*field);
+    if (!takeLiveQuota(limits.texts, limits.textsDropLogged, "texts")) {
         return;
     }
     // On the screen's scene, not the battle layer, so that the text stays put while the field scrolls;
@@ -351,5 +468,9 @@ void Network::onShowText(GK::NetAction* action) {
     label->setPosition(10.0f, 100.0f);
     label->runAction(ge::GESequence::createWithTwoActions(GK::Action::FadeOut::create(kTextSeconds, 0.0f, 1.0f),
                                                           GK::Action::Remove::createWithNode(label)));
-    engineScene->addChild(label);
+    // A newer text takes the place of one still fading: two at the same place could not be read.
+    if (ge::GENode* shown = engineScene->getChildByTag(kLiveTextTag)) {
+        shown->removeFromParentAndCleanup(true);
+    }
+    engineScene->addChild(label, 0, kLiveTextTag);
 }

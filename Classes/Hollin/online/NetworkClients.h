@@ -1,9 +1,11 @@
 #pragma once
 // The game's clients of its service server (server date, redeem codes; connected anew for each
 // request) and of its live game server (told where the hero is, may place enemies and show a text in
-// a battle; connected once at launch). Each client sits in a process-wide holder slot made on first
-// use; the slots and clients live for the process. Every layer of the running screen updates both
-// once per frame, and their replies are handled there, on the main thread.
+// a battle, within limits per second and per battle; connected once at launch). Each client sits in a
+// process-wide holder slot made on first use; the slots and clients live for the process. Every layer
+// of the running screen updates both once per frame, and their replies are handled there, on the main
+// thread. A service request has one outcome: its first reply, or the failure of its connection told
+// in the frame it is known; replies nobody waits for are ignored.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +32,14 @@ enum NetMessageId : uint16_t {
 class Network {
 public:
     using Holder = GK::NetClient*;
+    // What the live server may do in one battle: spawns and texts a second and in all; the rest are
+    // dropped (logged once a battle). A newer text replaces the one still shown.
+    static constexpr int kLiveSpawnsPerSecond = 5;
+    static constexpr int kLiveSpawnsPerBattle = 60;
+    static constexpr int kLiveTextsPerSecond = 1;
+    static constexpr int kLiveTextsPerBattle = 20;
+    // The tag of the live server's text on the screen's scene.
+    static constexpr int kLiveTextTag = 0x301;
 
     static Holder* getServiceClient();
     static Holder* getGameClient();
@@ -49,13 +59,15 @@ public:
     static void disconnectGame(Holder* holder);
 
     // Connects and asks the date (an empty 0x300, sent once the connect is made); false when the
-    // connect failed. The reply resets the record's daily counters once per new day.
+    // connect failed. The reply resets the record's daily counters once per new day; a connection that
+    // fails or goes before it tells the card lottery when it shows (CardScene::onServerDateUnavailable).
     static bool requestServerDate(Holder* holder, const std::string& address);
-    // Connects and sends the code (0x200). The one reply to it goes to the redeem listener; replies
-    // with no request waiting are ignored.
+    // Connects and sends the code (0x200). The one reply to it goes to the redeem listener, and so does
+    // a connection that fails or goes before it (failure kind 4).
     static bool requestRedeemCode(Holder* holder, const std::string& address, int32_t code);
     static void setRedeemListener(IRedeemReplyListener* listener);
     static bool isRedeemPending();
+    static bool isDatePending();
 
     static void updateService(Holder* holder);
     static void updateGame(Holder* holder);
@@ -70,6 +82,14 @@ private:
     static void onServiceMessage(GK::NetAction* action, void* context);
     static void onGameMessage(GK::NetAction* action, void* context);
     static bool connectClient(Holder* holder, const std::string& address, bool live);
+    static void onServiceConnectFailed(GK::NetConnect* connection, void* context);
+    static void onServiceLost(GK::NetConnect* connection, void* context);
+    // No service request waits any more (a new one replaces it).
+    static void forgetServiceRequests();
+    // The requests that waited hear that no reply will come.
+    static void failServiceRequests();
+    // True when `pending` (a request's flag) was set: it is cleared and the reply is its outcome.
+    static bool takeServiceReply(bool& pending);
     static void onSpawnUnit(GK::NetAction* action);
     static void onShowText(GK::NetAction* action);
     static void onRedeemReply(GK::NetAction* action);

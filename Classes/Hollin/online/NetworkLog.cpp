@@ -13,9 +13,7 @@ void onConnected(GK::NetConnect* connection, void*) {
 }
 
 void onLost(GK::NetConnect* connection, void*) {
-    const GK::NetConnectState state = connection->getState();
-    logNetwork(state == GK::NET_STATE_CONNECTED || state == GK::NET_STATE_ERROR ? "Connect lost, may be has error!"
-                                                                                : "Connect disconnect");
+    logConnectionLost(connection);
 }
 
 void onConnectFailed(GK::NetConnect*, void*) {
@@ -26,6 +24,12 @@ void onConnectFailed(GK::NetConnect*, void*) {
 
 void logNetwork(const std::string& message) {
     GK::logInfo(message, "Network", __FILE__, "printInfo", __LINE__);
+}
+
+void logConnectionLost(GK::NetConnect* connection) {
+    const GK::NetConnectState state = connection->getState();
+    logNetwork(state == GK::NET_STATE_CONNECTED || state == GK::NET_STATE_ERROR ? "Connect lost, may be has error!"
+                                                                                : "Connect disconnect");
 }
 
 bool connectLogged(GK::NetClient& client, const std::string& address, void* owner) {

@@ -7,10 +7,15 @@
 
 namespace GK {
 class NetClient;
-}
+class NetConnect;
+} // namespace GK
 
 // One line of the "Network" log.
 void logNetwork(const std::string& message);
+// The line of a connection that went: "Connect lost, may be has error!" while it was connected or
+// failed, "Connect disconnect" when it was closed (by either end). An owner that sets its own lost
+// callback logs through it.
+void logConnectionLost(GK::NetConnect* connection);
 
 // Starts `client`'s connect to `address` ("host:port") with the logging callbacks, their context
 // `owner`. False (logged "Server connect failed!") when the address names no server (no port

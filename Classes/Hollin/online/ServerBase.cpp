@@ -19,6 +19,7 @@
 #include "nodes/GEScene.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -52,15 +53,11 @@ ge::GEScene* runningScene() {
 }
 
 void showMessage(const std::string& text) {
-    ge::GEScene* scene = runningScene();
-    if (scene == nullptr) {
-        return;
-    }
-    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", text}}, CommonTMDDlg::kButtonInformation,
-                                             false, true, kMessageTouchLock, CommonTMDDlg::kEffectNone);
-    if (box != nullptr) {
-        scene->addChild(box);
-    }
+    CommonTMDDlg::showInformation(runningScene(), 0, kMessageBox, text, kMessageTouchLock, CommonTMDDlg::kEffectNone);
+}
+
+bool inRange(int32_t value, int low, int high) {
+    return value >= low && value <= high;
 }
 
 } // namespace
@@ -94,6 +91,9 @@ void IServerBase::disconnect() {
 }
 
 bool IServerBase::connect(const std::string& address) {
+    // A new request replaces the one that waited: what its connection still brings is not its reply.
+    m_awaited = 0;
+    m_strayReplyLogged = false;
     showWaitingDialog();
     memory().server = this;
     memory().address = address;
@@ -109,14 +109,53 @@ bool IServerBase::connect(const std::string& address) {
         showRetryDialog();
         return false;
     }
-    // A connect that fails in a later frame ends the wait the same way.
+    // A connect that fails in a later frame, or a connection that goes before the reply, ends the wait
+    // in the frame it is known.
     m_client->getConnection().setConnectFailedCallback(&IServerBase::onConnectFailed, this);
+    m_client->getConnection().setLostCallback(&IServerBase::onConnectionLost, this);
     return true;
 }
 
-void IServerBase::onConnectFailed(GK::NetConnect*, void*) {
-    logNetwork("Server connect failed!");
+void IServerBase::failRequest() {
+    m_awaited = 0;
     hideWaitingDialog();
+    showRetryDialog();
+}
+
+void IServerBase::onConnectFailed(GK::NetConnect*, void* context) {
+    logNetwork("Server connect failed!");
+    static_cast<IServerBase*>(context)->failRequest();
+}
+
+void IServerBase::onConnectionLost(GK::NetConnect* connection, void* context) {
+    logConnectionLost(connection);
+    auto* server = static_cast<IServerBase*>(context);
+    if (server->m_awaited != 0) {
+        logNetwork(GK::stringFormat("The connection went before the reply 0x%x", server->m_awaited));
+        server->failRequest();
+    }
+}
+
+bool IServerBase::takeReply(uint16_t id) {
+    if (id != 0 && id == m_awaited) {
+        m_awaited = 0;
+        return true;
+    }
+    if (!m_strayReplyLogged) {
+        m_strayReplyLogged = true;
+        logNetwork(GK::stringFormat("A reply 0x%x nobody waits for is dropped (and the like after it)", id));
+    }
+    return false;
+}
+
+void IServerBase::onWaitTimedOut() {
+    IServerBase* server = memory().server;
+    if (server != nullptr) {
+        server->m_awaited = 0;
+        if (server->m_client != nullptr && (server->m_client->isConnected() || server->m_client->isConnecting())) {
+            server->m_client->close();
+        }
+    }
     showRetryDialog();
 }
 
@@ -126,6 +165,7 @@ bool IServerBase::connectAndSend(const std::string& address, const GK::NetAction
         return false;
     }
     m_client->getConnection().send(action.packet);
+    m_awaited = action.packet.getMessageId();
     return true;
 }
 
@@ -141,6 +181,7 @@ bool IServerBase::resendLast() {
         return false;
     }
     server->m_client->getConnection().send(requests.action.packet);
+    server->m_awaited = requests.action.packet.getMessageId();
     return true;
 }
 
@@ -167,6 +208,8 @@ void showWaitingDialog() {
     if (scene == nullptr) {
         return;
     }
+    // One request, one waiting dialog: the time-out of an older one must not end the new wait.
+    hideWaitingDialog();
     if (ConnectServerWaitingDlg* dialog = ConnectServerWaitingDlg::create()) {
         scene->addChild(dialog, kWaitingZ, kWaitingTag);
     }
@@ -183,14 +226,21 @@ void hideWaitingDialog() {
 }
 
 void showRetryDialog() {
+    showRetryDialog(std::string(), [] { IServerBase::resendLast(); });
+}
+
+bool showRetryDialog(const std::string& text, std::function<void()> resend) {
     ge::GEScene* scene = runningScene();
     // One retry sends the one last request: a second dialog would only send it twice.
     if (scene == nullptr || RetrySendDataToServerReqDlg::getOpen() != nullptr) {
-        return;
+        return false;
     }
-    if (RetrySendDataToServerReqDlg* dialog = RetrySendDataToServerReqDlg::create()) {
-        scene->addChild(dialog, kRetryZ, kRetryTag);
+    RetrySendDataToServerReqDlg* dialog = RetrySendDataToServerReqDlg::create(text, std::move(resend));
+    if (dialog == nullptr) {
+        return false;
     }
+    scene->addChild(dialog, kRetryZ, kRetryTag);
+    return true;
 }
 
 // The arena login server -------------------------------------------------------------------------
@@ -236,7 +286,7 @@ void LoginServer::setRegisterAcceptedHook(std::function<void()> hook) {
     registerAcceptedHook() = std::move(hook);
 }
 
-void LoginServer::onMessage(GK::NetAction* action, void*) {
+void LoginServer::onMessage(GK::NetAction* action, void* context) {
     using Handler = void (*)(GK::NetAction*);
     static const std::map<uint16_t, Handler> handlers = {
         {kLoginMessage, nullptr},
@@ -249,9 +299,14 @@ void LoginServer::onMessage(GK::NetAction* action, void*) {
         logNetwork("Invalid Action");
         return;
     }
-    if (found->second != nullptr) {
-        found->second(action);
+    if (found->second == nullptr) {
+        return;
     }
+    auto* server = static_cast<LoginServer*>(context);
+    if (server == nullptr || !server->takeReply(found->first)) {
+        return;
+    }
+    found->second(action);
 }
 
 void LoginServer::onRegisterReply(GK::NetAction* action) {
@@ -287,12 +342,11 @@ void LoginServer::onLeaderboardReply(GK::NetAction* action) {
     int32_t score = 0;
     action->packet.readInt32(&rank);
     action->packet.readInt32(&score);
-    PlayerInfo::setArenaRank(rank);
-    PlayerInfo::setArenaScore(score);
     // Always ten: an entry the reply lacks is blank, so that no older name stays in its place.
     // After the first entry that does not read whole the rest are blank too: the bytes that follow are
     // no longer where the fields would be.
     std::vector<ArenaLeaderboardEntry> entries(kLeaderboardSize);
+    bool scoresInRange = inRange(score, 0, kMaxArenaScore);
     for (ArenaLeaderboardEntry& entry : entries) {
         int32_t entryScore = 0;
         if (action->packet.readText(&entry.name) == 0 || action->packet.readInt32(&entryScore) == 0) {
@@ -300,7 +354,18 @@ void LoginServer::onLeaderboardReply(GK::NetAction* action) {
             break;
         }
         entry.score = entryScore;
+        scoresInRange = scoresInRange && inRange(entryScore, 0, kMaxArenaScore);
     }
+    // The server is not trusted with the player's standing: nothing of a reply that could not be true
+    // is kept.
+    if (!inRange(rank, kFirstRank, INT32_MAX) || !scoresInRange) {
+        logNetwork(GK::stringFormat("A leaderboard reply with rank %d, score %d or an entry's score out of range "
+                                    "(ranks from %d, scores 0..%d) is refused",
+                                    rank, score, kFirstRank, kMaxArenaScore));
+        return;
+    }
+    PlayerInfo::setArenaRank(rank);
+    PlayerInfo::setArenaScore(score);
     std::vector<std::pair<std::string, int>> saved;
     for (const ArenaLeaderboardEntry& entry : entries) {
         saved.emplace_back(entry.name, entry.score);

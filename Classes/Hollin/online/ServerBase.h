@@ -1,11 +1,14 @@
 #pragma once
 // The request-and-reply server clients. IServerBase holds one GK::NetClient, connected anew for every
-// request: a request shows the modal waiting dialog until its reply comes, and a failed connect or a
-// reply that does not come within the waiting dialog's time-out brings the retry dialog, which sends
-// the last request again. The request memory (the server, address and request last used) is one for
-// the process. LoginServer, the arena login server's client, registers the arena nickname and submits
-// the arena score; its replies store the player's arena rank and the leaderboard and fill the panel of
-// a running arena battle. The clients and the request memory live for the process.
+// request: a request shows the modal waiting dialog until its reply comes, and a failed connect (at
+// once or in a later frame), a connection lost before the reply, or a reply that does not come within
+// the waiting dialog's time-out brings the retry dialog, which sends the last request again. Each
+// request has one outcome: its first reply, or the failure; a reply nobody waits for (repeated,
+// unsolicited, or late after the time-out) is dropped. The request memory (the server, address and
+// request last used) is one for the process. LoginServer, the arena login server's client, registers
+// the arena nickname and submits the arena score; its replies store the player's arena rank and the
+// leaderboard and fill the panel of a running arena battle. The clients and the request memory live
+// for the process.
 
 #include <cstdint>
 #include <functional>
@@ -34,18 +37,24 @@ public:
     // Polls the client once per frame.
     virtual void update();
 
-    // A new waiting dialog, then the connect (an open connection is closed first, and a reply still
-    // due on it is lost). False when the address does not resolve or the connect fails at once: the
-    // waiting dialog goes and the retry dialog comes. A connect that fails later does the same.
+    // The waiting dialog (it replaces one already showing), then the connect (an open connection is
+    // closed first, and the request that waited on it waits no more). False when the address does not
+    // resolve or the connect fails at once: the waiting dialog goes and the retry dialog comes. A
+    // connect that fails later, or a connection lost while a reply is awaited, does the same.
     bool connect(const std::string& address);
     // Remembers the request as the last one, then connects and sends it (it goes out as soon as the
-    // connect is made); false when the connect failed.
+    // connect is made) and awaits the reply of its id; false when the connect failed.
     bool connectAndSend(const std::string& address, const GK::NetAction& action);
     // Connects the last server to the last address again and sends the last request; false when there
     // is none or the connect failed.
     static bool resendLast();
+    // The waiting dialog's time-out: the last server's request waits no more (its connection is
+    // closed, so no late reply opens anything over the retry dialog), and the retry dialog comes.
+    static void onWaitTimedOut();
 
     GK::NetClient* getClient() const { return m_client; }
+    // The id of the reply the last request awaits; 0 while none is awaited.
+    uint16_t getAwaitedReply() const { return m_awaited; }
 
     // The request memory, for the retry and for tests.
     static IServerBase* getCurrentServer();
@@ -55,18 +64,31 @@ public:
     static void resetRequestMemory();
 
 protected:
+    // True when `id` is the reply the last request awaits: the wait ends and the reply is the
+    // request's outcome. False for any other reply, which is then dropped (logged once a request).
+    bool takeReply(uint16_t id);
+
     GK::NetClient* m_client = nullptr;
 
 private:
     static void onConnectFailed(GK::NetConnect* connection, void* context);
+    static void onConnectionLost(GK::NetConnect* connection, void* context);
+    // The awaited reply will not come: the waiting dialog goes and the retry dialog comes.
+    void failRequest();
+
+    uint16_t m_awaited = 0;
+    bool m_strayReplyLogged = false;
 };
 
 // The waiting dialog (z 999999, tag 55321) and the retry dialog (z 9999999, tag 55322) on the running
-// engine scene; nothing without one. hideWaitingDialog takes away one waiting dialog, the first found.
-// A retry dialog already on screen is not stacked by another.
+// engine scene; nothing without one. showWaitingDialog replaces a waiting dialog already showing;
+// hideWaitingDialog takes it away. A retry dialog already on screen is not stacked by another.
 void showWaitingDialog();
 void hideWaitingDialog();
 void showRetryDialog();
+// The retry dialog for another request: `text` in place of the description's, and its resend button
+// runs `resend`. False when it is not shown (no running scene, one already on screen, no description).
+bool showRetryDialog(const std::string& text, std::function<void()> resend);
 
 class LoginServer : public IServerBase {
 public:
@@ -84,6 +106,10 @@ public:
     // The rank and score stored when an accepting leaderboard reply lacks them.
     static constexpr int kMissingRank = 99999;
     static constexpr int kLeaderboardSize = 10;
+    // What a leaderboard reply may hold: ranks from 1, scores as the request sends them (u16). A reply
+    // with any other rank or score is refused whole.
+    static constexpr int kFirstRank = 1;
+    static constexpr int kMaxArenaScore = 0xFFFF;
 
     static LoginServer* getInstance();
 
@@ -100,7 +126,8 @@ public:
     // dialog stores the account it asked for and closes. Empty by default.
     static void setRegisterAcceptedHook(std::function<void()> hook);
 
-    // The dispatcher's handler: every message of the login server.
+    // The dispatcher's handler (context: the server): every message of the login server. A
+    // registration or leaderboard reply acts only as the reply its request awaits.
     static void onMessage(GK::NetAction* action, void* context);
 
 private:

@@ -583,12 +583,8 @@ void CardLayer::showNotEnoughCrystals() {
 }
 
 void CardLayer::showInfo(unsigned textId) {
-    CommonTMDDlg* box =
-        CommonTMDDlg::create(kMessageBoxPath, {{"information", text(textId)}}, CommonTMDDlg::kButtonInformation, false,
-                             true, kMessageLockSeconds, CommonTMDDlg::kEffectNone);
-    if (box != nullptr) {
-        addChild(box);
-    }
+    CommonTMDDlg::showInformation(this, 0, kMessageBoxPath, text(textId), kMessageLockSeconds,
+                                  CommonTMDDlg::kEffectNone);
 }
 
 void CardLayer::removePayDialogChild() {
@@ -813,6 +809,13 @@ void CardScene::onFreeResetUsedUp() {
     }
 }
 
+void CardScene::onServerDateUnavailable() {
+    CardLayer::setDateRequestPending(false);
+    CommonTMDDlg::showInformation(ge::GEDirector::sharedDirector()->getRunningScene(), 0, CardLayer::kMessageBoxPath,
+                                  LanguageText::getInstance()->getText(CardLayer::kNoNetworkText), kMessageLockSeconds,
+                                  CommonTMDDlg::kEffectNone);
+}
+
 void CardScene::onPayDialogClosed() {
     if (CardLayer* layer = CardLayer::getLive()) {
         layer->removePayDialogChild();
@@ -856,17 +859,11 @@ bool CardEvent::onEvent(int, const GK::EventData& event) {
             }
         }
     } else if (id == kEventAskDate && !CardLayer::isDateRequestPending()) {
-        if (!Network::requestServerDate(Network::getServiceClient(), gameSettings().vivuru_ip)) {
-            CommonTMDDlg* box = CommonTMDDlg::create(
-                CardLayer::kMessageBoxPath,
-                {{"information", LanguageText::getInstance()->getText(CardLayer::kNoNetworkText)}},
-                CommonTMDDlg::kButtonInformation, false, true, kMessageLockSeconds, CommonTMDDlg::kEffectNone);
-            ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
-            if (box != nullptr && running != nullptr) {
-                running->addChild(box);
-            }
-        }
         CardLayer::setDateRequestPending(true);
+        // A connect that fails later reaches the same notice through the service client.
+        if (!Network::requestServerDate(Network::getServiceClient(), gameSettings().vivuru_ip)) {
+            CardScene::onServerDateUnavailable();
+        }
     }
     return true;
 }

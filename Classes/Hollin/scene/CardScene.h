@@ -197,6 +197,9 @@ public:
     // used up. The current layer says so and the date request is no longer pending.
     static void onFreeResetAvailable();
     static void onFreeResetUsedUp();
+    // The date request found no server (at once or in a later frame): the notice that the network is
+    // not there (one at a time), and the request is no longer pending.
+    static void onServerDateUnavailable();
     // The last pay dialog closed while this screen shows.
     static void onPayDialogClosed();
     // Whether the game shows the card lottery now.

@@ -173,6 +173,7 @@ void MapLayer::refreshMapGate() {
     GameLib* lib = GameLib::getInstance();
     const bool newGateOpened = lib->newGateOpened != 0;
     const int frontier = PlayerInfo::getInstance()->progressGate;
+    m_shownFrontier = frontier;
     for (int gate = 0;; ++gate) {
         GK::UIButton* button = findGateButton(gate);
         if (button == nullptr) {
@@ -206,6 +207,12 @@ void MapLayer::refreshMapGate() {
     }
     if (newGateOpened) {
         lib->newGateOpened = 0;
+    }
+}
+
+void MapLayer::onUpdate(float) {
+    if (PlayerInfo::getInstance()->progressGate != m_shownFrontier) {
+        refreshMapGate();
     }
 }
 

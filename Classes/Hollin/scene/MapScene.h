@@ -55,6 +55,8 @@ public:
     // hidden and its animated line's trigger "gate_first_unlock" runs instead (once: the new-gate
     // flag is cleared, unless the animated line is missing).
     void refreshMapGate();
+    // The gates follow the player's progress while the map shows (a redeem code may move it on).
+    void onUpdate(float dt) override;
     // The crystal label shows the player's crystals; nothing without a label. Scheduled.
     void refreshCrystals(float dt);
     // One more unlock effect ("logo/map_gate_unlock_effect.TMD") on the button "map_entry_<n>";
@@ -121,6 +123,8 @@ private:
     void askForRating();
 
     GK::UILabelBMFont* m_crystalLabel = nullptr; // in the description; not owned
+    // The progress gate the gates were last shown for.
+    int m_shownFrontier = -1;
 };
 
 class MapScene : public ScreenScene<MapLayer> {

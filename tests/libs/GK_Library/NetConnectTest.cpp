@@ -36,6 +36,8 @@ GK::NETADDR resolved(const std::string& address) {
 struct Recorder {
     std::vector<GK::NetAction> received;
     std::vector<int> lostStates;
+    // How many messages the handler had received when each lost callback came.
+    std::vector<size_t> receivedAtLoss;
     int connected = 0;
     int failed = 0;
     GK::NetClient client;
@@ -48,7 +50,9 @@ struct Recorder {
         GK::NetConnect& connection = client.getConnection();
         connection.setLostCallback(
             [](GK::NetConnect* c, void* context) {
-                static_cast<Recorder*>(context)->lostStates.push_back(c->getState());
+                auto* recorder = static_cast<Recorder*>(context);
+                recorder->lostStates.push_back(c->getState());
+                recorder->receivedAtLoss.push_back(recorder->received.size());
             },
             this);
         connection.setConnectedCallback(
@@ -202,6 +206,42 @@ TEST(NetConnect, ABadHeaderEndsTheConnectionWithOneLostCallbackAndNoDelivery) {
     ASSERT_TRUE(server.sendRaw(peer, encodeFrame(0x300, std::vector<uint8_t>(504, 'y'))));
     ASSERT_TRUE(largest.pumpUntil([&] { return largest.received.size() == 1; })) << "504 payload bytes fit";
     EXPECT_EQ(largest.received[0].packet.getLength(), 504u);
+}
+
+TEST(NetConnect, WholeFramesBeforeABadHeaderInOneReadAreDeliveredBeforeTheLostCallbackAndNothingAfter) {
+    struct Case {
+        const char* name;
+        bool handlerCloses;
+    };
+    const Case cases[] = {{"the owner hears of the loss last", false},
+                          {"a handler that closes the connection gets one lost callback", true}};
+    LoopbackServer server;
+    for (const Case& c : cases) {
+        Recorder recorder;
+        if (c.handlerCloses) {
+            recorder.client.getDispatcher().handler = [](GK::NetAction* action, void* context) {
+                auto* self = static_cast<Recorder*>(context);
+                self->received.push_back(*action);
+                self->client.close();
+            };
+        }
+        const int peer = link(recorder, server);
+        std::vector<uint8_t> bytes = encodeFrame(0x1300, {});
+        const std::vector<uint8_t> second = encodeFrame(0x301, Payload().u16(7).bytes());
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        const std::vector<uint8_t> foreign = encodeFrame(0x300, {0x35, 0x35}, 0);
+        bytes.insert(bytes.end(), foreign.begin(), foreign.end());
+        ASSERT_TRUE(server.sendRaw(peer, bytes)) << c.name;
+        ASSERT_TRUE(recorder.pumpUntil([&] { return !recorder.lostStates.empty(); })) << c.name;
+        recorder.pumpFor(10);
+        ASSERT_EQ(recorder.lostStates.size(), 1u) << c.name;
+        // A handler that closes on the first frame ends the batch: the second belongs to a closed
+        // connection.
+        const size_t delivered = c.handlerCloses ? 1u : 2u;
+        EXPECT_EQ(recorder.receivedAtLoss, std::vector<size_t>{delivered}) << c.name;
+        EXPECT_EQ(recorder.received.size(), delivered) << c.name;
+        EXPECT_EQ(recorder.received[0].packet.getMessageId(), 0x1300) << c.name;
+    }
 }
 
 TEST(NetConnect, CallbacksOfCloseInEachStateAndOfAReconnect) {

@@ -1,6 +1,6 @@
 // The level loader of a battlefield: the level's file name from its path, the failure panel of the
-// arena and of the campaign, and a cleared level that drops its parts but keeps where it came from, so
-// that the reload finds it.
+// arena and of the campaign with the counters a level clears, and a cleared level that drops its parts
+// but keeps where it came from, so that the reload finds it.
 #include "battle/LevelLoader.h"
 
 #include "../../../engine/nodes/DirectorFixture.h"
@@ -13,11 +13,14 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/BlockGrid.h"
+#include "data/AchievementCounters.h"
 #include "data/GameLib.h"
+#include "data/PlayerInfo.h"
 #include "script/Gate.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -77,8 +80,16 @@ TEST_F(LevelLoaderTest, AnArenaLevelFailsOnTheArenasPanelAndACampaignLevelOnTheP
         SCOPED_TRACE(c.arena ? "arena" : "campaign");
         gametest::CDText level = leveltest::levelFile("t");
         level.set("arena_model", c.arena ? "true" : "false");
+        // Clearing sets the counters to zero, whatever they held (negating the least int is undefined).
+        int32_t* counters = PlayerInfo::getInstance()->achievementCounters;
+        counters[kCounterArenaScore] = INT32_MIN;
+        counters[kCounterTowerScore] = INT32_MIN;
+        counters[kCounterHeroKills] = 6;
         ASSERT_TRUE(field->loadLevel(root.write("gate/campaign/t.level", level.str())));
         GK::clearCDCache();
+        EXPECT_EQ(counters[kCounterTowerScore], 0);
+        EXPECT_EQ(counters[kCounterLevelHeroKills], 6) << "the level's kills start as the all-time ones";
+        EXPECT_EQ(counters[kCounterArenaScore], c.arena ? 0 : INT32_MIN) << "cleared by an arena level only";
         EXPECT_EQ(field->getLevelLoader().getFailurePanelFile(), c.file);
         ASSERT_NE(field->getFailurePanel(), nullptr);
         EXPECT_EQ(field->getFailurePanel()->getName(), c.panel);

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -223,7 +224,22 @@ TEST_F(PlayerInfoTest, ASaveThatCannotCompleteLeavesTheOldFileAsItWas) {
     EXPECT_EQ(player->crystals, 4321);
 }
 
-TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyPlausibleServerDatesAreTaken) {
+// The local calendar day `days` from today, as "y-m-d".
+std::string dayFromToday(int days) {
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    day.tm_hour = 12;
+    day.tm_mday += days;
+    std::mktime(&day);
+    return std::to_string(day.tm_year + 1900) + "-" + std::to_string(day.tm_mon + 1) + "-" +
+           std::to_string(day.tm_mday);
+}
+
+TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyCalendarDaysUpToTomorrowAreTaken) {
+    const std::string today = dayFromToday(0);
+    const std::string tomorrow = dayFromToday(1);
+    const std::string afterTomorrow = dayFromToday(2);
     struct Case {
         const char* stored;
         const char* server;
@@ -241,6 +257,19 @@ TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyPlausibleServerDatesAreTaken) 
         {"2013-9-25", "1999-12-31", false, false},
         {"2013-9-25", "2100-1-1", false, false},
         {"2013-9-25", "99999999999-1-1", false, false},
+        // Only real days with nothing after them.
+        {"2013-9-25", "2099-12-31x", false, false},
+        {"2013-9-25", "2013-9-26 ", false, false},
+        {"2013-9-25", "+2013-9-26", false, false},
+        {"2013-9-25", "2031-2-30", false, false},
+        {"2013-9-25", "2023-2-29", false, false},
+        {"2013-9-25", "2024-2-29", true, true},
+        // Up to a day ahead of this machine's clock (time zones), not more.
+        {"2013-9-25", tomorrow.c_str(), true, true},
+        {"2013-9-25", afterTomorrow.c_str(), false, false},
+        {"2013-9-25", "2099-12-31", false, false},
+        // A far-future date an earlier build stored stops no reset.
+        {"2099-12-31", today.c_str(), true, true},
     };
     gameSettings().share_reward_times_per_day = 2;
     gameSettings().free_reset_card_times_per_day = 3;
@@ -265,6 +294,15 @@ TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyPlausibleServerDatesAreTaken) 
     EXPECT_EQ(date.day, 25);
     EXPECT_TRUE(GameDate("--2013--9-25-").parse("2013--9-25")) << "empty pieces are skipped";
     EXPECT_FALSE(GameDate().isLaterThan(GameDate()));
+    const struct {
+        const char* from;
+        const char* to;
+        long days;
+    } spans[] = {{"2013-1-31", "2013-2-1", 1},  {"2024-2-28", "2024-3-1", 2},   {"2023-2-28", "2023-3-1", 1},
+                 {"2013-12-31", "2014-1-1", 1}, {"2014-1-1", "2013-12-31", -1}, {"2000-1-1", "2099-12-31", 36524}};
+    for (const auto& span : spans) {
+        EXPECT_EQ(GameDate(span.to).daysAfter(GameDate(span.from)), span.days) << span.from << " to " << span.to;
+    }
 }
 
 TEST_F(PlayerInfoTest, RecordOperations) {
@@ -326,6 +364,9 @@ TEST_F(PlayerInfoTest, ALoadedRecordIsBroughtIntoRange) {
     player->progressGate = -3;
     player->newProgressGate = 1000;
     player->newProgressPending = 9;
+    player->achievementCounters[kCounterTowerScore] = INT32_MIN;
+    player->achievementCounters[kCounterHeroKills] = -4;
+    player->achievementCounters[kCounterUnitKills] = INT32_MAX;
     ASSERT_TRUE(player->save());
     gktest::LogCapture log;
     ASSERT_TRUE(player->loadPlayerInfo());
@@ -338,6 +379,9 @@ TEST_F(PlayerInfoTest, ALoadedRecordIsBroughtIntoRange) {
     EXPECT_EQ(player->progressGate, 0);
     EXPECT_EQ(player->newProgressGate, 70);
     EXPECT_EQ(player->newProgressPending, 1);
+    EXPECT_EQ(player->achievementCounters[kCounterTowerScore], 0);
+    EXPECT_EQ(player->achievementCounters[kCounterHeroKills], 0);
+    EXPECT_EQ(player->achievementCounters[kCounterUnitKills], INT32_MAX);
     EXPECT_EQ(log.countContaining("WAR", "out of range"), 1u) << log.all();
 }
 

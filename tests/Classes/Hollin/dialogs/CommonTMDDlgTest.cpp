@@ -97,6 +97,30 @@ TEST_F(CommonTMDDlgTest, TheMaskShowsItsObjectsAndTheLabelShowsTheInformation) {
     EXPECT_FALSE(dialog->getContent()->findObjectByName("ID_CLOSE", 1)->isVisible());
 }
 
+TEST_F(CommonTMDDlgTest, AnInformationBoxThatShowsTheSameTextIsNotStacked) {
+    const unsigned before = scene->getChildrenCount();
+    CommonTMDDlg* first = CommonTMDDlg::showInformation(scene, 3, kMessageBox, "Offline", 0.5f, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getZOrder(), 3);
+    EXPECT_EQ(first->getInformation(), "Offline");
+    const struct Case {
+        const char* what;
+        const char* text;
+        bool same;
+    } cases[] = {{"the same text again", "Offline", true}, {"another text", "Taken", false}};
+    for (const Case& c : cases) {
+        CommonTMDDlg* again = CommonTMDDlg::showInformation(scene, 3, kMessageBox, c.text, 0.5f, 0);
+        EXPECT_EQ(again == first, c.same) << c.what;
+    }
+    EXPECT_EQ(scene->getChildrenCount(), before + 2);
+    // Once closed, the text may show again.
+    first->close();
+    CommonTMDDlg* third = CommonTMDDlg::showInformation(scene, 3, kMessageBox, "Offline", 0.5f, 0);
+    EXPECT_NE(third, nullptr);
+    EXPECT_EQ(scene->getChildrenCount(), before + 2);
+    EXPECT_EQ(CommonTMDDlg::showInformation(nullptr, 0, kMessageBox, "x", 0.0f, 0), nullptr);
+}
+
 TEST_F(CommonTMDDlgTest, AMissingDescriptionGivesNoDialogAndTheScreenStaysTouchable) {
     gktest::LogCapture log;
     EXPECT_EQ(CommonTMDDlg::create("logo/none.TMD", {}, 8, false, true, 0.5f, 0), nullptr);

@@ -1,7 +1,8 @@
 // The redeem-code dialog over a started game: what its field takes, the code it sends to a loopback
-// service server, what each reply status shows, the wait that gives up after 10 s and the reply that
-// comes later still granted once, a reply nobody asked for ignored, and every reward kind granted and
-// listed as the reward description says.
+// service server, what each reply status shows, the wait that gives up after 10 s (or at once when the
+// connection fails) and offers to send the code again, the reply that comes later still granted once,
+// a reply nobody asked for ignored, every reward kind granted and listed as the reward description
+// says, and a gate a code opens shown on the map at once.
 #include "dialogs/RedeemCodeDlg.h"
 
 #include "MemFile.h"
@@ -9,6 +10,7 @@
 #include "TextDialogTestSupport.h"
 #include "app/SystemEventIds.h"
 #include "dialogs/PurchaseWaitingDlg.h"
+#include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "hud/PayDialog.h"
 #include "loopserver/LoopbackServer.h"
 #include "online/NetworkClients.h"
@@ -23,6 +25,8 @@
 namespace {
 
 using gametest::CDText;
+
+GK::OwnedCD parseRedeemRewards(std::string text);
 using namespace textdialogtest;
 
 constexpr uint16_t kRedeemReplyId = 0x200;
@@ -32,13 +36,30 @@ protected:
     void SetUp() override {
         MapFixture::SetUp();
         writeTMD(RedeemCodeDlg::kDescription, textDialog("redeem_code_dlg", "verify_code_group"));
-        writeTMD(PurchaseWaitingDlg::kDescription, CDText{"Root", {{"name", "purchase_waiting"}}, {}});
+        writeTMD(PurchaseWaitingDlg::kDescription,
+                 CDText{"Root", {{"name", "purchase_waiting"}}, {maptest::label("purchase_waiting_text")}});
+        writeTMD(RetrySendDataToServerReqDlg::kDescription,
+                 CDText{"Root", {{"name", "req_retry"}}, {maptest::label(RetrySendDataToServerReqDlg::kTextLabel)}});
         LanguageText* texts = LanguageText::getInstance();
-        const std::map<unsigned, std::string> shown = {
-            {10307, "Code?"}, {10308, "Wrong code"}, {10309, "Got:"},        {10310, "No reply"},
-            {10311, "cr"},    {10312, "Heroes"},     {10313, "Towers"},      {10316, "Used"},
-            {10317, "Gate"},  {10318, "Cap"},        {10319, "War"},         {10320, "Arc"},
-            {10321, "Mag"},   {10322, "Pri"},        {10323, "Bonus x%.1f"}, {10336, "Offline"}};
+        const std::map<unsigned, std::string> shown = {{10307, "Code?"},
+                                                       {10308, "Wrong code"},
+                                                       {10309, "Got:"},
+                                                       {10310, "No reply"},
+                                                       {10311, "cr"},
+                                                       {10312, "Heroes"},
+                                                       {10313, "Towers"},
+                                                       {10316, "Used"},
+                                                       {10317, "Gate"},
+                                                       {10318, "Cap"},
+                                                       {10319, "War"},
+                                                       {10320, "Arc"},
+                                                       {10321, "Mag"},
+                                                       {10322, "Pri"},
+                                                       {10323, "Bonus x%.1f"},
+                                                       {10336, "Offline"},
+                                                       {RedeemCodeDlg::kRetryText, "Again?"},
+                                                       {RedeemCodeDlg::kWaitingText, "Checking"},
+                                                       {RedeemCodeDlg::kNothingGrantedText, "Nothing"}};
         for (const auto& [id, text] : shown) {
             texts->setText(id, text);
         }
@@ -49,6 +70,7 @@ protected:
         player->crystals = 100;
     }
     void TearDown() override {
+        RetrySendDataToServerReqDlg::closeOpen();
         if (RedeemCodeDlg* dialog = RedeemCodeDlg::getCurrent()) {
             dialog->removeFromParentAndCleanup(true);
         }
@@ -104,6 +126,15 @@ protected:
         return code;
     }
     std::vector<std::string> messages() const { return messageTexts<RedeemCodeDlg>(scene); }
+    // The text of the retry dialog on screen; "<none>" without one.
+    static std::string retryText() {
+        RetrySendDataToServerReqDlg* retry = RetrySendDataToServerReqDlg::getOpen();
+        const ge::GEArray* children = retry != nullptr ? retry->getChildren() : nullptr;
+        return children != nullptr && children->count() > 0
+                   ? labelText(static_cast<ge::GENode*>(children->objectAtIndex(0)),
+                               RetrySendDataToServerReqDlg::kTextLabel)
+                   : "<none>";
+    }
     void closeMessages() { closeMessageBoxes<RedeemCodeDlg>(scene); }
 
     ge::GEScene* scene = nullptr;
@@ -236,8 +267,8 @@ TEST_F(RedeemCodeDlgTest, ASilentServerFailsAfterTenSecondsAndItsLateReplyIsGran
     EXPECT_TRUE(messages().empty());
     frameAt(sent + 10.1);
     EXPECT_FALSE(dialog->isWaiting());
-    EXPECT_EQ(messages(), std::vector<std::string>{"No reply"});
-    closeMessages();
+    EXPECT_EQ(retryText(), "Again?") << "the dialog offers to send the code again";
+    EXPECT_TRUE(messages().empty());
 
     const std::vector<uint8_t> reply =
         loopserver::Payload().u16(0).text("<begin=R>\n<begin=crystals>\ncnt=40\n<end>\n<end>\n").bytes();
@@ -245,6 +276,7 @@ TEST_F(RedeemCodeDlgTest, ASilentServerFailsAfterTenSecondsAndItsLateReplyIsGran
     EXPECT_TRUE(runUntil([&] { return player->crystals != 100; }));
     EXPECT_EQ(player->crystals, 140) << "the server has used the code: granted after all";
     EXPECT_EQ(messages(), std::vector<std::string>{"Got:40cr "});
+    EXPECT_EQ(RetrySendDataToServerReqDlg::getOpen(), nullptr) << "the outcome came: no offer to send it again";
     closeMessages();
 
     // The same reply again answers no request: ignored.
@@ -252,6 +284,72 @@ TEST_F(RedeemCodeDlgTest, ASilentServerFailsAfterTenSecondsAndItsLateReplyIsGran
     runUntil([] { return false; }, 150);
     EXPECT_EQ(player->crystals, 140);
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(RedeemCodeDlgTest, ARefusedConnectionFailsAtOnceAndItsRetrySendsTheCodeAgain) {
+    const uint16_t closedPort = [] {
+        loopserver::LoopbackServer gone;
+        return gone.port();
+    }();
+    gameSettings().vivuru_ip = "127.0.0.1:" + std::to_string(closedPort);
+    RedeemCodeDlg* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    const double sent = now;
+    typeAndSubmit(dialog, {"12345678"});
+    ASSERT_TRUE(runUntil([] { return RetrySendDataToServerReqDlg::getOpen() != nullptr; }, 2000, 0.001));
+    EXPECT_LT(now - sent, 0.5) << "in the frame the refusal is known, not after the 10 s wait";
+    EXPECT_FALSE(dialog->isWaiting());
+    EXPECT_EQ(retryText(), "Again?");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(Network::isRedeemPending());
+
+    // The server is there now: the retry sends the same code behind the redeem's own waiting notice.
+    loopserver::LoopbackServer server;
+    gameSettings().vivuru_ip = server.address();
+    GK::EventData resend;
+    resend.eventId = RequestServerEvent::kResend;
+    resend.eventTarget = RequestServerEvent::kReceiverName;
+    ASSERT_TRUE(GK::dispatchEvent(-1, resend));
+    EXPECT_EQ(RetrySendDataToServerReqDlg::getOpen(), nullptr);
+    ASSERT_TRUE(dialog->isWaiting());
+    EXPECT_EQ(labelText(static_cast<ge::GENode*>(dialog->getWaitingDialog()->getChildren()->objectAtIndex(0)),
+                        "purchase_waiting_text"),
+              "Checking");
+    int peer = -1;
+    ASSERT_EQ(receiveCode(server, &peer), 12345678);
+    ASSERT_TRUE(server.sendFrame(
+        static_cast<size_t>(peer), kRedeemReplyId,
+        loopserver::Payload().u16(0).text("<begin=R>\n<begin=crystals>\ncnt=9\n<end>\n<end>\n").bytes()));
+    EXPECT_TRUE(runUntil([&] { return player->crystals == 109; }));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Got:9cr "});
+
+    // A server that closes without answering fails the wait at once as well.
+    closeMessages();
+    typeAndSubmit(dialog, {});
+    ASSERT_EQ(receiveCode(server, &peer), 12345678);
+    const double asked = now;
+    server.closePeer(static_cast<size_t>(peer));
+    ASSERT_TRUE(runUntil([] { return RetrySendDataToServerReqDlg::getOpen() != nullptr; }, 2000, 0.001));
+    EXPECT_LT(now - asked, 0.5);
+    EXPECT_EQ(player->crystals, 109);
+}
+
+TEST_F(RedeemCodeDlgTest, AGateACodeOpensShowsOnTheMapWithoutLeavingIt) {
+    player->progressGate = 0;
+    player->progressSubGate = 1;
+    ASSERT_TRUE(player->save());
+    showMap();
+    GK::Object* secondGate = onMap("map_entry_2");
+    ASSERT_NE(secondGate, nullptr);
+    ASSERT_FALSE(secondGate->isVisible());
+    GK::OwnedCD rewards = parseRedeemRewards("<begin=R>\n<begin=unlock_gate>\ngate=2\nsub_gate=1\n<end>\n<end>\n");
+    ASSERT_NE(rewards, nullptr);
+    RedeemCodeDlg::onRedeemSucceeded(rewards.get());
+    frameAt(now + 1.0 / 30.0);
+    EXPECT_TRUE(secondGate->isVisible()) << "the map follows the progress the code gave";
+    ASSERT_NE(onMap("line_1"), nullptr);
+    EXPECT_TRUE(onMap("line_1")->isVisible());
+    EXPECT_FALSE(onMap("map_entry_3")->isVisible()) << "a gate the progress does not reach stays shut";
 }
 
 TEST_F(RedeemCodeDlgTest, AReplyAfterTheDialogWentIsStillGrantedAndListed) {
@@ -306,7 +404,9 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         bool bonusOn;
         float ratio;
     } cases[] = {
-        {"no crystals", {}, "<begin=crystals>\ncnt=0\n<end>\n", "Got:", {}, {}, {}, false, 2.0f},
+        // A reply that grants nothing says so instead of an empty list.
+        {"no crystals", {}, "<begin=crystals>\ncnt=0\n<end>\n", "Nothing", {}, {}, {}, false, 2.0f},
+        {"a value on the root is no reward", {}, "reward_crystals=50\n", "Nothing", {}, {}, {}, false, 2.0f},
         {"crystals", {}, "<begin=crystals>\ncnt=25\n<end>\n", "Got:25cr ", {0, 0, 3, 1, 125}, {}, {}, false, 2.0f},
         {"crystals saturate",
          {},
@@ -320,7 +420,7 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         {"crystals written as an expression are not evaluated",
          {},
          "<begin=crystals>\ncnt=(5*5)\n<end>\n",
-         "Got:",
+         "Nothing",
          {},
          {},
          {},
@@ -335,7 +435,7 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
          {},
          false,
          2.0f},
-        {"hero 100 is past the record", {}, "<begin=hero>\nid_1=100\n<end>\n", "Got: Heroes:", {}, {}, {}, false, 2.0f},
+        {"hero 100 is past the record", {}, "<begin=hero>\nid_1=100\n<end>\n", "Nothing", {}, {}, {}, false, 2.0f},
         {"towers", {}, "<begin=tower>\nid_1=2\nid_2=127\n<end>\n", "Got: Towers:Tower 2 ", {}, {}, {2}, false, 2.0f},
         {"a gate past the last opens the last",
          {},
@@ -382,7 +482,15 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
          {},
          false,
          2.0f},
-        {"gate 0 is no gate", {}, "<begin=unlock_gate>\ngate=0\nsub_gate=1\n<end>\n", "Got:", {}, {}, {}, false, 2.0f},
+        {"gate 0 is no gate",
+         {},
+         "<begin=unlock_gate>\ngate=0\nsub_gate=1\n<end>\n",
+         "Nothing",
+         {},
+         {},
+         {},
+         false,
+         2.0f},
         {"levels to their caps, never lowered",
          {0, 0, 3, 2, 100},
          "<begin=unlock_lvl>\nhero=12\nwarrior=1\n<end>\n",

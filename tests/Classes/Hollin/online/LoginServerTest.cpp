@@ -229,6 +229,15 @@ TEST_F(LoginServerTest, LeaderboardRepliesStoreTheRankScoreAndTenEntries) {
          Payload().u16(0).i32(2).i32(9).text("a").i32(5).u16(40).raw({'x'}).bytes(),
          {9, 2, LoginServer::kMissingRank},
          ""},
+        // Nothing of a reply that cannot be true is kept: ranks from 1, scores as a u16 holds them.
+        {"a negative rank", Payload().u16(0).i32(-927596436).i32(9).bytes(), {9, 2, LoginServer::kMissingRank}, ""},
+        {"rank 0", Payload().u16(0).i32(0).i32(9).bytes(), {9, 2, LoginServer::kMissingRank}, ""},
+        {"a score past the u16", Payload().u16(0).i32(1).i32(65536).bytes(), {9, 2, LoginServer::kMissingRank}, ""},
+        {"an entry's negative score",
+         Payload().u16(0).i32(1).i32(60000).text("z").i32(-1).bytes(),
+         {9, 2, LoginServer::kMissingRank},
+         ""},
+        {"the largest score", Payload().u16(0).i32(1).i32(65535).text("z").i32(65535).bytes(), {65535, 1, 2}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,8 +245,84 @@ TEST_F(LoginServerTest, LeaderboardRepliesStoreTheRankScoreAndTenEntries) {
         EXPECT_EQ(stats(), c.stats);
         EXPECT_EQ(defaults->getStringForKey("player_name_9"), c.name9) << "missing entries are blank";
     }
-    EXPECT_EQ(defaults->getStringForKey("player_name_0"), "a");
+    EXPECT_EQ(defaults->getStringForKey("player_name_0"), "z");
     EXPECT_EQ(defaults->getStringForKey("player_name_1"), "") << "the entry cut short is not kept";
+}
+
+TEST_F(LoginServerTest, ARequestHasOneOutcomeAndRepliesNobodyWaitsForChangeNothing) {
+    int accepted = 0;
+    LoginServer::setRegisterAcceptedHook([&] { ++accepted; });
+    ASSERT_TRUE(login->registerNickname(server.address(), "Rook", "d"));
+    Frame frame;
+    const int peer = accept(&frame);
+    // A thousand refusals in one write: one answer, one box, and the rest dropped with one log line.
+    std::vector<uint8_t> flood;
+    for (int i = 0; i < 1000; ++i) {
+        const std::vector<uint8_t> refusal =
+            loopserver::encodeFrame(LoginServer::kRegisterMessage, Payload().u16(1).bytes());
+        flood.insert(flood.end(), refusal.begin(), refusal.end());
+    }
+    gktest::LogCapture log;
+    ASSERT_TRUE(server.sendRaw(static_cast<size_t>(peer), flood));
+    ASSERT_TRUE(pumpUntil([&] { return waiting() == nullptr; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100; ++i) {
+        login->update();
+    }
+    int boxes = 0;
+    const ge::GEArray* children = scene->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        boxes += dynamic_cast<CommonTMDDlg*>(static_cast<ge::GENode*>(children->objectAtIndex(i))) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(log.countContaining("INF", "nobody waits for"), 1u) << log.all();
+    EXPECT_EQ(login->getAwaitedReply(), 0);
+
+    // Unsolicited: an acceptance and a leaderboard naming the player first change nothing.
+    PlayerInfo::setArenaRank(40);
+    PlayerInfo::setArenaScore(12);
+    const std::vector<int> before = stats();
+    ASSERT_TRUE(
+        server.sendFrame(static_cast<size_t>(peer), LoginServer::kRegisterMessage, Payload().u16(0).i32(0).bytes()));
+    ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), LoginServer::kArenaScoreMessage,
+                                 Payload().u16(0).i32(1).i32(60000).text("Rook").i32(60000).bytes()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100; ++i) {
+        login->update();
+    }
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(stats(), before);
+    EXPECT_EQ(ge::GEUserDefault::sharedUserDefault()->getStringForKey("player_name_0"), "");
+}
+
+TEST_F(LoginServerTest, AReplyAfterTheTimeOutOpensNothingOverTheRetryDialog) {
+    int accepted = 0;
+    LoginServer::setRegisterAcceptedHook([&] { ++accepted; });
+    ASSERT_TRUE(login->registerNickname(server.address(), "Rook", "d"));
+    Frame frame;
+    const int peer = accept(&frame);
+    advanceTo(now + ConnectServerWaitingDlg::kTimeout + 0.5);
+    ASSERT_NE(retry(), nullptr);
+    EXPECT_EQ(login->getAwaitedReply(), 0);
+    server.sendFrame(static_cast<size_t>(peer), LoginServer::kRegisterMessage, Payload().u16(0).i32(0).bytes());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 50; ++i) {
+        login->update();
+    }
+    EXPECT_EQ(accepted, 0) << "the late acceptance is not the request's outcome";
+    EXPECT_NE(retry(), nullptr);
+}
+
+TEST_F(LoginServerTest, AConnectionLostBeforeTheReplyBringsTheRetryDialogAtOnce) {
+    ASSERT_TRUE(login->submitArenaScore(server.address(), "Rook", 3));
+    Frame frame;
+    const int peer = accept(&frame);
+    const double asked = now;
+    server.closePeer(static_cast<size_t>(peer));
+    ASSERT_TRUE(pumpUntil([&] { return retry() != nullptr; }));
+    EXPECT_EQ(now, asked) << "no time-out was needed";
+    EXPECT_EQ(waiting(), nullptr);
+    EXPECT_EQ(childrenTagged(kWaitingTag), 0);
 }
 
 TEST_F(LoginServerTest, RegistrationRepliesOpenTheArenaOrShowWhyNot) {

@@ -1,7 +1,8 @@
 // The service and live game-server clients against scripted servers on 127.0.0.1: the date reply
-// resets the daily allowances once per new day, redeem replies reach their listener once and only
-// when asked for, the hero's position goes out only when it changed, and the live server's messages
-// act only in a battle and only on unit paths it may name.
+// resets the daily allowances once per new day and only for its request, redeem replies reach their
+// listener once and only when asked for, a connection that fails or goes fails the redeem at once, the
+// hero's position goes out only when it changed, and the live server's messages act only in a battle,
+// only on unit paths it may name and only as often as the limits let them.
 
 #include "online/NetworkClients.h"
 
@@ -25,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -197,6 +200,51 @@ TEST_F(ServiceClientTest, RedeemRepliesReachTheListenerOnceAndOnlyWhenAsked) {
     EXPECT_TRUE(listener.failures.empty());
 }
 
+TEST_F(ServiceClientTest, ADateReplyActsOnlyForItsRequest) {
+    gameSettings().free_reset_card_times_per_day = 3;
+    std::strcpy(player->date, "2013-9-25");
+    // Asked, answered a thousand times in one write: the first answer is the one.
+    const int peer =
+        acceptRequest(server, holder, 0x300, [&] { return Network::requestServerDate(holder, server.address()); });
+    EXPECT_TRUE(Network::isDatePending());
+    std::vector<uint8_t> flood;
+    for (int i = 0; i < 1000; ++i) {
+        const std::vector<uint8_t> reply =
+            loopserver::encodeFrame(0x300, Payload().text(i == 0 ? "2013-9-26" : "2013-9-27").bytes());
+        flood.insert(flood.end(), reply.begin(), reply.end());
+    }
+    gktest::LogCapture log;
+    ASSERT_TRUE(server.sendRaw(static_cast<size_t>(peer), flood));
+    pumpFor(holder, 300);
+    EXPECT_STREQ(player->date, "2013-9-26");
+    EXPECT_FALSE(Network::isDatePending());
+    EXPECT_EQ(log.countContaining("INF", "nobody asked for"), 1u) << log.all();
+}
+
+TEST_F(ServiceClientTest, AConnectionThatFailsOrGoesBeforeTheReplyFailsTheRedeemInTheSameFrame) {
+    const uint16_t closedPort = [] {
+        LoopbackServer gone;
+        return gone.port();
+    }();
+    const bool started = Network::requestRedeemCode(holder, "127.0.0.1:" + std::to_string(closedPort), 12345678);
+    if (started) {
+        ASSERT_TRUE(pumpUntil(
+            holder, [&] { return !listener.failures.empty(); }, 500));
+    }
+    EXPECT_EQ(listener.failures, (started ? std::vector<int>{4} : std::vector<int>{}))
+        << "a refusal known later reaches the listener; one known at once is the request's false";
+    EXPECT_FALSE(Network::isRedeemPending());
+
+    listener.failures.clear();
+    const int peer = acceptRequest(server, holder, 0x200,
+                                   [&] { return Network::requestRedeemCode(holder, server.address(), 12345678); });
+    server.closePeer(static_cast<size_t>(peer));
+    ASSERT_TRUE(pumpUntil(
+        holder, [&] { return !listener.failures.empty(); }, 500));
+    EXPECT_EQ(listener.failures, std::vector<int>{4});
+    EXPECT_FALSE(Network::isRedeemPending());
+}
+
 TEST_F(ServiceClientTest, TheCodeTravelsAsAnInt32AndALateReplyIsStillGrantedOnce) {
     ASSERT_TRUE(Network::requestRedeemCode(holder, server.address(), 1234));
     const int peer = server.acceptPeer(2000);
@@ -332,6 +380,38 @@ TEST_F(LiveClientTest, SpawnsAndTextsActOnlyInABattleAndOnlyOnUnitPaths) {
     ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), 0x302, Payload().i32(1).bytes()));
     pumpFor(holder, 30);
     EXPECT_EQ(log.countContaining("INF", "Invalid Action"), 1u) << log.all();
+
+    // A burst of a thousand spawns and texts: a second's share acts, the rest is dropped.
+    const size_t enemiesBefore = enemies();
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 1000; ++i) {
+        const std::vector<uint8_t> spawn =
+            loopserver::encodeFrame(0x300, Payload().text("farmer/unit.gk").i32(100).i32(100).bytes());
+        const std::vector<uint8_t> shown = loopserver::encodeFrame(0x301, Payload().text("Flood").bytes());
+        burst.insert(burst.end(), spawn.begin(), spawn.end());
+        burst.insert(burst.end(), shown.begin(), shown.end());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(server.sendRaw(static_cast<size_t>(peer), burst));
+    size_t mostTexts = 0;
+    for (int i = 0; i < 400; ++i) {
+        Network::updateGame(holder);
+        size_t texts = 0;
+        for (unsigned c = 0; c < scene->getChildrenCount(); ++c) {
+            texts += dynamic_cast<GK::UILabelTTF*>(scene->getChildren()->objectAtIndex(c)) != nullptr ? 1 : 0;
+        }
+        mostTexts = std::max(mostTexts, texts);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // One share for each second the burst was read in (it may straddle the turn of a second).
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(enemies() - enemiesBefore, 1u);
+    EXPECT_LE(enemies() - enemiesBefore,
+              static_cast<size_t>((std::ceil(seconds) + 1.0) * Network::kLiveSpawnsPerSecond));
+    EXPECT_EQ(mostTexts, 1u) << "a newer text replaces the one shown";
+    EXPECT_EQ(log.countContaining("INF", "spawns beyond"), 1u) << log.all();
+    EXPECT_EQ(log.countContaining("INF", "texts beyond"), 1u) << log.all();
+    runFor(3.2);
 
     // Outside a battle both are ignored.
     held.reset();

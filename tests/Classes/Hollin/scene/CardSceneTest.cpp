@@ -847,12 +847,56 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
     EXPECT_TRUE(raise(CardEvent::kEventAskDate));
     EXPECT_GE(server.acceptPeer(2000), 0) << "asked again";
 
-    // A server that cannot be reached: the no-network box on the running scene.
+    // A server that cannot be reached: the no-network box on the running scene, and nothing waits.
     gameSettings().vivuru_ip = "no such host";
     CardLayer::setDateRequestPending(false);
     EXPECT_TRUE(raise(CardEvent::kEventAskDate));
     EXPECT_EQ(messages(director->getRunningScene()), std::vector<std::string>{cardTexts(CardLayer::kNoNetworkText)});
-    EXPECT_TRUE(CardLayer::isDateRequestPending());
+    EXPECT_FALSE(CardLayer::isDateRequestPending());
+    // Asked again while the box shows: not a second box.
+    EXPECT_TRUE(raise(CardEvent::kEventAskDate));
+    EXPECT_EQ(messages(director->getRunningScene()).size(), 1u);
+    closeMessages(director->getRunningScene());
+
+    // A connection refused in a later frame: the same box, in the frame the refusal is known.
+    gameSettings().vivuru_ip = [] {
+        loopserver::LoopbackServer gone;
+        return gone.address();
+    }();
+    EXPECT_TRUE(raise(CardEvent::kEventAskDate));
+    for (int i = 0; i < 200 && messages(director->getRunningScene()).empty(); ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(messages(director->getRunningScene()), std::vector<std::string>{cardTexts(CardLayer::kNoNetworkText)});
+    EXPECT_FALSE(CardLayer::isDateRequestPending());
+}
+
+TEST_F(CardSceneTest, AThousandDateRepliesToOneRequestOpenOneBox) {
+    loopserver::LoopbackServer server;
+    CardLayer* layer = openScreen(50, 1, [](PlayerInfo& record) { std::strcpy(record.date, "2026-3-4"); });
+    ASSERT_NE(layer, nullptr);
+    gameSettings().vivuru_ip = server.address();
+    ASSERT_TRUE(raise(CardEvent::kEventAskDate));
+    const int peer = server.acceptPeer(2000);
+    ASSERT_GE(peer, 0);
+    loopserver::Frame frame;
+    bool asked = false;
+    for (int i = 0; i < 200 && !asked; ++i) {
+        step();
+        asked = server.readFrame(static_cast<size_t>(peer), &frame, 5);
+    }
+    ASSERT_TRUE(asked);
+    std::vector<uint8_t> flood;
+    for (int i = 0; i < 1000; ++i) {
+        const std::vector<uint8_t> reply =
+            loopserver::encodeFrame(NET_MSG_SERVER_DATE, loopserver::Payload().text("2026-3-4").bytes());
+        flood.insert(flood.end(), reply.begin(), reply.end());
+    }
+    ASSERT_TRUE(server.sendRaw(static_cast<size_t>(peer), flood));
+    ASSERT_TRUE(runUntil([&] { return !messages(layer).empty(); }, 3.0));
+    settle(1.0);
+    EXPECT_EQ(messages(layer), std::vector<std::string>{cardTexts(CardLayer::kFreeResetText)});
 }
 
 TEST_F(CardSceneTest, TheLastPayDialogClosingTakesAwayItsCompanionChild) {
