@@ -9,6 +9,7 @@
 #include "GameRunFixture.h"
 
 #include "Sprite.h"
+#include "UIButton.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "battle/BattleHud.h"
@@ -368,9 +369,11 @@ TEST_F(BattleLooksContentTest, AnArmedConversionButtonLooksArmed) {
     GK::Object* panel = findNamed(button, "crystals_convert_money");
     ASSERT_NE(panel, nullptr) << "the first tap arms the conversion";
     const Rect screen{0, 0, 800, kDesignHeight};
-    GK::Object* board = findNamed(panel, "convert_money_board");
-    ASSERT_NE(board, nullptr);
-    EXPECT_TRUE(screen.contains(pictureRect(board))) << "the cost panel is on the screen: " << pictureRect(board);
+    // The board is a button (its tap converts): its picture is its menu item.
+    auto* board = dynamic_cast<GK::UIButton*>(findNamed(panel, "convert_money_board"));
+    ASSERT_TRUE(board != nullptr && board->getMenuItem() != nullptr);
+    const Rect boardRect = worldRect(board->getMenuItem());
+    EXPECT_TRUE(screen.contains(boardRect)) << "the cost panel is on the screen: " << boardRect;
     EXPECT_GT(changed(idle, buttonPixels()), 60) << "the armed button looks armed";
 
     // The conversion's own short effect plays out first.

@@ -183,7 +183,7 @@ void BattleHud::load() {
     }
     const GameLib* lib = GameLib::getInstance();
     if (auto* title = dynamic_cast<GK::UILabelTTF*>(findWidget(ui, "GateTitle"))) {
-        title->setText(GK::stringFormat("%d-%d", lib->currentGate + 1, lib->currentSubGate + 1));
+        title->setText(m_field.getLevelLabel());
     }
     GK::Object* skill = findWidget(ui, "skill");
     m_widgets.moneyButton = findWidget(ui, Battlefield::kMoneyButton);
@@ -262,9 +262,11 @@ void BattleHud::loadHeroBar() {
     ge::retainInto(m_widgets.heroBarPanel, panel);
     m_widgets.heroExpBar = placeIn(panel, "exp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_EXPERIENCE)));
     m_widgets.heroLifeBar = placeIn(panel, "hp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_LIFE)));
-    m_widgets.heroPortrait =
-        placeIn(panel, "hero_icon_mask",
-                SkillButton::create(0.0f, settings.getImagePath(BATTLEFIELD_HERO_HEAD_CD), icon, icon));
+    SkillButton* portrait = SkillButton::create(0.0f, settings.getImagePath(BATTLEFIELD_HERO_HEAD_CD), icon, icon);
+    if (portrait != nullptr) {
+        portrait->setTouchArmed(true); // a tap on the portrait never reaches the field under it
+    }
+    m_widgets.heroPortrait = placeIn(panel, "hero_icon_mask", portrait);
     if (auto* name = dynamic_cast<GK::UILabelTTF*>(findWidget(panel, "hero_name"))) {
         if (m_field.getSettings().arenaModel) {
             name->setText(PlayerInfo::getArenaAccount());

@@ -308,6 +308,8 @@ public:
     // The arena leaderboard bound to the failure panel of an arena level; null in other levels.
     ArenaLeaderboardSelf* getArenaLeaderboard() const { return m_arenaLeaderboard.get(); }
     const std::string& getLevelFileName() const { return m_loader.getLevelFileName(); }
+    // The level as the player reads it ("1-2"), shown by the heads-up display and the level's scene.
+    const std::string& getLevelLabel() const { return m_loader.getLevelLabel(); }
     void setBlockGrid(BlockGrid* grid) { m_loader.setBlockGrid(grid); }
     // The id of the level's hero, -1 while the level has none.
     int getHeroId() const { return m_heroId; }
@@ -392,6 +394,8 @@ public:
     static constexpr int kConvertPanelTag = 10;
     static constexpr int kPayDialogTag = 13;
     static constexpr const char* kCrystalDropFile = "logo/crystal_drop.TMD";
+    // The completion panel's label of the crystals the level gave.
+    static constexpr const char* kCompletionRewardLabel = "reward_crystals";
     static constexpr const char* kLootCrystalsEffectFile = "picture/loot_crystals_effect.TMD";
     static constexpr const char* kMoneyConvertSucceedFile = "logo/crystals_convert_money_succeed.TMD";
     static constexpr const char* kRedStoneConvertSucceedFile = "logo/crystals_convert_redstone_succeed.TMD";

@@ -7,6 +7,8 @@
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
+#include "base/GEArray.h"
+#include "nodes/GESprite.h"
 #include "units/Farmer.h"
 
 #include <algorithm>
@@ -18,6 +20,39 @@ namespace {
 
 bool insideField(float x, float y) {
     return x >= 0.0f && x < Battlefield::kFieldWidth && y >= 0.0f && y < Battlefield::kFieldHeight;
+}
+
+// Whether the point (in the field's space, which is the screen's) lies on a sprite drawn under `node`:
+// the box each visible sprite covers on the screen. `drawn` is set when the node shows any sprite.
+bool onPicture(ge::GENode* node, const ge::GEPoint& point, bool* drawn) {
+    if (node == nullptr || !node->isVisible()) {
+        return false;
+    }
+    if (dynamic_cast<ge::GESprite*>(node) != nullptr) {
+        const ge::GESize& size = node->getContentSize();
+        if (size.width > 0.0f && size.height > 0.0f) {
+            *drawn = true;
+            const ge::GEPoint local = node->convertToNodeSpace(point);
+            if (local.x >= 0.0f && local.y >= 0.0f && local.x <= size.width && local.y <= size.height) {
+                return true;
+            }
+        }
+    }
+    const ge::GEArray* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        if (onPicture(static_cast<ge::GENode*>(children->objectAtIndex(i)), point, drawn)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A building or site answers a touch within its touch circle only where its picture is: an enemy
+// standing beside it is no part of it. An object that shows no picture keeps the whole circle.
+bool touchesPicture(GameObj* object, float x, float y) {
+    bool drawn = false;
+    const bool on = onPicture(object->getNode(), ge::GEPoint(x, y), &drawn);
+    return on || !drawn;
 }
 
 } // namespace
@@ -272,7 +307,7 @@ int FieldIndex::findBuildIdAt(float x, float y, float factor) {
     for (Build* building : BuildMgr::getInstance()->getBuilds()) {
         const float dx = building->getPositionX() + building->getCenterOffsetX() - x;
         const float dy = building->getPositionY() + building->getCenterOffsetY() + kTouchRaise - y;
-        if (std::sqrt(dx * dx + dy * dy) < factor * building->getRadius()) {
+        if (std::sqrt(dx * dx + dy * dy) < factor * building->getRadius() && touchesPicture(building, x, y)) {
             return building->getId();
         }
     }
@@ -291,7 +326,8 @@ int FieldIndex::findBuildBaseIdAt(float x, float y) {
         if (!site->isFree()) {
             continue;
         }
-        if (std::hypot(site->getPositionX() - x, site->getPositionY() + kTouchRaise - y) < kTouchRadius) {
+        if (std::hypot(site->getPositionX() - x, site->getPositionY() + kTouchRaise - y) < kTouchRadius &&
+            touchesPicture(site, x, y)) {
             return site->getId();
         }
     }

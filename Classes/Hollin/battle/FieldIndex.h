@@ -79,11 +79,13 @@ public:
     // first in the object list on a tie. -1 for none (always for a null filter).
     int pickFarmerAt(float x, float y, float extra, Farmer* filter) const;
     // The first building of the building manager's list whose touch centre (position plus centre
-    // offsets, raised by 21) lies closer to (x, y) than factor x its radius; -1 / null for none.
+    // offsets, raised by 21) lies closer to (x, y) than factor x its radius, and whose picture (the
+    // screen box of each visible sprite of its view) holds the point; -1 / null for none.
     static int findBuildIdAt(float x, float y, float factor);
     static Build* findBuildAt(float x, float y, float factor);
     // The first free build site of the building manager's list (shown, no construction running) whose
-    // touch centre (its position raised by 15) lies closer to (x, y) than 45; -1 / null for none.
+    // touch centre (its position raised by 15) lies closer to (x, y) than 45 and whose picture holds the
+    // point; -1 / null for none. A building or site without a picture keeps the whole circle.
     static int findBuildBaseIdAt(float x, float y);
     static BuildBase* findBuildBaseAt(float x, float y);
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the

@@ -8,6 +8,7 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "StringUtils.h"
+#include "UILabel.h"
 #include "battle/Battlefield.h"
 #include "battle/BlockGrid.h"
 #include "battle/BuildLayout.h"
@@ -25,6 +26,11 @@
 #include "script/Teach.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
+
+namespace {
+// The label of a level's scene that shows which level is played.
+constexpr const char* kLevelLabelName = "level_name";
+} // namespace
 
 LevelLoader::LevelLoader(Battlefield& field) : m_field(field), m_failurePanelFile(Battlefield::kFailurePanelFile) {}
 
@@ -81,9 +87,12 @@ bool LevelLoader::load(const std::string& path) {
         m_failurePanelFile = Battlefield::kArenaFailurePanelFile;
         Achievement::setCounters(kCounterArenaScore, 1, 0);
     }
-    const GameLib* lib = GameLib::getInstance();
-    GK::defineExpressionConstant("CURRENT_LEVEL_NAME",
-                                 GK::stringFormat("%d-%d", lib->currentGate + 1, lib->currentSubGate + 1));
+    // The selection names the level being played, whichever way it was started: its label, reward,
+    // stars and progress are this level's.
+    GameLib* lib = GameLib::getInstance();
+    lib->selectLevel(path);
+    m_levelLabel = lib->getSelectionLabel();
+    GK::defineExpressionConstant("CURRENT_LEVEL_NAME", m_levelLabel);
     m_field.initGrid();
 
     m_field.setRunWhilePaused(false);
@@ -136,6 +145,10 @@ bool LevelLoader::load(const std::string& path) {
         m_sceneObject = loadSceneObject(m_keys.scene, "scene");
         if (m_sceneObject == nullptr) {
             return false;
+        }
+        // A scene shared by levels is cached with the label of the level that made it first.
+        if (auto* label = dynamic_cast<GK::UILabelBase*>(m_sceneObject->findObjectByName(kLevelLabelName, 1))) {
+            label->setText(m_levelLabel);
         }
         m_field.addChild(m_sceneObject, m_sceneObject->getZOrder());
     }

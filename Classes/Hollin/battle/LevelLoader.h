@@ -49,6 +49,9 @@ public:
     void setLevelPaths(const std::string& levelPath, const std::string& nextPath, float nextMapX, float nextMapY);
     const std::string& getLevelPath() const { return m_levelPath; }
     const std::string& getLevelFileName() const { return m_levelFileName; }
+    // The level as the player reads it on the screen ("1-2"; an optional gate's name); see
+    // GameLib::getSelectionLabel, which the load makes name this level.
+    const std::string& getLevelLabel() const { return m_levelLabel; }
     const LevelKeys& getKeys() const { return m_keys; }
     const LevelSettings& getSettings() const { return m_keys.settings; }
     // The load fills the settings; a field built by code (tools, tests) sets them here.
@@ -73,6 +76,7 @@ private:
     Battlefield& m_field;
     std::string m_levelPath;
     std::string m_levelFileName;
+    std::string m_levelLabel;
     LevelKeys m_keys;
     std::string m_heroPath;
     std::string m_failurePanelFile;

@@ -11,6 +11,7 @@
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "app/Sound.h"
+#include "base/GEArray.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffect.h"
 #include "data/Achievement.h"
@@ -21,8 +22,10 @@
 #include "online/DataInterface.h"
 #include "online/ServerBase.h"
 #include "script/Gate.h"
+#include "script/Teach.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -32,6 +35,8 @@ bool MissionEnd::s_pausedByPanel = false;
 namespace {
 
 constexpr int kMaxStars = 5;
+// The trigger of a lesson's description that takes its mask and hint away.
+constexpr const char* kLessonFinishedTrigger = "teach_finished";
 constexpr float kPanelDelaySeconds = 0.5f;
 constexpr int kStarZ = 1000;
 constexpr const char* kGameName = "Vexhold";
@@ -75,6 +80,13 @@ void logAnalytics(const std::string& event, const DataInterface::Attributes& att
     if (DataInterface* analytics = DataInterface::getInstance()) {
         analytics->logEventWithAttributes(event, event, attributes);
     }
+}
+
+// The star picture of a "picture/star_N.TMD" object: its first child, which stands at the star's place.
+ge::GENode* starPicture(GK::Object* star) {
+    const ge::GEArray* children = star != nullptr ? star->getChildren() : nullptr;
+    return children != nullptr && children->count() > 0 ? static_cast<ge::GENode*>(children->objectAtIndex(0))
+                                                        : nullptr;
 }
 
 // 5 stars from "star_level_5" on, down to 1 below "star_level_2".
@@ -134,6 +146,18 @@ void MissionEnd::startLevel() {
 
 // The end ---------------------------------------------------------------------------------------------
 
+void MissionEnd::endLesson() {
+    Teach* teach = Teach::getInstance();
+    if (!teach->isTeaching()) {
+        return;
+    }
+    const int ownerId = teach->getOwnerId();
+    teach->reset();
+    if (GK::Object* owner = GK::Object::getObjectById(ownerId)) {
+        owner->runTrigger(kLessonFinishedTrigger);
+    }
+}
+
 void MissionEnd::missionFailed() {
     if (m_missionFailed) {
         return;
@@ -141,6 +165,7 @@ void MissionEnd::missionFailed() {
     m_missionFailed = true;
     m_endDelay = Battlefield::kEndDelaySeconds;
     GlobalEffect::clearAll();
+    endLesson();
     if (!m_field.getSettings().arenaModel) {
         logAnalytics("MissionFailed",
                      {{"hero", m_field.getHeroDescriptionPath()}, {"gate", m_field.getLevelFileName()}});
@@ -159,6 +184,7 @@ void MissionEnd::missionCompleted() {
     m_missionCompleted = true;
     m_endDelay = Battlefield::kEndDelaySeconds;
     GlobalEffect::clearAll();
+    endLesson();
     if (Gate* gate = m_field.getGate()) {
         // For good: a tutorial step that resumes the script afterwards must not restart it.
         gate->stopForGood();
@@ -223,12 +249,21 @@ void MissionEnd::missionCompleted() {
     Achievement::addCounter(kCounterLevelStars, stars, kCounterKeepNegative);
 
     GameLib* lib = GameLib::getInstance();
+    // Crystals still lying on the field are the player's: they fly to the counter and are saved with
+    // the reward.
+    m_field.getPurse().collectAllCrystals();
     const int reward = crystalReward(stars);
     PlayerInfo* player = PlayerInfo::getInstance();
     player->addCrystals(reward);
     player->save();
     m_field.setCrystalsLabel(player->getCrystals());
     m_completionReward = reward;
+    if (auto* earned = m_completionPanel != nullptr
+                           ? dynamic_cast<GK::UILabelBase*>(
+                                 m_completionPanel->findObjectByName(Battlefield::kCompletionRewardLabel, 1))
+                           : nullptr) {
+        earned->setText(GK::stringFormat("+%d", reward));
+    }
 
     const int best = lib->getStars(lib->currentGate, lib->currentSubGate, lib->difficulty);
     if (stars > best) {
@@ -413,11 +448,29 @@ void MissionEnd::showStars() {
     if (m_completionPanel == nullptr) {
         return;
     }
-    const int stars = std::min(counter(kCounterLevelStars), kMaxStars);
-    for (int i = 1; i <= stars; ++i) {
-        GK::Object* star = GK::createObjectFromFile(GK::stringFormat("picture/star_%d.TMD", i).c_str(), 1);
+    // Each file puts its star at its own place on a five-star arc; fewer stars are centred on the arc
+    // (at its middle places, or halfway between two), each keeping its own file's animation.
+    std::array<GK::Object*, kMaxStars> made{};
+    std::array<ge::GEPoint, kMaxStars> places{};
+    for (int i = 0; i < kMaxStars; ++i) {
+        made[i] = GK::createObjectFromFile(GK::stringFormat("picture/star_%d.TMD", i + 1).c_str(), 1);
+        if (ge::GENode* picture = starPicture(made[i])) {
+            places[i] = picture->getPosition();
+        }
+    }
+    const int stars = std::clamp(counter(kCounterLevelStars), 0, kMaxStars);
+    for (int i = 0; i < stars; ++i) {
+        GK::Object* star = made[i];
         if (star == nullptr) {
             continue;
+        }
+        const float place = static_cast<float>(i) + static_cast<float>(kMaxStars - stars) / 2.0f;
+        const int below = static_cast<int>(place);
+        const int above = std::min(below + 1, kMaxStars - 1);
+        const float t = place - static_cast<float>(below);
+        if (ge::GENode* picture = starPicture(star)) {
+            picture->setPosition(ge::GEPoint(places[below].x + (places[above].x - places[below].x) * t,
+                                             places[below].y + (places[above].y - places[below].y) * t));
         }
         star->applyAction();
         star->collectTriggers();

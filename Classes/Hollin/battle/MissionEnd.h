@@ -90,6 +90,10 @@ public:
     void showVideoShareView();
 
 private:
+    // A lesson still waiting ends with the battle: its description's "teach_finished" trigger takes its
+    // mask and hint away, so that none of it lies over the result panel or holds its taps.
+    static void endLesson();
+
     static void replacePanel(GK::Object*& slot, GK::Object* panel);
 
     // Set by a pause with its panel and cleared by the resume, a level load and the battlefield's end.

@@ -183,28 +183,44 @@ bool Purse::pickUpCrystal(float x, float y, float radius) {
         if (drop == nullptr || ge::ptDistance(drop->getPosition(), ge::GEPoint(x, y)) > radius) {
             continue;
         }
-        // The crystal flies to the crystals display: its place on the screen, seen from the drop's layer.
-        ge::GEPoint target(0.0f, 0.0f);
-        if (GK::UILabelBase* label = m_field.getHud().crystalsLabel) {
-            if (label->getParent() != nullptr) {
-                target = label->getParent()->convertToWorldSpace(label->getPosition());
-            }
-        }
-        if (drop->getParent() != nullptr) {
-            target = drop->getParent()->convertToNodeSpace(target);
-        }
-        // An action calls an engine object: the battlefield, which hands the call to its purse.
-        drop->runAction(ge::GESequence::create(
-            ge::GEMoveTo::create(kPickUpSeconds, target),
-            ge::GECallFunc::create(&m_field, callfunc_selector(Battlefield::onLootCrystalsEffect)),
-            GK::Action::Remove::createWithNode(drop)));
-        drop->runAction(ge::GEScaleBy::create(kPickUpSeconds, kPickUpScale));
-        drop->applyAction();
-        PlayerInfo::getInstance()->addCrystals(entry->count);
+        collect(*entry, drop);
         m_crystalDrops.erase(entry);
         return true;
     }
     return false;
+}
+
+int Purse::collectAllCrystals() {
+    int collected = 0;
+    for (const CrystalDrop& entry : m_crystalDrops) {
+        if (GK::Object* drop = GK::Object::getObjectById(entry.objectId)) {
+            collect(entry, drop);
+            collected += entry.count;
+        }
+    }
+    m_crystalDrops.clear();
+    return collected;
+}
+
+void Purse::collect(const CrystalDrop& entry, GK::Object* drop) {
+    // The crystal flies to the crystals display: its place on the screen, seen from the drop's layer.
+    ge::GEPoint target(0.0f, 0.0f);
+    if (GK::UILabelBase* label = m_field.getHud().crystalsLabel) {
+        if (label->getParent() != nullptr) {
+            target = label->getParent()->convertToWorldSpace(label->getPosition());
+        }
+    }
+    if (drop->getParent() != nullptr) {
+        target = drop->getParent()->convertToNodeSpace(target);
+    }
+    // An action calls an engine object: the battlefield, which hands the call to its purse.
+    drop->runAction(
+        ge::GESequence::create(ge::GEMoveTo::create(kPickUpSeconds, target),
+                               ge::GECallFunc::create(&m_field, callfunc_selector(Battlefield::onLootCrystalsEffect)),
+                               GK::Action::Remove::createWithNode(drop)));
+    drop->runAction(ge::GEScaleBy::create(kPickUpSeconds, kPickUpScale));
+    drop->applyAction();
+    PlayerInfo::getInstance()->addCrystals(entry.count);
 }
 
 void Purse::onLootCrystalsEffect() {

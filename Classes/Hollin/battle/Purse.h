@@ -11,6 +11,10 @@ namespace ge {
 class GEPoint;
 } // namespace ge
 
+namespace GK {
+class Object;
+} // namespace GK
+
 class Battlefield;
 
 class Purse {
@@ -61,6 +65,9 @@ public:
     // Picks up the first dropped crystal within radius of the touch: the player gets it, and it flies
     // to the heads-up crystals label; false when none is near.
     bool pickUpCrystal(float x, float y, float radius);
+    // Picks up every crystal still lying on the field, as touches would (a won level leaves none
+    // behind); the number of crystals they held.
+    int collectAllCrystals();
     // The flash on the heads-up layer when a picked-up crystal arrives.
     void onLootCrystalsEffect();
     // The crystals lying on the field, in the order they fell.
@@ -88,6 +95,9 @@ public:
     void forgetLevelObjects();
 
 private:
+    // The player gets the drop's crystals and the drop flies to the heads-up crystals label.
+    void collect(const CrystalDrop& entry, GK::Object* drop);
+
     Battlefield& m_field;
     int m_money = 0;
     int m_redStone = 0;

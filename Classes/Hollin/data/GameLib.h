@@ -86,6 +86,13 @@ public:
     std::string getCurrentLevelFile() const;
     // "" (logged) for an index without a gate.
     std::string getGateName(int index) const;
+    // Makes the selection name the level file `path` being played: kept when it already does (at the
+    // selected difficulty), else the first sub gate that plays it (regular gates first, then optional
+    // ones). False, the selection unchanged, when no sub gate plays it.
+    bool selectLevel(const std::string& path);
+    // The selected level as a player reads it: "gate-sub gate" counted from 1 for a regular gate, the
+    // gate's name for an optional one.
+    std::string getSelectionLabel() const;
 
     // After a win on the frontier: remembers the won level in the save record for the map screen
     // (newProgressPending) and saves.

@@ -143,6 +143,54 @@ std::string GameLib::getGateName(int index) const {
     return gate ? gate->gateName : std::string();
 }
 
+bool GameLib::selectLevel(const std::string& path) {
+    const int slot = difficulty >= 0 && difficulty <= 2 ? difficulty : 1;
+    const auto plays = [&](const GateInfo& gate, int sub) {
+        return sub >= 0 && sub < static_cast<int>(gate.subGates.size()) &&
+               gate.subGates[static_cast<size_t>(sub)].levelFiles[slot] == path;
+    };
+    const auto gateAt = [&](int index) -> const GateInfo* {
+        if (index > kMaxRegularGateIndex) {
+            const auto found = m_optionalGates.find(index);
+            return found != m_optionalGates.end() ? &found->second : nullptr;
+        }
+        return index >= 0 && index < getGateCount() ? &m_gates[static_cast<size_t>(index)] : nullptr;
+    };
+    if (const GateInfo* selected = gateAt(currentGate); selected != nullptr && plays(*selected, currentSubGate)) {
+        return true;
+    }
+    const auto select = [&](int gate, int sub) {
+        currentGate = gate;
+        currentSubGate = sub;
+        return true;
+    };
+    for (int gate = 0; gate < getGateCount(); ++gate) {
+        for (int sub = 0; sub < static_cast<int>(m_gates[static_cast<size_t>(gate)].subGates.size()); ++sub) {
+            if (plays(m_gates[static_cast<size_t>(gate)], sub)) {
+                return select(gate, sub);
+            }
+        }
+    }
+    for (const auto& [index, gate] : m_optionalGates) {
+        for (int sub = 0; sub < static_cast<int>(gate.subGates.size()); ++sub) {
+            if (plays(gate, sub)) {
+                return select(index, sub);
+            }
+        }
+    }
+    return false;
+}
+
+std::string GameLib::getSelectionLabel() const {
+    if (currentGate > kMaxRegularGateIndex) {
+        const auto found = m_optionalGates.find(currentGate);
+        if (found != m_optionalGates.end()) {
+            return found->second.gateName;
+        }
+    }
+    return GK::stringFormat("%d-%d", currentGate + 1, currentSubGate + 1);
+}
+
 // Rules of progress. The frontier (progressGate, progressSubGate) is the first level not yet won; a
 // win on it is flagged at the mission end and turned into progress when the map screen opens next.
 void GameLib::flagNewProgress() {

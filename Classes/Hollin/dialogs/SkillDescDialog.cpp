@@ -145,11 +145,11 @@ void SkillDescDialog::showSkillRows(GK::Object* root, const HeroInfo& hero, int 
     const float left = description != nullptr ? description->getPositionX() : 0.0f;
     if (m_unlockLevel != nullptr) {
         m_unlockLevel->setText(info.unlockLevel);
-        m_unlockLevel->setPositionX(left + textWidth(m_unlockLevelCaption));
+        m_unlockLevel->setPositionX(left + textWidth(m_unlockLevelCaption) + kColumnGap);
     }
     if (m_cooldown != nullptr) {
         m_cooldown->setText(info.cooldown);
-        m_cooldown->setPositionX(left + textWidth(m_cooldownCaption));
+        m_cooldown->setPositionX(left + textWidth(m_cooldownCaption) + kColumnGap);
     }
 
     const int rows = std::min(static_cast<int>(info.attributes.size()), kLevelRows);
@@ -179,7 +179,7 @@ void SkillDescDialog::showSkillRows(GK::Object* root, const HeroInfo& hero, int 
             m_levelLabels[j]->setPosition(ge::GEPoint(0.0f, y));
         }
         if (m_levelTextLabels[j] != nullptr) {
-            m_levelTextLabels[j]->setPosition(ge::GEPoint(static_cast<float>(widest), y));
+            m_levelTextLabels[j]->setPosition(ge::GEPoint(static_cast<float>(widest) + kColumnGap, y));
         }
         above += std::max(tallest, textHeight(m_levelTextLabels[j]));
     }

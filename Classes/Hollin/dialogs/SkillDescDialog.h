@@ -20,6 +20,9 @@ public:
     static constexpr int kLevelRows = 10;
     // The gap between two level rows, in points.
     static constexpr float kRowGap = 5.0f;
+    // The space between a caption and its value, and between a level and its text ("Lv 1" and
+    // "Damage ..." never run together).
+    static constexpr float kColumnGap = 8.0f;
 
     // The dialog of `path` for the live shop's shown hero and skill; null when one is already open
     // ("SkillDescDialog variable already exist!") or its content cannot be built.

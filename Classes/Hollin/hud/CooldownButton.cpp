@@ -119,8 +119,13 @@ void SkillButton::registerWithTouchDispatcher() {
 }
 
 bool SkillButton::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
-    if (!m_touchArmed || m_item == nullptr || !m_item->isVisible()) {
+    if (!m_touchArmed || m_item == nullptr) {
         return false;
+    }
+    for (ge::GENode* node = m_item; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
     }
     const ge::GEPoint local = m_item->convertToNodeSpace(touch->getLocation());
     const ge::GESize size = m_item->getContentSize();
@@ -265,6 +270,8 @@ bool HeroSkillButton::init(float cooldown, const std::string& stencil, const std
     if (!SkillButton::init(cooldown, stencil, normal, pressed)) {
         return false;
     }
+    // A tap on a recharging skill ends on its button: the hero does not walk off.
+    setTouchArmed(true);
     const GameSettings& settings = gameSettings();
     m_stars = LabelPrograss::create("", settings.getImagePath(COMMON_SKILL_STAR));
     if (m_stars != nullptr && getItem() != nullptr) {

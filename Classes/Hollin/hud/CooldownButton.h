@@ -51,9 +51,14 @@ public:
     static SkillButton* create(float cooldown, const std::string& stencil, const std::string& normal,
                                const std::string& pressed);
 
-    // Claims a touch on the item only while armed (never, in this game: taps reach the item through its
-    // menu).
+    // While armed, claims (and so swallows) every touch on the item while the button is on show: a ready
+    // item's menu takes its taps first (menus come before priority 0), a cooling or disabled item's taps
+    // end here instead of reaching the field below. An unarmed button (a clock standing on the field)
+    // lets them through.
     bool geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) override;
+    // The heads-up display arms its buttons; clocks on the field stay unarmed.
+    void setTouchArmed(bool armed) { m_touchArmed = armed; }
+    bool isTouchArmed() const { return m_touchArmed; }
     // Targeted, priority 0, swallowing.
     void registerWithTouchDispatcher() override;
 
@@ -102,7 +107,7 @@ public:
 
     // An autoreleased button without pictures (a skill the hero's weapons do not hold); init builds it.
     static HeroSkillButton* create();
-    // SkillButton::init, then the level stars ("COMMON_SKILL_STAR") on the item at the configured
+    // SkillButton::init, armed, then the level stars ("COMMON_SKILL_STAR") on the item at the configured
     // offset. True.
     bool init(float cooldown, const std::string& stencil, const std::string& normal,
               const std::string& pressed) override;

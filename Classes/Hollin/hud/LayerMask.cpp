@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "Log.h"
 #include "battle/Battlefield.h"
+#include "hud/BuildMenuState.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
@@ -66,7 +67,9 @@ bool LayerMask::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
 }
 
 bool LayerMask::blocksPoint(float x, float y) const {
-    if (Battlefield::isPausedByPanel()) {
+    // A result or pause panel takes its taps; so does a build menu the player has open: a lesson laid
+    // over it never leaves the player unable to choose or to tap away from it.
+    if (Battlefield::isPausedByPanel() || BuildMenuState::instance().isMenuOpen()) {
         return false;
     }
     if (m_lostControl || m_mask == nullptr) {

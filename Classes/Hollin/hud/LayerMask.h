@@ -1,7 +1,7 @@
 #pragma once
 // LayerMask: the tutorial's full-screen touch mask. It sees touches before every menu and dialog and
 // lets one through only where its 800 x 480 mask picture is fully transparent; "lost_control" blocks
-// every touch. While a pause or result panel is up every touch passes to the panel. A picture mask is
+// every touch. While a pause or result panel or a build menu is up every touch passes. A picture mask is
 // also drawn, in black, so that what it blocks is seen dimmed and its hole clear. create() returns an
 // autoreleased layer; the mask picture and the drawn shade are owned by it.
 

@@ -15,6 +15,19 @@ constexpr unsigned int kBatchCapacity = 29;
 
 } // namespace
 
+ge::GEPoint StarsGroup::arcPlace(int index, int count) {
+    const GameSettings& settings = gameSettings();
+    // A short row is centred on the arc: its stars stand at the middle places, or halfway between
+    // two neighbouring places when the count is even.
+    const float place = static_cast<float>(index) + static_cast<float>(kMaxStars - count) / 2.0f;
+    const auto below = static_cast<size_t>(std::clamp(static_cast<int>(place), 0, kMaxStars - 1));
+    const size_t above = std::min(below + 1, static_cast<size_t>(kMaxStars - 1));
+    const float t = place - static_cast<float>(below);
+    return ge::GEPoint(
+        settings.star_offset_x[below] + (settings.star_offset_x[above] - settings.star_offset_x[below]) * t,
+        settings.star_offset_y[below] + (settings.star_offset_y[above] - settings.star_offset_y[below]) * t);
+}
+
 StarsGroup::StarsGroup(int count) : m_count(std::clamp(count, 0, kMaxStars)) {}
 
 StarsGroup* StarsGroup::create(int count) {
@@ -46,8 +59,7 @@ bool StarsGroup::init() {
             return false;
         }
         sprite->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
-        sprite->setPosition(ge::GEPoint(settings.star_offset_x[static_cast<size_t>(i)],
-                                        settings.star_offset_y[static_cast<size_t>(i)]));
+        sprite->setPosition(arcPlace(i, m_count));
         batch->addChild(sprite);
     }
     addChild(batch);

@@ -1,7 +1,8 @@
 #pragma once
 // StarsGroup: a row of up to five stars, the stars a level was won with, as the gate dialog shows
-// them on its sub-gate buttons. Each star is the configured "COMMON_STAR" picture at its configured
-// offset ("star_N_offset_x" / "_y"), all drawn through one batch node on the star's texture. create()
+// them on its sub-gate buttons. Each star is the configured "COMMON_STAR" picture on the arc of the
+// five configured offsets ("star_N_offset_x" / "_y"), a shorter row centred on it, all drawn through
+// one batch node on the star's texture. create()
 // returns the group autoreleased; the caller adds it to a holder node, which then owns it.
 
 #include "nodes/GENode.h"
@@ -18,6 +19,9 @@ public:
     bool init() override;
 
     int getCount() const { return m_count; }
+    // Where star `index` (from 0) of a row of `count` stands: five stars take the five offsets, fewer
+    // stand centred on the same arc.
+    static ge::GEPoint arcPlace(int index, int count);
 
 private:
     explicit StarsGroup(int count);

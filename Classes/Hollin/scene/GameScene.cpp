@@ -9,6 +9,7 @@
 #include "app/GameSettings.h"
 #include "app/Sound.h"
 #include "app/SystemEvent.h"
+#include "base/GEArray.h"
 #include "base/GESet.h"
 #include "battle/BlockGrid.h"
 #include "battle/Battlefield.h"
@@ -27,6 +28,7 @@
 #include "hud/CooldownButton.h"
 #include "hud/WidgetSelection.h"
 #include "nodes/GEScene.h"
+#include "nodes/GESprite.h"
 #include "platform/GETouch.h"
 #include "script/Teach.h"
 #include "text/GELabelAtlas.h"
@@ -34,8 +36,10 @@
 #include "units/AI.h"
 #include "units/Hero.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 // The battle is left with a one-second fade.
@@ -49,6 +53,36 @@ const ge::geColor3B kPriceMet{255, 255, 255};
 
 float distance(const ge::GEPoint& a, const ge::GEPoint& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The visible sprites under a node, itself included.
+std::vector<ge::GESprite*> spritesUnder(ge::GENode* node) {
+    std::vector<ge::GESprite*> found;
+    if (node == nullptr || !node->isVisible()) {
+        return found;
+    }
+    if (auto* sprite = dynamic_cast<ge::GESprite*>(node)) {
+        found.push_back(sprite);
+    }
+    const ge::GEArray* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        const std::vector<ge::GESprite*> below = spritesUnder(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+// How far a tower's ground reaches from its foot: its radius, or half its picture's width when the
+// picture is wider, so that two towers never stand on each other's pictures.
+float footprint(Trap* tower) {
+    float reach = tower->getRadius();
+    if (ge::GENode* view = tower->getNode()) {
+        for (ge::GESprite* sprite : spritesUnder(view)) {
+            const ge::GESize& size = sprite->getContentSize();
+            reach = std::max(reach, size.width * std::fabs(sprite->getScaleX()) / 2.0f);
+        }
+    }
+    return reach;
 }
 
 // The integer property `key` of the widget's "click" event, 0 when absent; `found` tells whether it is there.
@@ -346,7 +380,7 @@ void GameLayer::dragTrap(const ge::GEPoint& point) {
                 continue;
             }
             const ge::GEPoint at(other->getPositionX(), other->getPositionY());
-            if (distance(point, at) < trap->getBeAttackedRadius() + other->getBeAttackedRadius()) {
+            if (distance(point, at) < footprint(trap) + footprint(other)) {
                 invalid = true;
                 break;
             }

@@ -8,7 +8,11 @@
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
 #include "script/Gate.h"
+#include "text/GEMenuItemSprite.h"
 #include "units/Farmer.h"
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -153,13 +157,30 @@ void Campaign::showClocks() {
     if (ground == nullptr) {
         return;
     }
+    // Groups that assemble close together would show their clocks on top of each other: a clock that
+    // would cover one already up stands beside it instead.
+    std::vector<CampaignClock*> shown;
     for (const FarmerGroup& group : m_groups) {
         if (group.clock_normal.empty()) {
             continue;
         }
-        if (CampaignClock* clock = CampaignClock::create(group, m_duration)) {
-            ground->addChild(clock);
+        CampaignClock* clock = CampaignClock::create(group, m_duration);
+        if (clock == nullptr) {
+            continue;
         }
+        const float width = clock->getItem() != nullptr ? clock->getItem()->getContentSize().width : 0.0f;
+        for (bool moved = width > 0.0f; moved;) {
+            moved = false;
+            for (CampaignClock* other : shown) {
+                if (std::fabs(other->getPositionX() - clock->getPositionX()) < width &&
+                    std::fabs(other->getPositionY() - clock->getPositionY()) < width) {
+                    clock->setPositionX(other->getPositionX() + width);
+                    moved = true;
+                }
+            }
+        }
+        ground->addChild(clock);
+        shown.push_back(clock);
     }
 }
 

@@ -185,7 +185,8 @@ TEST_F(BattlefieldHudTest, EachModeShowsItsWidgetsAndTheTestButtonsStartHidden) 
         EXPECT_EQ(hud.shareButton->isVisible(), c.gate > 0) << "the share button shows from the second gate on";
         auto* title = dynamic_cast<GK::UILabelTTF*>(widget(field.get(), "GateTitle"));
         ASSERT_NE(title, nullptr);
-        EXPECT_STREQ(title->getCoreLabel()->getString(), c.gate == 0 ? "1-3" : "2-3");
+        // The label names the loaded level, not the map's selection: no level is loaded here.
+        EXPECT_EQ(std::string(title->getCoreLabel()->getString()), field->getLevelLabel());
 
         // The wave bar (with its group) in a campaign, the score (with its group) in the arena.
         ASSERT_NE(hud.waveBar, nullptr);

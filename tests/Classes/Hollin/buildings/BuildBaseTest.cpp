@@ -129,18 +129,20 @@ TEST_F(BuildBaseTest, AnOrderRunsTheClockForItsTimeAndAFailedBuildingIsRefunded)
     EXPECT_EQ(field->getMoney(), 130);
     EXPECT_TRUE(base->isFree());
 
-    // Touches find a free site within 45 of its point raised by 15.
+    // Touches find a free site within 45 of its point raised by 15, on its picture (40 x 6 around the
+    // point): beside the picture, inside that circle, is not the site.
     struct Touch {
         float x;
         float y;
         bool found;
-    } touches[] = {{100.0f, 115.0f, true}, {130.0f, 140.0f, true}, {100.0f, 160.0f, false}, {100.0f, 70.0f, false}};
+    } touches[] = {{100.0f, 101.0f, true},  {119.5f, 99.0f, true},   {100.0f, 115.0f, false},
+                   {130.0f, 140.0f, false}, {100.0f, 160.0f, false}, {100.0f, 70.0f, false}};
     for (const Touch& t : touches) {
         EXPECT_EQ(field->findBuildBaseIdAt(t.x, t.y), t.found ? base->getId() : -1) << t.x << "," << t.y;
     }
-    EXPECT_EQ(field->findBuildBaseAt(100.0f, 115.0f), base);
+    EXPECT_EQ(field->findBuildBaseAt(100.0f, 101.0f), base);
     ASSERT_EQ(BuildBase::orderBuild(base->getId(), 1.0f, broken), 1);
-    EXPECT_EQ(field->findBuildBaseIdAt(100.0f, 115.0f), -1) << "a site under construction is not free";
+    EXPECT_EQ(field->findBuildBaseIdAt(100.0f, 101.0f), -1) << "a site under construction is not free";
 }
 
 TEST_F(BuildBaseTest, ARaisedBuildingTakesTheSitesPlaceAndNumberAndItsFallShowsTheSiteAgain) {

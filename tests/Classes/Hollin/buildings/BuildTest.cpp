@@ -803,16 +803,14 @@ TEST_F(BuildTest, TheFieldFindsBuildingsTicksTheirMarchPathsAndEndsAnArenaWithou
     HeldBattlefield field;
     Build* barracks = place(field.get(), "barracks", buildText());
     ASSERT_NE(barracks, nullptr);
-    // The touch centre is the position raised by 21; a touch counts within 1.5 radii.
+    // The touch centre is the position raised by 21; a touch counts within 1.5 radii, and only on the
+    // building's picture (its 80 x 60 wall around the position): a unit beside it is not the building.
     struct Case {
         float x;
         float y;
         bool found;
-    } cases[] = {{200.0f, 221.0f, true},
-                 {200.0f, 280.5f, true},
-                 {200.0f, 281.5f, false},
-                 {259.0f, 221.0f, true},
-                 {261.0f, 221.0f, false}};
+    } cases[] = {{200.0f, 221.0f, true}, {200.0f, 229.5f, true},  {200.0f, 231.0f, false}, {200.0f, 280.5f, false},
+                 {239.5f, 221.0f, true}, {241.0f, 221.0f, false}, {259.0f, 221.0f, false}, {261.0f, 221.0f, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(field->findBuildIdAt(c.x, c.y, 1.5f), c.found ? barracks->getId() : -1) << c.x << ", " << c.y;
     }

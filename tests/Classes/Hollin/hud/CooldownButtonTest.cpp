@@ -91,7 +91,40 @@ TEST_F(CooldownButtonTest, ASkillButtonIsTappableAgainAfterItsCooldownAndEndsOnc
     EXPECT_TRUE(button->getItem()->isEnabled());
     actions(5.0f);
     EXPECT_EQ(button->ends, 1) << "ending by hand skips onCooldownEnd";
-    EXPECT_FALSE(button->geTouchBegan(touchAt(0, 0), nullptr)) << "the layer never claims a tap itself";
+    button->onExit();
+}
+
+TEST_F(CooldownButtonTest, AnArmedSkillButtonSwallowsTapsOnItsItemReadyOrNotWhileItIsOnShow) {
+    CountingSkillButton* button = CountingSkillButton::make(3.0f);
+    ASSERT_NE(button, nullptr);
+    ge::GENode* holder = ge::GENode::create();
+    holder->addChild(button);
+    button->onEnter();
+    struct Case {
+        const char* name;
+        bool armed;
+        bool cooling;
+        bool holderShown;
+        float x, y;
+        bool claimed;
+    } cases[] = {
+        {"ready, on the item", true, false, true, 0, 0, true},
+        {"cooling down, on the item", true, true, true, 5, -5, true},
+        {"cooling down, beside the item", true, true, true, 30, 0, false},
+        {"its holder hidden", true, true, false, 0, 0, false},
+        {"unarmed, as a clock on the field", false, true, true, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        button->setTouchArmed(c.armed);
+        button->endCooldown();
+        if (c.cooling) {
+            button->startCooldown();
+        }
+        holder->setVisible(c.holderShown);
+        EXPECT_EQ(button->geTouchBegan(touchAt(c.x, c.y), nullptr), c.claimed);
+    }
+    button->endCooldown();
     button->onExit();
 }
 
@@ -212,6 +245,7 @@ TEST_F(CooldownButtonTest, HeroSkillButtonsFollowTheHerosSkillsLevelsAndLife) {
         EXPECT_EQ(b.button->getSkillNumber(), b.skill);
         EXPECT_FLOAT_EQ(b.button->getCooldown(), b.cooldown);
         EXPECT_EQ(b.button->isLocked(), b.locked);
+        EXPECT_TRUE(b.button->isTouchArmed()) << "a skill button swallows its taps";
         EXPECT_EQ(b.button->getItem()->isEnabled(), !b.locked);
         EXPECT_EQ(b.button->getItem()->getChildByTag(HeroSkillButton::kLockedOverlayTag) != nullptr, b.locked);
         ASSERT_NE(b.button->getStars(), nullptr);

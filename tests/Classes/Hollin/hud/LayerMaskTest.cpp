@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "hud/BuildMenuState.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GELayer.h"
 #include "nodes/GEScene.h"
@@ -73,6 +74,12 @@ TEST(LayerMask, TransparentPixelsLetTouchesThroughAndLostControlBlocksAllUntilAP
         field->setPaused(false, true, false);
         EXPECT_TRUE(lost->blocksPoint(400.0f, 100.0f));
     }
+    // A build menu the player has open keeps its taps: choosing in it, or tapping away to close it.
+    BuildMenuState::instance().setMenuOpen(true);
+    EXPECT_FALSE(lost->blocksPoint(400.0f, 100.0f));
+    EXPECT_FALSE(mask->blocksPoint(100.0f, 100.0f));
+    BuildMenuState::instance().setMenuOpen(false);
+    EXPECT_TRUE(lost->blocksPoint(400.0f, 100.0f));
     ge::GEPoolManager::sharedPoolManager()->pop();
     ge::GEDirector::sharedDirector()->purgeDirector();
 }

@@ -307,7 +307,7 @@ TEST_F(GateSelectTest, TheStartNeedsTheGatesFirstSubGateOpen) {
     EXPECT_EQ(game.getCurrentState(), Game::kStateMap);
 }
 
-TEST_F(GateSelectTest, AStarsGroupDrawsAtMostFiveStarsAtTheirOffsets) {
+TEST_F(GateSelectTest, AStarsGroupDrawsAtMostFiveStarsCentredOnTheArcOfTheirOffsets) {
     // The configured star is the fixture's red square of 6 x 6 (MapFixture).
     ASSERT_EQ(gameSettings().getImagePath(COMMON_STAR), "ui/star.png");
     const float xs[5] = {-60.0f, -30.0f, 0.0f, 30.0f, 60.0f};
@@ -316,10 +316,20 @@ TEST_F(GateSelectTest, AStarsGroupDrawsAtMostFiveStarsAtTheirOffsets) {
         gameSettings().star_offset_x[static_cast<size_t>(i)] = xs[i];
         gameSettings().star_offset_y[static_cast<size_t>(i)] = ys[i];
     }
+    // Where the stars stand: five on the five offsets, fewer centred (four halfway between them).
     const struct Case {
         int asked;
         int drawn;
-    } cases[] = {{7, 5}, {5, 5}, {3, 3}, {0, 0}, {-1, 0}};
+        std::vector<ge::GEPoint> places;
+    } cases[] = {
+        {7, 5, {{-60, 0}, {-30, 20}, {0, 40}, {30, 20}, {60, 0}}},
+        {5, 5, {{-60, 0}, {-30, 20}, {0, 40}, {30, 20}, {60, 0}}},
+        {4, 4, {{-45, 10}, {-15, 30}, {15, 30}, {45, 10}}},
+        {3, 3, {{-30, 20}, {0, 40}, {30, 20}}},
+        {1, 1, {{0, 40}}},
+        {0, 0, {}},
+        {-1, 0, {}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.asked << " stars");
         ge::GEScene* scene = ge::GEScene::create();
@@ -332,10 +342,13 @@ TEST_F(GateSelectTest, AStarsGroupDrawsAtMostFiveStarsAtTheirOffsets) {
         frameAt(now + 0.125);
         clear(0.0f, 0.0f, 0.0f);
         frameAt(now + 0.125);
-        for (int i = 0; i < 5; ++i) {
-            const bool red = testsupport::pixelNear(
-                readPixel(400 + static_cast<int>(xs[i]), 200 + static_cast<int>(ys[i])), {255, 0, 0, 255});
-            EXPECT_EQ(red, i < c.drawn) << "star " << i + 1;
+        for (const ge::GEPoint& place : c.places) {
+            EXPECT_TRUE(testsupport::pixelNear(
+                readPixel(400 + static_cast<int>(place.x), 200 + static_cast<int>(place.y)), {255, 0, 0, 255}))
+                << "a star at " << place.x << ", " << place.y;
+        }
+        if (c.drawn < 5) {
+            EXPECT_FALSE(testsupport::pixelNear(readPixel(340, 200), {255, 0, 0, 255})) << "the row is centred";
         }
         EXPECT_FALSE(testsupport::pixelNear(readPixel(415, 200), {255, 0, 0, 255})) << "nothing between the stars";
     }

@@ -544,7 +544,8 @@ TEST_F(HeroPaySceneTest, TheSkillDialogLaysItsRowsDownwardAndClosesOnATouchOutsi
             EXPECT_FLOAT_EQ(level->getPositionY(), rowY[row]);
             EXPECT_FLOAT_EQ(level->getPositionX(), 0.0f);
             EXPECT_FLOAT_EQ(text->getPositionY(), rowY[row]);
-            EXPECT_FLOAT_EQ(text->getPositionX(), static_cast<float>(levelWidth));
+            EXPECT_FLOAT_EQ(text->getPositionX(), static_cast<float>(levelWidth) + SkillDescDialog::kColumnGap)
+                << "a gap between the level and its text";
         }
     }
     EXPECT_GT(levelWidth, 0);
@@ -554,7 +555,8 @@ TEST_F(HeroPaySceneTest, TheSkillDialogLaysItsRowsDownwardAndClosesOnATouchOutsi
     EXPECT_EQ(labelText(content->findObjectByName("unlock_level", 1)), "Level 2");
     auto* unlock = dynamic_cast<GK::UILabelTTF*>(content->findObjectByName("unlock_level", 1));
     EXPECT_FLOAT_EQ(unlock->getPositionX(),
-                    120.0f + width(dynamic_cast<GK::UILabelTTF*>(content->findObjectByName("unlock_level_label", 1))));
+                    120.0f + width(dynamic_cast<GK::UILabelTTF*>(content->findObjectByName("unlock_level_label", 1))) +
+                        SkillDescDialog::kColumnGap);
 
     // One at a time; a touch on nothing of the dialog closes it and frees the slot.
     gktest::LogCapture log;

@@ -176,6 +176,32 @@ TEST_F(GateSpawnTest, JitterStaysWithinTheOffsetsAndWaveClocksStandAtTheUnjitter
     }
 }
 
+TEST_F(GateSpawnTest, WaveClocksOfGroupsAssemblingCloseTogetherStandSideBySide) {
+    root.write("ui/clock/face.png", imagefixtures::encodeSolidPng(20, 20, 255, 255, 255));
+    root.write("ui/clock/stencil.png", imagefixtures::encodeSolidPng(20, 20, 0, 0, 0));
+    battletest::HeldBattlefield field;
+    Gate gate;
+    const std::string clock = "clock_normal=ui/clock/face.png\nclock_click=ui/clock/face.png\n"
+                              "clock_stencil=ui/clock/stencil.png\n";
+    // Three groups: two assemble 10 apart, one far from both.
+    ASSERT_TRUE(gate.load(writePlot(
+        "p", "<begin=Campaign>\nname=w\nduration=2\n" +
+                 group("farmer_count=1\nfarmer_file=farmer/raider.gk\nassemble_x=300\nassemble_y=200\n" + clock) +
+                 group("farmer_count=1\nfarmer_file=farmer/guard.gk\nassemble_x=300\nassemble_y=190\n" + clock) +
+                 group("farmer_count=1\nfarmer_file=farmer/raider.gk\nassemble_x=600\nassemble_y=100\n" + clock) +
+                 "<end>\n")));
+    gate.update(0.5f);
+    const std::vector<CampaignClock*> clocks = clocksOn(field->getLayer(Battlefield::kLayerGround));
+    ASSERT_EQ(clocks.size(), 3u);
+    EXPECT_EQ(clocks[0]->getPositionX(), 300.0f);
+    EXPECT_EQ(clocks[1]->getPositionX(), 320.0f) << "beside the first clock, a clock's width on";
+    EXPECT_EQ(clocks[1]->getPositionY(), 190.0f);
+    EXPECT_EQ(clocks[2]->getPositionX(), 600.0f) << "a clock on its own stays at its point";
+    for (CampaignClock* shown : clocks) {
+        shown->endCooldown();
+    }
+}
+
 // A unit of two weapons whose bullets differ only in "multi_hurt" (`first` for the first weapon's).
 std::string twoWeaponUnit(bool first) {
     const std::string slot = unittest::kSlot;

@@ -1,0 +1,252 @@
+// The battle screen read as a player reads it, in English and in Chinese, on the real game over the
+// built data folder: at the start (heads-up display, hero panel, skill buttons, the start tip), with a
+// warning tip up, on the victory panel and in the gate dialog on the map, every text shown lies inside
+// the 800 x 480 design area and over no other text, the start tip keeps off the panels along the
+// bottom, and the Chinese screens show no text of the English language file.
+#include "ContentTestSupport.h"
+#include "GameRunFixture.h"
+
+#include "UILabel.h"
+#include "UIWidget.h"
+#include "hud/GameTips.h"
+#include "dialogs/CommonDialog.h"
+#include "scene/GameScene.h"
+#include "scene/MapScene.h"
+#include "text/GELabelAtlas.h"
+#include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace battlelayout {
+
+using namespace gamerun;
+
+// The text a description's label shows: its engine label's string; "(none)" without one.
+std::string shownText(ge::GENode* label) {
+    for (ge::GELabelTTF* core : collect<ge::GELabelTTF>(label)) {
+        return core->getString();
+    }
+    for (ge::GELabelBMFont* core : collect<ge::GELabelBMFont>(label)) {
+        return core->getString();
+    }
+    for (ge::GELabelAtlas* core : collect<ge::GELabelAtlas>(label)) {
+        return core->getString();
+    }
+    return "(none)";
+}
+
+// A rectangle of the screen in design points, y up.
+struct Rect {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool overlaps(const Rect& o, float slack) const {
+        return left + slack < o.right && o.left + slack < right && bottom + slack < o.top && o.bottom + slack < top;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "[" << r.left << ", " << r.bottom << " .. " << r.right << ", " << r.top << "]";
+}
+Rect worldRect(ge::GENode* node) {
+    const ge::GESize& size = node->getContentSize();
+    const ge::GEPoint a = node->convertToWorldSpace(ge::GEPoint(0, 0));
+    const ge::GEPoint b = node->convertToWorldSpace(ge::GEPoint(size.width, size.height));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+bool shown(ge::GENode* node) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Text {
+    std::string text;
+    Rect rect;
+};
+std::ostream& operator<<(std::ostream& out, const Text& t) {
+    return out << "\"" << t.text << "\" " << t.rect;
+}
+
+// Every text on show under `root` that draws something: its words and its box on the screen.
+std::vector<Text> textsShown(ge::GENode* root) {
+    std::vector<std::pair<ge::GENode*, std::string>> labels;
+    for (ge::GELabelTTF* label : collect<ge::GELabelTTF>(root)) {
+        labels.emplace_back(label, label->getString());
+    }
+    for (ge::GELabelBMFont* label : collect<ge::GELabelBMFont>(root)) {
+        labels.emplace_back(label, label->getString());
+    }
+    for (ge::GELabelAtlas* label : collect<ge::GELabelAtlas>(root)) {
+        labels.emplace_back(label, label->getString());
+    }
+    std::vector<Text> texts;
+    for (const auto& [node, text] : labels) {
+        const Rect rect = worldRect(node);
+        if (shown(node) && text.find_first_not_of(" \t\n") != std::string::npos && rect.right > rect.left) {
+            texts.push_back({text, rect});
+        }
+    }
+    return texts;
+}
+
+// The texts of a language file by id, from the build's plain copy.
+std::map<unsigned, std::string> languageTexts(const std::string& language) {
+    std::map<unsigned, std::string> texts;
+    std::istringstream lines(testsupport::readFile(contenttest::plainPath("lang/" + language + ".lang")));
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned id = 0;
+        const size_t equals = line.find('=');
+        if (line.size() > 1 && line[0] == '@' && equals != std::string::npos &&
+            std::sscanf(line.c_str(), "@%u=", &id) == 1) {
+            texts[id] = line.substr(equals + 1);
+        }
+    }
+    return texts;
+}
+
+class BattleLayoutContentTest : public GameRunFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        ASSERT_TRUE(game->setLanguage(GetParam(), true));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    }
+
+    // What the screen (or `root` on it) shows now breaks none of the rules; `what` names the moment.
+    void expectReadable(const std::string& what, ge::GENode* root = nullptr) {
+        const std::vector<Text> texts = textsShown(root != nullptr ? root : runningScene());
+        EXPECT_FALSE(texts.empty()) << what;
+        for (const Text& text : texts) {
+            EXPECT_TRUE(text.rect.left >= -0.5f && text.rect.bottom >= -0.5f && text.rect.right <= 800.5f &&
+                        text.rect.top <= 480.5f)
+                << what << ": outside the design area: " << text;
+        }
+        for (size_t i = 0; i < texts.size(); ++i) {
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                EXPECT_FALSE(texts[i].rect.overlaps(texts[j].rect, 1.0f))
+                    << what << ": " << texts[i] << " lies over " << texts[j];
+            }
+        }
+        if (std::string(GetParam()) != "Chinese") {
+            return;
+        }
+        static const std::regex word("[A-Za-z]{2,}");
+        for (const Text& text : texts) {
+            if (!std::regex_search(text.text, word)) {
+                continue;
+            }
+            for (const auto& [id, english] : englishTexts) {
+                EXPECT_NE(text.text, english) << what << ": English text @" << id << " shown: " << text;
+            }
+        }
+    }
+
+    const std::map<unsigned, std::string> englishTexts = languageTexts("English");
+};
+
+TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    runFor(3);
+    expectReadable("the start");
+
+    // The start tip keeps off the hero panel, the skill buttons and the tower cabinet at the bottom.
+    auto* layer = dynamic_cast<GameLayer*>(field->getParent());
+    ASSERT_NE(layer, nullptr);
+    GK::Object* overlay = layer->getBeginOverlay();
+    ASSERT_NE(overlay, nullptr);
+    GK::Object* board = findNamed(overlay, "begin_board");
+    ASSERT_NE(board, nullptr);
+    const Rect tip = worldRect(board->getChildren() != nullptr && board->getChildren()->count() > 0
+                                   ? static_cast<ge::GENode*>(board->getChildren()->objectAtIndex(0))
+                                   : board);
+    for (const char* panel : {"hero_bar", "skill", "cabinet"}) {
+        GK::Object* object = findNamed(runningScene(), panel);
+        if (object == nullptr || !shown(object)) {
+            continue;
+        }
+        for (ge::GESprite* sprite : collect<ge::GESprite>(object)) {
+            if (shown(sprite) && sprite->getContentSize().width > 0) {
+                EXPECT_FALSE(tip.overlaps(worldRect(sprite), 1.0f))
+                    << "the start tip " << tip << " lies over " << panel << " " << worldRect(sprite);
+            }
+        }
+    }
+
+    // The opening dialog, then past it: the field, the lesson and the warnings.
+    ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 5 * kFramesPerSecond));
+    runFor(kFramesPerSecond);
+    expectReadable("the opening dialog");
+    tap(400, 240);
+    tap(400, 240);
+    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2 * kFramesPerSecond));
+    runFor(3 * kFramesPerSecond);
+    expectReadable("the battle under way");
+    for (int kind : {GameTips::kBuildAttacked, GameTips::kProtectedAttacked}) {
+        GameTips::request(kind);
+        runFor(3);
+        expectReadable("a warning tip up (" + std::to_string(kind) + ")");
+        runFor(5 * kFramesPerSecond);
+    }
+
+    field->missionCompleted();
+    GK::Object* panel = field->getCompletionPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(runUntil([&] { return shown(panel); }, 5 * kFramesPerSecond));
+    runFor(3 * kFramesPerSecond);
+    expectReadable("the victory panel");
+    EXPECT_EQ(shownText(findNamed(panel, Battlefield::kCompletionRewardLabel)),
+              "+" + std::to_string(field->getCompletionReward()))
+        << "the panel shows the crystals earned";
+}
+
+TEST_P(BattleLayoutContentTest, TheGateDialogReadsAndMarksTheChosenDifficulty) {
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(
+        runUntil([&] { return showing(Game::kStateBattle) || showing(Game::kStateMap); }, 10 * kFramesPerSecond));
+    // Gate 1 is won, so that the second gate opens with its three difficulties.
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->progressGate = 1;
+    player->progressSubGate = 0;
+    GameLib::getInstance()->setStars(0, 0, 1, 4);
+    game->changeState(Game::kStateMap);
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond));
+    MapLayer* map = MapLayer::getLive();
+    ASSERT_NE(map, nullptr);
+    for (int gate : {0, 1}) {
+        SCOPED_TRACE(gate);
+        map->showGateSelect(gate);
+        runFor(kFramesPerSecond);
+        ASSERT_NE(map->getGateDialog(), nullptr);
+        // The dialog's own texts: the map's buttons under it are the map screen's.
+        expectReadable("the gate dialog of gate " + std::to_string(gate + 1), map->getGateDialog());
+        // The chosen difficulty shows as chosen: its item is off, the others on.
+        const int chosen = GameLib::getInstance()->difficulty;
+        const char* buttons[] = {"gate_easy", "gate_normal", "gate_hard"};
+        for (int d = 0; d < 3; ++d) {
+            auto* button =
+                dynamic_cast<GK::UIWidget*>(map->getGateDialog()->getContent()->findObjectByName(buttons[d], 1));
+            ASSERT_NE(button, nullptr);
+            if (shown(button)) {
+                EXPECT_EQ(button->getMenuItem()->isEnabled(), d != chosen) << buttons[d];
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BattleLayoutContentTest, ::testing::Values("English", "Chinese"));
+
+} // namespace battlelayout

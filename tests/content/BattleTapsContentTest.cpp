@@ -1,0 +1,267 @@
+// Taps in battle go where the player means them, played on the real game over the built data folder
+// with every tap through SDL's event queue: a tap on the ram beside the keep sends the hero at the ram
+// (the keep answers only on its own picture), a tap on a recharging skill button ends there, a tap on
+// an armed conversion's board converts once, and the level label names the level being played however
+// it was started, after an arena battle too.
+#include "GameRunFixture.h"
+
+#include "UIButton.h"
+#include "UILabel.h"
+#include "battle/Purse.h"
+#include "buildings/Build.h"
+#include "buildings/BuildMgr.h"
+#include "buildings/Trap.h"
+#include "hud/BuildMenuState.h"
+#include "text/GELabelAtlas.h"
+#include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
+#include "units/AI.h"
+
+#include <cmath>
+#include <string>
+
+namespace battletaps {
+
+using namespace gamerun;
+
+// The text a description's label shows: its engine label's string; "(none)" without one.
+std::string shownText(ge::GENode* label) {
+    for (ge::GELabelTTF* core : collect<ge::GELabelTTF>(label)) {
+        return core->getString();
+    }
+    for (ge::GELabelBMFont* core : collect<ge::GELabelBMFont>(label)) {
+        return core->getString();
+    }
+    for (ge::GELabelAtlas* core : collect<ge::GELabelAtlas>(label)) {
+        return core->getString();
+    }
+    return "(none)";
+}
+
+class BattleTapsContentTest : public GameRunFixture {
+protected:
+    // The battle of `level` as the loading screen starts it, the map's selection left as it is.
+    Battlefield* enterLevel(const std::string& level) {
+        NextLevelInfo::instance().levelPath = level;
+        game->changeState(Game::kStateBattle);
+        EXPECT_TRUE(runUntil([&] { return showing(Game::kStateBattle) && Battlefield::current() != nullptr; }, 200))
+            << level;
+        Battlefield* field = Battlefield::current();
+        if (field != nullptr && field->isPaused()) {
+            field->setPaused(false, false, true); // past an opening dialog
+        }
+        return field;
+    }
+    // The player's stronghold of the running level.
+    static Build* keep() {
+        for (Build* building : BuildMgr::getInstance()->getBuilds()) {
+            if (building->getBuildType() == "build_stronghold") {
+                return building;
+            }
+        }
+        return nullptr;
+    }
+    // A press at `from`, moves to `to` and a release there, each through SDL's queue in a frame.
+    void drag(const ge::GEPoint& from, const ge::GEPoint& to) {
+        const auto push = [&](Uint32 type, const ge::GEPoint& at) {
+            SDL_Event event{};
+            event.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                event.motion.state = SDL_BUTTON_LMASK;
+                event.motion.x = static_cast<int>(std::lround(at.x));
+                event.motion.y = static_cast<int>(std::lround(kDesignHeight - at.y));
+            } else {
+                event.button.button = SDL_BUTTON_LEFT;
+                event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                event.button.x = static_cast<int>(std::lround(at.x));
+                event.button.y = static_cast<int>(std::lround(kDesignHeight - at.y));
+            }
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            frame();
+        };
+        push(SDL_MOUSEBUTTONDOWN, from);
+        for (int step = 1; step <= 4; ++step) {
+            const float t = static_cast<float>(step) / 4.0f;
+            push(SDL_MOUSEMOTION, ge::GEPoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+        }
+        push(SDL_MOUSEBUTTONUP, to);
+    }
+    static int towers(Battlefield* field) {
+        int count = 0;
+        for (GameObj* object : field->getObjects()) {
+            count += dynamic_cast<Trap*>(object) != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+    // The text a label named `name` under `root` shows, or "(none)".
+    static std::string labelText(ge::GENode* root, const std::string& name) {
+        GK::Object* label = findNamed(root, name);
+        return label != nullptr ? shownText(label) : std::string("(none)");
+    }
+};
+
+TEST_F(BattleTapsContentTest, ATapOnTheRamBesideTheKeepSendsTheHeroAtItAndOpensNoMenu) {
+    Battlefield* field = enterLevel("gate/campaign/1-2.level");
+    ASSERT_NE(field, nullptr);
+    Build* stronghold = keep();
+    ASSERT_NE(stronghold, nullptr);
+    Hero* hero = field->getHero();
+    ASSERT_TRUE(hero != nullptr && hero->getAI() != nullptr);
+
+    // The ram stands just right of the keep's picture, inside the wide circle the keep once answered on.
+    auto* ram = new Farmer(kCampEnemy);
+    ASSERT_TRUE(ram->loadFile(std::string("farmer/") + kRam));
+    ram->setPosition(stronghold->getPositionX() + 80.0f, stronghold->getPositionY() - 30.0f);
+    field->addObject(ram);
+    const float x = ram->getPositionX() + ram->getBeAttackedOffsetX() - 2.0f;
+    const float y = ram->getPositionY() + ram->getBeAttackedOffsetY() - 2.0f;
+    ASSERT_EQ(field->findBuildAt(x, y, 1.5f), nullptr) << "the keep answers only on its picture";
+    ASSERT_EQ(field->findBuildBaseAt(x, y), nullptr);
+
+    tap(x, y);
+    EXPECT_FALSE(BuildMenuState::instance().isMenuOpen()) << "no building's menu opens";
+    EXPECT_EQ(hero->getAI()->getTopTarget(), ram->getId()) << "the hero goes for the ram";
+
+    // A tap on the keep's own picture still opens its menu.
+    tap(stronghold->getPositionX(), stronghold->getPositionY());
+    EXPECT_TRUE(BuildMenuState::instance().isMenuOpen());
+}
+
+TEST_F(BattleTapsContentTest, ATapOnARechargingSkillButtonMovesNothing) {
+    Battlefield* field = enterLevel("gate/campaign/1-2.level");
+    ASSERT_NE(field, nullptr);
+    Hero* hero = field->getHero();
+    HeroSkillButton* button = field->getHeroSkillButton(0);
+    ASSERT_TRUE(hero != nullptr && button != nullptr && button->getItem() != nullptr);
+    ASSERT_FALSE(button->isLocked());
+    const ge::GEPoint centre = worldCentre(button->getItem());
+
+    tap(centre);
+    ASSERT_TRUE(button->isCoolingDown()) << "the first tap casts the skill";
+    float guardX = 0, guardY = 0;
+    hero->getGuardPoint(&guardX, &guardY);
+    const float heroX = hero->getPositionX();
+    const float heroY = hero->getPositionY();
+
+    tap(centre);
+    tap(centre.x + 5.0f, centre.y - 5.0f);
+    runFor(kFramesPerSecond);
+    float afterX = 0, afterY = 0;
+    hero->getGuardPoint(&afterX, &afterY);
+    EXPECT_FLOAT_EQ(afterX, guardX) << "no walk was ordered";
+    EXPECT_FLOAT_EQ(afterY, guardY);
+    EXPECT_FLOAT_EQ(hero->getPositionX(), heroX);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), heroY);
+    EXPECT_EQ(findNamed(field->getLayer(Battlefield::kLayerObjects), "hero_move"), nullptr) << "no walk marker";
+    EXPECT_TRUE(button->isCoolingDown());
+}
+
+TEST_F(BattleTapsContentTest, ATapOnAnArmedConversionsBoardConvertsOnce) {
+    Battlefield* field = enterLevel("gate/campaign/1-2.level");
+    ASSERT_NE(field, nullptr);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->addCrystals(50 - player->getCrystals());
+    const GameSettings& settings = gameSettings();
+    const int crystals = player->getCrystals();
+    ASSERT_GE(crystals, settings.crystals_convert2_money_src);
+
+    tapNamed(Battlefield::kMoneyConvertButton);
+    ASSERT_TRUE(field->isConvertPending()) << "the first tap arms the conversion";
+    auto* board = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), "convert_money_board"));
+    ASSERT_TRUE(board != nullptr && board->getMenuItem() != nullptr) << "the armed conversion shows its board";
+    const ge::GEPoint at = worldCentre(board->getMenuItem());
+    const int money = field->getMoney();
+
+    tap(at);
+    EXPECT_EQ(player->getCrystals(), crystals - settings.crystals_convert2_money_src) << "the board's tap converts";
+    EXPECT_GE(field->getMoney(), money + settings.crystals_convert2_money_target);
+    EXPECT_FALSE(field->isConvertPending());
+    EXPECT_EQ(findNamed(runningScene(), "convert_money_board"), nullptr) << "the board goes with the conversion";
+
+    tap(at);
+    EXPECT_EQ(player->getCrystals(), crystals - settings.crystals_convert2_money_src) << "converted once";
+    EXPECT_FALSE(field->isConvertPending());
+}
+
+TEST_F(BattleTapsContentTest, ADraggedTowerIsNotPlacedOnAStandingTowersPicture) {
+    // The player takes the spike pit (tower 1) into battle; another pit already stands on the field.
+    const TrapInfo* pit = GameLib::getInstance()->findTrap(1);
+    ASSERT_NE(pit, nullptr);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->towerState[1] = 1;
+    player->towerSlots[0] = 1;
+    Battlefield* field = enterLevel("gate/campaign/1-2.level");
+    ASSERT_NE(field, nullptr);
+    ASSERT_FALSE(field->getTrapButtons().empty());
+    TrapButton* button = field->getTrapButtons()[0];
+    const ge::GEPoint from = button->getParent()->convertToWorldSpace(button->getPosition());
+    auto* standing = new Trap();
+    ASSERT_TRUE(standing->loadFile(pit->trap));
+    const ge::GEPoint at(420.0f, 140.0f);
+    standing->setPosition(at.x, at.y);
+    field->addObject(standing);
+    field->addRedStone(100);
+
+    const int before = towers(field);
+    drag(from, ge::GEPoint(at.x + 36.0f, at.y));
+    EXPECT_EQ(towers(field), before) << "the pits' pictures would overlap";
+    EXPECT_FALSE(button->isCoolingDown());
+    drag(from, ge::GEPoint(at.x + 60.0f, at.y));
+    EXPECT_EQ(towers(field), before + 1) << "clear of the standing pit";
+}
+
+TEST_F(BattleTapsContentTest, AVictoryCollectsTheCrystalsLeftOnTheFieldAndShowsTheRewardItGives) {
+    // A save slot in use, so that the victory is saved.
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond));
+    Battlefield* field = enterLevel("gate/campaign/1-2.level");
+    ASSERT_NE(field, nullptr);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const int crystals = player->getCrystals();
+    ASSERT_TRUE(field->showCrystalDrop(2, 300.0f, 120.0f));
+    ASSERT_TRUE(field->showCrystalDrop(3, 500.0f, 160.0f));
+
+    field->missionCompleted();
+    EXPECT_TRUE(field->getCrystalDrops().empty()) << "none is left on the ground";
+    const int reward = field->getCompletionReward();
+    EXPECT_GE(reward, 1);
+    EXPECT_EQ(player->getCrystals(), crystals + 2 + 3 + reward);
+    EXPECT_EQ(readSlotFile().crystals, crystals + 2 + 3 + reward) << "saved with the reward";
+    GK::Object* earned = findNamed(field->getCompletionPanel(), Battlefield::kCompletionRewardLabel);
+    ASSERT_NE(earned, nullptr);
+    EXPECT_EQ(shownText(earned), "+" + std::to_string(reward));
+}
+
+TEST_F(BattleTapsContentTest, TheLevelLabelNamesTheLevelPlayedInEveryCampaignLevelAndAfterTheArena) {
+    GameLib* lib = GameLib::getInstance();
+    // The arena login leaves the arena's gate selected; the levels after it are started without the map.
+    lib->setCurrentGate(72);
+    lib->currentSubGate = 0;
+    struct Case {
+        const char* level;
+        std::string label;
+    } cases[] = {
+        {"gate/arena/arena.level", lib->getGateName(72)},
+        {"gate/campaign/1-1.level", "1-1"},
+        {"gate/campaign/1-2.level", "1-2"},
+        {"gate/campaign/1-3.level", "1-3"},
+        {"gate/campaign/2-1.level", "2-1"},
+        {"gate/campaign/1-1.level", "1-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        Battlefield* field = enterLevel(c.level);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->getLevelLabel(), c.label);
+        EXPECT_EQ(labelText(field->getLayer(Battlefield::kLayerHud), "GateTitle"), c.label);
+        if (GK::Object* scene = field->getSceneObject()) {
+            const std::string shown = labelText(scene, "level_name");
+            EXPECT_TRUE(shown == "(none)" || shown == c.label) << "the scene shows " << shown;
+        }
+        game->changeState(Game::kStateMap);
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 100));
+    }
+}
+
+} // namespace battletaps

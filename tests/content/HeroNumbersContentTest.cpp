@@ -1,0 +1,97 @@
+// The hero shop and the skill dialog say what the battle does: each hero's six numbers in
+// "cfg/game.data" are the ones the battle's hero panel shows for that hero at level 1 (life, attack,
+// attack rate and speed by the panel's own rules, defence, reach), each skill's cooldown and unlock
+// level are its weapon's and its unlock rule's, and the first hero's first skill carries the name the
+// level script gives it.
+#include "BattleFixture.h"
+
+#include "battle/Battlefield.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "units/Hero.h"
+#include "weapons/Weapon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace heronumbers {
+
+using HeroNumbersContentTest = contenttest::BattleFixture;
+
+// A text of the game's tables as the English player reads it: "@id" resolved through the English
+// language file's plain copy.
+class EnglishTexts {
+public:
+    EnglishTexts() {
+        std::istringstream lines(testsupport::readFile(contenttest::plainPath("lang/English.lang")));
+        std::string line;
+        while (std::getline(lines, line)) {
+            unsigned id = 0;
+            const size_t equals = line.find('=');
+            if (line.size() > 1 && line[0] == '@' && equals != std::string::npos &&
+                std::sscanf(line.c_str(), "@%u=", &id) == 1) {
+                m_texts[id] = line.substr(equals + 1);
+            }
+        }
+    }
+    std::string operator()(const std::string& value) const {
+        unsigned id = 0;
+        if (value.size() > 1 && value[0] == '@' && std::sscanf(value.c_str(), "@%u", &id) == 1) {
+            const auto found = m_texts.find(id);
+            return found != m_texts.end() ? found->second : "(no text " + value + ")";
+        }
+        return value;
+    }
+
+private:
+    std::map<unsigned, std::string> m_texts;
+};
+
+std::string format(const char* pattern, double value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), pattern, value);
+    return text;
+}
+
+TEST_F(HeroNumbersContentTest, EveryHerosTableNumbersAreTheBattlesNumbers) {
+    ASSERT_TRUE(loadGameTables());
+    const EnglishTexts english;
+    PlayerInfo::getInstance()->heroLevelCap = Hero::kMaxLevel;
+    const std::vector<HeroInfo>& heroes = GameLib::getInstance()->getHeroes();
+    ASSERT_GE(heroes.size(), 6u);
+    for (const HeroInfo& info : heroes) {
+        SCOPED_TRACE(info.farmer);
+        Battlefield* field = addBattlefield(harness::BattleStage::kLaidOut);
+        Hero* hero = field->placeHero(info.farmer, 300.0f, 240.0f);
+        ASSERT_NE(hero, nullptr);
+        field->addObject(hero);
+        hero->levelUp(1);
+        const Weapon* attack = hero->getWeaponSlot().getWeapon(0);
+        ASSERT_NE(attack, nullptr);
+        // As the battle's hero panel writes them.
+        EXPECT_EQ(info.life, std::to_string(hero->getLifeMax()));
+        EXPECT_EQ(info.defense, format("%0.0f", hero->getDefence()));
+        EXPECT_EQ(info.attack, std::to_string(attack->getDamageMin()) + "-" + std::to_string(attack->getDamageMax()));
+        EXPECT_EQ(info.attackSpeed, format("%0.0f", 25.0 / std::max(attack->getAttackCooldown(), 0.01f)));
+        EXPECT_EQ(info.speed, std::to_string(static_cast<int>(hero->getMoveSpeed() * 10.0f)));
+        EXPECT_EQ(info.attackRange, format("%0.0f", attack->getAttackRadius()));
+        for (int skill = 0; skill < 3; ++skill) {
+            SCOPED_TRACE(skill + 1);
+            const Weapon* weapon = hero->getWeaponSlot().getWeapon(skill + 1);
+            ASSERT_NE(weapon, nullptr);
+            const HeroSkillInfo& text = info.skills[skill];
+            EXPECT_EQ(english(text.cooldown), format("%0.0f s", weapon->getAttackCooldown()));
+            EXPECT_EQ(english(text.unlockLevel), "Level " + std::to_string(hero->getSkillUnlockLevel(skill)));
+            EXPECT_NE(english(text.name).find_first_not_of(' '), std::string::npos);
+        }
+        field->removeFromParentAndCleanup(true);
+    }
+    EXPECT_EQ(english(heroes[0].skills[0].name), "Shield Bash") << "the name the level script uses";
+}
+
+} // namespace heronumbers
