@@ -1,15 +1,22 @@
 // The build menus of level 1-1 under the player's finger, in the real game through SDL's event queue:
 // a tap on the empty site by the top edge opens its menu clear of the heads-up bars with each price on
-// its own button, the help button opens its sub-menu beside it, and a tap on the field closes them.
+// its own button, the help button opens its sub-menu beside it, and a tap on the field closes them; the
+// barracks' Train is grey with a red price while the gold is short, offered once it suffices, and the
+// step it starts shows its clock over the barracks.
 #include "GameRunFixture.h"
 
 #include "UIWidget.h"
+#include "buildings/Build.h"
+#include "buildings/BuildClock.h"
+#include "buildings/BuildMgr.h"
+#include "data/UnitUpgradeCost.h"
 #include "hud/ArcMenu.h"
 #include "hud/BuildMenuState.h"
 #include "text/GELabelAtlas.h"
 #include "text/GEMenuItem.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace menutouch {
 
@@ -115,6 +122,54 @@ TEST_F(ArcMenuTouchContentTest, TheSiteMenuOpensClearOfTheBarsItsHelpOpensItsSub
     EXPECT_FALSE(menu->isVisible());
     EXPECT_FALSE(helpMenu->isVisible());
     EXPECT_FALSE(BuildMenuState::instance().isMenuOpen());
+}
+
+TEST_F(ArcMenuTouchContentTest, TrainIsOfferedWhenItCanActSaysWhyWhenNotAndItsClockShowsOverTheBarracks) {
+    Battlefield* field = enterFirstLevel();
+    ASSERT_NE(field, nullptr);
+    Build* barracks = nullptr;
+    for (Build* building : BuildMgr::getInstance()->getBuilds()) {
+        barracks = building->getBuildType() == "build_warrior" ? building : barracks;
+    }
+    ASSERT_NE(barracks, nullptr);
+    ASSERT_LT(barracks->getPopulation(), barracks->getMaxPopulation());
+    const ge::GEPoint at(barracks->getPositionX(), barracks->getPositionY());
+    ArcMenu* menu = ArcMenu::getMenu(barracks->getMenuFile());
+    ASSERT_NE(menu, nullptr);
+    GK::UIWidget* train = menu->findButton("upgrade_population");
+    ASSERT_NE(train, nullptr);
+    const int price = UnitUpgradeCost::getInstance()->getCost("build_warrior", barracks->getPopulation() + 1);
+    ASSERT_GT(price, 0);
+
+    // Short of gold: grey, its price in red on it says why.
+    field->addMoney(price - 1 - field->getMoney());
+    tap(at);
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_TRUE(train->isVisible());
+    auto* label = dynamic_cast<ge::GELabelAtlas*>(train->getMenuItem()->getChildByTag(kPriceTag));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), std::to_string(price));
+    EXPECT_TRUE(worldBox(label).inside(worldBox(train->getMenuItem()))) << "the price on its own button";
+    EXPECT_FALSE(train->getMenuItem()->isEnabled());
+    EXPECT_EQ(label->getColor().r, 255);
+    EXPECT_EQ(label->getColor().g, 0) << "a red price";
+    tap(kField);
+    ASSERT_FALSE(menu->isVisible());
+
+    // With the gold: offered, and two taps start the step, whose clock shows over the barracks.
+    field->addMoney(price + 50 - field->getMoney());
+    tap(at);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(train->getMenuItem()->isEnabled());
+    EXPECT_EQ(label->getColor().g, 255) << "a white price";
+    tap(worldCentre(train->getMenuItem()));
+    tap(worldCentre(train->getMenuItem()));
+    EXPECT_FALSE(menu->isVisible());
+    BuildUpgradePopulationClock* clock = barracks->getPopulationClock();
+    ASSERT_NE(clock, nullptr) << "the step runs";
+    const Box face = worldBox(clock->getItem());
+    EXPECT_TRUE(face.inside(Box{0, 0, Game::kDesignWidth, Game::kDesignHeight})) << face;
+    EXPECT_LT(std::abs((face.left + face.right) / 2 - at.x), 1.0f) << "over the barracks";
 }
 
 } // namespace menutouch
