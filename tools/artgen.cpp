@@ -5,14 +5,18 @@
 //                                    naming the texture beside it (the list's name with ".png"), and its
 //                                    texture, from one drawing; either may be made alone
 // A picture, and each frame of a sheet, is drawn by its shape children in order (see content/README.md
-// for the keys): Rect, Frame, Ellipse, Gradient, Checker. A shape covers the whole picture or
-// frame unless it is given a place and size.
+// for the keys): Rect, Frame, Ellipse, Ring, Gradient, Checker, Grey, and Polygon and Line, which are
+// given by their points instead. A shape covers the whole picture or frame unless it is given a place
+// and size. A frame of a sheet may start from the picture of an earlier frame ("base").
 #include "ObjectCD.h"
 #include "support/Canvas.h"
 #include "support/ToolSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,10 +24,51 @@ namespace {
 
 using tools::Canvas;
 using tools::Color;
+using tools::Point;
 using tools::SourceReader;
 
 constexpr int kMaxSide = 4096;
 constexpr int kMaxFramesPerGroup = 1000;
+
+// Reads "x,y" pairs from the text of `key`, separated by spaces, each number within the picture's
+// reach, in eighths of a pixel. Reported when a pair is malformed or fewer than `minimum` are given.
+std::vector<Point> readPoints(SourceReader& input, const char* key, size_t minimum) {
+    std::string text;
+    input.readText(key, &text, true);
+    std::vector<Point> points;
+    std::istringstream pairs(text);
+    std::string pair;
+    while (input.ok() && pairs >> pair) {
+        int x = 0;
+        int y = 0;
+        char tail = 0;
+        if (std::sscanf(pair.c_str(), "%d,%d%c", &x, &y, &tail) != 2 || x < -kMaxSide || x > kMaxSide ||
+            y < -kMaxSide || y > kMaxSide) {
+            input.error("\"" + std::string(key) + "\" holds \"" + pair + "\"; write points as x,y in pixels");
+            break;
+        }
+        points.push_back(Point{8 * x, 8 * y});
+    }
+    if (input.ok() && points.size() < minimum) {
+        input.error("\"" + std::string(key) + "\" needs at least " + std::to_string(minimum) + " points");
+    }
+    return points;
+}
+
+// The four corners of a straight stroke `thickness` pixels wide from `from` to `to` (its ends square).
+std::vector<Point> strokeCorners(const Point& from, const Point& to, int thickness) {
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double length = std::hypot(dx, dy);
+    if (length == 0.0) {
+        return {};
+    }
+    // Half the width across the stroke, in eighths of a pixel.
+    const long nx = std::lround(-dy / length * 4.0 * thickness);
+    const long ny = std::lround(dx / length * 4.0 * thickness);
+    return {Point{int(from.x + nx), int(from.y + ny)}, Point{int(to.x + nx), int(to.y + ny)},
+            Point{int(to.x - nx), int(to.y - ny)}, Point{int(from.x - nx), int(from.y - ny)}};
+}
 
 // Draws one shape object on `canvas`. Frame `index` (0 for a picture) moves the shape by index times
 // its "step_x"/"step_y", so the frames of an animation differ.
@@ -56,6 +101,31 @@ void drawShape(Canvas& canvas, const GK::ObjectCD& shape, int index, SourceReade
     } else if (shape.isType("Ellipse")) {
         input.readColor("color", &color, true);
         canvas.fillEllipse(x, y, w, h, color);
+    } else if (shape.isType("Ring")) {
+        int thickness = 1;
+        input.readInt("thickness", &thickness, 1, kMaxSide);
+        input.readColor("color", &color, true);
+        canvas.fillRing(x, y, w, h, thickness, color);
+    } else if (shape.isType("Polygon") || shape.isType("Line")) {
+        const bool line = shape.isType("Line");
+        int thickness = 1;
+        std::vector<Point> points = readPoints(input, "points", line ? 2 : 3);
+        input.readInt("thickness", &thickness, 1, kMaxSide);
+        input.readColor("color", &color, true);
+        // The points are taken from the shape's place ("x", "y" and the frame's step; 0, 0 by default).
+        for (Point& p : points) {
+            p.x += 8 * x;
+            p.y += 8 * y;
+        }
+        if (input.ok() && line) {
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                canvas.fillPolygon(strokeCorners(points[i], points[i + 1], thickness), color);
+            }
+        } else if (input.ok()) {
+            canvas.fillPolygon(points, color);
+        }
+    } else if (shape.isType("Grey")) {
+        canvas.greyRect(x, y, w, h);
     } else if (shape.isType("Gradient")) {
         Color to = color;
         std::string direction = "vertical";
@@ -74,7 +144,7 @@ void drawShape(Canvas& canvas, const GK::ObjectCD& shape, int index, SourceReade
         input.readColor("second_color", &second, true);
         canvas.checkerRect(x, y, w, h, cell, color, second);
     } else {
-        input.error("unknown shape; use Rect, Frame, Ellipse, Gradient or Checker");
+        input.error("unknown shape; use Rect, Frame, Ellipse, Ring, Gradient, Checker, Grey, Polygon or Line");
     }
     if (!input.ok()) {
         parentReader.error("a shape could not be drawn");
@@ -133,11 +203,13 @@ bool drawSheetFrames(const GK::ObjectCD& sheet, std::vector<SheetFrame>& frames)
             continue;
         }
         std::string pattern;
+        std::string base;
         int count = 1;
         int first = 1;
         int width = 0;
         int height = 0;
         group.readText("name", &pattern, true);
+        group.readText("base", &base);
         group.readInt("count", &count, 1, kMaxFramesPerGroup);
         group.readInt("first", &first, 0, 1000000);
         group.readInt("width", &width, 1, kMaxSide, true);
@@ -148,8 +220,21 @@ bool drawSheetFrames(const GK::ObjectCD& sheet, std::vector<SheetFrame>& frames)
             group.error("the frames cannot fit a texture of " + std::to_string(kMaxSide) + " x " +
                         std::to_string(kMaxSide) + " pixels");
         }
+        // A frame drawn over an earlier one starts from a copy of its picture, which must be of its size.
+        Canvas start(width, height);
+        if (group.ok() && !base.empty()) {
+            const auto earlier = std::find_if(frames.begin(), frames.end(),
+                                              [&base](const SheetFrame& frame) { return frame.name == base; });
+            if (earlier == frames.end()) {
+                group.error("\"base\" names no earlier frame: \"" + base + "\"");
+            } else if (earlier->picture.width() != width || earlier->picture.height() != height) {
+                group.error("the frame \"" + base + "\" that \"base\" names is not of this frame's size");
+            } else {
+                start = earlier->picture;
+            }
+        }
         for (int i = 0; i < count && group.ok(); ++i) {
-            SheetFrame frame{frameName(pattern, first + i, count > 1, group), Canvas(width, height)};
+            SheetFrame frame{frameName(pattern, first + i, count > 1, group), start};
             if (!group.ok()) {
                 break;
             }

@@ -9,14 +9,17 @@
 #include "app/GameSettings.h"
 #include "battle/Battlefield.h"
 #include "buildings/Build.h"
+#include "buildings/BuildBase.h"
 #include "buildings/BuildClock.h"
 #include "buildings/BuildMgr.h"
 #include "nodes/GEScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,7 +46,8 @@ TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
         {"build/barracks_1.cfg", false, true, false, true},  {"build/barracks_2.cfg", false, true, false, true},
         {"build/barracks_3.cfg", false, true, false, true},  {"build/barracks_3_s.cfg", false, true, false, true},
         {"build/gold_mine.cfg", false, false, true, false},  {"build/stone_quarry.cfg", false, false, false, false},
-        {"build/archery_0.cfg", false, true, false, true},
+        {"build/archery_0.cfg", false, true, false, true},   {"build/mage_tower_0.cfg", false, true, false, true},
+        {"build/chapel_0.cfg", false, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -90,6 +94,111 @@ TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
         }
     }
     scene->removeChild(field, true);
+}
+
+// The pixels of the picture a building description shows: its display's "body" sprite.
+contenttest::Picture bodyPictureOf(const std::string& buildingFile) {
+    contenttest::Picture picture;
+    std::unique_ptr<GK::ObjectCD, void (*)(GK::ObjectCD*)> building(GK::loadCDFile(buildingFile.c_str(), 0),
+                                                                    GK::freeCD);
+    std::string display;
+    if (building == nullptr || !building->getString("displayfile", display)) {
+        ADD_FAILURE() << buildingFile << " names no picture";
+        return picture;
+    }
+    std::string displayPath;
+    GK::ObjectCD::resolvePath(displayPath, building.get(), display);
+    std::unique_ptr<GK::ObjectCD, void (*)(GK::ObjectCD*)> view(GK::loadCDFile(displayPath.c_str(), 0), GK::freeCD);
+    if (view == nullptr) {
+        ADD_FAILURE() << displayPath;
+        return picture;
+    }
+    for (const auto& child : view->children) {
+        std::string name;
+        std::string path;
+        if (child->getString("name", name) && name == "body" && child->getString("path", path)) {
+            std::string picturePath;
+            GK::ObjectCD::resolvePath(picturePath, view.get(), path);
+            EXPECT_TRUE(contenttest::readPicture(contenttest::plainPath(picturePath), picture)) << picturePath;
+        }
+    }
+    EXPECT_GT(picture.width, 0) << buildingFile << ": no body picture";
+    return picture;
+}
+
+TEST_F(BuildContentTest, EachBuildingKindAndLevelLooksItsOwn) {
+    std::vector<std::string> files;
+    for (const std::string& file : contenttest::filesUnder(contenttest::dataPath("build/"))) {
+        std::unique_ptr<GK::ObjectCD, void (*)(GK::ObjectCD*)> root(GK::loadCDFile(("build/" + file).c_str(), 0),
+                                                                    GK::freeCD);
+        std::string type;
+        if (contenttest::endsWith(file, ".cfg") && root != nullptr && root->getString("buildtype", type)) {
+            files.push_back("build/" + file);
+        }
+    }
+    ASSERT_GE(files.size(), 11u) << "every kind, every level of the barracks and the keep";
+    std::vector<contenttest::Picture> pictures;
+    for (const std::string& file : files) {
+        pictures.push_back(bodyPictureOf(file));
+        for (size_t i = 0; i + 1 < pictures.size(); ++i) {
+            EXPECT_FALSE(pictures[i].width == pictures.back().width && pictures[i].height == pictures.back().height &&
+                         pictures[i].rgba == pictures.back().rgba)
+                << file << " looks like " << files[i];
+        }
+    }
+}
+
+TEST_F(BuildContentTest, EveryClockShowsOnScreenWhereTheLevelsPutBuildingsAndSites) {
+    ASSERT_TRUE(loadGameTables());
+    ASSERT_TRUE(BuildMgr::getInstance()->loadcfg("build/levelup.build"));
+    const std::vector<std::string> files = {"build/barracks_0.cfg",   "build/barracks_1.cfg",   "build/barracks_2.cfg",
+                                            "build/barracks_3.cfg",   "build/barracks_3_s.cfg", "build/archery_0.cfg",
+                                            "build/mage_tower_0.cfg", "build/chapel_0.cfg",     "build/gold_mine.cfg",
+                                            "build/stone_quarry.cfg", "build/stronghold.cfg"};
+    // The clock's picture inside the screen.
+    auto onScreen = [](ge::GENode* clock) {
+        auto* button = dynamic_cast<SkillButton*>(clock);
+        ge::GENode* face = button != nullptr ? button->getItem() : nullptr;
+        if (face == nullptr) {
+            return false;
+        }
+        const ge::GESize& size = face->getContentSize();
+        const ge::GEPoint a = face->convertToWorldSpace(ge::GEPoint(0, 0));
+        const ge::GEPoint b = face->convertToWorldSpace(ge::GEPoint(size.width, size.height));
+        return std::min(a.x, b.x) >= 0 && std::max(a.x, b.x) <= 800 && std::min(a.y, b.y) >= 0 &&
+               std::max(a.y, b.y) <= 480;
+    };
+    for (const std::string& file : contenttest::filesUnder(contenttest::dataPath("gate/campaign/"))) {
+        if (!contenttest::endsWith(file, ".level")) {
+            continue;
+        }
+        Battlefield* field = addBattlefield();
+        ASSERT_TRUE(field->loadLevel("gate/campaign/" + file)) << file;
+        std::vector<ge::GEPoint> places;
+        for (BuildBase* site : BuildMgr::getInstance()->getSites()) {
+            places.emplace_back(site->getPositionX(), site->getPositionY());
+            ge::GENode* clock = BuildCreateClock::create(site, 5.0f, "build/barracks_0.cfg", 0);
+            EXPECT_TRUE(onScreen(clock)) << file << ": the construction clock of the site at " << places.back().x << ","
+                                         << places.back().y;
+        }
+        for (Build* building : BuildMgr::getInstance()->getBuilds()) {
+            places.emplace_back(building->getPositionX(), building->getPositionY());
+        }
+        for (const ge::GEPoint& place : places) {
+            for (const std::string& kind : files) {
+                std::unique_ptr<Build> building(new Build());
+                ASSERT_TRUE(building->init(kind)) << kind;
+                building->setPosition(place.x, place.y);
+                ge::GENode* clock = RepairBuildClock::create(building.get(), 5.0f, 1.0f, 0.0f);
+                EXPECT_TRUE(onScreen(clock))
+                    << file << ": the clock of " << kind << " at " << place.x << "," << place.y;
+                // The clock is not on a layer: it goes with the frame, before the building.
+                clock->unscheduleAllSelectors();
+            }
+        }
+        scene->removeChild(field, true);
+        harness::emptyBattleCaches();
+    }
 }
 
 TEST_F(BuildContentTest, TheClocksAndFinishEffectsLoad) {

@@ -219,11 +219,17 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A picture named "list.plist|frame": a frame of a sprite-frame list the data folder holds.
-bool isFrameOfList(const std::string& root, const std::string& path, const std::set<std::string>& frameNames) {
+// A picture named "list.plist|frame": a frame of a sprite-frame list the data folder holds, the list
+// named from the resource root or from the folder of the file that names it.
+bool isFrameOfList(const std::string& root, const std::string& folder, const std::string& path,
+                   const std::set<std::string>& frameNames) {
     const size_t bar = path.find('|');
-    return bar != std::string::npos && fileExists(root + path.substr(0, bar)) &&
-           frameNames.count(path.substr(bar + 1)) != 0;
+    if (bar == std::string::npos || frameNames.count(path.substr(bar + 1)) == 0) {
+        return false;
+    }
+    const std::string list = path.substr(0, bar);
+    return fileExists(root + list) ||
+           fileExists(std::filesystem::path(root + folder + list).lexically_normal().generic_string());
 }
 
 } // namespace
@@ -242,7 +248,8 @@ PathCheckResult checkNamedPaths(const std::string& root) {
         const bool campaignUnit = endsWith(named.file, ".csv") && named.file.compare(0, 5, "gate/") == 0 &&
                                   fileExists(root + "farmer/" + named.path);
         if (fileExists(root + named.path) || fileExists(besideFile) || campaignUnit ||
-            collector.frameNames().count(named.path) || isFrameOfList(root, named.path, collector.frameNames())) {
+            collector.frameNames().count(named.path) ||
+            isFrameOfList(root, folderOf(named.file), named.path, collector.frameNames())) {
             continue;
         }
         result.problems.push_back(named.file + ": " + named.where + ": " + named.path);

@@ -59,6 +59,69 @@ TEST(Artgen, DrawsEachShapeAtItsPlaceOverTheOnesBefore) {
     EXPECT_LT(edge[1], 255);
 }
 
+TEST(Artgen, PolygonsLinesAndRingsCoverTheirOwnPixelsOnly) {
+    testsupport::TempDir dir;
+    const std::string input = dir.write("p.png.art", "<begin=Picture>\n"
+                                                     "width=60\nheight=20\n"
+                                                     "<begin=Polygon>\npoints=0,0 20,0 0,20\ncolor=255,0,0\n<end>\n"
+                                                     "<begin=Line>\npoints=20,10 30,10 30,0\nthickness=4\n"
+                                                     "color=0,0,255\n<end>\n"
+                                                     "<begin=Ring>\nx=40\nwidth=20\nthickness=3\n"
+                                                     "color=0,255,0\n<end>\n"
+                                                     "<end>\n");
+    const std::string output = dir.path() + "p.png";
+    std::string log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, output}, &log), 0) << log;
+    Picture picture;
+    ASSERT_TRUE(contenttest::readPicture(output, picture));
+    struct Case {
+        int x, y;
+        std::vector<int> rgba;
+        const char* what;
+    };
+    const std::vector<int> clear{0, 0, 0, 0};
+    const Case cases[] = {
+        {2, 2, {255, 0, 0, 255}, "inside the triangle"},
+        {9, 9, {255, 0, 0, 255}, "inside, by the slanted edge"},
+        {10, 10, clear, "outside, by the slanted edge"},
+        {18, 18, clear, "beyond the slanted edge"},
+        {24, 8, {0, 0, 255, 255}, "the line's first stroke, 2 pixels above its middle"},
+        {24, 11, {0, 0, 255, 255}, "the line's first stroke, 2 pixels below its middle"},
+        {24, 13, clear, "below the line's first stroke"},
+        {29, 3, {0, 0, 255, 255}, "the line's second stroke"},
+        {33, 3, clear, "beside the line's second stroke"},
+        {41, 10, {0, 255, 0, 255}, "the ring's band"},
+        {50, 10, clear, "inside the ring"},
+        {50, 0, {0, 255, 0, 255}, "the ring's top"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " at " << c.x << "," << c.y);
+        EXPECT_EQ(picture.at(c.x, c.y), c.rgba);
+    }
+    const std::vector<int> edge = picture.at(9, 10);
+    EXPECT_GT(edge[3], 0) << "the slanted edge is partly covered";
+    EXPECT_LT(edge[3], 255);
+}
+
+TEST(Artgen, AFrameDrawnOverAnEarlierOneStartsFromItsPicture) {
+    testsupport::TempDir dir;
+    const std::string input = dir.write("s.plist.sheet", "<begin=SpriteSheet>\n"
+                                                         "<begin=Frame>\nname=a.png\nwidth=8\nheight=4\n"
+                                                         "<begin=Rect>\ncolor=255,0,0\n<end>\n<end>\n"
+                                                         "<begin=Frame>\nname=b.png\nbase=a.png\nwidth=8\nheight=4\n"
+                                                         "<begin=Grey>\nwidth=4\n<end>\n<end>\n"
+                                                         "<end>\n");
+    std::string log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, dir.path() + "s.plist", dir.path() + "s.png"}, &log), 0)
+        << log;
+    Picture texture;
+    ASSERT_TRUE(contenttest::readPicture(dir.path() + "s.png", texture));
+    // Frames lie in a row, 2 pixels apart and from the edges: a at x 2, b at x 12.
+    EXPECT_EQ(texture.at(5, 3), (std::vector<int>{255, 0, 0, 255})) << "a stays red";
+    EXPECT_EQ(texture.at(13, 3), (std::vector<int>{85, 85, 85, 255})) << "b's left half is a's red made grey";
+    EXPECT_EQ(texture.at(18, 3), (std::vector<int>{255, 0, 0, 255})) << "b's right half is a's red";
+}
+
 struct FrameRect {
     int x, y, w, h;
 };
@@ -145,6 +208,20 @@ TEST(Artgen, RefusesBadSpecsNamingTheLineAndLeavesNoOutput) {
              "<begin=SpriteSheet>\n<begin=Frame>\nname=a_%d.png\ncount=1000\nwidth=4096\nheight=4096\n<end>\n<end>\n",
              "s.png", "cannot fit a texture"},
             {"a sheet source for a picture", "a.png.art", "<begin=Sound>\n<end>\n", "a.png", "cannot make"},
+            {"a polygon of two points", "a.png.art",
+             "<begin=Picture>\nwidth=4\nheight=4\n<begin=Polygon>\npoints=0,0 3,3\n<end>\n<end>\n", "a.png",
+             "needs at least 3 points"},
+            {"a point that is no pair", "a.png.art",
+             "<begin=Picture>\nwidth=4\nheight=4\n<begin=Line>\npoints=0,0 3x3\n<end>\n<end>\n", "a.png",
+             "holds \"3x3\""},
+            {"a base that comes later", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nbase=b.png\nwidth=4\nheight=4\n<end>\n"
+             "<begin=Frame>\nname=b.png\nwidth=4\nheight=4\n<end>\n<end>\n",
+             "s.png", "names no earlier frame"},
+            {"a base of another size", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n"
+             "<begin=Frame>\nname=b.png\nbase=a.png\nwidth=5\nheight=4\n<end>\n<end>\n",
+             "s.png", "not of this frame's size"},
         });
 }
 

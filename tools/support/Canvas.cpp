@@ -120,6 +120,98 @@ void Canvas::checkerRect(int x, int y, int w, int h, int cell, Color first, Colo
     }
 }
 
+void Canvas::fillRing(int x, int y, int w, int h, int thickness, Color color) {
+    if (w <= 0 || h <= 0 || thickness <= 0) {
+        return;
+    }
+    // In eighths of a pixel as in fillEllipse; a sample is in the band when it lies inside the outer
+    // ellipse and outside the inner one, whose radii are `thickness` pixels shorter.
+    const long long cx = 8LL * x + 4LL * w;
+    const long long cy = 8LL * y + 4LL * h;
+    const long long rx = 4LL * w;
+    const long long ry = 4LL * h;
+    const long long ix = rx - 8LL * thickness;
+    const long long iy = ry - 8LL * thickness;
+    for (int row = std::max(y, 0); row < std::min(y + h, m_height); ++row) {
+        for (int column = std::max(x, 0); column < std::min(x + w, m_width); ++column) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    const long long dx = 8LL * column + 2 * sx + 1 - cx;
+                    const long long dy = 8LL * row + 2 * sy + 1 - cy;
+                    const bool inOuter = dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
+                    const bool inInner = ix > 0 && iy > 0 && dx * dx * iy * iy + dy * dy * ix * ix < ix * ix * iy * iy;
+                    if (inOuter && !inInner) {
+                        ++inside;
+                    }
+                }
+            }
+            blend(column, row, color, inside * 255 / 16);
+        }
+    }
+}
+
+void Canvas::fillPolygon(const std::vector<Point>& points, Color color) {
+    if (points.size() < 3) {
+        return;
+    }
+    int left = points[0].x;
+    int right = points[0].x;
+    int top = points[0].y;
+    int bottom = points[0].y;
+    for (const Point& p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // Whole numbers in eighths of a pixel, so the crossing test needs no division.
+    auto inside = [&points](long long px, long long py) {
+        bool in = false;
+        for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const long long x1 = points[j].x;
+            const long long y1 = points[j].y;
+            const long long x2 = points[i].x;
+            const long long y2 = points[i].y;
+            if ((y1 > py) == (y2 > py)) {
+                continue;
+            }
+            // px lies left of the edge's crossing at py: (px - x1) / (x2 - x1) < (py - y1) / (y2 - y1).
+            const long long lhs = (px - x1) * (y2 - y1);
+            const long long rhs = (py - y1) * (x2 - x1);
+            if (y2 > y1 ? lhs < rhs : lhs > rhs) {
+                in = !in;
+            }
+        }
+        return in;
+    };
+    const int firstRow = std::max(top / 8 - 1, 0);
+    const int lastRow = std::min(bottom / 8 + 1, m_height);
+    const int firstColumn = std::max(left / 8 - 1, 0);
+    const int lastColumn = std::min(right / 8 + 1, m_width);
+    for (int row = firstRow; row < lastRow; ++row) {
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            int covered = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    covered += inside(8LL * column + 2 * sx + 1, 8LL * row + 2 * sy + 1) ? 1 : 0;
+                }
+            }
+            blend(column, row, color, covered * 255 / 16);
+        }
+    }
+}
+
+void Canvas::greyRect(int x, int y, int w, int h) {
+    for (int row = std::max(y, 0); row < std::min(y + h, m_height); ++row) {
+        for (int column = std::max(x, 0); column < std::min(x + w, m_width); ++column) {
+            unsigned char* p = &m_pixels[(static_cast<size_t>(row) * static_cast<size_t>(m_width) + column) * 4];
+            const auto grey = static_cast<unsigned char>((p[0] + p[1] + p[2] + 1) / 3);
+            p[0] = p[1] = p[2] = grey;
+        }
+    }
+}
+
 void Canvas::copyFrom(const Canvas& source, int x, int y) {
     for (int row = 0; row < source.height(); ++row) {
         for (int column = 0; column < source.width(); ++column) {

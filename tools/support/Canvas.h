@@ -10,6 +10,13 @@
 
 namespace tools {
 
+// A point of a shape in eighths of a pixel from the picture's top-left corner (8, 8 is the corner
+// between its first four pixels), so that shapes worked out from slanted lines keep their place.
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
 class Canvas {
 public:
     // A fully transparent picture; sides below 1 give an empty picture that cannot be written.
@@ -32,6 +39,14 @@ public:
     void gradientRect(int x, int y, int w, int h, Color from, Color to, bool vertical);
     // Squares of `cell` pixels alternating between the two colours, `first` at the top-left.
     void checkerRect(int x, int y, int w, int h, int cell, Color first, Color second);
+    // The band `thickness` pixels wide along the inside of the ellipse inscribed in the rectangle,
+    // sampled as fillEllipse; what lies inside the band is left as it was.
+    void fillRing(int x, int y, int w, int h, int thickness, Color color);
+    // The polygon through `points` (in order; the last joins the first), filled by the even-odd rule;
+    // edge pixels are covered by the share of their 4 x 4 sample points inside.
+    void fillPolygon(const std::vector<Point>& points, Color color);
+    // The pixels of the rectangle turned to their grey (the mean of red, green and blue), their alpha kept.
+    void greyRect(int x, int y, int w, int h);
     // Copies `source` unblended with its top-left corner at (x, y).
     void copyFrom(const Canvas& source, int x, int y);
 

@@ -8,6 +8,7 @@
 #include "app/FontRegistry.h"
 
 #include <climits>
+#include <cstdio>
 
 namespace {
 
@@ -62,6 +63,29 @@ bool registerChild(const GK::ObjectCD& child, std::string& failure) {
     return values.ok();
 }
 
+// The numbered keys "build_menu_keep_out_%d" from 1 up to the first missing one; false, with `failure`,
+// for a value that is not four numbers with a width and height above 0.
+bool readKeepOut(const GK::ObjectCD& root, std::vector<GameSettings::ScreenRect>& rects, std::string& failure) {
+    rects.clear();
+    for (int i = 1;; ++i) {
+        const std::string key = "build_menu_keep_out_" + std::to_string(i);
+        std::string value;
+        if (!root.getString(key.c_str(), value)) {
+            return true;
+        }
+        GameSettings::ScreenRect rect;
+        char tail = 0;
+        if (std::sscanf(value.c_str(), "%f,%f,%f,%f%c", &rect.x, &rect.y, &rect.width, &rect.height, &tail) != 4 ||
+            !(rect.width > 0.0f) || !(rect.height > 0.0f)) {
+            failure = GK::stringFormat("%s in %s is \"%s\", not x,y,width,height", key.c_str(), root.file.c_str(),
+                                       value.c_str());
+            GK_LOG_ERROR(failure, "debug.GameCfg");
+            return false;
+        }
+        rects.push_back(rect);
+    }
+}
+
 } // namespace
 
 GameSettings& gameSettings() {
@@ -90,6 +114,9 @@ bool GameSettings::load(const GK::ObjectCD& root, std::string& failure) {
     root.getString("video_share_store_link", video_share_store_link);
     root.getString("video_share_short_link", video_share_short_link);
     root.getString("video_share_tags", video_share_tags);
+    if (!readKeepOut(root, build_menu_keep_out, failure)) {
+        return false;
+    }
 
     values.get("min_damage", min_damage);
     values.get("spew_blood_probability", spew_blood_probability);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace GK {
 class ObjectCD;
@@ -79,6 +80,13 @@ struct GameSettings {
     int build_menu_label_offset_y = 0;
     float build_clock_offset_x = 0.0f;
     float build_clock_offset_y = 0.0f;
+    // The parts of the battle screen an open radial build menu keeps clear of (its heads-up bars):
+    // "build_menu_keep_out_%d" = "x,y,width,height" in design points, y up from the bottom, for %d from
+    // 1 up to the first missing key. Optional.
+    struct ScreenRect {
+        float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    };
+    std::vector<ScreenRect> build_menu_keep_out;
     // "star_%d_offset_x" / "_y", %d from 1 to 5, at index %d - 1.
     std::array<float, 5> star_offset_x{};
     std::array<float, 5> star_offset_y{};

@@ -6,7 +6,11 @@
 #include "StringUtils.h"
 #include "UIMenu.h"
 #include "UIWidget.h"
+#include "app/Game.h"
+#include "app/GameSettings.h"
+#include "base/GEArray.h"
 #include "hud/WidgetSelection.h"
+#include "render/GEAffineTransform.h"
 #include "text/GEMenuItemImage.h"
 
 #include <algorithm>
@@ -35,6 +39,50 @@ MenuCache& cache() {
 
 ArcMenu* menuById(int id) {
     return dynamic_cast<ArcMenu*>(GK::Object::getObjectById(id));
+}
+
+// An axis-aligned box as four edges; empty until something is added.
+struct Box {
+    float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+    bool empty = true;
+
+    void add(const ge::GERect& rect) {
+        if (rect.size.width <= 0.0f || rect.size.height <= 0.0f) {
+            return;
+        }
+        left = empty ? rect.getMinX() : std::min(left, rect.getMinX());
+        bottom = empty ? rect.getMinY() : std::min(bottom, rect.getMinY());
+        right = empty ? rect.getMaxX() : std::max(right, rect.getMaxX());
+        top = empty ? rect.getMaxY() : std::max(top, rect.getMaxY());
+        empty = false;
+    }
+    ge::GERect rect() const { return ge::GERect(left, bottom, right - left, top - bottom); }
+};
+
+// The transform from `node`'s space to the space of `ancestor`, one of the nodes above it.
+ge::GEAffineTransform transformTo(ge::GENode* node, ge::GENode* ancestor) {
+    ge::GEAffineTransform transform = node->nodeToParentTransform();
+    for (ge::GENode* up = node->getParent(); up != nullptr && up != ancestor; up = up->getParent()) {
+        transform = ge::GEAffineTransformConcat(transform, up->nodeToParentTransform());
+    }
+    return transform;
+}
+
+ge::GERect contentIn(ge::GENode* node, ge::GENode* ancestor) {
+    const ge::GESize& size = node->getContentSize();
+    return ge::GERectApplyAffineTransform(ge::GERect(0.0f, 0.0f, size.width, size.height), transformTo(node, ancestor));
+}
+
+// Adds the content of every shown node below `node` (a button's caption and what lies under it).
+void addShownBelow(ge::GENode* node, ge::GENode* ancestor, Box& box) {
+    const ge::GEArray* children = node->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = static_cast<ge::GENode*>(children->objectAtIndex(i));
+        if (child->isVisible()) {
+            box.add(contentIn(child, ancestor));
+            addShownBelow(child, ancestor, box);
+        }
+    }
 }
 
 // Builds the description at `path` and keeps it when it is an ArcMenu; null otherwise (logged, but
@@ -223,18 +271,136 @@ ArcMenu* ArcMenu::findOpenMenuOfButton(int buttonId) {
 void ArcMenu::open(ge::GENode* parent) {
     closeSiblings();
     setVisible(true);
-    if (ArcMenu* parentMenu = menuById(m_parentMenuId)) {
-        // A sub-menu stands beside the parent's button it opens from; its own offset counts twice.
-        setPosition(parentMenu->getButtonX(m_parentMenuIndex) + parentMenu->getPositionX() + 2.0f * m_offsetX,
-                    parentMenu->getButtonY(m_parentMenuIndex) + parentMenu->getPositionY() + 2.0f * m_offsetY);
-    }
+    placeBesideParent();
     layout();
     if (parent != nullptr && getParent() == nullptr) {
         parent->addChild(this);
     }
     setScaleX(m_scaleX);
     setScaleY(m_scaleY);
+    std::vector<ge::GERect> keepOut;
+    for (const GameSettings::ScreenRect& rect : gameSettings().build_menu_keep_out) {
+        keepOut.emplace_back(rect.x, rect.y, rect.width, rect.height);
+    }
+    keepClear(ge::GERect(0.0f, 0.0f, Game::kDesignWidth, Game::kDesignHeight), keepOut);
     applyAction();
+}
+
+void ArcMenu::placeBesideParent() {
+    if (ArcMenu* parentMenu = menuById(m_parentMenuId)) {
+        // Its own offset counts twice.
+        setPosition(parentMenu->getButtonX(m_parentMenuIndex) + parentMenu->getPositionX() + 2.0f * m_offsetX,
+                    parentMenu->getButtonY(m_parentMenuIndex) + parentMenu->getPositionY() + 2.0f * m_offsetY);
+    }
+}
+
+std::vector<ge::GERect> ArcMenu::buttonBoxes() {
+    std::vector<ge::GERect> boxes;
+    const ge::GEAffineTransform toParent = nodeToParentTransform();
+    for (int id : m_buttonIds) {
+        auto* widget = dynamic_cast<GK::UIWidget*>(GK::Object::getObjectById(id));
+        if (widget == nullptr || !widget->isVisible()) {
+            continue;
+        }
+        Box box;
+        if (ge::GEMenuItem* item = widget->getMenuItem()) {
+            box.add(contentIn(item, this));
+        }
+        addShownBelow(widget, this, box);
+        if (!box.empty) {
+            boxes.push_back(ge::GERectApplyAffineTransform(box.rect(), toParent));
+        }
+    }
+    // A sub-menu opens beside this menu's button, in the same parent: laid out where it would open, it
+    // stays hidden until then.
+    for (int id : m_subMenuIds) {
+        if (ArcMenu* sub = menuById(id)) {
+            sub->placeBesideParent();
+            sub->layout();
+            sub->setScaleX(sub->m_scaleX);
+            sub->setScaleY(sub->m_scaleY);
+            const std::vector<ge::GERect> subBoxes = sub->buttonBoxes();
+            boxes.insert(boxes.end(), subBoxes.begin(), subBoxes.end());
+        }
+    }
+    return boxes;
+}
+
+void ArcMenu::keepClear(const ge::GERect& screen, const std::vector<ge::GERect>& keepOut) {
+    if (menuById(m_parentMenuId) != nullptr) {
+        return; // a sub-menu stands by its parent's button, kept clear with the parent
+    }
+    const std::vector<ge::GERect> boxes = buttonBoxes();
+    if (boxes.empty()) {
+        return;
+    }
+    // Touching edges are allowed: a hair's overlap from rounding is not a covered button.
+    constexpr float kSlack = 0.01f;
+    auto fits = [&](float dx, float dy) {
+        for (const ge::GERect& b : boxes) {
+            const float left = b.getMinX() + dx;
+            const float right = b.getMaxX() + dx;
+            const float bottom = b.getMinY() + dy;
+            const float top = b.getMaxY() + dy;
+            if (left < screen.getMinX() - kSlack || right > screen.getMaxX() + kSlack ||
+                bottom < screen.getMinY() - kSlack || top > screen.getMaxY() + kSlack) {
+                return false;
+            }
+            for (const ge::GERect& o : keepOut) {
+                if (left < o.getMaxX() - kSlack && o.getMinX() < right - kSlack && bottom < o.getMaxY() - kSlack &&
+                    o.getMinY() < top - kSlack) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    // The shortest step ends with some box against an edge of the screen or of a part kept clear (or is
+    // no step at all): every such step along each axis is a candidate.
+    std::vector<float> stepsX{0.0f};
+    std::vector<float> stepsY{0.0f};
+    for (const ge::GERect& b : boxes) {
+        stepsX.push_back(screen.getMinX() - b.getMinX());
+        stepsX.push_back(screen.getMaxX() - b.getMaxX());
+        stepsY.push_back(screen.getMinY() - b.getMinY());
+        stepsY.push_back(screen.getMaxY() - b.getMaxY());
+        for (const ge::GERect& o : keepOut) {
+            stepsX.push_back(o.getMinX() - b.getMaxX());
+            stepsX.push_back(o.getMaxX() - b.getMinX());
+            stepsY.push_back(o.getMinY() - b.getMaxY());
+            stepsY.push_back(o.getMaxY() - b.getMinY());
+        }
+    }
+    bool found = false;
+    float bestX = 0.0f;
+    float bestY = 0.0f;
+    for (float dx : stepsX) {
+        for (float dy : stepsY) {
+            const float length = dx * dx + dy * dy;
+            if ((!found || length < bestX * bestX + bestY * bestY) && fits(dx, dy)) {
+                found = true;
+                bestX = dx;
+                bestY = dy;
+            }
+        }
+    }
+    if (!found) {
+        // Nowhere clear of everything: inside the screen at least, the far edges first so that a menu
+        // larger than the screen ends with its near edges inside.
+        Box all;
+        for (const ge::GERect& b : boxes) {
+            all.add(b);
+        }
+        auto clamp = [](float low, float high, float screenLow, float screenHigh) {
+            float move = high > screenHigh ? screenHigh - high : 0.0f;
+            return low + move < screenLow ? screenLow - low : move;
+        };
+        bestX = clamp(all.left, all.right, screen.getMinX(), screen.getMaxX());
+        bestY = clamp(all.bottom, all.top, screen.getMinY(), screen.getMaxY());
+    }
+    if (bestX != 0.0f || bestY != 0.0f) {
+        setPosition(getPositionX() + bestX, getPositionY() + bestY);
+    }
 }
 
 void ArcMenu::close() {
@@ -291,9 +457,13 @@ void ArcMenu::layout() {
             continue;
         }
         m_buttonAngles.push_back(theta);
+        const float x = float(m_radius * std::cos(theta));
+        const float y = float(m_radius * std::sin(theta));
         if (ge::GEMenuItem* item = widget->getMenuItem()) {
-            item->setPosition(float(m_radius * std::cos(theta)), float(m_radius * std::sin(theta)));
+            item->setPosition(x, y);
         }
+        // What the button carries (its caption) is drawn by the button's own node, not by its item.
+        widget->setPosition(x, y);
         theta += step;
     }
 }

@@ -8,6 +8,8 @@
 #include "ObjectMaker.h"
 #include "UIWindow.h"
 
+#include "base/GEGeometry.h"
+
 #include <string>
 #include <vector>
 
@@ -53,13 +55,26 @@ public:
 
     // Hides the other open sub-menus of the same parent, shows the menu (a sub-menu placed beside the
     // parent's button it belongs to; a root menu where its opener put it), lays the buttons out, adds the
-    // menu to `parent` when it has no parent yet, applies its scale and runs its actions.
+    // menu to `parent` when it has no parent yet, applies its scale, moves it clear of the screen's edges
+    // and the parts the game's settings keep menus out of ("build_menu_keep_out_*", keepClear) and runs
+    // its actions.
     void open(ge::GENode* parent);
+    // Moves a root menu, arc and all, by the shortest step that brings every shown button with its
+    // caption, and those of its sub-menus wherever they would open, inside `screen` and off each of
+    // `keepOut` (rectangles in the space of the menu's parent): a button beyond the screen's edge or under
+    // the heads-up bars could not be tapped. When no step does, the menu is only brought inside the
+    // screen (a menu larger than the screen keeps its left and bottom edges inside). A sub-menu stays
+    // beside its parent's button.
+    void keepClear(const ge::GERect& screen, const std::vector<ge::GERect>& keepOut);
+    // The boxes of the shown buttons of this menu and of its sub-menus (where they would open), each
+    // with its caption, in the space of the menu's parent.
+    std::vector<ge::GERect> buttonBoxes();
     // Closes the sub-menus, then hides the menu; it stays in its parent node.
     void close();
     // Closes the sub-menus of this menu's parent menu that belong to other buttons of the parent.
     void closeSiblings();
-    // Places the buttons' items on the arc (see the .cpp); records each button's angle.
+    // Places the buttons on the arc (see the .cpp): each button's item, and the button itself, so that
+    // what it carries (its caption) stands with it; records each button's angle.
     void layout();
     // Opens the sub-menu at `index` of the sub-menu ids in `parent`; nothing when either is missing.
     void openSubMenu(ge::GENode* parent, int index);
@@ -92,6 +107,9 @@ private:
     // `menu`, and theirs in turn; `depth` bounds a chain of menus naming each other.
     static void loadSubMenus(ArcMenu* menu, const std::string& path, int depth);
     GK::UIWidget* buttonAt(int index) const;
+    // A sub-menu stands beside its parent's button: the button's place in the parent, plus the parent's
+    // position, plus twice its own offset. Nothing for a root menu.
+    void placeBesideParent();
 
     float m_radius = 0.0f;
     float m_angle = 0.0f;

@@ -94,6 +94,23 @@ TEST(GameInit, LaunchTableOverDataFolders) {
              EXPECT_EQ(gameSettings().interface1_font_size, 15);
              EXPECT_EQ(gameSettings().dialog_font_size, 24);
          }},
+        {"menu keep-out parts 1 and 2, none numbered 3",
+         [](GameDataFolder& d) {
+             d.config().set("build_menu_keep_out_1", "0,0,800,72");
+             d.config().set("build_menu_keep_out_2", "10,440,48,40.5");
+             d.config().set("build_menu_keep_out_4", "1,1,1,1");
+         },
+         true, "", "",
+         [] {
+             const std::vector<GameSettings::ScreenRect>& parts = gameSettings().build_menu_keep_out;
+             ASSERT_EQ(parts.size(), 2u) << "read up to the first missing number";
+             EXPECT_FLOAT_EQ(parts[0].width, 800.0f);
+             EXPECT_FLOAT_EQ(parts[1].x, 10.0f);
+             EXPECT_FLOAT_EQ(parts[1].height, 40.5f);
+         }},
+        {"menu keep-out part without its height",
+         [](GameDataFolder& d) { d.config().set("build_menu_keep_out_1", "0,0,800"); }, false, "build_menu_keep_out_1",
+         "build_menu_keep_out_1 in ", [] {}},
         {"no language_path", [](GameDataFolder& d) { d.config().remove("language_path"); }, false, "[language_path]",
          "Cannot Find The Value:[language_path]", [] {}},
         {"game data child without type",

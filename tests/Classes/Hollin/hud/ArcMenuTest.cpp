@@ -11,6 +11,7 @@
 #include "TMDDescribe.h"
 #include "UIMenu.h"
 #include "UIWidget.h"
+#include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEScene.h"
 #include "text/GEMenuItem.h"
@@ -148,6 +149,12 @@ std::string arcMenu(const std::string& name, int buttons, const std::string& key
     return text + extra + "<end>\n";
 }
 
+// The centre of a node's content in world space.
+ge::GEPoint centreOf(ge::GENode* node) {
+    const ge::GESize& size = node->getContentSize();
+    return node->convertToWorldSpace(ge::GEPoint(size.width / 2, size.height / 2));
+}
+
 double degreesOf(double radians) {
     return radians * 180.0 / 3.14159;
 }
@@ -239,6 +246,89 @@ TEST_F(ArcMenuTest, SubMenusOpenBesideTheirButtonTurnedAlongItAndCloseEachOther)
         EXPECT_FALSE(menu->isVisible()) << menu->getName();
         EXPECT_EQ(menu->getParent(), layer) << menu->getName();
     }
+    ArcMenu::releaseAll();
+    layer->release();
+}
+
+TEST_F(ArcMenuTest, AButtonCarriesItsCaptionToItsPlaceOnTheArc) {
+    // Each button carries a picture 20 points under its centre, as a caption stands under its disc.
+    root.write("menu/captions.gk", "<begin=ArcMenu>\nname=captions\nradius=50\nangle=180\n"
+                                   "<begin=UIButton>\nname=a\nbutton_normal=./dot.png\nbutton_selected=./dot.png\n"
+                                   "button_disable=./dot.png\n<begin=Sprite>\nname=a_caption\npath=./dot.png\n"
+                                   "src_y=-20\n<end>\n<end>\n"
+                                   "<begin=UIButton>\nname=b\nbutton_normal=./dot.png\nbutton_selected=./dot.png\n"
+                                   "button_disable=./dot.png\n<begin=Sprite>\nname=b_caption\npath=./dot.png\n"
+                                   "src_y=-20\n<end>\n<end>\n<end>\n");
+    ArcMenu* menu = ArcMenu::getMenu("menu/captions.gk");
+    ASSERT_NE(menu, nullptr);
+    ge::GENode* layer = ge::GENode::create();
+    menu->setPosition(300.0f, 200.0f);
+    menu->open(layer);
+    for (const char* name : {"a", "b"}) {
+        GK::UIWidget* button = menu->findButton(name);
+        ASSERT_NE(button, nullptr);
+        GK::Object* caption = button->findObjectByName(std::string(name) + "_caption", 1);
+        ASSERT_NE(caption, nullptr);
+        const ge::GEPoint disc = centreOf(button->getMenuItem());
+        const ge::GEPoint under = caption->convertToWorldSpace(ge::GEPoint(0, 0));
+        EXPECT_NEAR(under.x, disc.x, 1e-3) << name;
+        EXPECT_NEAR(under.y, disc.y - 20.0f, 1e-3) << name;
+    }
+    EXPECT_GT(menu->findButton("a")->getMenuItem()->getPositionX(),
+              menu->findButton("b")->getMenuItem()->getPositionX())
+        << "the buttons stand apart, each with its caption";
+    ArcMenu::releaseAll();
+}
+
+TEST_F(ArcMenuTest, AnOpenMenuMovesTheShortestWayClearOfTheScreenEdgesAndTheKeptOutParts) {
+    // Three 8-point buttons at 45, 90 and 135 degrees, 50 from the centre; a sub-menu on the top one
+    // whose button stands 150 above it.
+    root.write("menu/fit.gk", arcMenu("fit", 3, "radius=50\nangle=180\n",
+                                      "<begin=_SubArcMenu>\nsubArcMenu=menu/fit_sub.gk\nparentMenuIndex=1\n<end>\n"));
+    root.write("menu/fit_sub.gk", arcMenu("fit_sub", 1, "radius=150\nangle=90\n"));
+    const float top = 50.0f + 4.0f; // the top button's upper edge above the centre
+    const struct Case {
+        const char* label;
+        ge::GEPoint at;
+        std::vector<GameSettings::ScreenRect> keepOut;
+        bool withSubMenu;
+        ge::GEPoint expected;
+    } cases[] = {
+        {"inside already", {400, 200}, {}, false, {400, 200}},
+        {"over the top edge", {400, 470}, {}, false, {400, 480 - top}},
+        {"over the left edge", {5, 200}, {}, false, {35.3553f + 4, 200}},
+        {"on a bar at the top: down, the shortest way out", {400, 380}, {{300, 400, 200, 80}}, false, {400, 400 - top}},
+        {"beside a bar on the right: left", {470, 200}, {{450, 0, 350, 480}}, false, {450 - 35.3553f - 4, 200}},
+        {"the sub-menu is kept inside too", {400, 300}, {}, true, {400, 480 - 200 - 4}},
+        {"nowhere clear: inside the screen", {400, 470}, {{0, 0, 800, 480}}, false, {400, 480 - top}},
+    };
+    GameSettings& settings = gameSettings();
+    const std::vector<GameSettings::ScreenRect> saved = settings.build_menu_keep_out;
+    ge::GENode* layer = ge::GENode::create();
+    layer->retain();
+    for (const Case& c : cases) {
+        settings.build_menu_keep_out = c.keepOut;
+        ArcMenu::releaseAll();
+        ArcMenu* menu = ArcMenu::getMenu("menu/fit.gk");
+        ASSERT_NE(menu, nullptr) << c.label;
+        ASSERT_EQ(menu->getSubMenuIds().size(), 1u);
+        ArcMenu* sub = byId(menu->getSubMenuIds()[0]);
+        ASSERT_NE(sub, nullptr);
+        // A menu without its sub-menu: the sub-menu's button hidden, so it takes no room.
+        sub->findButton("b0")->setVisible(c.withSubMenu);
+        menu->setPosition(c.at);
+        menu->open(layer);
+        EXPECT_NEAR(menu->getPositionX(), c.expected.x, 1e-2) << c.label;
+        EXPECT_NEAR(menu->getPositionY(), c.expected.y, 1e-2) << c.label;
+        if (c.withSubMenu) {
+            menu->openSubMenu(layer, 0);
+            const ge::GEPoint subButton = centreOf(sub->findButton("b0")->getMenuItem());
+            EXPECT_NEAR(subButton.y + 4.0f, 480.0f, 1e-2) << c.label << ": the sub-menu's button at the top edge";
+            EXPECT_NEAR(sub->getPositionY(), menu->getPositionY() + menu->getButtonY(1), 1e-2)
+                << c.label << ": the sub-menu stays beside its button";
+        }
+    }
+    settings.build_menu_keep_out = saved;
     ArcMenu::releaseAll();
     layer->release();
 }
