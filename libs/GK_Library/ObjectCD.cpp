@@ -213,7 +213,7 @@ void ObjectCD::resolvePath(std::string& out, const ObjectCD* object, const std::
 }
 
 bool ObjectCD::parseLine(const std::string& line, std::string& key, std::string& value) {
-    size_t end = line.find(';');
+    size_t end = findComment(line);
     size_t equals = line.find('=');
     if (equals == std::string::npos || equals >= end) {
         return false;

@@ -185,10 +185,19 @@ void trimLeadingBlanks(std::string& text) {
     text.erase(0, first == std::string::npos ? text.size() : first);
 }
 
+size_t findComment(const std::string& text) {
+    for (size_t at = text.find(';'); at != std::string::npos; at = text.find(';', at + 1)) {
+        if (at == 0 || text[at - 1] == ' ' || text[at - 1] == '\t') {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
 void stripComment(std::string& text) {
-    size_t semicolon = text.find(';');
-    if (semicolon != std::string::npos) {
-        text.erase(semicolon);
+    size_t comment = findComment(text);
+    if (comment != std::string::npos) {
+        text.erase(comment);
     }
 }
 

@@ -50,7 +50,10 @@ void split(std::vector<std::string>& out, const std::string& text, const std::st
 void trim(std::string& text, bool left = true, bool right = true);
 // Removes leading blanks and tabs only.
 void trimLeadingBlanks(std::string& text);
-// Cuts the text at its first ";".
+// Where the line's comment starts: the first ";" that opens the line or follows a blank or tab; npos when
+// there is none. A ";" inside a word ("smoke; something") belongs to the text, so a value may hold one.
+size_t findComment(const std::string& text);
+// Cuts the text where its comment starts (findComment).
 void stripComment(std::string& text);
 
 // Every "\" becomes "/"; with addTrailingSlash a "/" is appended unless the text ends in one.

@@ -1,9 +1,11 @@
-// Level 1-3 of the campaign played to its end over the built data, headless and seeded, with nobody at
-// the controls: the mage and the priest of its layout fight beside the knight and the militia against
-// the goblin casters the level brings (lightning, orb salvos, the boar hex, the drummer's calls), the
-// mage's orbs burst, the priest's prayers heal, and the level is won.
+// Level 1-3 of the campaign played to its end over the built data, headless and seeded, by a player who
+// builds on both sites (a barracks and an archery, their populations raised, arrow towers placed): the
+// mage and the priest of its layout fight beside the knight and the militia against the goblin casters
+// the level brings (lightning, orb salvos, the boar hex, the drummer's calls), the mage's orbs burst, the
+// priest's prayers heal, and the level is won.
 #include "BattleFixture.h"
 #include "KindCounters.h"
+#include "ScriptedPlayer.h"
 
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
@@ -11,6 +13,7 @@
 #include "battle/UIEventSystem.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/UnitUpgradeCost.h"
 #include "nodes/GEDirector.h"
 #include "units/Farmer.h"
 
@@ -40,6 +43,8 @@ std::map<std::string, int> livingByType(Battlefield* field, int camp) {
 
 TEST_F(CasterCampaignContentTest, TheMageAndThePriestHelpWinAshenFord) {
     ASSERT_TRUE(loadGameTables());
+    ASSERT_TRUE(UnitUpgradeCost::getInstance()->init("build/build_uint_upgrade_cost.cfg"));
+    ASSERT_TRUE(BuildMgr::getInstance()->loadcfg("build/levelup.build"));
     registerGameEventSystems();
     GameLib::getInstance()->resetSelection();
     PlayerInfo::getInstance()->selectedHero = 0;
@@ -56,10 +61,13 @@ TEST_F(CasterCampaignContentTest, TheMageAndThePriestHelpWinAshenFord) {
     EXPECT_EQ(atStart.count("mage.tmd"), 1u) << "a mage on the field";
     EXPECT_EQ(atStart.count("priest.tmd"), 1u) << "a priest on the field";
 
+    scriptedplayer::ScriptedPlayer player(
+        scriptedplayer::strongPlay({ge::GEPoint(420, 300), ge::GEPoint(360, 200), ge::GEPoint(480, 230)}));
     std::map<std::string, int> enemiesSeen;
     const int lastFrame = 30 * 300;
     int frame = 0;
     for (; frame < lastFrame && !field->isMissionCompleted() && !field->isMissionFailed(); ++frame) {
+        player.act(*field);
         step();
         if (frame % 30 == 0) {
             for (const auto& type : livingByType(field, kCampEnemy)) {

@@ -79,8 +79,9 @@ private:
         if (value.empty() || value[0] == '(') {
             return; // an expression, evaluated at run time
         }
-        // Unit type names of the restrain table: file names without their folder, keys of a table.
-        for (const char* key : {" restrain_type", " restrain_target"}) {
+        // Unit type names (file names without their folder): keys of the restrain table, the unit kind a
+        // script event marks.
+        for (const char* key : {" restrain_type", " restrain_target", " attach_to"}) {
             if (endsWith(where, key)) {
                 return;
             }

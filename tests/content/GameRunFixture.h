@@ -24,6 +24,7 @@
 #include "scene/GameScenes.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Farmer.h"
+#include "units/AI.h"
 #include "units/Hero.h"
 
 #include "TestSupport.h"
@@ -49,6 +50,8 @@ constexpr float kDesignHeight = 480.0f;
 // shield bash reaches 44 points past the hero, the ram's body 15 more).
 constexpr const char* kRam = "goblin_ram.tmd";
 constexpr float kBashReach = 59.0f;
+// The height of the ram's body centre over its feet, where a tap picks it.
+constexpr float kRamBodyHeight = 30.0f;
 
 // Every descendant of `node` (itself included) that is a T, depth first.
 template <class T> void collect(ge::GENode* node, std::vector<T*>& out) {
@@ -234,6 +237,26 @@ protected:
         return true;
     }
 
+    // The lesson's order before the bash: a tap on the ram's body, which sends the hero at it, whenever
+    // the hero lives and is not at the ram already, at most once in three seconds. True when it tapped.
+    bool sendTheHeroAtTheRam() {
+        Battlefield* field = Battlefield::current();
+        Hero* hero = field != nullptr ? field->getHero() : nullptr;
+        Farmer* ram = field != nullptr ? findUnit(field, kRam) : nullptr;
+        if (hero == nullptr || hero->isDead() || hero->getAI() == nullptr || ram == nullptr || ram->isDead() ||
+            field->isPaused() || now - lastRamTap < 3.0) {
+            return false;
+        }
+        const auto& jobs = hero->getAI()->getJobs();
+        const auto* attack = jobs.empty() ? nullptr : dynamic_cast<const AttackJob*>(jobs.front());
+        if (attack != nullptr && attack->getTargetId() == ram->getId()) {
+            return false;
+        }
+        tap(ram->getPositionX(), ram->getPositionY() + kRamBodyHeight);
+        lastRamTap = now;
+        return true;
+    }
+
     ge::GEScene* runningScene() const { return ge::GEDirector::sharedDirector()->getRunningScene(); }
 
     // A tap on the centre of the running scene's object `name`, which must be on show.
@@ -262,6 +285,7 @@ protected:
     double now = 1000.0;
     int frames = 0;
     int bashes = 0;
+    double lastRamTap = 0.0;
 };
 
 } // namespace gamerun

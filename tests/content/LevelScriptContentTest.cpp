@@ -1,13 +1,14 @@
 // Level 1-1 played in process from its load to the completion panel, headless, seeded and with a fixed
 // time step: the game runs over the built data folder, the player's taps reach the opening dialog and
 // the hero's skill button through SDL's event queue, and the level's script runs its waits, dialog,
-// waves, events, tutorial step and condition jump as the content writes them, until the hero's side
-// has beaten every wave.
+// waves, events, tutorial steps and condition jump as the content writes them, until the hero's side
+// has beaten every wave; the enemies cross the river at its fords.
 #include "GameRunFixture.h"
 
 #include "UILabel.h"
 #include "app/IGameScene.h"
 #include "app/SoundEventSystem.h"
+#include "battle/BlockGrid.h"
 #include "data/PlayerInfo.h"
 #include "hud/LayerMask.h"
 #include "script/Campaign.h"
@@ -52,6 +53,10 @@ protected:
                     walk.type = unit->getTypeName();
                     walk.southFrames += unit->getPositionY() < kRiverSouthEdge ? 1 : 0;
                     walk.crossed = walk.crossed || (walk.southFrames > 0 && unit->getPositionY() > kRiverNorthEdge);
+                    const BlockGrid* grid = field->getBlockGrid();
+                    if (grid != nullptr && grid->cellAt(ge::GEPoint(unit->getPositionX(), unit->getPositionY())) != 0) {
+                        ++walk.blockedFrames;
+                    }
                 }
                 if (unit != nullptr && unit->getCamp() == kCampNeutral && neutralsSeen.insert(unit->getId()).second &&
                     unit->getPositionY() < kRiverSouthEdge) {
@@ -101,6 +106,8 @@ protected:
         std::string type;
         int southFrames = 0;
         bool crossed = false;
+        // Frames it stood on blocked ground: in the river away from the fords, or on the rocks.
+        int blockedFrames = 0;
     };
     std::map<int, Walk> walks;
     std::vector<Arrival> arrivals;
@@ -215,10 +222,14 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     EXPECT_EQ(gate->getWavesRemaining(), wavesBeforeDeath - 2) << "his wave is done, the trolls' dropped";
     EXPECT_EQ(gate->getWaveCount(), 4) << "the total keeps the dropped wave";
 
-    // The last wave, its ram broken by the hero's shield bash, then the completion panel two seconds
-    // after the last enemy is gone.
+    // The last wave, its ram broken by the hero's shield bash once its lesson is read, then the completion
+    // panel two seconds after the last enemy is gone.
     ASSERT_TRUE(runUntil(
         [&] {
+            if (field->isPaused() && dialogs->getChildrenCount() > 0) {
+                tap(400, 240);
+                tap(400, 240);
+            }
             bashTheRamWhenReady();
             return field->isMissionCompleted() || field->isMissionFailed();
         },
@@ -271,6 +282,8 @@ TEST_F(LevelScriptContentTest, EnemiesComeAlongTheSouthBankBeforeTheLastWave) {
     for (const auto& entry : walks) {
         southWalkers += entry.second.southFrames >= 2 * kFramesPerSecond ? 1 : 0;
         crossed += entry.second.crossed ? 1 : 0;
+        EXPECT_EQ(entry.second.blockedFrames, 0)
+            << entry.second.type << " " << entry.first << " walked through the river away from the fords";
     }
     EXPECT_GE(southWalkers, 4) << "enemies on the south bank for seconds, not a frame";
     EXPECT_GE(crossed, 1) << "the south bank leads across a ford to the keep";

@@ -4,6 +4,7 @@
 // the next gate on the following map, once, through its glowing road and unlock effect; and the map
 // after that shows the gate and its road as open.
 #include "GameRunFixture.h"
+#include "ScriptedPlayer.h"
 
 #include "UIButton.h"
 #include "UILabel.h"
@@ -37,10 +38,21 @@ protected:
     std::set<GK::Object*> notices;
 
     // The battle until either end, the hero bashing the ram whenever he can.
+    // The battle to its end, played by one who reads the plot dialogs (the ram's lesson), bashes the ram
+    // and builds on every site (the levels after the first are lost without).
     void fightToTheEnd(Battlefield* field) {
+        scriptedplayer::ScriptedPlayer player(scriptedplayer::strongPlay());
+        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
         ASSERT_TRUE(runUntil(
             [&] {
-                bashTheRamWhenReady();
+                if (field->isPaused() && dialogs->getChildrenCount() > 0) {
+                    tap(400, 240);
+                    tap(400, 240);
+                }
+                player.act(*field);
+                if (!sendTheHeroAtTheRam()) {
+                    bashTheRamWhenReady();
+                }
                 return field->isMissionCompleted() || field->isMissionFailed();
             },
             200 * kFramesPerSecond));

@@ -6,6 +6,7 @@
 // counted deaths. The campaign's last level marks the game's end, so its victory leads through the end
 // screen back to the main menu.
 #include "GameRunFixture.h"
+#include "ScriptedPlayer.h"
 
 #include "app/Sound.h"
 #include "data/AchievementCounters.h"
@@ -53,12 +54,21 @@ protected:
         tap(400, 240);
         ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
     }
-    // The battle until either end. A player who plays taps the hero's first skill button whenever it
-    // is ready and the hero stands at the ram, and picks up the first crystal an enemy drops.
+    // A plot dialog on show (the ram's lesson) is read and closed, as every player does.
+    void closeShownDialog() {
+        if (field->isPaused() && field->getLayer(Battlefield::kLayerDialogs)->getChildrenCount() > 0) {
+            tap(400, 240);
+            tap(400, 240);
+        }
+    }
+    // The battle until either end. A player who plays does what the ram's lesson says (a tap on the ram,
+    // then the hero's first skill button whenever it is ready and the hero stands at the ram), and picks
+    // up the first crystal an enemy drops.
     void fight(bool play) {
         const bool ended = runUntil(
             [&] {
-                if (play && !bashTheRamWhenReady() && pickedCrystals == 0) {
+                closeShownDialog();
+                if (play && !sendTheHeroAtTheRam() && !bashTheRamWhenReady() && pickedCrystals == 0) {
                     pickUpFirstCrystal();
                 }
                 ramCame = ramCame || findUnit(field, kRam) != nullptr;
@@ -195,8 +205,14 @@ TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToT
         GameLib::getInstance()->currentSubGate = 0;
     });
     ASSERT_EQ(field->getLevelName(), "2-1");
-    ASSERT_TRUE(
-        runUntil([&] { return field->isMissionCompleted() || field->isMissionFailed(); }, 120 * kFramesPerSecond));
+    // The last gate is won by building: a player who builds on every site.
+    scriptedplayer::ScriptedPlayer player(scriptedplayer::strongPlay());
+    ASSERT_TRUE(runUntil(
+        [&] {
+            player.act(*field);
+            return field->isMissionCompleted() || field->isMissionFailed();
+        },
+        240 * kFramesPerSecond));
     ASSERT_TRUE(field->isMissionCompleted());
     expectPanel(field->getCompletionPanel());
     GK::Object* proceed = findNamed(field->getCompletionPanel(), "completed_continue");

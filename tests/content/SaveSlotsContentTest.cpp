@@ -9,6 +9,7 @@
 #include "UILabel.h"
 #include "app/SystemEventIds.h"
 #include "data/GameInfo.h"
+#include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
 #include "scene/AchievementScene.h"
@@ -138,14 +139,17 @@ TEST_F(SaveSlotsContentTest, TheSlotAndAchievementScreensSpeakTheChosenLanguage)
         const char* achievementTitle;
         const char* kills;
         int slot; // a new one: it opens on the first battle
+        const char* firstLevel; // the first level's name in the gate table, read again with the language
     } cases[] = {
-        {"Chinese", "选择存档", "新游戏", "成就", "击杀", 1},
-        {"English", "Choose a save slot", "New game", "Achievements", "Kill", 2},
+        {"Chinese", "选择存档", "新游戏", "成就", "击杀", 1, "泥泞古道"},
+        {"English", "Choose a save slot", "New game", "Achievements", "Kill", 2, "Muddy Road"},
     };
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         ASSERT_TRUE(game->setLanguage(c.language, true));
+        ASSERT_NE(GameLib::getInstance()->getSubGate(0, 0), nullptr);
+        EXPECT_EQ(GameLib::getInstance()->getSubGate(0, 0)->name, c.firstLevel);
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
         GK::Object* play = findNamed(runningScene(), "btn_play");
         ASSERT_NE(play, nullptr);

@@ -42,24 +42,28 @@ TEST_F(WaveContentTest, LevelOneTwoRunsTheWavesOfItsTable) {
     EXPECT_EQ(gate->currentNode()->getKind(), PlotNode::kEmpty) << "the opening wait comes first";
 
     const std::vector<const Campaign*> waves = wavesOf(*gate);
-    ASSERT_EQ(waves.size(), 3u);
-    EXPECT_EQ(gate->getWaveCount(), 3);
+    ASSERT_EQ(waves.size(), 4u);
+    EXPECT_EQ(gate->getWaveCount(), 4);
     EXPECT_FLOAT_EQ(waves[0]->getDuration(), 12.0f);
     EXPECT_FALSE(waves[0]->isWaitAllKill());
-    EXPECT_TRUE(waves[2]->isWaitAllKill()) << "the last wave waits for every enemy";
+    EXPECT_TRUE(waves[3]->isWaitAllKill()) << "the last wave waits for every enemy";
     ASSERT_EQ(waves[0]->getGroups().size(), 2u);
     const FarmerGroup& goblins = waves[0]->getGroups()[0];
     EXPECT_EQ(goblins.farmer_file, "farmer/goblin.tmd");
-    EXPECT_EQ(goblins.farmer_count, 4);
+    EXPECT_EQ(goblins.farmer_count, 3);
     EXPECT_EQ(goblins.camp, kCampEnemy);
-    EXPECT_EQ(waves[0]->getGroups()[1].camp, kCampPlayer) << "militia come to help";
+    EXPECT_EQ(goblins.attack_enmity, 1);
+    const FarmerGroup& archers = waves[0]->getGroups()[1];
+    EXPECT_EQ(archers.farmer_file, "farmer/orc_archer.tmd");
+    EXPECT_EQ(archers.camp, kCampEnemy) << "they come along the south bank";
+    EXPECT_TRUE(archers.clock_normal.empty()) << "one clock a wave";
     for (const Campaign* wave : waves) {
         for (const FarmerGroup& group : wave->getGroups()) {
             EXPECT_TRUE(Gate::isPreloaded(group.farmer_file)) << group.farmer_file;
         }
     }
 
-    // The opening wait (3 s), then the first wave's countdown: its two clocks stand at the fords.
+    // The opening wait (3 s), then the first wave's countdown: its clock stands where its swordsmen gather.
     for (int frame = 0; frame < 7; ++frame) {
         field->update(0.5f);
     }
@@ -71,16 +75,15 @@ TEST_F(WaveContentTest, LevelOneTwoRunsTheWavesOfItsTable) {
             clocks.push_back(clock);
         }
     }
-    ASSERT_EQ(clocks.size(), 2u);
-    EXPECT_EQ(clocks[0]->getPositionX(), 250.0f);
-    EXPECT_EQ(clocks[0]->getPositionY(), 200.0f);
+    ASSERT_EQ(clocks.size(), 1u);
+    EXPECT_EQ(clocks[0]->getPositionX(), 610.0f);
+    EXPECT_EQ(clocks[0]->getPositionY(), 350.0f);
     EXPECT_NE(clocks[0]->getItem(), nullptr) << "the clock's face loads";
     EXPECT_NE(clocks[0]->getProgress(), nullptr) << "its sweep loads";
     drawFrame();
 
-    // The countdown ends: the six units enter one per frame.
+    // The countdown ends: the five units enter one per frame.
     const int enemiesBefore = Farmer::getCampCount(kCampEnemy);
-    const int playersBefore = Farmer::getCampCount(kCampPlayer);
     for (int frame = 0; frame < 23; ++frame) {
         field->update(0.5f);
     }
@@ -88,11 +91,9 @@ TEST_F(WaveContentTest, LevelOneTwoRunsTheWavesOfItsTable) {
     for (int frame = 0; frame < 5; ++frame) {
         field->update(0.5f);
     }
-    EXPECT_EQ(Farmer::getCampCount(kCampEnemy) - enemiesBefore, 4);
-    // The two militiamen of the wave; the barracks the level's layout placed may have sent out its own.
-    EXPECT_GE(Farmer::getCampCount(kCampPlayer) - playersBefore, 2);
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy) - enemiesBefore, 5);
     EXPECT_EQ(gate->getQueuedUnits(), 0);
-    EXPECT_EQ(gate->getWavesRemaining(), 2);
+    EXPECT_EQ(gate->getWavesRemaining(), 3);
     drawFrame();
 }
 

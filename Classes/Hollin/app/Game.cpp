@@ -46,6 +46,7 @@ namespace {
 
 constexpr const char* kConfigPath = "cfg/game.cfg";
 constexpr const char* kGameData = "cfg/game.data";
+constexpr const char* kMapData = "cfg/map.data";
 // The effect of an event shows above everything the screens build.
 constexpr int kEventEffectZOrder = 100000;
 
@@ -162,7 +163,6 @@ bool Game::loadTables() {
     static const char* const kExperience = "farmer/experience.cfg";
     static const char* const kUpgradeCost = "build/build_uint_upgrade_cost.cfg";
     static const char* const kLevelup = "build/levelup.build";
-    static const char* const kMapData = "cfg/map.data";
     if (!GameLib::getInstance()->init(kGameData)) {
         return fail(GK::stringFormat("the table %s cannot be loaded", kGameData));
     }
@@ -231,9 +231,14 @@ bool Game::setLanguage(const std::string& name, bool reload) {
     }
     GK_LOG_INFO(GK::stringFormat("Set current language %s", language.c_str()), "Game");
     if (reload) {
-        // The game table's texts (the heroes' names) are language references as well.
+        // The tables' texts (the heroes' names, the gates' and levels' names, descriptions and tips) are
+        // language references as well.
         if (!GameLib::getInstance()->init(kGameData)) {
             GK_LOG_ERROR(GK::stringFormat("the table %s cannot be read again in %s", kGameData, language.c_str()),
+                         "Game");
+        }
+        if (!GameLib::getInstance()->initMap(kMapData)) {
+            GK_LOG_ERROR(GK::stringFormat("the table %s cannot be read again in %s", kMapData, language.c_str()),
                          "Game");
         }
         ge::GETextureCache::sharedTextureCache()->removeAllTextures();

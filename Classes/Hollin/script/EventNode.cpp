@@ -8,15 +8,33 @@
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
 #include "data/PlayerInfo.h"
+#include "units/Farmer.h"
 
 namespace {
 
 constexpr int kEffectsZ = 10000;
 // A duration of exactly this value fires the node while its plot loads.
 constexpr float kFireAtLoad = -1.0f;
+// Above the unit's own picture and whatever its view carries.
+constexpr int kMarkZ = 100;
 
 static_assert(EventNode::kMaxOnceEventId + 1 == sizeof(PlayerRecord::onceEventFlags),
               "once ids index the record's flag area");
+
+// The view of the first living unit of that type on the current battlefield; null when there is none.
+ge::GENode* viewOfLivingUnit(const std::string& typeName) {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return nullptr;
+    }
+    for (GameObj* object : field->getObjects()) {
+        Farmer* unit = object->asFarmer();
+        if (unit != nullptr && !unit->isDead() && unit->getTypeName() == typeName) {
+            return unit->getNode();
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -31,7 +49,9 @@ bool EventNode::update(float dt) {
         if (m_event.eventId != 0 && !m_event.eventTarget.empty()) {
             GK::dispatchEvent(-1, m_event);
         }
-        if (!m_gkFilename.empty()) {
+        ge::GENode* marked = m_attachTo.empty() ? nullptr : viewOfLivingUnit(m_attachTo);
+        const bool show = !m_gkFilename.empty() && (m_attachTo.empty() || marked != nullptr);
+        if (show) {
             GK::Object* shown = GK::createObjectFromFile(m_gkFilename.c_str(), 1);
             if (shown == nullptr) {
                 m_fired = true;
@@ -40,7 +60,9 @@ bool EventNode::update(float dt) {
             }
             shown->applyAction();
             shown->collectTriggers();
-            if (Battlefield* field = Battlefield::current()) {
+            if (marked != nullptr) {
+                marked->addChild(shown, kMarkZ);
+            } else if (Battlefield* field = Battlefield::current()) {
                 if (m_gkZorder) {
                     field->reorderObject(shown, false);
                 } else if (ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects)) {
@@ -102,6 +124,7 @@ bool EventNode::loadTMD(const GK::TMD::Node& node) {
         m_event.properties[key] = value;
     }
     keys.getInt("once_event_id", &m_onceEventId);
+    keys.getString("attach_to", m_attachTo);
     if (!applyOnceFlag("loadTMD")) {
         return false;
     }

@@ -30,6 +30,15 @@ bool isFlyingFarmer(LifeObj* life) {
     return farmer != nullptr && farmer->isFlying();
 }
 
+// The ground a walker keeps to (rivers are crossed at their fords); null for a flyer or without a level.
+const BlockGrid* walkGrid(AIDelegate* delegate) {
+    if (delegate->isFlying()) {
+        return nullptr;
+    }
+    Battlefield* field = Battlefield::current();
+    return field != nullptr ? field->getBlockGrid() : nullptr;
+}
+
 } // namespace
 
 // Jobs ----------------------------------------------------------------------------------------------
@@ -44,11 +53,21 @@ void MoveJobEx::activate() {
         m_done = true;
         return;
     }
+    m_speed = speed;
     delegate->getPosition(&m_startX, &m_startY);
-    m_deltaX = m_goalX - m_startX;
-    m_deltaY = m_goalY - m_startY;
-    m_duration =
-        ge::ptDistance(ge::GEPoint(m_goalX, m_goalY), ge::GEPoint(m_startX, m_startY)) / (speed * kPointsPerSecond);
+    startLeg();
+}
+
+void MoveJobEx::startLeg() {
+    ge::GEPoint leg(m_goalX, m_goalY);
+    if (const BlockGrid* grid = walkGrid(m_ai->getDelegate())) {
+        leg = grid->nextStepToward(ge::GEPoint(m_startX, m_startY), leg);
+    }
+    m_legX = leg.x;
+    m_legY = leg.y;
+    m_deltaX = m_legX - m_startX;
+    m_deltaY = m_legY - m_startY;
+    m_duration = ge::ptDistance(leg, ge::GEPoint(m_startX, m_startY)) / (m_speed * kPointsPerSecond);
     m_elapsed = 0.0f;
 }
 
@@ -74,6 +93,13 @@ void MoveJobEx::update(float dt) {
         }
     }
     if (m_elapsed >= m_duration) {
+        if (m_legX != m_goalX || m_legY != m_goalY) {
+            // At a turn of the way round (a ford's end): the next leg starts here.
+            m_startX = m_legX;
+            m_startY = m_legY;
+            startLeg();
+            return;
+        }
         m_done = true;
         if (m_forced) {
             m_ai->clearEnmity();
@@ -186,8 +212,13 @@ void AttackJob::update(float dt) {
     const float toGoal = ge::ptDistance(ge::GEPoint(goalX, goalY), here);
     const float toTarget = ge::ptDistance(ge::GEPoint(tx, ty), here);
     if (toGoal > 1.0f && toTarget > range) {
+        // Straight at the goal, or round blocked ground toward it.
+        ge::GEPoint step(goalX, goalY);
+        if (const BlockGrid* grid = walkGrid(delegate)) {
+            step = m_route.next(*grid, here, step);
+        }
         const float speed = delegate->getMoveSpeed();
-        m_timeToGoal = toGoal / (speed * MoveJobEx::kPointsPerSecond);
+        m_timeToGoal = ge::ptDistance(step, here) / (speed * MoveJobEx::kPointsPerSecond);
         if (m_stepTime < 0.0f) {
             m_stepTime = 0.0f;
         }
@@ -197,7 +228,7 @@ void AttackJob::update(float dt) {
         }
         t = std::min(std::max(t, 0.0f), 1.0f);
         m_stepTime = dt;
-        delegate->setPosition(x + t * (goalX - x), y + t * (goalY - y));
+        delegate->setPosition(x + t * (step.x - x), y + t * (step.y - y));
         return;
     }
     m_stepTime = -1.0f;

@@ -4,6 +4,7 @@
 // it through an AIDelegate, which also holds the configuration read by AI::loadConfig. The unit owns
 // its AI; the AI owns its jobs and its follow move.
 
+#include "battle/BlockGrid.h"
 #include "units/ThreatTable.h"
 
 #include <list>
@@ -79,6 +80,8 @@ protected:
 
 // A walk to goal = point + offset at the delegate's speed (120 points per second at speed 1). An
 // unforced walk stops to fight; a forced one ignores enemies and forgets the threat list on arrival.
+// A walker keeps to open ground: where the straight way crosses blocked cells of the level's block grid
+// (a river), it walks in straight legs round them (over a ford); a flyer goes straight.
 class MoveJobEx : public Job {
 public:
     static constexpr float kPointsPerSecond = 120.0f;
@@ -90,10 +93,16 @@ public:
     bool isForced() const { return m_forced; }
 
 private:
+    // The leg from the start point to the goal, or to the next turn of the way round blocked ground.
+    void startLeg();
+
     float m_startX = 0.0f;
     float m_startY = 0.0f;
     float m_goalX;
     float m_goalY;
+    float m_legX = 0.0f;
+    float m_legY = 0.0f;
+    float m_speed = 0.0f;
     float m_deltaX = 0.0f;
     float m_deltaY = 0.0f;
     bool m_forced;
@@ -101,7 +110,8 @@ private:
     float m_duration = 0.0f;
 };
 
-// Walks into range of a target and fires the chosen weapon through the unit's attack message.
+// Walks into range of a target (round blocked ground, as a MoveJobEx) and fires the chosen weapon through
+// the unit's attack message.
 class AttackJob : public Job {
 public:
     AttackJob(int targetId, bool maySwitch);
@@ -123,6 +133,7 @@ private:
     bool m_maySwitch;
     float m_timeToGoal = 0.0f;
     float m_stepTime = -1.0f;
+    BlockGrid::Route m_route;
 };
 
 class AI {

@@ -45,6 +45,7 @@ TEST_F(ObjectCDFile, AttributeLinesAndTheirReads) {
                       "<begin=Scene>\n"
                       "  size = 3 ; note\n"
                       "a=b=c\n"
+                      "tip=Priests heal; mages burn ; and a note\n"
                       "\ttitle=@3\n"
                       "zero=@0\n"
                       "letter=@x\n"
@@ -72,8 +73,10 @@ TEST_F(ObjectCDFile, AttributeLinesAndTheirReads) {
     struct StringCase {
         const char* key;
         const char* value;
-    } strings[] = {{"a", "b=c"}, {"title", "Start Game"}, {"zero", "@0"}, {"letter", "@x"}, {"empty", ""}, {"x", "400"},
-                   {"dup", "2"}};
+    } strings[] = {{"a", "b=c"},   {"title", "Start Game"},
+                   {"zero", "@0"}, {"letter", "@x"},
+                   {"empty", ""},  {"x", "400"},
+                   {"dup", "2"},   {"tip", "Priests heal; mages burn"}};
     for (const StringCase& c : strings) {
         SCOPED_TRACE(c.key);
         ASSERT_TRUE(cd.getString(c.key, text));
@@ -325,9 +328,12 @@ TEST(ObjectCDParseLine, SplitsAtTheFirstEqualsSign) {
         {"k=\tv \r", true, "k", "v"},
         {"key=", true, "key", ""},
         {"no equals", false, "", ""},
-        {"a;b=c", false, "", ""},
+        {"; a=b", false, "", ""},
+        {"a ;b=c", false, "", ""},
         {"", false, "", ""},
-        {"x=1;y=2", true, "x", "1"},
+        {"x=1 ;y=2", true, "x", "1"},
+        {"x=1;y=2", true, "x", "1;y=2"},
+        {"desc=The hills smoke; something old is waking.", true, "desc", "The hills smoke; something old is waking."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

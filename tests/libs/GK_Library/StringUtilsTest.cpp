@@ -121,9 +121,33 @@ TEST(Trim, RemovesBlanksTabsAndCarriageReturnsFromTheChosenEnds) {
     std::string text = " \t\rkey";
     GK::trimLeadingBlanks(text);
     EXPECT_EQ(text, "\rkey") << "only blanks and tabs go";
-    text = "a=b ; note";
-    GK::stripComment(text);
-    EXPECT_EQ(text, "a=b ");
+}
+
+// A ";" opens a comment at the start of a line or after a blank or tab; inside a word or after other
+// punctuation it is part of the text, so texts with a semicolon arrive whole.
+TEST(Comment, SemicolonOpensACommentOnlyAtTheLineStartOrAfterABlank) {
+    struct Case {
+        const char* line;
+        const char* kept;
+    } cases[] = {
+        {"; a comment line", ""},
+        {"   ; an indented comment", "   "},
+        {"a=b ; note", "a=b "},
+        {"a=b\t;note", "a=b\t"},
+        {"desc=The hills smoke; something old is waking.", "desc=The hills smoke; something old is waking."},
+        {"tips=Keep moving: trolls hit hard;again", "tips=Keep moving: trolls hit hard;again"},
+        {"x=1;2 ; then a note", "x=1;2 "},
+        {"t=a.;b,;c!;d", "t=a.;b,;c!;d"},
+        {"t=\xe5\x86\xb0;\xe7\x81\xab", "t=\xe5\x86\xb0;\xe7\x81\xab"},
+        {"no comment", "no comment"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = c.line;
+        GK::stripComment(text);
+        EXPECT_EQ(text, c.kept);
+    }
 }
 
 TEST(Paths, SplitPathExtensionAndForwardSlashes) {

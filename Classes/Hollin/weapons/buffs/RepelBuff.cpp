@@ -10,6 +10,30 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// How far from the edge of the 800 x 480 field a knock-back may throw a unit.
+constexpr float kFieldMargin = 10.0f;
+constexpr float kFieldWidth = 800.0f;
+constexpr float kFieldHeight = 480.0f;
+
+// The push along `direction` (a unit vector) from `from`, shortened so that the unit lands on the field:
+// a unit thrown off it could neither be seen nor reached, and would fight on from outside the screen.
+float keptOnField(const ge::GEPoint& from, const ge::GEPoint& direction, float push) {
+    auto limit = [&push](float position, float step, float low, float high) {
+        if (step > 0.0f && position + step * push > high) {
+            push = std::max(0.0f, (high - position) / step);
+        } else if (step < 0.0f && position + step * push < low) {
+            push = std::max(0.0f, (low - position) / step);
+        }
+    };
+    limit(from.x, direction.x, kFieldMargin, kFieldWidth - kFieldMargin);
+    limit(from.y, direction.y, kFieldMargin, kFieldHeight - kFieldMargin);
+    return push;
+}
+
+} // namespace
+
 bool RepelBuff::initTMD(GK::TMD::Node* node) {
     if (!Buff::initTMD(node)) {
         return false;
@@ -52,7 +76,7 @@ void RepelBuff::onStart() {
     const float dy = node->getPositionY() - caster->getPositionY();
     const float length = std::hypot(dx, dy);
     const ge::GEPoint direction = length > 0.0f ? ge::GEPoint(dx / length, dy / length) : ge::GEPoint(0.0f, 0.0f);
-    const float push = std::max(0.0f, m_power - target->getMass());
+    const float push = keptOnField(node->getPosition(), direction, std::max(0.0f, m_power - target->getMass()));
     const float height = m_jumpHeight - target->getMass();
     const ge::GEPoint by(direction.x * push, direction.y * push);
     if (height > 0.0f && m_jumpHeight > 0.0f) {

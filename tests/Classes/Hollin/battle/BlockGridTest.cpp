@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,91 @@ TEST(BlockGrid, CellsAreReadTopRowFirstAsSignedBytes) {
     }
     EXPECT_FLOAT_EQ(grid.getCellWidth(), 800.0f / 30.0f);
     EXPECT_FLOAT_EQ(grid.getCellHeight(), 24.0f);
+}
+
+// A grid drawn as text, top row first: '#' blocked (1), '.' open.
+BlockGrid gridOf(const std::vector<std::string>& rows) {
+    std::string bytes = blockFile(static_cast<int32_t>(rows.size()), static_cast<int32_t>(rows[0].size()), 0);
+    for (const std::string& row : rows) {
+        for (char cell : row) {
+            bytes.push_back(cell == '#' ? 1 : 0);
+        }
+    }
+    BlockGrid grid;
+    EXPECT_TRUE(grid.loadFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    return grid;
+}
+
+// Level 1-1's ground: a river across the middle (rows 8 and 9, y 240 to 288) with a ford at columns 7-11
+// (x 187 to 320) and one at columns 22-26 (x 587 to 720).
+const std::vector<std::string> kRiver = {
+    "..............................", "..............................", "..............................",
+    "..............................", "..............................", "..............................",
+    "..............................", "..............................", "#######.....##########.....###",
+    "#######.....##########.....###", "..............................", "..............................",
+    "..............................", "..............................", "..............................",
+    "..............................", "..............................", "..............................",
+    "..............................", "..............................",
+};
+
+TEST(BlockGrid, AWalkerCrossesTheRiverAtAFordAndGoesStraightWhereNothingBlocks) {
+    const BlockGrid grid = gridOf(kRiver);
+    struct Case {
+        const char* name;
+        ge::GEPoint from, to;
+        float fordLeft, fordRight; // where the way crosses the river; equal when it goes straight
+    } cases[] = {
+        {"along the south bank", {100, 150}, {700, 180}, 0, 0},
+        {"across the west ford", {250, 150}, {250, 400}, 0, 0},
+        {"south to north, nearer the west ford", {400, 150}, {400, 350}, 186.0f, 320.0f},
+        {"north to south, nearer the east ford", {560, 400}, {500, 100}, 586.0f, 720.0f},
+        {"out of the water, then over a ford", {400, 264}, {400, 350}, 186.0f, 320.0f},
+        {"beside the rocks, round by the east ford", {770, 120}, {770, 400}, 586.0f, 720.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ge::GEPoint at = c.from;
+        int legs = 0;
+        bool crossedAtTheFord = c.fordLeft == c.fordRight;
+        while (!at.equals(c.to) && legs < 8) {
+            const ge::GEPoint next = grid.nextStepToward(at, c.to);
+            EXPECT_TRUE(grid.isLineOpen(at, next)) << "leg " << legs << " to " << next.x << ", " << next.y;
+            // Where the leg passes the river's rows, it passes them inside the ford.
+            for (float t = 0.0f; t <= 1.0f; t += 0.01f) {
+                const float x = at.x + t * (next.x - at.x);
+                const float y = at.y + t * (next.y - at.y);
+                if (y > 240.0f && y <= 288.0f && x >= c.fordLeft && x <= c.fordRight) {
+                    crossedAtTheFord = true;
+                }
+            }
+            at = next;
+            ++legs;
+        }
+        EXPECT_TRUE(at.equals(c.to)) << "the walk ends at its goal";
+        EXPECT_EQ(legs == 1, c.fordLeft == c.fordRight) << legs << " legs";
+        EXPECT_TRUE(crossedAtTheFord);
+    }
+}
+
+TEST(BlockGrid, WithNoWayRoundAWalkerGoesStraight) {
+    std::vector<std::string> walled = kRiver;
+    walled[8] = std::string(30, '#');
+    const BlockGrid grid = gridOf(walled);
+    const ge::GEPoint to(400, 350);
+    EXPECT_TRUE(grid.nextStepToward(ge::GEPoint(400, 150), to).equals(to));
+    EXPECT_FALSE(grid.isLineOpen(ge::GEPoint(400, 150), to));
+    EXPECT_TRUE(grid.nextStepToward(ge::GEPoint(-50, 150), to).equals(to)) << "from outside the grid";
+}
+
+TEST(BlockGrid, ARouteIsWorkedOutAgainOnlyWhenTheWalkerOrTheGoalChangesCell) {
+    const BlockGrid grid = gridOf(kRiver);
+    BlockGrid::Route route;
+    const ge::GEPoint via = route.next(grid, ge::GEPoint(400, 150), ge::GEPoint(400, 350));
+    EXPECT_FALSE(via.equals(ge::GEPoint(400, 350)));
+    EXPECT_TRUE(route.next(grid, ge::GEPoint(402, 151), ge::GEPoint(401, 351)).equals(via)) << "the same cells";
+    // Straight on once the walker stands at the ford: the moving goal is followed within its cell.
+    EXPECT_TRUE(route.next(grid, ge::GEPoint(250, 230), ge::GEPoint(300, 350)).equals(ge::GEPoint(300, 350)));
+    EXPECT_TRUE(route.next(grid, ge::GEPoint(250, 230), ge::GEPoint(303, 352)).equals(ge::GEPoint(303, 352)));
 }
 
 } // namespace

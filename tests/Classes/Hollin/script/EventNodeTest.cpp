@@ -6,6 +6,7 @@
 #include "BattlefieldTestSupport.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"
+#include "BuffTestData.h"
 #include "Object.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
@@ -14,6 +15,7 @@
 #include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
 #include "script/Gate.h"
+#include "units/Farmer.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,40 @@ TEST_F(EventNodeTest, TheShownDescriptionGoesOnTheEffectsLayerOrAmongTheObjectsB
                                            "event_id=2\n")));
     EXPECT_TRUE(missing.update(0.1f)) << "a description that is not made ends the node at once";
     EXPECT_EQ(recorder.events.size(), 1u) << "after its event was sent";
+}
+
+TEST_F(EventNodeTest, AnAttachedDescriptionGoesOnTheViewOfTheFirstLivingUnitOfItsTypeAndMovesWithIt) {
+    battletest::HeldBattlefield field;
+    auto* ram = new bufftest::BuffUnit(kCampEnemy, "ram.tmd");
+    ram->giveViewNode();
+    field->addObject(ram);
+    ram->setPosition(300.0f, 200.0f);
+    ASSERT_NE(ram->getNode(), nullptr);
+
+    EventNode marked;
+    ASSERT_TRUE(marked.loadTMD(*eventNode("gk_filename=effect/banner.gk\nattach_to=ram.tmd\n")));
+    EXPECT_EQ(marked.getAttachTo(), "ram.tmd");
+    EXPECT_TRUE(marked.update(0.1f));
+    GK::Object* banner = nullptr;
+    const ge::GEArray* children = ram->getNode()->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* child = dynamic_cast<GK::Object*>(children->objectAtIndex(i));
+        banner = child != nullptr && child->getName() == "banner" ? child : banner;
+    }
+    ASSERT_NE(banner, nullptr) << "on the ram's view";
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerEffects)->getChildrenCount(), 0u);
+    const ge::GEPoint before = banner->convertToWorldSpace(ge::GEPoint(0.0f, 0.0f));
+    ram->setPosition(250.0f, 180.0f);
+    const ge::GEPoint after = banner->convertToWorldSpace(ge::GEPoint(0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(after.x - before.x, -50.0f) << "it goes where the ram goes";
+    EXPECT_FLOAT_EQ(after.y - before.y, -20.0f);
+
+    // No living unit of the type: nothing is shown, and the node is done.
+    EventNode unmatched;
+    ASSERT_TRUE(unmatched.loadTMD(*eventNode("gk_filename=effect/banner.gk\nattach_to=troll.tmd\n")));
+    EXPECT_TRUE(unmatched.update(0.1f));
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerEffects)->getChildrenCount(), 0u);
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerObjects)->getChildrenCount(), 1u) << "the ram's view alone";
 }
 
 TEST_F(EventNodeTest, AOnceEventFiresInTheFirstPlayOnlyAndIdsOutsideTheFlagAreaAreRefused) {

@@ -186,6 +186,38 @@ TEST_F(BehaviourBuffsTest, ARepelPushesByPowerLessMassAndFreezesAlongsideAFreeze
     }
 }
 
+// A knock-back toward an edge of the 800 x 480 field ends 10 points inside it: a unit thrown off the field
+// could neither be seen nor reached.
+TEST_F(BehaviourBuffsTest, ARepelNearTheEdgeOfTheFieldStopsOnTheField) {
+    struct Case {
+        const char* name;
+        float casterX, casterY, targetX, targetY;
+        float endX, endY;
+    } cases[] = {
+        {"west", 60.0f, 200.0f, 30.0f, 200.0f, 10.0f, 200.0f},
+        {"east", 700.0f, 200.0f, 760.0f, 200.0f, 790.0f, 200.0f},
+        {"north-west, stopped by the west edge", 60.0f, 380.0f, 30.0f, 420.0f, 10.0f, 446.67f},
+        {"south, far from the edge", 400.0f, 300.0f, 400.0f, 260.0f, 400.0f, 160.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        battletest::HeldBattlefield field;
+        BuffUnit* caster = place(field, new BuffUnit(kCampEnemy), c.casterX, c.casterY);
+        auto* target = new BuffUnit(kCampPlayer);
+        target->giveViewNode();
+        place(field, target, c.targetX, c.targetY);
+        auto repel = buffNode("RepelBuff", "1",
+                              {{"power", "100"}, {"rotate_angle", "0"}, {"jump_times", "1"}, {"jump_height", "0"}});
+        target->addBuff(makeBuff(repel.get(), caster->getId(), target->getId()));
+        ge::GEActionManager* actions = ge::GEDirector::sharedDirector()->getActionManager();
+        for (int step = 0; step < 12; ++step) {
+            actions->update(0.1f);
+        }
+        EXPECT_NEAR(target->getNode()->getPositionX(), c.endX, 0.01f);
+        EXPECT_NEAR(target->getNode()->getPositionY(), c.endY, 0.01f);
+    }
+}
+
 TEST_F(BehaviourBuffsTest, AnAnimalFormThatFailsToLoadLeavesTheUnitButItsAnimalState) {
     battletest::HeldBattlefield field;
     auto* unit = new BuffUnit(kCampEnemy);

@@ -1,0 +1,115 @@
+// The campaign's curve, played over the built data, headless and seeded, ten frames a second: every
+// level after the first is lost by a player who builds nothing (the hero and the militia of the layout
+// alone), and its stars follow the play: a strong play (every site built as soon as the gold allows,
+// the populations raised, arrow towers placed with the red stone) wins with five stars, a play that
+// builds a single barracks wins with fewer.
+#include "BattleFixture.h"
+#include "ScriptedPlayer.h"
+
+#include "app/RandomHelper.h"
+#include "battle/Battlefield.h"
+#include "battle/UIEventSystem.h"
+#include "buildings/BuildMgr.h"
+#include "data/Achievement.h"
+#include "data/AchievementCounters.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "data/UnitUpgradeCost.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <ostream>
+#include <string>
+
+namespace campaigncurve {
+
+using namespace scriptedplayer;
+
+// The clock the weather seeds the generator from at a level's load (a plain function: no capture).
+unsigned clockSeed = 0;
+
+struct Outcome {
+    bool won = false;
+    bool lost = false;
+    float seconds = 0.0f;
+    int stars = 0;
+    int score = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    return out << (outcome.won    ? "won"
+                   : outcome.lost ? "lost"
+                                  : "still on")
+               << " after " << outcome.seconds << " s, score " << outcome.score << ", stars " << outcome.stars;
+}
+
+class CampaignCurveContentTest : public contenttest::SteppedBattleFixture {
+protected:
+    void SetUp() override {
+        SteppedBattleFixture::SetUp();
+        ASSERT_TRUE(loadGameTables());
+        ASSERT_TRUE(UnitUpgradeCost::getInstance()->init("build/build_uint_upgrade_cost.cfg"));
+        ASSERT_TRUE(BuildMgr::getInstance()->loadcfg("build/levelup.build"));
+        registerGameEventSystems();
+        GameLib::getInstance()->resetSelection();
+        PlayerInfo::getInstance()->selectedHero = 0;
+    }
+
+    // The level played with `plan` until it ends, at most `limit` seconds.
+    Outcome play(const std::string& level, const Plan& plan, unsigned seed, float limit = 240.0f) {
+        clockSeed = seed;
+        RandomHelper::setClock([] { return std::time_t(clockSeed); });
+        std::srand(seed);
+        Outcome outcome;
+        Battlefield* field = addBattlefield();
+        if (!field->loadLevel("gate/campaign/" + level + ".level")) {
+            ADD_FAILURE() << level;
+            return outcome;
+        }
+        field->start();
+        ScriptedPlayer player(plan);
+        float time = 0.0f;
+        for (; time < limit && !field->isMissionCompleted() && !field->isMissionFailed(); time += 0.1f) {
+            player.act(*field);
+            now += 0.1;
+            drawFrame();
+        }
+        outcome.won = field->isMissionCompleted();
+        outcome.lost = field->isMissionFailed();
+        outcome.seconds = time;
+        outcome.stars = Achievement::getCounter(kCounterLevelStars);
+        outcome.score = Achievement::getCounter(kCounterLevelScore);
+        field->clearObjects();
+        return outcome;
+    }
+};
+
+TEST_F(CampaignCurveContentTest, TheLevelsAfterTheFirstAreLostWithNothingBuilt) {
+    // The last gate's loss is played through the whole game (CampaignPlayContentTest).
+    for (const char* level : {"1-2", "1-3"}) {
+        SCOPED_TRACE(level);
+        const Outcome outcome = play(level, Plan{}, 23);
+        EXPECT_TRUE(outcome.lost) << outcome;
+        EXPECT_FALSE(outcome.won);
+    }
+}
+
+TEST_F(CampaignCurveContentTest, TheStarsFollowThePlay) {
+    // Every site built, the populations raised and towers placed: five stars.
+    const Outcome strong = play(
+        "1-2", strongPlay({ge::GEPoint(420, 300), ge::GEPoint(360, 200), ge::GEPoint(300, 330), ge::GEPoint(480, 230)}),
+        23);
+    EXPECT_TRUE(strong.won) << strong;
+    EXPECT_EQ(strong.stars, 5) << strong;
+    // A single barracks holds the level, at a cost in lives: fewer stars.
+    Plan weak;
+    weak.builds = {kBarracks};
+    const Outcome single = play("1-2", weak, 23);
+    EXPECT_TRUE(single.won) << single;
+    EXPECT_GE(single.stars, 1) << single;
+    EXPECT_LT(single.stars, 5) << single;
+    EXPECT_LT(single.score, strong.score);
+}
+
+} // namespace campaigncurve
