@@ -145,11 +145,11 @@ void SkillDescDialog::showSkillRows(GK::Object* root, const HeroInfo& hero, int 
     const float left = description != nullptr ? description->getPositionX() : 0.0f;
     if (m_unlockLevel != nullptr) {
         m_unlockLevel->setText(info.unlockLevel);
-        m_unlockLevel->setPositionX(left + textWidth(m_unlockLevelCaption));
+        m_unlockLevel->setPositionX(left + textWidth(m_unlockLevelCaption) + kCaptionGap);
     }
     if (m_cooldown != nullptr) {
         m_cooldown->setText(info.cooldown);
-        m_cooldown->setPositionX(left + textWidth(m_cooldownCaption));
+        m_cooldown->setPositionX(left + textWidth(m_cooldownCaption) + kCaptionGap);
     }
 
     const int rows = std::min(static_cast<int>(info.attributes.size()), kLevelRows);

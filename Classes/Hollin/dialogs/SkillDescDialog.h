@@ -20,6 +20,8 @@ public:
     static constexpr int kLevelRows = 10;
     // The gap between two level rows, in points.
     static constexpr float kRowGap = 5.0f;
+    // The space between a caption ("Unlocks:", "Cooldown:") and its value.
+    static constexpr float kCaptionGap = 6.0f;
 
     // The dialog of `path` for the live shop's shown hero and skill; null when one is already open
     // ("SkillDescDialog variable already exist!") or its content cannot be built.

@@ -554,7 +554,9 @@ TEST_F(HeroPaySceneTest, TheSkillDialogLaysItsRowsDownwardAndClosesOnATouchOutsi
     EXPECT_EQ(labelText(content->findObjectByName("unlock_level", 1)), "Level 2");
     auto* unlock = dynamic_cast<GK::UILabelTTF*>(content->findObjectByName("unlock_level", 1));
     EXPECT_FLOAT_EQ(unlock->getPositionX(),
-                    120.0f + width(dynamic_cast<GK::UILabelTTF*>(content->findObjectByName("unlock_level_label", 1))));
+                    120.0f + width(dynamic_cast<GK::UILabelTTF*>(content->findObjectByName("unlock_level_label", 1))) +
+                        SkillDescDialog::kCaptionGap)
+        << "a space between \"Unlocks:\" and its level";
 
     // One at a time; a touch on nothing of the dialog closes it and frees the slot.
     gktest::LogCapture log;
