@@ -93,8 +93,8 @@ TEST(GameScreens, TheBinaryShowsTheStartScreenThenTheMainMenu) {
     ASSERT_TRUE(screenshot(dir, 330, image, output)) << output;
     EXPECT_EQ(image.at(20, 300), kMenuField);
     EXPECT_EQ(image.at(291, 170), kButtonFrame) << "the play button's left edge";
-    EXPECT_NE(image.at(70, 60), image.at(10, 60)) << "the game-centre button shows";
-    EXPECT_EQ(image.at(150, 60), image.at(10, 60)) << "the button of a service this host lacks is hidden";
+    EXPECT_NE(image.at(60, 80), image.at(10, 80)) << "the game-centre button shows";
+    EXPECT_EQ(image.at(60, 140), image.at(200, 140)) << "the button of a service this host lacks is hidden";
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
 }
 

@@ -38,7 +38,8 @@ class GENode;
 
 namespace screenlayout {
 
-// The plain frames of buttons: a button showing one of these needs a caption or an icon.
+// The plain frames of buttons, resource paths ending with a null: a button showing one of these needs
+// a caption or an icon.
 extern const char* const kPlainButtonFaces[];
 
 struct Box {

@@ -238,8 +238,8 @@ TEST_F(ScreenLooksContentTest, TheSoundButtonShowsWhetherSoundIsOn) {
     ASSERT_NE(caption, nullptr);
     ASSERT_NE(veil, nullptr);
     const ge::GEPoint centre = worldCentre(button);
-    // A point of the button's dark face beside its caption.
-    const int x = static_cast<int>(centre.x) - 20;
+    // A point of the button's face left of its caption.
+    const int x = static_cast<int>(centre.x) - 60;
     const int y = static_cast<int>(kDesignHeight - centre.y);
     const int faceOn = shot().at(x, y)[0];
 

@@ -17,4 +17,9 @@ public:
     // its left edge at x 0, and `text` in the "font1" font at "attr_font_size", coloured
     // "def_attr_color", starting at x "attr_space" whatever the icon's width.
     void setAttribute(const std::string& iconName, const std::string& text);
+
+    // The text of an attribute row that says what the number is: the caption of attribute `type`
+    // (0 life, 1 defence, 2 attack, 3 range, 4 attack speed, 5 move speed) from the language file, then
+    // `value`; the value alone for another type or when the language has no such texts.
+    static std::string captionedText(int type, const std::string& value);
 };

@@ -158,9 +158,14 @@ bool GuardTowerLayer::beginDragFromList(const ge::GEPoint& p) {
         const TrapInfo& tower = *towerAt(index);
         if (isTowerAvailable(tower.id) && !slots.contains(tower.id) &&
             player()->towerState[tower.id] != kStateForSale) {
+            showDragHint(kDragHintText);
             startDrag(i, false, tower.id, cell, picture, r);
             return isDragging();
         }
+        // The hint the touch showed tells why this tower stays where it is.
+        showDragHint(!isTowerAvailable(tower.id)                       ? kLockedHintText
+                     : player()->towerState[tower.id] == kStateForSale ? kBuyFirstHintText
+                                                                       : kInSlotHintText);
         runPulse(picture);
     }
     return false;
@@ -181,6 +186,7 @@ bool GuardTowerLayer::beginDragFromSlot(const ge::GEPoint& p) {
             return false;
         }
         selectTowerById(id);
+        showDragHint(kDragHintText);
         startDrag(j + 1, true, id, slot, picture, r);
         return isDragging();
     }

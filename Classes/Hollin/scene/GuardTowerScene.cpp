@@ -17,7 +17,9 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
+#include "app/TextFormat.h"
 #include "hud/AttrGroupControl.h"
+#include "hud/CrystalPrice.h"
 #include "hud/GuardSlots.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
@@ -40,6 +42,8 @@ constexpr float kFlashSeconds = 0.25f;
 constexpr float kBadgeScale = 0.8f;
 constexpr float kBadgeOffset = 8.0f;
 const ge::GEPoint kCostLabelPosition(45.0f, 30.0f);
+constexpr const char* kRedStonePicture = "picture/red_stone.png";
+const ge::GEPoint kCostStonePosition(46.0f, 14.0f);
 const ge::geColor3B kGrey{128, 128, 128};
 const ge::geColor3B kFullColour{255, 255, 255};
 const char* const kLogTag = "GuardTower";
@@ -175,9 +179,17 @@ bool GuardTowerLayer::onInit() {
         m_attributeHolders[i] = m_root->findObjectByName(GK::stringFormat("attr_%d", i), 1);
     }
     m_selectEffect = m_root->findObjectByName("select_effect", 1);
+    m_nameLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("tower_name", 1));
+    m_battleCostLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("tower_battle_cost", 1));
+    m_dragHint = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("drag_hint", 1));
+    m_priceIcon = m_root->findObjectByName("crystals_need_icon", 1);
 
     selectTower(m_selectedIndex);
     showPage(m_page);
+    // The crystals may change while the shop shows (the store pushed over it): the count and the
+    // price's colour follow them.
+    schedule(static_cast<ge::SEL_SCHEDULE>(&GuardTowerLayer::refreshCrystals),
+             gameSettings().duration_refresh_crystals);
     setTouchEnabled(true);
     player()->clearNewsFlag(kTowerShopNewsBit);
     return true;
@@ -240,6 +252,11 @@ ge::GESprite* GuardTowerLayer::createTowerIcon(const std::string& iconName, int 
             label->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
             label->setPosition(kCostLabelPosition);
             sprite->addChild(label);
+            // The number is the tower's price in red stone: the stone stands under it.
+            if (ge::GESprite* stone = GK::createCoreSprite(kRedStonePicture)) {
+                stone->setPosition(kCostStonePosition);
+                sprite->addChild(stone);
+            }
         }
     }
     sprite->setPosition(ge::GEPoint(0.0f, 0.0f));
@@ -313,7 +330,8 @@ bool GuardTowerLayer::showPage(int page) {
             addCentred(picture, settings.getImagePath(COMMON_LOCK));
             picture->setColor(kGrey);
         }
-        if (tower.recommend) {
+        // The badge draws the eye to a tower the player can buy; a bought or locked one has none.
+        if (tower.recommend && isTowerAvailable(tower.id) && player()->towerState[tower.id] == kStateForSale) {
             const std::string badgePath = LanguageText::getInstance()->getText(kRecommendBadgeText);
             if (ge::GESprite* badge = GK::createCoreSprite(badgePath)) {
                 const ge::GESize& size = picture->getContentSize();
@@ -383,7 +401,20 @@ void GuardTowerLayer::showTowerInfo(const TrapInfo* tower) {
     }
     m_header->addChild(big);
     m_descriptionLabel->setText(tower->description);
+    if (m_nameLabel != nullptr) {
+        m_nameLabel->setText(tower->name);
+    }
+    if (m_battleCostLabel != nullptr) {
+        m_battleCostLabel->setText(formatText(kBattleCostText, {tower->redStoneCost}));
+    }
     setCrystalsNeed(tower->cost);
+    // A bought tower has no price left to show.
+    const bool bought = PlayerInfo::isTowerSlotFilled(tower->id) && player()->towerState[tower->id] == kStateBought;
+    for (GK::Object* part : {static_cast<GK::Object*>(m_priceLabel), m_priceIcon}) {
+        if (part != nullptr) {
+            part->setVisible(!bought);
+        }
+    }
     setCrystalsTotal(player()->getCrystals());
     showAttributes(*tower);
     updateBuyButtons(*tower);
@@ -405,7 +436,8 @@ void GuardTowerLayer::showAttributes(const TrapInfo& tower) {
         GK::Object* holder = m_attributeHolders[shown++];
         AttrGroupControl* control = AttrGroupControl::create();
         if (holder != nullptr && control != nullptr) {
-            control->setAttribute(GameLib::getInstance()->getAttrIconPath(type), *texts[type]);
+            control->setAttribute(GameLib::getInstance()->getAttrIconPath(type),
+                                  AttrGroupControl::captionedText(type, *texts[type]));
             holder->addChild(control);
         }
     }
@@ -431,9 +463,7 @@ void GuardTowerLayer::updateBuyButtons(const TrapInfo& tower) {
 }
 
 void GuardTowerLayer::setCrystalsNeed(int value) {
-    if (m_priceLabel != nullptr) {
-        m_priceLabel->setText(numberText(value));
-    }
+    CrystalPrice::show(m_priceLabel, value);
 }
 
 void GuardTowerLayer::setCrystalsTotal(int value) {
@@ -444,6 +474,15 @@ void GuardTowerLayer::setCrystalsTotal(int value) {
 
 void GuardTowerLayer::refreshCrystals(float) {
     setCrystalsTotal(player()->getCrystals());
+    if (const TrapInfo* tower = towerAt(m_selectedIndex)) {
+        setCrystalsNeed(tower->cost);
+    }
+}
+
+void GuardTowerLayer::showDragHint(unsigned textId) {
+    if (m_dragHint != nullptr) {
+        m_dragHint->setText(LanguageText::getInstance()->getText(textId));
+    }
 }
 
 void GuardTowerLayer::buyTower() {
@@ -462,6 +501,8 @@ void GuardTowerLayer::buyTower() {
     }
     record->addCrystals(-tower->cost);
     record->towerState[tower->id] = kStateBought;
+    // The page shows the tower bought: in full colour, without the badge that offered it.
+    showPage(m_page);
 
     if (ge::GESprite* picture = getCellPicture(m_selectedIndex % kTowersPerPage + 1)) {
         picture->setColor(kFullColour);
@@ -480,12 +521,6 @@ void GuardTowerLayer::buyTower() {
         analytics->logEvent("PurchaseTower", GK::stringFormat("ID:%d (%s)", tower->id, tower->name.c_str()));
     }
     showTowerInfo(tower);
-    // One repeating refresh for the layer's life, however many towers are bought.
-    if (!m_refreshScheduled) {
-        schedule(static_cast<ge::SEL_SCHEDULE>(&GuardTowerLayer::refreshCrystals),
-                 gameSettings().duration_refresh_crystals);
-        m_refreshScheduled = true;
-    }
     Achievement::addCounter(kCounterTowersBought, 1, kCounterKeepNegative);
     Achievement::checkAndNotify();
     record->save();

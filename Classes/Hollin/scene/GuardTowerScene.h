@@ -45,6 +45,14 @@ public:
     // A slot tower released farther than this from its slot (and on no slot) leaves the slot.
     static constexpr float kDragOutDistance = 64.0f;
 
+    // The texts of the hint under the slots: where a dragged tower goes, or why a touched tower
+    // cannot be dragged (locked, not bought yet, already in a slot); the line of a tower's battle price.
+    static constexpr unsigned kDragHintText = 10732;
+    static constexpr unsigned kLockedHintText = 21606;
+    static constexpr unsigned kBuyFirstHintText = 21605;
+    static constexpr unsigned kInSlotHintText = 21607;
+    static constexpr unsigned kBattleCostText = 21604;
+
     static constexpr const char* kContentPath = "logo/guard_tower.gk";
     static constexpr const char* kPurchaseEffectPath = "picture/guard_tower_pruchase_effect.gk";
     static constexpr const char* kCrystalShopPromptPath = "logo/go_to_crystals_shop.gk";
@@ -124,6 +132,8 @@ private:
     void setCrystalsNeed(int value);
     void setCrystalsTotal(int value);
     void refreshCrystals(float dt);
+    // The text of the hint under the slots (shown and hidden by the description's drag triggers).
+    void showDragHint(unsigned textId);
     bool fillSlot(int number);
     // Drag helpers (GuardTowerDrag.cpp).
     bool hits(GK::Object* node, ge::GENode* picture, const ge::GEPoint& p, ge::GEPoint* r);
@@ -144,12 +154,17 @@ private:
     GK::UIButton* m_nextPageButton = nullptr;
     GK::UILabelBase* m_descriptionLabel = nullptr;
     GK::UILabelBase* m_crystalLabel = nullptr;
+    // Optional parts of the description: the selected tower's name and battle price, the drag hint,
+    // the crystal before the price.
+    GK::UILabelBase* m_nameLabel = nullptr;
+    GK::UILabelBase* m_battleCostLabel = nullptr;
+    GK::UILabelBase* m_dragHint = nullptr;
+    GK::Object* m_priceIcon = nullptr;
     GK::Object* m_selectEffect = nullptr;
     GK::Object* m_attributeHolders[kAttributeHolders] = {};
     ge::GESprite* m_dragIcon = nullptr; // a child of the layer while a drag runs
     bool m_dragFromSlot = false;
     bool m_flying = false;
-    bool m_refreshScheduled = false;
     int m_page = 0;
     int m_dragSource = -1;
     int m_draggedTrapId = -1;

@@ -11,6 +11,7 @@
 #include "actions/GEActionComposition.h"
 #include "app/Game.h"
 #include "app/GameSettings.h"
+#include "app/TextFormat.h"
 #include "base/GESet.h"
 #include "data/Achievement.h"
 #include "data/GameInfo.h"
@@ -18,6 +19,7 @@
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
 #include "dialogs/SkillDescDialog.h"
+#include "hud/CrystalPrice.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
@@ -137,6 +139,9 @@ bool HeroPayLayer::onInit() {
     m_crystalLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("crystal_cnt", 1));
     setCrystalsTotal(player()->getCrystals());
     m_priceLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("crystals_need", 1));
+    m_priceIcon = m_root->findObjectByName("crystals_need_icon", 1);
+    m_nameLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("hero_title", 1));
+    m_unlockTips = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("unlock_tips", 1));
     for (int i = 0; i < kHeroesPerPage; ++i) {
         m_cells[i] = m_root->findObjectByName(GK::stringFormat("s%d", i + 1), 1);
     }
@@ -189,11 +194,27 @@ void HeroPayLayer::refreshCrystals(float) {
     if (m_crystalLabel != nullptr) {
         setCrystalsTotal(player()->getCrystals());
     }
+    // The price turns red or back as the crystals change.
+    if (const HeroInfo* hero = GameLib::getInstance()->getHeroAt(m_shownIndex)) {
+        showPrice(*hero);
+    }
 }
 
 void HeroPayLayer::setCrystalsNeed(int crystals) {
-    if (m_priceLabel != nullptr) {
-        m_priceLabel->setText(numberText(crystals));
+    CrystalPrice::show(m_priceLabel, crystals);
+}
+
+void HeroPayLayer::showPrice(const HeroInfo& hero) {
+    const unsigned char state = heroState(hero);
+    setCrystalsNeed(hero.starNeed);
+    for (GK::Object* part : {static_cast<GK::Object*>(m_priceLabel), m_priceIcon}) {
+        if (part != nullptr) {
+            part->setVisible(state != kStateOwned);
+        }
+    }
+    if (m_unlockTips != nullptr) {
+        m_unlockTips->setVisible(state == kStateLocked);
+        m_unlockTips->setText(formatText(kUnlockTipsText, {hero.unlockGate + 1, hero.unlockSubGate + 1}));
     }
 }
 
@@ -277,7 +298,8 @@ ge::GESprite* HeroPayLayer::makeHeroPicture(int index, const HeroInfo& hero) {
         avatar->setPosition(ge::GEPoint(size.width / 2, size.height / 2));
         picture->addChild(avatar);
     }
-    if (hero.recommend) {
+    // The badge draws the eye to a hero the player can buy; an owned or locked one has none.
+    if (hero.recommend && state == kStateForSale) {
         if (GK::Object* badge = makeEffect(kRecommendPath, true)) {
             picture->addChild(badge);
         }
@@ -356,6 +378,9 @@ void HeroPayLayer::showHeroInfo(int index) {
     if (m_descriptionLabel != nullptr) {
         m_descriptionLabel->setText(hero->description);
     }
+    if (m_nameLabel != nullptr) {
+        m_nameLabel->setText(hero->heroName);
+    }
     const std::string* stats[6] = {&hero->life,        &hero->defense,     &hero->attack,
                                    &hero->attackRange, &hero->attackSpeed, &hero->speed};
     for (int i = 0; i < 6; ++i) {
@@ -364,7 +389,7 @@ void HeroPayLayer::showHeroInfo(int index) {
         }
     }
     updateBuyButtons(index);
-    setCrystalsNeed(hero->starNeed);
+    showPrice(*hero);
 }
 
 bool HeroPayLayer::canSelectToFight(const HeroInfo* hero) const {

@@ -37,6 +37,9 @@ public:
     static constexpr unsigned char kStateForSale = 0;
     static constexpr unsigned char kStateOwned = 1;
 
+    // What unlocks a locked hero: "Win level %d-%d" of the campaign point it follows.
+    static constexpr unsigned kUnlockTipsText = 21608;
+
     static constexpr const char* kContentPath = "logo/hero_pay.gk";
     static constexpr const char* kSelectionFramePath = "picture/hero_selected_effect.gk";
     static constexpr const char* kRecommendPath = "logo/hero_pay_recommend.TMD";
@@ -97,6 +100,8 @@ private:
     void updatePageButtons();
     void updateBuyButtons(int index);
     void setCrystalsNeed(int crystals);
+    // The shown hero's price, unless the player owns the hero; what unlocks a locked hero.
+    void showPrice(const HeroInfo& hero);
     void setCrystalsTotal(int crystals);
     void markFightingHero(ge::GENode* picture);
     void clearFightingMark();
@@ -128,6 +133,11 @@ private:
     GK::UILabelBase* m_descriptionLabel = nullptr;
     GK::UILabelBase* m_crystalLabel = nullptr;
     GK::UILabelBase* m_priceLabel = nullptr;
+    // Optional parts of the description: the shown hero's name, the price's crystal, what unlocks a
+    // locked hero.
+    GK::UILabelBase* m_nameLabel = nullptr;
+    GK::Object* m_priceIcon = nullptr;
+    GK::UILabelBase* m_unlockTips = nullptr;
     int m_fightingIndex = -1;
 };
 

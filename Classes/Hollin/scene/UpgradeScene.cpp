@@ -14,7 +14,9 @@
 #include "base/GESet.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
+#include "app/TextFormat.h"
 #include "dialogs/CommonDialog.h"
+#include "hud/CrystalPrice.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
@@ -92,6 +94,7 @@ bool UpgradeLayer::onInit() {
     m_crystalLabel = dynamic_cast<GK::UILabelBase*>(findNode("star_count"));
     m_priceLabel = dynamic_cast<GK::UILabelBase*>(findNode("crystals_need"));
     m_descriptionLabel = dynamic_cast<GK::UILabelBase*>(findNode("description"));
+    m_orderTips = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("upgrade_order_tips", 1));
     if (m_header == nullptr || m_crystalLabel == nullptr || m_priceLabel == nullptr || m_descriptionLabel == nullptr) {
         GK_LOG_ERROR("The upgrade screen's header or one of its labels is missing or not a label", kLogTag);
         return false;
@@ -170,11 +173,15 @@ void UpgradeLayer::setCrystalsTotal(int value) {
 }
 
 void UpgradeLayer::setCrystalsNeed(int value) {
-    m_priceLabel->setText(GK::stringFormat("%d", value));
+    CrystalPrice::show(m_priceLabel, value);
 }
 
 void UpgradeLayer::refreshCrystals(float) {
     setCrystalsTotal(player()->getCrystals());
+    // The price turns red or back as the crystals change.
+    if (const UpgradeInfo* info = GameLib::getInstance()->findUpgrade(m_selectedName)) {
+        setCrystalsNeed(info->starNeed);
+    }
 }
 
 void UpgradeLayer::updateUpgradeButtons(const std::string& name) {
@@ -184,6 +191,10 @@ void UpgradeLayer::updateUpgradeButtons(const std::string& name) {
     }
     const int steps = item->level - player()->*item->field;
     m_buttons.select(steps > 1 ? kButtonWaiting : steps == 1 ? kButtonUpgrade : kButtonAlreadyUpgraded);
+    if (m_orderTips != nullptr) {
+        m_orderTips->setVisible(steps > 1);
+        m_orderTips->setText(formatText(kOrderTipsText, {item->level - 1}));
+    }
 }
 
 void UpgradeLayer::selectUpgrade(const UpgradeItem& item) {
@@ -244,7 +255,7 @@ void UpgradeLayer::buyUpgrade() {
         GK_LOG_ERROR(GK::stringFormat("The upgrade effect %s cannot be built", kUpgradeEffectPath), kLogTag);
     }
     record->addCrystals(-info->starNeed);
-    setCrystalsTotal(record->getCrystals());
+    refreshCrystals(0.0f);
     updateUpgradeButtons(m_selectedName);
     record->save();
 }
@@ -263,7 +274,7 @@ void UpgradeLayer::resetUpgrades() {
         }
     }
     record->heroLevelCap = kDefaultHeroLevelCap;
-    setCrystalsTotal(record->getCrystals());
+    refreshCrystals(0.0f);
     updateUpgradeButtons(m_selectedName);
     record->save();
 }

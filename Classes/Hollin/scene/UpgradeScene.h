@@ -33,6 +33,9 @@ struct UpgradeItem {
 
 class UpgradeLayer : public IGameLayer, public LiveLayer<UpgradeLayer> {
 public:
+    // Why a level cannot be bought yet: "Buy level %d first".
+    static constexpr unsigned kOrderTipsText = 21609;
+
     static constexpr const char* kContentPath = "logo/upgrade.gk";
     static constexpr const char* kSelectEffectPath = "picture/upgrade_selected_effect.gk";
     static constexpr const char* kUpgradeEffectPath = "picture/upgrade_upgrade_effect.gk";
@@ -94,6 +97,7 @@ private:
     GK::UILabelBase* m_descriptionLabel = nullptr;
     GK::UILabelBase* m_crystalLabel = nullptr;
     GK::UILabelBase* m_priceLabel = nullptr;
+    GK::UILabelBase* m_orderTips = nullptr; // optional: shown while the selected level waits for another
     bool m_dialogOpen = false;
 };
 

@@ -1,0 +1,113 @@
+// The main menu, the crystal store and its pay dialog, the tower shop, the hero shop and the upgrade
+// screen read in both languages: the layout check finds nothing on each, as entered and in the states
+// a player brings them to (the first purchase's bonus on offer, a touched tower that cannot be dragged,
+// a locked hero, a level that waits for another, the reset question).
+#include "GameRunFixture.h"
+#include "ScreenLayoutCheck.h"
+
+#include "EventReceiver.h"
+#include "app/SystemEventIds.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "hud/PayDialog.h"
+#include "scene/GuardTowerScene.h"
+#include "scene/HeroPayScene.h"
+#include "scene/UpgradeScene.h"
+#include "nodes/GESprite.h"
+
+#include <string>
+
+namespace {
+
+using namespace gamerun;
+
+class ShopScreensLayoutContentTest : public GameRunFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        if (std::string(GetParam()) != "English") {
+            ASSERT_TRUE(game->setLanguage(GetParam(), true));
+            ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        }
+    }
+    // A new game in the first save slot (which starts the first battle), its map, then `state`, its
+    // flashes and fades played.
+    void enter(int state) {
+        ASSERT_NO_FATAL_FAILURE(playSlot(1));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+        ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+        game->changeState(state);
+        ASSERT_TRUE(runUntil([&] { return showing(state); }, 4 * kFramesPerSecond)) << state;
+        runFor(kFramesPerSecond);
+    }
+    // A tap on the centre of a node's content.
+    void tapOn(ge::GENode* node) {
+        ASSERT_NE(node, nullptr);
+        tap(worldCentre(node));
+        runFor(kFramesPerSecond / 2);
+    }
+};
+
+TEST_P(ShopScreensLayoutContentTest, TheMainMenuReads) {
+    runFor(kFramesPerSecond);
+    EXPECT_TRUE(screenlayout::readable(runningScene()));
+}
+
+TEST_P(ShopScreensLayoutContentTest, TheStoreAndThePayDialogRead) {
+    ASSERT_NO_FATAL_FAILURE(enter(Game::kStateStore));
+    EXPECT_TRUE(screenlayout::readable(runningScene())) << "the store";
+    game->changeState(Game::kStateMap);
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 4 * kFramesPerSecond));
+    // The pay dialog over the map, with the first purchase's bonus on offer.
+    PayDialog::enableFirstPurchaseBonus();
+    ASSERT_TRUE(raiseSystem(SETID_SHOW_PAY_DIALOG));
+    runFor(kFramesPerSecond);
+    GK::Object* bonus = findNamed(runningScene(), "first_recharge_reward_flag");
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_TRUE(bonus->isVisible());
+    EXPECT_TRUE(screenlayout::readable(findNamed(runningScene(), "pay_dialog"))) << "the pay dialog";
+    PayDialog::resetStore();
+}
+
+TEST_P(ShopScreensLayoutContentTest, TheTowerShopReads) {
+    ASSERT_NO_FATAL_FAILURE(enter(Game::kStateGuardTower));
+    EXPECT_TRUE(screenlayout::readable(runningScene())) << "as entered";
+    GuardTowerLayer* shop = GuardTowerLayer::getLive();
+    ASSERT_NE(shop, nullptr);
+    // A locked tower (its hint says why it stays), then one for sale.
+    for (int cell : {3, 2}) {
+        ASSERT_NO_FATAL_FAILURE(tapOn(shop->getCellPicture(cell)));
+        EXPECT_TRUE(findNamed(runningScene(), "drag_hint")->isVisible()) << cell;
+        EXPECT_TRUE(screenlayout::readable(runningScene())) << "cell " << cell << " touched";
+    }
+}
+
+TEST_P(ShopScreensLayoutContentTest, TheHeroShopReads) {
+    ASSERT_NO_FATAL_FAILURE(enter(Game::kStateHeroPay));
+    EXPECT_TRUE(screenlayout::readable(runningScene())) << "as entered";
+    // A locked hero, with what unlocks it.
+    HeroPayLayer* shop = HeroPayLayer::getLive();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NO_FATAL_FAILURE(tapOn(shop->getCellPicture(2)));
+    EXPECT_TRUE(findNamed(runningScene(), "unlock_tips")->isVisible());
+    EXPECT_TRUE(screenlayout::readable(runningScene())) << "a locked hero shown";
+}
+
+TEST_P(ShopScreensLayoutContentTest, TheUpgradeScreenReads) {
+    ASSERT_NO_FATAL_FAILURE(enter(Game::kStateUpgrade));
+    EXPECT_TRUE(screenlayout::readable(runningScene())) << "as entered";
+    // A level that waits for the one before it.
+    ASSERT_NO_FATAL_FAILURE(tapOn(findNamed(runningScene(), "warrior_level_3")));
+    EXPECT_TRUE(findNamed(runningScene(), "upgrade_order_tips")->isVisible());
+    EXPECT_TRUE(screenlayout::readable(runningScene())) << "a waiting level";
+    ASSERT_NO_FATAL_FAILURE(tapOn(findNamed(runningScene(), "button_reset")));
+    ASSERT_NE(findNamed(runningScene(), "upgrade_accept_dlg"), nullptr);
+    EXPECT_TRUE(screenlayout::readable(runningScene())) << "the reset question";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShopScreensLayoutContentTest, ::testing::Values("English", "Chinese"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
