@@ -1,0 +1,82 @@
+#pragma once
+// The screen layout check: whether a player can read what a running scene shows. It walks the visible
+// nodes under a root (normally the director's running scene, built from the shipped content) and
+// reports, each with the text, the description object's name and the boxes involved:
+//
+//  - outside: a text, button or picture that leaves the 800 x 480 design area;
+//  - overlap: two texts whose boxes overlap, unless one of them stands under a description object
+//    whose name holds "badge" (a deliberate badge over something else) or a panel drawn between the
+//    two covers the overlap (a dialog's board over the screen beneath);
+//  - not in its button: a text of a button (under its widget) that leaves the button's picture;
+//  - not in its panel, under its panel: a text or button that leaves its panel, or that the panel's
+//    picture is drawn over. A panel is a description Sprite whose name ends in "board" or "panel"; the
+//    panel of a node is one among the other children of its parent, else of its grandparent and so on
+//    up (of several, the one sharing most of the node's box), or an ancestor that is a panel itself. A
+//    button's place in that tree is its widget's, while its picture is drawn with its window's menu,
+//    before the window's other children;
+//  - buttons touch: two buttons less than 4 points apart, which read and take taps as one;
+//  - blank button: a button that shows neither a picture nor a caption. A caption is a visible text
+//    under its widget; a picture is a sprite under its widget or a face of its own, any face but the
+//    plain frames that only outline a button (kPlainButtonFaces);
+//  - English in Chinese: while the game's language is Chinese, a text of the English language file
+//    that the Chinese file does not hold as well, or a text with an English word (three letters or
+//    more, found in the English file's texts) that no text of the Chinese file holds.
+//
+// A node counts as visible when it and all its ancestors are; texts count when they are not empty.
+// Boxes are frame pixels from the top-left corner of the 800 x 480 frame, as in screenshots and in
+// playscript's lists. The language files are read through the engine's file access from the directory
+// the game's language table was loaded from.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ge {
+class GENode;
+} // namespace ge
+
+namespace screenlayout {
+
+// The plain frames of buttons: a button showing one of these needs a caption or an icon.
+extern const char* const kPlainButtonFaces[];
+
+struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// One thing on show: a text (its string) or a button or picture (empty text), under the name of the
+// nearest description object it belongs to.
+struct Item {
+    std::string name;
+    std::string text;
+    Box box;
+};
+
+struct Finding {
+    enum class Kind {
+        Outside,
+        Overlap,
+        NotInButton,
+        NotInPanel,
+        UnderPanel,
+        ButtonsTouch,
+        BlankButton,
+        EnglishInChinese
+    };
+    Kind kind;
+    Item subject;
+    Item other; // the other text, the button or the panel; empty for Outside, BlankButton, EnglishInChinese
+    // One line naming the fault, the subject and the other.
+    std::string describe() const;
+};
+
+// Every finding on the visible tree under `root`, in the game's current language.
+std::vector<Finding> check(ge::GENode* root);
+// One line per finding.
+std::string report(const std::vector<Finding>& findings);
+// Success when the check finds nothing, else a failure carrying the report:
+//   EXPECT_TRUE(screenlayout::readable(runningScene()));
+::testing::AssertionResult readable(ge::GENode* root);
+
+} // namespace screenlayout

@@ -1,0 +1,156 @@
+// The screen layout check finds each fault it names: the main menu of the shipped game is spoilt one
+// way at a time (a text moved off the screen, over another text, out of its button, out of a dialog's
+// board or under it, a button against another, a caption taken from a plain button, English text on a
+// Chinese screen) and the check must name the spoilt objects; a badge over a text, and a dialog's
+// board between its texts and the screen's, are no fault.
+#include "GameRunFixture.h"
+#include "ScreenLayoutCheck.h"
+
+#include "Object.h"
+#include "ObjectMaker.h"
+#include "UILabel.h"
+#include "UIWidget.h"
+#include "app/LanguageText.h"
+#include "dialogs/CommonTMDDlg.h"
+#include "text/GELabelTTF.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gamerun;
+using screenlayout::Finding;
+
+class ScreenLayoutCheckTest : public GameRunFixture {
+protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    }
+
+    // Whether the check on the running scene reports a finding of `kind` whose subject is `subject` and,
+    // when `other` is given, whose other object is `other`; the report is printed when it does not.
+    ::testing::AssertionResult finds(Finding::Kind kind, const std::string& subject, const std::string& other = "") {
+        const std::vector<Finding> findings = screenlayout::check(runningScene());
+        for (const Finding& finding : findings) {
+            if (finding.kind == kind && finding.subject.name == subject &&
+                (other.empty() || finding.other.name == other)) {
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << "no such finding about " << subject << " among:\n"
+                                             << screenlayout::report(findings);
+    }
+
+    GK::UILabelBase* label(const std::string& name) {
+        auto* found = dynamic_cast<GK::UILabelBase*>(findNamed(runningScene(), name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // The caption label of a main menu button (its one label child).
+    GK::UILabelBase* caption(const std::string& button) {
+        for (GK::UILabelBase* found : collect<GK::UILabelBase>(findNamed(runningScene(), button))) {
+            return found;
+        }
+        ADD_FAILURE() << button << " has no caption";
+        return nullptr;
+    }
+};
+
+TEST_F(ScreenLayoutCheckTest, EachSpoiltPlaceOfTheMainMenuIsNamed) {
+    GK::UILabelBase* title = label("title");
+    GK::UILabelBase* play = caption("btn_play");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(play, nullptr);
+    const ge::GEPoint titlePlace = title->getPosition();
+    const ge::GEPoint playPlace = play->getPosition();
+
+    title->setPosition(ge::GEPoint(-40, titlePlace.y));
+    EXPECT_TRUE(finds(Finding::Kind::Outside, "title"));
+
+    // The title over the play button's caption: two texts over each other, the caption still in its
+    // button.
+    title->setPosition(worldCentre(findNamed(runningScene(), "btn_play")));
+    EXPECT_TRUE(finds(Finding::Kind::Overlap, "title", "btn_play/text") ||
+                finds(Finding::Kind::Overlap, "btn_play/text", "title"));
+    title->setPosition(titlePlace);
+
+    play->setPosition(ge::GEPoint(playPlace.x + 150, playPlace.y));
+    EXPECT_TRUE(finds(Finding::Kind::NotInButton, "btn_play/text", "btn_play"));
+    play->setPosition(playPlace);
+
+    // The credits button's picture pushed up against the play button's.
+    auto* credits = dynamic_cast<GK::UIWidget*>(findNamed(runningScene(), "btn_credits"));
+    ASSERT_TRUE(credits != nullptr && credits->getMenuItem() != nullptr);
+    ge::GENode* creditsItem = credits->getMenuItem();
+    const ge::GEPoint creditsPlace = creditsItem->getPosition();
+    creditsItem->setPosition(ge::GEPoint(creditsPlace.x, creditsPlace.y + 20));
+    EXPECT_TRUE(finds(Finding::Kind::ButtonsTouch, "btn_play", "btn_credits") ||
+                finds(Finding::Kind::ButtonsTouch, "btn_credits", "btn_play"));
+    creditsItem->setPosition(creditsPlace);
+
+    // A plain frame without its caption says nothing.
+    play->setVisible(false);
+    EXPECT_TRUE(finds(Finding::Kind::BlankButton, "btn_play"));
+    play->setVisible(true);
+
+    // A message box's text pushed off its board.
+    CommonTMDDlg* box =
+        CommonTMDDlg::create("logo/common_tmd_dlg.TMD", {{"information", "1 2 3"}}, CommonTMDDlg::kButtonInformation,
+                             false, true, 0.0f, CommonTMDDlg::kEffectNone);
+    ASSERT_NE(box, nullptr);
+    runningScene()->addChild(box, 100);
+    GK::UILabelBase* information = label("ID_INFORMATION");
+    ASSERT_NE(information, nullptr);
+    EXPECT_FALSE(finds(Finding::Kind::NotInPanel, "ID_INFORMATION")) << "it starts on its board";
+    EXPECT_FALSE(finds(Finding::Kind::Overlap, "btn_credits/text", "ID_INFORMATION"))
+        << "the board hides the menu's captions under the box's text";
+    const ge::GEPoint informationPlace = information->getPosition();
+    information->setPosition(ge::GEPoint(informationPlace.x, informationPlace.y + 120));
+    EXPECT_TRUE(finds(Finding::Kind::NotInPanel, "ID_INFORMATION", "common_tmd_dlg_board"));
+    information->setPosition(informationPlace);
+    // The board drawn over its text.
+    GK::Object* board = findNamed(box, "common_tmd_dlg_board");
+    ASSERT_NE(board, nullptr);
+    board->getParent()->reorderChild(board, 10);
+    EXPECT_TRUE(finds(Finding::Kind::UnderPanel, "ID_INFORMATION", "common_tmd_dlg_board"));
+    box->removeFromParentAndCleanup(true);
+
+    // A badge may stand over a text.
+    GK::Object* badge = GK::createObjectFromFile("logo/hero_pay_recommend.TMD", 0);
+    ASSERT_NE(badge, nullptr);
+    GK::Object* badgePicture = badge->findObjectByName("hero_pay_recommend_badge", 1);
+    ASSERT_NE(badgePicture, nullptr);
+    ge::GELabelTTF* mark = ge::GELabelTTF::create("!", "", 20);
+    ASSERT_NE(mark, nullptr);
+    badgePicture->addChild(mark);
+    runningScene()->addChild(badge, 100);
+    badge->setPosition(ge::GEPoint(0, 0));
+    mark->setPosition(badgePicture->convertToNodeSpace(title->convertToWorldSpace(ge::GEPoint(0, 0))));
+    EXPECT_FALSE(finds(Finding::Kind::Overlap, "title")) << "the badge's mark is meant to stand over the title";
+    badge->removeFromParentAndCleanup(true);
+}
+
+TEST_F(ScreenLayoutCheckTest, EnglishTextsAndWordsOnAChineseScreenAreNamed) {
+    ASSERT_TRUE(game->setLanguage("Chinese", true));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    EXPECT_FALSE(finds(Finding::Kind::EnglishInChinese, "title")) << "the title is the game's name in both";
+
+    GK::UILabelBase* play = caption("btn_play");
+    GK::UILabelBase* credits = caption("btn_credits");
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(credits, nullptr);
+    // A text of the English file as it stands, and English words put together by code.
+    play->setText("Credits");
+    credits->setText("Lv 2 Stronger warriors");
+    EXPECT_TRUE(finds(Finding::Kind::EnglishInChinese, "btn_play/text"));
+    EXPECT_TRUE(finds(Finding::Kind::EnglishInChinese, "btn_credits/text"));
+    // Figures and the Chinese file's own texts are no English.
+    play->setText("120");
+    credits->setText(LanguageText::getInstance()->getText(10113));
+    EXPECT_FALSE(finds(Finding::Kind::EnglishInChinese, "btn_play/text"));
+    EXPECT_FALSE(finds(Finding::Kind::EnglishInChinese, "btn_credits/text"));
+}
+
+} // namespace
