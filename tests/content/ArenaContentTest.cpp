@@ -4,6 +4,7 @@
 // panel then shows. With the server killed in the middle of the battle the battle plays on without a
 // word, and the retry dialog comes only when the score has nowhere to go.
 #include "GameRunFixture.h"
+#include "ScreenLayoutCheck.h"
 
 #include "NetPacket.h"
 #include "UILabel.h"
@@ -172,6 +173,7 @@ TEST_F(ArenaContentTest, ALostArenaBattleSubmitsTheScoreAndThePanelShowsTheServe
     EXPECT_EQ(labelText(board->getRow(0).rank), std::to_string(kRivals + 1));
     EXPECT_EQ(labelText(board->getRow(0).name), kNickname);
     EXPECT_EQ(labelText(board->getRow(0).score), std::to_string(score * 10));
+    EXPECT_TRUE(screenlayout::readable(panel)) << "the ranks read on their panel";
 }
 
 TEST_F(ArenaContentTest, AServerKilledMidBattleLeavesTheBattleAloneUntilTheScoreHasToGo) {

@@ -6,6 +6,7 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "SystemInfo.h"
+#include "UILabel.h"
 #include "app/FontRegistry.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
@@ -20,12 +21,16 @@ namespace {
 
 constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
 constexpr const char* kAccountGroup = "account_group";
-constexpr const char* kPlaceholder = "your nick name";
 constexpr const char* kLogTag = "ArenaRegist";
 constexpr float kFieldWidth = 208.0f;
 constexpr float kFieldHeight = 40.0f;
 constexpr float kFieldFontSize = 18.0f;
 constexpr float kMessageTouchLock = 0.5f;
+const ge::geColor3B kRuleColour{255, 240, 210};
+const ge::geColor3B kRefusedColour{255, 110, 90};
+// The typed nickname in black on the white box, the hint in grey: the two never look alike.
+const ge::geColor3B kTypedColour{0, 0, 0};
+const ge::geColor3B kHintColour{150, 150, 150};
 
 bool sendToLoginServer(const std::string& address, const std::string& nickname, const std::string& deviceId) {
     return LoginServer::getInstance()->registerNickname(address, nickname, deviceId);
@@ -128,18 +133,19 @@ bool ArenaRegistDlg::onInitDialog() {
         return false;
     }
     m_textField = ge::GETextFieldTTF::textFieldWithPlaceHolder(
-        kPlaceholder, ge::GESize(kFieldWidth, kFieldHeight), ge::kGETextAlignmentLeft,
-        FontRegistry::getInstance()->getFontName("font1").c_str(), kFieldFontSize);
+        LanguageText::getInstance()->getText(kPlaceholderText).c_str(), ge::GESize(kFieldWidth, kFieldHeight),
+        ge::kGETextAlignmentLeft, FontRegistry::getInstance()->getFontName("font1").c_str(), kFieldFontSize);
     if (m_textField == nullptr) {
         return false;
     }
     m_textField->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
     m_textField->setHorizontalAlignment(ge::kGETextAlignmentLeft);
     m_textField->setVerticalAlignment(ge::kGEVerticalTextAlignmentCenter);
-    m_textField->setColor(ge::geColor3B{0, 0, 0});
-    m_textField->setColorSpaceHolder(ge::geColor3B{0, 0, 0});
+    m_textField->setColor(kTypedColour);
+    m_textField->setColorSpaceHolder(kHintColour);
     m_textField->setDelegate(this);
     group->addChild(m_textField);
+    m_ruleLabel = dynamic_cast<GK::UILabelBase*>(root->findObjectByName(kRuleLabel, 1));
     addChild(root);
     ensureArenaRegistEvent();
     return true;
@@ -210,10 +216,17 @@ bool ArenaRegistDlg::onTextFieldInsertText(ge::GETextFieldTTF* sender, const cha
         return true;
     }
     const size_t size = static_cast<size_t>(length);
-    if (!textentry::isNicknameText(text, size)) {
-        return true;
+    const bool refused = !textentry::isNicknameText(text, size) ||
+                         std::string(sender->getString()).size() + size > static_cast<size_t>(kMaxNicknameBytes);
+    showRefusal(refused);
+    return refused;
+}
+
+void ArenaRegistDlg::showRefusal(bool refused) {
+    m_refusalShown = refused;
+    if (m_ruleLabel != nullptr) {
+        m_ruleLabel->setColor(refused ? kRefusedColour : kRuleColour);
     }
-    return std::string(sender->getString()).size() + size > static_cast<size_t>(kMaxNicknameBytes);
 }
 
 void ArenaRegistDlg::keyboardWillShow(ge::GEIMEKeyboardNotificationInfo& info) {

@@ -16,6 +16,10 @@
 
 #include <string>
 
+namespace GK {
+class UILabelBase;
+} // namespace GK
+
 class ArenaRegistDlg : public CM::DialogLayer, public ge::GETextFieldDelegate, public ge::GEIMEDelegate {
 public:
     static constexpr const char* kDescription = "logo/arena_regist.TMD";
@@ -26,6 +30,11 @@ public:
     static constexpr int kMaxNicknameBytes = 16;
     static constexpr unsigned kNoNetworkText = 10336;
     static constexpr unsigned kBadNicknameText = 10340;
+    // The field's hint while it is empty.
+    static constexpr unsigned kPlaceholderText = 21770;
+    // The description's line that states the nickname's rules; it turns red while the last typed text
+    // was refused, so that no refusal goes without a word.
+    static constexpr const char* kRuleLabel = "arena_regist_rule";
 
     // Sends a registration (address "host:port", nickname, device id) to the arena login server; true
     // when it went out. The login client by default; tests install a recorder (setRegistrationSender,
@@ -62,6 +71,8 @@ public:
     static void showMessage(const std::string& text);
 
     ge::GETextFieldTTF* getTextField() const { return m_textField; }
+    // Whether the rule line shows the last typed text as refused.
+    bool showsRefusal() const { return m_refusalShown; }
 
     // Touches: a tap on the field opens the keyboard, a tap elsewhere closes it (TextEntryHelper).
     bool geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) override;
@@ -79,7 +90,12 @@ private:
     ArenaRegistDlg() = default;
     static void ensureArenaRegistEvent();
 
+    // Colours the rule line for a refused (true) or an accepted (false) insertion.
+    void showRefusal(bool refused);
+
     ge::GETextFieldTTF* m_textField = nullptr;
+    GK::UILabelBase* m_ruleLabel = nullptr; // a child of the description, which the dialog holds
+    bool m_refusalShown = false;
     TextEntryHelper m_entry;
 
     static ArenaRegistDlg* s_current;

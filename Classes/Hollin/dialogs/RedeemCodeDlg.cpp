@@ -36,6 +36,10 @@ constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
 constexpr const char* kCodeGroup = "verify_code_group";
 constexpr const char* kLogTag = "RedeemCode";
 constexpr float kBlinkSeconds = 0.25f;
+// Typed digits in black on the white box, the hint in grey: the two never look alike. Only the hint
+// blinks while the field has the keyboard; typed digits stay steady.
+const ge::geColor3B kTypedColour{0, 0, 0};
+const ge::geColor3B kHintColour{150, 150, 150};
 constexpr float kFieldWidth = 208.0f;
 constexpr float kFieldHeight = 40.0f;
 constexpr float kFieldFontSize = 18.0f;
@@ -213,8 +217,8 @@ bool RedeemCodeDlg::onInitDialog() {
     m_textField->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
     m_textField->setHorizontalAlignment(ge::kGETextAlignmentLeft);
     m_textField->setVerticalAlignment(ge::kGEVerticalTextAlignmentCenter);
-    m_textField->setColor(ge::geColor3B{0, 0, 0});
-    m_textField->setColorSpaceHolder(ge::geColor3B{0, 0, 0});
+    m_textField->setColor(kTypedColour);
+    m_textField->setColorSpaceHolder(kHintColour);
     m_textField->setDelegate(this);
     group->addChild(m_textField);
 
@@ -256,22 +260,28 @@ void RedeemCodeDlg::geTouchEnded(ge::GETouch* touch, ge::GEEvent* event) {
     CommonTMDDlg::geTouchEnded(touch, event);
 }
 
-bool RedeemCodeDlg::onTextFieldAttachWithIME(ge::GETextFieldTTF* sender) {
-    if (!m_attached && m_cursorBlink != nullptr) {
-        sender->runAction(m_cursorBlink);
+void RedeemCodeDlg::setBlinking(ge::GETextFieldTTF* field, bool blinking) {
+    if (field == nullptr || m_cursorBlink == nullptr || blinking == m_blinking) {
+        return;
     }
+    m_blinking = blinking;
+    if (blinking) {
+        field->runAction(m_cursorBlink);
+    } else {
+        field->stopAction(m_cursorBlink);
+        field->setOpacity(255);
+    }
+}
+
+bool RedeemCodeDlg::onTextFieldAttachWithIME(ge::GETextFieldTTF* sender) {
     m_attached = true;
+    setBlinking(sender, sender->getCharCount() == 0);
     return false;
 }
 
 bool RedeemCodeDlg::onTextFieldDetachWithIME(ge::GETextFieldTTF* sender) {
-    if (m_attached) {
-        if (m_cursorBlink != nullptr) {
-            sender->stopAction(m_cursorBlink);
-        }
-        sender->setOpacity(255);
-    }
     m_attached = false;
+    setBlinking(sender, false);
     return false;
 }
 
@@ -284,10 +294,18 @@ bool RedeemCodeDlg::onTextFieldInsertText(ge::GETextFieldTTF* sender, const char
     if (!textentry::isDigits(inserted, size)) {
         return true;
     }
-    return sender->getCharCount() + length > kCodeLength;
+    if (sender->getCharCount() + length > kCodeLength) {
+        return true;
+    }
+    setBlinking(sender, false);
+    return false;
 }
 
-bool RedeemCodeDlg::onTextFieldDeleteBackward(ge::GETextFieldTTF*, const char*, int) {
+bool RedeemCodeDlg::onTextFieldDeleteBackward(ge::GETextFieldTTF* sender, const char*, int) {
+    // The last digit goes: the hint comes back, blinking while the keyboard is open.
+    if (sender->getCharCount() <= 1) {
+        setBlinking(sender, m_attached);
+    }
     return false;
 }
 

@@ -131,7 +131,11 @@ private:
     static void closeRetry();
     void showNoNetwork();
 
+    // Starts or stops the hint's blink (full opacity when stopped).
+    void setBlinking(ge::GETextFieldTTF* field, bool blinking);
+
     ge::GEAction* m_cursorBlink = nullptr; // retained
+    bool m_blinking = false;
     ge::GETextFieldTTF* m_textField = nullptr;
     TextEntryHelper m_entry;
     bool m_attached = false;

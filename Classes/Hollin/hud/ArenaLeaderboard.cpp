@@ -130,6 +130,13 @@ void ArenaLeaderboardSelf::refresh(const std::vector<ArenaLeaderboardEntry>& ent
     int found = -1;
     for (size_t i = 0; i < used; ++i) {
         const int row = static_cast<int>(i) + 1;
+        // A board with fewer players than rows fills the rest with nameless entries: those rows stay
+        // empty rather than show a rank and a score of no one.
+        const bool taken = !entries[i].name.empty();
+        setRowVisible(row, taken);
+        if (!taken) {
+            continue;
+        }
         setRowColour(row, kRowColour);
         setText(m_rows[i].rank, GK::stringFormat("%d", row));
         setText(m_rows[i].name, entries[i].name);
@@ -137,6 +144,9 @@ void ArenaLeaderboardSelf::refresh(const std::vector<ArenaLeaderboardEntry>& ent
         if (found < 0 && entries[i].name == nickname) {
             found = static_cast<int>(i);
         }
+    }
+    for (size_t i = used; i < static_cast<size_t>(kRows); ++i) {
+        setRowVisible(static_cast<int>(i) + 1, false);
     }
     if (found >= 0) {
         setRowColour(found + 1, kOwnColour);
@@ -147,7 +157,8 @@ void ArenaLeaderboardSelf::refresh(const std::vector<ArenaLeaderboardEntry>& ent
     int rank = 0;
     int lastRank = 0;
     PlayerInfo::getArenaStats(&score, &rank, &lastRank);
-    setText(m_own.rank, GK::stringFormat("%d", rank));
+    // A player not ranked yet (rank 0 or below) shows no number.
+    setText(m_own.rank, rank > 0 ? GK::stringFormat("%d", rank) : std::string());
     setText(m_own.name, nickname);
     setText(m_own.score, scoreText(score));
 

@@ -7,12 +7,20 @@
 #include "actions/GEActionCamera.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
+#include "app/FontRegistry.h"
 #include "platform/GETouch.h"
 #include "render/GECamera.h"
+#include "text/GELabelTTF.h"
 
 namespace {
 
 const char* const kTag = "CardSprite";
+// The caption's band on an 80 x 110 face: 68 x 24 points, its middle 17 points above the foot.
+constexpr float kCaptionWidth = 68.0f;
+constexpr float kCaptionHeight = 24.0f;
+constexpr float kCaptionMiddle = 17.0f;
+constexpr float kCaptionFontSize = 11.0f;
+const ge::geColor3B kCaptionColour{255, 240, 210};
 
 // A picture of the card; null (logged) when its image cannot be loaded.
 ge::GESprite* makeSide(const std::string& image, const char* which) {
@@ -131,6 +139,32 @@ bool CardSprite::init(const std::string& faceImage, const std::string& backImage
     m_backHideAction = turnOut();
     m_closeAction = turnIn(callfunc_selector(StepRelay::closeBegin), callfunc_selector(StepRelay::closeEnd));
     return true;
+}
+
+void CardSprite::writeCaption(ge::GESprite* face, const std::string& caption) {
+    if (face == nullptr) {
+        return;
+    }
+    if (ge::GENode* old = face->getChildByTag(kCaptionTag)) {
+        old->removeFromParentAndCleanup(true);
+    }
+    if (caption.empty()) {
+        return;
+    }
+    ge::GELabelTTF* label = ge::GELabelTTF::create(
+        caption.c_str(), FontRegistry::getInstance()->getFontName("font1").c_str(), kCaptionFontSize,
+        ge::GESize(kCaptionWidth, kCaptionHeight), ge::kGETextAlignmentCenter, ge::kGEVerticalTextAlignmentCenter);
+    if (label == nullptr) {
+        return;
+    }
+    label->setColor(kCaptionColour);
+    label->setPosition(ge::GEPoint(face->getContentSize().width / 2, kCaptionMiddle));
+    face->addChild(label, 1, kCaptionTag);
+}
+
+std::string CardSprite::getCaption(const ge::GESprite* face) {
+    const auto* label = face != nullptr ? dynamic_cast<ge::GELabelTTF*>(face->getChildByTag(kCaptionTag)) : nullptr;
+    return label != nullptr ? std::string(label->getString()) : std::string();
 }
 
 void CardSprite::stopFlip() {

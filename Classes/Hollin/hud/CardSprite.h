@@ -38,6 +38,8 @@ public:
     enum Side { kSideFace = 0, kSideBack = 1, kSideFlipping = 2, kSideUnset = 3 };
     static constexpr int kFaceTag = 1;
     static constexpr int kBackTag = 2;
+    // The caption's tag on the picture it is written on.
+    static constexpr int kCaptionTag = 3;
 
     // A card showing its back when `closed` is 1, else its face; a flip lasts `flipTime` seconds. The effect
     // descriptions (empty for none) are shown on the face when an opening ends and on the back when a
@@ -67,6 +69,15 @@ public:
     void setDelegate(ICardSpriteDelegate* delegate) { m_delegate = delegate; }
     ICardSpriteDelegate* getDelegate() const { return m_delegate; }
     ge::GESprite* getFace() const { return m_face; }
+
+    // Writes what the card gives on the band at the foot of its face, so that a face says more than its
+    // picture (one picture stands for several amounts of crystals); it turns with the face.
+    void setCaption(const std::string& caption) { writeCaption(m_face, caption); }
+    // Writes `caption` at the foot of a card face picture, replacing an earlier one; an empty caption
+    // removes it. Also used on the picture that flies from an opened card.
+    static void writeCaption(ge::GESprite* face, const std::string& caption);
+    // The caption a face picture shows; empty without one.
+    static std::string getCaption(const ge::GESprite* face);
     ge::GESprite* getBack() const { return m_back; }
 
 private:

@@ -322,7 +322,7 @@ void PayDialog::onPurchaseSucceeded(const char* productId) {
 }
 
 void PayDialog::onPurchaseRestored(const char*) {
-    showResult(LanguageText::getInstance()->getText(kNotBoughtText), 0.0f, CommonTMDDlg::kEffectFailed);
+    showResult(LanguageText::getInstance()->getText(kRestoredText), 0.0f, CommonTMDDlg::kEffectNone);
 }
 
 void PayDialog::onPurchaseFailed(const char*) {

@@ -32,6 +32,8 @@ public:
     static constexpr unsigned kBonusText = 10332;
     static constexpr unsigned kNoNetworkText = 10336;
     static constexpr unsigned kNotBoughtText = 10337;
+    // A restored purchase is no failure: it says so, and that a crystal pack brings nothing back.
+    static constexpr unsigned kRestoredText = 21777;
     // The achievement counter of the crystals bought (the bonus not counted).
     static constexpr int kCrystalsCounter = 9;
     // The smallest first-purchase bonus factor taken: a smaller one would take crystals away.

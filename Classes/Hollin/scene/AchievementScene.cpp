@@ -25,6 +25,8 @@ AchievementLayer* s_current = nullptr;
 constexpr int kIconTag = 101;
 constexpr float kShineFadeSeconds = 1.0f;
 constexpr float kFlashSeconds = 0.25f;
+// The small icons stand in the middle of their level buttons, half as large again as their pictures.
+constexpr float kIconScale = 1.5f;
 const ge::geColor3B kNotReachedTint{120, 120, 120};
 const std::vector<const AchievementInfo*> kNoRecords;
 
@@ -107,10 +109,20 @@ void AchievementLayer::buildLists() {
     }
 }
 
+int AchievementLayer::getOpeningPosition(const std::string& key) const {
+    const AchievementInfo* next = getNextAchievement(key);
+    return next != nullptr ? std::max(1, next->level - 1) : static_cast<int>(getCategory(key).size());
+}
+
 void AchievementLayer::showCategoryProgress(const std::string& key) {
     const AchievementInfo* next = getNextAchievement(key);
+    // Granted levels over the levels the category has (it may have fewer than the eight buttons).
+    const int size = static_cast<int>(std::min<size_t>(getCategory(key).size(), kLevelButtons));
     if (auto* count = dynamic_cast<GK::UILabelTTF*>(findInContent(("level_" + key).c_str()))) {
-        count->setText(next != nullptr ? GK::stringFormat("%d", next->level - 1) : "8");
+        count->setText(GK::stringFormat("%d", next != nullptr ? next->level - 1 : size));
+    }
+    if (auto* total = dynamic_cast<GK::UILabelTTF*>(findInContent(("level_" + key + "_of").c_str()))) {
+        total->setText(GK::stringFormat("/%d", size));
     }
     GK::Object* holder = findInContent(("next_level_" + key).c_str());
     // A level without a target has no share to show.
@@ -171,14 +183,17 @@ void AchievementLayer::selCategory(const std::string& key) {
                 old->removeFromParentAndCleanup(true);
             }
         }
-        if (i >= static_cast<int>(records.size())) {
+        // A level the category does not have shows no button.
+        const bool used = i < static_cast<int>(records.size());
+        button->setVisible(used);
+        if (!used) {
             continue;
         }
         ge::GESprite* icon = GK::createCoreSprite(records[i]->smallIcon);
         if (icon == nullptr) {
             continue;
         }
-        icon->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+        icon->setScale(kIconScale);
         if (next != nullptr && records[i]->level >= next->level) {
             icon->setColor(kNotReachedTint);
         }
@@ -192,12 +207,13 @@ void AchievementLayer::selLevel(const std::string& key, int position) {
     }
     const std::vector<const AchievementInfo*>& records = getCategory(key);
     if (position > static_cast<int>(records.size())) {
-        if (m_textLabel != nullptr) {
-            m_textLabel->setText("");
+        // Nothing of another level may stay on show over a level the category does not have.
+        for (GK::UILabelBase* label : {m_textLabel, m_rewardLabel, m_headerLabel}) {
+            if (label != nullptr) {
+                label->setText("");
+            }
         }
-        if (m_rewardLabel != nullptr) {
-            m_rewardLabel->setText("");
-        }
+        removeShine(m_levelShine);
         return;
     }
     const AchievementInfo& record = *records[static_cast<size_t>(position - 1)];
@@ -217,7 +233,7 @@ void AchievementLayer::selLevel(const std::string& key, int position) {
         }
         if (ge::GESprite* flash = GK::createCoreSprite(record.smallIcon)) {
             flash->setBlendFunc(ge::geBlendFunc{GL_ONE, GL_ONE});
-            flash->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+            flash->setScale(kIconScale);
             button->addChild(flash, 0, kFlashTag);
             flash->runAction(ge::GESequence::createWithTwoActions(
                 GK::Action::FadeOut::create(kFlashSeconds, 0.0f, 1.0f), GK::Action::Remove::createWithNode(flash)));
@@ -249,8 +265,7 @@ bool AchievementUIEvent::onEvent(int, const GK::EventData& event) {
     if (id >= 1 && id <= AchievementLayer::kCategories) {
         const std::string key = std::to_string(id);
         layer->selCategory(key);
-        const AchievementInfo* next = layer->getNextAchievement(key);
-        layer->selLevel(key, next != nullptr ? std::max(1, next->level - 1) : AchievementLayer::kLevelButtons);
+        layer->selLevel(key, layer->getOpeningPosition(key));
     } else if (id >= 11 && id <= 10 + AchievementLayer::kLevelButtons) {
         layer->selLevel(std::to_string(layer->getCurrentCategory()), id - 10);
     }

@@ -37,11 +37,14 @@ public:
     // The layer of the screen that is showing; null when none is.
     static AchievementLayer* getCurrent();
 
-    // Category "1".."6": its shine, and its records' small icons on the level buttons.
+    // Category "1".."6": its shine, and its records' small icons in the middle of the level buttons;
+    // the buttons past the category's records are hidden.
     void selCategory(const std::string& key);
     // The record at `position` (from 1) of category `key`: its texts, shine and flash. A position
-    // past the category's records empties the description and reward; below 1 does nothing.
+    // past the category's records empties the name, description and reward; below 1 does nothing.
     void selLevel(const std::string& key, int position);
+    // The level a category opens on: its last granted one (1 when none is), its last when all are.
+    int getOpeningPosition(const std::string& key) const;
 
     // The not yet granted record of lowest level in a category; null when all are granted.
     const AchievementInfo* getNextAchievement(const std::string& key) const;

@@ -238,7 +238,8 @@ bool CardLayer::onInit() {
     m_crystalLabel->setText(GK::stringFormat("%d", crystals));
     m_resetPriceLabel->setText(GK::stringFormat("%d", gameSettings().refresh_cards_cost_crystals));
     m_shownResetPrice = gameSettings().refresh_cards_cost_crystals;
-    setTips(text(kTipsText));
+    // Nothing is dealt yet: the first thing to do is a reset.
+    setTips(text(kEntryTipText));
     findButtons();
 
     m_root->applyAction();
@@ -276,6 +277,27 @@ void CardLayer::onUpdate(float dt) {
     request.clock += dt;
     if (request.pending && request.clock - request.askedAt > kDateRequestSeconds) {
         request.pending = false;
+    }
+}
+
+std::string CardLayer::describeCard(const CardRewardBase* reward) {
+    if (reward == nullptr) {
+        return std::string();
+    }
+    GameLib* lib = GameLib::getInstance();
+    switch (reward->type) {
+    case CardRewardBase::kCrystals:
+        return formatText(kCrystalsCaptionText, {static_cast<const CardRewardCrystals*>(reward)->cnt});
+    case CardRewardBase::kHero: {
+        const HeroInfo* hero = lib->findHero(static_cast<const CardRewardHero*>(reward)->id);
+        return hero != nullptr ? hero->heroName : std::string();
+    }
+    case CardRewardBase::kTower: {
+        const TrapInfo* tower = lib->findTrap(static_cast<const CardRewardTower*>(reward)->id);
+        return tower != nullptr ? tower->name : std::string();
+    }
+    default:
+        return std::string();
     }
 }
 
@@ -387,6 +409,7 @@ void CardLayer::createCards(int closed) {
             GK_LOG_ERROR(GK::stringFormat("Card %d cannot show the face of text %d", i, reward->pic_id), kLogTag);
             continue;
         }
+        card->setCaption(describeCard(reward));
         card->setPosition(m_places[i]);
         card->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
         card->setDelegate(this);
@@ -541,6 +564,7 @@ void CardLayer::onOpenEnd(CardSprite*) {
         onRewardArrived(nullptr);
         return;
     }
+    CardSprite::writeCaption(picture, describeCard(reward));
     addEffect(picture, kFlightEffectPath);
     picture->setPosition(m_places[m_cardInHand]);
     picture->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
@@ -564,16 +588,19 @@ void CardLayer::onRewardArrived(ge::GENode*) {
     }
     // The reward was granted when the card opened; the counter rolls to what the record holds.
     m_crystalCounter.setTarget(player()->getCrystals());
+    // The line of tips says what the card gave before what comes next.
+    const std::string given = describeCard(getRewardBehind(m_cardInHand));
+    const std::string won = given.empty() ? std::string() : formatText(kWonText, {given}) + " ";
     m_cardInHand = -1;
     m_cardsLeft -= 1;
     if (m_cardsLeft < 1) {
         m_state = kStateRunning;
-        setTips(text(kAllTakenText));
+        setTips(won + text(kAllTakenText));
         return;
     }
     m_state = kStateBuying;
     const int price = nextCardPrice();
-    setTips(price < 1 ? text(kTipsText) : formatText(kNextPriceText, {price}));
+    setTips(won + (price < 1 ? text(kTipsText) : formatText(kNextPriceText, {price})));
 }
 
 void CardLayer::showNotEnoughCrystals() {

@@ -72,6 +72,11 @@ public:
         kTipsText = 10356,
         kFreeResetText = 10357,
         kFreeResetsUsedUpText = 10358,
+        // At entry, before any card is dealt: how a set starts.
+        kEntryTipText = 21774,
+        // A crystal card's caption ("%d crystals"), and what an opened card gave ("You won: %s!").
+        kCrystalsCaptionText = 21775,
+        kWonText = 21776,
     };
 
     CardLayer();
@@ -108,6 +113,9 @@ public:
     CardSprite* getCard(int index) const;
     // The reward behind card `index`; null for an index out of range or an empty slot.
     CardRewardBase* getRewardBehind(int index) const;
+    // What a reward gives, as its card's caption says it: the amount of crystals, the hero's or the
+    // tower's name; empty for a hero or tower the tables do not know.
+    static std::string describeCard(const CardRewardBase* reward);
     ge::GESprite* getPlaceholder(int index) const;
     ge::GEPoint getCardPlace(int index) const;
     int getCardsLeft() const { return m_cardsLeft; }

@@ -6,6 +6,7 @@
 #include "ObjectMaker.h"
 #include "Sprite.h"
 #include "StringUtils.h"
+#include "UIButton.h"
 #include "UILabel.h"
 #include "actions/GEActionComposition.h"
 #include "app/Game.h"
@@ -182,10 +183,24 @@ void GalleryLayer::showPage() {
         m_holders[i]->addChild(sprite, 0, kPictureTag);
     }
     m_selectEffect->setVisible(m_selectedIndex >= first && m_selectedIndex <= first + kEntriesPerPage - 1);
+    // A book of one page shows no page buttons: an arrow that turns nowhere must not look like one.
+    const struct {
+        const char* name;
+        bool shown;
+    } arrows[] = {{"pre_page", m_page > 0}, {"next_page", hasNextPage()}};
+    for (const auto& arrow : arrows) {
+        if (auto* button = dynamic_cast<GK::UIButton*>(m_root->findObjectByName(arrow.name, 1))) {
+            button->setVisible(arrow.shown);
+        }
+    }
+}
+
+bool GalleryLayer::hasNextPage() const {
+    return m_page * kEntriesPerPage + kEntriesPerPage - 1 < getItemCount() - 1;
 }
 
 void GalleryLayer::nextPage() {
-    if (m_page * kEntriesPerPage + kEntriesPerPage - 1 < getItemCount() - 1) {
+    if (hasNextPage()) {
         ++m_page;
         showPage();
     }

@@ -46,7 +46,10 @@ public:
     // Whether the entry is open for the player's record.
     bool isItemUnlocked(const GalleryInfo& entry) const;
 
+    // The current page's pictures; the page buttons show only where there is a page to turn to.
     void showPage();
+    // Whether entries follow the current page.
+    bool hasNextPage() const;
     // The next page when entries follow the current one.
     void nextPage();
     // The previous page when this is not the first.

@@ -6,6 +6,7 @@
 #include "SystemInfo.h"
 #include "UIButton.h"
 #include "UILabel.h"
+#include "app/TextFormat.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
@@ -170,6 +171,11 @@ void LoginLayer::askDelete(int index) {
         return;
     }
     m_slotToDelete = index;
+    GK::Object* content = dialog->getContent();
+    if (auto* question = dynamic_cast<GK::UILabelBase*>(
+            content != nullptr ? content->findObjectByName("confirm_text", 1) : nullptr)) {
+        question->setText(formatText(kConfirmDeleteText, {index + 1}));
+    }
     addChild(dialog);
 }
 

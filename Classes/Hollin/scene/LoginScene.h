@@ -40,6 +40,8 @@ class LoginLayer : public ScreenLayer {
 public:
     static constexpr int kSlotCount = 3;
     static constexpr const char* kConfirmDeleteFile = "logo/login_confirm_to_del_record.TMD";
+    // The confirmation's question, naming the slot ("%d"), in its label "confirm_text".
+    static constexpr unsigned kConfirmDeleteText = 21772;
 
     LoginLayer();
     // Stops being the current layer.

@@ -31,6 +31,7 @@ protected:
         writeTMD(ArenaRegistDlg::kDescription, textDialog("arena_regist", "account_group"));
         LanguageText::getInstance()->setText(ArenaRegistDlg::kNoNetworkText, "Offline");
         LanguageText::getInstance()->setText(ArenaRegistDlg::kBadNicknameText, "Bad name");
+        LanguageText::getInstance()->setText(ArenaRegistDlg::kPlaceholderText, "Your nickname");
         gameSettings().loginserver_ip = "127.0.0.1:7999";
         sentRegistrations().clear();
         ArenaRegistDlg::setRegistrationSender(&recordRegistration);
@@ -65,21 +66,26 @@ protected:
 
 TEST_F(ArenaRegistDlgTest, TheFieldRefusesBlanksAndKeepsToSixteenBytesWithoutSplittingACharacter) {
     const std::string fifteen = "abcdefghijklmno";
+    // Whether the last insertion was refused: the rule line then says so (no refusal goes unsaid).
     const struct Case {
         const char* what;
         std::vector<std::string> insertions;
         std::string text;
+        bool refusalShown;
     } cases[] = {
-        {"a space changes nothing", {"abc", " "}, "abc"},
-        {"a tab changes nothing", {"a", "\t", "b"}, "ab"},
-        {"a paste with a space is refused whole", {"ab cd"}, ""},
-        {"a paste of letters goes in whole", {"abcd"}, "abcd"},
-        {"a 17th byte is refused", {fifteen + "p", "q"}, fifteen + "p"},
-        {"a two-byte character after 15 bytes is refused", {fifteen, "\xC3\xA9"}, fifteen},
-        {"a two-byte character after 14 bytes fills 16", {"abcdefghijklmn", "\xC3\xA9"}, "abcdefghijklmn\xC3\xA9"},
-        {"a paste that would pass 16 bytes is refused whole", {"abcdefghij", "klmnopq"}, "abcdefghij"},
-        {"text that is not UTF-8 is refused", {"\xC3", "x"}, "x"},
-        {"a control character is refused", {"\x1B"}, ""},
+        {"a space changes nothing", {"abc", " "}, "abc", true},
+        {"a tab changes nothing", {"a", "\t", "b"}, "ab", false},
+        {"a paste with a space is refused whole", {"ab cd"}, "", true},
+        {"a paste of letters goes in whole", {"abcd"}, "abcd", false},
+        {"a 17th byte is refused", {fifteen + "p", "q"}, fifteen + "p", true},
+        {"a two-byte character after 15 bytes is refused", {fifteen, "\xC3\xA9"}, fifteen, true},
+        {"a two-byte character after 14 bytes fills 16",
+         {"abcdefghijklmn", "\xC3\xA9"},
+         "abcdefghijklmn\xC3\xA9",
+         false},
+        {"a paste that would pass 16 bytes is refused whole", {"abcdefghij", "klmnopq"}, "abcdefghij", true},
+        {"text that is not UTF-8 is refused", {"\xC3", "x"}, "x", false},
+        {"a control character is refused", {"\x1B"}, "", true},
     };
     ArenaRegistDlg* dialog = open();
     ASSERT_NE(dialog, nullptr);
@@ -90,6 +96,7 @@ TEST_F(ArenaRegistDlgTest, TheFieldRefusesBlanksAndKeepsToSixteenBytesWithoutSpl
         ASSERT_EQ(ge::GEIMEDispatcher::sharedDispatcher()->getAttachedDelegate(), dialog->getTextField());
         type(c.insertions);
         EXPECT_EQ(dialog->getNickname(), c.text);
+        EXPECT_EQ(dialog->showsRefusal(), c.refusalShown);
     }
     EXPECT_TRUE(sentRegistrations().empty());
 }

@@ -196,6 +196,29 @@ TEST_F(RedeemCodeDlgTest, ATapOpensTheKeyboardWithTheBlinkADragDoesNotAndATapEls
     EXPECT_EQ(field->getOpacity(), 255);
 }
 
+TEST_F(RedeemCodeDlgTest, TypedDigitsStandSteadyInBlackWhileOnlyTheGreyHintBlinks) {
+    RedeemCodeDlg* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    ge::GETextFieldTTF* field = dialog->getTextField();
+    const ge::geColor3B black{0, 0, 0};
+    EXPECT_TRUE(field->getColor() == black) << "typed digits";
+    EXPECT_FALSE(field->getColorSpaceHolder() == field->getColor()) << "the hint never looks like typed digits";
+    touchFromTo(kFieldLeft + 50, kFieldY, kFieldLeft + 50, kFieldY);
+    ASSERT_TRUE(dialog->isAttached());
+    frameAt(now + 0.1);
+    frameAt(now + 0.1);
+    EXPECT_LT(field->getOpacity(), 255) << "the empty field's hint blinks";
+    ge::GEIMEDispatcher::sharedDispatcher()->dispatchInsertText("1", 1);
+    for (int i = 0; i < 4; ++i) {
+        frameAt(now + 0.1);
+        EXPECT_EQ(field->getOpacity(), 255) << "a typed digit stays steady";
+    }
+    ge::GEIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+    frameAt(now + 0.1);
+    frameAt(now + 0.1);
+    EXPECT_LT(field->getOpacity(), 255) << "the hint is back, blinking";
+}
+
 TEST_F(RedeemCodeDlgTest, TheCodeGoesAsItsValueAndTheReplyStatusDecidesWhatShows) {
     const struct Case {
         const char* what;

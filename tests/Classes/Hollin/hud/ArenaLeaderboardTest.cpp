@@ -254,3 +254,34 @@ TEST_F(ArenaLeaderboardTest, ThePlayersRowDrawsOrangeAndTheOthersWhite) {
 }
 
 } // namespace
+
+TEST_F(ArenaLeaderboardTest, NamelessEntriesLeaveTheirRowsEmptyAndAnUnrankedPlayerShowsNoRank) {
+    GK::Object* board = make("board.TMD");
+    ASSERT_NE(board, nullptr);
+    ArenaLeaderboardSelf panel;
+    panel.bind(board);
+    // Three players on the board; the server fills the other rows with nameless entries.
+    std::vector<ArenaLeaderboardEntry> entries = tenWith({});
+    for (size_t i = 3; i < entries.size(); ++i) {
+        entries[i] = {"", 0};
+    }
+    PlayerInfo::resetArena();
+    PlayerInfo::setArenaAccount("Rook");
+    panel.refresh(entries);
+    for (int k = 1; k <= 10; ++k) {
+        const ArenaLeaderboardSelf::Row& row = panel.getRow(k);
+        for (GK::UILabelBase* label : {row.rank, row.name, row.score}) {
+            EXPECT_EQ(label->isVisible(), k <= 3) << "row " << k;
+        }
+    }
+    const ArenaLeaderboardSelf::Row& own = panel.getRow(0);
+    EXPECT_TRUE(own.name->isVisible());
+    EXPECT_EQ(textOf(own.rank), "") << "no rank before the first ranking";
+
+    // A full board later shows every row again.
+    panel.refresh(tenWith({}));
+    for (int k = 1; k <= 10; ++k) {
+        EXPECT_TRUE(panel.getRow(k).rank->isVisible()) << "row " << k;
+        EXPECT_EQ(textOf(panel.getRow(k).rank), std::to_string(k));
+    }
+}

@@ -374,3 +374,22 @@ TEST_F(CardSpriteTest, TheDrawnCardShowsTheBackThenTheFace) {
 }
 
 } // namespace
+
+TEST_F(CardSpriteTest, TheCaptionIsWrittenOnTheFaceOnceAndTurnsWithIt) {
+    CardSprite* card = makeCard(1);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(CardSprite::getCaption(card->getFace()), "") << "no caption until one is written";
+    card->setCaption("20 crystals");
+    card->setCaption("Ilse Thornbow");
+    EXPECT_EQ(CardSprite::getCaption(card->getFace()), "Ilse Thornbow");
+    int captions = 0;
+    for (unsigned i = 0; i < card->getFace()->getChildrenCount(); ++i) {
+        auto* child = static_cast<ge::GENode*>(card->getFace()->getChildren()->objectAtIndex(i));
+        captions += child->getTag() == CardSprite::kCaptionTag ? 1 : 0;
+    }
+    EXPECT_EQ(captions, 1) << "a new caption replaces the old one";
+    EXPECT_EQ(card->getBack()->getChildByTag(CardSprite::kCaptionTag), nullptr) << "the back keeps its secret";
+    card->setCaption("");
+    EXPECT_EQ(card->getFace()->getChildByTag(CardSprite::kCaptionTag), nullptr);
+    leaveCards();
+}

@@ -87,6 +87,7 @@ protected:
         texts->setText(PayDialog::kBonusText, "Bonus: %d in all.");
         texts->setText(PayDialog::kNoNetworkText, "No network.");
         texts->setText(PayDialog::kNotBoughtText, "Not bought.");
+        texts->setText(PayDialog::kRestoredText, "Restored.");
         player->setSlot(1);
         player->crystals = 0;
         player->purchaseBonusUsed[0] = 0;
@@ -377,11 +378,13 @@ TEST_F(PayDialogTest, AnUnknownProductARestoreAndAFailureGrantNothing) {
     EXPECT_TRUE(panelMessageBoxes(dialog).empty());
     EXPECT_TRUE(analytics->getJournal().empty()) << "no purchase event for what no pack sells";
 
+    // A restore and a failure each say what happened, in words of their own.
     struct Case {
         int outcome;
         const char* journal;
-    } const cases[] = {{PurchaseService::kRestore, "restored pack_4"},
-                       {PurchaseService::kFail, "failed No purchase service on this device"}};
+        const char* message;
+    } const cases[] = {{PurchaseService::kRestore, "restored pack_4", "Restored."},
+                       {PurchaseService::kFail, "failed No purchase service on this device", "Not bought."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.journal);
         parent->removeAllChildrenWithCleanup(true);
@@ -397,7 +400,7 @@ TEST_F(PayDialogTest, AnUnknownProductARestoreAndAFailureGrantNothing) {
         EXPECT_EQ(dialog->getChildByTag(PayDialog::kWaitingTag), nullptr);
         const std::vector<CommonTMDDlg*> boxes = panelMessageBoxes(dialog);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(payLabelText(boxes[0]->getContent(), "ID_INFORMATION"), "Not bought.");
+        EXPECT_EQ(payLabelText(boxes[0]->getContent(), "ID_INFORMATION"), c.message);
     }
 }
 

@@ -119,6 +119,9 @@ protected:
         records.push_back(screenRecord("4", 1, 6, 10));
         records.push_back(screenRecord("4", 2, 6, 20));
         records.push_back(screenRecord("5", 1, 9, 0));
+        // Category 6: two levels, both granted.
+        records.push_back(screenRecord("6", 1, 1, 1));
+        records.push_back(screenRecord("6", 2, 1, 1));
         data.writeEncoded("cfg/game.data", CDText{"Data", {}, records}.str());
         GK::clearCDCache();
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
@@ -132,6 +135,8 @@ protected:
             player->achievementReached[i] = 1;
         }
         player->achievementReached[19] = 1; // category 4's level 1
+        player->achievementReached[22] = 1; // category 6, all of it
+        player->achievementReached[23] = 1;
         player->achievementCounters[1] = 1;
         player->achievementCounters[3] = 30;
         player->achievementCounters[6] = 15;
@@ -154,7 +159,7 @@ protected:
             window.children.push_back(screenButton("b" + std::to_string(n)));
             root.children.push_back(CDText{"Group", {{"name", "shineb" + std::to_string(n)}}, {}});
         }
-        for (int n = 1; n <= 5; ++n) {
+        for (int n = 1; n <= 6; ++n) {
             const std::string key = std::to_string(n);
             CDText category = screenButton(key);
             // Category 5 has no shine holder.
@@ -163,6 +168,7 @@ protected:
             }
             window.children.push_back(category);
             root.children.push_back(screenLabel("level_" + key));
+            root.children.push_back(screenLabel("level_" + key + "_of"));
             const bool atTheBarSpot = n == 2;
             root.children.push_back(CDText{"Group",
                                            {{"name", "next_level_" + key},
@@ -186,8 +192,8 @@ protected:
         frameAt(0.1);
         return achievements->getLayer();
     }
-    std::string levelCount(AchievementLayer* layer, int category) {
-        auto* found = layer->getContent()->findObjectByName("level_" + std::to_string(category), 1);
+    std::string levelCount(AchievementLayer* layer, int category, const char* suffix = "") {
+        auto* found = layer->getContent()->findObjectByName("level_" + std::to_string(category) + suffix, 1);
         return screenText(dynamic_cast<GK::UILabelBase*>(found));
     }
     ge::GEProgressTimer* bar(AchievementLayer* layer, int category) {
@@ -232,19 +238,22 @@ TEST_F(AchievementSceneTest, EachCategoryShowsItsGrantedCountAndABarTowardsItsNe
     const struct {
         int category;
         const char* count;
+        const char* size; // the category's own number of levels, not the eight buttons
         bool hasBar;
         float percent;
         int opensAt; // position chosen by the category's event
     } cases[] = {
-        {1, "8", false, 0.0f, 8}, // all granted
-        {2, "3", true, 30.0f, 3}, // three granted: 30 of level 4's 100
-        {3, "0", true, 0.0f, 1},  // none granted
-        {4, "1", true, 75.0f, 1}, // out of order: next is level 2 (15 of 20)
-        {5, "0", false, 0.0f, 1}, // a level without a target gets no bar
+        {1, "8", "/8", false, 0.0f, 8}, // all granted
+        {2, "3", "/8", true, 30.0f, 3}, // three granted: 30 of level 4's 100
+        {3, "0", "/2", true, 0.0f, 1},  // none granted
+        {4, "1", "/3", true, 75.0f, 1}, // out of order: next is level 2 (15 of 20)
+        {5, "0", "/1", false, 0.0f, 1}, // a level without a target gets no bar
+        {6, "2", "/2", false, 0.0f, 2}, // all of a short category: its last level, not the eighth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "category " << c.category);
         EXPECT_EQ(levelCount(layer, c.category), c.count);
+        EXPECT_EQ(levelCount(layer, c.category, "_of"), c.size);
         ge::GEProgressTimer* timer = bar(layer, c.category);
         ASSERT_EQ(timer != nullptr, c.hasBar);
         if (timer != nullptr) {
@@ -293,11 +302,15 @@ TEST_F(AchievementSceneTest, LevelButtonsFollowListOrderGreyedUntilGrantedAndTab
         EXPECT_TRUE(uiEvent(c.category));
         for (int number = 1; number <= AchievementLayer::kLevelButtons; ++number) {
             ge::GESprite* shown = icon(layer->getLevelButton(number));
-            if (number > static_cast<int>(c.greyedIcons.size())) {
+            // A level the category does not have shows no button at all.
+            const bool used = number <= static_cast<int>(c.greyedIcons.size());
+            EXPECT_EQ(layer->getLevelButton(number)->isVisible(), used) << "button " << number;
+            if (!used) {
                 EXPECT_EQ(shown, nullptr) << "button " << number;
                 continue;
             }
             ASSERT_NE(shown, nullptr) << "button " << number;
+            EXPECT_FLOAT_EQ(shown->getAnchorPoint().x, 0.5f) << "the icon stands in the middle of its button";
             EXPECT_EQ(greyed(shown), c.greyedIcons[static_cast<size_t>(number - 1)]) << "button " << number;
         }
     }
@@ -310,11 +323,11 @@ TEST_F(AchievementSceneTest, LevelButtonsFollowListOrderGreyedUntilGrantedAndTab
         frameAt(at);
     }
     EXPECT_EQ(layer->getLevelButton(3)->getChildByTag(AchievementLayer::kFlashTag), nullptr) << "gone by itself";
-    // A tab past the category's three records.
+    // A tab past the category's three records: nothing of another level stays on show.
     EXPECT_TRUE(uiEvent(15));
     EXPECT_EQ(screenText(layer->getTextLabel()), "");
     EXPECT_EQ(screenText(layer->getRewardLabel()), "");
-    EXPECT_EQ(screenText(layer->getHeaderLabel()), "C4 L2") << "the header stays";
+    EXPECT_EQ(screenText(layer->getHeaderLabel()), "") << "no name of another level";
 }
 
 TEST_F(AchievementSceneTest, OpeningGrantsWhatIsPendingAndClearsTheNewsBit) {

@@ -225,10 +225,12 @@ protected:
         data.writeEncoded(CardLayer::kBackImage, imagefixtures::encodeSolidPng(kFaceWidth, kFaceHeight, kBackColour.r,
                                                                                kBackColour.g, kBackColour.b));
         std::map<unsigned, std::string> texts;
-        for (unsigned id : {10191u, 10351u, 10354u, 10356u, 10357u, 10358u, 10336u}) {
+        for (unsigned id : {10191u, 10351u, 10354u, 10356u, 10357u, 10358u, 10336u, 21774u}) {
             texts[id] = cardTexts(id);
         }
         texts[10355] = "next %d";
+        texts[CardLayer::kCrystalsCaptionText] = "%d cr";
+        texts[CardLayer::kWonText] = "won %s";
         for (int i = 0; i < 10; ++i) {
             texts[kCrystalFaceText + i] = "card/c" + std::to_string(i) + ".png";
         }
@@ -424,7 +426,7 @@ TEST_F(CardSceneTest, TheScreenOpensWithHiddenCardsAndItsCountersAndDealsTenFace
     EXPECT_EQ(layer->getState(), CardLayer::kStateShowing);
     EXPECT_EQ(cardLabelText(layer->getCrystalLabel()), "123");
     EXPECT_EQ(cardLabelText(layer->getResetPriceLabel()), std::to_string(kResetPrice));
-    EXPECT_EQ(cardLabelText(layer->getTipsLabel()), cardTexts(CardLayer::kTipsText));
+    EXPECT_EQ(cardLabelText(layer->getTipsLabel()), cardTexts(CardLayer::kEntryTipText)) << "how a set starts";
     EXPECT_FALSE(layer->getStartButton()->isVisible());
     std::set<std::string> rewards;
     for (int i = 0; i < CardLayer::kCardCount; ++i) {
@@ -506,13 +508,21 @@ TEST_F(CardSceneTest, EachCardCostsThePriceOfHowManyWereTakenBeforeWhateverTheOr
             EXPECT_EQ(holdings().crystals, opened.crystals) << "the flight grants nothing more";
             EXPECT_EQ(layer->getCardsLeft(), 9 - static_cast<int>(k));
             EXPECT_TRUE(layer->getCard(index)->isOpen());
+            // The line of tips first says what the card gave, which its face's caption says too.
+            const std::string given = CardLayer::describeCard(layer->getRewardBehind(index));
+            EXPECT_EQ(CardSprite::getCaption(layer->getCard(index)->getFace()), given);
+            const std::string won = given.empty() ? "" : "won " + given + " ";
+            if (reward->type == CardRewardBase::kCrystals) {
+                EXPECT_EQ(given, std::to_string(static_cast<const CardRewardCrystals*>(reward)->cnt) + " cr");
+            }
             if (k + 1 < c.order.size()) {
                 EXPECT_EQ(layer->getState(), CardLayer::kStateBuying);
-                EXPECT_EQ(cardLabelText(layer->getTipsLabel()), "next " + std::to_string(kCardPrices[k + 1]));
+                EXPECT_EQ(cardLabelText(layer->getTipsLabel()), won + "next " + std::to_string(kCardPrices[k + 1]));
+            } else {
+                EXPECT_EQ(cardLabelText(layer->getTipsLabel()), won + cardTexts(CardLayer::kAllTakenText));
             }
         }
         EXPECT_EQ(layer->getState(), CardLayer::kStateRunning);
-        EXPECT_EQ(cardLabelText(layer->getTipsLabel()), cardTexts(CardLayer::kAllTakenText));
         // A hero or tower of the set was granted with its card; one the draw left out was not.
         EXPECT_EQ(player->heroState[kCardHeroId] == 1, setHas(CardRewardBase::kHero));
         EXPECT_EQ(player->towerState[kCardTowerId] == 1, setHas(CardRewardBase::kTower));

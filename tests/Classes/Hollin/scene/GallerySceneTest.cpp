@@ -299,14 +299,15 @@ TEST_F(GallerySceneTest, TwentyEntriesFillPagesOfNineNineAndTwoAndTheEndsDoNotTu
         int event;
         int page;
         int filled;
+        bool more; // entries follow the page (its next-page button shows)
     } const cases[] = {
-        {0, 0, 9},
-        {GalleryEvent::kEventPreviousPage, 0, 9},
-        {GalleryEvent::kEventNextPage, 1, 9},
-        {GalleryEvent::kEventNextPage, 2, 2},
-        {GalleryEvent::kEventNextPage, 2, 2},
-        {GalleryEvent::kEventPreviousPage, 1, 9},
-        {GalleryEvent::kEventPreviousPage, 0, 9},
+        {0, 0, 9, true},
+        {GalleryEvent::kEventPreviousPage, 0, 9, true},
+        {GalleryEvent::kEventNextPage, 1, 9, true},
+        {GalleryEvent::kEventNextPage, 2, 2, false},
+        {GalleryEvent::kEventNextPage, 2, 2, false},
+        {GalleryEvent::kEventPreviousPage, 1, 9, true},
+        {GalleryEvent::kEventPreviousPage, 0, 9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "event " << c.event << " to page " << c.page);
@@ -315,6 +316,7 @@ TEST_F(GallerySceneTest, TwentyEntriesFillPagesOfNineNineAndTwoAndTheEndsDoNotTu
         }
         EXPECT_EQ(layer->getPage(), c.page);
         EXPECT_EQ(filledHolders(layer), c.filled);
+        EXPECT_EQ(layer->hasNextPage(), c.more);
         EXPECT_EQ(layer->getSelectEffect()->isVisible(), c.page == 0) << "the selected entry 0 is on page 0";
     }
     EXPECT_FALSE(raise(GalleryEvent::kReceiverName, 3));
