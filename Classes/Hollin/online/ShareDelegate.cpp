@@ -1,6 +1,6 @@
 #include "online/ShareDelegate.h"
 
-#include "app/Game.h"
+#include "Log.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "app/TextFormat.h"
@@ -8,6 +8,7 @@
 #include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
+#include "online/DataInterface.h"
 #include "online/ServiceEvents.h"
 
 namespace {
@@ -86,10 +87,10 @@ ShareTipsDlgDelegate* ShareTipsDlgDelegate::getInstance() {
 }
 
 void ShareTipsDlgDelegate::onClose() {
-    ShareManager* manager = ShareManager::getInstance();
-    manager->delegate = ShareDelegate::getInstance();
-    const int type = ServiceEvents::getShareType();
-    ShareContent content;
-    Game::buildShareContent(type, content);
-    manager->loginAndShare(type, content);
+    GK_LOG_INFO("The player cancelled the post to " + ShareManager::getTypeName(ServiceEvents::getShareType()),
+                "Share");
+    resumeBattleAfterShare();
+    if (DataInterface* analytics = DataInterface::existingInstance()) {
+        analytics->endLogPageView("FirstShareScene");
+    }
 }

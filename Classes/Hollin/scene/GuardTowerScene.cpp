@@ -11,8 +11,6 @@
 #include "actions/GEActionComposition.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
-#include "data/Achievement.h"
-#include "data/AchievementCounters.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -461,7 +459,7 @@ void GuardTowerLayer::buyTower() {
         return;
     }
     record->addCrystals(-tower->cost);
-    record->towerState[tower->id] = kStateBought;
+    record->ownTower(tower->id);
 
     if (ge::GESprite* picture = getCellPicture(m_selectedIndex % kTowersPerPage + 1)) {
         picture->setColor(kFullColour);
@@ -486,8 +484,6 @@ void GuardTowerLayer::buyTower() {
                  gameSettings().duration_refresh_crystals);
         m_refreshScheduled = true;
     }
-    Achievement::addCounter(kCounterTowersBought, 1, kCounterKeepNegative);
-    Achievement::checkAndNotify();
     record->save();
 }
 
