@@ -5,6 +5,8 @@
 // they cannot on this device; and the rating prompt's reward is told on the map as it fades in.
 #include "GameRunFixture.h"
 
+#include "ContentTestSupport.h"
+
 #include "GameCenter.h"
 #include "LaterFrame.h"
 #include "SocialService.h"
@@ -116,7 +118,32 @@ protected:
         EXPECT_EQ(labelText(content, "ID_OK_text"), text(21805));
         EXPECT_EQ(labelText(content, "ID_CANCEL_text"), text(21800));
         runFor(kFramesPerSecond);
+        const contenttest::Picture frame = shot();
+        for (const char* name : {"ID_OK", "ID_CANCEL"}) {
+            EXPECT_TRUE(frameDrawn(frame, dynamic_cast<GK::UIButton*>(findNamed(content, name))))
+                << name << "'s picture is drawn over the board";
+        }
         return shown;
+    }
+    contenttest::Picture shot() {
+        ge::GEDirector::sharedDirector()->mainLoop();
+        const std::string path = home.path() + "frame.png";
+        contenttest::Picture picture;
+        EXPECT_TRUE(host.getShell()->writeLastFrame(path));
+        EXPECT_TRUE(contenttest::readPicture(path, picture));
+        return picture;
+    }
+    // The button's picture ("logo/button_normal.png": a gold frame round a dark brown field) shows: the
+    // frame's colour in the middle of its top edge.
+    static bool frameDrawn(const contenttest::Picture& picture, GK::UIButton* button) {
+        if (button == nullptr || button->getMenuItem() == nullptr || picture.width == 0) {
+            return false;
+        }
+        ge::GENode* item = button->getMenuItem();
+        const ge::GESize& size = item->getContentSize();
+        const ge::GEPoint top = item->convertToWorldSpace(ge::GEPoint(size.width / 2, size.height - 1));
+        const std::vector<int> pixel = picture.at(static_cast<int>(top.x), static_cast<int>(kDesignHeight - top.y));
+        return std::abs(pixel[0] - 230) + std::abs(pixel[1] - 200) + std::abs(pixel[2] - 120) <= 40;
     }
     // The fields of the outbox's post `n` (from 1).
     static std::string post(size_t n) {
