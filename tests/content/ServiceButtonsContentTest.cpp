@@ -20,9 +20,8 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "online/ServiceEvents.h"
 #include "online/ShareDelegate.h"
-#include "online/ShareDlg.h"
 #include "online/ShareManager.h"
-#include "platform/GEUserDefault.h"
+#include "platform/GEViewShell.h"
 #include "text/GELabelTTF.h"
 
 #include <cstdlib>
@@ -48,6 +47,7 @@ protected:
         ShareManager::getInstance()->reset();
         SocialService::getInstance()->reset();
         GameRunFixture::SetUp();
+        host.getShell()->setKeepLastFrame(true);
         SystemInfo::getInstance()->reset();
         SystemInfo::getInstance()->setReachability(1);
         SystemInfo::getInstance()->setUrlOpener(recordServicePage);
@@ -125,6 +125,7 @@ protected:
         }
         return shown;
     }
+    // Draws a frame without moving the clock and reads it back.
     contenttest::Picture shot() {
         ge::GEDirector::sharedDirector()->mainLoop();
         const std::string path = home.path() + "frame.png";

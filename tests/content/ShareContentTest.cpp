@@ -223,6 +223,8 @@ TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledL
     delegate->onLoginCancelled(ShareManager::kFacebook);
     EXPECT_FALSE(delegate->isSharing());
     EXPECT_FALSE(field->isPaused());
+    EXPECT_EQ(messagesShowing(runningScene(), text(ShareDelegate::kFailedText)), 2)
+        << "the player is told the post did not go out";
 }
 
 TEST_F(ShareContentTest, AShareRequestWhileAPostRunsWaitsFiveSeconds) {

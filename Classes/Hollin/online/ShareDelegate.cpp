@@ -42,6 +42,8 @@ void ShareDelegate::onLoginSucceeded(int) {
 void ShareDelegate::onLoginCancelled(int) {
     m_sharing = false;
     resumeBattleAfterShare();
+    // The post the player confirmed does not go out: say so.
+    showMessage(LanguageText::getInstance()->getText(kFailedText));
 }
 
 void ShareDelegate::onShareBegin(int) {
@@ -69,6 +71,10 @@ void ShareDelegate::onShareResult(int, int result, const std::string&) {
     } else {
         text = texts->getText(kFailedText);
     }
+    showMessage(text);
+}
+
+void ShareDelegate::showMessage(const std::string& text) {
     ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
     if (running == nullptr) {
         return;

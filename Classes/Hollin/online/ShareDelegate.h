@@ -27,6 +27,7 @@ public:
 
     void onLoginSucceeded(int type) override;
     void onLogout(int) override {}
+    // Clears the mark, resumes the battle and says the post did not go out (text 10042).
     void onLoginCancelled(int type) override;
     void onTokenExpired(int) override {}
     void onShareBegin(int type) override;
@@ -43,6 +44,8 @@ public:
 
 private:
     ShareDelegate() = default;
+    // The outcome's message on the running scene; closing it resumes the battle.
+    void showMessage(const std::string& text);
 
     bool m_sharing = false;
     ShareSucceedDelegate m_succeedDelegate;
