@@ -68,7 +68,11 @@ void GameCenter::answerLogin(unsigned generation) {
         m_loginAnswer >= 0 ? m_loginAnswer == 1 : services::getSetting("gamecenter_login") != "refuse";
     if (!accepted) {
         m_journal.push_back("authenticationRefused");
-        ge::GELog("GameKitHelper ERROR: the local player's login was refused");
+        const std::string error = "the local player's login was refused";
+        ge::GELog("GameKitHelper ERROR: %s", error.c_str());
+        if (m_delegate != nullptr) {
+            m_delegate->onLocalPlayerAuthenticationFailed(error);
+        }
         return;
     }
     m_authenticated = true;

@@ -28,7 +28,8 @@ public:
 
     // Asks the service to authenticate the local player; nothing when the player already is or an
     // answer is awaited. Accepted: the player is copied, the delegate told, the achievements loaded.
-    // Refused: logged with "GameKitHelper ERROR: " and the reason; the player stays unauthenticated.
+    // Refused: logged with "GameKitHelper ERROR: " and the reason, the delegate told; the player stays
+    // unauthenticated.
     void authenticate();
     bool isAuthenticated() const { return m_authenticated; }
     // The player of the last successful authentication.

@@ -2,7 +2,8 @@
 // IGameCenterDelegate: the callbacks of the platform's game-centre service (player authentication,
 // scores, friends, achievements). Every callback has an empty default, so a listener overrides only
 // what it uses. GameCenter relays to one listener; this host's service reports the local player's
-// authentication and the achievements it holds, the score callbacks have no source here.
+// authentication (or its refusal) and the achievements it holds, the score callbacks have no source
+// here.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +40,8 @@ struct GameCenterAchievementDescription {
 class IGameCenterDelegate {
 public:
     virtual void onLocalPlayerAuthenticated(const GameCenterPlayer&) {}
+    // The service did not authenticate the local player; `error` says why.
+    virtual void onLocalPlayerAuthenticationFailed(const std::string&) {}
     virtual void onUpdateScoreBegin() {}
     virtual void onUpdateScoreEnd() {}
     virtual void onScoreSubmitted(int64_t, bool) {}

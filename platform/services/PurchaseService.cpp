@@ -81,6 +81,24 @@ bool PurchaseService::finishPending() {
     return true;
 }
 
+bool PurchaseService::cancelPending() {
+    if (m_pending.empty()) {
+        return false;
+    }
+    while (!m_pending.empty()) {
+        const std::string productId = m_pending.front();
+        m_pending.pop_front();
+        m_journal.push_back("cancelled " + productId);
+        // Asked again for each call, as at a scripted end: one may go while it is told the end.
+        auto told = [this] { return m_delegate != nullptr ? m_delegate : m_fallback; };
+        if (IPurchaseDelegate* delegate = told())
+            delegate->onPurchaseEnd();
+        if (IPurchaseDelegate* delegate = told())
+            delegate->onPurchaseFailed(kCancelledMessage);
+    }
+    return true;
+}
+
 int PurchaseService::getScriptedOutcome() const {
     if (m_outcome >= kSucceed && m_outcome <= kNever)
         return m_outcome;

@@ -2,8 +2,9 @@
 // PurchaseService: stand-in for the phone's in-app purchase service. This host sells nothing: a
 // purchase started with buy() ends in a later frame with the outcome a test scripts (setOutcome) or the
 // debug setting "purchase_result" names ("succeed", "restore", "fail", "never"); without either it
-// fails, so no crystals are ever given away. The delegate that hears of it is not owned; every call is
-// journalled for the tests. One static instance.
+// fails, so no crystals are ever given away. A purchase the player stops waiting for is cancelled: it
+// ends at once as a failure and nothing is charged. The delegate that hears of it is not owned; every
+// call is journalled for the tests. One static instance.
 
 #include <deque>
 #include <string>
@@ -27,8 +28,9 @@ class PurchaseService {
 public:
     // How a purchase ends; kNever leaves it open for good (as a payment sheet nobody answers).
     enum Outcome { kSucceed = 0, kRestore = 1, kFail = 2, kNever = 3 };
-    // The message of a scripted failure.
+    // The message of a scripted failure, and of a cancelled purchase.
     static constexpr const char* kFailureMessage = "No purchase service on this device";
+    static constexpr const char* kCancelledMessage = "The purchase was cancelled";
 
     static PurchaseService* getInstance();
 
@@ -49,13 +51,17 @@ public:
     // hears onPurchaseEnd and the result. False when no purchase is open or the outcome is kNever.
     bool finishPending();
     int getPendingCount() const { return static_cast<int>(m_pending.size()); }
+    // The player gives up waiting: every open purchase ends now, nothing charged, whatever the outcome
+    // (a "never" purchase too). For each, oldest first, the delegate (else the fallback) hears
+    // onPurchaseEnd and onPurchaseFailed(kCancelledMessage). False when none was open.
+    bool cancelPending();
 
     // The outcome of the next purchases; -1 returns to the "purchase_result" setting (else kFail).
     void setOutcome(int outcome) { m_outcome = outcome; }
     int getScriptedOutcome() const;
 
     // Every call, oldest first: "buy <id>", "observer", "succeeded <id>", "restored <id>",
-    // "failed <message>".
+    // "failed <message>", "cancelled <id>".
     const std::vector<std::string>& getJournal() const { return m_journal; }
     // Forgets the journal, the script, the open purchases, both delegates and the observer.
     void reset();

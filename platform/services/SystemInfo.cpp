@@ -76,32 +76,35 @@ bool SystemInfo::isNetworkReachable() {
     return interfaceIsUp();
 }
 
-void SystemInfo::openURL(const char* url) {
+bool SystemInfo::openURL(const char* url) {
     if (url == nullptr || *url == '\0')
-        return;
+        return false;
     m_journal.push_back(std::string("openURL ") + url);
-    if (!m_opener(url))
+    if (!m_opener(url)) {
         ge::GELog("Could not open the address %s", url);
+        return false;
+    }
+    return true;
 }
 
 std::string SystemInfo::getDocumentsPath() const {
     return ge::GEFileUtils::sharedFileUtils()->getWriteablePath();
 }
 
-void SystemInfo::openAppStoreReview(const char* appId) {
+bool SystemInfo::openAppStoreReview(const char* appId) {
     if (appId == nullptr || *appId == '\0')
-        return;
+        return false;
     if (!digitsOnly(appId)) {
         ge::GELog("The application id for the review page is not a number; nothing opened");
-        return;
+        return false;
     }
     std::string pattern = services::getSetting("appstore_review_url");
     const std::size_t slot = pattern.find("%s");
     if (slot == std::string::npos) {
         ge::GELog("No review page is configured (setting appstore_review_url with %%s); nothing opened");
-        return;
+        return false;
     }
-    openURL(pattern.replace(slot, 2, appId).c_str());
+    return openURL(pattern.replace(slot, 2, appId).c_str());
 }
 
 std::string SystemInfo::percentEscape(const std::string& text) {

@@ -31,13 +31,15 @@ public:
     // True when an interface other than loopback is up with an address, unless a script decides
     // (setReachability, or the setting "network_reachable" = 0 or 1).
     bool isNetworkReachable();
-    // Opens the address through the URL opener (never a shell); null or empty opens nothing.
-    void openURL(const char* url);
+    // Opens the address through the URL opener (never a shell); null or empty opens nothing. True when
+    // the opener took it.
+    bool openURL(const char* url);
     // The folder older save files were kept in: the writable folder, ending in "/".
     std::string getDocumentsPath() const;
     // Opens the store's review page of an application: the setting "appstore_review_url" with its
     // "%s" replaced by the id. A null, empty or not digits-only id, or no such setting, opens nothing.
-    void openAppStoreReview(const char* appId);
+    // True when the page was opened.
+    bool openAppStoreReview(const char* appId);
 
     // Composes a mail. This host has no composer of its own, so it falls back to openMailURL.
     void sendMail(const std::vector<std::string>& to, const std::vector<std::string>& cc,

@@ -43,8 +43,9 @@ void VideoRecorder::openShareView() {
     m_journal.push_back("openShareView");
 }
 
-void VideoRecorder::openWatchView() {
+bool VideoRecorder::openWatchView() {
     m_journal.push_back("openWatchView");
+    return false;
 }
 
 void VideoRecorder::reset() {

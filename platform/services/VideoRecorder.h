@@ -2,7 +2,8 @@
 // VideoRecorder: stand-in for the gameplay-video recording and sharing service. This host records
 // nothing and shares nothing: the service keeps the state the game gave it (recording or paused, the
 // video information, the share texts) and a journal of the calls it received, one text per call,
-// which tests read. One instance, made on first use and never destroyed.
+// which tests read; its views show nothing, and the watch view says so, so that the game can tell the
+// player. One instance, made on first use and never destroyed.
 
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ public:
     // "shareTexts"; the texts are kept.
     void setShareTexts(const ShareTexts& texts);
     void openShareView(); // "openShareView"
-    void openWatchView(); // "openWatchView"
+    // "openWatchView"; true when a view of recorded videos opened: never on this host, which records
+    // none.
+    bool openWatchView();
 
     State getState() const { return m_state; }
     const VideoInfo& getVideoInfo() const { return m_info; }

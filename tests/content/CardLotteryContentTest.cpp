@@ -3,7 +3,8 @@
 // reply grants the day's free reset, the map's card button opens the lottery, which asks the date
 // itself and says a free reset is there; the free reset deals the cards, the start turns and shuffles
 // them, and one card touched is paid and its reward granted. The slot read again from disk, as a new
-// start of the game reads it, keeps the reward.
+// start of the game reads it, keeps the reward. A hero won from a card counts for the hero achievements
+// as a bought one does: the second hero owned grants "own 2 heroes" at once.
 #include "GameRunFixture.h"
 
 #include "AssetCodec.h"
@@ -11,7 +12,9 @@
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
+#include "data/Achievement.h"
 #include "data/CardRewards.h"
+#include "data/GameLib.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "loopserver/LoopbackServer.h"
 #include "scene/CardScene.h"
@@ -52,6 +55,24 @@ protected:
                                                                                  : "?");
         }
         return shown;
+    }
+
+    // From the main menu into the card lottery of slot 1, past the free reset's notice.
+    CardLayer* openLottery() {
+        EXPECT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        playSlot(1);
+        EXPECT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+        EXPECT_TRUE(raiseSystem(SETID_GOTO_MAP));
+        EXPECT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+        tapNamed("btn_card");
+        if (!runUntil([&] { return showing(Game::kStateCard); }, 4 * kFramesPerSecond)) {
+            return nullptr;
+        }
+        runUntil([&] { return !messages().empty(); }, 4 * kFramesPerSecond);
+        runFor(kFramesPerSecond);
+        tap(20, 240);
+        EXPECT_TRUE(runUntil([&] { return messages().empty(); }, kFramesPerSecond));
+        return CardLayer::getLive();
     }
 
     loopserver::GameServers servers{0, 0};
@@ -143,6 +164,80 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
     counter = dynamic_cast<GK::UILabelBMFont*>(layer->getCrystalLabel());
     ASSERT_TRUE(counter != nullptr && counter->getCoreLabel() != nullptr);
     EXPECT_EQ(std::string(counter->getCoreLabel()->getString()), std::to_string(expectedCrystals));
+}
+
+TEST_F(CardLotteryContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnce) {
+    CardLayer* layer = openLottery();
+    ASSERT_NE(layer, nullptr);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const AchievementInfo* company = nullptr;
+    for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
+        if (record.varId == kCounterHeroesOwned && record.request == 2) {
+            company = &record;
+        }
+    }
+    ASSERT_NE(company, nullptr) << "the shipped tables reward a second hero";
+    ASSERT_EQ(Achievement::getCounter(kCounterHeroesOwned), 1) << "a new game owns its first hero";
+    ASSERT_EQ(player->achievementReached[company->index], 0);
+    player->crystals = 2000;
+
+    // Deals until one holds a hero the slot does not own.
+    int hero = -1;
+    for (int deal = 0; deal < 8 && hero < 0; ++deal) {
+        SCOPED_TRACE(deal);
+        GK::Object* reset = findNamed(runningScene(), "ID_FREE_RESET");
+        if (reset == nullptr || !reset->isVisible()) {
+            reset = findNamed(runningScene(), "ID_RESET");
+        }
+        ASSERT_NE(reset, nullptr);
+        tap(worldCentre(reset));
+        ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateShowing; }, 8 * kFramesPerSecond));
+        runFor(kFramesPerSecond / 2);
+        ASSERT_NO_FATAL_FAILURE(tapNamed("ID_START"));
+        ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateRunning; }, 8 * kFramesPerSecond));
+        for (int i = 0; i < CardLayer::kCardCount; ++i) {
+            const CardRewardBase* reward = layer->getRewardBehind(i);
+            if (reward != nullptr && reward->type == CardRewardBase::kHero) {
+                const int id = static_cast<const CardRewardHero*>(reward)->id;
+                hero = player->heroState[id] != 1 ? id : hero;
+            }
+        }
+    }
+    ASSERT_GE(hero, 0) << "no deal held a hero";
+
+    // Every card in turn, as a player taking the whole set: the hero comes out of one of them (the
+    // first openings may move it behind another card).
+    const PlayerRecord before = *player;
+    // The notices of achievements on the running scene, by the name they show.
+    auto noticed = [&](const std::string& achievement) {
+        for (GK::UILabelTTF* label : collect<GK::UILabelTTF>(runningScene())) {
+            if (label->getName() == "name" && label->getCoreLabel() != nullptr &&
+                std::string(label->getCoreLabel()->getString()) == achievement) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool shown = false;
+    for (int i = 0; i < CardLayer::kCardCount && player->heroState[hero] != 1; ++i) {
+        CardSprite* card = layer->getCard(i);
+        ASSERT_NE(card, nullptr);
+        if (!card->isClosed()) {
+            continue;
+        }
+        tap(card->getParent()->convertToWorldSpace(card->getPosition()));
+        shown = shown || noticed(company->name);
+        ASSERT_TRUE(runUntil([&] { return layer->getState() != CardLayer::kStateOpening; }, 6 * kFramesPerSecond));
+    }
+    ASSERT_EQ(player->heroState[hero], 1) << "the hero was won";
+    EXPECT_EQ(Achievement::getCounter(kCounterHeroesOwned), 2) << "counted as a bought hero is";
+    EXPECT_EQ(player->achievementReached[company->index], 1) << company->name << " granted at once";
+    EXPECT_TRUE(shown) << "the achievement's notice showed as the card turned";
+    EXPECT_GE(achievementRewardsSince(before), company->reward);
+    const PlayerRecord stored = loadSlotRecord();
+    EXPECT_EQ(stored.heroState[hero], 1);
+    EXPECT_EQ(stored.achievementCounters[kCounterHeroesOwned], 2) << "kept by the slot";
+    EXPECT_EQ(stored.achievementReached[company->index], 1);
 }
 
 } // namespace

@@ -113,6 +113,14 @@ protected:
         return nullptr;
     }
     static std::string text(unsigned id) { return LanguageText::getInstance()->getText(id); }
+    // The OK of the share's question on show.
+    void tapOk() {
+        CommonTMDDlg* question = CommonTMDDlg::getFirstShareTips();
+        ASSERT_NE(question, nullptr);
+        auto* ok = dynamic_cast<GK::UIButton*>(findNamed(question, "ID_OK"));
+        ASSERT_TRUE(ok != nullptr && ok->isVisible() && ok->getMenuItem() != nullptr);
+        tap(worldCentre(ok->getMenuItem()));
+    }
 
     Battlefield* field = nullptr;
 };
@@ -129,15 +137,14 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
     GK::Object* button = shareButton();
     ASSERT_NE(button, nullptr);
 
-    // The first share: the prompt pauses the battle; a touch after its lock closes it and the share
-    // starts with the login.
+    // The first share: the question pauses the battle; its OK, once it takes touches, posts after the
+    // login.
     tap(worldCentre(button));
     ASSERT_NE(CommonTMDDlg::getFirstShareTips(), nullptr);
     EXPECT_TRUE(field->isPaused());
-    EXPECT_EQ(player->firstShareDone, 1);
     runFor(kFramesPerSecond + 2);
-    // Outside the prompt's board: a touch its windows do not take closes it.
-    tap(40, 40);
+    ASSERT_NO_FATAL_FAILURE(tapOk());
+    EXPECT_EQ(player->firstShareDone, 1);
     ASSERT_TRUE(runUntil([&] { return SocialService::getInstance()->getPosts().size() == 1; }, kFramesPerSecond));
     runFor(2);
     EXPECT_FALSE(field->isPaused()) << "the login resumed the battle";
@@ -160,7 +167,8 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
     image->release();
     EXPECT_TRUE(button->isVisible()) << "the share buttons are back after the screenshot";
 
-    // The message closes on a touch; the second share of the day posts at once and grants nothing.
+    // The message closes on a touch; the second share of the day, asked and confirmed, posts at once
+    // (logged in) and grants nothing.
     runFor(kFramesPerSecond);
     tap(40, 40);
     runFor(2);
@@ -168,6 +176,8 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
                               thanks + " " + formatText(ShareDelegate::kRewardText, {gameSettings().share_rewards})),
               0);
     tap(worldCentre(button));
+    runFor(kFramesPerSecond);
+    ASSERT_NO_FATAL_FAILURE(tapOk());
     ASSERT_TRUE(runUntil([&] { return SocialService::getInstance()->getPosts().size() == 2; }, kFramesPerSecond));
     runFor(2);
     EXPECT_EQ(player->getCrystals(), crystals + gameSettings().share_rewards);
@@ -213,6 +223,8 @@ TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledL
     delegate->onLoginCancelled(ShareManager::kFacebook);
     EXPECT_FALSE(delegate->isSharing());
     EXPECT_FALSE(field->isPaused());
+    EXPECT_EQ(messagesShowing(runningScene(), text(ShareDelegate::kFailedText)), 2)
+        << "the player is told the post did not go out";
 }
 
 TEST_F(ShareContentTest, AShareRequestWhileAPostRunsWaitsFiveSeconds) {
@@ -222,6 +234,9 @@ TEST_F(ShareContentTest, AShareRequestWhileAPostRunsWaitsFiveSeconds) {
     PlayerInfo::getInstance()->firstShareDone = 1;
     SocialService::getInstance()->restoreLogin("facebook", "u", std::time(nullptr) + 1000);
     const GK::EventData share = shareRequest("facebook");
+    GK::EventData confirm;
+    confirm.eventId = SETID_FIRST_SHARE;
+    confirm.eventTarget = "system";
     const struct {
         double at;
         size_t posts;
@@ -232,6 +247,8 @@ TEST_F(ShareContentTest, AShareRequestWhileAPostRunsWaitsFiveSeconds) {
         // Each post stays in progress: its answer never comes before the next request.
         ShareDelegate::getInstance()->setSharing(r.at != 100.0);
         EXPECT_TRUE(GK::dispatchEvent(-1, share));
+        // The question's OK, when the request put one up; without one the confirmation posts nothing.
+        EXPECT_TRUE(GK::dispatchEvent(-1, confirm));
         services::runLaterFrameCalls();
         EXPECT_EQ(SocialService::getInstance()->getPosts().size(), r.posts);
     }
@@ -331,11 +348,13 @@ TEST_F(ShareContentTest, ServiceEventsReachTheGameCentreTheLinksAndTheMail) {
     runFor(2);
     EXPECT_FALSE(center->isAuthenticated());
     EXPECT_EQ(center->getOpenView(), GameCenter::kViewNone) << "a refused login opens nothing";
+    EXPECT_EQ(messagesShowing(runningScene(), text(ServiceEvents::kGameCenterRefusedText)), 1) << "and says so";
     center->setLoginAnswer(1);
     ASSERT_TRUE(raiseSystem(SETID_SHOW_GAME_CENTER));
+    EXPECT_EQ(center->getOpenView(), GameCenter::kViewNone) << "the login first";
     runFor(2);
     EXPECT_TRUE(center->isAuthenticated());
-    EXPECT_EQ(center->getOpenView(), GameCenter::kViewNone) << "the login alone";
+    EXPECT_EQ(center->getOpenView(), GameCenter::kViewGameCenter) << "then the view the tap asked for";
     const struct {
         int id;
         GameCenter::View view;

@@ -2,7 +2,8 @@
 // battle's pay dialog, opened by a conversion the player cannot pay for, lists the shipped packs, buys
 // one (the purchase stand-in scripted to succeed) behind its waiting notice, shows the crystals bought
 // and keeps them in the save; the store pushed over the main menu sells a pack and its back button
-// returns to the menu.
+// returns to the menu; a purchase the service never answers ("purchase_result=never") is left through
+// the waiting notice's cancel, nothing bought, and the game goes on.
 #include "GameRunFixture.h"
 
 #include "PurchaseService.h"
@@ -48,6 +49,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     }
     void TearDown() override {
+        ::unsetenv("VEXHOLD_PURCHASE_RESULT");
         StoreScene::closePushed();
         PurchaseService::getInstance()->reset();
         SystemInfo::getInstance()->reset();
@@ -187,6 +189,55 @@ TEST_F(StoreContentTest, TheStorePushedOverTheMenuSellsAPackAndGoesBackToTheMenu
     EXPECT_TRUE(showing(Game::kStateMain));
     EXPECT_EQ(PayDialog::getLiveCount(), 0);
     EXPECT_EQ(savedCrystals(), before + 100 + granted);
+}
+
+TEST_F(StoreContentTest, APurchaseTheServiceNeverAnswersIsLeftThroughItsCancelAndTheGameGoesOn) {
+    ::setenv("VEXHOLD_PURCHASE_RESULT", "never", 1);
+    PurchaseService::getInstance()->setOutcome(-1);
+    ge::GEScene* menu = runningScene();
+    GK::EventData push;
+    push.eventId = SETID_PUSH_STORE;
+    push.eventTarget = "system";
+    ASSERT_TRUE(GK::dispatchEvent(-1, push));
+    StoreScene* store = StoreScene::getPushed();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
+    PayDialog* panel = store->getLayer()->getPayDialog();
+    ASSERT_NE(panel, nullptr);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(1);
+    const int before = player->crystals;
+
+    ASSERT_TRUE(tapNamed(panel, "pack_1"));
+    runFor(5 * kFramesPerSecond);
+    auto* waiting = dynamic_cast<PurchaseWaitingDlg*>(panel->getChildByTag(PayDialog::kWaitingTag));
+    ASSERT_NE(waiting, nullptr) << "the service never answers";
+    EXPECT_EQ(PurchaseService::getInstance()->getPendingCount(), 1);
+    // The back button under the notice takes no tap while the purchase waits.
+    ASSERT_TRUE(tapNamed(runningScene(), "btn_back"));
+    runFor(kFramesPerSecond);
+    EXPECT_EQ(runningScene(), store->getScene());
+    GK::Object* cancel = findNamed(waiting, "purchase_cancel_button");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_EQ(storeLabelText(waiting, "purchase_cancel_text"), LanguageText::getInstance()->getText(21800))
+        << "the cancel says what it does";
+
+    // The way out: the service is told, the notice goes and says nothing was bought.
+    tap(storeTapPoint(cancel));
+    runFor(2);
+    EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
+    EXPECT_EQ(PurchaseService::getInstance()->getPendingCount(), 0);
+    EXPECT_EQ(PurchaseService::getInstance()->getJournal().back(), "cancelled vexhold.crystals.pouch");
+    EXPECT_EQ(closeMessageBox(), LanguageText::getInstance()->getText(PayDialog::kNotBoughtText));
+    EXPECT_EQ(player->crystals, before);
+
+    // The game goes on: back to the menu, and on to the save slots.
+    ASSERT_TRUE(tapNamed(runningScene(), "btn_back"));
+    ASSERT_TRUE(runUntil([&] { return runningScene() == menu; }, 3 * kFramesPerSecond));
+    EXPECT_EQ(player->crystals, before);
+    ASSERT_TRUE(tapNamed(runningScene(), "btn_play"));
+    EXPECT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
 }
 
 } // namespace

@@ -31,7 +31,6 @@
 #include "online/NetworkClients.h"
 #include "online/ServerBase.h"
 #include "online/ScreenShot.h"
-#include "online/ShareDlg.h"
 #include "online/ShareManager.h"
 #include "platform/GEApplication.h"
 #include "render/GETextureCache.h"
@@ -487,20 +486,18 @@ void Game::takeShareScreenshot() {
 }
 
 void Game::buildShareContent(int type, std::map<std::string, std::string>& content) {
-    constexpr const char* kProduct = "Vexhold";
-    constexpr const char* kPitch = "%s,the most popular &  bloody  IOS mobile game, AppStore link:%s ";
-    const std::string shortLink = services::getSetting(kStoreShortLinkSetting);
+    std::string link = services::getSetting(kStoreShortLinkSetting);
     LanguageText* texts = LanguageText::getInstance();
     std::string text;
-    if (type == ShareManager::kSina) {
-        text = texts->getText(kSinaShareText) + shortLink;
-    } else if (type == ShareManager::kFacebook) {
-        text = GK::stringFormat(kPitch, kProduct, shortLink.c_str());
-    } else if (type == ShareManager::kTwitter) {
-        const size_t scheme = shortLink.find("://");
-        const std::string bare = scheme == std::string::npos ? shortLink : shortLink.substr(scheme + 3);
-        text =
-            GK::stringFormat("%d ", ShareDlg::drawShareNumber(1000)) + GK::stringFormat(kPitch, kProduct, bare.c_str());
+    if (type == ShareManager::kSina || type == ShareManager::kFacebook || type == ShareManager::kTwitter) {
+        const size_t scheme = link.find("://");
+        if (type == ShareManager::kTwitter && scheme != std::string::npos) {
+            link = link.substr(scheme + 3);
+        }
+        text = texts->getText(kShareText);
+        if (!link.empty()) {
+            text += " " + link;
+        }
     }
     content["url"] = services::getSetting(kFanPageSetting);
     content["title"] = texts->getText(kShareTitleText);

@@ -132,16 +132,17 @@ public:
     // The share screenshot, 480 x 320: in a battle captured with the share buttons hidden; elsewhere
     // only when no screenshot file exists yet.
     static void takeShareScreenshot();
-    // Fills `content` for a post on share type `type` (1 Sina Weibo, 10 Facebook, 11 Twitter): the
-    // text of the service with the store's short link, the game's page as "url", text 10040 as
-    // "title" and the share screenshot as "local_img". Any other type gets an empty text.
+    // Fills `content` for a post on share type `type` (1 Sina Weibo, 10 Facebook, 11 Twitter): text
+    // 10043, which tells of this game in the player's language, followed by the store's short link
+    // when one is set (Twitter's without its scheme), the game's page as "url", text 10040 as "title"
+    // and the share screenshot as "local_img". Any other type gets an empty text.
     static void buildShareContent(int type, std::map<std::string, std::string>& content);
     // The deployment settings of the share links: the game's page on the social network, and the
     // store page's short link.
     static constexpr const char* kFanPageSetting = "share_fan_page_url";
     static constexpr const char* kStoreShortLinkSetting = "share_store_short_link";
     static constexpr unsigned kShareTitleText = 10040;
-    static constexpr unsigned kSinaShareText = 10043;
+    static constexpr unsigned kShareText = 10043;
 
 private:
     bool fail(const std::string& reason);

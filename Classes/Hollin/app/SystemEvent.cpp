@@ -5,7 +5,6 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "UILabel.h"
-#include "VideoRecorder.h"
 #include "app/Game.h"
 #include "app/GameSettings.h"
 #include "app/IGameScene.h"
@@ -108,14 +107,15 @@ bool resumeBattle() {
     return true;
 }
 
-// The hero (SETID_REWARD_UNLOCK_HERO) or tower (SETID_REWARD_UNLOCK_TOWER) reward: what it unlocks
-// and where its state lives.
+// The hero (SETID_REWARD_UNLOCK_HERO) or tower (SETID_REWARD_UNLOCK_TOWER) reward: what it unlocks,
+// where its state lives and how it becomes owned.
 struct UnlockReward {
     const char* name;
     const char* what;
     const char* idKey;
     int idCount;
     uint8_t* states;
+    bool (*own)(int id);
 };
 
 bool unlockReward(const GK::EventData& event, const UnlockReward& reward) {
@@ -137,7 +137,7 @@ bool unlockReward(const GK::EventData& event, const UnlockReward& reward) {
     const int type = GK::toInt(eventProperty(event, "unlock_type"));
     PlayerInfo* player = PlayerInfo::getInstance();
     if (type == 1) {
-        reward.states[id] = 1;
+        reward.own(id);
     } else if (type == 0) {
         // An owned hero or tower stays owned.
         if (reward.states[id] != 1) {
@@ -193,7 +193,7 @@ bool giveFreeTower(const GK::EventData& event) {
     if (held < 0 || gap >= 0) {
         slots[kSlots - 1] = static_cast<int8_t>(id);
     }
-    player->towerState[id] = 1;
+    player->ownTower(id);
     player->save();
     if (Battlefield* field = Battlefield::current()) {
         field->loadCabinet();
@@ -548,10 +548,6 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
     case SETID_TAKE_SCREENSHOT:
         ScreenShot::getInstance()->captureRunningScene(kScreenshotWidth, kScreenshotHeight);
         return true;
-    case SETID_WATCH_VIDEO:
-        VideoRecorder::getInstance()->openWatchView();
-        logAnalytics("WatchVideo", "WatchVideo");
-        return true;
     case SETID_SELECT_LEVEL:
         s_requestedLevel = eventProperty(event, "level");
         s_levelRequested = true;
@@ -580,10 +576,12 @@ bool SystemEvent::onEvent(int sender, const GK::EventData& event) {
     }
     case SETID_REWARD_UNLOCK_HERO:
         return unlockReward(event, {"SETID_REWARD_UNLOCK_HERO", "hero", "reward_unlock_hero_id",
-                                    PlayerInfo::kHeroIdCount, PlayerInfo::getInstance()->heroState});
+                                    PlayerInfo::kHeroIdCount, PlayerInfo::getInstance()->heroState,
+                                    [](int id) { return PlayerInfo::getInstance()->ownHero(id); }});
     case SETID_REWARD_UNLOCK_TOWER:
         return unlockReward(event, {"SETID_REWARD_UNLOCK_TOWER", "tower", "reward_unlock_tower_id",
-                                    PlayerInfo::kTowerIdCount, PlayerInfo::getInstance()->towerState});
+                                    PlayerInfo::kTowerIdCount, PlayerInfo::getInstance()->towerState,
+                                    [](int id) { return PlayerInfo::getInstance()->ownTower(id); }});
     case SETID_OPEN_CONVERT:
     case SETID_OPEN_CONVERT_REDSTONE:
         if (Battlefield* field = Battlefield::current()) {

@@ -64,7 +64,8 @@ enum SystemEventId : int {
     SETID_REMOVE_LAYER_MASK = 81,
     // "teach_type" and its values: a tutorial step owned by the object whose action raised it.
     SETID_START_TEACH = 82,
-    // The game centre's views, once the local player is authenticated; before, the authentication.
+    // The game centre's views, once the local player is authenticated; before, the authentication,
+    // whose answer brings the view or a notice of the refusal.
     SETID_SHOW_GAME_CENTER = 83,
     SETID_SHOW_LEADERBOARD = 84,
     SETID_SHOW_ACHIEVEMENTS = 85,
@@ -73,16 +74,17 @@ enum SystemEventId : int {
     SETID_TAKE_SCREENSHOT = 92,
     SETID_ACCEPTED_93 = 93,   // accepted without effect
     SETID_OPEN_FAN_PAGE = 94, // the game's page on the social network (the no-network notice without one)
-    // "type" ("sina", "facebook", "twitter"): the screenshot posted there, after the first-share prompt
-    // the first time.
+    // "type" ("sina", "facebook", "twitter"): the screenshot posted there once the player confirms the
+    // post (its question tells what sharing earns before the first share; its cancel posts nothing).
     SETID_SHARE = 95,
-    SETID_FIRST_SHARE = 96, // the first-share prompt goes and the share starts
+    SETID_FIRST_SHARE = 96, // the share's question goes and the confirmed post starts
     // The share logins: Facebook, Twitter, Sina Weibo, and Renren (which has no service).
     SETID_SHARE_LOGIN = 103,
     SETID_SHARE_LOGIN_TWITTER = 104,
     SETID_SHARE_LOGIN_SINA = 105,
     SETID_SHARE_LOGIN_RENREN = 106,
-    // The store's review page of the game ("appstore_appid"), each of the five.
+    // The store's review page of the game ("appstore_appid"), each of the five; a notice when the
+    // device has no network or cannot open it.
     SETID_VOTE = 107,
     SETID_VOTE_LAST = 111,
     SETID_LOAD_PLOT = 100,        // "gate_file": its nodes follow the level script's head node
@@ -91,7 +93,7 @@ enum SystemEventId : int {
     SETID_ACCEPTED_112 = 112,     // accepted without effect
     SETID_TELL_FRIEND = 113,      // hands the video service the share texts
     SETID_SHARE_VIDEO = 114,      // the video service's share view
-    SETID_WATCH_VIDEO = 115,      // the video service's watch view
+    SETID_WATCH_VIDEO = 115,      // the video service's watch view, or a notice that it has none
     SETID_SELECT_LEVEL = 200,     // "level": loaded on the battle layer's next frame
     SETID_GOTO_CARD = 201,        // the card lottery
     SETID_FEEDBACK_MAIL = 202,    // the feedback mail, texts 10450 (to), 10451 (subject), 10452 (body)

@@ -32,15 +32,22 @@ void HeroRevival::startLevel() {
     m_graveId = -1;
 }
 
+bool HeroRevival::isOutcomeDecided() const {
+    return m_field.isMissionFailed() || m_field.isMissionCompleted();
+}
+
 void HeroRevival::showReliveDialog(float seconds) {
+    // The body stays on the field until its corpse timer ends; the level has no hero meanwhile.
+    m_graveId = m_field.getHeroId();
+    m_field.setHeroId(-1);
+    if (isOutcomeDecided()) {
+        return;
+    }
     m_reliveCountdown = seconds;
     if (SkillButton* clock = m_field.getHud().heroPortrait) {
         clock->setCooldown(seconds);
         clock->startCooldown();
     }
-    // The body stays on the field until its corpse timer ends; the level has no hero meanwhile.
-    m_graveId = m_field.getHeroId();
-    m_field.setHeroId(-1);
     ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
     if (hud == nullptr) {
         return;
@@ -61,7 +68,9 @@ void HeroRevival::showReliveDialog(float seconds) {
 }
 
 void HeroRevival::update(float elapsed) {
-    if (m_reliveCountdown > 0.0f) {
+    if (isOutcomeDecided()) {
+        withdrawOffer();
+    } else if (m_reliveCountdown > 0.0f) {
         m_reliveCountdown -= elapsed;
         if (m_reliveCountdown <= 0.0f) {
             const LevelSettings& settings = m_field.getSettings();
@@ -92,12 +101,29 @@ void HeroRevival::reliveHeroFree(const std::string& path, float x, float y) {
     }
 }
 
+void HeroRevival::withdrawOffer() {
+    if (ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud)) {
+        hud->removeChildByTag(Battlefield::kReliveDialogTag, true);
+    }
+    if (m_reliveCountdown > 0.0f) {
+        m_reliveCountdown = 0.0f;
+        if (SkillButton* clock = m_field.getHud().heroPortrait) {
+            clock->endCooldown();
+        }
+    }
+}
+
 void HeroRevival::reliveHero() {
     const LevelSettings& settings = m_field.getSettings();
     reliveHeroWithCrystals(m_field.getHeroDescriptionPath(), settings.heroPosX, settings.heroPosY);
 }
 
 void HeroRevival::reliveHeroWithCrystals(const std::string& path, float x, float y) {
+    // The score is kept or sent: a revival would change nothing the player pays for.
+    if (isOutcomeDecided()) {
+        withdrawOffer();
+        return;
+    }
     // Crystals buy a revival: a living hero has nothing to buy.
     Hero* living = m_field.getHero();
     if (living != nullptr && !living->isDead()) {

@@ -12,12 +12,15 @@ enum AchievementCounter : int {
     kCounterUnitDeaths = 4,   // the player's units that died, the hero included
     kCounterTowersPlaced = 5, // towers the player dragged onto the field
     kCounterBuildingsLost = 6,
-    // Heroes the slot owns: 1 (the first hero) when a new game begins, one more per hero bought.
+    // Heroes the slot owns: 1 (the first hero) when a new game begins, one more for every hero that
+    // becomes owned (PlayerInfo::ownHero: shop, card, redeem code, reward).
     kCounterHeroesOwned = 7,
     kCounterScripted = 8,       // what descriptions add through SETID_ADD_COUNTER ("count")
     kCounterCrystalsBought = 9, // crystals of the packs bought in the store, without bonus
-    kCounterTowersBought = 10,  // guard towers bought in the tower shop
-    kCounterStarsAllTime = 11,  // stars gained over the best of each level
+    // Guard towers gained in play (PlayerInfo::ownTower: shop, card, redeem code, reward, tutorial); the
+    // towers a new game starts with do not count.
+    kCounterTowersBought = 10,
+    kCounterStarsAllTime = 11, // stars gained over the best of each level
     kCounterScoreAllTime = 14,
     kCounterPlaythroughs = 15, // 1 when a slot begins a new game, one more at each end of the game
     // The running arena battle's score: each unit outside the player's camp that dies adds a hundredth

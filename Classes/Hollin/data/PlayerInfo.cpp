@@ -257,6 +257,33 @@ bool PlayerInfo::reset() {
     return save();
 }
 
+namespace {
+
+// Sets states[id] owned; a first ownership counts on `counter` and runs the achievements' grant pass.
+bool becomeOwned(uint8_t* states, int count, int id, int counter, const char* what) {
+    if (id < 0 || id >= count) {
+        GK_LOG_ERROR(GK::stringFormat("There is no %s %d to own", what, id), "PlayerInfo");
+        return false;
+    }
+    if (states[id] == 1) {
+        return false;
+    }
+    states[id] = 1;
+    Achievement::addCounter(counter, 1, kCounterKeepNegative);
+    Achievement::checkAndNotify();
+    return true;
+}
+
+} // namespace
+
+bool PlayerInfo::ownHero(int id) {
+    return becomeOwned(heroState, kHeroIdCount, id, kCounterHeroesOwned, "hero");
+}
+
+bool PlayerInfo::ownTower(int id) {
+    return becomeOwned(towerState, kTowerIdCount, id, kCounterTowersBought, "tower");
+}
+
 void PlayerInfo::resetDailyCounters() {
     shareRewardsLeft = gameSettings().share_reward_times_per_day;
     freeCardResetsLeft = gameSettings().free_reset_card_times_per_day;

@@ -115,6 +115,14 @@ public:
     // New-game values (towers from the tower table), then save; the save's result.
     bool reset();
 
+    // The one way a hero or a tower becomes owned, whatever gave it (a shop, a card, a redeem code, a
+    // reward event, the tutorial): its state becomes owned (1) and, when it was not owned before, it
+    // counts for the achievements (kCounterHeroesOwned, kCounterTowersBought) and the grant pass runs,
+    // so an achievement it completes is granted at once. True when it became owned now; false for an
+    // id outside the table (logged) or one already owned. Not saved here (a grant saves): callers save.
+    bool ownHero(int id);
+    bool ownTower(int id);
+
     int getCrystals() const { return crystals; }
     // Not saved: spending code checks the balance first and saves afterwards. The count saturates at
     // 0 and at the int limit instead of wrapping.

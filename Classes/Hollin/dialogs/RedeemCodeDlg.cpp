@@ -516,7 +516,7 @@ void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, 
                            kLogTag);
             break;
         }
-        player->heroState[id] = 1;
+        player->ownHero(id);
         player->save();
         summary += hero->heroName + " ";
         break;
@@ -529,7 +529,7 @@ void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, 
                            kLogTag);
             break;
         }
-        player->towerState[id] = 1;
+        player->ownTower(id);
         player->save();
         summary += tower->name + " ";
         break;

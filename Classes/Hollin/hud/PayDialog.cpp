@@ -114,6 +114,18 @@ public:
             PayDialog::buyPack(id > kSecondBuyEvents ? id - kSecondBuyEvents : id);
             return true;
         }
+        if (id == PayDialog::kCancelPurchaseEvent) {
+            PayDialog* current = PayDialog::getCurrent();
+            auto* waiting = current != nullptr
+                                ? dynamic_cast<PurchaseWaitingDlg*>(current->getChildByTag(PayDialog::kWaitingTag))
+                                : nullptr;
+            if (waiting != nullptr) {
+                waiting->cancelPurchase();
+            } else {
+                PurchaseService::getInstance()->cancelPending();
+            }
+            return true;
+        }
         if (id == PayDialog::kCloseEvent) {
             if (Battlefield* field = Battlefield::current()) {
                 field->setPaused(false, false, true);
@@ -293,7 +305,7 @@ void PayDialog::showNetworkError() {
 
 void PayDialog::onPurchaseBegin() {
     removeChildByTag(kWaitingTag, true);
-    if (PurchaseWaitingDlg* waiting = PurchaseWaitingDlg::create()) {
+    if (PurchaseWaitingDlg* waiting = PurchaseWaitingDlg::createCancellable()) {
         addChild(waiting, 0, kWaitingTag);
     }
 }

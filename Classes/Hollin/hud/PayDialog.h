@@ -5,7 +5,8 @@
 // reports success. It stands embedded in the store screen, over any scene (system event 17) and on the
 // battle's HUD; create() returns it autoreleased and its parent owns it. The process keeps the pack
 // table (read once), the count of open panels and the current one (the last made), which the close
-// event 9999 takes away. A purchase that ends after every panel went is still credited and saved.
+// event 9999 takes away. Event 9998 (the waiting notice's cancel) stops waiting for the purchase. A purchase that ends
+// after every panel went is still credited and saved.
 
 #include "PurchaseService.h"
 #include "hud/StoreItem.h"
@@ -24,7 +25,10 @@ public:
     static constexpr const char* kReceiverName = "store_event";
     static constexpr const char* kStoreTable = "cfg/store_appstore.cfg";
     static constexpr int kCloseEvent = 9999;
-    // The waiting dialog's tag among the panel's children while a purchase is under way.
+    // Raised by the waiting notice's cancel button: the player stops waiting for the purchase.
+    static constexpr int kCancelPurchaseEvent = 9998;
+    // The waiting dialog's tag among the panel's children while a purchase is under way (with its
+    // cancel button).
     static constexpr int kWaitingTag = 10;
     // Texts: the crystals bought ("%d"), the first-purchase bonus ("%d" in all), no network, a purchase
     // that gave nothing.

@@ -2,13 +2,17 @@
 
 #include "EventReceiver.h"
 #include "GameCenter.h"
+#include "Log.h"
 #include "ServiceSettings.h"
 #include "SystemInfo.h"
+#include "VideoRecorder.h"
 #include "app/Game.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
+#include "app/TextFormat.h"
 #include "battle/Battlefield.h"
+#include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "nodes/GEDirector.h"
@@ -24,13 +28,21 @@ namespace {
 
 // The notices of this file: text only, closing on a touch.
 constexpr int kNoticeMask = CommonTMDDlg::kButtonInformation;
-constexpr float kNoNetworkTouchLock = 0.5f;
-constexpr float kFirstShareTouchLock = 1.0f;
+constexpr float kNoticeTouchLock = 0.5f;
+// The share's confirmation: its text with the post and two buttons, post and cancel; a touch beside
+// them does nothing, so that no stray tap posts or drops the post.
+constexpr int kConfirmMask = CommonTMDDlg::kButtonOk | CommonTMDDlg::kButtonCancel | CommonTMDDlg::kButtonInformation;
+constexpr float kConfirmTouchLock = 0.5f;
 // The share dialog: every button, the director running, not closed by a touch.
 constexpr int kShareDialogMask = 15;
+// The game-centre categories whose levels the view counts.
+constexpr int kFirstAchievementCategory = 1;
+constexpr int kLastAchievementCategory = 6;
 
 struct ShareState {
     int type = 0;
+    // The post the confirmation shows; what the player confirms is what is posted.
+    ShareContent post;
     IntervalTimer::Clock clock;
     // Started by the request that went ahead; a request while its post runs waits for it.
     std::unique_ptr<IntervalTimer> retry;
@@ -55,15 +67,12 @@ void addToRunningScene(ge::GENode* node) {
     }
 }
 
+std::string text(unsigned id) {
+    return LanguageText::getInstance()->getText(id);
+}
+
 void showNoNetwork() {
-    if (ge::GEDirector::sharedDirector()->getRunningScene() == nullptr) {
-        return;
-    }
-    const std::string text = LanguageText::getInstance()->getText(ServiceEvents::kNoNetworkText);
-    if (CommonTMDDlg* dialog = CommonTMDDlg::create(ShareDelegate::kMessageFile, {{"information", text}}, kNoticeMask,
-                                                    false, true, kNoNetworkTouchLock, CommonTMDDlg::kEffectNone)) {
-        addToRunningScene(dialog);
-    }
+    ServiceEvents::showNotice(text(ServiceEvents::kNoNetworkText));
 }
 
 void pauseBattleForShare() {
@@ -85,22 +94,43 @@ int shareTypeOf(const std::string& name) {
     return 0;
 }
 
-void showFirstShareTips() {
-    pauseBattleForShare();
-    const std::string text = LanguageText::getInstance()->getText(ServiceEvents::kFirstShareText);
-    CommonTMDDlg* tips = CommonTMDDlg::create(ServiceEvents::kFirstShareTips, {{"information", text}}, kNoticeMask,
-                                              false, true, kFirstShareTouchLock, CommonTMDDlg::kEffectNone);
-    if (tips != nullptr) {
-        tips->delegate = ShareTipsDlgDelegate::getInstance();
-        CommonTMDDlg::setFirstShareTips(tips);
-        addToRunningScene(tips);
-        if (DataInterface* analytics = DataInterface::existingInstance()) {
-            analytics->beginLogPageView("FirstShareScene");
-        }
+// The network's name in the player's language.
+std::string networkName(int type) {
+    switch (type) {
+    case ShareManager::kFacebook:
+        return text(ServiceEvents::kFacebookNameText);
+    case ShareManager::kTwitter:
+        return text(ServiceEvents::kTwitterNameText);
+    case ShareManager::kSina:
+        return text(ServiceEvents::kSinaNameText);
+    default:
+        return ShareManager::getTypeName(type);
     }
-    PlayerInfo* player = PlayerInfo::getInstance();
-    player->firstShareDone = 1;
-    player->save();
+}
+
+// The question before a post: the network, the post's text and, before the first share, what sharing
+// earns. The battle waits meanwhile; OK (SETID_FIRST_SHARE) posts, Cancel closes it and posts nothing.
+void showShareConfirmation(int type, const ShareContent& post, bool firstShare) {
+    pauseBattleForShare();
+    CommonTMDDlg::closeFirstShareTips();
+    std::string question = formatText(ServiceEvents::kConfirmShareText, {networkName(type)});
+    if (firstShare) {
+        question = text(ServiceEvents::kFirstShareText) + "\n" + question;
+    }
+    question += "\n" + shareValue(post, "content");
+    CommonTMDDlg* confirmation =
+        CommonTMDDlg::create(ServiceEvents::kFirstShareTips, {{"information", question}}, kConfirmMask, false, false,
+                             kConfirmTouchLock, CommonTMDDlg::kEffectNone);
+    if (confirmation == nullptr || ge::GEDirector::sharedDirector()->getRunningScene() == nullptr) {
+        resumeBattleAfterShare();
+        return;
+    }
+    confirmation->delegate = ShareTipsDlgDelegate::getInstance();
+    CommonTMDDlg::setFirstShareTips(confirmation);
+    addToRunningScene(confirmation);
+    if (DataInterface* analytics = DataInterface::existingInstance()) {
+        analytics->beginLogPageView("FirstShareScene");
+    }
 }
 
 void share(const GK::EventData& event) {
@@ -130,23 +160,13 @@ void share(const GK::EventData& event) {
     attributes["shared_type_appstore"] = typeName;
     if (SystemInfo::getInstance()->isNetworkReachable()) {
         attributes["share_network_appstore"] = "YES";
-        if (PlayerInfo::getInstance()->firstShareDone == 0) {
-            attributes["share_firstshare_appstore"] = "YES";
-            showFirstShareTips();
-        } else {
-            attributes["share_firstshare_appstore"] = "NO";
-            ShareManager* manager = ShareManager::getInstance();
-            manager->delegate = delegate;
-            ShareContent content;
-            Game::buildShareContent(type, content);
-            if (manager->isLogined(type) == 1) {
-                manager->share(type, content);
-                resumeBattleAfterShare();
-            } else {
-                pauseBattleForShare();
-                manager->loginAndShare(type, content);
-            }
-        }
+        const bool first = PlayerInfo::getInstance()->firstShareDone == 0;
+        attributes["share_firstshare_appstore"] = first ? "YES" : "NO";
+        // The button of a network the language at start did not choose still reaches it.
+        ShareManager::getInstance()->enableShareObject(type);
+        state.post.clear();
+        Game::buildShareContent(type, state.post);
+        showShareConfirmation(type, state.post, first);
     } else {
         attributes["share_network_appstore"] = "NO";
         showNoNetwork();
@@ -156,15 +176,32 @@ void share(const GK::EventData& event) {
     }
 }
 
-void firstShare() {
+// The player confirmed the post: it goes out now when the network is logged in, else after the
+// login, whose answer resumes the battle.
+void confirmShare() {
+    if (CommonTMDDlg::getFirstShareTips() == nullptr) {
+        GK_LOG_WARNING("A share confirmed with no question open posts nothing", "Share");
+        return;
+    }
     CommonTMDDlg::closeFirstShareTips();
-    resumeBattleAfterShare();
+    ShareState& state = shareState();
+    if (state.type == 0 || state.post.empty()) {
+        resumeBattleAfterShare();
+        return;
+    }
+    PlayerInfo* player = PlayerInfo::getInstance();
+    if (player->firstShareDone == 0) {
+        player->firstShareDone = 1;
+        player->save();
+    }
     ShareManager* manager = ShareManager::getInstance();
     manager->delegate = ShareDelegate::getInstance();
-    const int type = shareState().type;
-    ShareContent content;
-    Game::buildShareContent(type, content);
-    manager->loginAndShare(type, content);
+    if (manager->isLogined(state.type) == 1) {
+        manager->share(state.type, state.post);
+        resumeBattleAfterShare();
+    } else {
+        manager->loginAndShare(state.type, state.post);
+    }
 }
 
 void snapshotShare() {
@@ -182,19 +219,100 @@ void snapshotShare() {
     }
 }
 
-// The view of the game centre when the player is authenticated; else the authentication alone.
-void gameCenterView(int id) {
-    GameCenter* center = GameCenter::getInstance();
-    if (!center->isAuthenticated()) {
-        center->authenticate();
-        return;
+// The levels of every achievement category, and those the game centre holds as completed.
+void countGameCenterAchievements(int& completed, int& total) {
+    completed = 0;
+    total = 0;
+    GameLib* lib = GameLib::getInstance();
+    for (int category = kFirstAchievementCategory; category <= kLastAchievementCategory; ++category) {
+        const std::vector<AchievementInfo>* levels = lib->findAchievementByCategory(category);
+        const std::string prefix = GameLib::getAchievementId(category);
+        if (levels == nullptr || prefix.empty()) {
+            continue;
+        }
+        for (size_t i = 0; i < levels->size(); ++i) {
+            ++total;
+            completed += GameCenter::getInstance()->getPercent(prefix + std::to_string(i + 1)) >= 100.0f ? 1 : 0;
+        }
     }
+}
+
+// The view of an authenticated player. This host's service draws no view of its own, so the game
+// shows what it would: who is signed in and how many achievements are complete.
+void showGameCenterView(int id) {
+    GameCenter* center = GameCenter::getInstance();
     if (id == SETID_SHOW_GAME_CENTER) {
         center->showGameCenter();
     } else if (id == SETID_SHOW_LEADERBOARD) {
         center->showLeaderboard();
     } else {
         center->showAchievements();
+    }
+    int completed = 0;
+    int total = 0;
+    countGameCenterAchievements(completed, total);
+    ServiceEvents::showNotice(
+        formatText(ServiceEvents::kGameCenterText, {center->getPlayer().alias, completed, total}));
+}
+
+// Hears the sign-in a game-centre button started, and answers that button: its view, or why not.
+class GameCenterAnswer : public IGameCenterDelegate {
+public:
+    void onLocalPlayerAuthenticated(const GameCenterPlayer&) override {
+        const int view = awaitedView;
+        awaitedView = 0;
+        if (view != 0) {
+            showGameCenterView(view);
+        }
+    }
+    void onLocalPlayerAuthenticationFailed(const std::string&) override {
+        if (awaitedView != 0) {
+            awaitedView = 0;
+            ServiceEvents::showNotice(text(ServiceEvents::kGameCenterRefusedText));
+        }
+    }
+
+    int awaitedView = 0;
+};
+
+GameCenterAnswer& gameCenterAnswer() {
+    static GameCenterAnswer answer;
+    return answer;
+}
+
+// The view when the player is authenticated; else the sign-in, whose answer brings the view or the
+// reason there is none.
+void gameCenterView(int id) {
+    GameCenter* center = GameCenter::getInstance();
+    if (center->isAuthenticated()) {
+        showGameCenterView(id);
+        return;
+    }
+    gameCenterAnswer().awaitedView = id;
+    center->setDelegate(&gameCenterAnswer());
+    center->authenticate();
+}
+
+void watchVideo() {
+    if (!VideoRecorder::getInstance()->openWatchView()) {
+        ServiceEvents::showNotice(text(ServiceEvents::kNoVideoText));
+    }
+    if (DataInterface* analytics = DataInterface::getInstance()) {
+        analytics->logEventWithLabel("WatchVideo", "WatchVideo");
+    }
+}
+
+// The store's review page, from any of the five rating buttons.
+void openReviewPage() {
+    if (!SystemInfo::getInstance()->isNetworkReachable()) {
+        showNoNetwork();
+        return;
+    }
+    if (!SystemInfo::getInstance()->openAppStoreReview(gameSettings().appstore_appid.c_str())) {
+        ServiceEvents::showNotice(text(ServiceEvents::kNoReviewPageText));
+    }
+    if (DataInterface* analytics = DataInterface::existingInstance()) {
+        analytics->logEventWithLabel("Vote", "vote_appstore");
     }
 }
 
@@ -220,6 +338,7 @@ bool ServiceEvents::handles(int id) {
     case SETID_SHARE_LOGIN_TWITTER:
     case SETID_SHARE_LOGIN_SINA:
     case SETID_SHARE_LOGIN_RENREN:
+    case SETID_WATCH_VIDEO:
     case SETID_FEEDBACK_MAIL:
         return true;
     default:
@@ -248,7 +367,7 @@ bool ServiceEvents::onEvent(const GK::EventData& event) {
         share(event);
         break;
     case SETID_FIRST_SHARE:
-        firstShare();
+        confirmShare();
         break;
     case SETID_SHARE_LOGIN:
         ShareManager::getInstance()->login(ShareManager::kFacebook);
@@ -262,15 +381,14 @@ bool ServiceEvents::onEvent(const GK::EventData& event) {
     case SETID_SHARE_LOGIN_RENREN:
         ShareManager::getInstance()->login(ShareManager::kRenren);
         break;
+    case SETID_WATCH_VIDEO:
+        watchVideo();
+        break;
     case SETID_FEEDBACK_MAIL:
         feedbackMail();
         break;
     default:
-        // The review page, from any of the five rating buttons.
-        SystemInfo::getInstance()->openAppStoreReview(gameSettings().appstore_appid.c_str());
-        if (DataInterface* analytics = DataInterface::existingInstance()) {
-            analytics->logEventWithLabel("Vote", "vote_appstore");
-        }
+        openReviewPage();
         break;
     }
     return true;
@@ -280,6 +398,21 @@ int ServiceEvents::getShareType() {
     return shareState().type;
 }
 
+const std::map<std::string, std::string>& ServiceEvents::getPendingPost() {
+    return shareState().post;
+}
+
+void ServiceEvents::showNotice(const std::string& notice) {
+    if (ge::GEDirector::sharedDirector()->getRunningScene() == nullptr) {
+        GK_LOG_WARNING("A notice with no scene to show it on: " + notice, "Share");
+        return;
+    }
+    if (CommonTMDDlg* dialog = CommonTMDDlg::create(ShareDelegate::kMessageFile, {{"information", notice}}, kNoticeMask,
+                                                    false, true, kNoticeTouchLock, CommonTMDDlg::kEffectNone)) {
+        addToRunningScene(dialog);
+    }
+}
+
 void ServiceEvents::setClock(IntervalTimer::Clock clock) {
     shareState().clock = std::move(clock);
     shareState().retry.reset();
@@ -287,4 +420,8 @@ void ServiceEvents::setClock(IntervalTimer::Clock clock) {
 
 void ServiceEvents::reset() {
     shareState() = ShareState();
+    gameCenterAnswer().awaitedView = 0;
+    if (GameCenter::getInstance()->getDelegate() == &gameCenterAnswer()) {
+        GameCenter::getInstance()->setDelegate(nullptr);
+    }
 }

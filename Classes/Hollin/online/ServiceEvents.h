@@ -1,10 +1,16 @@
 #pragma once
-// ServiceEvents: the "system" events that reach the platform services: the share request and the
-// first share, the share logins, the share dialog, the game centre's views, the fan page, the store's
-// review page and the feedback mail. SystemEvent hands them over; what they keep for the process (the
-// share type of the last request, the share retry timer) lives here.
+// ServiceEvents: the "system" events that reach the platform services: the share request and its
+// confirmation, the share logins, the share dialog, the game centre's views, the video view, the fan
+// page, the store's review page and the feedback mail. Every one of them gives the player an answer:
+// a share asks before it posts (the post's text, the network, a cancel), and a service that cannot do
+// what its button says on this device, or has no network, shows a notice that says so. SystemEvent
+// hands them over; what they keep for the process (the share type and the post of the last request,
+// the share retry timer, the game-centre view awaited) lives here.
 
 #include "online/IntervalTimer.h"
+
+#include <map>
+#include <string>
 
 namespace GK {
 struct EventData;
@@ -16,9 +22,22 @@ public:
     static constexpr float kShareRetrySeconds = 5.0f;
     // The notice shown without network.
     static constexpr unsigned kNoNetworkText = 10336;
-    // The first-share prompt and its text.
+    // The share's confirmation ("logo/first_share_tips.TMD": its OK raises SETID_FIRST_SHARE, its cancel
+    // closes it), the first share's explanation of the reward, the question ("%s" the network), and the
+    // networks' names (Facebook, Twitter, Sina Weibo).
     static constexpr const char* kFirstShareTips = "logo/first_share_tips.TMD";
     static constexpr unsigned kFirstShareText = 10045;
+    static constexpr unsigned kConfirmShareText = 21801;
+    static constexpr unsigned kFacebookNameText = 21802;
+    static constexpr unsigned kTwitterNameText = 21803;
+    static constexpr unsigned kSinaNameText = 21804;
+    // The game centre's view on this device ("%s" the player, "%d of %d" achievements completed), and a
+    // refused sign-in.
+    static constexpr unsigned kGameCenterText = 21806;
+    static constexpr unsigned kGameCenterRefusedText = 21807;
+    // No recorded video to watch; no review page to open.
+    static constexpr unsigned kNoVideoText = 21808;
+    static constexpr unsigned kNoReviewPageText = 21809;
     // The share dialog.
     static constexpr const char* kShareDialog = "logo/share.TMD";
     // The feedback mail's address, subject and body.
@@ -33,8 +52,13 @@ public:
 
     // The share type of the last share request: 1 Sina Weibo, 10 Facebook, 11 Twitter; 0 before any.
     static int getShareType();
+    // The post the last share request showed for confirmation; empty before any.
+    static const std::map<std::string, std::string>& getPendingPost();
+    // A notice on the running scene: `text` alone, closed by a touch after half a second.
+    static void showNotice(const std::string& text);
     // The clock of the share retry timer (seconds); null restores the steady clock.
     static void setClock(IntervalTimer::Clock clock);
-    // Forgets the share type, the retry timer and its clock, for a test's next case.
+    // Forgets the share type, the post, the retry timer and its clock and the awaited game-centre view,
+    // for a test's next case.
     static void reset();
 };

@@ -1,6 +1,6 @@
 #include "online/ShareDelegate.h"
 
-#include "app/Game.h"
+#include "Log.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "app/TextFormat.h"
@@ -8,6 +8,7 @@
 #include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
+#include "online/DataInterface.h"
 #include "online/ServiceEvents.h"
 
 namespace {
@@ -41,6 +42,8 @@ void ShareDelegate::onLoginSucceeded(int) {
 void ShareDelegate::onLoginCancelled(int) {
     m_sharing = false;
     resumeBattleAfterShare();
+    // The post the player confirmed does not go out: say so.
+    showMessage(LanguageText::getInstance()->getText(kFailedText));
 }
 
 void ShareDelegate::onShareBegin(int) {
@@ -68,6 +71,10 @@ void ShareDelegate::onShareResult(int, int result, const std::string&) {
     } else {
         text = texts->getText(kFailedText);
     }
+    showMessage(text);
+}
+
+void ShareDelegate::showMessage(const std::string& text) {
     ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
     if (running == nullptr) {
         return;
@@ -86,10 +93,10 @@ ShareTipsDlgDelegate* ShareTipsDlgDelegate::getInstance() {
 }
 
 void ShareTipsDlgDelegate::onClose() {
-    ShareManager* manager = ShareManager::getInstance();
-    manager->delegate = ShareDelegate::getInstance();
-    const int type = ServiceEvents::getShareType();
-    ShareContent content;
-    Game::buildShareContent(type, content);
-    manager->loginAndShare(type, content);
+    GK_LOG_INFO("The player cancelled the post to " + ShareManager::getTypeName(ServiceEvents::getShareType()),
+                "Share");
+    resumeBattleAfterShare();
+    if (DataInterface* analytics = DataInterface::existingInstance()) {
+        analytics->endLogPageView("FirstShareScene");
+    }
 }

@@ -2,8 +2,8 @@
 // The game's delegates around sharing. ShareDelegate is the share manager's delegate while the battle
 // or a menu shares: it marks a post in progress, grants the daily share reward on success (saved) and
 // shows the outcome; its embedded ShareSucceedDelegate resumes the battle when that message closes.
-// ShareTipsDlgDelegate starts the share when the first-share prompt closes. Both are static objects
-// that live for the process.
+// ShareTipsDlgDelegate hears the share's confirmation close without its OK: the post is dropped. Both
+// are static objects that live for the process.
 
 #include "dialogs/CommonTMDDlg.h"
 #include "online/ShareManager.h"
@@ -27,6 +27,7 @@ public:
 
     void onLoginSucceeded(int type) override;
     void onLogout(int) override {}
+    // Clears the mark, resumes the battle and says the post did not go out (text 10042).
     void onLoginCancelled(int type) override;
     void onTokenExpired(int) override {}
     void onShareBegin(int type) override;
@@ -43,13 +44,15 @@ public:
 
 private:
     ShareDelegate() = default;
+    // The outcome's message on the running scene; closing it resumes the battle.
+    void showMessage(const std::string& text);
 
     bool m_sharing = false;
     ShareSucceedDelegate m_succeedDelegate;
 };
 
-// Closing the first-share prompt makes the share delegate the manager's and posts for the share type
-// of the last share request.
+// The share's confirmation closed by its cancel: nothing is posted and the battle the confirmation
+// paused resumes. (Its OK takes the confirmation away without telling this delegate and posts.)
 class ShareTipsDlgDelegate : public ICommonTMDDlgDelegate {
 public:
     static ShareTipsDlgDelegate* getInstance();

@@ -61,6 +61,19 @@ bool ShareManager::init(const std::vector<int>& types) {
     return true;
 }
 
+IShareObject* ShareManager::enableShareObject(int type) {
+    if (IShareObject* object = getShareObject(type)) {
+        return object;
+    }
+    IShareObject* made = createShareObject(type);
+    if (made == nullptr) {
+        return nullptr;
+    }
+    made->init();
+    addShareObject(type, made);
+    return made;
+}
+
 IShareObject* ShareManager::getShareObject(int type) const {
     auto found = m_shareObjects.find(type);
     return found == m_shareObjects.end() ? nullptr : found->second.get();

@@ -106,6 +106,10 @@ public:
     void onShareBegin(int type);
     void onShareResult(int type, bool succeeded, const std::string& message);
 
+    // The share object of `type`, made, inited and entered when there is none yet: the services are
+    // chosen by the language at start, and a player who chose another language since meets the other
+    // networks' buttons. Null for a type without a share object.
+    IShareObject* enableShareObject(int type);
     // Enters the share object of `type`, replacing (deleting) an earlier one; the manager owns it. A
     // null object is ignored.
     void addShareObject(int type, IShareObject* object);

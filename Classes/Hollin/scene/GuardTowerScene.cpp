@@ -11,8 +11,6 @@
 #include "actions/GEActionComposition.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
-#include "data/Achievement.h"
-#include "data/AchievementCounters.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -500,7 +498,7 @@ void GuardTowerLayer::buyTower() {
         return;
     }
     record->addCrystals(-tower->cost);
-    record->towerState[tower->id] = kStateBought;
+    record->ownTower(tower->id);
     // The page shows the tower bought: in full colour, without the badge that offered it.
     showPage(m_page);
 
@@ -521,8 +519,6 @@ void GuardTowerLayer::buyTower() {
         analytics->logEvent("PurchaseTower", GK::stringFormat("ID:%d (%s)", tower->id, tower->name.c_str()));
     }
     showTowerInfo(tower);
-    Achievement::addCounter(kCounterTowersBought, 1, kCounterKeepNegative);
-    Achievement::checkAndNotify();
     record->save();
 }
 

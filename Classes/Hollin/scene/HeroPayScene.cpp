@@ -13,7 +13,6 @@
 #include "app/GameSettings.h"
 #include "app/TextFormat.h"
 #include "base/GESet.h"
-#include "data/Achievement.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -549,7 +548,7 @@ void HeroPayLayer::purchaseHero() {
     }
     record->addCrystals(-hero->starNeed);
     setCrystalsTotal(record->getCrystals());
-    record->heroState[hero->id] = kStateOwned;
+    record->ownHero(hero->id);
     record->save();
     showPage();
 
@@ -561,10 +560,6 @@ void HeroPayLayer::purchaseHero() {
     m_previousShownIndex = m_shownIndex;
     selectHero(m_shownIndex);
     showHeroInfo(m_shownIndex);
-
-    Achievement::addCounter(kCounterHeroesOwned, 1, kCounterKeepNegative);
-    Achievement::checkAndNotify();
-    record->save();
 
     if (DataInterface* analytics = DataInterface::existingInstance()) {
         analytics->logEventWithAttributes(

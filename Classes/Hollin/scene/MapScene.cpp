@@ -17,8 +17,6 @@
 #include "dialogs/ArenaRegistDlg.h"
 #include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
-#include "nodes/GEDirector.h"
-#include "nodes/GEScene.h"
 #include "online/DataInterface.h"
 
 #include <ctime>
@@ -251,11 +249,9 @@ void MapLayer::onAlertResult(int result) {
             player->save();
             const std::map<std::string, std::string> content = {
                 {"information", formatText(kVoteThanksText, {settings.vote_reward})}};
-            CommonTMDDlg* thanks = CommonTMDDlg::create(kThanksFile, content, kThanksButtons, false, true,
-                                                        kThanksTouchLock, CommonTMDDlg::kEffectNone);
-            ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
-            if (thanks != nullptr && running != nullptr) {
-                running->addChild(thanks);
+            if (CommonTMDDlg* thanks = CommonTMDDlg::create(kThanksFile, content, kThanksButtons, false, true,
+                                                            kThanksTouchLock, CommonTMDDlg::kEffectNone)) {
+                addChild(thanks, kThanksZ);
             }
         }
         logVote("vote_appstore");

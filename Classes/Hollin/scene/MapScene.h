@@ -35,6 +35,9 @@ public:
     static constexpr int kTipsPanelZ = 999;
     // Where the arena registration dialog sits on the layer: above the gate dialog.
     static constexpr int kArenaDialogZ = 10001;
+    // The rating's thanks, on the layer above every dialog of it: the answer comes while the map may
+    // still be fading in, when the director's running scene is the transition, which goes with it.
+    static constexpr int kThanksZ = 10002;
     // The news bits of the badges, in the order the map shows them.
     struct NewsBadge {
         const char* name;

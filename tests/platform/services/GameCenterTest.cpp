@@ -30,6 +30,7 @@ struct CenterRecorder : IGameCenterDelegate {
     void onLocalPlayerAuthenticated(const GameCenterPlayer& player) override {
         heard.push_back("player " + player.playerId + " friend " + std::to_string(player.isFriend));
     }
+    void onLocalPlayerAuthenticationFailed(const std::string& error) override { heard.push_back("refused " + error); }
     void onAchievementsLoaded(const std::vector<GameCenterAchievement>& achievements) override {
         for (const auto& a : achievements) {
             heard.push_back("achievement " + a.identifier + " " + std::to_string(static_cast<int>(a.percentComplete)) +
@@ -99,6 +100,8 @@ TEST_F(GameCenterTest, ARefusedLoginLeavesThePlayerOutAndEveryViewClosed) {
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way == 0 ? "scripted" : "setting");
         center->reset();
+        CenterRecorder recorder;
+        center->setDelegate(&recorder);
         if (way == 0) {
             center->setLoginAnswer(0);
         } else {
@@ -111,6 +114,9 @@ TEST_F(GameCenterTest, ARefusedLoginLeavesThePlayerOutAndEveryViewClosed) {
         center->showAchievements();
         EXPECT_EQ(center->getOpenView(), GameCenter::kViewNone);
         EXPECT_EQ(center->getJournal(), (std::vector<std::string>{"authenticate", "authenticationRefused"}));
+        EXPECT_EQ(recorder.heard, std::vector<std::string>{"refused the local player's login was refused"})
+            << "the delegate hears why";
+        center->setDelegate(nullptr);
     }
 }
 

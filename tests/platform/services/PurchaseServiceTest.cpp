@@ -162,4 +162,44 @@ TEST_F(PurchaseServiceTest, PurchasesEndInALaterFrameAndNothingIsBoughtWithoutAP
               (std::vector<std::string>{"buy first", "buy second", "succeeded first", "succeeded second", "observer"}));
 }
 
+TEST_F(PurchaseServiceTest, ACancelEndsEveryOpenPurchaseAsAFailureWhateverTheOutcome) {
+    struct Case {
+        int outcome;
+        bool delegateSet;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {PurchaseService::kNever,
+         true,
+         {"panel begin", "panel begin", "panel end", "panel failed The purchase was cancelled", "panel end",
+          "panel failed The purchase was cancelled"}},
+        {PurchaseService::kSucceed,
+         true,
+         {"panel begin", "panel begin", "panel end", "panel failed The purchase was cancelled", "panel end",
+          "panel failed The purchase was cancelled"}},
+        {PurchaseService::kNever,
+         false,
+         {"fallback end", "fallback failed The purchase was cancelled", "fallback end",
+          "fallback failed The purchase was cancelled"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outcome << (c.delegateSet ? " with a delegate" : " at the fallback"));
+        service->reset();
+        PurchaseRecorder::calls.clear();
+        service->setDelegate(c.delegateSet ? &panel : nullptr);
+        service->setFallbackDelegate(&fallback);
+        service->setOutcome(c.outcome);
+        EXPECT_FALSE(service->cancelPending()) << "nothing open yet";
+        service->buy("first");
+        service->buy("second");
+        EXPECT_TRUE(service->cancelPending());
+        EXPECT_EQ(service->getPendingCount(), 0);
+        EXPECT_EQ(PurchaseRecorder::calls, c.calls);
+        EXPECT_EQ(service->getJournal(),
+                  (std::vector<std::string>{"buy first", "buy second", "cancelled first", "cancelled second"}));
+        // The frame the purchases would have ended in finds nothing left to answer.
+        EXPECT_FALSE(service->finishPending());
+        EXPECT_EQ(PurchaseRecorder::calls.size(), c.calls.size());
+    }
+}
+
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(SystemInfoTest, ReviewPageOpensOnlyForDigitsWithAConfiguredPattern) {
             setenv("VEXHOLD_APPSTORE_REVIEW_URL", c.pattern, 1);
         else
             unsetenv("VEXHOLD_APPSTORE_REVIEW_URL");
-        info->openAppStoreReview(c.id);
+        EXPECT_EQ(info->openAppStoreReview(c.id), c.opened != nullptr) << "told whether the page opened";
         if (c.opened)
             EXPECT_EQ(s_openedUrls, std::vector<std::string>{c.opened});
         else

@@ -26,7 +26,7 @@ TEST(VideoRecorder, PauseAndResumeFollowTheRecordingUntilItStopsAndEveryCallIsJo
     texts.mailSubject = "subject";
     recorder->setShareTexts(texts);
     recorder->openShareView();
-    recorder->openWatchView();
+    EXPECT_FALSE(recorder->openWatchView()) << "this host has no recorded video to show";
     EXPECT_EQ(recorder->getVideoInfo().title, "Vexhold - Level 1-2 - Easy");
     EXPECT_EQ(recorder->getShareTexts().mailSubject, "subject");
     EXPECT_EQ(recorder->getJournal(), (std::vector<std::string>{"resume", "pause", "pause", "resume", "pause", "stop",

@@ -230,6 +230,59 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     EXPECT_EQ(player->getCrystals(), 9);
 }
 
+TEST_F(BattlefieldRevivalTest, OnceTheMissionHasEndedNoRevivalIsOfferedOrCharged) {
+    const struct {
+        const char* what;
+        bool failed;
+        bool diesAfterTheEnd;
+    } cases[] = {{"failed while the hero lies dead", true, false},
+                 {"completed while the hero lies dead", false, false},
+                 {"the hero falls after the failure", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        held.reset();
+        held = std::make_unique<battletest::HeldBattlefield>();
+        field = held->get();
+        ASSERT_TRUE(field->loadLevel("gate/campaign/t.level"));
+        if (!c.diesAfterTheEnd) {
+            killLevelThreeHero();
+            ASSERT_NE(reliveDialog(), nullptr);
+        }
+        if (c.failed) {
+            field->missionFailed();
+        } else {
+            field->missionCompleted();
+        }
+        // What the end itself paid stays; a revival would cost from here.
+        const int crystals = player->getCrystals();
+        if (c.diesAfterTheEnd) {
+            killLevelThreeHero();
+            EXPECT_EQ(reliveDialog(), nullptr) << "never offered";
+        } else {
+            // A tap that comes before the next half-second step: refused and the offer taken away.
+            EXPECT_TRUE(payButton());
+            EXPECT_EQ(reliveDialog(), nullptr) << "withdrawn";
+        }
+        EXPECT_EQ(player->getCrystals(), crystals) << "nothing charged";
+        EXPECT_EQ(field->getHero(), nullptr) << "the result stands as it was decided";
+        EXPECT_FLOAT_EQ(field->getReliveCountdown(), 0.0f) << "no free revival either";
+        for (int block = 0; block < 60; ++block) {
+            field->update(0.5f);
+        }
+        EXPECT_EQ(field->getHero(), nullptr);
+        EXPECT_EQ(reliveDialog(), nullptr);
+    }
+}
+
+TEST_F(BattlefieldRevivalTest, AMissionThatEndsWithTheOfferOpenTakesItAwayAtTheNextStep) {
+    killLevelThreeHero();
+    ASSERT_NE(reliveDialog(), nullptr);
+    field->missionFailed();
+    field->update(0.5f);
+    EXPECT_EQ(reliveDialog(), nullptr);
+    EXPECT_FLOAT_EQ(field->getReliveCountdown(), 0.0f);
+}
+
 TEST_F(BattlefieldRevivalTest, OnlyTheThreeSkillButtonIndexesGiveAButton) {
     field->createHeroSkillButtons(nullptr);
     const struct {

@@ -164,6 +164,43 @@ TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSav
     EXPECT_EQ(player->achievementReached[2], 0) << "a level below its target is not granted";
 }
 
+TEST_F(AchievementTest, AHeroOrTowerThatBecomesOwnedCountsOnceAndGrantsItsAchievementAtOnce) {
+    loadTable({grantedLevel("3", 1, kCounterHeroesOwned, 2, 20), grantedLevel("6", 1, kCounterTowersBought, 1, 15)});
+    ge::GEScene* scene = runScene();
+    const int crystals = player->getCrystals();
+    const int heroes = Achievement::getCounter(kCounterHeroesOwned);
+    const int towers = Achievement::getCounter(kCounterTowersBought);
+    const struct {
+        const char* what;
+        bool tower;
+        int id;
+        bool owned;
+        int heroes;
+        int towers;
+        int paid;
+    } cases[] = {
+        {"the starting hero", false, 0, false, 0, 0, 0},
+        {"a second hero", false, 1, true, 1, 0, 20},
+        {"the same hero again", false, 1, false, 1, 0, 20},
+        {"a hero outside the table", false, PlayerInfo::kHeroIdCount, false, 1, 0, 20},
+        {"a negative hero", false, -1, false, 1, 0, 20},
+        {"a tower", true, 2, true, 1, 1, 35},
+        {"the same tower again", true, 2, false, 1, 1, 35},
+        {"a tower outside the table", true, PlayerInfo::kTowerIdCount, false, 1, 1, 35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.tower ? player->ownTower(c.id) : player->ownHero(c.id), c.owned);
+        EXPECT_EQ(Achievement::getCounter(kCounterHeroesOwned), heroes + c.heroes);
+        EXPECT_EQ(Achievement::getCounter(kCounterTowersBought), towers + c.towers);
+        EXPECT_EQ(player->getCrystals(), crystals + c.paid) << "granted at once, once";
+    }
+    EXPECT_EQ(player->heroState[1], 1);
+    EXPECT_EQ(player->towerState[2], 1);
+    EXPECT_EQ(notices(scene), (std::vector<std::string>{"Reach 2", "Reach 1"}));
+    EXPECT_EQ(storedFlags(), std::string("\1\1\0\0", 4)) << "each grant saved";
+}
+
 TEST_F(AchievementTest, BetweenScenesOneLevelIsGrantedWithoutNoticeOrNewsAndTheNextPassGrantsTheRest) {
     loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40)});
     player->newsFlags = 0;

@@ -82,6 +82,8 @@ protected:
                    leveltest::compileTMD(CDText{"Root", {{"name", "box"}}, {payTtfLabel("ID_INFORMATION")}}.str()));
         root.write(PurchaseWaitingDlg::kDescription,
                    leveltest::compileTMD(CDText{"Root", {{"name", "waiting"}}, {payTtfLabel("wait")}}.str()));
+        root.write(PurchaseWaitingDlg::kCancelDescription,
+                   leveltest::compileTMD(CDText{"Root", {{"name", "cancel"}}, {payTtfLabel("cancel_text")}}.str()));
         LanguageText* texts = LanguageText::getInstance();
         texts->setText(PayDialog::kBoughtText, "Bought %d.");
         texts->setText(PayDialog::kBonusText, "Bonus: %d in all.");
@@ -233,9 +235,11 @@ TEST_F(PayDialogTest, EachPackButtonBuysItsPackAndOtherEventsDoNothing) {
         int event;
         bool handled;
         const char* bought; // null: nothing bought
-    } const cases[] = {{3, true, "pack_3"},   {1003, true, "pack_3"}, {1, true, "pack_1"},   {2005, false, nullptr},
-                       {5, true, "pack_5"},   {1005, true, "pack_5"}, {6, true, nullptr},    {1006, true, nullptr},
-                       {1000, true, nullptr}, {2001, false, nullptr}, {9998, false, nullptr}};
+    } const cases[] = {
+        {3, true, "pack_3"},    {1003, true, "pack_3"}, {1, true, "pack_1"},
+        {2005, false, nullptr}, {5, true, "pack_5"},    {1005, true, "pack_5"},
+        {6, true, nullptr},     {1006, true, nullptr},  {1000, true, nullptr},
+        {2001, false, nullptr}, {9997, false, nullptr}, {PayDialog::kCancelPurchaseEvent, true, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "event " << c.event);
         service->reset();
@@ -272,6 +276,7 @@ TEST_F(PayDialogTest, APurchaseWaitsBehindTheWaitingDialogAndGrantsThePackOnceIt
     auto* waiting = dynamic_cast<PurchaseWaitingDlg*>(dialog->getChildByTag(PayDialog::kWaitingTag));
     ASSERT_NE(waiting, nullptr) << "the screen is blocked while the purchase runs";
     EXPECT_FLOAT_EQ(waiting->getTimeout(), 300.0f);
+    EXPECT_TRUE(waiting->isCancellable()) << "a purchase's wait has its way out";
     EXPECT_TRUE(panelMessageBoxes(dialog).empty());
 
     ASSERT_TRUE(service->finishPending());
@@ -512,6 +517,48 @@ TEST_F(PayDialogTest, ClosingOnePanelOfTwoKeepsTheOtherCountedWhenTheClosedOneGo
     EXPECT_EQ(PayDialog::getLiveCount(), 0);
 }
 
+TEST_F(PayDialogTest, APurchaseThatNeverEndsIsLeftByTheCancelOrTheTimeOutAndNothingIsBought) {
+    struct Case {
+        const char* what;
+        bool byTimeOut;
+    } const cases[] = {{"the cancel button", false}, {"the time-out", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->reset();
+        PayDialog* dialog = openPanel();
+        ASSERT_NE(dialog, nullptr);
+        player->crystals = 7;
+        service->setOutcome(PurchaseService::kNever);
+        EXPECT_TRUE(storeEvent(2));
+        auto* waiting = dynamic_cast<PurchaseWaitingDlg*>(dialog->getChildByTag(PayDialog::kWaitingTag));
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_FALSE(service->finishPending()) << "the service never answers";
+        if (c.byTimeOut) {
+            ge::GEScene* scene = ge::GEScene::create();
+            scene->addChild(parent);
+            scene->onEnter();
+            ge::GEScheduler* scheduler = ge::GEDirector::sharedDirector()->getScheduler();
+            scheduler->update(0.0f);
+            scheduler->update(299.0f);
+            EXPECT_NE(dialog->getChildByTag(PayDialog::kWaitingTag), nullptr) << "still waiting";
+            scheduler->update(2.0f);
+            scene->onExit();
+            scene->removeChild(parent, false);
+        } else {
+            EXPECT_TRUE(storeEvent(PayDialog::kCancelPurchaseEvent));
+        }
+        EXPECT_EQ(dialog->getChildByTag(PayDialog::kWaitingTag), nullptr) << "the screen takes taps again";
+        EXPECT_EQ(service->getPendingCount(), 0);
+        EXPECT_EQ(service->getJournal().back(), "cancelled pack_2") << "the service was told";
+        const std::vector<CommonTMDDlg*> boxes = panelMessageBoxes(dialog);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(payLabelText(boxes[0]->getContent(), "ID_INFORMATION"), "Not bought.");
+        EXPECT_EQ(player->crystals, 7);
+        parent->removeChild(dialog, true);
+    }
+    EXPECT_TRUE(storeEvent(PayDialog::kCancelPurchaseEvent)) << "nothing to stop: handled all the same";
+}
+
 TEST_F(PayDialogTest, TheWaitingDialogTakesItselfAwayAfterItsTimeOut) {
     ge::GEScene* scene = ge::GEScene::create();
     scene->onEnter();
@@ -527,6 +574,12 @@ TEST_F(PayDialogTest, TheWaitingDialogTakesItselfAwayAfterItsTimeOut) {
     scene->onExit();
 
     gktest::LogCapture log;
+    EXPECT_FALSE(waiting->isCancellable()) << "a wait its owner ends has no cancel";
+
+    root.write(PurchaseWaitingDlg::kCancelDescription, "broken");
+    GK::TMD::clearCache(1);
+    EXPECT_NE(PurchaseWaitingDlg::create(), nullptr);
+    EXPECT_EQ(PurchaseWaitingDlg::createCancellable(), nullptr) << "never a purchase's wait without its way out";
     root.write(PurchaseWaitingDlg::kDescription, "broken");
     GK::TMD::clearCache(1);
     EXPECT_EQ(PurchaseWaitingDlg::create(), nullptr);

@@ -109,6 +109,22 @@ TEST_F(ShareManagerTest, ATypeWithoutAServiceGivesZeroAndPostsNothing) {
     }
 }
 
+TEST_F(ShareManagerTest, ANetworkOfAnotherLanguageIsEnabledWhenItsButtonAsksForIt) {
+    ASSERT_TRUE(manager->init({10, 11}));
+    IShareObject* sina = manager->enableShareObject(ShareManager::kSina);
+    ASSERT_NE(sina, nullptr);
+    EXPECT_EQ(sina->getType(), ShareManager::kSina);
+    EXPECT_EQ(manager->getEnabledTypes(), (std::vector<int>{1, 10, 11}));
+    EXPECT_EQ(manager->enableShareObject(ShareManager::kSina), sina) << "made once";
+    EXPECT_EQ(manager->enableShareObject(ShareManager::kRenren), nullptr) << "no service";
+    EXPECT_EQ(manager->getEnabledTypes(), (std::vector<int>{1, 10, 11}));
+
+    // The new object is inited: it hears its network's answers.
+    logIn(ShareManager::kSina);
+    EXPECT_EQ(manager->isLogined(ShareManager::kSina), 1);
+    EXPECT_EQ(recorder.heard, std::vector<std::string>{"login 1"});
+}
+
 TEST_F(ShareManagerTest, LoginAndShareWhileLoggedOutPostsOnceAfterTheLoginAndNotAtALaterOne) {
     ASSERT_TRUE(manager->init({10, 11}));
     EXPECT_EQ(manager->share(10, {{"content", "c"}}), 0) << "logged out: nothing posted";

@@ -237,11 +237,11 @@ TEST_F(MapSceneTest, TheRatingPromptAndItsAnswers) {
         EXPECT_EQ(GameLib::isVoted(), c.voted);
         const std::vector<std::string>& events = analytics->getJournal();
         EXPECT_EQ(std::count(events.begin(), events.end(), std::string("event Vote label=") + c.label), 1);
+        // On the map itself, which the answer reaches whether or not its scene has finished fading in.
         std::vector<CommonTMDDlg*> thanks;
-        ge::GEScene* running = director->getRunningScene();
-        for (unsigned i = 0; i < running->getChildrenCount(); ++i) {
+        for (unsigned i = 0; i < map->getChildrenCount(); ++i) {
             if (auto* dialog =
-                    dynamic_cast<CommonTMDDlg*>(static_cast<ge::GENode*>(running->getChildren()->objectAtIndex(i)))) {
+                    dynamic_cast<CommonTMDDlg*>(static_cast<ge::GENode*>(map->getChildren()->objectAtIndex(i)))) {
                 thanks.push_back(dialog);
             }
         }
