@@ -134,7 +134,11 @@ TEST_F(BuildByTouchContentTest, ABarracksAndAnArrowTowerPlacedByTouchHoldTheFirs
     // The level played to its end.
     ASSERT_TRUE(runUntil(
         [&] {
-            bashTheRamWhenReady();
+            // The ram's lesson, as the player reads it: the hero at the ram, then its first skill.
+            closeShownDialog();
+            if (!sendTheHeroAtTheRam()) {
+                bashTheRamWhenReady();
+            }
             return field->isMissionCompleted() || field->isMissionFailed();
         },
         240 * kFramesPerSecond));

@@ -257,6 +257,16 @@ protected:
         return true;
     }
 
+    // A dialog that pauses the battle (a lesson's, a script's) is read and closed: the first tap shows
+    // its whole text, the second closes it.
+    void closeShownDialog() {
+        Battlefield* field = Battlefield::current();
+        if (field != nullptr && field->isPaused() && field->getLayer(Battlefield::kLayerDialogs)->getChildrenCount() > 0) {
+            tap(400, 240);
+            tap(400, 240);
+        }
+    }
+
     ge::GEScene* runningScene() const { return ge::GEDirector::sharedDirector()->getRunningScene(); }
 
     // A tap on the centre of the running scene's object `name`, which must be on show.

@@ -14,6 +14,7 @@
 #include "app/SystemEventIds.h"
 #include "app/TextFormat.h"
 #include "dialogs/ArenaRegistDlg.h"
+#include "dialogs/CommonTMDDlg.h"
 #include "dialogs/DialogLayer.h"
 #include "dialogs/RedeemCodeDlg.h"
 #include "hud/CardSprite.h"
@@ -289,6 +290,12 @@ TEST_F(MenuScreensLayoutContentTest, TheCardLotterySaysHowASetStartsAndWhatEachC
         arrive(Game::kStateCard);
         CardLayer* lottery = CardLayer::getLive();
         ASSERT_NE(lottery, nullptr);
+        // No service server here: the screen's date request fails and says so, in a box that reads.
+        ASSERT_TRUE(runUntil([&] { return !collect<CommonTMDDlg>(runningScene()).empty(); }, 4 * kFramesPerSecond));
+        expectReadable("the lottery's no-network notice");
+        runFor(kFramesPerSecond);
+        tap(20, 240);
+        ASSERT_TRUE(runUntil([&] { return collect<CommonTMDDlg>(runningScene()).empty(); }, kFramesPerSecond));
         // Nothing is dealt yet: the tip says how a set starts, not to touch a card.
         EXPECT_EQ(labelText("tips"), LanguageText::getInstance()->getText(CardLayer::kEntryTipText));
         expectReadable("the lottery at entry");

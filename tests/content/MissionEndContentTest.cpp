@@ -55,12 +55,6 @@ protected:
         ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
     }
     // A plot dialog on show (the ram's lesson) is read and closed, as every player does.
-    void closeShownDialog() {
-        if (field->isPaused() && field->getLayer(Battlefield::kLayerDialogs)->getChildrenCount() > 0) {
-            tap(400, 240);
-            tap(400, 240);
-        }
-    }
     // The battle until either end. A player who plays does what the ram's lesson says (a tap on the ram,
     // then the hero's first skill button whenever it is ready and the hero stands at the ram), and picks
     // up the first crystal an enemy drops.
@@ -167,7 +161,8 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     ASSERT_LE(stars, 5);
     const int reward = std::max(1, int(float(kFirstLevelReward) * (float(stars) / 5.0f)));
     EXPECT_EQ(field->getCompletionReward(), reward);
-    EXPECT_EQ(record.crystals, kNewGameCrystals + pickedCrystals + reward);
+    // The crystals still lying on the field at the victory are the player's too.
+    EXPECT_EQ(record.crystals, kNewGameCrystals + pickedCrystals + field->getCrystalsCollectedAtEnd() + reward);
     EXPECT_EQ(record.stars[kFirstLevelStarByte], stars);
     EXPECT_EQ(record.newProgressPending, 1);
     EXPECT_EQ(record.newProgressGate, 0);

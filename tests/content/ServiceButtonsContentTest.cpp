@@ -15,6 +15,7 @@
 #include "UILabel.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
+#include "app/SystemEventIds.h"
 #include "app/TextFormat.h"
 #include "data/GameLib.h"
 #include "dialogs/CommonTMDDlg.h"

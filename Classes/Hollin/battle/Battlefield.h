@@ -463,6 +463,7 @@ public:
     void prepareVideoShare() { m_missionEnd.prepareVideoShare(); }
     void showVideoShareView() { m_missionEnd.showVideoShareView(); }
     int getCompletionReward() const { return m_missionEnd.getCompletionReward(); }
+    int getCrystalsCollectedAtEnd() const { return m_missionEnd.getCrystalsCollectedAtEnd(); }
 
     // Hero skill buttons ---------------------------------------------------------------------------
     // Three buttons of the hero's skills, kept until the objects are cleared; see HeroSkillButtons.

@@ -141,6 +141,7 @@ void MissionEnd::startLevel() {
     m_missionCompleted = false;
     m_endDelay = Battlefield::kEndDelaySeconds;
     m_completionReward = 0;
+    m_crystalsCollectedAtEnd = 0;
     s_pausedByPanel = false;
 }
 
@@ -251,7 +252,7 @@ void MissionEnd::missionCompleted() {
     GameLib* lib = GameLib::getInstance();
     // Crystals still lying on the field are the player's: they fly to the counter and are saved with
     // the reward.
-    m_field.getPurse().collectAllCrystals();
+    m_crystalsCollectedAtEnd = m_field.getPurse().collectAllCrystals();
     const int reward = crystalReward(stars);
     PlayerInfo* player = PlayerInfo::getInstance();
     player->addCrystals(reward);

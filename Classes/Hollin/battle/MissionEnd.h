@@ -46,6 +46,8 @@ public:
     bool isMissionCompleted() const { return m_missionCompleted; }
     float getEndDelay() const { return m_endDelay; }
     int getCompletionReward() const { return m_completionReward; }
+    // The crystals still lying on the field that a victory picked up for the player.
+    int getCrystalsCollectedAtEnd() const { return m_crystalsCollectedAtEnd; }
 
     // The pause -----------------------------------------------------------------------------------
     // Pauses or resumes the battle. toggleHud hides the heads-up layer while paused (unless the level
@@ -105,6 +107,7 @@ private:
     bool m_missionCompleted = false;
     float m_endDelay;
     int m_completionReward = 0;
+    int m_crystalsCollectedAtEnd = 0;
     GK::Object* m_failurePanel = nullptr;
     GK::Object* m_completionPanel = nullptr;
     std::array<GK::Object*, kResultCount> m_resultLabels{};
