@@ -381,7 +381,10 @@ TEST_F(LiveClientTest, SpawnsAndTextsActOnlyInABattleAndOnlyOnUnitPaths) {
     pumpFor(holder, 30);
     EXPECT_EQ(log.countContaining("INF", "Invalid Action"), 1u) << log.all();
 
-    // A burst of a thousand spawns and texts: a second's share acts, the rest is dropped.
+    // A burst of a thousand spawns and texts: a second's share acts, the rest is dropped. The quota
+    // counts the machine's clock seconds, and the simulated seconds above may have passed within the
+    // one the earlier text used: the burst starts in a second of its own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     const size_t enemiesBefore = enemies();
     std::vector<uint8_t> burst;
     for (int i = 0; i < 1000; ++i) {
