@@ -37,7 +37,6 @@
 #include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,15 +88,6 @@ Box worldBox(ge::GENode* node) {
     return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), false};
 }
 
-bool shown(ge::GENode* node) {
-    for (; node != nullptr; node = node->getParent()) {
-        if (!node->isVisible()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 template <class Visit> void eachBelow(ge::GENode* node, const Visit& visit) {
     const ge::GEArray* children = node->getChildren();
     for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
@@ -113,7 +103,7 @@ std::vector<Box> hudBoxes(ge::GENode* hud) {
     eachBelow(hud, [&boxes](ge::GENode* node) {
         const bool draws = dynamic_cast<ge::GESprite*>(node) != nullptr || dynamic_cast<ge::GELabelTTF*>(node) ||
                            dynamic_cast<ge::GELabelBMFont*>(node) || dynamic_cast<ge::GELabelAtlas*>(node);
-        if (draws && shown(node)) {
+        if (draws && contenttest::shownOnScreen(node)) {
             const Box box = worldBox(node);
             if (!box.empty) {
                 boxes.push_back(box);
@@ -138,14 +128,14 @@ std::vector<ShownButton> shownButtons(ArcMenu* menu) {
     std::vector<ShownButton> buttons;
     for (int id : menu->getButtonIds()) {
         auto* widget = dynamic_cast<GK::UIWidget*>(GK::Object::getObjectById(id));
-        if (widget == nullptr || !shown(widget) || widget->getMenuItem() == nullptr) {
+        if (widget == nullptr || !contenttest::shownOnScreen(widget) || widget->getMenuItem() == nullptr) {
             continue;
         }
         ShownButton button;
         button.name = widget->getName();
         button.disc = worldBox(widget->getMenuItem());
         eachBelow(widget, [&button](ge::GENode* node) {
-            if (shown(node)) {
+            if (contenttest::shownOnScreen(node)) {
                 button.caption.add(worldBox(node));
             }
             if (auto* label = dynamic_cast<ge::GELabelTTF*>(node)) {
@@ -161,22 +151,6 @@ std::vector<ShownButton> shownButtons(ArcMenu* menu) {
         buttons.push_back(button);
     }
     return buttons;
-}
-
-// The texts of a language file by id, from the build's plain copy.
-std::map<unsigned, std::string> languageTexts(const std::string& language) {
-    std::map<unsigned, std::string> texts;
-    std::istringstream lines(testsupport::readFile(contenttest::plainPath("lang/" + language + ".lang")));
-    std::string line;
-    while (std::getline(lines, line)) {
-        unsigned id = 0;
-        const size_t equals = line.find('=');
-        if (line.size() > 1 && line[0] == '@' && equals != std::string::npos &&
-            std::sscanf(line.c_str(), "@%u=", &id) == 1) {
-            texts[id] = line.substr(equals + 1);
-        }
-    }
-    return texts;
 }
 
 // A menu opened where a level puts it: on a site, or on a building standing there.
@@ -324,7 +298,7 @@ protected:
         static const std::regex latin("[A-Za-z]");
         for (ArcMenu* menu : menus) {
             ASSERT_NE(menu, nullptr);
-            EXPECT_TRUE(shown(menu));
+            EXPECT_TRUE(contenttest::shownOnScreen(menu));
             const std::vector<ShownButton> buttons = shownButtons(menu);
             EXPECT_FALSE(buttons.empty()) << menu->getName();
             for (size_t i = 0; i < buttons.size(); ++i) {
@@ -392,7 +366,7 @@ TEST_F(ArcMenuLayoutContentTest, EveryMenuOfTheCampaignReadsWhereTheLevelsOpenIt
             GK::clearCDCache();
             GK::TMD::clearCache(1);
             ASSERT_TRUE(LanguageText::getInstance()->setLanguage(language));
-            const std::map<unsigned, std::string> texts = languageTexts(language);
+            const std::map<unsigned, std::string> texts = contenttest::languageTextsById(language);
             const std::vector<Opening> opened = openingsOf(level);
             EXPECT_TRUE(opened.empty() || !hud.empty()) << level << ": a level with menus shows its heads-up display";
             for (const Opening& opening : opened) {

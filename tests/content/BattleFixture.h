@@ -10,8 +10,12 @@
 #include "app/GameSettings.h"
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
+#include "battle/UIEventSystem.h"
+#include "buildings/BuildMgr.h"
 #include "data/Experience.h"
 #include "data/GameLib.h"
+#include "data/PlayerInfo.h"
+#include "data/UnitUpgradeCost.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 
@@ -69,6 +73,24 @@ protected:
             value.microseconds = std::lround((now - std::floor(now)) * 1e6);
             return value;
         });
+    }
+    // What a campaign level played here needs, as the game has it at a battle: the game's tables, the
+    // upgrade costs and building levels, the event systems, and the default selection with hero 0.
+    ::testing::AssertionResult prepareCampaignPlay() {
+        const ::testing::AssertionResult tables = loadGameTables();
+        if (!tables) {
+            return tables;
+        }
+        if (!UnitUpgradeCost::getInstance()->init("build/build_uint_upgrade_cost.cfg")) {
+            return ::testing::AssertionFailure() << "build/build_uint_upgrade_cost.cfg";
+        }
+        if (!BuildMgr::getInstance()->loadcfg("build/levelup.build")) {
+            return ::testing::AssertionFailure() << "build/levelup.build";
+        }
+        registerGameEventSystems();
+        GameLib::getInstance()->resetSelection();
+        PlayerInfo::getInstance()->selectedHero = 0;
+        return ::testing::AssertionSuccess();
     }
     // One frame of the main loop, a thirtieth of a second after the last.
     void step() {

@@ -12,60 +12,16 @@
 #include "dialogs/CommonDialog.h"
 #include "scene/GameScene.h"
 #include "scene/MapScene.h"
-#include "text/GELabelAtlas.h"
-#include "text/GELabelBMFont.h"
-#include "text/GELabelTTF.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace battlelayout {
 
 using namespace gamerun;
-
-// The text a description's label shows: its engine label's string; "(none)" without one.
-std::string shownText(ge::GENode* label) {
-    for (ge::GELabelTTF* core : collect<ge::GELabelTTF>(label)) {
-        return core->getString();
-    }
-    for (ge::GELabelBMFont* core : collect<ge::GELabelBMFont>(label)) {
-        return core->getString();
-    }
-    for (ge::GELabelAtlas* core : collect<ge::GELabelAtlas>(label)) {
-        return core->getString();
-    }
-    return "(none)";
-}
-
-// A rectangle of the screen in design points, y up.
-struct Rect {
-    float left = 0, bottom = 0, right = 0, top = 0;
-    bool overlaps(const Rect& o, float slack) const {
-        return left + slack < o.right && o.left + slack < right && bottom + slack < o.top && o.bottom + slack < top;
-    }
-};
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-    return out << "[" << r.left << ", " << r.bottom << " .. " << r.right << ", " << r.top << "]";
-}
-Rect worldRect(ge::GENode* node) {
-    const ge::GESize& size = node->getContentSize();
-    const ge::GEPoint a = node->convertToWorldSpace(ge::GEPoint(0, 0));
-    const ge::GEPoint b = node->convertToWorldSpace(ge::GEPoint(size.width, size.height));
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-bool shown(ge::GENode* node) {
-    for (; node != nullptr; node = node->getParent()) {
-        if (!node->isVisible()) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct Text {
     std::string text;
@@ -77,37 +33,12 @@ std::ostream& operator<<(std::ostream& out, const Text& t) {
 
 // Every text on show under `root` that draws something: its words and its box on the screen.
 std::vector<Text> textsShown(ge::GENode* root) {
-    std::vector<std::pair<ge::GENode*, std::string>> labels;
-    for (ge::GELabelTTF* label : collect<ge::GELabelTTF>(root)) {
-        labels.emplace_back(label, label->getString());
-    }
-    for (ge::GELabelBMFont* label : collect<ge::GELabelBMFont>(root)) {
-        labels.emplace_back(label, label->getString());
-    }
-    for (ge::GELabelAtlas* label : collect<ge::GELabelAtlas>(root)) {
-        labels.emplace_back(label, label->getString());
-    }
     std::vector<Text> texts;
-    for (const auto& [node, text] : labels) {
+    for (const auto& [node, text] : labelsUnder(root)) {
         const Rect rect = worldRect(node);
-        if (shown(node) && text.find_first_not_of(" \t\n") != std::string::npos && rect.right > rect.left) {
+        if (contenttest::shownOnScreen(node) && text.find_first_not_of(" \t\n") != std::string::npos &&
+            rect.right > rect.left) {
             texts.push_back({text, rect});
-        }
-    }
-    return texts;
-}
-
-// The texts of a language file by id, from the build's plain copy.
-std::map<unsigned, std::string> languageTexts(const std::string& language) {
-    std::map<unsigned, std::string> texts;
-    std::istringstream lines(testsupport::readFile(contenttest::plainPath("lang/" + language + ".lang")));
-    std::string line;
-    while (std::getline(lines, line)) {
-        unsigned id = 0;
-        const size_t equals = line.find('=');
-        if (line.size() > 1 && line[0] == '@' && equals != std::string::npos &&
-            std::sscanf(line.c_str(), "@%u=", &id) == 1) {
-            texts[id] = line.substr(equals + 1);
         }
     }
     return texts;
@@ -151,7 +82,7 @@ protected:
         }
     }
 
-    const std::map<unsigned, std::string> englishTexts = languageTexts("English");
+    const std::map<unsigned, std::string> englishTexts = contenttest::languageTextsById("English");
 };
 
 TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
@@ -174,11 +105,11 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
                                    : board);
     for (const char* panel : {"hero_bar", "skill", "cabinet"}) {
         GK::Object* object = findNamed(runningScene(), panel);
-        if (object == nullptr || !shown(object)) {
+        if (object == nullptr || !contenttest::shownOnScreen(object)) {
             continue;
         }
         for (ge::GESprite* sprite : collect<ge::GESprite>(object)) {
-            if (shown(sprite) && sprite->getContentSize().width > 0) {
+            if (contenttest::shownOnScreen(sprite) && sprite->getContentSize().width > 0) {
                 EXPECT_FALSE(tip.overlaps(worldRect(sprite), 1.0f))
                     << "the start tip " << tip << " lies over " << panel << " " << worldRect(sprite);
             }
@@ -205,7 +136,7 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
     field->missionCompleted();
     GK::Object* panel = field->getCompletionPanel();
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(runUntil([&] { return shown(panel); }, 5 * kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return contenttest::shownOnScreen(panel); }, 5 * kFramesPerSecond));
     runFor(3 * kFramesPerSecond);
     expectReadable("the victory panel");
     EXPECT_EQ(shownText(findNamed(panel, Battlefield::kCompletionRewardLabel)),
@@ -240,7 +171,7 @@ TEST_P(BattleLayoutContentTest, TheGateDialogReadsAndMarksTheChosenDifficulty) {
             auto* button =
                 dynamic_cast<GK::UIWidget*>(map->getGateDialog()->getContent()->findObjectByName(buttons[d], 1));
             ASSERT_NE(button, nullptr);
-            if (shown(button)) {
+            if (contenttest::shownOnScreen(button)) {
                 EXPECT_EQ(button->getMenuItem()->isEnabled(), d != chosen) << buttons[d];
             }
         }

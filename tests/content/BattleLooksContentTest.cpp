@@ -14,9 +14,6 @@
 #include "app/LanguageText.h"
 #include "battle/BattleHud.h"
 #include "platform/GEViewShell.h"
-#include "text/GELabelAtlas.h"
-#include "text/GELabelBMFont.h"
-#include "text/GELabelTTF.h"
 
 #include <SDL_mixer.h>
 
@@ -25,7 +22,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,22 +29,6 @@ namespace {
 
 using namespace gamerun;
 
-// A rectangle of the screen in design points, y up.
-struct Rect {
-    float left = 0, bottom = 0, right = 0, top = 0;
-    bool contains(const Rect& o) const {
-        return o.left >= left - 0.5f && o.right <= right + 0.5f && o.bottom >= bottom - 0.5f && o.top <= top + 0.5f;
-    }
-};
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-    return out << "[" << r.left << ", " << r.bottom << " .. " << r.right << ", " << r.top << "]";
-}
-Rect worldRect(ge::GENode* node) {
-    const ge::GESize& size = node->getContentSize();
-    const ge::GEPoint a = node->convertToWorldSpace(ge::GEPoint(0, 0));
-    const ge::GEPoint b = node->convertToWorldSpace(ge::GEPoint(size.width, size.height));
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
 // The engine label a library label draws with.
 ge::GENode* coreOf(GK::Object* object) {
     if (auto* ttf = dynamic_cast<GK::UILabelTTF*>(object)) {
@@ -68,49 +48,13 @@ Rect pictureRect(GK::Object* object) {
     return sprite != nullptr && sprite->getCoreSprite() != nullptr ? worldRect(sprite->getCoreSprite()) : Rect{};
 }
 
-// Whether the node and every node above it are visible.
-bool shown(ge::GENode* node) {
-    for (; node != nullptr; node = node->getParent()) {
-        if (!node->isVisible()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The texts of the English language file by id, from the build's plain copy.
-std::map<unsigned, std::string> englishTexts() {
-    std::map<unsigned, std::string> texts;
-    std::istringstream lines(testsupport::readFile(contenttest::plainPath("lang/English.lang")));
-    std::string line;
-    while (std::getline(lines, line)) {
-        unsigned id = 0;
-        const size_t equals = line.find('=');
-        if (line.size() > 1 && line[0] == '@' && equals != std::string::npos &&
-            std::sscanf(line.c_str(), "@%u=", &id) == 1) {
-            texts[id] = line.substr(equals + 1);
-        }
-    }
-    return texts;
-}
-
 // Every text a label under `root` shows that holds a word of Latin letters, with the English text it
 // is (or "not an English text").
 std::vector<std::string> englishWordsShown(ge::GENode* root, const std::map<unsigned, std::string>& english) {
-    std::vector<std::pair<ge::GENode*, std::string>> texts;
-    for (ge::GELabelTTF* label : collect<ge::GELabelTTF>(root)) {
-        texts.emplace_back(label, label->getString());
-    }
-    for (ge::GELabelBMFont* label : collect<ge::GELabelBMFont>(root)) {
-        texts.emplace_back(label, label->getString());
-    }
-    for (ge::GELabelAtlas* label : collect<ge::GELabelAtlas>(root)) {
-        texts.emplace_back(label, label->getString());
-    }
     static const std::regex word("[A-Za-z]{2,}");
     std::vector<std::string> found;
-    for (const auto& text : texts) {
-        if (!shown(text.first) || !std::regex_search(text.second, word)) {
+    for (const auto& text : labelsUnder(root)) {
+        if (!contenttest::shownOnScreen(text.first) || !std::regex_search(text.second, word)) {
             continue;
         }
         std::string which = "not an English text";
@@ -172,15 +116,6 @@ protected:
         ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
         runFor(kFramesPerSecond);
     }
-    // Draws a frame without moving the clock and reads it back.
-    contenttest::Picture shot() {
-        ge::GEDirector::sharedDirector()->mainLoop();
-        const std::string path = home.path() + "frame.png";
-        contenttest::Picture picture;
-        EXPECT_TRUE(host.getShell()->writeLastFrame(path));
-        EXPECT_TRUE(contenttest::readPicture(path, picture));
-        return picture;
-    }
     // The result panel of an end until it shows, its texts checked, and its sound.
     void expectResultPanel(GK::Object* panel, const char* sound, const char* what) {
         ASSERT_NE(panel, nullptr);
@@ -193,7 +128,7 @@ protected:
         EXPECT_TRUE(playing(length)) << what << " plays " << sound;
     }
 
-    const std::map<unsigned, std::string> english = englishTexts();
+    const std::map<unsigned, std::string> english = contenttest::languageTextsById("English");
     Battlefield* field = nullptr;
 };
 
@@ -203,11 +138,7 @@ TEST_F(BattleLooksContentTest, TheChineseBattlePauseAndVictoryShowNoEnglishWordA
     std::vector<std::string> words = englishWordsShown(runningScene(), english);
     EXPECT_TRUE(words.empty()) << "the battle screen: " << ::testing::PrintToString(words);
 
-    GK::Object* pause = findNamed(field->getLayer(Battlefield::kLayerHud), "pause_button");
-    ASSERT_NE(pause, nullptr);
-    tap(worldCentre(pause));
-    runFor(kFramesPerSecond);
-    ASSERT_NE(findNamed(runningScene(), "pause_panel"), nullptr);
+    ASSERT_NE(openPausePanel(field), nullptr);
     words = englishWordsShown(runningScene(), english);
     EXPECT_TRUE(words.empty()) << "the pause panel: " << ::testing::PrintToString(words);
     GK::Object* resume = findNamed(runningScene(), "resume");

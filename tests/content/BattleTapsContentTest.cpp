@@ -12,9 +12,6 @@
 #include "buildings/BuildMgr.h"
 #include "buildings/Trap.h"
 #include "hud/BuildMenuState.h"
-#include "text/GELabelAtlas.h"
-#include "text/GELabelBMFont.h"
-#include "text/GELabelTTF.h"
 #include "units/AI.h"
 
 #include <cmath>
@@ -23,20 +20,6 @@
 namespace battletaps {
 
 using namespace gamerun;
-
-// The text a description's label shows: its engine label's string; "(none)" without one.
-std::string shownText(ge::GENode* label) {
-    for (ge::GELabelTTF* core : collect<ge::GELabelTTF>(label)) {
-        return core->getString();
-    }
-    for (ge::GELabelBMFont* core : collect<ge::GELabelBMFont>(label)) {
-        return core->getString();
-    }
-    for (ge::GELabelAtlas* core : collect<ge::GELabelAtlas>(label)) {
-        return core->getString();
-    }
-    return "(none)";
-}
 
 class BattleTapsContentTest : public GameRunFixture {
 protected:

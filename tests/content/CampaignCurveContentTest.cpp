@@ -8,13 +8,8 @@
 
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
-#include "battle/UIEventSystem.h"
-#include "buildings/BuildMgr.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
-#include "data/GameLib.h"
-#include "data/PlayerInfo.h"
-#include "data/UnitUpgradeCost.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +43,7 @@ class CampaignCurveContentTest : public contenttest::SteppedBattleFixture {
 protected:
     void SetUp() override {
         SteppedBattleFixture::SetUp();
-        ASSERT_TRUE(loadGameTables());
-        ASSERT_TRUE(UnitUpgradeCost::getInstance()->init("build/build_uint_upgrade_cost.cfg"));
-        ASSERT_TRUE(BuildMgr::getInstance()->loadcfg("build/levelup.build"));
-        registerGameEventSystems();
-        GameLib::getInstance()->resetSelection();
-        PlayerInfo::getInstance()->selectedHero = 0;
+        ASSERT_TRUE(prepareCampaignPlay());
     }
 
     // The level played with `plan` until it ends, at most `limit` seconds.

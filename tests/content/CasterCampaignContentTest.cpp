@@ -10,10 +10,6 @@
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
-#include "battle/UIEventSystem.h"
-#include "data/GameLib.h"
-#include "data/PlayerInfo.h"
-#include "data/UnitUpgradeCost.h"
 #include "nodes/GEDirector.h"
 #include "units/Farmer.h"
 
@@ -42,12 +38,7 @@ std::map<std::string, int> livingByType(Battlefield* field, int camp) {
 }
 
 TEST_F(CasterCampaignContentTest, TheMageAndThePriestHelpWinAshenFord) {
-    ASSERT_TRUE(loadGameTables());
-    ASSERT_TRUE(UnitUpgradeCost::getInstance()->init("build/build_uint_upgrade_cost.cfg"));
-    ASSERT_TRUE(BuildMgr::getInstance()->loadcfg("build/levelup.build"));
-    registerGameEventSystems();
-    GameLib::getInstance()->resetSelection();
-    PlayerInfo::getInstance()->selectedHero = 0;
+    ASSERT_TRUE(prepareCampaignPlay());
     RandomHelper::setClock([] { return std::time_t(31); });
     std::srand(31);
     contenttest::KindCounters counters;

@@ -1,17 +1,27 @@
 #include "ContentTestSupport.h"
 
 #include "AssetCodec.h"
+#include "GameCenter.h"
+#include "LaterFrame.h"
+#include "SocialService.h"
 #include "StringUtils.h"
 #include "Substitution.h"
+#include "SystemInfo.h"
 #include "TestSupport.h"
+#include "nodes/GENode.h"
+#include "online/ServiceEvents.h"
+#include "online/ShareDelegate.h"
+#include "online/ShareManager.h"
 #include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace contenttest {
 
@@ -162,6 +172,40 @@ void expectToolRefuses(const std::string& tool, const std::vector<Refusal>& refu
         EXPECT_NE(log.find(refusal.message), std::string::npos) << log;
         EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{refusal.sourceName}) << "an output was left";
     }
+}
+
+std::map<unsigned, std::string> languageTextsById(const std::string& language) {
+    std::map<unsigned, std::string> texts;
+    std::istringstream lines(testsupport::readFile(plainPath("lang/" + language + ".lang")));
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned id = 0;
+        const size_t equals = line.find('=');
+        if (line.size() > 1 && line[0] == '@' && equals != std::string::npos &&
+            std::sscanf(line.c_str(), "@%u=", &id) == 1) {
+            texts[id] = line.substr(equals + 1);
+        }
+    }
+    return texts;
+}
+
+bool shownOnScreen(ge::GENode* node) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void resetPlatformServices() {
+    services::runLaterFrameCalls();
+    ShareManager::getInstance()->reset();
+    SocialService::getInstance()->reset();
+    GameCenter::getInstance()->reset();
+    SystemInfo::getInstance()->reset();
+    ServiceEvents::reset();
+    ShareDelegate::getInstance()->setSharing(false);
 }
 
 } // namespace contenttest

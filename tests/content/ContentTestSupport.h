@@ -6,8 +6,13 @@
 #include "ImageFixtures.h"
 #include "support/ToolSupport.h"
 
+#include <map>
 #include <string>
 #include <vector>
+
+namespace ge {
+class GENode;
+}
 
 namespace contenttest {
 
@@ -76,5 +81,15 @@ struct Refusal {
     const char* message;
 };
 void expectToolRefuses(const std::string& tool, const std::vector<Refusal>& refusals);
+
+// The texts of a language file ("English", "Chinese") by id, from the build's plain copy.
+std::map<unsigned, std::string> languageTextsById(const std::string& language);
+
+// Whether the node and every node above it are visible.
+bool shownOnScreen(ge::GENode* node);
+
+// Runs the calls left for a later frame, then empties the platform services a played case used
+// (sharing, the social service, the game centre, the device's system information, the service events).
+void resetPlatformServices();
 
 } // namespace contenttest

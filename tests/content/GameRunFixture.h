@@ -5,6 +5,7 @@
 
 #include "AppDelegate.h"
 #include "AssetCodec.h"
+#include "ContentTestSupport.h"
 #include "EventReceiver.h"
 
 #include "Object.h"
@@ -21,7 +22,11 @@
 #include "nodes/GEScene.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEHost.h"
+#include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
+#include "text/GELabelAtlas.h"
+#include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Farmer.h"
 #include "units/AI.h"
@@ -32,11 +37,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gamerun {
@@ -79,6 +87,51 @@ inline GK::Object* findNamed(ge::GENode* root, const std::string& name) {
         }
     }
     return nullptr;
+}
+
+// Every engine label under `root` (itself included) with the string it shows: the TrueType labels
+// first, then the bitmap-font and the atlas ones.
+inline std::vector<std::pair<ge::GENode*, std::string>> labelsUnder(ge::GENode* root) {
+    std::vector<std::pair<ge::GENode*, std::string>> labels;
+    for (ge::GELabelTTF* label : collect<ge::GELabelTTF>(root)) {
+        labels.emplace_back(label, label->getString());
+    }
+    for (ge::GELabelBMFont* label : collect<ge::GELabelBMFont>(root)) {
+        labels.emplace_back(label, label->getString());
+    }
+    for (ge::GELabelAtlas* label : collect<ge::GELabelAtlas>(root)) {
+        labels.emplace_back(label, label->getString());
+    }
+    return labels;
+}
+
+// The text a description's label shows: its first engine label's string; "(none)" without one.
+inline std::string shownText(ge::GENode* label) {
+    const std::vector<std::pair<ge::GENode*, std::string>> labels = labelsUnder(label);
+    return labels.empty() ? std::string("(none)") : labels.front().second;
+}
+
+// A rectangle of the screen in design points, y up.
+struct Rect {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    // Sharing more than `slack` points each way.
+    bool overlaps(const Rect& o, float slack) const {
+        return left + slack < o.right && o.left + slack < right && bottom + slack < o.top && o.bottom + slack < top;
+    }
+    // Holding `o` whole, but for half a point.
+    bool contains(const Rect& o) const {
+        return o.left >= left - 0.5f && o.right <= right + 0.5f && o.bottom >= bottom - 0.5f && o.top <= top + 0.5f;
+    }
+};
+inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "[" << r.left << ", " << r.bottom << " .. " << r.right << ", " << r.top << "]";
+}
+// The rectangle a node's content covers on the screen.
+inline Rect worldRect(ge::GENode* node) {
+    const ge::GESize& size = node->getContentSize();
+    const ge::GEPoint a = node->convertToWorldSpace(ge::GEPoint(0, 0));
+    const ge::GEPoint b = node->convertToWorldSpace(ge::GEPoint(size.width, size.height));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
 // The centre of a node's content in design points.
@@ -175,6 +228,13 @@ protected:
         }
     }
     void tap(const ge::GEPoint& point) { tap(point.x, point.y); }
+    // The character `c` typed on the keyboard, put on SDL's queue (the next frame hands it on).
+    static void pushTypedCharacter(char c) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.text[0] = c;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
 
     // The save slot screen the main menu's play button leads to: a tap on the panel of `slot` (1..3),
     // once the screen shows.
@@ -261,13 +321,39 @@ protected:
     // its whole text, the second closes it.
     void closeShownDialog() {
         Battlefield* field = Battlefield::current();
-        if (field != nullptr && field->isPaused() && field->getLayer(Battlefield::kLayerDialogs)->getChildrenCount() > 0) {
+        if (field != nullptr && field->isPaused() &&
+            field->getLayer(Battlefield::kLayerDialogs)->getChildrenCount() > 0) {
             tap(400, 240);
             tap(400, 240);
         }
     }
 
     ge::GEScene* runningScene() const { return ge::GEDirector::sharedDirector()->getRunningScene(); }
+
+    // The heads-up display's pause button of `field` tapped, then a second for the panel's own
+    // animation: the pause panel on the running scene, or null (a failure noted).
+    GK::Object* openPausePanel(Battlefield* field) {
+        GK::Object* button = findNamed(field->getLayer(Battlefield::kLayerHud), "pause_button");
+        EXPECT_NE(button, nullptr) << "the pause button";
+        if (button == nullptr) {
+            return nullptr;
+        }
+        tap(worldCentre(button));
+        runFor(kFramesPerSecond);
+        GK::Object* panel = findNamed(runningScene(), "pause_panel");
+        EXPECT_NE(panel, nullptr) << "the pause panel shows";
+        return panel;
+    }
+    // Draws a frame without moving the clock (timed screens stay where they are) and reads it back; the
+    // case keeps the last frame (its SetUp sets the shell to).
+    contenttest::Picture shot() {
+        ge::GEDirector::sharedDirector()->mainLoop();
+        const std::string path = home.path() + "frame.png";
+        contenttest::Picture picture;
+        EXPECT_TRUE(host.getShell()->writeLastFrame(path));
+        EXPECT_TRUE(contenttest::readPicture(path, picture));
+        return picture;
+    }
 
     // A tap on the centre of the running scene's object `name`, which must be on show.
     void tapNamed(const std::string& name) {

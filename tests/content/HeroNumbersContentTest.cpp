@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace heronumbers {
@@ -27,18 +26,7 @@ using HeroNumbersContentTest = contenttest::BattleFixture;
 // language file's plain copy.
 class EnglishTexts {
 public:
-    EnglishTexts() {
-        std::istringstream lines(testsupport::readFile(contenttest::plainPath("lang/English.lang")));
-        std::string line;
-        while (std::getline(lines, line)) {
-            unsigned id = 0;
-            const size_t equals = line.find('=');
-            if (line.size() > 1 && line[0] == '@' && equals != std::string::npos &&
-                std::sscanf(line.c_str(), "@%u=", &id) == 1) {
-                m_texts[id] = line.substr(equals + 1);
-            }
-        }
-    }
+    EnglishTexts() : m_texts(contenttest::languageTextsById("English")) {}
     std::string operator()(const std::string& value) const {
         unsigned id = 0;
         if (value.size() > 1 && value[0] == '@' && std::sscanf(value.c_str(), "@%u", &id) == 1) {

@@ -76,19 +76,6 @@ protected:
         frame();
     }
 
-    // The pause panel, shown by the heads-up display's pause button.
-    GK::Object* pause() {
-        GK::Object* button = findNamed(field->getLayer(Battlefield::kLayerHud), "pause_button");
-        EXPECT_NE(button, nullptr);
-        if (button == nullptr) {
-            return nullptr;
-        }
-        tap(worldCentre(button));
-        runFor(kFramesPerSecond);
-        GK::Object* panel = findNamed(runningScene(), "pause_panel");
-        EXPECT_NE(panel, nullptr);
-        return panel;
-    }
     // The result panel of a mission ended by the "system" event `id`, once it shows.
     GK::Object* endMission(int id) {
         EXPECT_TRUE(raiseSystem(id));
@@ -126,7 +113,7 @@ TEST_F(LeaveBattleContentTest, EveryWayOutLeavesNothingOfTheBattleBehind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GK::Object* panel = c.missionEnd != 0 ? endMission(c.missionEnd) : pause();
+        GK::Object* panel = c.missionEnd != 0 ? endMission(c.missionEnd) : openPausePanel(field);
         ASSERT_NE(panel, nullptr);
         ASSERT_NO_FATAL_FAILURE(buffEveryone());
         ASSERT_NO_FATAL_FAILURE(press(panel, c.button));
@@ -148,7 +135,7 @@ TEST_F(LeaveBattleContentTest, EveryWayOutLeavesNothingOfTheBattleBehind) {
     // The game leaves while the battle's closing transition runs: its director ends as the host ends it
     // when the window closes, and lets the transition go with the battle it still shows.
     SCOPED_TRACE("the game leaving during a transition");
-    GK::Object* panel = pause();
+    GK::Object* panel = openPausePanel(field);
     ASSERT_NE(panel, nullptr);
     ASSERT_NO_FATAL_FAILURE(buffEveryone());
     ASSERT_NO_FATAL_FAILURE(press(panel, "map"));

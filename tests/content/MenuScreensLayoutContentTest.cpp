@@ -78,10 +78,7 @@ protected:
     // Text typed on the keyboard, one character a frame, through SDL's queue.
     void typeText(const std::string& text) {
         for (char c : text) {
-            SDL_Event event{};
-            event.type = SDL_TEXTINPUT;
-            event.text.text[0] = c;
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            ASSERT_NO_FATAL_FAILURE(pushTypedCharacter(c));
             frame();
         }
     }

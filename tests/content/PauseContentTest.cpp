@@ -42,15 +42,7 @@ protected:
     // The pause button's tap, then a second for the panel's own animation; the panel must then stand
     // whole, its buttons drawn, and the battle and the director stand still.
     GK::Object* pause() {
-        GK::Object* button = findNamed(field->getLayer(Battlefield::kLayerHud), "pause_button");
-        EXPECT_NE(button, nullptr);
-        if (button == nullptr) {
-            return nullptr;
-        }
-        tap(worldCentre(button));
-        runFor(kFramesPerSecond);
-        GK::Object* panel = findNamed(runningScene(), "pause_panel");
-        EXPECT_NE(panel, nullptr) << "the pause panel shows";
+        GK::Object* panel = openPausePanel(field);
         if (panel == nullptr) {
             return nullptr;
         }

@@ -67,10 +67,7 @@ protected:
     }
     void typeOnKeyboard(const std::string& text) {
         for (char c : text) {
-            SDL_Event event{};
-            event.type = SDL_TEXTINPUT;
-            event.text.text[0] = c;
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            ASSERT_NO_FATAL_FAILURE(pushTypedCharacter(c));
         }
         frame();
     }
@@ -104,11 +101,7 @@ protected:
         int white = 0;
     };
     FieldPixels fieldPixels(ge::GETextFieldTTF* field) {
-        ge::GEDirector::sharedDirector()->mainLoop();
-        const std::string path = home.path() + "frame.png";
-        contenttest::Picture picture;
-        EXPECT_TRUE(host.getShell()->writeLastFrame(path));
-        EXPECT_TRUE(contenttest::readPicture(path, picture));
+        const contenttest::Picture picture = shot();
         const ge::GESize& size = field->getContentSize();
         const ge::GEPoint low = field->convertToWorldSpace(ge::GEPoint(0, 0));
         const ge::GEPoint high = field->convertToWorldSpace(ge::GEPoint(size.width, size.height));

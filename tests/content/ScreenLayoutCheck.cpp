@@ -1,5 +1,7 @@
 #include "ScreenLayoutCheck.h"
 
+#include "ContentTestSupport.h"
+
 #include "Object.h"
 #include "ObjectCD.h"
 #include "Sprite.h"
@@ -76,15 +78,6 @@ bool inside(const Box& inner, const Box& outer) {
 bool overlap(const Box& a, const Box& b) {
     return std::min(a.right, b.right) - std::max(a.left, b.left) > kSlack &&
            std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > kSlack;
-}
-
-bool shownHere(ge::GENode* node) {
-    for (; node != nullptr; node = node->getParent()) {
-        if (!node->isVisible()) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool transparent(ge::GENode* node) {
@@ -250,7 +243,7 @@ bool take(ge::GENode* node, int order, Scene& scene) {
     if (auto* item = dynamic_cast<ge::GEMenuItem*>(node)) {
         auto found = scene.widgets.find(item);
         GK::UIWidget* widget = found != scene.widgets.end() ? found->second : nullptr;
-        if (widget == nullptr || shownHere(widget)) {
+        if (widget == nullptr || contenttest::shownOnScreen(widget)) {
             const std::string name = widget != nullptr ? widget->getName() : nameOf(node, "button");
             scene.buttons.push_back(Button{item, widget, Item{name, "", frameBox(node)}, order});
         }

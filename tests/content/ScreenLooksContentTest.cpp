@@ -78,16 +78,6 @@ protected:
         GameRunFixture::TearDown();
     }
 
-    // Draws a frame without moving the clock (timed screens stay where they are) and reads it back.
-    contenttest::Picture shot() {
-        ge::GEDirector::sharedDirector()->mainLoop();
-        const std::string path = home.path() + "frame.png";
-        contenttest::Picture picture;
-        EXPECT_TRUE(host.getShell()->writeLastFrame(path));
-        EXPECT_TRUE(contenttest::readPicture(path, picture));
-        return picture;
-    }
-
     // The pixels a text changed (against the same frame without it) outside every allowed box,
     // described for the failure message (at most a few), and the count of those inside.
     struct Stray {

@@ -8,7 +8,6 @@
 #include "ContentTestSupport.h"
 
 #include "GameCenter.h"
-#include "LaterFrame.h"
 #include "SocialService.h"
 #include "SystemInfo.h"
 #include "UIButton.h"
@@ -59,13 +58,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     }
     void TearDown() override {
-        services::runLaterFrameCalls();
-        ShareManager::getInstance()->reset();
-        SocialService::getInstance()->reset();
-        GameCenter::getInstance()->reset();
-        SystemInfo::getInstance()->reset();
-        ServiceEvents::reset();
-        ShareDelegate::getInstance()->setSharing(false);
+        contenttest::resetPlatformServices();
         ::unsetenv("VEXHOLD_APPSTORE_REVIEW_URL");
         GameRunFixture::TearDown();
     }
@@ -125,15 +118,6 @@ protected:
                 << name << "'s picture is drawn over the board";
         }
         return shown;
-    }
-    // Draws a frame without moving the clock and reads it back.
-    contenttest::Picture shot() {
-        ge::GEDirector::sharedDirector()->mainLoop();
-        const std::string path = home.path() + "frame.png";
-        contenttest::Picture picture;
-        EXPECT_TRUE(host.getShell()->writeLastFrame(path));
-        EXPECT_TRUE(contenttest::readPicture(path, picture));
-        return picture;
     }
     // The button's picture ("logo/button_normal.png": a gold frame round a dark brown field) shows: the
     // frame's colour in the middle of its top edge.

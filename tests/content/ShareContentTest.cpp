@@ -2,6 +2,7 @@
 // SDL's event queue to a post in the outbox with the 480 x 320 screenshot and the day's reward granted
 // once; the share delegate's rewards and cancelled logins; the share dialog of "logo/share.TMD"; and
 // the system events of the game centre, the fan page, the rating and the feedback mail.
+#include "ContentTestSupport.h"
 #include "GameRunFixture.h"
 
 #include "GameCenter.h"
@@ -78,13 +79,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     }
     void TearDown() override {
-        services::runLaterFrameCalls();
-        ShareManager::getInstance()->reset();
-        SocialService::getInstance()->reset();
-        GameCenter::getInstance()->reset();
-        SystemInfo::getInstance()->reset();
-        ServiceEvents::reset();
-        ShareDelegate::getInstance()->setSharing(false);
+        contenttest::resetPlatformServices();
         for (const char* name : {"VEXHOLD_SHARE_FAN_PAGE_URL", "VEXHOLD_APPSTORE_REVIEW_URL"}) {
             ::unsetenv(name);
         }

@@ -95,15 +95,6 @@ protected:
         }
         return found;
     }
-    // The frame as drawn, without moving the clock.
-    contenttest::Picture shot() {
-        ge::GEDirector::sharedDirector()->mainLoop();
-        const std::string path = home.path() + "frame.png";
-        contenttest::Picture picture;
-        EXPECT_TRUE(host.getShell()->writeLastFrame(path));
-        EXPECT_TRUE(contenttest::readPicture(path, picture));
-        return picture;
-    }
 };
 
 TEST_F(ShopScreensContentTest, APriceTurnsRedWhileTheCrystalsAreShortOfIt) {

@@ -17,6 +17,27 @@ namespace {
 
 using contenttest::Picture;
 
+// Runs artgen with `arguments` (its source, then its outputs) and reads back the picture it wrote to `png`.
+void drawWithArtgen(const std::vector<std::string>& arguments, const std::string& png, Picture& picture) {
+    std::string log;
+    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, arguments, &log), 0) << log;
+    ASSERT_TRUE(contenttest::readPicture(png, picture));
+}
+
+// A pixel a picture must hold, and where it lies in the drawing.
+struct PixelCase {
+    int x, y;
+    std::vector<int> rgba;
+    const char* what;
+};
+// Each case's pixel compared, the case named on failure.
+void expectPixels(const Picture& picture, const std::vector<PixelCase>& cases) {
+    for (const PixelCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " at " << c.x << "," << c.y);
+        EXPECT_EQ(picture.at(c.x, c.y), c.rgba);
+    }
+}
+
 TEST(Artgen, DrawsEachShapeAtItsPlaceOverTheOnesBefore) {
     testsupport::TempDir dir;
     const std::string input = dir.write("p.png.art", "<begin=Picture>\n"
@@ -30,18 +51,11 @@ TEST(Artgen, DrawsEachShapeAtItsPlaceOverTheOnesBefore) {
                                                      "from=0,0,0\nto=200,200,200\n<end>\n"
                                                      "<end>\n");
     const std::string output = dir.path() + "p.png";
-    std::string log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, output}, &log), 0) << log;
     Picture picture;
-    ASSERT_TRUE(contenttest::readPicture(output, picture));
+    ASSERT_NO_FATAL_FAILURE(drawWithArtgen({input, output}, output, picture));
     ASSERT_EQ(picture.width, 40);
     ASSERT_EQ(picture.height, 20);
-    struct Case {
-        int x, y;
-        std::vector<int> rgba;
-        const char* what;
-    };
-    const Case cases[] = {
+    const std::vector<PixelCase> cases = {
         {0, 0, {255, 255, 255, 255}, "frame"},
         {39, 19, {255, 255, 255, 255}, "frame"},
         {10, 10, {0, 255, 0, 255}, "ellipse centre"},
@@ -50,10 +64,7 @@ TEST(Artgen, DrawsEachShapeAtItsPlaceOverTheOnesBefore) {
         {31, 0, {0, 0, 0, 255}, "gradient's first row, over the frame"},
         {31, 18, {200, 200, 200, 255}, "gradient's last row"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << " at " << c.x << "," << c.y);
-        EXPECT_EQ(picture.at(c.x, c.y), c.rgba);
-    }
+    expectPixels(picture, cases);
     const std::vector<int> edge = picture.at(4, 4);
     EXPECT_GT(edge[1], 0) << "the ellipse's edge is partly covered";
     EXPECT_LT(edge[1], 255);
@@ -70,17 +81,10 @@ TEST(Artgen, PolygonsLinesAndRingsCoverTheirOwnPixelsOnly) {
                                                      "color=0,255,0\n<end>\n"
                                                      "<end>\n");
     const std::string output = dir.path() + "p.png";
-    std::string log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, output}, &log), 0) << log;
     Picture picture;
-    ASSERT_TRUE(contenttest::readPicture(output, picture));
-    struct Case {
-        int x, y;
-        std::vector<int> rgba;
-        const char* what;
-    };
+    ASSERT_NO_FATAL_FAILURE(drawWithArtgen({input, output}, output, picture));
     const std::vector<int> clear{0, 0, 0, 0};
-    const Case cases[] = {
+    const std::vector<PixelCase> cases = {
         {2, 2, {255, 0, 0, 255}, "inside the triangle"},
         {9, 9, {255, 0, 0, 255}, "inside, by the slanted edge"},
         {10, 10, clear, "outside, by the slanted edge"},
@@ -94,10 +98,7 @@ TEST(Artgen, PolygonsLinesAndRingsCoverTheirOwnPixelsOnly) {
         {50, 10, clear, "inside the ring"},
         {50, 0, {0, 255, 0, 255}, "the ring's top"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << " at " << c.x << "," << c.y);
-        EXPECT_EQ(picture.at(c.x, c.y), c.rgba);
-    }
+    expectPixels(picture, cases);
     const std::vector<int> edge = picture.at(9, 10);
     EXPECT_GT(edge[3], 0) << "the slanted edge is partly covered";
     EXPECT_LT(edge[3], 255);
@@ -111,11 +112,9 @@ TEST(Artgen, AFrameDrawnOverAnEarlierOneStartsFromItsPicture) {
                                                          "<begin=Frame>\nname=b.png\nbase=a.png\nwidth=8\nheight=4\n"
                                                          "<begin=Grey>\nwidth=4\n<end>\n<end>\n"
                                                          "<end>\n");
-    std::string log;
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, dir.path() + "s.plist", dir.path() + "s.png"}, &log), 0)
-        << log;
     Picture texture;
-    ASSERT_TRUE(contenttest::readPicture(dir.path() + "s.png", texture));
+    ASSERT_NO_FATAL_FAILURE(
+        drawWithArtgen({input, dir.path() + "s.plist", dir.path() + "s.png"}, dir.path() + "s.png", texture));
     // Frames lie in a row, 2 pixels apart and from the edges: a at x 2, b at x 12.
     EXPECT_EQ(texture.at(5, 3), (std::vector<int>{255, 0, 0, 255})) << "a stays red";
     EXPECT_EQ(texture.at(13, 3), (std::vector<int>{85, 85, 85, 255})) << "b's left half is a's red made grey";
@@ -136,12 +135,10 @@ TEST(Artgen, ASheetPlacesEveryFrameInsideItsTextureWithoutOverlap) {
                                                          "<begin=Frame>\nname=b&w.png\nwidth=30\nheight=5\n"
                                                          "<begin=Rect>\ncolor=1,2,3\n<end>\n<end>\n"
                                                          "<end>\n");
-    std::string log;
     // One run draws the frames once for the property list and the texture.
-    ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, {input, dir.path() + "s.plist", dir.path() + "s.png"}, &log), 0)
-        << log;
     Picture texture;
-    ASSERT_TRUE(contenttest::readPicture(dir.path() + "s.png", texture));
+    ASSERT_NO_FATAL_FAILURE(
+        drawWithArtgen({input, dir.path() + "s.plist", dir.path() + "s.png"}, dir.path() + "s.png", texture));
 
     ge::GEDictionary* sheet =
         ge::GEFileUtils::sharedFileUtils()->dictionaryWithContentsOfFile((dir.path() + "s.plist").c_str());

@@ -68,31 +68,8 @@ void Canvas::frameRect(int x, int y, int w, int h, int thickness, Color color) {
 }
 
 void Canvas::fillEllipse(int x, int y, int w, int h, Color color) {
-    if (w <= 0 || h <= 0) {
-        return;
-    }
-    // In eighths of a pixel, so the centre, the radii and the 4 x 4 sample points of a pixel (at the
-    // centres of its quarter cells) are whole numbers. A sample at distance (dx, dy) from the centre
-    // is inside when (dx / rx)^2 + (dy / ry)^2 <= 1, tested without division.
-    const long long cx = 8LL * x + 4LL * w;
-    const long long cy = 8LL * y + 4LL * h;
-    const long long rx = 4LL * w;
-    const long long ry = 4LL * h;
-    for (int row = std::max(y, 0); row < std::min(y + h, m_height); ++row) {
-        for (int column = std::max(x, 0); column < std::min(x + w, m_width); ++column) {
-            int inside = 0;
-            for (int sy = 0; sy < 4; ++sy) {
-                for (int sx = 0; sx < 4; ++sx) {
-                    const long long dx = 8LL * column + 2 * sx + 1 - cx;
-                    const long long dy = 8LL * row + 2 * sy + 1 - cy;
-                    if (dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry) {
-                        ++inside;
-                    }
-                }
-            }
-            blend(column, row, color, inside * 255 / 16);
-        }
-    }
+    // A ring whose band is wider than the ellipse's radii has no inner ellipse left.
+    fillRing(x, y, w, h, std::max(w, h), color);
 }
 
 void Canvas::gradientRect(int x, int y, int w, int h, Color from, Color to, bool vertical) {
@@ -124,8 +101,11 @@ void Canvas::fillRing(int x, int y, int w, int h, int thickness, Color color) {
     if (w <= 0 || h <= 0 || thickness <= 0) {
         return;
     }
-    // In eighths of a pixel as in fillEllipse; a sample is in the band when it lies inside the outer
-    // ellipse and outside the inner one, whose radii are `thickness` pixels shorter.
+    // In eighths of a pixel, so the centre, the radii and the 4 x 4 sample points of a pixel (at the
+    // centres of its quarter cells) are whole numbers. A sample at distance (dx, dy) from the centre
+    // is inside an ellipse when (dx / rx)^2 + (dy / ry)^2 <= 1, tested without division; it is in the
+    // band when it lies inside the outer ellipse and outside the inner one, whose radii are
+    // `thickness` pixels shorter.
     const long long cx = 8LL * x + 4LL * w;
     const long long cy = 8LL * y + 4LL * h;
     const long long rx = 4LL * w;

@@ -318,6 +318,17 @@ protected:
         }
         return done();
     }
+    // Frames until the server has read a whole message from `peer` into `message`, at most 200 of
+    // them; false when none came.
+    bool readRequest(loopserver::LoopbackServer& server, int peer, loopserver::Frame& message) {
+        for (int i = 0; i < 200; ++i) {
+            step();
+            if (server.readFrame(static_cast<size_t>(peer), &message, 5)) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // From the screen's entry or a running set: a reset, the deal, the start and the shuffle, up to a
     // set of ten closed cards (state 0). Every state the screen passes through is noted in `seen`.
@@ -816,12 +827,7 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
         const int peer = server.acceptPeer(2000);
         ASSERT_GE(peer, 0);
         loopserver::Frame frame;
-        bool asked = false;
-        for (int i = 0; i < 200 && !asked; ++i) {
-            step();
-            asked = server.readFrame(static_cast<size_t>(peer), &frame, 5);
-        }
-        ASSERT_TRUE(asked);
+        ASSERT_TRUE(readRequest(server, peer, frame));
         EXPECT_EQ(frame.id, NET_MSG_SERVER_DATE);
         EXPECT_TRUE(frame.payload.empty());
         EXPECT_EQ(server.acceptPeer(100), -1) << "no second connection";
@@ -891,12 +897,7 @@ TEST_F(CardSceneTest, AThousandDateRepliesToOneRequestOpenOneBox) {
     const int peer = server.acceptPeer(2000);
     ASSERT_GE(peer, 0);
     loopserver::Frame frame;
-    bool asked = false;
-    for (int i = 0; i < 200 && !asked; ++i) {
-        step();
-        asked = server.readFrame(static_cast<size_t>(peer), &frame, 5);
-    }
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(readRequest(server, peer, frame));
     std::vector<uint8_t> flood;
     for (int i = 0; i < 1000; ++i) {
         const std::vector<uint8_t> reply =
