@@ -5,6 +5,7 @@
 // bottom, and the Chinese screens show no text of the English language file.
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
+#include "ScreenLayoutCheck.h"
 
 #include "UILabel.h"
 #include "UIWidget.h"
@@ -139,6 +140,8 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
     ASSERT_TRUE(runUntil([&] { return contenttest::shownOnScreen(panel); }, 5 * kFramesPerSecond));
     runFor(3 * kFramesPerSecond);
     expectReadable("the victory panel");
+    // The whole check over the panel: its captions on their buttons, its texts on its board.
+    EXPECT_TRUE(screenlayout::readable(panel));
     EXPECT_EQ(shownText(findNamed(panel, Battlefield::kCompletionRewardLabel)),
               "+" + std::to_string(field->getCompletionReward()))
         << "the panel shows the crystals earned";
@@ -179,5 +182,24 @@ TEST_P(BattleLayoutContentTest, TheGateDialogReadsAndMarksTheChosenDifficulty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BattleLayoutContentTest, ::testing::Values("English", "Chinese"));
+
+TEST_P(BattleLayoutContentTest, TheDefeatPanelsCaptionsStandOnTheirButtons) {
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    // Past the opening dialog, which pauses the battle and with it the panel's delay.
+    ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 5 * kFramesPerSecond));
+    runFor(kFramesPerSecond);
+    closeShownDialog();
+    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2 * kFramesPerSecond));
+    field->missionFailed();
+    GK::Object* panel = field->getFailurePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(runUntil([&] { return contenttest::shownOnScreen(panel); }, 5 * kFramesPerSecond));
+    runFor(kFramesPerSecond);
+    EXPECT_TRUE(screenlayout::readable(panel));
+}
 
 } // namespace battlelayout
