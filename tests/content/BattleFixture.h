@@ -92,10 +92,11 @@ protected:
         PlayerInfo::getInstance()->selectedHero = 0;
         return ::testing::AssertionSuccess();
     }
-    // One frame of the main loop, a thirtieth of a second after the last.
+    // One frame of the main loop, a thirtieth of a second after the last, drawn confined (a pixel read
+    // draws it again in full).
     void step() {
         now += 1.0 / 30.0;
-        drawFrame();
+        testsupport::drawConfined([this] { drawFrame(); });
     }
     double now = 0.0;
 };

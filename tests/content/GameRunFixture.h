@@ -6,6 +6,7 @@
 #include "AppDelegate.h"
 #include "AssetCodec.h"
 #include "ContentTestSupport.h"
+#include "GLTestFixture.h"
 #include "EventReceiver.h"
 
 #include "Object.h"
@@ -188,14 +189,15 @@ protected:
     // The data folder the game is launched on: the one the build wrote, unless a test gives its own.
     virtual std::string dataFolder() const { return std::string(VEXHOLD_DATA_DIR) + "/"; }
 
-    // One frame: the events waiting in SDL's queue go to the host, then the main loop runs a step later.
+    // One frame: the events waiting in SDL's queue go to the host, then the main loop runs a step later,
+    // drawn confined (shot() draws in full).
     void frame() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             host.handleEvent(event);
         }
         now += kStep;
-        ge::GEDirector::sharedDirector()->mainLoop();
+        testsupport::drawConfined([] { ge::GEDirector::sharedDirector()->mainLoop(); });
         ++frames;
         onFrame();
     }

@@ -1,7 +1,10 @@
 #include "GLTestFixture.h"
 
 #include "OffscreenContext.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
 #include "render/GEGLStateCache.h"
+#include "render/GEMatrixStack.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -60,7 +63,37 @@ void GLTestFixture::clear(float r, float g, float b, float a) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+namespace {
+
+bool lastFrameConfined = false;
+
+} // namespace
+
+void drawConfined(const std::function<void()>& drawFrame) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    drawFrame();
+    glDisable(GL_SCISSOR_TEST);
+    lastFrameConfined = true;
+}
+
+void redrawIfConfined() {
+    if (!lastFrameConfined) {
+        return;
+    }
+    lastFrameConfined = false;
+    ge::GEScene* scene = ge::GEDirector::sharedDirector()->getRunningScene();
+    if (scene == nullptr) {
+        return;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ge::kmGLPushMatrix();
+    scene->visit();
+    ge::kmGLPopMatrix();
+}
+
 RGBA GLTestFixture::readPixel(int x, int y) {
+    redrawIfConfined();
     RGBA p;
     glFinish();
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
@@ -72,6 +105,7 @@ std::vector<RGBA> GLTestFixture::readRect(int x, int y, int w, int h) {
     if (pixels.empty()) {
         return pixels;
     }
+    redrawIfConfined();
     glFinish();
     // RGBA rows are a multiple of 4 bytes, so the default pack alignment of 4 fits them.
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -27,6 +28,13 @@ bool pixelWithin(const RGBA& actual, const RGBA& expected, int tolerance = 2);
 // Success when every channel of `actual` lies within `tolerance` of `expected`; the message shows both.
 ::testing::AssertionResult pixelNear(const RGBA& actual, const RGBA& expected, int tolerance = 2);
 
+// Frames that nobody reads back need not be rasterized: a played test spends most of its time there.
+// drawConfined runs a frame's drawing (the scene is visited and every GL call made, as in any frame)
+// with the drawing confined to one pixel, which leaves the framebuffer stale; redrawIfConfined then
+// draws the running scene again in full, without moving the clock, before pixels are read.
+void drawConfined(const std::function<void()>& drawFrame);
+void redrawIfConfined();
+
 class GLTestFixture : public ::testing::Test {
 public:
     static constexpr int kWidth = harness::kOffscreenWidth;
@@ -39,7 +47,8 @@ protected:
 
     // Clears the colour and depth buffers to the given colour.
     void clear(float r, float g, float b, float a = 1.0f);
-    // Finishes drawing and reads one pixel; (0, 0) is the bottom-left corner, as in GL.
+    // Finishes drawing (a confined frame drawn again in full) and reads one pixel; (0, 0) is the
+    // bottom-left corner, as in GL.
     RGBA readPixel(int x, int y);
     // Reads a rectangle, rows bottom-up as GL stores them: pixel (x + i, y + j) is at j * w + i.
     std::vector<RGBA> readRect(int x, int y, int w, int h);
