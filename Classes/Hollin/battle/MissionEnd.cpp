@@ -18,6 +18,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "hud/PayDialog.h"
+#include "hud/StarsGroup.h"
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
 #include "online/ServerBase.h"
@@ -34,7 +35,7 @@ bool MissionEnd::s_pausedByPanel = false;
 
 namespace {
 
-constexpr int kMaxStars = 5;
+constexpr int kMaxStars = StarsGroup::kMaxStars;
 // The trigger of a lesson's description that takes its mask and hint away.
 constexpr const char* kLessonFinishedTrigger = "teach_finished";
 constexpr float kPanelDelaySeconds = 0.5f;
@@ -465,13 +466,8 @@ void MissionEnd::showStars() {
         if (star == nullptr) {
             continue;
         }
-        const float place = static_cast<float>(i) + static_cast<float>(kMaxStars - stars) / 2.0f;
-        const int below = static_cast<int>(place);
-        const int above = std::min(below + 1, kMaxStars - 1);
-        const float t = place - static_cast<float>(below);
         if (ge::GENode* picture = starPicture(star)) {
-            picture->setPosition(ge::GEPoint(places[below].x + (places[above].x - places[below].x) * t,
-                                             places[below].y + (places[above].y - places[below].y) * t));
+            picture->setPosition(StarsGroup::arcPlace(i, stars, places));
         }
         star->applyAction();
         star->collectTriggers();

@@ -360,7 +360,7 @@ bool PlayerInfo::handleServerDate(const std::string& text, bool* newDay) {
         }
         resetDailyCounters();
         // Writes the new date and saves the record with the reset counters.
-        storeServerDate(*this);
+        updateDate();
     }
     return true;
 }

@@ -73,7 +73,6 @@ public:
     void close();
 
     bool areTouchesEnabled() const { return m_touchesEnabled; }
-    const std::string& getPath() const { return m_path; }
     // The content map's "information" (the text shown), empty without one.
     std::string getInformation() const;
     GK::Object* getContent() const { return m_content; }

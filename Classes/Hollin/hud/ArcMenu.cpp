@@ -271,13 +271,10 @@ ArcMenu* ArcMenu::findOpenMenuOfButton(int buttonId) {
 void ArcMenu::open(ge::GENode* parent) {
     closeSiblings();
     setVisible(true);
-    placeBesideParent();
-    layout();
+    arrange();
     if (parent != nullptr && getParent() == nullptr) {
         parent->addChild(this);
     }
-    setScaleX(m_scaleX);
-    setScaleY(m_scaleY);
     std::vector<ge::GERect> keepOut;
     for (const GameSettings::ScreenRect& rect : gameSettings().build_menu_keep_out) {
         keepOut.emplace_back(rect.x, rect.y, rect.width, rect.height);
@@ -292,6 +289,13 @@ void ArcMenu::placeBesideParent() {
         setPosition(parentMenu->getButtonX(m_parentMenuIndex) + parentMenu->getPositionX() + 2.0f * m_offsetX,
                     parentMenu->getButtonY(m_parentMenuIndex) + parentMenu->getPositionY() + 2.0f * m_offsetY);
     }
+}
+
+void ArcMenu::arrange() {
+    placeBesideParent();
+    layout();
+    setScaleX(m_scaleX);
+    setScaleY(m_scaleY);
 }
 
 std::vector<ge::GERect> ArcMenu::buttonBoxes() {
@@ -315,10 +319,7 @@ std::vector<ge::GERect> ArcMenu::buttonBoxes() {
     // stays hidden until then.
     for (int id : m_subMenuIds) {
         if (ArcMenu* sub = menuById(id)) {
-            sub->placeBesideParent();
-            sub->layout();
-            sub->setScaleX(sub->m_scaleX);
-            sub->setScaleY(sub->m_scaleY);
+            sub->arrange();
             const std::vector<ge::GERect> subBoxes = sub->buttonBoxes();
             boxes.insert(boxes.end(), subBoxes.begin(), subBoxes.end());
         }

@@ -110,6 +110,8 @@ private:
     // A sub-menu stands beside its parent's button: the button's place in the parent, plus the parent's
     // position, plus twice its own offset. Nothing for a root menu.
     void placeBesideParent();
+    // Where the menu opens and how it looks there: beside its parent's button, laid out, at its scale.
+    void arrange();
 
     float m_radius = 0.0f;
     float m_angle = 0.0f;

@@ -20,4 +20,12 @@ void show(GK::UILabelBase* label, int price) {
         Color::getInstance()->getColor(isAffordable(price) ? Color::kCrystalsNormalColor : Color::kNoEnoughCrystals));
 }
 
+void setShown(GK::UILabelBase* label, GK::Object* icon, bool shown) {
+    for (GK::Object* part : {static_cast<GK::Object*>(label), icon}) {
+        if (part != nullptr) {
+            part->setVisible(shown);
+        }
+    }
+}
+
 } // namespace CrystalPrice

@@ -4,6 +4,7 @@
 // otherwise. The shops show it again whenever the player's crystals may have changed.
 
 namespace GK {
+class Object;
 class UILabelBase;
 } // namespace GK
 
@@ -13,5 +14,7 @@ namespace CrystalPrice {
 bool isAffordable(int price);
 // `price` in decimal on `label`, coloured by isAffordable; nothing for a null label.
 void show(GK::UILabelBase* label, int price);
+// Shows or hides the price's label and its crystal icon together (either may be null).
+void setShown(GK::UILabelBase* label, GK::Object* icon, bool shown);
 
 } // namespace CrystalPrice

@@ -17,15 +17,22 @@ constexpr unsigned int kBatchCapacity = 29;
 
 ge::GEPoint StarsGroup::arcPlace(int index, int count) {
     const GameSettings& settings = gameSettings();
+    std::array<ge::GEPoint, kMaxStars> places;
+    for (int i = 0; i < kMaxStars; ++i) {
+        places[i] = ge::GEPoint(settings.star_offset_x[i], settings.star_offset_y[i]);
+    }
+    return arcPlace(index, count, places);
+}
+
+ge::GEPoint StarsGroup::arcPlace(int index, int count, const std::array<ge::GEPoint, kMaxStars>& places) {
     // A short row is centred on the arc: its stars stand at the middle places, or halfway between
     // two neighbouring places when the count is even.
     const float place = static_cast<float>(index) + static_cast<float>(kMaxStars - count) / 2.0f;
     const auto below = static_cast<size_t>(std::clamp(static_cast<int>(place), 0, kMaxStars - 1));
     const size_t above = std::min(below + 1, static_cast<size_t>(kMaxStars - 1));
     const float t = place - static_cast<float>(below);
-    return ge::GEPoint(
-        settings.star_offset_x[below] + (settings.star_offset_x[above] - settings.star_offset_x[below]) * t,
-        settings.star_offset_y[below] + (settings.star_offset_y[above] - settings.star_offset_y[below]) * t);
+    return ge::GEPoint(places[below].x + (places[above].x - places[below].x) * t,
+                       places[below].y + (places[above].y - places[below].y) * t);
 }
 
 StarsGroup::StarsGroup(int count) : m_count(std::clamp(count, 0, kMaxStars)) {}

@@ -7,6 +7,8 @@
 
 #include "nodes/GENode.h"
 
+#include <array>
+
 class StarsGroup : public ge::GENode {
 public:
     // The most stars a group shows.
@@ -22,6 +24,8 @@ public:
     // Where star `index` (from 0) of a row of `count` stands: five stars take the five offsets, fewer
     // stand centred on the same arc.
     static ge::GEPoint arcPlace(int index, int count);
+    // The same on the arc of five given places.
+    static ge::GEPoint arcPlace(int index, int count, const std::array<ge::GEPoint, kMaxStars>& places);
 
 private:
     explicit StarsGroup(int count);

@@ -5,6 +5,7 @@
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "data/PlayerInfo.h"
+#include "online/IntervalTimer.h"
 #include "online/LiveMessageQuota.h"
 #include "online/NetworkLog.h"
 #include "online/RedeemReplyListener.h"
@@ -23,7 +24,6 @@
 #include "nodes/GEScene.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -86,13 +86,9 @@ LiveLimits& liveLimitsOf(const Battlefield& field) {
     return limits;
 }
 
-double secondsNow() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // True when the quota lets one more message act; otherwise the first drop of the battle is logged.
 bool takeLiveQuota(LiveMessageQuota& quota, bool& dropLogged, const char* what) {
-    if (quota.take(secondsNow())) {
+    if (quota.take(IntervalTimer::steadySeconds())) {
         return true;
     }
     if (!dropLogged) {

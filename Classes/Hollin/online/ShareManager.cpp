@@ -44,18 +44,12 @@ bool ShareManager::init(const std::vector<int>& types) {
     }
     m_shareObjects.clear();
     for (int type : types) {
-        if (m_shareObjects.count(type) != 0) {
-            continue;
-        }
-        std::unique_ptr<IShareObject> object(createShareObject(type));
-        if (!object) {
+        if (enableShareObject(type) == nullptr) {
             std::printf("Undefined share type:%d\n", type);
             // No half set of services: the next call starts again.
             m_shareObjects.clear();
             return false;
         }
-        object->init();
-        m_shareObjects[type] = std::move(object);
     }
     m_initialised = true;
     return true;

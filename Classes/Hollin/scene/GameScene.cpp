@@ -55,33 +55,25 @@ float distance(const ge::GEPoint& a, const ge::GEPoint& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-// The visible sprites under a node, itself included.
-std::vector<ge::GESprite*> spritesUnder(ge::GENode* node) {
-    std::vector<ge::GESprite*> found;
+// The widest half-width of the visible sprites under a node, itself included, raised into `reach`.
+void widestHalf(ge::GENode* node, float& reach) {
     if (node == nullptr || !node->isVisible()) {
-        return found;
+        return;
     }
     if (auto* sprite = dynamic_cast<ge::GESprite*>(node)) {
-        found.push_back(sprite);
+        reach = std::max(reach, sprite->getContentSize().width * std::fabs(sprite->getScaleX()) / 2.0f);
     }
     const ge::GEArray* children = node->getChildren();
     for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
-        const std::vector<ge::GESprite*> below = spritesUnder(static_cast<ge::GENode*>(children->objectAtIndex(i)));
-        found.insert(found.end(), below.begin(), below.end());
+        widestHalf(static_cast<ge::GENode*>(children->objectAtIndex(i)), reach);
     }
-    return found;
 }
 
 // How far a tower's ground reaches from its foot: its radius, or half its picture's width when the
 // picture is wider, so that two towers never stand on each other's pictures.
 float footprint(Trap* tower) {
     float reach = tower->getRadius();
-    if (ge::GENode* view = tower->getNode()) {
-        for (ge::GESprite* sprite : spritesUnder(view)) {
-            const ge::GESize& size = sprite->getContentSize();
-            reach = std::max(reach, size.width * std::fabs(sprite->getScaleX()) / 2.0f);
-        }
-    }
+    widestHalf(tower->getNode(), reach);
     return reach;
 }
 
@@ -374,13 +366,14 @@ void GameLayer::dragTrap(const ge::GEPoint& point) {
     const int cell = grid != nullptr ? grid->cellAt(point) : -1;
     bool invalid = cell != 0 || distance(point, m_touchStart) < kTowerMinDrag;
     if (!invalid) {
+        const float reach = footprint(trap);
         for (GameObj* object : m_battlefield->getObjects()) {
             auto* other = dynamic_cast<Trap*>(object);
             if (other == nullptr || other == trap) {
                 continue;
             }
             const ge::GEPoint at(other->getPositionX(), other->getPositionY());
-            if (distance(point, at) < footprint(trap) + footprint(other)) {
+            if (distance(point, at) < reach + footprint(other)) {
                 invalid = true;
                 break;
             }

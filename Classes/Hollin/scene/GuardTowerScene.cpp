@@ -408,11 +408,7 @@ void GuardTowerLayer::showTowerInfo(const TrapInfo* tower) {
     setCrystalsNeed(tower->cost);
     // A bought tower has no price left to show.
     const bool bought = PlayerInfo::isTowerSlotFilled(tower->id) && player()->towerState[tower->id] == kStateBought;
-    for (GK::Object* part : {static_cast<GK::Object*>(m_priceLabel), m_priceIcon}) {
-        if (part != nullptr) {
-            part->setVisible(!bought);
-        }
-    }
+    CrystalPrice::setShown(m_priceLabel, m_priceIcon, !bought);
     setCrystalsTotal(player()->getCrystals());
     showAttributes(*tower);
     updateBuyButtons(*tower);

@@ -206,11 +206,7 @@ void HeroPayLayer::setCrystalsNeed(int crystals) {
 void HeroPayLayer::showPrice(const HeroInfo& hero) {
     const unsigned char state = heroState(hero);
     setCrystalsNeed(hero.starNeed);
-    for (GK::Object* part : {static_cast<GK::Object*>(m_priceLabel), m_priceIcon}) {
-        if (part != nullptr) {
-            part->setVisible(state != kStateOwned);
-        }
-    }
+    CrystalPrice::setShown(m_priceLabel, m_priceIcon, state != kStateOwned);
     if (m_unlockTips != nullptr) {
         m_unlockTips->setVisible(state == kStateLocked);
         m_unlockTips->setText(formatText(kUnlockTipsText, {hero.unlockGate + 1, hero.unlockSubGate + 1}));

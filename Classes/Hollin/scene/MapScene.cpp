@@ -20,7 +20,6 @@
 #include "online/DataInterface.h"
 
 #include <ctime>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,6 @@ constexpr unsigned kVoteLaterText = 10324;
 constexpr unsigned kVoteThanksText = 10044;
 
 // The thanks: the information text only, closing on a touch once half a second has passed.
-constexpr int kThanksButtons = CommonTMDDlg::kButtonInformation;
 constexpr float kThanksTouchLock = 0.5f;
 
 // Buttons of services this platform lacks, hidden; and those it offers, shown. Each must exist.
@@ -247,12 +245,9 @@ void MapLayer::onAlertResult(int result) {
             PlayerInfo* player = PlayerInfo::getInstance();
             player->addCrystals(settings.vote_reward);
             player->save();
-            const std::map<std::string, std::string> content = {
-                {"information", formatText(kVoteThanksText, {settings.vote_reward})}};
-            if (CommonTMDDlg* thanks = CommonTMDDlg::create(kThanksFile, content, kThanksButtons, false, true,
-                                                            kThanksTouchLock, CommonTMDDlg::kEffectNone)) {
-                addChild(thanks, kThanksZ);
-            }
+            CommonTMDDlg::showInformation(this, kThanksZ, kThanksFile,
+                                          formatText(kVoteThanksText, {settings.vote_reward}), kThanksTouchLock,
+                                          CommonTMDDlg::kEffectNone);
         }
         logVote("vote_appstore");
         break;

@@ -4,6 +4,7 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionEase.h"
 #include "actions/GEActionMotion.h"
+#include "battle/Battlefield.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 // How far from the edge of the 800 x 480 field a knock-back may throw a unit.
 constexpr float kFieldMargin = 10.0f;
-constexpr float kFieldWidth = 800.0f;
-constexpr float kFieldHeight = 480.0f;
 
 // The push along `direction` (a unit vector) from `from`, shortened so that the unit lands on the field:
 // a unit thrown off it could neither be seen nor reached, and would fight on from outside the screen.
@@ -27,8 +26,8 @@ float keptOnField(const ge::GEPoint& from, const ge::GEPoint& direction, float p
             push = std::max(0.0f, (low - position) / step);
         }
     };
-    limit(from.x, direction.x, kFieldMargin, kFieldWidth - kFieldMargin);
-    limit(from.y, direction.y, kFieldMargin, kFieldHeight - kFieldMargin);
+    limit(from.x, direction.x, kFieldMargin, Battlefield::kFieldWidth - kFieldMargin);
+    limit(from.y, direction.y, kFieldMargin, Battlefield::kFieldHeight - kFieldMargin);
     return push;
 }
 
