@@ -19,7 +19,7 @@ void flushPng(png_structp) {}
 
 } // namespace
 
-std::string encodePng(const PngSpec& spec) {
+std::string encodePng(const PngShape& shape) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -28,28 +28,28 @@ std::string encodePng(const PngSpec& spec) {
         return std::string();
     }
     png_set_write_fn(png, &out, appendPngBytes, flushPng);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, shape.width, shape.height, shape.bitDepth, shape.colorType,
+                 shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < shape.palette.size(); i += 3) {
+        palette.push_back({shape.palette[i], shape.palette[i + 1], shape.palette[i + 2]});
     }
     if (!palette.empty()) {
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
-    if (!spec.transparency.empty() && spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
-    } else if (spec.transparency.size() >= 2) {
+    if (!shape.transparency.empty() && shape.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_tRNS(png, info, shape.transparency.data(), static_cast<int>(shape.transparency.size()), nullptr);
+    } else if (shape.transparency.size() >= 2) {
         png_color_16 level{};
-        level.gray = static_cast<png_uint_16>(spec.transparency[0] << 8 | spec.transparency[1]);
+        level.gray = static_cast<png_uint_16>(shape.transparency[0] << 8 | shape.transparency[1]);
         png_set_tRNS(png, info, nullptr, 0, &level);
     }
     png_write_info(png, info);
-    size_t rowBytes = spec.samples.size() / spec.height;
-    std::vector<png_bytep> rows(spec.height);
-    for (int y = 0; y < spec.height; ++y) {
-        rows[y] = const_cast<png_bytep>(spec.samples.data() + y * rowBytes);
+    size_t rowBytes = shape.samples.size() / shape.height;
+    std::vector<png_bytep> rows(shape.height);
+    for (int y = 0; y < shape.height; ++y) {
+        rows[y] = const_cast<png_bytep>(shape.samples.data() + y * rowBytes);
     }
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -58,11 +58,11 @@ std::string encodePng(const PngSpec& spec) {
 }
 
 std::string encodeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.samples = rgba;
-    return encodePng(spec);
+    PngShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.samples = rgba;
+    return encodePng(shape);
 }
 
 std::string encodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples, int quality) {

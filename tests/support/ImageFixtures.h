@@ -10,7 +10,7 @@ namespace imagefixtures {
 // A PNG to write: `samples` are the rows as libpng takes them (packed for bit depths below 8,
 // big-endian for 16), `palette` is RGB triples for colour type 3, `transparency` the tRNS alpha bytes
 // of a palette, or for grey the transparent level as two big-endian bytes.
-struct PngSpec {
+struct PngShape {
     int width = 1;
     int height = 1;
     int colorType = 6; // PNG_COLOR_TYPE_RGB_ALPHA
@@ -21,7 +21,7 @@ struct PngSpec {
     std::vector<uint8_t> transparency;
 };
 
-std::string encodePng(const PngSpec& spec);
+std::string encodePng(const PngShape& shape);
 
 // An 8-bit RGBA PNG from rows of RGBA bytes.
 std::string encodeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba);

@@ -3,7 +3,7 @@
 // projection comes back; a grid that cannot be made leaves the node drawn as it is.
 #include "actions/GEActionGrid.h"
 
-#include "../nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionTiledGrid.h"
 #include "nodes/GELayer.h"

@@ -3,7 +3,7 @@
 // sequence (and the screen showing it), and the split rows and columns at their end.
 #include "actions/GEActionTiledGrid.h"
 
-#include "../nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "actions/GEActionComposition.h"
 #include "nodes/GELayer.h"
 #include "nodes/GEScene.h"

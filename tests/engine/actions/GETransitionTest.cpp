@@ -1,6 +1,6 @@
 #include "actions/GETransition.h"
 
-#include "../nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "actions/GETransitionFlip.h"
 #include "actions/GETransitionMotion.h"
 #include "actions/GETransitionTiles.h"

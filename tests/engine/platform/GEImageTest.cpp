@@ -17,7 +17,7 @@
 #include <vector>
 
 using ge::GEImage;
-using imagefixtures::PngSpec;
+using imagefixtures::PngShape;
 
 namespace {
 
@@ -30,14 +30,14 @@ bool decode(GEImage& image, const std::string& bytes) {
     return image.initWithImageData(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-PngSpec png(int width, int height, int colorType, int bitDepth, std::vector<uint8_t> samples) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = colorType;
-    spec.bitDepth = bitDepth;
-    spec.samples = std::move(samples);
-    return spec;
+PngShape png(int width, int height, int colorType, int bitDepth, std::vector<uint8_t> samples) {
+    PngShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.colorType = colorType;
+    shape.bitDepth = bitDepth;
+    shape.samples = std::move(samples);
+    return shape;
 }
 
 } // namespace
@@ -45,14 +45,14 @@ PngSpec png(int width, int height, int colorType, int bitDepth, std::vector<uint
 TEST(GEImage, DecodesEveryPngKindToRgbaAndPremultipliesOnlyWithAlpha) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngShape shape;
         std::vector<uint8_t> expected;
         bool premultiplied;
     };
-    PngSpec palette = png(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
+    PngShape palette = png(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
     palette.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
     palette.transparency = {64, 0}; // index 2 has no entry: opaque
-    PngSpec interlaced = png(3, 3, PNG_COLOR_TYPE_RGB, 8, {});
+    PngShape interlaced = png(3, 3, PNG_COLOR_TYPE_RGB, 8, {});
     for (int i = 0; i < 9; ++i) {
         interlaced.samples.insert(interlaced.samples.end(), {uint8_t(i * 20), uint8_t(i), uint8_t(255 - i)});
     }
@@ -61,7 +61,7 @@ TEST(GEImage, DecodesEveryPngKindToRgbaAndPremultipliesOnlyWithAlpha) {
     for (int i = 0; i < 9; ++i) {
         interlacedExpected.insert(interlacedExpected.end(), {uint8_t(i * 20), uint8_t(i), uint8_t(255 - i), 255});
     }
-    PngSpec greyTransparent = png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {10, 90});
+    PngShape greyTransparent = png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {10, 90});
     greyTransparent.transparency = {0, 90}; // grey level 90 is transparent
 
     const Case cases[] = {
@@ -91,9 +91,9 @@ TEST(GEImage, DecodesEveryPngKindToRgbaAndPremultipliesOnlyWithAlpha) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GEImage image;
-        ASSERT_TRUE(decode(image, imagefixtures::encodePng(c.spec)));
-        EXPECT_EQ(image.getWidth(), c.spec.width);
-        EXPECT_EQ(image.getHeight(), c.spec.height);
+        ASSERT_TRUE(decode(image, imagefixtures::encodePng(c.shape)));
+        EXPECT_EQ(image.getWidth(), c.shape.width);
+        EXPECT_EQ(image.getHeight(), c.shape.height);
         EXPECT_EQ(image.getBitsPerComponent(), 8);
         EXPECT_TRUE(image.hasAlpha());
         EXPECT_EQ(image.isPremultipliedAlpha(), c.premultiplied);
@@ -286,9 +286,9 @@ std::string withJpegSides(std::string bytes, uint16_t width, uint16_t height) {
 
 // A 1-bit grey PNG of zeros: a few kilobytes for millions of pixels.
 std::string blankOneBitPng(int width, int height) {
-    PngSpec spec = png(width, height, PNG_COLOR_TYPE_GRAY, 1, {});
-    spec.samples.assign(static_cast<size_t>((width + 7) / 8) * height, 0);
-    return imagefixtures::encodePng(spec);
+    PngShape shape = png(width, height, PNG_COLOR_TYPE_GRAY, 1, {});
+    shape.samples.assign(static_cast<size_t>((width + 7) / 8) * height, 0);
+    return imagefixtures::encodePng(shape);
 }
 
 } // namespace

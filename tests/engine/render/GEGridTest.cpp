@@ -2,7 +2,7 @@
 // a node drawn through an untouched grid looking exactly as it does without one.
 #include "render/GEGrid.h"
 
-#include "../nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GELayer.h"
 #include "nodes/GERenderTexture.h"

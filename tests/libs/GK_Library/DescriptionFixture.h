@@ -5,7 +5,7 @@
 // the test chooses. DescriptionTest needs no GL; DescriptionSceneTest adds the headless GL context and
 // a director driven by a scripted clock, for objects that make engine sprites.
 
-#include "../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "ActionGroup.h"
 #include "Object.h"
 #include "ObjectCD.h"

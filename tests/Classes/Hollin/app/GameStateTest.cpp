@@ -3,7 +3,7 @@
 // language switch with and without a return to the start screen.
 #include "app/Game.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AnalyticsService.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
@@ -34,7 +34,7 @@ namespace {
 using gametest::Journal;
 using gametest::RecordingLayer;
 using gametest::sceneJournal;
-using gametest::sceneSpecs;
+using gametest::scenePlans;
 
 class GameStateTest : public testsupport::DirectorFixture {
 protected:
@@ -63,9 +63,9 @@ protected:
 };
 
 TEST_F(GameStateTest, TheNewSceneIsBuiltBeforeTheOldExitsAndTheOldOnesTransitionIsUsed) {
-    sceneSpecs()[1] = {0, 0.0f};
-    sceneSpecs()[13] = {18, 3.0f};
-    sceneSpecs()[0] = {18, 1.0f};
+    scenePlans()[1] = {0, 0.0f};
+    scenePlans()[13] = {18, 3.0f};
+    scenePlans()[0] = {18, 1.0f};
     {
         Game game;
         start(game, 1);
@@ -129,7 +129,7 @@ TEST_F(GameStateTest, EveryTransitionKindRunsItsTransitionOnceAndGivesTheTouches
         {27, typeid(GEScene)},
         {-3, typeid(GEScene)},
     };
-    sceneSpecs()[1] = {0, 0.0f};
+    scenePlans()[1] = {0, 0.0f};
     Game game;
     start(game, 1);
     gktest::LogCapture log;
@@ -137,7 +137,7 @@ TEST_F(GameStateTest, EveryTransitionKindRunsItsTransitionOnceAndGivesTheTouches
         SCOPED_TRACE(c.kind);
         log.clear();
         // The credits screen is built with the kind it leaves by, then left for the main menu.
-        sceneSpecs()[13] = {c.kind, 0.25f};
+        scenePlans()[13] = {c.kind, 0.25f};
         game.changeState(13);
         ASSERT_TRUE(runUntil(game.getCurrentScene()->getScene()));
         RecordingLayer* leaving = static_cast<gametest::RecordingScene*>(game.getCurrentScene())->layer;
@@ -176,7 +176,7 @@ TEST_F(GameStateTest, APushedSceneLeavesTheRunningOneBelowIt) {
 }
 
 TEST_F(GameStateTest, TheCurrentStateIsANoOpAndAFailedBuildKeepsTheRunningScene) {
-    sceneSpecs()[5].failInit = true;
+    scenePlans()[5].failInit = true;
     Game game;
     start(game, 1);
     IGameScene* main = game.getCurrentScene();
@@ -265,9 +265,9 @@ TEST_F(GameStateTest, OnlyALayerWhoseOnInitSucceedsIsTickedAndPollsTheNetworkCli
 
 TEST_F(GameStateTest, EveryScreenReportsItsPageViewFromItsInitToItsExit) {
     DataInterface::createInstance(0);
-    sceneSpecs()[0] = {0, 0.0f, false, "StartScene"};
-    sceneSpecs()[1] = {0, 0.0f, false, "MainScene"};
-    sceneSpecs()[9] = {0, 0.0f, false, nullptr};
+    scenePlans()[0] = {0, 0.0f, false, "StartScene"};
+    scenePlans()[1] = {0, 0.0f, false, "MainScene"};
+    scenePlans()[9] = {0, 0.0f, false, nullptr};
     AnalyticsService* service = AnalyticsService::second();
     Game game;
     start(game, 1);

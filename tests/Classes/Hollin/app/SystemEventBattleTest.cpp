@@ -4,7 +4,7 @@
 // screen.
 #include "app/SystemEvent.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AnalyticsService.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"

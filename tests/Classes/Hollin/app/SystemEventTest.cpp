@@ -2,7 +2,7 @@
 // chooser and the language switch, the accepted ids and the rest.
 #include "app/SystemEvent.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "../../../libs/GK_Library/TMDBytes.h"
 #include "AssetCodec.h"
 #include "GameTestData.h"

@@ -5,7 +5,7 @@
 // does shows at the first checkpoint after it; making the step cheaper must leave every value as it is.
 #include "battle/Battlefield.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattleHarness.h"
 #include "SeededBattle.h"
 #include "app/GameSettings.h"

@@ -3,7 +3,7 @@
 // free tower of the tutorial's system event.
 #include "battle/Battlefield.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "EventReceiver.h"
 #include "Expression.h"

@@ -2,7 +2,7 @@
 // the battle scene that starts from the map's selection.
 #include "battle/Battlefield.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "Expression.h"
 #include "GameTestData.h"

@@ -3,7 +3,7 @@
 // texts; and, on loaded levels, the reload's report and the early call of the next wave.
 #include "battle/Battlefield.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AnalyticsService.h"
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"

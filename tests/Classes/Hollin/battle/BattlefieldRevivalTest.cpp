@@ -3,7 +3,7 @@
 // revival through the dialog's "ui" event (charged and saved at once, only when a hero comes back).
 #include "battle/Battlefield.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AnalyticsService.h"
 #include "AssetCodec.h"
 #include "BattlefieldTestSupport.h"

@@ -2,7 +2,7 @@
 // small field whose camps change and whose objects leave, then over a whole seeded battle.
 #include "battle/Battlefield.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattleHarness.h"
 #include "BattlefieldTestSupport.h"
 #include "SeededBattle.h"

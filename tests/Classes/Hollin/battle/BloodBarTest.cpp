@@ -1,6 +1,6 @@
 #include "battle/BloodBar.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"

@@ -1,6 +1,6 @@
 #include "battle/Blood.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "Decal.h"
 #include "Image.h"

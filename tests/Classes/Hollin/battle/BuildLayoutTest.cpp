@@ -3,7 +3,7 @@
 // level load starts afresh.
 #include "battle/BuildLayout.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BuildTestData.h"
 #include "LogCapture.h"
 #include "Object.h"

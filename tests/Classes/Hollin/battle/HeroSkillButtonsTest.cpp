@@ -2,7 +2,7 @@
 // the enabling and cooldown reset that leave locked skills alone, and the buttons it lets go of.
 #include "battle/HeroSkillButtons.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"
 #include "LevelTestData.h"

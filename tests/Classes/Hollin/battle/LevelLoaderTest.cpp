@@ -3,7 +3,7 @@
 // but keeps where it came from, so that the reload finds it.
 #include "battle/LevelLoader.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"

@@ -1,6 +1,6 @@
 #include "battle/MarchPath.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"
 #include "app/GameSettings.h"

@@ -3,7 +3,7 @@
 // battlefield's end clears.
 #include "battle/MissionEnd.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"

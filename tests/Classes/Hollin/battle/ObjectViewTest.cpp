@@ -1,6 +1,6 @@
 #include "battle/ObjectView.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "Group.h"
 #include "ImageFixtures.h"

@@ -4,7 +4,7 @@
 // the same names.
 #include "battle/Purse.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"

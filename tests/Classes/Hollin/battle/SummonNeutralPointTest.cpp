@@ -2,7 +2,7 @@
 // the count that a level load resets and never falls below zero, and the points the battle ticks.
 #include "battle/SummonNeutralPoint.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"

@@ -2,7 +2,7 @@
 // its effect ends itself, the files refused, and the weather a level load leaves.
 #include "battle/Weather.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"

@@ -1,6 +1,6 @@
 #include "buildings/BuildBase.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BuildTestData.h"
 #include "LogCapture.h"
 #include "Object.h"

@@ -1,6 +1,6 @@
 #include "buildings/Build.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BuildTestData.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"

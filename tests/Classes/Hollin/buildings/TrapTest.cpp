@@ -1,6 +1,6 @@
 #include "buildings/Trap.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "EventReceiver.h"
 #include "ImageFixtures.h"

@@ -3,7 +3,7 @@
 // repeat, and a pass between scenes that grants one record without a notice.
 #include "data/Achievement.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AssetCodec.h"
 #include "DescriptionCompiler.h"
 #include "EventReceiver.h"

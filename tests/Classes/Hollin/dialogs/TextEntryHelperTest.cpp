@@ -3,7 +3,7 @@
 // comes back down; and the checks of typed text.
 #include "dialogs/TextEntryHelper.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "nodes/GENode.h"
 #include "text/GEIMEDelegate.h"
 #include "text/GEIMEDispatcher.h"

@@ -3,7 +3,7 @@
 // kept so that the next request builds anew.
 #include "hud/ArcMenu.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"

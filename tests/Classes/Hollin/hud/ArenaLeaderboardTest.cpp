@@ -3,7 +3,7 @@
 // since the last rank shows as a coloured number with its marker, and the marked row draws orange.
 #include "hud/ArenaLeaderboard.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"

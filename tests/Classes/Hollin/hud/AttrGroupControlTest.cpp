@@ -2,7 +2,7 @@
 // attribute colour whatever the icon, drawn headless and read back.
 #include "hud/AttrGroupControl.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"
 #include "app/Color.h"

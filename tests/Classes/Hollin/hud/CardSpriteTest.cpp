@@ -1,6 +1,6 @@
 #include "hud/CardSprite.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"

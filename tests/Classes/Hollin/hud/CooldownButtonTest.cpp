@@ -1,6 +1,6 @@
 #include "hud/CooldownButton.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"
 #include "LevelTestData.h"

@@ -3,7 +3,7 @@
 // player cannot pay it, and no panel for another kind or a description without its labels.
 #include "hud/CrystalsConvertGroup.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"

@@ -23,12 +23,12 @@ namespace {
 // and pixel (10, 10) at alpha 1.
 std::string maskPng(bool withAlpha, uint8_t alpha = 255) {
     if (!withAlpha) {
-        imagefixtures::PngSpec spec;
-        spec.width = 800;
-        spec.height = 480;
-        spec.colorType = 2;
-        spec.samples.assign(800 * 480 * 3, 0);
-        return imagefixtures::encodePng(spec);
+        imagefixtures::PngShape shape;
+        shape.width = 800;
+        shape.height = 480;
+        shape.colorType = 2;
+        shape.samples.assign(800 * 480 * 3, 0);
+        return imagefixtures::encodePng(shape);
     }
     std::vector<uint8_t> rgba(800 * 480 * 4, 255);
     for (size_t pixel = 3; pixel < rgba.size(); pixel += 4) {

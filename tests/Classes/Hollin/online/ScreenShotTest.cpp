@@ -1,6 +1,6 @@
 #include "online/ScreenShot.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "base/GEGeometry.h"

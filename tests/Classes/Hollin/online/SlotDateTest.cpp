@@ -1,7 +1,7 @@
 // Choosing a save slot asks the service server for the date; a later day resets the slot's daily
 // allowances and saves them, the same day leaves them, and a server that is not there changes nothing.
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "GameTestData.h"
 #include "NetClient.h"
 #include "RecordingGameScene.h"

@@ -5,7 +5,7 @@
 // come after the screen has gone.
 #include "scene/AchievementScene.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "DescriptionCompiler.h"
 #include "EventReceiver.h"
 #include "GameTestData.h"

@@ -6,7 +6,7 @@
 // loopback server, the pay dialog's companion child, and the parts the screen cannot open without.
 #include "scene/CardScene.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AssetCodec.h"
 #include "DesignTouch.h"
 #include "GameTestData.h"

@@ -4,7 +4,7 @@
 // load.
 #include "scene/EndScene.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"

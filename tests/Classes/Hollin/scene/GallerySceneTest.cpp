@@ -4,7 +4,7 @@
 // description must have, and the book choice's events and news badge.
 #include "scene/GalleryScene.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AssetCodec.h"
 #include "DesignTouch.h"
 #include "GameTestData.h"

@@ -3,7 +3,7 @@
 // of its description, its receiver, and the skill description dialog's layout and closing.
 #include "scene/HeroPayScene.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "DescriptionCompiler.h"
 #include "DesignTouch.h"
 #include "GameTestData.h"

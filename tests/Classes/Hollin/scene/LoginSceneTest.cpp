@@ -4,7 +4,7 @@
 // a later save touches no other slot's file.
 #include "scene/LoginScene.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "DescriptionCompiler.h"
 #include "EventReceiver.h"
 #include "GameTestData.h"

@@ -8,7 +8,7 @@
 #include "scene/MainScene.h"
 #include "scene/StartScene.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AnalyticsService.h"
 #include "DescriptionCompiler.h"
 #include "GameTestData.h"

@@ -4,7 +4,7 @@
 // event 16) goes back to that screen when its back button asks for any screen, and is deleted then.
 #include "scene/StoreScene.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AnalyticsService.h"
 #include "DescriptionCompiler.h"
 #include "EventReceiver.h"

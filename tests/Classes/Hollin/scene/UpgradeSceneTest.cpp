@@ -4,7 +4,7 @@
 // have.
 #include "scene/UpgradeScene.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "AssetCodec.h"
 #include "DesignTouch.h"
 #include "GameTestData.h"

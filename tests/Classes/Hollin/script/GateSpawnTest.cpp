@@ -3,7 +3,7 @@
 // unit's death condition, the plot-load event).
 #include "script/Gate.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"

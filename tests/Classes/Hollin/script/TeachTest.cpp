@@ -3,7 +3,7 @@
 // remove the touch mask and begin a step.
 #include "script/Teach.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
 #include "Group.h"

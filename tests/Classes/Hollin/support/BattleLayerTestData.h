@@ -4,7 +4,7 @@
 // population, repair), a tower button in the cabinet, the markers the layer shows and the price font.
 // The test builds the battle screen's layer over it and touches it as the player's finger would.
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BuildTestData.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"

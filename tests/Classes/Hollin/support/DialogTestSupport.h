@@ -4,7 +4,7 @@
 // load and a receiver that records the button events they raise.
 
 #include "BattlefieldTestSupport.h"
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "EventReceiver.h"
 #include "ImageFixtures.h"
 #include "ObjectCD.h"

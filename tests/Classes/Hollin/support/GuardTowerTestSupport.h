@@ -3,7 +3,7 @@
 // the cells, slots and named parts the shop needs (one part can be left out), a table of towers, a
 // fresh save in slot 1, and touches sent through the engine's dispatcher in design points.
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "DesignTouch.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"

@@ -4,7 +4,7 @@
 // dialog descriptions compiled the way the content build compiles them, and helpers that show the map
 // and raise "map_event" events.
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "DescriptionCompiler.h"
 #include "EventReceiver.h"
 #include "GameTestData.h"

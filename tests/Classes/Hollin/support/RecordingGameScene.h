@@ -1,7 +1,7 @@
 #pragma once
 // Game scenes for tests: every registered state gets a RecordingScene, which writes "init <state>",
 // "exit <state>" and "delete <state>" into one journal and builds an engine scene holding a
-// RecordingLayer. sceneSpecs() sets, per state, the transition of leaving the scene, a failing scene
+// RecordingLayer. scenePlans() sets, per state, the transition of leaving the scene, a failing scene
 // init, a failing layer onInit and the layer's page name.
 
 #include "app/Game.h"
@@ -22,16 +22,16 @@ inline Journal& sceneJournal() {
     return journal;
 }
 
-struct SceneSpec {
+struct ScenePlan {
     int transitionKind = 0;
     float transitionDuration = 0.0f;
     bool failInit = false;
     const char* pageName = nullptr;
 };
 
-inline std::map<int, SceneSpec>& sceneSpecs() {
-    static std::map<int, SceneSpec> specs;
-    return specs;
+inline std::map<int, ScenePlan>& scenePlans() {
+    static std::map<int, ScenePlan> plans;
+    return plans;
 }
 
 // Counts its frames, enters and exits; its onInit succeeds or fails as made.
@@ -80,16 +80,16 @@ public:
 
     bool init() override {
         write("init");
-        const SceneSpec& spec = sceneSpecs()[m_state];
-        if (spec.failInit) {
+        const ScenePlan& plan = scenePlans()[m_state];
+        if (plan.failInit) {
             return false;
         }
         m_scene = ge::GEScene::create();
-        layer = RecordingLayer::create(true, spec.pageName);
+        layer = RecordingLayer::create(true, plan.pageName);
         fitLayer(layer);
         m_scene->addChild(layer);
-        m_transitionKind = spec.transitionKind;
-        m_transitionDuration = spec.transitionDuration;
+        m_transitionKind = plan.transitionKind;
+        m_transitionDuration = plan.transitionDuration;
         return true;
     }
     void exit() override { write("exit"); }

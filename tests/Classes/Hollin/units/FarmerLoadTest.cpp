@@ -1,6 +1,6 @@
 #include "units/Farmer.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "DescriptionCompiler.h"
 #include "ImageFixtures.h"

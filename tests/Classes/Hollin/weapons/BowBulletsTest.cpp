@@ -2,7 +2,7 @@
 #include "weapons/BowBullets.h"
 #include "weapons/Weapon.h"
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"

@@ -3,7 +3,7 @@
 // out battlefield, units with a hit circle and a head that count the hits they take, vision masks and
 // effect descriptions written into a temporary resource root, and bullets that count their deletion.
 
-#include "../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"
 #include "ObjectCD.h"

@@ -1,5 +1,5 @@
 // Storage and fuse buffs: the forced weapon and the hero's marker, gathering, drawing and merging.
-#include "../../../../engine/nodes/DirectorFixture.h"
+#include "DirectorFixture.h"
 #include "BuffTestData.h"
 #include "ImageFixtures.h"
 #include "LevelTestData.h"

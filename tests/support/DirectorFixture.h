@@ -3,7 +3,7 @@
 // test sets: frameAt(s) runs one frame of the main loop at s seconds. TearDown purges the director
 // unless the test did (purged = true) and deletes the view, which the test owns.
 
-#include "../platform/TestView.h"
+#include "../engine/platform/TestView.h"
 #include "GLTestFixture.h"
 #include "nodes/GEDirector.h"
 #include "render/GEMatrixStack.h"
