@@ -5,7 +5,7 @@
 #include "NetClient.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 
 #include "BattleHarness.h"
 #include "LoopbackPeer.h"

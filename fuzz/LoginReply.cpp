@@ -5,6 +5,7 @@
 // wire's range. No scene runs, so the dialogs have nowhere to show.
 #include "NetClient.h"
 #include "data/PlayerInfo.h"
+#include "online/LoginServer.h"
 #include "online/ServerBase.h"
 
 #include "FuzzSupport.h"
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoginServer* login = LoginServer::getInstance();
     login->init();
     int accepted = 0;
-    LoginServer::setRegisterAcceptedHook([&accepted] { ++accepted; });
+    LoginServer::registrationAccepted().subscribe(&accepted, [&accepted] { ++accepted; });
     fuzzsupport::LoopbackPeer& server = fuzzsupport::LoopbackPeer::shared();
     const bool leaderboard = data[0] % 2 == 1;
     const bool asked = leaderboard ? login->submitArenaScore(server.address(), "Rook", 40)
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (after[0] != before[0] && (after[0] < 0 || after[0] > LoginServer::kMaxArenaScore))) {
         std::abort();
     }
-    LoginServer::setRegisterAcceptedHook(nullptr);
+    LoginServer::registrationAccepted().unsubscribe(&accepted);
     login->getClient()->close();
     IServerBase::resetRequestMemory();
     fuzzsupport::emptyFolder(home);

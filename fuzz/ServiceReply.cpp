@@ -6,7 +6,7 @@
 #include "NetClient.h"
 #include "ObjectCD.h"
 #include "data/PlayerInfo.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "online/RedeemReplyListener.h"
 
 #include "FuzzSupport.h"

@@ -16,6 +16,7 @@
 #include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "hud/ArenaLeaderboard.h"
 #include "loopserver/LoopbackServer.h"
+#include "online/LoginServer.h"
 #include "online/ServerBase.h"
 #include "scene/MapScene.h"
 #include "text/GELabelTTF.h"

@@ -17,7 +17,7 @@
 #include "dialogs/RedeemCodeDlg.h"
 #include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "loopserver/LoopbackServer.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "platform/GEViewShell.h"
 #include "text/GELabelTTF.h"
 

@@ -3,8 +3,8 @@
 #include "app/Game.h"
 #include "base/GESet.h"
 #include "online/DataInterface.h"
-#include "online/NetworkClients.h"
-#include "online/ServerBase.h"
+#include "online/Network.h"
+#include "online/LoginServer.h"
 #include "platform/GETouch.h"
 
 bool IGameLayer::init() {

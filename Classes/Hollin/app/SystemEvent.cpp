@@ -22,7 +22,7 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "online/ScreenShot.h"
 #include "online/ServiceEvents.h"
 #include "scene/GameScene.h"

@@ -11,6 +11,7 @@
 #include "battle/VisionMask.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
+#include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "data/Restrain.h"
 #include "hud/ArcMenu.h"
@@ -18,7 +19,7 @@
 #include "hud/CooldownButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "script/Campaign.h"
 #include "script/Gate.h"
 #include "script/PlotDialog.h"
@@ -49,6 +50,12 @@ Battlefield::Battlefield() {
         s_current->removeFromParentAndCleanup(true);
     }
     s_current = this;
+    // An achievement granted in the battle pays crystals: the battle's label shows them.
+    Achievement::granted().subscribe(this, [this](const AchievementInfo&) {
+        if (s_current == this) {
+            setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
+        }
+    });
     if (!s_restrainLoaded) {
         Restrain::init(kRestrainFile);
         s_restrainLoaded = true;
@@ -56,6 +63,7 @@ Battlefield::Battlefield() {
 }
 
 Battlefield::~Battlefield() {
+    Achievement::granted().unsubscribe(this);
     clear();
     // The build menus live as long as the battle; a battlefield that another has replaced leaves the
     // new battle's menus alone.

@@ -11,7 +11,7 @@
 #include "data/PlayerInfo.h"
 #include "hud/CooldownButton.h"
 #include "online/DataInterface.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "units/Hero.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "hud/StarsGroup.h"
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
-#include "online/ServerBase.h"
+#include "online/LoginServer.h"
 #include "script/Gate.h"
 #include "script/Teach.h"
 

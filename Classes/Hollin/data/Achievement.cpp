@@ -6,14 +6,12 @@
 #include "Sprite.h"
 #include "StringUtils.h"
 #include "UILabel.h"
-#include "battle/Battlefield.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
-#include "online/AchievementReporter.h"
-#include "online/DataInterface.h"
+#include "data/AchievementReporter.h"
 
 #include <cstdint>
 #include <limits>
@@ -113,6 +111,11 @@ GK::Object* Achievement::createNotice(const AchievementInfo& record) {
     return notice;
 }
 
+Broadcast<const AchievementInfo&>& Achievement::granted() {
+    static auto* news = new Broadcast<const AchievementInfo&>();
+    return *news;
+}
+
 void Achievement::checkAndNotify() {
     PlayerInfo* player = PlayerInfo::getInstance();
     // By index: the grants below may save, log and add nodes, none of which changes the table.
@@ -127,13 +130,7 @@ void Achievement::checkAndNotify() {
         player->achievementReached[record.index] = 1;
         player->addCrystals(record.reward);
         player->save();
-        if (DataInterface* analytics = DataInterface::getInstance()) {
-            analytics->logEventWithLabel("Achievement", GK::stringFormat("ID:%d (%s level:%d)", record.index,
-                                                                         record.name.c_str(), record.level));
-        }
-        if (Battlefield* field = Battlefield::current()) {
-            field->setCrystalsLabel(player->getCrystals());
-        }
+        granted().publish(record);
         GK::Object* notice = createNotice(record);
         ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
         if (notice == nullptr || running == nullptr) {

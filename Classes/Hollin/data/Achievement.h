@@ -4,6 +4,7 @@
 // target a counter reached; no instance. Counting saves nothing (callers save); each grant saves. The
 // counters are named in AchievementCounters.h.
 
+#include "app/Broadcast.h"
 #include "data/AchievementCounters.h"
 
 struct AchievementInfo;
@@ -23,11 +24,13 @@ public:
     // counters first .. first + count - 1 = value; indexes outside 0..63 are left out (logged).
     static void setCounters(int first, int count, int value);
     // The grant pass: every achievement record not yet granted whose counter reached its target is
-    // granted in list order: reached flag, reward crystals, save, analytics event, the battle's
-    // crystal label, then its notice ("picture/achievement/info.TMD") on the running scene with the
-    // achievement news bit. Without a notice or a running scene the pass stops after that grant (the
-    // rest wait for the next pass).
+    // granted in list order: reached flag, reward crystals, save, the news of the grant (granted: the
+    // analytics event, the battle's crystal label), then its notice ("picture/achievement/info.TMD") on
+    // the running scene with the achievement news bit. Without a notice or a running scene the pass
+    // stops after that grant (the rest wait for the next pass).
     static void checkAndNotify();
+    // Told after each grant is saved. Kept for the process.
+    static Broadcast<const AchievementInfo&>& granted();
 
     // The notice of an achievement record: the description with its icon, name and text filled in,
     // actions running and triggers collected; null when the description cannot be built. Autoreleased.

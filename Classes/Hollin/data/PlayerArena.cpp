@@ -3,7 +3,7 @@
 #include "data/PlayerInfo.h"
 
 #include "StringUtils.h"
-#include "online/DeviceInfo.h"
+#include "data/DeviceInfo.h"
 #include "platform/GEUserDefault.h"
 
 namespace {

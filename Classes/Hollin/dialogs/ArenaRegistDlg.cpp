@@ -12,7 +12,7 @@
 #include "app/LanguageText.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
-#include "online/ServerBase.h"
+#include "online/LoginServer.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "platform/GETouch.h"

@@ -20,7 +20,7 @@
 #include "hud/PayDialog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "online/RedeemReplyListener.h"
 #include "online/ServerBase.h"
 #include "platform/GETouch.h"

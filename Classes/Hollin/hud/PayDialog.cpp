@@ -15,7 +15,6 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
 #include "online/DataInterface.h"
-#include "scene/CardScene.h"
 
 #include <algorithm>
 #include <climits>
@@ -234,10 +233,13 @@ void PayDialog::releaseInstance() {
         s_current = nullptr;
         closing->removeFromParentAndCleanup(true);
     }
-    // The last pay dialog has gone: the card lottery takes away what it showed with it.
-    if (CardScene::isCurrent()) {
-        CardScene::onPayDialogClosed();
-    }
+    lastClosed().publish();
+}
+
+Broadcast<>& PayDialog::lastClosed() {
+    // Kept for the process: screens unsubscribe while the program ends.
+    static auto* news = new Broadcast<>();
+    return *news;
 }
 
 int PayDialog::getLiveCount() {

@@ -9,6 +9,7 @@
 // after every panel went is still credited and saved.
 
 #include "PurchaseService.h"
+#include "app/Broadcast.h"
 #include "hud/StoreItem.h"
 #include "nodes/GENode.h"
 
@@ -50,6 +51,8 @@ public:
     // parent. Each panel's share of the count falls once, whether through here or when it goes.
     static void releaseInstance();
     static int getLiveCount();
+    // Told when releaseInstance has closed the last open panel.
+    static Broadcast<>& lastClosed();
     // The last panel made that is still alive, or null.
     static PayDialog* getCurrent();
 

@@ -2,6 +2,9 @@
 
 #include "AnalyticsService.h"
 #include "ServiceSettings.h"
+#include "StringUtils.h"
+#include "data/Achievement.h"
+#include "data/GameInfo.h"
 #include "platform/GELog.h"
 
 #include <vector>
@@ -36,6 +39,11 @@ DataInterface* DataInterface::createInstance(int kind) {
         return s_instance;
     }
     allFacades().push_back(s_instance);
+    // Every grant of an achievement is an event of the current facade (one subscription, renewed).
+    Achievement::granted().subscribe(&s_instance, [](const AchievementInfo& record) {
+        s_instance->logEventWithLabel(
+            "Achievement", GK::stringFormat("ID:%d (%s level:%d)", record.index, record.name.c_str(), record.level));
+    });
     return s_instance;
 }
 

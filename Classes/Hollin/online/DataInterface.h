@@ -2,7 +2,8 @@
 // DataInterface: the game's one interface to usage analytics (page views and named events). Behind
 // it one of two wrappers drives one of two outside services; the game's language chooses which at
 // start-up. createInstance makes the facade object, which lives until the process ends (it is never
-// deleted). The services' application keys are deployment settings (getApplicationKey).
+// deleted). The services' application keys are deployment settings (getApplicationKey). From the
+// first facade on, every achievement granted is logged as an event "Achievement".
 
 #include <map>
 #include <string>

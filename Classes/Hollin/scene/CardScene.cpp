@@ -24,11 +24,12 @@
 #include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/RedeemCodeDlg.h"
+#include "hud/PayDialog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "platform/GELog.h"
 #include "platform/GETouch.h"
 #include "scene/ScreenReceiver.h"
@@ -822,6 +823,30 @@ void CardLayer::onShuffled(ge::GENode*) {
     m_shuffling = false;
 }
 
+CardScene::CardScene() : ScreenScene(kScreenFadeTransition, 1.0f) {
+    Network::serverDateTaken().subscribe(this, [this](bool freeResetToday) {
+        if (isShowing()) {
+            freeResetToday ? onFreeResetAvailable() : onFreeResetUsedUp();
+        }
+    });
+    Network::serverDateUnavailable().subscribe(this, [this] {
+        if (isShowing()) {
+            onServerDateUnavailable();
+        }
+    });
+    PayDialog::lastClosed().subscribe(this, [this] {
+        if (isShowing()) {
+            onPayDialogClosed();
+        }
+    });
+}
+
+CardScene::~CardScene() {
+    Network::serverDateTaken().unsubscribe(this);
+    Network::serverDateUnavailable().unsubscribe(this);
+    PayDialog::lastClosed().unsubscribe(this);
+}
+
 void CardScene::onFreeResetAvailable() {
     if (CardLayer* layer = CardLayer::getLive()) {
         layer->showInfo(CardLayer::kFreeResetText);
@@ -849,9 +874,10 @@ void CardScene::onPayDialogClosed() {
     }
 }
 
-bool CardScene::isCurrent() {
+bool CardScene::isShowing() const {
+    // Another card scene may still be fading out: the news is for the one the player sees.
     Game* game = Game::getInstance();
-    return game != nullptr && dynamic_cast<CardScene*>(game->getCurrentScene()) != nullptr;
+    return game != nullptr && game->getCurrentScene() == this;
 }
 
 void CardEvent::registerInstance() {

@@ -197,9 +197,15 @@ private:
     int m_shownResetPrice = -1;
 };
 
+// While it is the game's current scene, the card lottery hears the service server's date
+// (Network::serverDateTaken, serverDateUnavailable) and the close of the last pay dialog
+// (PayDialog::lastClosed): it subscribes when made and unsubscribes when it goes.
 class CardScene : public ScreenScene<CardLayer> {
 public:
-    CardScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
+    CardScene();
+    ~CardScene() override;
+    CardScene(const CardScene&) = delete;
+    CardScene& operator=(const CardScene&) = delete;
 
     // The service server's date reply while this screen shows: a free reset is there, or today's are
     // used up. The current layer says so and the date request is no longer pending.
@@ -210,8 +216,10 @@ public:
     static void onServerDateUnavailable();
     // The last pay dialog closed while this screen shows.
     static void onPayDialogClosed();
-    // Whether the game shows the card lottery now.
-    static bool isCurrent();
+
+private:
+    // Whether this one is the game's current scene.
+    bool isShowing() const;
 };
 
 class CardEvent : public GK::IEventReceiver {

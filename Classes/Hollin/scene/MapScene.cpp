@@ -18,6 +18,7 @@
 #include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "online/DataInterface.h"
+#include "online/LoginServer.h"
 
 #include <ctime>
 #include <string>
@@ -66,9 +67,16 @@ MapEvent* MapEvent::s_instance = nullptr;
 
 MapLayer::MapLayer() : ScreenLayer(kMapFile, "MapScene") {
     MapEvent::registerInstance();
+    // The arena's gate opens on the live map only: a map still fading out has nothing to open it on.
+    LoginServer::registrationAccepted().subscribe(this, [this] {
+        if (getLive() == this) {
+            showGateSelect(LoginServer::kArenaGate);
+        }
+    });
 }
 
 MapLayer::~MapLayer() {
+    LoginServer::registrationAccepted().unsubscribe(this);
     SystemInfo::getInstance()->cancelAlert(this);
     forgetLive(this);
 }

@@ -10,7 +10,7 @@
 #include "app/GameSettings.h"
 #include "app/Sound.h"
 #include "battle/Battlefield.h"
-#include "scene/GameScene.h"
+#include "hud/BuildMenuState.h"
 #include "text/GELabelTTF.h"
 
 #include <memory>

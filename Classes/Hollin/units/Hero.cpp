@@ -12,7 +12,7 @@
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "hud/CooldownButton.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "script/Teach.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "data/Experience.h"
 #include "data/UnitUpgradeCost.h"
 #include "NetClient.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "online/ShareManager.h"
 
 #include <gtest/gtest.h>

@@ -17,8 +17,8 @@
 #include "online/DataInterface.h"
 #include "NetClient.h"
 #include "loopserver/LoopbackServer.h"
-#include "online/NetworkClients.h"
-#include "online/ServerBase.h"
+#include "online/Network.h"
+#include "online/LoginServer.h"
 #include "platform/GETouchDispatcher.h"
 #include "render/GETextureCache.h"
 

@@ -13,11 +13,15 @@
 #include "app/GameSettings.h"
 #include "app/SystemEvent.h"
 #include "base/GEAutoreleasePool.h"
+#include "data/Achievement.h"
+#include "data/GameInfo.h"
 #include "data/PlayerInfo.h"
 #include "hud/PayDialog.h"
 #include "StoreTestData.h"
+#include "UILabel.h"
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
+#include "text/GELabelTTF.h"
 
 #include "AnalyticsService.h"
 
@@ -273,6 +277,24 @@ TEST_F(BattlefieldEconomyTest, AConversionSavesAtOnceClearsTheMoneyButtonAndShow
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
     EXPECT_EQ(player->crystals, 100);
     EXPECT_EQ(field->getRedStone(), kStoneTarget);
+}
+
+// The crystals an achievement paid during the battle show on its label at once; a battle that another
+// replaced, and one that has gone, hear of grants no more.
+TEST_F(BattlefieldEconomyTest, AnAchievementGrantedDuringTheBattleShowsThePlayersCrystalsOnItsLabel) {
+    auto* label = dynamic_cast<GK::UILabelTTF*>(widget(Battlefield::kCrystalsLabel));
+    ASSERT_NE(label, nullptr);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->crystals = 75;
+    Achievement::granted().publish(AchievementInfo());
+    EXPECT_EQ(std::string(label->getCoreLabel()->getString()), "75");
+    {
+        HeldBattlefield replacing;
+        player->crystals = 90;
+        Achievement::granted().publish(AchievementInfo());
+    }
+    Achievement::granted().publish(AchievementInfo());
+    EXPECT_EQ(std::string(label->getCoreLabel()->getString()), "75") << "told to the current battle only";
 }
 
 TEST_F(BattlefieldEconomyTest, APayDialogThatCannotBeMadeLeavesTheBattleRunning) {

@@ -12,7 +12,7 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
 #include "loopserver/LoopbackServer.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "units/Hero.h"
 
 #include <gtest/gtest.h>

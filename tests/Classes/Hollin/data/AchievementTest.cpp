@@ -4,6 +4,7 @@
 #include "data/Achievement.h"
 
 #include "DirectorFixture.h"
+#include "AnalyticsService.h"
 #include "AssetCodec.h"
 #include "DescriptionCompiler.h"
 #include "EventReceiver.h"
@@ -19,6 +20,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "nodes/GEScene.h"
+#include "online/DataInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,24 @@ TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSav
         EXPECT_EQ(notices(scene).size(), 2u) << delta;
     }
     EXPECT_EQ(player->achievementReached[2], 0) << "a level below its target is not granted";
+}
+
+// Each grant is one analytics event of the facade current at the time, whichever service it drives.
+TEST_F(AchievementTest, EachGrantIsOneEventOfTheCurrentAnalyticsFacade) {
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40)});
+    runScene();
+    DataInterface::createInstance(1);
+    AnalyticsService::first()->clearJournal();
+    AnalyticsService::second()->clearJournal();
+    Achievement::addCounter(kCounterUnitKills, 10, kCounterKeepNegative);
+    Achievement::checkAndNotify();
+    DataInterface::createInstance(0);
+    Achievement::addCounter(kCounterUnitKills, 40, kCounterKeepNegative);
+    Achievement::checkAndNotify();
+    EXPECT_EQ(AnalyticsService::first()->getJournal(),
+              std::vector<std::string>{"event Achievement {Achievement=ID:0 (Reach 10 level:1)}"});
+    EXPECT_EQ(AnalyticsService::second()->getJournal(),
+              std::vector<std::string>{"event Achievement label=ID:1 (Reach 50 level:2)"});
 }
 
 TEST_F(AchievementTest, AHeroOrTowerThatBecomesOwnedCountsOnceAndGrantsItsAchievementAtOnce) {

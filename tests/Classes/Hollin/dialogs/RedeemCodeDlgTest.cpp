@@ -13,7 +13,7 @@
 #include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "hud/PayDialog.h"
 #include "loopserver/LoopbackServer.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 
 #include <gtest/gtest.h>
 

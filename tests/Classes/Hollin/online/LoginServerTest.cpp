@@ -2,6 +2,7 @@
 // a test clock: a request waits behind the waiting dialog, a failed connect or a silent server brings
 // the retry dialog, which sends the identical request again; the replies store the rank, the score
 // and the leaderboard, and a refused registration shows its message.
+#include "online/LoginServer.h"
 #include "online/ServerBase.h"
 
 #include "DialogTestSupport.h"
@@ -68,7 +69,7 @@ protected:
     }
     void TearDown() override {
         login->getClient()->close();
-        LoginServer::setRegisterAcceptedHook(nullptr);
+        LoginServer::registrationAccepted().unsubscribe(this);
         IServerBase::resetRequestMemory();
         LanguageText::getInstance()->clear();
         DialogFixture::TearDown();
@@ -251,7 +252,7 @@ TEST_F(LoginServerTest, LeaderboardRepliesStoreTheRankScoreAndTenEntries) {
 
 TEST_F(LoginServerTest, ARequestHasOneOutcomeAndRepliesNobodyWaitsForChangeNothing) {
     int accepted = 0;
-    LoginServer::setRegisterAcceptedHook([&] { ++accepted; });
+    LoginServer::registrationAccepted().subscribe(this, [&] { ++accepted; });
     ASSERT_TRUE(login->registerNickname(server.address(), "Rook", "d"));
     Frame frame;
     const int peer = accept(&frame);
@@ -297,7 +298,7 @@ TEST_F(LoginServerTest, ARequestHasOneOutcomeAndRepliesNobodyWaitsForChangeNothi
 
 TEST_F(LoginServerTest, AReplyAfterTheTimeOutOpensNothingOverTheRetryDialog) {
     int accepted = 0;
-    LoginServer::setRegisterAcceptedHook([&] { ++accepted; });
+    LoginServer::registrationAccepted().subscribe(this, [&] { ++accepted; });
     ASSERT_TRUE(login->registerNickname(server.address(), "Rook", "d"));
     Frame frame;
     const int peer = accept(&frame);
@@ -327,7 +328,7 @@ TEST_F(LoginServerTest, AConnectionLostBeforeTheReplyBringsTheRetryDialogAtOnce)
 
 TEST_F(LoginServerTest, RegistrationRepliesOpenTheArenaOrShowWhyNot) {
     int accepted = 0;
-    LoginServer::setRegisterAcceptedHook([&] { ++accepted; });
+    LoginServer::registrationAccepted().subscribe(this, [&] { ++accepted; });
     const struct Case {
         const char* what;
         std::vector<uint8_t> reply;

@@ -9,7 +9,7 @@
 #include "app/SystemEvent.h"
 #include "data/PlayerInfo.h"
 #include "loopserver/LoopbackServer.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@
 #include "hud/PayDialog.h"
 #include "loopserver/LoopbackServer.h"
 #include "nodes/GEScene.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDispatcher.h"
 #include "text/GELabelTTF.h"
@@ -828,12 +828,12 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
         ASSERT_GE(peer, 0);
         loopserver::Frame frame;
         ASSERT_TRUE(readRequest(server, peer, frame));
-        EXPECT_EQ(frame.id, NET_MSG_SERVER_DATE);
+        EXPECT_EQ(frame.id, NetMessageId::NET_MSG_SERVER_DATE);
         EXPECT_TRUE(frame.payload.empty());
         EXPECT_EQ(server.acceptPeer(100), -1) << "no second connection";
         EXPECT_EQ(server.peerCount(), peersBefore + 1);
 
-        ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), NET_MSG_SERVER_DATE,
+        ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), NetMessageId::NET_MSG_SERVER_DATE,
                                      loopserver::Payload().text(c.told).bytes()));
         ASSERT_TRUE(runUntil([&] { return !messages(layer).empty(); }, 3.0));
         EXPECT_EQ(messages(layer), std::vector<std::string>{cardTexts(c.shown)});
@@ -901,7 +901,7 @@ TEST_F(CardSceneTest, AThousandDateRepliesToOneRequestOpenOneBox) {
     std::vector<uint8_t> flood;
     for (int i = 0; i < 1000; ++i) {
         const std::vector<uint8_t> reply =
-            loopserver::encodeFrame(NET_MSG_SERVER_DATE, loopserver::Payload().text("2026-3-4").bytes());
+            loopserver::encodeFrame(NetMessageId::NET_MSG_SERVER_DATE, loopserver::Payload().text("2026-3-4").bytes());
         flood.insert(flood.end(), reply.begin(), reply.end());
     }
     ASSERT_TRUE(server.sendRaw(static_cast<size_t>(peer), flood));

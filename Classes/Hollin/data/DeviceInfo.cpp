@@ -1,4 +1,4 @@
-#include "online/DeviceInfo.h"
+#include "data/DeviceInfo.h"
 
 #include "Log.h"
 #include "StringUtils.h"

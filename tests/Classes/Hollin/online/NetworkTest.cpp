@@ -4,7 +4,7 @@
 // hero's position goes out only when it changed, and the live server's messages act only in a battle,
 // only on unit paths it may name and only as often as the limits let them.
 
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 
 #include "weapons/Buff.h"
 #include "weapons/Bullet.h"

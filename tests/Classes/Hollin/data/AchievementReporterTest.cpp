@@ -1,6 +1,6 @@
 // The progress the game centre is told: per level of a category the watched counter as a percentage
 // of the level's target, under identifiers numbered from 1, and what the service keeps of it.
-#include "online/AchievementReporter.h"
+#include "data/AchievementReporter.h"
 
 #include "GameCenter.h"
 #include "GameTestData.h"

@@ -1,6 +1,6 @@
 // The installation's identifier in the writable folder: what a stored file must hold to be kept, what
 // replaces it otherwise, and that the player record's arena registration reads the same value.
-#include "online/DeviceInfo.h"
+#include "data/DeviceInfo.h"
 
 #include "TestSupport.h"
 #include "data/PlayerInfo.h"

@@ -1,4 +1,4 @@
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 
 #include "app/Game.h"
 #include "app/IGameScene.h"
@@ -9,7 +9,6 @@
 #include "online/LiveMessageQuota.h"
 #include "online/NetworkLog.h"
 #include "online/RedeemReplyListener.h"
-#include "scene/CardScene.h"
 
 #include "ActionKinds.h"
 #include "Log.h"
@@ -153,7 +152,8 @@ bool Network::initGameClient(Holder* holder) {
 }
 
 void Network::initGameHandlers() {
-    gameHandlers() = {{NET_MSG_SPAWN_UNIT, &Network::onSpawnUnit}, {NET_MSG_SHOW_TEXT, &Network::onShowText}};
+    gameHandlers() = {{NetMessageId::NET_MSG_SPAWN_UNIT, &Network::onSpawnUnit},
+                      {NetMessageId::NET_MSG_SHOW_TEXT, &Network::onShowText}};
 }
 
 bool Network::connectClient(Holder* holder, const std::string& address, bool live) {
@@ -196,8 +196,8 @@ void Network::failServiceRequests() {
     if (redeemFailed && state.listener != nullptr) {
         state.listener->onRedeemFailed(kRedeemNoReply);
     }
-    if (dateFailed && CardScene::isCurrent()) {
-        CardScene::onServerDateUnavailable();
+    if (dateFailed) {
+        serverDateUnavailable().publish();
     }
 }
 
@@ -237,7 +237,7 @@ bool Network::requestServerDate(Holder* holder, const std::string& address) {
     if (!connectService(holder, address)) {
         return false;
     }
-    if ((*holder)->getConnection().send(GK::NetPacket(NET_MSG_SERVER_DATE)) < 0) {
+    if ((*holder)->getConnection().send(GK::NetPacket(NetMessageId::NET_MSG_SERVER_DATE)) < 0) {
         return false;
     }
     service().datePending = true;
@@ -249,7 +249,7 @@ bool Network::requestRedeemCode(Holder* holder, const std::string& address, int3
     if (!connectService(holder, address)) {
         return false;
     }
-    GK::NetPacket request(NET_MSG_REDEEM_CODE);
+    GK::NetPacket request(NetMessageId::NET_MSG_REDEEM_CODE);
     request.writeInt32(code);
     if ((*holder)->getConnection().send(request) < 0) {
         return false;
@@ -290,28 +290,28 @@ void Network::sendHeroPosition(Holder* holder, float x, float y) {
     }
     last.x = bitsOf(x);
     last.y = bitsOf(y);
-    GK::NetPacket message(NET_MSG_HERO_POSITION);
+    GK::NetPacket message(NetMessageId::NET_MSG_HERO_POSITION);
     message.writeFloat(x);
     message.writeFloat(y);
     (*holder)->getConnection().send(message);
 }
 
 void Network::sendHeroDied(Holder* holder) {
-    sendEmpty(holder, NET_MSG_HERO_DIED);
+    sendEmpty(holder, NetMessageId::NET_MSG_HERO_DIED);
 }
 
 void Network::sendHeroSpawned(Holder* holder) {
-    sendEmpty(holder, NET_MSG_HERO_SPAWNED);
+    sendEmpty(holder, NetMessageId::NET_MSG_HERO_SPAWNED);
 }
 
 // Replies --------------------------------------------------------------------------------------
 
 void Network::onServiceMessage(GK::NetAction* action, void*) {
     switch (action->packet.getMessageId()) {
-    case NET_MSG_SERVER_DATE:
+    case NetMessageId::NET_MSG_SERVER_DATE:
         onDateReply(action);
         break;
-    case NET_MSG_REDEEM_CODE:
+    case NetMessageId::NET_MSG_REDEEM_CODE:
         onRedeemReply(action);
         break;
     default:
@@ -344,15 +344,20 @@ void Network::onDateReply(GK::NetAction* action) {
     // Refused dates are logged there and change nothing.
     PlayerInfo* player = PlayerInfo::getInstance();
     bool newDay = false;
-    if (!player->handleServerDate(date, &newDay) || !CardScene::isCurrent()) {
-        return;
+    if (player->handleServerDate(date, &newDay)) {
+        serverDateTaken().publish(newDay || player->freeCardResetsLeft >= 1);
     }
-    // The card lottery tells whether a free reset is there today.
-    if (newDay || player->freeCardResetsLeft >= 1) {
-        CardScene::onFreeResetAvailable();
-    } else {
-        CardScene::onFreeResetUsedUp();
-    }
+}
+
+// Kept for the process: screens unsubscribe while the program ends.
+Broadcast<bool>& Network::serverDateTaken() {
+    static auto* news = new Broadcast<bool>();
+    return *news;
+}
+
+Broadcast<>& Network::serverDateUnavailable() {
+    static auto* news = new Broadcast<>();
+    return *news;
 }
 
 void Network::onRedeemReply(GK::NetAction* action) {

@@ -7,6 +7,8 @@
 // thread. A service request has one outcome: its first reply, or the failure of its connection told
 // in the frame it is known; replies nobody waits for are ignored.
 
+#include "app/Broadcast.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,16 +20,23 @@ class NetConnect;
 
 class IRedeemReplyListener;
 
-// The service server's and the live server's message ids.
-enum NetMessageId : uint16_t {
+// The message ids, one family per server: the two servers number their messages apart, so 0x300 asks
+// the service server for the date and, from the live server, places a unit.
+namespace NetMessageId {
+// The service server's; a reply has the id of its request.
+enum Service : uint16_t {
     NET_MSG_REDEEM_CODE = 0x200,
     NET_MSG_SERVER_DATE = 0x300,
+};
+// The live server's: what it sends (0x3..), what the game tells it (0x6..).
+enum Live : uint16_t {
     NET_MSG_SPAWN_UNIT = 0x300,
     NET_MSG_SHOW_TEXT = 0x301,
     NET_MSG_HERO_POSITION = 0x601,
     NET_MSG_HERO_DIED = 0x602,
     NET_MSG_HERO_SPAWNED = 0x603,
 };
+} // namespace NetMessageId
 
 class Network {
 public:
@@ -59,9 +68,12 @@ public:
     static void disconnectGame(Holder* holder);
 
     // Connects and asks the date (an empty 0x300, sent once the connect is made); false when the
-    // connect failed. The reply resets the record's daily counters once per new day; a connection that
-    // fails or goes before it tells the card lottery when it shows (CardScene::onServerDateUnavailable).
+    // connect failed. The reply resets the record's daily counters once per new day and is told through
+    // serverDateTaken; a connection that fails or goes before it, through serverDateUnavailable.
     static bool requestServerDate(Holder* holder, const std::string& address);
+    // A date the record took: whether a free card reset is there today (a new day, or resets left).
+    static Broadcast<bool>& serverDateTaken();
+    static Broadcast<>& serverDateUnavailable();
     // Connects and sends the code (0x200). The one reply to it goes to the redeem listener, and so does
     // a connection that fails or goes before it (failure kind 4).
     static bool requestRedeemCode(Holder* holder, const std::string& address, int32_t code);

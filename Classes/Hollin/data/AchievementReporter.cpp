@@ -1,4 +1,4 @@
-#include "online/AchievementReporter.h"
+#include "data/AchievementReporter.h"
 
 #include "GameCenter.h"
 #include "Log.h"
