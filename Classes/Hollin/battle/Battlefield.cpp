@@ -17,6 +17,7 @@
 #include "hud/ArcMenu.h"
 #include "hud/ArenaLeaderboard.h"
 #include "hud/CooldownButton.h"
+#include "hud/PayDialog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
 #include "online/Network.h"
@@ -50,12 +51,7 @@ Battlefield::Battlefield() {
         s_current->removeFromParentAndCleanup(true);
     }
     s_current = this;
-    // An achievement granted in the battle pays crystals: the battle's label shows them.
-    Achievement::granted().subscribe(this, [this](const AchievementInfo&) {
-        if (s_current == this) {
-            setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
-        }
-    });
+    subscribeToNews();
     if (!s_restrainLoaded) {
         Restrain::init(kRestrainFile);
         s_restrainLoaded = true;
@@ -63,7 +59,7 @@ Battlefield::Battlefield() {
 }
 
 Battlefield::~Battlefield() {
-    Achievement::granted().unsubscribe(this);
+    unsubscribeFromNews();
     clear();
     // The build menus live as long as the battle; a battlefield that another has replaced leaves the
     // new battle's menus alone.
@@ -75,6 +71,32 @@ Battlefield::~Battlefield() {
         s_current = nullptr;
     }
     removeTutorialMask();
+}
+
+void Battlefield::subscribeToNews() {
+    // Crystals paid while the battle runs (an achievement, a purchase) show at once; the store's close
+    // button resumes the battle it paused. A battlefield that another replaced hears nothing.
+    Achievement::granted().subscribe(this, [this](const AchievementInfo&) {
+        if (s_current == this) {
+            setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
+        }
+    });
+    PayDialog::crystalsCredited().subscribe(this, [this] {
+        if (s_current == this) {
+            setCrystalsCounter(PlayerInfo::getInstance()->getCrystals());
+        }
+    });
+    PayDialog::closing().subscribe(this, [this] {
+        if (s_current == this) {
+            setPaused(false, false, true);
+        }
+    });
+}
+
+void Battlefield::unsubscribeFromNews() {
+    Achievement::granted().unsubscribe(this);
+    PayDialog::crystalsCredited().unsubscribe(this);
+    PayDialog::closing().unsubscribe(this);
 }
 
 Battlefield* Battlefield::current() {

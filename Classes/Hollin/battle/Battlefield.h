@@ -500,6 +500,9 @@ private:
         bool cleanup;
     };
 
+    // The news of the lower folders the battle hears while it lives (app/Broadcast).
+    void subscribeToNews();
+    void unsubscribeFromNews();
     // Takes the blood bar off its layer, unfiles the object and deletes it.
     void takeOffField(GameObj* object, bool cleanup);
     // Takes the object off the field, in the one order every way of leaving shares: the object ends what

@@ -9,7 +9,6 @@
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "app/TextFormat.h"
-#include "battle/Battlefield.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
@@ -79,9 +78,7 @@ bool creditPurchase(const char* productId, Credit& credit) {
     }
     player->addCrystals(credit.total);
     player->save();
-    if (Battlefield* field = Battlefield::current()) {
-        field->setCrystalsCounter(player->getCrystals());
-    }
+    PayDialog::crystalsCredited().publish();
     if (credit.crystals > 0) {
         Achievement::addCounter(PayDialog::kCrystalsCounter, credit.crystals, kCounterKeepNegative);
         Achievement::checkAndNotify();
@@ -126,9 +123,7 @@ public:
             return true;
         }
         if (id == PayDialog::kCloseEvent) {
-            if (Battlefield* field = Battlefield::current()) {
-                field->setPaused(false, false, true);
-            }
+            PayDialog::closing().publish();
             PayDialog::releaseInstance();
             return true;
         }
@@ -236,8 +231,18 @@ void PayDialog::releaseInstance() {
     lastClosed().publish();
 }
 
+// Kept for the process: screens unsubscribe while the program ends.
 Broadcast<>& PayDialog::lastClosed() {
-    // Kept for the process: screens unsubscribe while the program ends.
+    static auto* news = new Broadcast<>();
+    return *news;
+}
+
+Broadcast<>& PayDialog::crystalsCredited() {
+    static auto* news = new Broadcast<>();
+    return *news;
+}
+
+Broadcast<>& PayDialog::closing() {
     static auto* news = new Broadcast<>();
     return *news;
 }

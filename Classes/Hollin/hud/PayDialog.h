@@ -53,6 +53,10 @@ public:
     static int getLiveCount();
     // Told when releaseInstance has closed the last open panel.
     static Broadcast<>& lastClosed();
+    // Told when a purchase has credited its crystals to the record and saved it.
+    static Broadcast<>& crystalsCredited();
+    // Told when a panel's close button (kCloseEvent) is tapped, before the panel closes.
+    static Broadcast<>& closing();
     // The last panel made that is still alive, or null.
     static PayDialog* getCurrent();
 
