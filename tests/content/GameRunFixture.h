@@ -18,7 +18,7 @@
 #include "battle/GameObj.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
-#include "hud/CooldownButton.h"
+#include "hud/HeroSkillButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "platform/GEFileUtils.h"

@@ -15,7 +15,7 @@
 #include "data/Restrain.h"
 #include "hud/ArcMenu.h"
 #include "hud/ArenaLeaderboard.h"
-#include "hud/CooldownButton.h"
+#include "hud/SkillButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
 #include "online/NetworkClients.h"

@@ -25,7 +25,7 @@
 #include "data/PlayerInfo.h"
 #include "data/UnitUpgradeCost.h"
 #include "hud/ArcMenu.h"
-#include "hud/CooldownButton.h"
+#include "hud/TrapButton.h"
 #include "hud/WidgetSelection.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
