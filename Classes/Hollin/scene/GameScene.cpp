@@ -127,8 +127,7 @@ GameObj* GameLayer::getTrapBeingPlaced() const {
 }
 
 bool GameLayer::onInit() {
-    auto* field = new Battlefield();
-    field->autorelease();
+    auto* field = ge::createAutoreleased<Battlefield>();
     field->start();
     addChild(field);
     m_battlefield = field;
