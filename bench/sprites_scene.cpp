@@ -10,9 +10,9 @@
 #include "nodes/GESprite.h"
 #include "nodes/GESpriteBatchNode.h"
 #include "platform/GEEGLView.h"
-#include "platform/GEHost.h"
 #include "platform/GEViewShell.h"
 #include "render/GETexture2D.h"
+#include "shell/GEHost.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>

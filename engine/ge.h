@@ -30,10 +30,10 @@
 // render
 #include "render/GEAffineTransform.h"
 #include "render/GECamera.h"
+#include "render/GEConfiguration.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEGrabber.h"
-#include "render/GEGrid.h"
 #include "render/GEMatrixMath.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
@@ -43,13 +43,14 @@
 #include "render/GETextureAtlas.h"
 #include "render/GETexturePVR.h"
 #include "render/GETypes.h"
+#include "render/GEViewport.h"
 
 // nodes
 #include "nodes/GEAnimation.h"
 #include "nodes/GEAnimationCache.h"
 #include "nodes/GEAtlasNode.h"
-#include "nodes/GEConfiguration.h"
 #include "nodes/GEDirector.h"
+#include "nodes/GEGrid.h"
 #include "nodes/GELayer.h"
 #include "nodes/GENode.h"
 #include "nodes/GEProgressTimer.h"

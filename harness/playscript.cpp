@@ -33,9 +33,9 @@
 #include "nodes/GEProtocols.h"
 #include "nodes/GEScene.h"
 #include "platform/GEFileUtils.h"
-#include "platform/GEHost.h"
 #include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
+#include "shell/GEHost.h"
 #include "text/GEMenuItem.h"
 
 #include <SDL.h>

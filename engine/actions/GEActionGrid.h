@@ -6,7 +6,7 @@
 
 #include "actions/GEAction.h"
 #include "actions/GEActionInstant.h"
-#include "render/GEGrid.h"
+#include "nodes/GEGrid.h"
 
 namespace ge {
 

@@ -1,7 +1,7 @@
 #include "actions/GEActionTiledGrid.h"
 
 #include "nodes/GEDirector.h"
-#include "render/GEGrid.h"
+#include "nodes/GEGrid.h"
 
 #include <cmath>
 #include <utility>

@@ -7,7 +7,7 @@
 // transition, or null (logged) when the init fails.
 
 #include "actions/GETransition.h"
-#include "render/GEGrid.h"
+#include "nodes/GEGrid.h"
 
 namespace ge {
 

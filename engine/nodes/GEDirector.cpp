@@ -5,7 +5,6 @@
 #include "base/GEAutoreleasePool.h"
 #include "base/GENotificationCenter.h"
 #include "nodes/GEAnimationCache.h"
-#include "nodes/GEConfiguration.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
 #include "nodes/GESpriteFrameCache.h"
@@ -18,11 +17,13 @@
 #include "platform/GETouchDispatcher.h"
 #include "platform/GEUserDefault.h"
 #include "platform/SoundEngine.h"
+#include "render/GEConfiguration.h"
 #include "render/GEDrawingPrimitives.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
 #include "render/GETextureCache.h"
+#include "render/GEViewport.h"
 #include "text/GELabelBMFont.h"
 #include "text/GELabelTTF.h"
 
@@ -34,8 +35,6 @@
 #include <ctime>
 
 namespace ge {
-
-unsigned long g_numberOfDraws = 0;
 
 namespace {
 
@@ -89,6 +88,7 @@ bool GEDirector::init() {
     m_projection = kGEDirectorProjectionDefault;
     m_winSizeInPoints = GESize(0.0f, 0.0f);
     m_contentScaleFactor = 1.0f;
+    geViewportSetContentScaleFactor(m_contentScaleFactor);
     m_projectionDelegate = nullptr;
 
     m_scheduler = new GEScheduler();

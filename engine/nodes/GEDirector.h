@@ -22,9 +22,6 @@ class GEScene;
 class GEScheduler;
 class GETouchDispatcher;
 
-// Draw calls since the statistics were last drawn; every draw call of the renderers adds one.
-extern unsigned long g_numberOfDraws;
-
 // A reading of the director's clock.
 struct GETimeValue {
     long seconds = 0;

@@ -1,12 +1,12 @@
 #include "nodes/GERenderTexture.h"
 
-#include "nodes/GEConfiguration.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "platform/GELog.h"
 #include "platform/GEPNGWriter.h"
+#include "render/GEConfiguration.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixMath.h"
 #include "render/GEMatrixStack.h"

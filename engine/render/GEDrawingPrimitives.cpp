@@ -1,6 +1,5 @@
 #include "render/GEDrawingPrimitives.h"
 
-#include "nodes/GEDirector.h"
 #include "platform/GELog.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"

@@ -9,6 +9,8 @@
 
 namespace ge {
 
+unsigned long g_numberOfDraws = 0;
+
 namespace {
 
 // "Unknown": no real name or enum has all bits set, so the next call always reaches GL.

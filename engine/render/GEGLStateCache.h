@@ -31,6 +31,9 @@ enum {
     GE_GL_BLEND = 1 << 3,
 };
 
+// Draw calls since the director's statistics were last drawn; every draw call of the renderers adds one.
+extern unsigned long g_numberOfDraws;
+
 // Forgets every cached value (so the next call of each kind reaches GL again) and frees the matrix
 // stacks. Called when the director is purged and whenever another context becomes current.
 void geGLInvalidateStateCache();

@@ -1,13 +1,13 @@
 #include "render/GETexture2D.h"
 
-#include "nodes/GEConfiguration.h"
-#include "nodes/GEDirector.h"
 #include "platform/GEImage.h"
 #include "platform/GELog.h"
+#include "render/GEConfiguration.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"
 #include "render/GETexturePVR.h"
+#include "render/GEViewport.h"
 
 #include <memory>
 #include <new>
@@ -102,7 +102,7 @@ unsigned int GETexture2D::bitsPerPixelForFormat(GETexture2DPixelFormat format) {
 }
 
 GESize GETexture2D::getContentSize() const {
-    const float scale = GEDirector::sharedDirector()->getContentScaleFactor();
+    const float scale = geViewportContentScaleFactor();
     return GESize(m_tContentSize.width / scale, m_tContentSize.height / scale);
 }
 

@@ -1,7 +1,6 @@
 #include "render/GETextureAtlas.h"
 
 #include "base/GENotificationCenter.h"
-#include "nodes/GEDirector.h"
 #include "platform/GELog.h"
 #include "render/GEGLStateCache.h"
 #include "render/GETexture2D.h"

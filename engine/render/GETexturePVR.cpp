@@ -1,10 +1,10 @@
 #include "render/GETexturePVR.h"
 
 #include "base/ZipUtils.h"
-#include "nodes/GEConfiguration.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "platform/GELog.h"
+#include "render/GEConfiguration.h"
 #include "render/GEGLStateCache.h"
 
 #include <algorithm>

@@ -17,4 +17,9 @@ float FunctionPerformance::secondsSince(int64_t startMicros) {
     return static_cast<float>(sys_time_micros() - startMicros) / static_cast<float>(sys_time_ticks_per_second());
 }
 
+void FunctionPerformance::logSection(const char* section, int64_t& sectionStart) {
+    GK_LOG_INFO(stringFormat("%s (%f)", section, secondsSince(sectionStart)), "Performance");
+    sectionStart = sys_time_micros();
+}
+
 } // namespace GK

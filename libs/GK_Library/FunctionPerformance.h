@@ -16,6 +16,9 @@ public:
 
     // Seconds from `startMicros` (a reading of sys_time_micros) to now.
     static float secondsSince(int64_t startMicros);
+    // Logs "<section> (<seconds since sectionStart>)" under "Performance", then restarts the clock at
+    // `sectionStart` for the next section of a load timed step by step.
+    static void logSection(const char* section, int64_t& sectionStart);
 
 private:
     int64_t m_start;

@@ -15,8 +15,8 @@
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
 #include "platform/GEFileUtils.h"
-#include "platform/GEHost.h"
 #include "platform/SoundEngine.h"
+#include "shell/GEHost.h"
 
 #include "TestSupport.h"
 

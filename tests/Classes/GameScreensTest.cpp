@@ -20,11 +20,11 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "platform/GEFileUtils.h"
-#include "platform/GEHost.h"
 #include "platform/GEViewShell.h"
 #include "scene/EndScene.h"
 #include "scene/GameScenes.h"
 #include "scene/MainScene.h"
+#include "shell/GEHost.h"
 #include "text/GELabelTTF.h"
 
 #include "ImageFixtures.h"

@@ -12,6 +12,7 @@
 #include "buildings/BuildMgr.h"
 #include "buildings/Trap.h"
 #include "hud/BuildMenuState.h"
+#include "hud/TrapButton.h"
 #include "units/AI.h"
 
 #include <cmath>

@@ -101,8 +101,8 @@ private:
 
 // The animal form the unit shows, or null.
 inline Avata* animalFormOf(const Farmer* unit) {
-    for (Buff* buff : unit->getBuffs()) {
-        auto* form = dynamic_cast<AnimalBuff*>(buff);
+    for (const std::unique_ptr<Buff>& buff : unit->getBuffs()) {
+        auto* form = dynamic_cast<AnimalBuff*>(buff.get());
         if (form != nullptr && form->getAnimalView() != nullptr) {
             return form->getAnimalView();
         }

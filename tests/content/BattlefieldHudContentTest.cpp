@@ -8,7 +8,7 @@
 #include "UILabel.h"
 #include "battle/Battlefield.h"
 #include "data/PlayerInfo.h"
-#include "hud/CooldownButton.h"
+#include "hud/TrapButton.h"
 #include "nodes/GEProgressTimer.h"
 #include "script/Gate.h"
 #include "text/GELabelBMFont.h"

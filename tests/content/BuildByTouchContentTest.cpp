@@ -13,7 +13,7 @@
 #include "data/PlayerInfo.h"
 #include "hud/ArcMenu.h"
 #include "hud/BuildMenuState.h"
-#include "hud/CooldownButton.h"
+#include "hud/TrapButton.h"
 #include "text/GEMenuItem.h"
 
 #include <cmath>

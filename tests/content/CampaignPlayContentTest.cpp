@@ -7,8 +7,8 @@
 
 #include "UILabel.h"
 #include "app/LanguageText.h"
+#include "hud/HeroSkillButton.h"
 #include "text/GELabelTTF.h"
-#include "hud/CooldownButton.h"
 #include "units/AI.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "battle/Battlefield.h"
 #include "battle/UIEventSystem.h"
 #include "data/PlayerInfo.h"
-#include "hud/CooldownButton.h"
+#include "hud/SkillButton.h"
 #include "text/GELabelTTF.h"
 #include "units/Hero.h"
 

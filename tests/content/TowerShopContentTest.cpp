@@ -10,7 +10,7 @@
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
-#include "hud/CooldownButton.h"
+#include "hud/TrapButton.h"
 #include "nodes/GESprite.h"
 #include "scene/GuardTowerScene.h"
 

@@ -4,6 +4,7 @@
 #include "StringUtils.h"
 #include "app/Game.h"
 #include "app/Sound.h"
+#include "app/SoundEventIds.h"
 
 namespace {
 
@@ -25,27 +26,27 @@ const std::string& SoundEventSystem::getCurrentMusic() {
 
 bool SoundEventSystem::onEvent(int sender, const GK::EventData& event) {
     switch (event.eventId) {
-    case 1:
+    case SOUNDEVENT_PLAY_EFFECT:
         playEffect(sender, event);
         return true;
-    case 2:
-    case 5:
+    case SOUNDEVENT_PAUSE_EFFECTS:
+    case SOUNDEVENT_PAUSE_EFFECTS_2:
         Sound::pauseAllEffects();
         return true;
-    case 3:
-    case 4:
+    case SOUNDEVENT_STOP_EFFECTS:
+    case SOUNDEVENT_STOP_EFFECTS_2:
         Sound::stopAllEffects();
         return true;
-    case 10:
+    case SOUNDEVENT_PLAY_MUSIC:
         playMusic(event);
         return true;
-    case 11:
+    case SOUNDEVENT_PAUSE_MUSIC:
         Sound::pauseMusic();
         return true;
-    case 12:
+    case SOUNDEVENT_STOP_MUSIC:
         Sound::stopMusic();
         return true;
-    case 13:
+    case SOUNDEVENT_FLIP_MUTE:
         Sound::setEffectsMuted(!Sound::isEffectsMuted());
         Sound::setMusicMuted(!Sound::isMusicMuted());
         return false;

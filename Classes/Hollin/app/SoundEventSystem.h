@@ -1,12 +1,7 @@
 #pragma once
 // SoundEventSystem: the event receiver "sound_event" through which descriptions start effects and
-// music. Game::onInit registers the one instance, which lives until the process ends.
-//
-//   1  "sound_file", "loop": one effect, unless the raising object is hidden
-//   2, 5: pause every effect      3, 4: stop every effect
-//   10 "sound_file", "loop", "replay": background music (the same file again only with replay)
-//   11: pause the music           12: stop the music
-//   13: flip both mute switches (reported as unhandled)
+// music, by the ids of SoundEventIds.h. Game::onInit registers the one instance, which lives until the
+// process ends.
 
 #include "EventReceiver.h"
 

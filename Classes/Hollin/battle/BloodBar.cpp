@@ -29,13 +29,6 @@ ge::GESprite* makePip(ImagePath picture, float x) {
     return pip;
 }
 
-// Logs how long one step of a bar's loading took ("<step> (<seconds>)" under "Performance") and starts
-// the next step's clock.
-void logStepTime(const char* step, int64_t& stepStart) {
-    GK_LOG_INFO(GK::stringFormat("%s (%f)", step, GK::FunctionPerformance::secondsSince(stepStart)), "Performance");
-    stepStart = GK::sys_time_micros();
-}
-
 } // namespace
 
 BloodBar::~BloodBar() {
@@ -48,7 +41,7 @@ bool BloodBar::init(const std::string& file, int maximum, int value) {
     if (root == nullptr) {
         return false;
     }
-    logStepTime("Load_BloadBar_load_file", stepStart);
+    GK::FunctionPerformance::logSection("Load_BloadBar_load_file", stepStart);
     ge::retainInto(m_root, root);
     // The pips of an earlier bar went with its tree.
     m_pips = nullptr;
@@ -58,14 +51,14 @@ bool BloodBar::init(const std::string& file, int maximum, int value) {
     m_slot = spriteChild(root, "slot");
     m_bar = spriteChild(root, "bar");
     m_buildProgress = spriteChild(root, "build_progress");
-    logStepTime("Load_BloadBar_3findname", stepStart);
+    GK::FunctionPerformance::logSection("Load_BloadBar_3findname", stepStart);
     if (m_slot == nullptr || m_bar == nullptr) {
         return false;
     }
     if (m_buildProgress != nullptr) {
         m_buildProgress->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
         ge::GESprite* sample = GK::createCoreSprite(gameSettings().getImagePath(BUILD_PRODUCE_FARMER_POINT));
-        logStepTime("Load_BloadBar_load_plist_sprite", stepStart);
+        GK::FunctionPerformance::logSection("Load_BloadBar_load_plist_sprite", stepStart);
         if (sample == nullptr) {
             GK_LOG_ERROR("pip picture missing", "BloodBar.debug");
             return false;

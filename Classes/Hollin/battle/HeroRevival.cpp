@@ -9,7 +9,7 @@
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
 #include "data/PlayerInfo.h"
-#include "hud/CooldownButton.h"
+#include "hud/SkillButton.h"
 #include "online/DataInterface.h"
 #include "online/Network.h"
 #include "units/Hero.h"

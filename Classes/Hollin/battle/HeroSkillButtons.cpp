@@ -1,6 +1,6 @@
 #include "battle/HeroSkillButtons.h"
 
-#include "hud/CooldownButton.h"
+#include "hud/HeroSkillButton.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Hero.h"
 #include "weapons/Weapon.h"

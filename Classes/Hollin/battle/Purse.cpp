@@ -13,9 +13,9 @@
 #include "battle/Battlefield.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
-#include "hud/CooldownButton.h"
 #include "hud/CrystalsConvertGroup.h"
 #include "hud/PayDialog.h"
+#include "hud/TrapButton.h"
 #include "online/DataInterface.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "Image.h"
 #include "Log.h"
+#include "render/GEDrawingPrimitives.h"
 
 bool VisionMask::loadFromImage(const std::string& path) {
     GK::Image* image = new GK::Image();
@@ -63,4 +64,12 @@ VisionMask* VisionMgr::getVision(const std::string& path) {
 
 void VisionMgr::clear() {
     m_masks.clear();
+}
+
+void VisionMask::drawAround(int column, int row, float cellWidth, float cellHeight, const ge::geColor4F& colour) const {
+    for (const Point& point : m_points) {
+        const float x = float(column + point.x - m_centreX) * cellWidth;
+        const float y = float(row + point.y - m_centreY) * cellHeight;
+        ge::geDrawSolidRect(ge::GEPoint(x, y), ge::GEPoint(x + cellWidth, y + cellHeight), colour);
+    }
 }

@@ -4,6 +4,8 @@
 // path, which owns its masks. The ids a collecting grid query finds are handed over as a shared list,
 // so a query made while a caller walks an earlier result leaves that result intact.
 
+#include "render/GETypes.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +32,9 @@ public:
     // The ids of the last collecting query; the list stays valid for its holder across later queries.
     std::shared_ptr<const std::vector<int>> getResults() const { return m_results; }
     void setResults(std::vector<int> ids);
+    // A debugging aid: fills one cell of the given size in `colour` for every cell of the mask placed
+    // with its centre on the cell at (`column`, `row`).
+    void drawAround(int column, int row, float cellWidth, float cellHeight, const ge::geColor4F& colour) const;
 
 private:
     std::vector<Point> m_points;

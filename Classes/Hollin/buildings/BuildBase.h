@@ -7,7 +7,7 @@
 
 #include "battle/GameObj.h"
 #include "battle/ObjectView.h"
-#include "hud/CooldownButton.h"
+#include "hud/SkillButton.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // building may be gone when the clock's callback runs. The objects layer owns a running clock; the
 // building takes it off the layer when it ends or is cancelled.
 
-#include "hud/CooldownButton.h"
+#include "hud/SkillButton.h"
 
 #include <string>
 

@@ -11,7 +11,6 @@
 #include "battle/Battlefield.h"
 #include "battle/VisionMask.h"
 #include "data/Restrain.h"
-#include "render/GEDrawingPrimitives.h"
 #include "units/Farmer.h"
 
 #include <algorithm>
@@ -324,13 +323,7 @@ void Trap::debugDrawVision() {
     int column = 0;
     int row = 0;
     Battlefield::cellColRow(getGridCell(), &column, &row);
-    const ge::geColor4F colour = {0.0f, 1.0f, 0.0f, 0.05f};
-    for (const VisionMask::Point& point : m_vision->getPoints()) {
-        const float x = float((column + point.x - m_vision->getCentreX()) * Battlefield::kCellWidth);
-        const float y = float((row + point.y - m_vision->getCentreY()) * Battlefield::kCellHeight);
-        ge::geDrawSolidRect(ge::GEPoint(x, y), ge::GEPoint(x + Battlefield::kCellWidth, y + Battlefield::kCellHeight),
-                            colour);
-    }
+    m_vision->drawAround(column, row, Battlefield::kCellWidth, Battlefield::kCellHeight, {0.0f, 1.0f, 0.0f, 0.05f});
 }
 
 // TrapEvent ------------------------------------------------------------------------------------------

@@ -28,8 +28,7 @@ void EndLayer::onUpdate(float dt) {
     if (m_elapsed < kLevelDelay || m_battlefield != nullptr) {
         return;
     }
-    auto* field = new Battlefield();
-    field->autorelease();
+    auto* field = ge::createAutoreleased<Battlefield>();
     field->start();
     addChild(field);
     m_battlefield = field;

@@ -25,7 +25,7 @@
 #include "data/PlayerInfo.h"
 #include "data/UnitUpgradeCost.h"
 #include "hud/ArcMenu.h"
-#include "hud/CooldownButton.h"
+#include "hud/TrapButton.h"
 #include "hud/WidgetSelection.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
@@ -127,8 +127,7 @@ GameObj* GameLayer::getTrapBeingPlaced() const {
 }
 
 bool GameLayer::onInit() {
-    auto* field = new Battlefield();
-    field->autorelease();
+    auto* field = ge::createAutoreleased<Battlefield>();
     field->start();
     addChild(field);
     m_battlefield = field;

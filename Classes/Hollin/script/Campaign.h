@@ -5,7 +5,7 @@
 // group shows at its assembly point, a button of the ground layer that removes itself when its time
 // is up (the layer owns it).
 
-#include "hud/CooldownButton.h"
+#include "hud/SkillButton.h"
 #include "script/PlotNode.h"
 
 #include <string>

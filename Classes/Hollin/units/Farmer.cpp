@@ -1,11 +1,13 @@
 #include "units/Farmer.h"
 
 #include "DescriptionReader.h"
+#include "FunctionPerformance.h"
 #include "Group.h"
 #include "Log.h"
 #include "ObjectMaker.h"
 #include "Sprite.h"
 #include "StringUtils.h"
+#include "System.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "app/GameSettings.h"
@@ -150,8 +152,8 @@ Farmer::~Farmer() {
     if (m_avata != nullptr) {
         m_avata->listener = nullptr;
     }
-    delete m_avata;
-    delete m_ai;
+    m_avata.reset();
+    m_ai.reset();
 }
 
 int Farmer::getCampCount(int camp) {
@@ -182,8 +184,7 @@ int Farmer::roll() {
 }
 
 void Farmer::setAI(AI* ai) {
-    delete m_ai;
-    m_ai = ai;
+    m_ai.reset(ai);
 }
 
 // Loading --------------------------------------------------------------------------------------------
@@ -211,6 +212,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     const size_t slash = fileName.find_last_of('/');
     m_typeName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
     m_descriptionPath = directory + m_typeName;
+    const GK::FunctionPerformance timer(GK::stringFormat("Farmer::loadTMD(%s)", m_typeName.c_str()).c_str());
     GK_LOG_INFO(GK::stringFormat("---load farmer %s---", m_typeName.c_str()), "Farmer");
     m_warrior = m_typeName.find("warrior") != std::string::npos;
     Battlefield* field = Battlefield::current();
@@ -219,13 +221,14 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     }
 
     // View.
+    int64_t sectionStart = GK::sys_time_micros();
     if (m_view.getNode() == nullptr) {
         auto* root = new GK::Group();
         root->setPosition(0.0f, 0.0f);
         m_view.setNode(root);
     }
     GK::TMD::Node* avataNode = node->findChildOfType("Avata");
-    m_avata = new Avata();
+    m_avata = std::make_unique<Avata>();
     if (avataNode == nullptr || !m_avata->loadTMD(avataNode)) {
         logFarmerError(GK::stringFormat("Avata load failed! %s", ""), "loadTMD");
         return false;
@@ -238,6 +241,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
         reloadFootCampFlag();
     }
     m_radius = m_avata->radius;
+    GK::FunctionPerformance::logSection("Load_Avata", sectionStart);
 
     GK::DescriptionReader reader(*node, "Farmer::loadTMD");
     // AI and vision.
@@ -258,12 +262,14 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
         logFarmerError(GK::stringFormat("Vision load failed! %s", path.c_str()), "loadTMD");
         return false;
     }
+    GK::FunctionPerformance::logSection("Load_AI", sectionStart);
 
     // Weapons.
     m_weaponSlot.setOwnerId(getId());
     if (!loadWeaponSlot(node)) {
         return false;
     }
+    GK::FunctionPerformance::logSection("Load_WeaponSlot", sectionStart);
 
     // Dead blood and the bar.
     if (!reader.requireString("blood", path)) {
@@ -276,6 +282,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
             return false;
         }
     }
+    GK::FunctionPerformance::logSection("Load_Bload", sectionStart);
     float barHeight = m_view.getBarHeight();
     if (!reader.requireFloat("blood_bar_y", &barHeight)) {
         return false;
@@ -284,6 +291,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     if (barHeight > 0.0f && !field->isRunWhilePaused() && !reloadBloodbar()) {
         return false;
     }
+    GK::FunctionPerformance::logSection("Load_BloadBar", sectionStart);
 
     bool ok = true;
     readKeys(node, &ok);
@@ -313,6 +321,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     if (!keepBar) {
         m_bloodBar.hide();
     }
+    GK::FunctionPerformance::logSection("Load_OTHER", sectionStart);
     return true;
 }
 
@@ -443,26 +452,25 @@ void Farmer::addBuff(Buff* buff) {
     if (buff == nullptr) {
         return;
     }
+    std::unique_ptr<Buff> owned(buff);
     if (buff->isReplace()) {
-        for (Buff* running : m_buffs) {
+        for (const std::unique_ptr<Buff>& running : m_buffs) {
             if (running->getName() == buff->getName()) {
                 running->setDuration(buff->getDuration());
-                delete buff;
                 return;
             }
         }
     }
-    m_buffs.push_back(buff);
+    m_buffs.push_back(std::move(owned));
     buff->start();
 }
 
 void Farmer::removeBuff(const std::string& name) {
     for (auto it = m_buffs.begin(); it != m_buffs.end(); ++it) {
         if ((*it)->getName() == name) {
-            Buff* buff = *it;
+            std::unique_ptr<Buff> buff = std::move(*it);
             m_buffs.erase(it);
             buff->stop();
-            delete buff;
             return;
         }
     }
@@ -470,11 +478,11 @@ void Farmer::removeBuff(const std::string& name) {
 
 void Farmer::clearBuffs() {
     // Taken off first: a buff's stop may look at the list.
-    std::list<Buff*> buffs;
+    std::list<std::unique_ptr<Buff>> buffs;
     buffs.swap(m_buffs);
-    for (Buff* buff : buffs) {
+    for (std::unique_ptr<Buff>& buff : buffs) {
         buff->stop();
-        delete buff;
+        buff.reset();
     }
 }
 
@@ -705,12 +713,11 @@ void Farmer::update(float dt) {
         }
     } else {
         for (auto it = m_buffs.begin(); it != m_buffs.end();) {
-            Buff* buff = *it;
-            buff->update(dt);
-            if (buff->isEnded()) {
+            (*it)->update(dt);
+            if ((*it)->isEnded()) {
+                std::unique_ptr<Buff> buff = std::move(*it);
                 it = m_buffs.erase(it);
                 buff->stop();
-                delete buff;
             } else {
                 ++it;
             }
@@ -823,8 +830,8 @@ void Farmer::fireWeapon(int) {
     if (m_ai != nullptr && m_ai->getSkillWeapon() == m_weaponIndex) {
         m_ai->setSkillWeapon(-1);
         // The charged attack is spent: every storage buff ends at its next update.
-        for (Buff* buff : m_buffs) {
-            if (dynamic_cast<StorageBuff*>(buff) != nullptr) {
+        for (const std::unique_ptr<Buff>& buff : m_buffs) {
+            if (dynamic_cast<StorageBuff*>(buff.get()) != nullptr) {
                 buff->setDuration(0.0f);
             }
         }
@@ -1054,4 +1061,16 @@ void Farmer::onDead() {
     if (Teach::getInstance()->isType9()) {
         Teach::getInstance()->check(this);
     }
+}
+
+// Debug drawing --------------------------------------------------------------------------------------
+
+void Farmer::debugDrawVision() {
+    if (m_vision == nullptr || getGridCell() < 0) {
+        return;
+    }
+    int column = 0;
+    int row = 0;
+    Battlefield::cellColRow(getGridCell(), &column, &row);
+    m_vision->drawAround(column, row, Battlefield::kCellWidth, Battlefield::kCellHeight, {0.0f, 0.0f, 1.0f, 0.05f});
 }

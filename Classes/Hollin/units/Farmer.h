@@ -12,6 +12,7 @@
 #include "weapons/Weapon.h"
 
 #include <list>
+#include <memory>
 #include <string>
 
 class Blood;
@@ -85,6 +86,8 @@ public:
     virtual void onSkillDone();
     virtual void perFrameHook() {}
     virtual void onDeadTime();
+    // A debugging aid: tints every cell of the vision mask placed around the unit's grid cell.
+    virtual void debugDrawVision();
 
     // GameObj / LifeObj.
     void setPosition(float x, float y) override;
@@ -139,10 +142,10 @@ public:
     void clearFollowTarget() { setFollowTarget(-1); }
     bool hasFollowTarget() const;
 
-    AI* getAI() const { return m_ai; }
+    AI* getAI() const { return m_ai.get(); }
     // The blood effects of the unit's death, or null.
     Blood* getDeadBlood() const { return m_deadBlood; }
-    Avata* getAvata() const { return m_avata; }
+    Avata* getAvata() const { return m_avata.get(); }
     WeaponSlot& getWeaponSlot() { return m_weaponSlot; }
     Weapon* getCurrentWeapon() const { return m_weaponSlot.getWeapon(m_weaponIndex); }
     int getWeaponIndex() const { return m_weaponIndex; }
@@ -171,7 +174,7 @@ public:
     float getMass() const { return m_mass; }
     float getArenaDamageFactor() const { return m_arenaDamageFactor; }
     void setArenaDamageFactor(float factor) { m_arenaDamageFactor = factor; }
-    const std::list<Buff*>& getBuffs() const { return m_buffs; }
+    const std::list<std::unique_ptr<Buff>>& getBuffs() const { return m_buffs; }
     void getGuardPoint(float* x, float* y);
     // The drop ranges (gold min, max, red stone min, max) and chances (percent).
     void setDrops(int goldMin, int goldMax, int redMin, int redMax, int goldChance, int redChance);
@@ -219,10 +222,10 @@ protected:
     // The root node holding the unit's picture and marks, and the blood bar above it; the position is
     // kept while the unit has no root node.
     ObjectView m_view{&m_bloodBar, kDefaultBloodBarHeight};
-    Avata* m_avata = nullptr;
+    std::unique_ptr<Avata> m_avata;
     WeaponSlot m_weaponSlot;
     VisionMask* m_vision = nullptr;
-    AI* m_ai = nullptr;
+    std::unique_ptr<AI> m_ai;
     FarmerAIDelegate m_delegate;
     int m_homeId = -1;
     Blood* m_deadBlood = nullptr;
@@ -237,7 +240,7 @@ protected:
     bool m_ready = true;
     float m_corpseTime = kCorpseSeconds;
     int m_lastTargetId = -1;
-    std::list<Buff*> m_buffs;
+    std::list<std::unique_ptr<Buff>> m_buffs;
     std::string m_headShotEffect;
     float m_headShotTimer = 0.0f;
     int m_exp = 0;

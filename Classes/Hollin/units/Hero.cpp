@@ -11,7 +11,7 @@
 #include "battle/Battlefield.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
-#include "hud/CooldownButton.h"
+#include "hud/HeroSkillButton.h"
 #include "online/Network.h"
 #include "script/Teach.h"
 

@@ -37,9 +37,7 @@ bool cutFrom(ge::GEAnimation* animation, ge::GETexture2D* texture, int count, fl
 } // namespace
 
 Arrow* Arrow::create() {
-    auto* arrow = new Arrow();
-    arrow->autorelease();
-    return arrow;
+    return ge::finishCreate(new Arrow(), true);
 }
 
 Arrow::~Arrow() {

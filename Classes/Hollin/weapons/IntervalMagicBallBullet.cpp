@@ -13,8 +13,7 @@
 
 IntervalMagicBallBullet::RenderableNode*
 IntervalMagicBallBullet::RenderableNode::create(IntervalMagicBallBullet* bullet, float interval) {
-    auto* node = new RenderableNode();
-    node->autorelease();
+    auto* node = ge::finishCreate(new RenderableNode(), true);
     node->m_bullet = bullet;
     node->m_interval = interval;
     return node;

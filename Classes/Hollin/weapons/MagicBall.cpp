@@ -11,9 +11,7 @@
 #include <cmath>
 
 MagicBall* MagicBall::create() {
-    auto* ball = new MagicBall();
-    ball->autorelease();
-    return ball;
+    return ge::finishCreate(new MagicBall(), true);
 }
 
 namespace {

@@ -8,9 +8,7 @@
 #include <cmath>
 
 SeekerArrow* SeekerArrow::create() {
-    auto* arrow = new SeekerArrow();
-    arrow->autorelease();
-    return arrow;
+    return ge::finishCreate(new SeekerArrow(), true);
 }
 
 bool SeekerArrow::init(const SeekerArrowConfig& config) {

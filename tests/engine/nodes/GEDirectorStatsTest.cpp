@@ -5,6 +5,7 @@
 #include "DirectorFixture.h"
 #include "nodes/GELayer.h"
 #include "nodes/GEScene.h"
+#include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
 #include "text/GELabelTTF.h"
 

@@ -6,6 +6,7 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
+#include "render/GEGLStateCache.h"
 #include "render/GETexture2D.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "TextureTestSupport.h"
 #include "platform/GEFileUtils.h"
+#include "render/GEConfiguration.h"
 #include "render/GEGLStateCache.h"
 #include "render/GETexture2D.h"
-#include "nodes/GEConfiguration.h"
 
 #include "GLTestFixture.h"
 #include "TestSupport.h"

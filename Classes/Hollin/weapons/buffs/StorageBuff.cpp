@@ -4,7 +4,7 @@
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "battle/Battlefield.h"
-#include "hud/CooldownButton.h"
+#include "hud/HeroSkillButton.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 

@@ -1,4 +1,7 @@
-#include "hud/CooldownButton.h"
+#include "hud/HeroSkillButton.h"
+#include "hud/SkillButton.h"
+#include "hud/SpecialButton.h"
+#include "hud/TrapButton.h"
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"

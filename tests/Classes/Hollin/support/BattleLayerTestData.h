@@ -25,7 +25,7 @@
 #include "data/PlayerInfo.h"
 #include "hud/ArcMenu.h"
 #include "hud/BuildMenuState.h"
-#include "hud/CooldownButton.h"
+#include "hud/TrapButton.h"
 #include "hud/WidgetSelection.h"
 #include "nodes/GEScene.h"
 #include "platform/GETouch.h"

@@ -9,6 +9,7 @@
 #include "UnitTestData.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
 #include "battle/VisionMask.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
@@ -106,6 +108,99 @@ TEST_F(FarmerLoadTest, ADescriptionSetsTheUnitAndAMissingKeyFailsTheLoad) {
         EXPECT_FALSE(load(unit, "farmer/blind.gk", text));
         EXPECT_NE(log.all().find("Vision load failed! farmer/none.png"), std::string::npos) << log.all();
     }
+}
+
+// The "Performance" information lines of a load: the sections timed on the way, then the whole call.
+std::vector<std::string> performanceLines(const gktest::LogCapture& log) {
+    std::vector<std::string> lines;
+    for (const gktest::LogCapture::Entry& entry : log.entries()) {
+        char name[96] = {};
+        float seconds = -1.0f;
+        if (entry.level == "INF" && std::sscanf(entry.line.c_str(), "Performance: %95[^ ] (%f)", name, &seconds) == 2) {
+            lines.push_back(name);
+        } else if (entry.level == "INF" &&
+                   std::sscanf(entry.line.c_str(), "Performance: function %95[^ ] (%f)", name, &seconds) == 2) {
+            lines.push_back(std::string("function ") + name);
+        } else {
+            continue;
+        }
+        EXPECT_GE(seconds, 0.0f) << entry.line;
+        EXPECT_LT(seconds, 5.0f) << entry.line;
+    }
+    return lines;
+}
+
+TEST_F(FarmerLoadTest, ALoadTimesEachSectionThatSucceedsAndTheWholeCallEvenWhenItFails) {
+    battletest::HeldBattlefield field;
+    std::string blind = unitText("", "");
+    blind.replace(blind.find("farmer/vision.png"), 17, "farmer/none.png");
+    struct Case {
+        const char* path;
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"farmer/timed.gk",
+         unitText("", ""),
+         {"Load_Avata", "Load_AI", "Load_WeaponSlot", "Load_Bload", "Load_BloadBar", "Load_OTHER",
+          "function Farmer::loadTMD(timed.gk)"}},
+        {"farmer/blind.gk", blind, {"Load_Avata", "function Farmer::loadTMD(blind.gk)"}},
+        {"farmer/lifeless.gk",
+         unitText("max_life", ""),
+         {"Load_Avata", "Load_AI", "Load_WeaponSlot", "Load_Bload", "Load_BloadBar",
+          "function Farmer::loadTMD(lifeless.gk)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        gktest::LogCapture log;
+        Farmer unit(kCampEnemy);
+        load(unit, c.path, c.text);
+        EXPECT_EQ(performanceLines(log), c.lines) << log.all();
+    }
+}
+
+TEST_F(FarmerLoadTest, TheVisionDrawingTintsTheMaskCellsAroundTheUnitsCellAndNothingElse) {
+    battletest::HeldBattlefield field;
+    // A 3 x 3 mask (red 0 marks a cell; rows from the top) of its centre, the cell right of it and the
+    // cell above it.
+    std::vector<uint8_t> rgba(3 * 3 * 4, 255);
+    for (const int pixel : {4, 5, 1}) {
+        rgba[pixel * 4] = 0;
+    }
+    root.write("farmer/sight.png", imagefixtures::encodeRgbaPng(3, 3, rgba));
+    std::string text = unitText("", "");
+    text.replace(text.find("farmer/vision.png"), 17, "farmer/sight.png");
+    Farmer unit(kCampPlayer);
+    ASSERT_TRUE(load(unit, "farmer/seer.gk", text));
+
+    director->setProjection(ge::kGEDirectorProjection2D);
+    const auto cellCentre = [this](int column, int row) {
+        return readPixel(column * Battlefield::kCellWidth + Battlefield::kCellWidth / 2,
+                         row * Battlefield::kCellHeight + Battlefield::kCellHeight / 2);
+    };
+    const testsupport::RGBA black = {0, 0, 0, 255};
+    clear(0.0f, 0.0f, 0.0f);
+    unit.debugDrawVision();
+    EXPECT_TRUE(testsupport::pixelNear(cellCentre(10, 8), black)) << "a unit off the grid draws nothing";
+
+    unit.setGridCell(8 * Battlefield::kColumns + 10);
+    clear(0.0f, 0.0f, 0.0f);
+    unit.debugDrawVision();
+    struct Cell {
+        int column, row;
+        bool tinted;
+    } cells[] = {{10, 8, true}, {11, 8, true}, {10, 9, true}, {9, 8, false}, {10, 7, false}, {11, 9, false}};
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(testing::Message() << "cell " << cell.column << "," << cell.row);
+        const testsupport::RGBA pixel = cellCentre(cell.column, cell.row);
+        if (cell.tinted) {
+            EXPECT_GT(pixel.b, 0) << pixel;
+            EXPECT_EQ(pixel.r, 0) << pixel;
+            EXPECT_EQ(pixel.g, 0) << pixel;
+        } else {
+            EXPECT_TRUE(testsupport::pixelNear(pixel, black));
+        }
+    }
+    EXPECT_TRUE(noGLError());
 }
 
 TEST_F(FarmerLoadTest, AMeleeUnitApproachesAPointOnItsRangeCircleAndARangedOneWalksStraightIn) {

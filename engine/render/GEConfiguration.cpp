@@ -1,4 +1,4 @@
-#include "nodes/GEConfiguration.h"
+#include "render/GEConfiguration.h"
 
 #include "render/GEGLStateCache.h"
 

@@ -1,6 +1,6 @@
 // Grids: the mesh of a tiled grid over the window, refused sizes, the projection a grid gives back, and
 // a node drawn through an untouched grid looking exactly as it does without one.
-#include "render/GEGrid.h"
+#include "nodes/GEGrid.h"
 
 #include "DirectorFixture.h"
 #include "nodes/GEDirector.h"

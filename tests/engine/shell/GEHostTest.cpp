@@ -1,5 +1,5 @@
 // The host: its options, and a launched application's life cycle and input through SDL events.
-#include "platform/GEHost.h"
+#include "shell/GEHost.h"
 
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"

@@ -4,8 +4,8 @@
 #include "LocalNotification.h"
 #include "online/ShareManager.h"
 #include "platform/GEFileUtils.h"
-#include "platform/GEHost.h"
 #include "scene/GameScenes.h"
+#include "shell/GEHost.h"
 
 #include <cstdio>
 #include <filesystem>

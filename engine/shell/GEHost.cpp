@@ -1,4 +1,4 @@
-#include "platform/GEHost.h"
+#include "shell/GEHost.h"
 
 #include "nodes/GEDirector.h"
 #include "platform/GEAccelerometer.h"

@@ -1,4 +1,4 @@
-#include "render/GEGrid.h"
+#include "nodes/GEGrid.h"
 
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
