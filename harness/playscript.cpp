@@ -36,6 +36,7 @@
 #include "platform/GEHost.h"
 #include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
+#include "scene/SystemEventAreas.h"
 #include "text/GEMenuItem.h"
 
 #include <SDL.h>
@@ -102,6 +103,7 @@ public:
         }
         ge::GEFileUtils::sharedFileUtils()->setResourceRoot(data);
         registerGameScenes();
+        registerSystemEvents();
         if (!m_host.launch(&m_application)) {
             return false;
         }

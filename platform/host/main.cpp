@@ -6,6 +6,7 @@
 #include "platform/GEFileUtils.h"
 #include "platform/GEHost.h"
 #include "scene/GameScenes.h"
+#include "scene/SystemEventAreas.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     ge::GEFileUtils::sharedFileUtils()->setResourceRoot(data.empty() ? options.dataDirectory : data.string());
 
     registerGameScenes();
+    registerSystemEvents();
     ge::GEHost host;
     host.setBadgeClearer([] { LocalNotification::getInstance()->clearBadge(); });
     host.setURLHandler([](const char* url) { return ShareManager::getInstance()->handleOpenURL(url); });

@@ -9,6 +9,7 @@
 #include "battle/Battlefield.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
@@ -125,8 +126,7 @@ void Achievement::checkAndNotify() {
             continue;
         }
         player->achievementReached[record.index] = 1;
-        player->addCrystals(record.reward);
-        player->save();
+        Rewards::grantCrystals(record.reward);
         if (DataInterface* analytics = DataInterface::getInstance()) {
             analytics->logEventWithLabel("Achievement", GK::stringFormat("ID:%d (%s level:%d)", record.index,
                                                                          record.name.c_str(), record.level));
