@@ -6,6 +6,7 @@
 #include "app/GameSettings.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
+#include "data/GuardSlots.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GESafeFile.h"
 
@@ -306,6 +307,14 @@ bool PlayerInfo::unlockHero(int id) {
 
 bool PlayerInfo::unlockTower(int id) {
     return becomeAvailable(towerState, kTowerIdCount, id, "tower");
+}
+
+bool PlayerInfo::placeTowerInSlot(int index, int id) {
+    return GuardSlots(towerSlots).place(index, id);
+}
+
+bool PlayerInfo::swapTowerSlots(int a, int b) {
+    return GuardSlots(towerSlots).swap(a, b);
 }
 
 bool PlayerInfo::placeTowerLast(int id) {

@@ -130,6 +130,10 @@ public:
     // (unless it is the only tower, which stays where it is), or after the filled slots, replacing the
     // tower of the last slot when all five are filled. False for an id that is no tower. Not saved.
     bool placeTowerLast(int id);
+    // The tower shop's moves, by the slot rules (GuardSlots::place, GuardSlots::swap): slot `index`
+    // takes `id`; two slots exchange. False, nothing changed, where the rules refuse. Not saved.
+    bool placeTowerInSlot(int index, int id);
+    bool swapTowerSlots(int a, int b);
 
     int getCrystals() const { return crystals; }
     // Not saved: spending code checks the balance first and saves afterwards. The count saturates at
