@@ -35,6 +35,7 @@
 #include "platform/GEFileUtils.h"
 #include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
+#include "scene/SystemEventAreas.h"
 #include "shell/GEHost.h"
 #include "text/GEMenuItem.h"
 
@@ -102,6 +103,7 @@ public:
         }
         ge::GEFileUtils::sharedFileUtils()->setResourceRoot(data);
         registerGameScenes();
+        registerSystemEvents();
         if (!m_host.launch(&m_application)) {
             return false;
         }

@@ -5,6 +5,7 @@
 #include "online/ShareManager.h"
 #include "platform/GEFileUtils.h"
 #include "scene/GameScenes.h"
+#include "scene/SystemEventAreas.h"
 #include "shell/GEHost.h"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     ge::GEFileUtils::sharedFileUtils()->setResourceRoot(data.empty() ? options.dataDirectory : data.string());
 
     registerGameScenes();
+    registerSystemEvents();
     ge::GEHost host;
     host.setBadgeClearer([] { LocalNotification::getInstance()->clearBadge(); });
     host.setURLHandler([](const char* url) { return ShareManager::getInstance()->handleOpenURL(url); });

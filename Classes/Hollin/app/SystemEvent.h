@@ -1,25 +1,39 @@
 #pragma once
 // SystemEvent: the event receiver "system", through which buttons, actions and level scripts change
-// screens, act on the running battle, leave the game and change the language; the events of the
-// platform services (sharing, game centre, links, mail) go on to ServiceEvents. The ids it handles, and
-// what each does, are listed in app/SystemEventIds.h. Game::onInit registers the one instance, which
-// lives until the process ends. The process exit of SETID_EXIT_GAME goes through a seam tests replace.
+// screens, act on the running battle, grant rewards, teach, reach the platform services, leave the game
+// and change the language. The ids are listed in app/SystemEventIds.h. The receiver keeps a table of
+// handlers, one per id: it handles leaving the game, the language and the level and end requests
+// itself, and each area of the game registers the handlers of its own events at start-up (the screens,
+// the battle, the rewards, the tutorial and the platform services; registerSystemEvents in
+// scene/SystemEventAreas.h registers them all). Game::onInit registers the one instance, which lives
+// until the process ends. The process exit of SETID_EXIT_GAME goes through a seam tests replace.
 
 #include "EventReceiver.h"
 #include "app/SystemEventIds.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 class SystemEvent : public GK::IEventReceiver {
 public:
     using ExitFunction = void (*)(int status);
+    // Handles one event: the sender's object id (-1 for none) and the event; its result is onEvent's.
+    using Handler = bool (*)(int sender, const GK::EventData& event);
 
     // The receiver of the game, a function-local static.
     static SystemEvent* getInstance();
 
-    // True for the ids of SystemEventIds.h; false for every other id (0 included), and while no Game
-    // exists for the events that need one.
+    // Hands the event to the handler registered for its id; false for an id without one (0 included).
     bool onEvent(int sender, const GK::EventData& event) override;
+
+    // Registers the handler of `id`. An id has one handler: a second registration is refused (logged,
+    // false) and the first stays.
+    static bool registerHandler(int id, Handler handler);
+    // The handler registered for `id`, null when none is.
+    static Handler getHandler(int id);
+    // The ids that have a handler, in increasing order.
+    static std::vector<int> getRegisteredIds();
 
     // What SETID_EXIT_GAME calls to end the process; std::exit by default, null restores it.
     static void setExitFunction(ExitFunction exitFunction);
@@ -33,25 +47,7 @@ public:
     static void setGameEnd(bool end);
 
 private:
-    bool changeState(int state);
-    // SETID_SELECT_SLOT and the two after it: loads the slot's record, or starts a new game there; the
-    // first entry of a slot goes to the loading screen, later ones to the map.
-    bool selectSlot(int slot);
-    // The level of the map's selection becomes the next level, then the battle starts; logged, and no
-    // battle, when the selection names no level.
-    bool startGate();
-    // SETID_SHOW_LAYER_MASK: the mask, then the pause, then the level script's stop, each when its key
-    // is given.
-    void showLayerMask(const GK::EventData& event);
-    // SETID_REMOVE_LAYER_MASK: the running scene's mask goes, when it has one.
-    void removeLayerMask();
-    // SETID_START_TEACH: the step's owner is the object whose action group held the raising action,
-    // else -1.
-    bool startTeach(int sender, const GK::EventData& event);
-    // SETID_SHOW_ACHIEVEMENT_INFO: false (logged) when the sender has no description object, its tag
-    // names no achievement record, the notice cannot be made or no scene runs.
-    bool showAchievementInfo(int sender);
-    // SETID_SHOW_REWARD_DIALOG: false when the sender has no description object or the dialog cannot be
-    // made or shown.
-    bool showRewardDialog(int sender, const GK::EventData& event);
+    SystemEvent();
+
+    std::map<int, Handler> m_handlers;
 };

@@ -8,6 +8,7 @@
 #include "UILabel.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
@@ -128,8 +129,7 @@ void Achievement::checkAndNotify() {
             continue;
         }
         player->achievementReached[record.index] = 1;
-        player->addCrystals(record.reward);
-        player->save();
+        Rewards::grantCrystals(record.reward);
         granted().publish(record);
         GK::Object* notice = createNotice(record);
         ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();

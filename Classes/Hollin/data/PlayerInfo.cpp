@@ -6,6 +6,7 @@
 #include "app/GameSettings.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
+#include "data/GuardSlots.h"
 #include "platform/GEFileUtils.h"
 #include "platform/GESafeFile.h"
 
@@ -282,6 +283,67 @@ bool PlayerInfo::ownHero(int id) {
 
 bool PlayerInfo::ownTower(int id) {
     return becomeOwned(towerState, kTowerIdCount, id, kCounterTowersBought, "tower");
+}
+
+namespace {
+
+// states[id] becomes 0 (available to buy) unless it is 1 (owned).
+bool becomeAvailable(uint8_t* states, int count, int id, const char* what) {
+    if (id < 0 || id >= count) {
+        GK_LOG_ERROR(GK::stringFormat("There is no %s %d to unlock", what, id), "PlayerInfo");
+        return false;
+    }
+    if (states[id] != 1) {
+        states[id] = 0;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PlayerInfo::unlockHero(int id) {
+    return becomeAvailable(heroState, kHeroIdCount, id, "hero");
+}
+
+bool PlayerInfo::unlockTower(int id) {
+    return becomeAvailable(towerState, kTowerIdCount, id, "tower");
+}
+
+bool PlayerInfo::placeTowerInSlot(int index, int id) {
+    return GuardSlots(towerSlots).place(index, id);
+}
+
+bool PlayerInfo::swapTowerSlots(int a, int b) {
+    return GuardSlots(towerSlots).swap(a, b);
+}
+
+bool PlayerInfo::placeTowerLast(int id) {
+    if (!isTowerSlotFilled(id)) {
+        return false;
+    }
+    int8_t* slots = towerSlots;
+    constexpr int kSlots = static_cast<int>(sizeof(towerSlots));
+    int held = -1;
+    int firstEmpty = -1;
+    int filled = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        if (isTowerSlotFilled(slots[i])) {
+            ++filled;
+            if (held < 0 && slots[i] == id) {
+                held = i;
+            }
+        } else if (firstEmpty < 0) {
+            firstEmpty = i;
+        }
+    }
+    const int gap = held >= 0 ? (filled >= 2 ? held : -1) : firstEmpty;
+    if (gap >= 0) {
+        std::memmove(slots + gap, slots + gap + 1, static_cast<size_t>(kSlots - 1 - gap));
+    }
+    if (held < 0 || gap >= 0) {
+        slots[kSlots - 1] = static_cast<int8_t>(id);
+    }
+    return true;
 }
 
 void PlayerInfo::resetDailyCounters() {

@@ -122,6 +122,18 @@ public:
     // id outside the table (logged) or one already owned. Not saved here (a grant saves): callers save.
     bool ownHero(int id);
     bool ownTower(int id);
+    // A hero or a tower becomes available to buy (0) unless it is owned, which it stays. False (logged)
+    // for an id outside the table. Not saved here: callers save.
+    bool unlockHero(int id);
+    bool unlockTower(int id);
+    // The tower `id` (1..126) goes into the last of the five tower slots: out of the slot it held
+    // (unless it is the only tower, which stays where it is), or after the filled slots, replacing the
+    // tower of the last slot when all five are filled. False for an id that is no tower. Not saved.
+    bool placeTowerLast(int id);
+    // The tower shop's moves, by the slot rules (GuardSlots::place, GuardSlots::swap): slot `index`
+    // takes `id`; two slots exchange. False, nothing changed, where the rules refuse. Not saved.
+    bool placeTowerInSlot(int index, int id);
+    bool swapTowerSlots(int a, int b);
 
     int getCrystals() const { return crystals; }
     // Not saved: spending code checks the balance first and saves afterwards. The count saturates at

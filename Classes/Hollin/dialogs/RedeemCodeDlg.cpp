@@ -14,6 +14,7 @@
 #include "app/TextFormat.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/ConnectServerWaitingDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
 #include "dialogs/RetrySendDataToServerReqDlg.h"
@@ -45,11 +46,6 @@ constexpr float kFieldHeight = 40.0f;
 constexpr float kFieldFontSize = 18.0f;
 constexpr float kNoNetworkTouchLock = 0.5f;
 constexpr float kMessageTouchLock = 1.0f;
-// The last index of the record's hero and tower states.
-constexpr int kLastHeroId = 99;
-constexpr int kLastTowerId = 126;
-constexpr int kHeroLevelCap = 10;
-constexpr int kUnitLevelCap = 3;
 // The value a missing attribute reads as.
 constexpr int kMissing = -1;
 
@@ -132,16 +128,8 @@ public:
     }
 };
 
-struct LevelReward {
-    int32_t PlayerRecord::*level;
-    int cap;
-    unsigned text;
-};
-const LevelReward kLevelRewards[] = {
-    {&PlayerRecord::heroLevelCap, kHeroLevelCap, 10318}, {&PlayerRecord::warriorLevel, kUnitLevelCap, 10319},
-    {&PlayerRecord::arrowLevel, kUnitLevelCap, 10320},   {&PlayerRecord::magicLevel, kUnitLevelCap, 10321},
-    {&PlayerRecord::priestLevel, kUnitLevelCap, 10322},
-};
+// The texts of the upgrade levels a reward raises, in the order of Rewards::Level.
+const unsigned kLevelTexts[] = {10318, 10319, 10320, 10321, 10322};
 const char* const kLevelKeys[] = {"hero", "warrior", "archer", "magic", "priest"};
 
 } // namespace
@@ -496,83 +484,42 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
 }
 
 void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, std::string& summary) {
-    PlayerInfo* player = PlayerInfo::getInstance();
-    GameLib* lib = GameLib::getInstance();
     switch (kind) {
     case kRewardCrystals: {
         const int count = valueAt(values, 0);
         if (count > 0) {
-            player->addCrystals(count);
-            player->save();
+            Rewards::grantCrystals(count);
             summary += GK::stringFormat("%d%s ", count, text(kCrystalsText).c_str());
         }
         break;
     }
-    case kRewardHero: {
-        const int id = valueAt(values, 0);
-        const HeroInfo* hero = id >= 0 && id <= kLastHeroId ? lib->findHero(id) : nullptr;
-        if (hero == nullptr) {
-            GK_LOG_WARNING(GK::stringFormat("A redeem reward names hero %d, which the game does not know", id),
-                           kLogTag);
-            break;
+    case kRewardHero:
+        if (const HeroInfo* hero = Rewards::grantHero(valueAt(values, 0))) {
+            summary += hero->heroName + " ";
         }
-        player->ownHero(id);
-        player->save();
-        summary += hero->heroName + " ";
         break;
-    }
-    case kRewardTower: {
-        const int id = valueAt(values, 0);
-        const TrapInfo* tower = id >= 0 && id <= kLastTowerId ? lib->findTrap(id) : nullptr;
-        if (tower == nullptr) {
-            GK_LOG_WARNING(GK::stringFormat("A redeem reward names tower %d, which the game does not know", id),
-                           kLogTag);
-            break;
+    case kRewardTower:
+        if (const TrapInfo* tower = Rewards::grantTower(valueAt(values, 0))) {
+            summary += tower->name + " ";
         }
-        player->ownTower(id);
-        player->save();
-        summary += tower->name + " ";
         break;
-    }
-    case kRewardUnlockGate: {
-        int gate = valueAt(values, 0);
-        int subGate = std::max(1, valueAt(values, 1));
-        if (gate < 1) {
-            break;
+    case kRewardUnlockGate:
+        if (Rewards::unlockGate(valueAt(values, 0), valueAt(values, 1))) {
+            const PlayerInfo* player = PlayerInfo::getInstance();
+            summary += GK::stringFormat("%s:%d-%d ", text(kGateText).c_str(), player->progressGate + 1,
+                                        player->progressSubGate + 1);
         }
-        gate = std::min(gate, lib->getGateCount());
-        if (gate - 1 >= player->progressGate) {
-            const GateInfo* subGates = lib->getSubGateList(gate - 1);
-            if (subGates != nullptr) {
-                subGate = std::min(subGate, static_cast<int>(subGates->subGates.size()));
-            }
-            if (gate - 1 > player->progressGate) {
-                // A gate further on starts at the sub gate the reward names, whatever sub gate the
-                // earlier gate had reached.
-                player->progressGate = gate - 1;
-                player->progressSubGate = subGates != nullptr ? std::max(0, subGate - 1) : 0;
-            } else if (subGates != nullptr && subGate - 1 >= player->progressSubGate) {
-                player->progressSubGate = subGate - 1;
-            }
-            player->save();
-        }
-        summary += GK::stringFormat("%s:%d-%d ", text(kGateText).c_str(), player->progressGate + 1,
-                                    player->progressSubGate + 1);
         break;
-    }
     case kRewardUnlockLevel: {
-        for (size_t i = 0; i < std::size(kLevelRewards); ++i) {
+        std::vector<int> levels;
+        for (size_t i = 0; i < std::size(kLevelTexts); ++i) {
             const int value = valueAt(values, i);
-            if (value < 0) {
-                continue;
+            levels.push_back(value);
+            if (value >= 0) {
+                summary += GK::stringFormat("%s:%d ", text(kLevelTexts[i]).c_str(), value);
             }
-            const LevelReward& reward = kLevelRewards[i];
-            int32_t& level = player->*reward.level;
-            // A reward raises a level up to its cap; it never lowers one.
-            level = std::max(level, std::min(value, reward.cap));
-            summary += GK::stringFormat("%s:%d ", text(reward.text).c_str(), value);
         }
-        player->save();
+        Rewards::raiseLevels(levels);
         break;
     }
     case kRewardFirstRecharge: {
@@ -580,6 +527,7 @@ void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, 
             PayDialog::enableFirstPurchaseBonus();
         }
         if (valueAt(values, 1) > 0) {
+            PlayerInfo* player = PlayerInfo::getInstance();
             player->resetPurchaseBonus();
             player->save();
         }

@@ -9,7 +9,7 @@
 #include "app/Game.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
-#include "app/SystemEventIds.h"
+#include "app/SystemEvent.h"
 #include "app/TextFormat.h"
 #include "battle/Battlefield.h"
 #include "data/GameLib.h"
@@ -18,6 +18,7 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
+#include "online/ScreenShot.h"
 #include "online/ShareDelegate.h"
 #include "online/ShareDlg.h"
 #include "online/ShareManager.h"
@@ -325,73 +326,70 @@ void feedbackMail() {
 
 } // namespace
 
-bool ServiceEvents::handles(int id) {
-    switch (id) {
-    case SETID_SHOW_GAME_CENTER:
-    case SETID_SHOW_LEADERBOARD:
-    case SETID_SHOW_ACHIEVEMENTS:
-    case SETID_SNAPSHOT_SHARE:
-    case SETID_OPEN_FAN_PAGE:
-    case SETID_SHARE:
-    case SETID_FIRST_SHARE:
-    case SETID_SHARE_LOGIN:
-    case SETID_SHARE_LOGIN_TWITTER:
-    case SETID_SHARE_LOGIN_SINA:
-    case SETID_SHARE_LOGIN_RENREN:
-    case SETID_WATCH_VIDEO:
-    case SETID_FEEDBACK_MAIL:
-        return true;
-    default:
-        return id >= SETID_VOTE && id <= SETID_VOTE_LAST;
+namespace {
+
+// The share screenshot's size.
+constexpr int kScreenshotWidth = 480;
+constexpr int kScreenshotHeight = 320;
+
+// The handler of an event that reads nothing of the event and is accepted whatever the service answers.
+template <void (*act)()> bool accepted(int, const GK::EventData&) {
+    act();
+    return true;
+}
+
+template <int id> bool showGameCenter(int, const GK::EventData&) {
+    gameCenterView(id);
+    return true;
+}
+
+template <int type> bool shareLogin(int, const GK::EventData&) {
+    ShareManager::getInstance()->login(type);
+    return true;
+}
+
+bool shareEvent(int, const GK::EventData& event) {
+    share(event);
+    return true;
+}
+
+void openFanPage() {
+    if (SystemInfo::getInstance()->isNetworkReachable()) {
+        SystemInfo::getInstance()->openURL(services::getSetting(Game::kFanPageSetting).c_str());
+    } else {
+        showNoNetwork();
     }
 }
 
-bool ServiceEvents::onEvent(const GK::EventData& event) {
-    switch (event.eventId) {
-    case SETID_SHOW_GAME_CENTER:
-    case SETID_SHOW_LEADERBOARD:
-    case SETID_SHOW_ACHIEVEMENTS:
-        gameCenterView(event.eventId);
-        break;
-    case SETID_SNAPSHOT_SHARE:
-        snapshotShare();
-        break;
-    case SETID_OPEN_FAN_PAGE:
-        if (SystemInfo::getInstance()->isNetworkReachable()) {
-            SystemInfo::getInstance()->openURL(services::getSetting(Game::kFanPageSetting).c_str());
-        } else {
-            showNoNetwork();
-        }
-        break;
-    case SETID_SHARE:
-        share(event);
-        break;
-    case SETID_FIRST_SHARE:
-        confirmShare();
-        break;
-    case SETID_SHARE_LOGIN:
-        ShareManager::getInstance()->login(ShareManager::kFacebook);
-        break;
-    case SETID_SHARE_LOGIN_TWITTER:
-        ShareManager::getInstance()->login(ShareManager::kTwitter);
-        break;
-    case SETID_SHARE_LOGIN_SINA:
-        ShareManager::getInstance()->login(ShareManager::kSina);
-        break;
-    case SETID_SHARE_LOGIN_RENREN:
-        ShareManager::getInstance()->login(ShareManager::kRenren);
-        break;
-    case SETID_WATCH_VIDEO:
-        watchVideo();
-        break;
-    case SETID_FEEDBACK_MAIL:
-        feedbackMail();
-        break;
-    default:
-        openReviewPage();
-        break;
+void takeScreenshot() {
+    ScreenShot::getInstance()->captureRunningScene(kScreenshotWidth, kScreenshotHeight);
+}
+
+} // namespace
+
+void ServiceEvents::registerEvents() {
+    const std::pair<int, SystemEvent::Handler> handlers[] = {
+        {SETID_SHOW_GAME_CENTER, showGameCenter<SETID_SHOW_GAME_CENTER>},
+        {SETID_SHOW_LEADERBOARD, showGameCenter<SETID_SHOW_LEADERBOARD>},
+        {SETID_SHOW_ACHIEVEMENTS, showGameCenter<SETID_SHOW_ACHIEVEMENTS>},
+        {SETID_SNAPSHOT_SHARE, accepted<snapshotShare>},
+        {SETID_TAKE_SCREENSHOT, accepted<takeScreenshot>},
+        {SETID_OPEN_FAN_PAGE, accepted<openFanPage>},
+        {SETID_SHARE, shareEvent},
+        {SETID_FIRST_SHARE, accepted<confirmShare>},
+        {SETID_SHARE_LOGIN, shareLogin<ShareManager::kFacebook>},
+        {SETID_SHARE_LOGIN_TWITTER, shareLogin<ShareManager::kTwitter>},
+        {SETID_SHARE_LOGIN_SINA, shareLogin<ShareManager::kSina>},
+        {SETID_SHARE_LOGIN_RENREN, shareLogin<ShareManager::kRenren>},
+        {SETID_WATCH_VIDEO, accepted<watchVideo>},
+        {SETID_FEEDBACK_MAIL, accepted<feedbackMail>},
+    };
+    for (const auto& [id, handler] : handlers) {
+        SystemEvent::registerHandler(id, handler);
     }
-    return true;
+    for (int id = SETID_VOTE; id <= SETID_VOTE_LAST; ++id) {
+        SystemEvent::registerHandler(id, accepted<openReviewPage>);
+    }
 }
 
 int ServiceEvents::getShareType() {

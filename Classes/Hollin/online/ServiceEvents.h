@@ -1,11 +1,12 @@
 #pragma once
 // ServiceEvents: the "system" events that reach the platform services: the share request and its
 // confirmation, the share logins, the share dialog, the game centre's views, the video view, the fan
-// page, the store's review page and the feedback mail. Every one of them gives the player an answer:
-// a share asks before it posts (the post's text, the network, a cancel), and a service that cannot do
-// what its button says on this device, or has no network, shows a notice that says so. SystemEvent
-// hands them over; what they keep for the process (the share type and the post of the last request,
-// the share retry timer, the game-centre view awaited) lives here.
+// page, the store's review page, the feedback mail and the share screenshot. Every one of them gives
+// the player an answer: a share asks before it posts (the post's text, the network, a cancel), and a
+// service that cannot do what its button says on this device, or has no network, shows a notice that
+// says so. Their handlers are registered with SystemEvent; what they keep for the process (the share
+// type and the post of the last request, the share retry timer, the game-centre view awaited) lives
+// here.
 
 #include "online/IntervalTimer.h"
 
@@ -45,10 +46,9 @@ public:
     static constexpr unsigned kMailSubjectText = 10451;
     static constexpr unsigned kMailBodyText = 10452;
 
-    // True for the ids handled here.
-    static bool handles(int id);
-    // Handles one of them; true (every row of these is accepted, whatever the services answer).
-    static bool onEvent(const GK::EventData& event);
+    // Registers the handlers of these events, and of the share screenshot's, with SystemEvent; each is
+    // accepted whatever the services answer.
+    static void registerEvents();
 
     // The share type of the last share request: 1 Sina Weibo, 10 Facebook, 11 Twitter; 0 before any.
     static int getShareType();

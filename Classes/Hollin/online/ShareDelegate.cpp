@@ -6,6 +6,7 @@
 #include "app/TextFormat.h"
 #include "battle/Battlefield.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
@@ -59,8 +60,7 @@ void ShareDelegate::onShareResult(int, int result, const std::string&) {
         PlayerInfo* player = PlayerInfo::getInstance();
         if (player->shareRewardsLeft > 0) {
             const int reward = gameSettings().share_rewards;
-            player->addCrystals(reward);
-            player->save();
+            Rewards::grantCrystals(reward);
             if (Battlefield* field = Battlefield::current()) {
                 field->setCrystalsCounter(player->getCrystals());
             }

@@ -12,7 +12,7 @@
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
-#include "hud/GuardSlots.h"
+#include "data/GuardSlots.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
 
@@ -204,7 +204,7 @@ void GuardTowerLayer::flyIcon(const ge::GEPoint& to, float seconds) {
 void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
     const int cell = m_dragSource;
     const int id = m_draggedTrapId;
-    GuardSlots slots(player()->towerSlots);
+    const GuardSlots slots(player()->towerSlots);
     for (int i = 0; i < GuardSlots::kCount; ++i) {
         GK::Object* slot = getSlot(i + 1);
         ge::GEPoint r;
@@ -213,7 +213,7 @@ void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
         }
         setBlend(m_dragIcon, kNormalBlend);
         flyIcon(positionInLayer(slot), kFlySeconds);
-        if (slots.place(i, id)) {
+        if (player()->placeTowerInSlot(i, id)) {
             showPage(m_page);
             runPulse(getCellPicture(cell));
             runTrigger("end_drag_trigger");
@@ -235,7 +235,7 @@ void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
 
 void GuardTowerLayer::dropFromSlot(const ge::GEPoint& p) {
     const int source = m_dragSource;
-    GuardSlots slots(player()->towerSlots);
+    const GuardSlots slots(player()->towerSlots);
     for (int i = 0; i < GuardSlots::kCount; ++i) {
         GK::Object* slot = getSlot(i + 1);
         ge::GEPoint r;
@@ -244,7 +244,7 @@ void GuardTowerLayer::dropFromSlot(const ge::GEPoint& p) {
         }
         setBlend(m_dragIcon, kNormalBlend);
         flyIcon(positionInLayer(slot), kFlySeconds);
-        if (slots.swap(i, source - 1)) {
+        if (player()->swapTowerSlots(i, source - 1)) {
             showPage(m_page);
             runPulse(getSlotPicture(source));
         } else {
@@ -264,7 +264,7 @@ void GuardTowerLayer::dropFromSlot(const ge::GEPoint& p) {
         runTrigger("end_drag_trigger");
         return;
     }
-    slots.place(source - 1, GuardSlots::kEmpty);
+    player()->placeTowerInSlot(source - 1, GuardSlots::kEmpty);
     m_flying = true;
     m_dragIcon->runAction(ge::GESequence::createWithTwoActions(
         ge::GEScaleTo::create(kScaleSeconds, 0.0f),

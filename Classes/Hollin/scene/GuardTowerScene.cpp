@@ -18,7 +18,7 @@
 #include "app/TextFormat.h"
 #include "hud/AttrGroupControl.h"
 #include "hud/CrystalPrice.h"
-#include "hud/GuardSlots.h"
+#include "data/GuardSlots.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
@@ -273,7 +273,7 @@ bool GuardTowerLayer::fillSlot(int number) {
         GK_LOG_ERROR(GK::stringFormat("The frame of guard slot %d cannot be made", number), kLogTag);
         return true;
     }
-    GuardSlots slots(player()->towerSlots);
+    const GuardSlots slots(player()->towerSlots);
     if (slots.isLocked(number - 1)) {
         addCentred(frame, settings.getImagePath(COMMON_LOCK));
     } else if (const int id = slots.towerAt(number - 1)) {

@@ -326,7 +326,7 @@ void HeroPayLayer::showPage() {
         const bool passed = record->progressGate > hero.unlockGate ||
                             (record->progressGate == hero.unlockGate && record->progressSubGate > hero.unlockSubGate);
         if (passed && heroState(hero) != kStateOwned) {
-            record->heroState[hero.id] = kStateForSale;
+            record->unlockHero(hero.id);
         }
         GK::Object* cell = m_cells[i % kHeroesPerPage];
         ge::GESprite* picture = makeHeroPicture(i, hero);

@@ -14,6 +14,7 @@
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/ArenaRegistDlg.h"
 #include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
@@ -250,9 +251,7 @@ void MapLayer::onAlertResult(int result) {
         const bool rewarded = !GameLib::isVoted();
         GameLib::setVoted();
         if (rewarded) {
-            PlayerInfo* player = PlayerInfo::getInstance();
-            player->addCrystals(settings.vote_reward);
-            player->save();
+            Rewards::grantCrystals(settings.vote_reward);
             CommonTMDDlg::showInformation(this, kThanksZ, kThanksFile,
                                           formatText(kVoteThanksText, {settings.vote_reward}), kThanksTouchLock,
                                           CommonTMDDlg::kEffectNone);

@@ -1,98 +1,112 @@
-// The "system" event ids keep their numbers: buttons, actions and level scripts in the descriptions
-// raise them by number.
-#include "app/SystemEventIds.h"
+// The table of the "system" receiver: each id has one handler, registered by the area that handles it,
+// and a raised event reaches that area's handler. Which ids the shipped content relies on is checked over
+// the content (tests/content/SystemEventContentTest.cpp).
+#include "app/SystemEvent.h"
 
-#include "VocabularyPins.h"
+#include "BattlefieldTestSupport.h"
+#include "GameTestData.h"
+#include "LogCapture.h"
+#include "SystemInfo.h"
+#include "scene/SystemEventAreas.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
-TEST(SystemEventIds, EveryNameKeepsItsNumberAndNoTwoShareOne) {
-    gametest::expectPinned({
-        VOCABULARY_PIN(SETID_GOTO_MAIN, 1),
-        VOCABULARY_PIN(SETID_START_GATE, 2),
-        VOCABULARY_PIN(SETID_EXIT_GAME, 4),
-        VOCABULARY_PIN(SETID_GOTO_MAP, 5),
-        VOCABULARY_PIN(SETID_GOTO_HERO_PAY, 6),
-        VOCABULARY_PIN(SETID_GOTO_LOADING, 9),
-        VOCABULARY_PIN(SETID_GOTO_UPGRADE, 10),
-        VOCABULARY_PIN(SETID_GOTO_GALLERY, 11),
-        VOCABULARY_PIN(SETID_GOTO_SELECT_GALLERY, 12),
-        VOCABULARY_PIN(SETID_GOTO_GUARD_TOWER, 13),
-        VOCABULARY_PIN(SETID_GOTO_STORE, 14),
-        VOCABULARY_PIN(SETID_CLOSE_DIALOG, 15),
-        VOCABULARY_PIN(SETID_PUSH_STORE, 16),
-        VOCABULARY_PIN(SETID_SHOW_PAY_DIALOG, 17),
-        VOCABULARY_PIN(SETID_RESUME_BATTLE, 20),
-        VOCABULARY_PIN(SETID_QUIT_BATTLE, 21),
-        VOCABULARY_PIN(SETID_RESTART_GATE, 22),
-        VOCABULARY_PIN(SETID_ACCEPTED_23, 23),
-        VOCABULARY_PIN(SETID_SHOW_STARS, 24),
-        VOCABULARY_PIN(SETID_GATE_END, 25),
-        VOCABULARY_PIN(SETID_MISSION_COMPLETED, 26),
-        VOCABULARY_PIN(SETID_MISSION_FAILED, 27),
-        VOCABULARY_PIN(SETID_GOTO_CREDITS, 30),
-        VOCABULARY_PIN(SETID_GOTO_LOGIN, 31),
-        VOCABULARY_PIN(SETID_GOTO_ACHIEVEMENT, 32),
-        VOCABULARY_PIN(SETID_GOTO_START, 33),
-        VOCABULARY_PIN(SETID_SELECT_SLOT, 41),
-        VOCABULARY_PIN(SETID_SELECT_SLOT_2, 42),
-        VOCABULARY_PIN(SETID_SELECT_SLOT_3, 43),
-        VOCABULARY_PIN(SETID_REWARD_CRYSTALS, 44),
-        VOCABULARY_PIN(SETID_REWARD_UNLOCK_HERO, 45),
-        VOCABULARY_PIN(SETID_REWARD_UNLOCK_TOWER, 46),
-        VOCABULARY_PIN(SETID_OPEN_CONVERT, 47),
-        VOCABULARY_PIN(SETID_OPEN_CONVERT_REDSTONE, 48),
-        VOCABULARY_PIN(SETID_CONVERT_TO_MONEY, 49),
-        VOCABULARY_PIN(SETID_CONVERT_TO_REDSTONE, 50),
-        VOCABULARY_PIN(SETID_CLOSE_CONVERT, 51),
-        VOCABULARY_PIN(SETID_TEACH_GIVE_A_TOWER, 52),
-        VOCABULARY_PIN(SETID_SET_NEWS_FLAG, 53),
-        VOCABULARY_PIN(SETID_SHOW_ACHIEVEMENT_INFO, 60),
-        VOCABULARY_PIN(SETID_SHOW_REWARD_DIALOG, 61),
-        VOCABULARY_PIN(SETID_CALL_WAVE_NOW, 70),
-        VOCABULARY_PIN(SETID_SHOW_LAYER_MASK, 80),
-        VOCABULARY_PIN(SETID_REMOVE_LAYER_MASK, 81),
-        VOCABULARY_PIN(SETID_START_TEACH, 82),
-        VOCABULARY_PIN(SETID_SHOW_GAME_CENTER, 83),
-        VOCABULARY_PIN(SETID_SHOW_LEADERBOARD, 84),
-        VOCABULARY_PIN(SETID_SHOW_ACHIEVEMENTS, 85),
-        VOCABULARY_PIN(SETID_SNAPSHOT_SHARE, 90),
-        VOCABULARY_PIN(SETID_ACCEPTED_91, 91),
-        VOCABULARY_PIN(SETID_TAKE_SCREENSHOT, 92),
-        VOCABULARY_PIN(SETID_OPEN_FAN_PAGE, 94),
-        VOCABULARY_PIN(SETID_SHARE, 95),
-        VOCABULARY_PIN(SETID_FIRST_SHARE, 96),
-        VOCABULARY_PIN(SETID_SHARE_LOGIN, 103),
-        VOCABULARY_PIN(SETID_SHARE_LOGIN_TWITTER, 104),
-        VOCABULARY_PIN(SETID_SHARE_LOGIN_SINA, 105),
-        VOCABULARY_PIN(SETID_SHARE_LOGIN_RENREN, 106),
-        VOCABULARY_PIN(SETID_VOTE, 107),
-        VOCABULARY_PIN(SETID_VOTE_LAST, 111),
-        VOCABULARY_PIN(SETID_ACCEPTED_93, 93),
-        VOCABULARY_PIN(SETID_LOAD_PLOT, 100),
-        VOCABULARY_PIN(SETID_PAUSE_FOR_UI, 101),
-        VOCABULARY_PIN(SETID_ADD_COUNTER, 102),
-        VOCABULARY_PIN(SETID_ACCEPTED_112, 112),
-        VOCABULARY_PIN(SETID_TELL_FRIEND, 113),
-        VOCABULARY_PIN(SETID_SHARE_VIDEO, 114),
-        VOCABULARY_PIN(SETID_WATCH_VIDEO, 115),
-        VOCABULARY_PIN(SETID_SELECT_LEVEL, 200),
-        VOCABULARY_PIN(SETID_GOTO_CARD, 201),
-        VOCABULARY_PIN(SETID_FEEDBACK_MAIL, 202),
-        VOCABULARY_PIN(SETID_KILL_ENEMIES, 210),
-        VOCABULARY_PIN(SETID_COMPLETE_MISSION, 211),
-        VOCABULARY_PIN(SETID_EMPTY_HANDLER, 212),
-        VOCABULARY_PIN(SETID_SHOW_REDEEM_CODE, 221),
-        VOCABULARY_PIN(SETID_ADD_MONEY, 300),
-        VOCABULARY_PIN(SETID_ADD_REDSTONE, 301),
-        VOCABULARY_PIN(SETID_ADD_BLOOD_DAMAGE, 303),
-        VOCABULARY_PIN(SETID_SET_GAME_END, 999),
-        VOCABULARY_PIN(SETID_CLOSE_TMD_DIALOG, 44944),
-        VOCABULARY_PIN(SETID_SHOW_LANGUAGE_SELECT, 999998),
-        VOCABULARY_PIN(SETID_SET_LANGUAGE, 999999),
-    });
+bool refusedHandler(int, const GK::EventData&) {
+    return true;
+}
+
+TEST(SystemEventTable, AnIdKeepsTheOneHandlerItWasGiven) {
+    const std::vector<int> ids = SystemEvent::getRegisteredIds();
+    ASSERT_FALSE(ids.empty());
+    for (int id : ids) {
+        SCOPED_TRACE(id);
+        const SystemEvent::Handler first = SystemEvent::getHandler(id);
+        ASSERT_NE(first, nullptr);
+        gktest::LogCapture log;
+        EXPECT_FALSE(SystemEvent::registerHandler(id, refusedHandler));
+        EXPECT_EQ(log.countContaining("ERR", std::to_string(id)), 1u) << log.all();
+        EXPECT_EQ(SystemEvent::getHandler(id), first);
+    }
+    registerSystemEvents();
+    EXPECT_EQ(SystemEvent::getRegisteredIds(), ids) << "registering the areas again changes nothing";
+    EXPECT_EQ(SystemEvent::getHandler(3), nullptr);
+    EXPECT_FALSE(GK::dispatchEvent(-1, gametest::systemEvent(3))) << "an id without a handler is refused";
+}
+
+std::vector<std::string> s_openedUrls;
+bool recordUrl(const std::string& url) {
+    s_openedUrls.push_back(url);
+    return true;
+}
+
+// Raised through the receiver's name, each event reaches the handler of its area, told apart by what
+// only that handler does. No Game runs: a screen change is refused with its log line.
+TEST(SystemEventTable, AnEventReachesTheHandlerOfItsArea) {
+    struct Case {
+        const char* area;
+        int id;
+        std::map<std::string, std::string> properties;
+        bool result;
+        const char* logged;
+        std::function<void()> check;
+    };
+    // As Game::onInit registers it.
+    SystemEvent::getInstance()->registerReceiver("system");
+    battletest::HeldBattlefield field(harness::BattleStage::kBare);
+    const int money = field->getMoney();
+    SystemInfo::getInstance()->reset();
+    SystemInfo::getInstance()->setReachability(1);
+    SystemInfo::getInstance()->setUrlOpener(recordUrl);
+    s_openedUrls.clear();
+    ::setenv("VEXHOLD_SHARE_FAN_PAGE_URL", "https://fans.example/vexhold", 1);
+    const Case cases[] = {
+        {"app",
+         SETID_SELECT_LEVEL,
+         {{"level", "gate/next.level"}},
+         true,
+         nullptr,
+         [] {
+             std::string level;
+             EXPECT_TRUE(SystemEvent::takeRequestedLevel(level));
+             EXPECT_EQ(level, "gate/next.level");
+         }},
+        {"scene", SETID_GOTO_CREDITS, {}, false, "without a running game", nullptr},
+        {"battle",
+         SETID_ADD_MONEY,
+         {{"money", "35"}},
+         true,
+         nullptr,
+         [&] { EXPECT_EQ(field->getMoney(), money + 35); }},
+        {"data", SETID_REWARD_UNLOCK_HERO, {}, false, "invalid unlock hero attribute", nullptr},
+        {"script", SETID_TEACH_GIVE_A_TOWER, {}, false, "SETID_TEACH_GIVE_A_TOWER invalid param", nullptr},
+        {"online",
+         SETID_OPEN_FAN_PAGE,
+         {},
+         true,
+         nullptr,
+         [] { EXPECT_EQ(s_openedUrls, std::vector<std::string>{"https://fans.example/vexhold"}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.area) + " " + std::to_string(c.id));
+        gktest::LogCapture log;
+        EXPECT_EQ(GK::dispatchEvent(-1, gametest::systemEvent(c.id, c.properties)), c.result);
+        if (c.logged != nullptr) {
+            EXPECT_EQ(log.countContaining("ERR", c.logged), 1u) << log.all();
+        }
+        if (c.check) {
+            c.check();
+        }
+    }
+    ::unsetenv("VEXHOLD_SHARE_FAN_PAGE_URL");
+    SystemInfo::getInstance()->setUrlOpener(nullptr);
+    SystemInfo::getInstance()->reset();
 }
 
 } // namespace

@@ -352,6 +352,34 @@ TEST_F(PlayerInfoTest, RecordOperations) {
     EXPECT_TRUE(PlayerInfo::isTowerSlotFilled(126));
 }
 
+// Unlocking offers a hero or tower for sale and never takes one away; the slot moves keep the slot
+// rules on the record itself.
+TEST_F(PlayerInfoTest, UnlocksAndSlotMovesChangeOnlyWhatTheyName) {
+    ASSERT_TRUE(player->reset());
+    player->heroState[7] = 1;
+    player->heroState[8] = 0xFF;
+    player->towerState[9] = 0xFF;
+    gktest::LogCapture log;
+    EXPECT_TRUE(player->unlockHero(7));
+    EXPECT_TRUE(player->unlockHero(8));
+    EXPECT_TRUE(player->unlockTower(9));
+    EXPECT_FALSE(player->unlockHero(PlayerInfo::kHeroIdCount));
+    EXPECT_FALSE(player->unlockTower(-1));
+    EXPECT_EQ(log.countContaining("ERR", "to unlock"), 2u) << log.all();
+    EXPECT_EQ(player->heroState[7], 1) << "an owned hero stays owned";
+    EXPECT_EQ(player->heroState[8], 0);
+    EXPECT_EQ(player->towerState[9], 0);
+
+    const int8_t start[] = {3, 0, 0, 0, -1};
+    std::memcpy(player->towerSlots, start, sizeof(start));
+    EXPECT_FALSE(player->placeTowerInSlot(1, 3)) << "a tower stands in one slot";
+    EXPECT_TRUE(player->placeTowerInSlot(1, 4));
+    EXPECT_TRUE(player->swapTowerSlots(0, 1));
+    EXPECT_FALSE(player->swapTowerSlots(0, 5));
+    const int8_t moved[] = {4, 3, 0, 0, -1};
+    EXPECT_EQ(std::memcmp(player->towerSlots, moved, sizeof(moved)), 0);
+}
+
 TEST_F(PlayerInfoTest, ALoadedRecordIsBroughtIntoRange) {
     ASSERT_TRUE(player->reset());
     player->version = PlayerInfo::kCurrentVersion;

@@ -323,11 +323,10 @@ TEST_F(GateSpawnTest, ALevelsScriptTakesADeathConditionAndPlotsLoadedByTheSystem
     EXPECT_FLOAT_EQ(gate->currentNode()->getDuration(), 100.0f) << "the jump passed the label; \"after\" waits";
     EXPECT_EQ(gate->getNodeCount(), 1);
 
-    SystemEvent receiver;
     GK::EventData event;
     event.eventId = SETID_LOAD_PLOT;
     event.properties["gate_file"] = "gate/extra.plot";
-    EXPECT_TRUE(receiver.onEvent(-1, event));
+    EXPECT_TRUE(SystemEvent::getInstance()->onEvent(-1, event));
     EXPECT_EQ(gate->getNodeCount(), 2);
     EXPECT_FLOAT_EQ(gate->getNodes().back()->getDuration(), 7.0f) << "the loaded node follows the head";
 

@@ -1,4 +1,4 @@
-#include "hud/GuardSlots.h"
+#include "data/GuardSlots.h"
 
 #include "data/PlayerInfo.h"
 

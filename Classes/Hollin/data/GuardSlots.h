@@ -1,8 +1,8 @@
 #pragma once
 // GuardSlots: the rules of the five guard-tower slots of the save record, which decide the towers a
 // battle offers: a slot is locked (-1), empty (0) or holds a tower id, and an id stands in at most one
-// slot. It works on the record's five bytes, which the caller owns; the tower shop's dragging changes
-// slots only through it.
+// slot. It works on five bytes the caller owns; the record's slots change only through it
+// (PlayerInfo::placeTowerInSlot, swapTowerSlots).
 
 #include "base/GEGeometry.h"
 

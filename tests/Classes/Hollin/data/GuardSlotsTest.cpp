@@ -1,6 +1,6 @@
 // The guard-slot rules on five bytes: placing and swapping over a table of slot contents, a seeded run
 // of random moves that keeps every tower in at most one slot, and the edges of the picture hit test.
-#include "hud/GuardSlots.h"
+#include "data/GuardSlots.h"
 
 #include <gtest/gtest.h>
 

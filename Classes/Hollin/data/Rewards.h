@@ -1,0 +1,38 @@
+#pragma once
+// Rewards: what a reward does to the save record, whatever gave it: a redeem code, a card, an
+// achievement, the rating, a share, a "system" event or the tutorial. Each grant saves the record; what
+// it returns tells the caller what was given, which the caller puts in words for the player.
+
+#include <vector>
+
+struct HeroInfo;
+struct TrapInfo;
+
+class Rewards {
+public:
+    // The upgrade levels a reward raises, in this order (a reward's values follow it), and their caps.
+    enum Level { kHeroLevel, kWarriorLevel, kArcherLevel, kMagicLevel, kPriestLevel, kLevelCount };
+    static constexpr int kHeroLevelCap = 10;
+    static constexpr int kUnitLevelCap = 3;
+
+    // Adds `count` crystals (the count saturates, PlayerInfo::addCrystals) and saves; the save's result.
+    static bool grantCrystals(int count);
+    // The hero or tower of the tables with that id becomes owned (PlayerInfo::ownHero, ownTower) and
+    // the record is saved; its table entry. Null, nothing granted (logged under "RedeemCode"), for an
+    // id the tables do not know.
+    static const HeroInfo* grantHero(int id);
+    static const TrapInfo* grantTower(int id);
+    // The progress moves on to gate `gate`, sub gate `subGate` (both counted from 1; the sub gate at
+    // least 1, both bounded by the tables) when that lies further on: a gate further on starts at the
+    // named sub gate, the same gate moves on to it; a progress further on stays. Saved when the gate
+    // is not behind the progress. False, nothing changed, for a gate below 1.
+    static bool unlockGate(int gate, int subGate);
+    // Each level of `values` (in the order of Level; below 0 or missing: not given) is raised up to its
+    // cap; a level is never lowered. Saved.
+    static void raiseLevels(const std::vector<int>& values);
+    // The tutorial's free tower: put into the last tower slot (PlayerInfo::placeTowerLast), owned,
+    // saved. False, nothing changed, for an id that is no tower.
+    static bool giveFreeTower(int id);
+    // The cap of a level of Level.
+    static int levelCap(int level) { return level == kHeroLevel ? kHeroLevelCap : kUnitLevelCap; }
+};

@@ -1,0 +1,118 @@
+#include "script/TeachEvents.h"
+
+#include "Log.h"
+#include "Object.h"
+#include "StringUtils.h"
+#include "app/Game.h"
+#include "app/SystemEvent.h"
+#include "battle/Battlefield.h"
+#include "data/PlayerInfo.h"
+#include "data/Rewards.h"
+#include "hud/LayerMask.h"
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+#include "script/Gate.h"
+#include "script/Teach.h"
+
+#include <cstring>
+
+namespace {
+
+// Where the tutorial's touch mask sits in the running scene: above everything, found by its tag.
+constexpr int kLayerMaskTag = 8080;
+constexpr int kLayerMaskZ = 10000;
+
+// The mask, then the pause, then the level script's stop, each when its key is given.
+bool showLayerMask(int, const GK::EventData& event) {
+    const std::string file = eventProperty(event, "filename");
+    if (!file.empty()) {
+        ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+        if (running == nullptr) {
+            GK_LOG_ERROR("Layer mask " + file + " without a running scene", "Debug.Game");
+        } else if (LayerMask* mask = LayerMask::create(file)) {
+            mask->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
+            running->addChild(mask, kLayerMaskZ, kLayerMaskTag);
+        }
+    }
+    Battlefield* field = Battlefield::current();
+    const std::string pauseGame = eventProperty(event, "pause_game");
+    if (!pauseGame.empty() && field != nullptr) {
+        const std::string hideUi = eventProperty(event, "pause_hide_ui");
+        field->setPaused(GK::toBool(pauseGame), false, hideUi.empty() || GK::toBool(hideUi));
+    }
+    if (!eventProperty(event, "pause_gate").empty() && field != nullptr && field->getGate() != nullptr) {
+        field->getGate()->setStopped(true);
+    }
+    GK_LOG_INFO(GK::stringFormat("Show layer mask %s!", file.c_str()), "Debug.Game");
+    return true;
+}
+
+// The running scene's mask goes, when it has one.
+bool removeLayerMask(int, const GK::EventData&) {
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    // A scene that has exited is being torn down (the director's purge), masks and all: a battlefield
+    // destroyed with it asks from inside that teardown.
+    if (running == nullptr || !running->isRunning()) {
+        return true;
+    }
+    if (auto* mask = dynamic_cast<LayerMask*>(running->getChildByTag(kLayerMaskTag))) {
+        mask->removeFromParentAndCleanup(true);
+    }
+    return true;
+}
+
+// The step's owner is the object whose action group held the raising action, else -1.
+bool startTeach(int sender, const GK::EventData& event) {
+    int owner = -1;
+    GK::Object* action = GK::Object::getObjectById(sender);
+    if (action != nullptr && std::strcmp(action->getTypeName(), "Action") == 0) {
+        if (GK::Object* object = Game::findActionOwner(action)) {
+            owner = object->getObjectId();
+        }
+    }
+    const bool begun = Teach::getInstance()->beginTeach(owner, event.properties);
+    GK_LOG_INFO(GK::stringFormat("Start teach %s!", eventProperty(event, "teach_type").c_str()), "Debug.Game");
+    return begun;
+}
+
+// The tutorial's free tower (Rewards::giveFreeTower): in the last guard-tower slot, owned; a running
+// battle's cabinet shows it.
+bool giveFreeTower(int, const GK::EventData& event) {
+    const std::string value = eventProperty(event, "free_tower_id");
+    if (value.empty()) {
+        GK_LOG_ERROR(GK::stringFormat("SETID_TEACH_GIVE_A_TOWER invalid param %s", "free_tower_id"),
+                     "Debug.SystemEvent");
+        return false;
+    }
+    const int id = GK::toInt(value);
+    // 0 is no tower, and the tower states end at 126.
+    if (!PlayerInfo::isTowerSlotFilled(id)) {
+        GK_LOG_ERROR(GK::stringFormat("SETID_TEACH_GIVE_A_TOWER invalid tower id %d", id), "Debug.SystemEvent");
+        return false;
+    }
+    Rewards::giveFreeTower(id);
+    if (Battlefield* field = Battlefield::current()) {
+        field->loadCabinet();
+    }
+    return true;
+}
+
+// "gate_file": its nodes follow the running level script's head node.
+bool loadPlot(int, const GK::EventData& event) {
+    if (Battlefield* field = Battlefield::current()) {
+        if (Gate* gate = field->getGate()) {
+            gate->load(eventProperty(event, "gate_file"));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void registerTeachEvents() {
+    SystemEvent::registerHandler(SETID_SHOW_LAYER_MASK, showLayerMask);
+    SystemEvent::registerHandler(SETID_REMOVE_LAYER_MASK, removeLayerMask);
+    SystemEvent::registerHandler(SETID_START_TEACH, startTeach);
+    SystemEvent::registerHandler(SETID_TEACH_GIVE_A_TOWER, giveFreeTower);
+    SystemEvent::registerHandler(SETID_LOAD_PLOT, loadPlot);
+}

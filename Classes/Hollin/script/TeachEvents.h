@@ -1,0 +1,7 @@
+#pragma once
+// The "system" events of the tutorial and the level script: the touch mask shown and removed, a
+// tutorial step begun, the tutorial's free tower, and more plot nodes loaded into the running level
+// script.
+
+// Registers their handlers with SystemEvent.
+void registerTeachEvents();
