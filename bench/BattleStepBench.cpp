@@ -139,8 +139,6 @@ void BM_BattleStep(benchmark::State& state) {
     Battlefield::setIndexedSearches(indexed);
     seededbattle::applySettings();
     seededbattle::Random::seed(20261214u);
-    Farmer::setCampCount(kCampPlayer, 0);
-    Farmer::setCampCount(kCampEnemy, 0);
     Timings timings;
     // A started battlefield stays with the scheduler, paused, after its holder has gone.
     const bool played = play(state, units, timings);

@@ -145,6 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             GK::clearCDCache();
         }
     }
-    harness::emptyBattleCaches();
+    harness::emptyAssetCaches();
     return 0;
 }

@@ -98,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    harness::emptyBattleCaches();
+    harness::emptyAssetCaches();
     return 0;
 }

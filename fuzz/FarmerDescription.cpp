@@ -67,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             delete hero;
         }
     }
-    harness::emptyBattleCaches();
+    harness::emptyAssetCaches();
     return 0;
 }

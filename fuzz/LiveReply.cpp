@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     Network::initGameClient(holder);
-    harness::emptyBattleCaches();
+    harness::emptyAssetCaches();
     return 0;
 }

@@ -69,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run("gate/input.plot");
     }
     run("gate/table.plot");
-    harness::emptyBattleCaches();
+    harness::emptyAssetCaches();
     return 0;
 }

@@ -150,6 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             actions->update(0.1f);
         }
     }
-    harness::emptyBattleCaches();
+    harness::emptyAssetCaches();
     return 0;
 }

@@ -70,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             actionFrame(0.0f);
         }
     }
-    harness::emptyBattleCaches();
+    harness::emptyAssetCaches();
     return 0;
 }

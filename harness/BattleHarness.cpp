@@ -4,11 +4,8 @@
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/VisionMask.h"
-#include "buildings/BuildMgr.h"
-#include "hud/ArcMenu.h"
 #include "nodes/GENode.h"
 #include "units/AVata.h"
-#include "units/Farmer.h"
 #include "weapons/LoadedBulletCache.h"
 
 namespace harness {
@@ -60,17 +57,13 @@ HeldBattle::~HeldBattle() {
     m_field->release();
 }
 
-void emptyBattleCaches() {
-    ArcMenu::releaseAll();
-    BuildMgr::getInstance()->clearLevel();
+void emptyAssetCaches() {
     // A level's loaded bullets point into the visions and animations emptied next.
     if (LoadedBulletCache* bullets = LoadedBulletCache::current()) {
         bullets->clear();
     }
     VisionMgr::getInstance()->clear();
     purgeAnimationCaches();
-    Farmer::setCampCount(kCampPlayer, 0);
-    Farmer::setCampCount(kCampEnemy, 0);
     GK::clearCDCache();
     GK::TMD::clearCache(1);
     ge::GEPoolManager::sharedPoolManager()->pop();

@@ -50,10 +50,11 @@ private:
     bool m_entered;
 };
 
-// Empties what battles leave behind in the process, for the next battle or the next input to start
-// from nothing: the description caches (CD trees and binary descriptions), the units' animation caches,
-// the vision masks, a level's loaded bullets, the build menus, the level's buildings and sites, the camp
-// counts and the autorelease pool. Call once no battlefield is alive.
-void emptyBattleCaches();
+// Empties the caches of loaded assets, for the next test or input to read its files anew and to leave
+// no engine object behind: the description caches (CD trees and binary descriptions), the units'
+// animation caches, the vision masks (after the current level's loaded bullets, which point into
+// them) and the autorelease pool. A battle's own state needs nothing of the kind: a new battle starts
+// with none of the last one's.
+void emptyAssetCaches();
 
 } // namespace harness

@@ -178,6 +178,7 @@ protected:
         scene->addChild(parent, 10);
     }
     void TearDown() override {
+        // Menus opened without a battle stand in the loose world's cache, which stays for the run.
         ArcMenu::releaseAll();
         EXPECT_TRUE(LanguageText::getInstance()->setLanguage("English"));
         BattleFixture::TearDown();
@@ -375,9 +376,8 @@ TEST_F(ArcMenuLayoutContentTest, EveryMenuOfTheCampaignReadsWhereTheLevelsOpenIt
                 ++openings;
             }
         }
-        ArcMenu::releaseAll();
         field->removeFromParentAndCleanup(true);
-        harness::emptyBattleCaches();
+        harness::emptyAssetCaches();
     }
     // Every site menu, the help, the keep and each building kind.
     for (const char* menu : {kSiteMenu, "ui/arcmenu/stronghold.gk", "ui/arcmenu/barracks.gk", "ui/arcmenu/archery.gk",

@@ -16,6 +16,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "data/UnitUpgradeCost.h"
+#include "hud/ArcMenu.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 
@@ -32,11 +33,12 @@ protected:
     void SetUp() override {
         SpriteSceneTest::SetUp();
         access = std::make_unique<DataFolderAccess>();
+        ArcMenu::registerMaker(); // as the game does at start-up
     }
     void TearDown() override {
         RandomHelper::setClock(nullptr);
         SpriteSceneTest::TearDown();
-        harness::emptyBattleCaches();
+        harness::emptyAssetCaches();
         access.reset();
     }
     // The game's settings, tables and experience rows, as the game reads them at start-up.

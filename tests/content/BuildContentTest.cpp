@@ -197,7 +197,7 @@ TEST_F(BuildContentTest, EveryClockShowsOnScreenWhereTheLevelsPutBuildingsAndSit
             }
         }
         scene->removeChild(field, true);
-        harness::emptyBattleCaches();
+        harness::emptyAssetCaches();
     }
 }
 

@@ -21,13 +21,7 @@
 
 namespace {
 
-class LayoutContentTest : public contenttest::BattleFixture {
-protected:
-    void TearDown() override {
-        ArcMenu::releaseAll();
-        BattleFixture::TearDown();
-    }
-};
+using LayoutContentTest = contenttest::BattleFixture;
 
 TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghold) {
     ASSERT_TRUE(loadGameTables());

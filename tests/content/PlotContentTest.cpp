@@ -87,7 +87,6 @@ TEST_F(PlotContentTest, ThePlotDialogTypesInTheDialogFontAndItsTapAreaFinishesAn
     EXPECT_EQ(dialogs->getChildrenCount(), 0u);
     EXPECT_FALSE(field->isPaused());
     EXPECT_TRUE(node.update(0.02f));
-    PlotDialogText::reset();
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TEST_F(ProvingGroundContentTest, EveryBulletAndBuffKindGoesOffBeforeTheLevelIsWo
         EXPECT_EQ(weaponDescriptionLoads(), loadsAtStart) << "descriptions are read at level load only";
         field->clearObjects();
         scene->removeChild(field, true);
-        harness::emptyBattleCaches();
+        harness::emptyAssetCaches();
     }
     for (const char* type : {"orc_shaman.tmd", "goblin_warlock.tmd", "goblin_hexer.tmd", "goblin_drummer.tmd",
                              "bone_caller.tmd", "troll_brute.tmd"}) {

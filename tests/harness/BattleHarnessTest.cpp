@@ -10,7 +10,6 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 #include "nodes/GEScheduler.h"
-#include "units/Farmer.h"
 
 #include <gtest/gtest.h>
 
@@ -152,22 +151,18 @@ TEST_F(BattleHarnessTest, AnAddedFieldBelongsToItsParentAndEntersWithIt) {
     }
 }
 
-TEST_F(BattleHarnessTest, EmptyingTheCachesLeavesNothingOfABattleBehind) {
+TEST_F(BattleHarnessTest, EmptyingTheAssetCachesDropsTheReadDescriptionsAndDrainsThePool) {
     battletest::ResourceRoot root;
     root.write("plain.gk", "<begin=Root>\nname=plain\n<end>\n");
     ASSERT_NE(GK::loadCDFile("plain.gk", 1), nullptr);
     ASSERT_NE(GK::getCDFromCache("plain.gk"), nullptr);
-    Farmer::setCampCount(kCampPlayer, 3);
-    Farmer::setCampCount(kCampEnemy, 4);
     ge::GENode* kept = ge::GENode::create();
     kept->retain();
     ASSERT_EQ(kept->retainCount(), 2u);
 
-    harness::emptyBattleCaches();
+    harness::emptyAssetCaches();
 
     EXPECT_EQ(GK::getCDFromCache("plain.gk"), nullptr);
-    EXPECT_EQ(Farmer::getCampCount(kCampPlayer), 0);
-    EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
     EXPECT_EQ(kept->retainCount(), 1u) << "the autorelease pool was drained";
     kept->release();
 }

@@ -24,6 +24,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "data/UnitUpgradeCost.h"
+#include "hud/ArcMenu.h"
 #include "hud/Notice.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
@@ -108,8 +109,10 @@ bool Game::fail(const std::string& reason) {
 
 bool Game::onInit() {
     m_initFailure.clear();
-    // Before the first description is read: its language references and fonts are the game's.
+    // Before the first description is read: its language references and fonts are the game's, and
+    // an "ArcMenu" node has its maker.
     registerLibraryHooks();
+    ArcMenu::registerMaker();
     if (!initLanguage()) {
         return false;
     }

@@ -42,6 +42,14 @@ const char* const kHeroLabelContainers[BattleHud::kHeroLabelCount] = {"hero_leve
 constexpr float kAttackRateScale = 25.0f;
 constexpr float kShortestCooldown = 0.01f;
 
+// The battle's rolling numbers of the labels.
+struct Counters {
+    ShiftyNumber money;
+    ShiftyNumber redStone;
+    ShiftyNumber crystals;
+    ShiftyNumber arenaScore;
+};
+
 GK::Object* findWidget(GK::Object* root, const char* name) {
     return root != nullptr ? root->findObjectByName(name, 1) : nullptr;
 }
@@ -130,23 +138,19 @@ BattleHud::~BattleHud() {
 }
 
 ShiftyNumber& BattleHud::moneyCounter() {
-    static ShiftyNumber counter;
-    return counter;
+    return BattleWorld::current().part<Counters>().money;
 }
 
 ShiftyNumber& BattleHud::redStoneCounter() {
-    static ShiftyNumber counter;
-    return counter;
+    return BattleWorld::current().part<Counters>().redStone;
 }
 
 ShiftyNumber& BattleHud::crystalsCounter() {
-    static ShiftyNumber counter;
-    return counter;
+    return BattleWorld::current().part<Counters>().crystals;
 }
 
 ShiftyNumber& BattleHud::arenaScoreCounter() {
-    static ShiftyNumber counter;
-    return counter;
+    return BattleWorld::current().part<Counters>().arenaScore;
 }
 
 void BattleHud::clear() {

@@ -102,8 +102,8 @@ public:
     // The cabinet's tower buttons, left to right.
     std::vector<TrapButton*>& getTrapButtons() { return m_trapButtons; }
 
-    // The rolling numbers the labels show: one each for the process, shared by every battlefield, so a
-    // number rolls on across a level load from where it stood.
+    // The rolling numbers the labels show: one each for the current battle, so a number rolls on across
+    // a level load of the battle from where it stood and a new battle's start from 0.
     static ShiftyNumber& moneyCounter();
     static ShiftyNumber& redStoneCounter();
     static ShiftyNumber& crystalsCounter();

@@ -32,10 +32,16 @@
 
 Battlefield* Battlefield::s_current = nullptr;
 bool Battlefield::s_restrainLoaded = false;
-bool Battlefield::s_operationsAllowed = true;
-int Battlefield::s_depthSortFrame = 0;
 
 namespace {
+
+// Whether the player may act (set by the level load and "ui" events, read between battles too, where
+// the loose world's answer stands); the frame count whose parity picks the frames that sort the objects
+// by depth.
+struct FieldSwitches {
+    bool operationsAllowed = true;
+    int depthSortFrame = 0;
+};
 
 constexpr int kHelperLayerZ = 20;
 const int kLayerZ[Battlefield::kLayerCount] = {1, 2, 5, 6, 7, 8};
@@ -101,6 +107,14 @@ void Battlefield::unsubscribeFromNews() {
 
 Battlefield* Battlefield::current() {
     return s_current;
+}
+
+bool Battlefield::isOperationsAllowed() {
+    return BattleWorld::current().part<FieldSwitches>().operationsAllowed;
+}
+
+void Battlefield::setOperationsAllowed(bool allowed) {
+    BattleWorld::current().part<FieldSwitches>().operationsAllowed = allowed;
 }
 
 float Battlefield::halfSecondAccumulator() {
@@ -242,7 +256,7 @@ void Battlefield::update(float dt) {
     processRemovalQueue();
     updateCounters(dt);
     updateEndDelay(dt);
-    if (++s_depthSortFrame % 2 == 0) {
+    if (++m_world.part<FieldSwitches>().depthSortFrame % 2 == 0) {
         sortDepth();
     }
     // One run of the block per frame, each handed exactly half a second, so that the time handed out

@@ -9,6 +9,7 @@
 // to the layers.
 
 #include "battle/BattleHud.h"
+#include "battle/BattleWorld.h"
 #include "battle/FieldIndex.h"
 #include "battle/HeroRevival.h"
 #include "battle/HeroSkillButtons.h"
@@ -112,6 +113,9 @@ public:
     bool start();
 
     // The parts ----------------------------------------------------------------------------------
+    // Everything of this battle that lives outside the battlefield's own members; current from the
+    // battlefield's construction on until a newer battlefield is made or this one goes.
+    BattleWorld& getWorld() { return m_world; }
     FieldIndex& getFieldIndex() { return m_index; }
     Purse& getPurse() { return m_purse; }
     BattleHud& getHeadsUp() { return m_hud; }
@@ -273,8 +277,8 @@ public:
     std::array<ShiftyNumber, kResultCount>& getResultCounters() { return m_missionEnd.getResultCounters(); }
     static bool isPausedByPanel() { return MissionEnd::isPausedByPanel(); }
     // Whether the player may act on the field; the level load and "ui" events set it.
-    static bool isOperationsAllowed() { return s_operationsAllowed; }
-    static void setOperationsAllowed(bool allowed) { s_operationsAllowed = allowed; }
+    static bool isOperationsAllowed();
+    static void setOperationsAllowed(bool allowed);
 
     // Small helpers of the battle layer ----------------------------------------------------------
     void addMarchPathBuild(int buildId);
@@ -514,13 +518,12 @@ private:
     void removeFromLayerCallback(ge::GENode* view, void* cleanup);
 
     // Process-wide by the game's design: the one current battlefield; the restrain table, loaded once
-    // per run; whether the player may act (set by the level load and "ui" events, read between battles
-    // too); the frame count whose parity picks the frames that sort the objects by depth.
+    // per run.
     static Battlefield* s_current;
     static bool s_restrainLoaded;
-    static bool s_operationsAllowed;
-    static int s_depthSortFrame;
 
+    // Made before the parts and let go after them: their objects and state belong to this battle.
+    BattleWorld m_world;
     // The parts, declared first: the entry points above reach them, and they outlive every other
     // member.
     FieldIndex m_index;

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 int GameObjManager::enter(GameObj* object) {
-    const int id = static_cast<int>(m_objects.size());
+    const int id = peekNextId();
     m_objects.push_back(object);
     ++m_live;
     return id;
@@ -17,15 +17,19 @@ int GameObjManager::enter(GameObj* object) {
 
 void GameObjManager::leave(int id) {
     if (find(id) != nullptr) {
-        m_objects[static_cast<size_t>(id)] = nullptr;
+        m_objects[static_cast<size_t>(id - m_base)] = nullptr;
         --m_live;
     }
 }
 
 GameObj::GameObj() : m_id(GameObjManager::getInstance()->enter(this)) {}
 
+// The object leaves the registry of the battle it was made in, even when another battle is current by
+// now; nothing when that battle has gone.
 GameObj::~GameObj() {
-    GameObjManager::getInstance()->leave(m_id);
+    if (BattleWorld* world = BattleWorld::ofId(m_id)) {
+        world->objects().leave(m_id);
+    }
 }
 
 BuffHolder* GameObj::asBuffHolder() {

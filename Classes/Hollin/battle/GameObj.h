@@ -1,9 +1,10 @@
 #pragma once
 // The game-object tree of the battlefield: GameObj (id, kind, grid cell, removal fade, waypoints,
 // messages), LifeObj (camp, life, blood bar, born effect), RoleObj (units) and BuildObj (buildings),
-// and GameObjManager, the process-wide registry that maps ids to live objects. Objects keep ids of one
-// another, never pointers; the battlefield owns the objects on the field, the registry owns none.
+// and GameObjManager, the current battle's registry that maps ids to live objects. Objects keep ids of
+// one another, never pointers; the battlefield owns the objects on the field, the registry owns none.
 
+#include "battle/BattleWorld.h"
 #include "battle/BloodBar.h"
 #include "battle/GameObjMessages.h"
 
@@ -38,19 +39,19 @@ struct GameObjMessage {
     intptr_t p2 = 0;
 };
 
-// The id registry. Ids rise from 0 and are never reused while the program runs, so an id is the
-// index of its object in a table that only grows: a look-up is one bounds check and one read.
+// The id registry of one battle (its BattleWorld). Ids rise from the world's base (its generation in
+// the high bits) and are never reused while the battle runs, so an id less the base is the index of its
+// object in a table that only grows: a look-up is one bounds check and one read, and an id of another
+// battle falls outside the table.
 class GameObjManager {
 public:
-    // Inline: the battle asks for the registry millions of times a minute.
-    static GameObjManager* getInstance() {
-        static GameObjManager instance;
-        return &instance;
-    }
+    // The current battle's registry. Inline: the battle asks for it millions of times a minute.
+    static GameObjManager* getInstance() { return &BattleWorld::current().objects(); }
 
-    // The live object with that id, or null.
+    // The live object with that id, or null (also for an id of another battle).
     GameObj* find(int id) const {
-        return id >= 0 && static_cast<size_t>(id) < m_objects.size() ? m_objects[static_cast<size_t>(id)] : nullptr;
+        const auto index = static_cast<uint64_t>(static_cast<int64_t>(id) - m_base);
+        return index < m_objects.size() ? m_objects[index] : nullptr;
     }
     // The live object with that id as a life object or as a unit; null when there is none or it is
     // not one. A virtual call, no search of the class tree: the battle asks these every frame.
@@ -60,15 +61,18 @@ public:
     LifeObj* findLiving(int id) const;
     // The live objects.
     size_t size() const { return m_live; }
-    int peekNextId() const { return static_cast<int>(m_objects.size()); }
+    int peekNextId() const { return m_base + static_cast<int>(m_objects.size()); }
 
 private:
+    friend class BattleWorld;
     friend class GameObj;
-    GameObjManager() = default;
+    explicit GameObjManager(int base) : m_base(base) {}
     int enter(GameObj* object);
     void leave(int id);
 
-    // Indexed by id; null once the object has gone.
+    // The id of the table's first entry.
+    int m_base;
+    // Indexed by id less the base; null once the object has gone.
     std::vector<GameObj*> m_objects;
     size_t m_live = 0;
 };

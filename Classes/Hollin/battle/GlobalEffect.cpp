@@ -8,9 +8,13 @@
 
 namespace {
 
+struct Effects {
+    std::list<std::unique_ptr<GlobalEffect>> list;
+};
+
+// The current battle's effects.
 std::list<std::unique_ptr<GlobalEffect>>& effectList() {
-    static std::list<std::unique_ptr<GlobalEffect>> effects;
-    return effects;
+    return BattleWorld::current().part<Effects>().list;
 }
 
 void recentreBattlefield() {

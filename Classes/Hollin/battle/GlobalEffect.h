@@ -1,7 +1,7 @@
 #pragma once
-// Screen-wide effects of the battle, kept in one process-wide list that owns them and stepped once per
-// frame by the battle layer. The only kind is the quake, which shakes the battlefield node and puts it
-// back at (0, 0) when it ends or is cleared.
+// Screen-wide effects of the battle, kept in a list of the current battle that owns them (they go with
+// it) and stepped once per frame by the battle layer. The only kind is the quake, which shakes the
+// battlefield node and puts it back at (0, 0) when it ends or is cleared.
 
 class GlobalEffect {
 public:

@@ -31,9 +31,17 @@
 #include <cstdlib>
 #include <ctime>
 
-bool MissionEnd::s_pausedByPanel = false;
-
 namespace {
+
+// Set by a pause with its panel and cleared by the resume and a level load; a battle that goes takes
+// its flag with it.
+struct PauseFlag {
+    bool pausedByPanel = false;
+};
+
+bool& pausedByPanel(BattleWorld& world) {
+    return world.part<PauseFlag>().pausedByPanel;
+}
 
 constexpr int kMaxStars = StarsGroup::kMaxStars;
 // The trigger of a lesson's description that takes its mask and hint away.
@@ -132,8 +140,10 @@ MissionEnd::MissionEnd(Battlefield& field) : m_field(field), m_endDelay(Battlefi
 MissionEnd::~MissionEnd() {
     ge::releaseSlot(m_failurePanel);
     ge::releaseSlot(m_completionPanel);
-    // A battlefield that goes leaves no battle paused behind it.
-    s_pausedByPanel = false;
+}
+
+bool MissionEnd::isPausedByPanel() {
+    return pausedByPanel(BattleWorld::current());
 }
 
 void MissionEnd::startLevel() {
@@ -143,7 +153,7 @@ void MissionEnd::startLevel() {
     m_endDelay = Battlefield::kEndDelaySeconds;
     m_completionReward = 0;
     m_crystalsCollectedAtEnd = 0;
-    s_pausedByPanel = false;
+    pausedByPanel(m_field.getWorld()) = false;
 }
 
 // The end ---------------------------------------------------------------------------------------------
@@ -320,7 +330,7 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
                 GK::Object::callTrigger(dialog->getObjectId(), "show");
             }
         }
-        s_pausedByPanel = true;
+        pausedByPanel(m_field.getWorld()) = true;
         panel->setVisible(true);
         // During play the director stops once the panel's own animation has played; after the end it
         // keeps running so that the result panel animates. The call goes to the battlefield, the
@@ -335,7 +345,7 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
         // The battle's music (its drums) is silent under the pause and the result panels.
         Sound::pauseMusic();
     } else {
-        s_pausedByPanel = false;
+        pausedByPanel(m_field.getWorld()) = false;
         ge::GEDirector::sharedDirector()->resume();
         VideoRecorder::getInstance()->resume();
         Sound::resumeMusic();

@@ -60,9 +60,9 @@ public:
     void applyDirectorPause();
     // After a victory, the next level and its map point become the run's next level (once).
     void rememberMapPosition();
-    // Whether a panel paused the battle. One flag for the process: the "ui" events read it between
-    // battles too.
-    static bool isPausedByPanel() { return s_pausedByPanel; }
+    // Whether a panel paused the current battle; false between battles, where the "ui" events read it
+    // too.
+    static bool isPausedByPanel();
 
     // The result panels ---------------------------------------------------------------------------
     // The failure panel of that file and the completion panel (hidden, z Battlefield::kPanelZ, children
@@ -97,9 +97,6 @@ private:
     static void endLesson();
 
     static void replacePanel(GK::Object*& slot, GK::Object* panel);
-
-    // Set by a pause with its panel and cleared by the resume, a level load and the battlefield's end.
-    static bool s_pausedByPanel;
 
     Battlefield& m_field;
     bool m_paused = false;

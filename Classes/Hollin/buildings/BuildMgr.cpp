@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "ObjectCD.h"
 #include "StringUtils.h"
+#include "battle/BattleWorld.h"
 #include "battle/Battlefield.h"
 #include "buildings/Build.h"
 #include "data/RecordReader.h"
@@ -155,28 +156,31 @@ bool BuildMgr::replaceWithUpgrade(Build* old, const std::string& file) {
 // Lists -----------------------------------------------------------------------------------------------
 
 void BuildMgr::addBuild(Build* building) {
-    if (building != nullptr && std::find(m_builds.begin(), m_builds.end(), building) == m_builds.end()) {
-        m_builds.push_back(building);
+    std::list<Build*>& builds = level().builds;
+    if (building != nullptr && std::find(builds.begin(), builds.end(), building) == builds.end()) {
+        builds.push_back(building);
     }
 }
 
 void BuildMgr::removeBuild(Build* building) {
-    m_builds.remove(building);
+    level().builds.remove(building);
 }
 
 void BuildMgr::addSite(BuildBase* site) {
-    if (site != nullptr && std::find(m_sites.begin(), m_sites.end(), site) == m_sites.end()) {
-        m_sites.push_back(site);
+    std::list<BuildBase*>& sites = level().sites;
+    if (site != nullptr && std::find(sites.begin(), sites.end(), site) == sites.end()) {
+        sites.push_back(site);
     }
 }
 
 void BuildMgr::removeSite(BuildBase* site) {
-    m_sites.remove(site);
+    level().sites.remove(site);
 }
 
 void BuildMgr::clearLevel() {
-    m_builds.clear();
-    m_sites.clear();
-    m_selectedSiteId = -1;
-    m_selectedBuildId = -1;
+    level() = Level();
+}
+
+BuildMgr::Level& BuildMgr::level() {
+    return BattleWorld::current().part<Level>();
 }

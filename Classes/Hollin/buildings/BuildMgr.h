@@ -2,8 +2,9 @@
 // BuildMgr: the manager of the buildings of the running level: the level-up table read once at start-up
 // from "build/levelup.build" (the description file of every building's next level), the lists of the
 // level's buildings and build sites, the selected site and building, and the upgrade, repair and
-// population commands. One instance, created on first use and kept for the process. The lists only
-// point at objects the battlefield owns; a building takes itself off the list when it goes.
+// population commands. One instance, created on first use and kept for the process; the lists and the
+// selection are the current battle's (a part of its BattleWorld), so a new battle starts with none. The
+// lists only point at objects the battlefield owns; a building takes itself off the list when it goes.
 
 #include <cstdint>
 #include <list>
@@ -56,27 +57,33 @@ public:
     // The level's buildings, in the order they were added.
     void addBuild(Build* building);
     void removeBuild(Build* building);
-    const std::list<Build*>& getBuilds() const { return m_builds; }
+    const std::list<Build*>& getBuilds() const { return level().builds; }
     // The level's build sites, in layout order.
     void addSite(BuildBase* site);
     void removeSite(BuildBase* site);
-    const std::list<BuildBase*>& getSites() const { return m_sites; }
+    const std::list<BuildBase*>& getSites() const { return level().sites; }
     // Empties both lists and the selection when the level is torn down.
     void clearLevel();
 
     // Written by the battle layer: the site whose build menu is open and the building whose menu is
     // open; -1 for none (0 is a real id).
-    int getSelectedSiteId() const { return m_selectedSiteId; }
-    void setSelectedSiteId(int id) { m_selectedSiteId = id; }
-    int getSelectedBuildId() const { return m_selectedBuildId; }
-    void setSelectedBuildId(int id) { m_selectedBuildId = id; }
+    int getSelectedSiteId() const { return level().selectedSiteId; }
+    void setSelectedSiteId(int id) { level().selectedSiteId = id; }
+    int getSelectedBuildId() const { return level().selectedBuildId; }
+    void setSelectedBuildId(int id) { level().selectedBuildId = id; }
 
 private:
+    // What the manager keeps of one battle.
+    struct Level {
+        std::list<Build*> builds;
+        std::list<BuildBase*> sites;
+        int selectedSiteId = -1;
+        int selectedBuildId = -1;
+    };
+
     BuildMgr() = default;
+    // The current battle's lists and selection.
+    static Level& level();
 
     std::map<std::string, LevelupEntry> m_levelups;
-    std::list<Build*> m_builds;
-    std::list<BuildBase*> m_sites;
-    int m_selectedSiteId = -1;
-    int m_selectedBuildId = -1;
 };

@@ -27,11 +27,14 @@ void logTrapError(const std::string& message, const char* function) {
     GK_LOG_ERROR_FOR(function, message, kTag);
 }
 
-// Picture object id -> tower id. The fire event reaches the tower through ids only: a picture can fade on
-// after its tower has been deleted.
+// Picture object id -> tower id, of the current battle. The fire event reaches the tower through ids
+// only: a picture can fade on after its tower has been deleted.
+struct DisplayOwners {
+    std::unordered_map<int, int> towerIds;
+};
+
 std::unordered_map<int, int>& displayOwners() {
-    static std::unordered_map<int, int> owners;
-    return owners;
+    return BattleWorld::current().part<DisplayOwners>().towerIds;
 }
 
 } // namespace

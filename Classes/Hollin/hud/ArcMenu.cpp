@@ -8,6 +8,7 @@
 #include "UIWidget.h"
 #include "app/Game.h"
 #include "app/GameSettings.h"
+#include "battle/BattleWorld.h"
 #include "base/GEArray.h"
 #include "hud/WidgetSelection.h"
 #include "render/GEAffineTransform.h"
@@ -25,7 +26,15 @@ constexpr int kMaxSubMenuDepth = 8;
 constexpr double kPi = 3.14159;
 constexpr double kHalfPi = 1.570795;
 
+// The current battle's menus; a battle that goes lets its menus go with it.
 struct MenuCache {
+    MenuCache() = default;
+    MenuCache(const MenuCache&) = delete;
+    MenuCache& operator=(const MenuCache&) = delete;
+    ~MenuCache() { releaseMenus(); }
+    // Every kept menu and sub-menu leaves its parent and is let go; the cache is emptied.
+    void releaseMenus();
+
     std::map<std::string, int> idsByPath;
     std::vector<int> rootIds;
     // Every menu the cache holds a reference to (roots and sub-menus), in the order they were kept.
@@ -33,8 +42,7 @@ struct MenuCache {
 };
 
 MenuCache& cache() {
-    static MenuCache instance;
-    return instance;
+    return BattleWorld::current().part<MenuCache>();
 }
 
 ArcMenu* menuById(int id) {
@@ -91,7 +99,6 @@ ArcMenu* buildMenu(const std::string& path) {
     if (path.empty()) {
         return nullptr; // no menu named
     }
-    ArcMenu::registerMaker();
     GK::Object* object = GK::createObjectFromFile(path.c_str(), 1);
     if (object == nullptr) {
         GK_LOG_ERROR("the menu " + path + " cannot be built", "game.arcmenu");
@@ -215,13 +222,16 @@ int ArcMenu::lookupMenuId(const std::string& path) {
 }
 
 void ArcMenu::releaseAll() {
+    cache().releaseMenus();
+}
+
+void MenuCache::releaseMenus() {
     clearWidgetSelection();
-    MenuCache& menus = cache();
     // Taken first: removing a menu may run code that asks the cache.
     std::vector<int> kept;
-    kept.swap(menus.keptIds);
-    menus.idsByPath.clear();
-    menus.rootIds.clear();
+    kept.swap(keptIds);
+    idsByPath.clear();
+    rootIds.clear();
     for (int id : kept) {
         ArcMenu* menu = menuById(id);
         if (menu == nullptr) {

@@ -1,9 +1,10 @@
 #pragma once
 // ArcMenu: the radial build menu of a build site or a building, a window made from a description of
 // type "ArcMenu" whose buttons sit on an arc around its centre, with an optional picture in the middle
-// and sub-menus that open from its buttons. Menus are built once per description path and kept in a
-// process-wide cache (one reference each, its sub-menus' too) until ArcMenu::releaseAll; buildings and
-// build sites fill the cache when they are made, the battle layer opens the menus from it.
+// and sub-menus that open from its buttons. Menus are built once per description path and kept in the
+// current battle's cache (one reference each, its sub-menus' too) until ArcMenu::releaseAll or the end
+// of the battle; buildings and build sites fill the cache when they are made, the battle layer opens the
+// menus from it. The game registers the "ArcMenu" maker at start-up (registerMaker).
 
 #include "ObjectMaker.h"
 #include "UIWindow.h"
@@ -50,7 +51,8 @@ public:
     static ArcMenu* findOpenMenuOfButton(int buttonId);
     // The number of root menus the cache holds (sub-menus not counted).
     static size_t cachedMenuCount();
-    // Registers the maker of "ArcMenu" nodes with the library; called before the first menu is built.
+    // Registers the maker of "ArcMenu" nodes with the library, once; the game calls it at start-up,
+    // before the first description is read.
     static void registerMaker();
 
     // Hides the other open sub-menus of the same parent, shows the menu (a sub-menu placed beside the

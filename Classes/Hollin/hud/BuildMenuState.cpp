@@ -1,11 +1,11 @@
 #include "hud/BuildMenuState.h"
 
+#include "battle/BattleWorld.h"
 #include "buildings/BuildMgr.h"
 #include "hud/ArcMenu.h"
 
 BuildMenuState& BuildMenuState::instance() {
-    static BuildMenuState state;
-    return state;
+    return BattleWorld::current().part<BuildMenuState>();
 }
 
 void BuildMenuState::closeMenus() {

@@ -1,8 +1,8 @@
 #pragma once
 // BuildMenuState: what the battle layer and the "ui" receiver share about the open build menu: whether
 // one is open, and its priced buttons (by object id, with price and whether it is the repair button),
-// whose labels follow the gold. One instance for the process; it points at no object, so a menu that
-// went with its battle leaves only ids that no longer resolve.
+// whose labels follow the gold. One instance for each battle (a part of its BattleWorld; instance()
+// answers the current battle's); it points at no object, only ids.
 
 #include <vector>
 

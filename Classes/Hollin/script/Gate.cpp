@@ -30,10 +30,13 @@ template <class Node> PlotNode* makeNode() {
     return new Node();
 }
 
-// Unit descriptions whose resources this level has loaded.
+// Unit descriptions whose resources the current battle's level has loaded.
+struct PreloadedFiles {
+    std::set<std::string> files;
+};
+
 std::set<std::string>& preloadedFiles() {
-    static std::set<std::string> files;
-    return files;
+    return BattleWorld::current().part<PreloadedFiles>().files;
 }
 
 bool isCountedWave(const PlotNode* node) {

@@ -38,11 +38,13 @@ struct Typewriter {
     size_t index = 0;
     std::string soundFile;
     std::unique_ptr<Sound, SoundDestroy> sound;
+
+    ~Typewriter() { ge::releaseSlot(label); }
 };
 
+// The current battle's typewriter.
 Typewriter& typewriter() {
-    static Typewriter state;
-    return state;
+    return BattleWorld::current().part<Typewriter>();
 }
 
 void clearTyping(Typewriter& state) {

@@ -32,8 +32,7 @@ Farmer* plainUnit(GameObj* object) {
 } // namespace
 
 Teach* Teach::getInstance() {
-    static Teach instance;
-    return &instance;
+    return &BattleWorld::current().part<Teach>();
 }
 
 bool Teach::beginTeach(int ownerId, const std::map<std::string, std::string>& params) {

@@ -3,8 +3,9 @@
 // the values of its kind) by the description object that raised it, and the level script waits while
 // it does; the game asks at the moments that matter whether the step is done (every frame, a hero
 // skill, a finished building or population upgrade, a placed tower, a death), and a done step runs
-// its owner's "teach_finished" trigger and lets the level script go on. One instance for the
-// program, reset at every level load; it keeps no pointer to any object, only the owner's id.
+// its owner's "teach_finished" trigger and lets the level script go on. One instance for each battle
+// (a part of its BattleWorld; getInstance answers the current battle's), reset at every level load; it
+// keeps no pointer to any object, only the owner's id.
 
 #include <map>
 #include <string>
@@ -58,6 +59,7 @@ public:
     bool isType9() const { return waits(kKills); }
 
 private:
+    friend class BattleWorld;
     Teach() = default;
     bool waits(int type) const { return m_teaching && m_type == type; }
     // The parameter as an integer (leading decimal digits; missing or empty reads 0).

@@ -35,7 +35,6 @@
 
 namespace {
 
-int s_campCounts[2] = {0, 0};
 Farmer::RandomSource s_random = nullptr;
 
 constexpr const char* kTag = "game.farmer";
@@ -135,14 +134,14 @@ bool FarmerAIDelegate::isHero() {
 
 Farmer::Farmer(int camp) : m_delegate(this) {
     m_camp = camp;
-    if (camp == kCampPlayer || camp == kCampEnemy) {
-        ++s_campCounts[camp];
-    }
+    BattleWorld& world = BattleWorld::current();
+    world.setCampCount(camp, world.getCampCount(camp) + 1);
 }
 
 Farmer::~Farmer() {
-    if (m_camp == kCampPlayer || m_camp == kCampEnemy) {
-        --s_campCounts[m_camp];
+    // Counted off in the battle the unit was made in, nothing once that battle has gone.
+    if (BattleWorld* world = BattleWorld::ofId(getId())) {
+        world->setCampCount(m_camp, world->getCampCount(m_camp) - 1);
     }
     // Buffs left to a unit that never left a field end while its view is whole; as a dead unit's, they
     // leave its camp alone (its count has just been taken).
@@ -157,22 +156,17 @@ Farmer::~Farmer() {
 }
 
 int Farmer::getCampCount(int camp) {
-    return camp == kCampPlayer || camp == kCampEnemy ? s_campCounts[camp] : 0;
+    return BattleWorld::current().getCampCount(camp);
 }
 
 void Farmer::setCampCount(int camp, int count) {
-    if (camp == kCampPlayer || camp == kCampEnemy) {
-        s_campCounts[camp] = count;
-    }
+    BattleWorld::current().setCampCount(camp, count);
 }
 
 void Farmer::moveCampCount(int from, int to) {
-    if (from == kCampPlayer || from == kCampEnemy) {
-        --s_campCounts[from];
-    }
-    if (to == kCampPlayer || to == kCampEnemy) {
-        ++s_campCounts[to];
-    }
+    BattleWorld& world = BattleWorld::current();
+    world.setCampCount(from, world.getCampCount(from) - 1);
+    world.setCampCount(to, world.getCampCount(to) + 1);
 }
 
 void Farmer::setRandomSource(RandomSource source) {

@@ -200,7 +200,7 @@ public:
     // Gives the unit an AI of its own (loading does this from the unit's AI file).
     void setAI(AI* ai);
 
-    // The existing units of camp 0 and camp 1 (dead ones count until deleted).
+    // The existing units of camp 0 and camp 1 of the current battle (dead ones count until deleted).
     static int getCampCount(int camp);
     static void setCampCount(int camp, int count);
     // A unit changes sides: one less in `from`, one more in `to` (only camps 0 and 1 are counted).

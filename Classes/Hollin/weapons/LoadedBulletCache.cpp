@@ -2,14 +2,19 @@
 
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "battle/BattleWorld.h"
 
 #include <vector>
 
 namespace {
 
+struct InUse {
+    LoadedBulletCache* cache = nullptr;
+};
+
+// The current battle's cache in use.
 LoadedBulletCache*& inUse() {
-    static LoadedBulletCache* cache = nullptr;
-    return cache;
+    return BattleWorld::current().part<InUse>().cache;
 }
 
 } // namespace

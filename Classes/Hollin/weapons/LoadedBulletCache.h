@@ -2,7 +2,8 @@
 // LoadedBulletCache: the bullets a level's weapons read from their descriptions, by the file and the
 // place in it of the bullet's node, so that every later unit, tower or hero of the same file copies
 // those instead of reading them again. A level holds one for its duration (it is in use while it is
-// the current one); outside a level no cache is in use and every weapon reads its own bullets.
+// the current battle's latest one); outside a level no cache is in use and every weapon reads its own
+// bullets.
 // A loaded bullet never changes after its load (every shot copies it), so weapons share it.
 
 #include <map>
@@ -25,7 +26,7 @@ public:
     LoadedBulletCache(const LoadedBulletCache&) = delete;
     LoadedBulletCache& operator=(const LoadedBulletCache&) = delete;
 
-    // The cache in use; null outside a level.
+    // The current battle's cache in use; null outside a level.
     static LoadedBulletCache* current();
     // Where a bullet node stands: its description's directory and file and the child indices from the
     // root down to it. Empty for a node of no file (a copy or a tree built in memory): such a bullet is

@@ -7,6 +7,7 @@
 #include "GameTestData.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
+#include "ObjectMaker.h"
 #include "app/Color.h"
 #include "app/FontRegistry.h"
 #include "app/GameSettings.h"
@@ -14,6 +15,7 @@
 #include "buildings/BuildMgr.h"
 #include "data/Experience.h"
 #include "data/UnitUpgradeCost.h"
+#include "hud/ArcMenu.h"
 #include "NetClient.h"
 #include "online/Network.h"
 #include "online/ShareManager.h"
@@ -167,6 +169,17 @@ TEST(GameInit, LaunchTableOverDataFolders) {
         }
         c.check();
     }
+}
+
+TEST(GameInit, TheBuildMenusMakerStandsFromTheStartBeforeAnyMenuIsBuilt) {
+    GameDataFolder data;
+    data.install();
+    Game game;
+    ASSERT_TRUE(game.onInit()) << game.getInitFailure();
+    EXPECT_EQ(ArcMenu::cachedMenuCount(), 0u);
+    GK::ObjectMaker* maker = GK::getObjectMaker(ArcMenu::kTypeName);
+    ASSERT_NE(maker, nullptr) << "a description read before the first build menu finds no maker for its menu";
+    EXPECT_STREQ(maker->getName(), ArcMenu::kTypeName);
 }
 
 TEST(GameInit, ABrokenLanguageFallsBackToEnglish) {

@@ -62,17 +62,14 @@ protected:
         gameSettings() = m_saved;
         Battlefield::setIndexedSearches(true);
         Farmer::setRandomSource(nullptr);
-        harness::emptyBattleCaches();
+        harness::emptyAssetCaches();
         DirectorFixture::TearDown();
     }
 
     // The digests at every checkpoint of the case's battle, with indexed searches or plain scans.
     std::vector<uint64_t> play(const ChecksumCase& c, bool indexed) {
-        harness::emptyBattleCaches();
         Battlefield::setIndexedSearches(indexed);
         seededbattle::Random::seed(20261214u);
-        Farmer::setCampCount(kCampPlayer, 0);
-        Farmer::setCampCount(kCampEnemy, 0);
         std::vector<uint64_t> digests;
         seededbattle::ArrowBattle battle(c.units, c.arrowsPerUnit);
         EXPECT_TRUE(battle.isReady());

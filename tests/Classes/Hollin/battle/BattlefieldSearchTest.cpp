@@ -177,7 +177,7 @@ protected:
         gameSettings() = m_saved;
         Battlefield::setIndexedSearches(true);
         Farmer::setRandomSource(nullptr);
-        harness::emptyBattleCaches();
+        harness::emptyAssetCaches();
         DirectorFixture::TearDown();
     }
 
@@ -186,13 +186,11 @@ protected:
         int deaths[2] = {0, 0};
     };
 
-    // Ids rise through the process, so the checksum takes them relative to the battle's first one.
+    // Ids carry their battle's generation, so the checksum takes them relative to the battle's first one.
     Outcome play(bool indexed) {
         Outcome outcome;
         Battlefield::setIndexedSearches(indexed);
         seededbattle::Random::seed(20261214u);
-        Farmer::setCampCount(kCampPlayer, 0);
-        Farmer::setCampCount(kCampEnemy, 0);
         HeldBattlefield field;
         field->start();
         seededbattle::Roster roster;

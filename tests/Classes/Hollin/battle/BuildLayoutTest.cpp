@@ -72,6 +72,7 @@ class BuildLayoutTest : public testsupport::DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
+        ArcMenu::registerMaker(); // as the game does at start-up
         m_saved = gameSettings();
         // Enemies keep the life their description gives.
         gameSettings().difficult_blood_factory_easy = 1.0f;
@@ -90,8 +91,6 @@ protected:
     }
     void TearDown() override {
         gameSettings() = m_saved;
-        ArcMenu::releaseAll();
-        BuildMgr::getInstance()->clearLevel();
         GK::clearCDCache();
         GK::TMD::clearCache(1);
         ge::GEPoolManager::sharedPoolManager()->pop();
@@ -283,8 +282,6 @@ TEST_F(BuildLayoutTest, AFailingEntryStopsTheLayoutWithItsMessageAndKeepsWhatCam
         EXPECT_EQ(sites().size(), 1u) << "the site before the failing entry stays, the one after is not made";
         EXPECT_TRUE(builds().empty()) << "a building whose entry failed is not added";
         EXPECT_TRUE(field->getSummonPoints().empty());
-        ArcMenu::releaseAll();
-        BuildMgr::getInstance()->clearLevel();
     }
 
     gktest::LogCapture log;

@@ -233,7 +233,6 @@ TEST_F(UIEventSystemTest, AButtonMarkedBeforeTheBattleIsLeftIsForgottenByTheNext
     layer = nullptr;
     frameAt(0.5);
     EXPECT_EQ(getSelectedWidget(), nullptr);
-    BuildMgr::getInstance()->clearLevel();
 
     // Another battle: its first tap on the new menu only marks.
     layer = GameLayer::create();

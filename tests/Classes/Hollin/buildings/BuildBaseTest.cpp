@@ -43,7 +43,6 @@ protected:
     }
     void TearDown() override {
         gameSettings() = m_saved;
-        BuildMgr::getInstance()->clearLevel();
         GK::clearCDCache();
         ge::GEPoolManager::sharedPoolManager()->pop();
         DirectorFixture::TearDown();

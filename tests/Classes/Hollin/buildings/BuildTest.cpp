@@ -76,12 +76,9 @@ protected:
         buildtest::writeBuildFiles(root);
         root.write("ui/under_green.png", imagefixtures::encodeSolidPng(4, 4, 0, 200, 0));
         root.write("ui/under_yellow.png", imagefixtures::encodeSolidPng(4, 4, 200, 200, 0));
-        Farmer::setCampCount(kCampPlayer, 0);
-        Farmer::setCampCount(kCampEnemy, 0);
     }
     void TearDown() override {
         gameSettings() = m_saved;
-        BuildMgr::getInstance()->clearLevel();
         GK::clearCDCache();
         ge::GEPoolManager::sharedPoolManager()->pop();
         DirectorFixture::TearDown();

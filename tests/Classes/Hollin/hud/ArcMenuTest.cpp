@@ -33,6 +33,7 @@ class ArcMenuTest : public testsupport::DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
+        ArcMenu::registerMaker(); // as the game does at start-up
         root.write("menu/dot.png", imagefixtures::encodeSolidPng(8, 8, 200, 160, 40));
         // Two buttons around a centre picture, and two sub-menus on its first and second buttons.
         root.write("menu/main.gk",

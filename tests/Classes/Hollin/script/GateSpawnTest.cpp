@@ -38,8 +38,6 @@ protected:
         unittest::writeUnitResources(root);
         root.write("farmer/raider.gk", leveltest::compileTMD(unittest::unitText("", "")));
         root.write("farmer/guard.gk", leveltest::compileTMD(unittest::unitText("", "")));
-        Farmer::setCampCount(kCampPlayer, 0);
-        Farmer::setCampCount(kCampEnemy, 0);
     }
     void TearDown() override {
         GK::clearCDCache();

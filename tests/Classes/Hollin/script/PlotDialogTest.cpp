@@ -64,7 +64,6 @@ protected:
         registerGameEventSystems();
     }
     void TearDown() override {
-        PlotDialogText::reset();
         director->purgeDirector();
         ge::GEEGLViewProtocol::resetTouches();
         view.reset();

@@ -83,7 +83,6 @@ protected:
     }
     void TearDown() override {
         SystemEvent::getInstance()->unregisterReceiver();
-        Teach::getInstance()->reset();
         GK::clearCDCache();
         GK::TMD::clearCache(1);
         ge::GEPoolManager::sharedPoolManager()->pop();

@@ -130,6 +130,7 @@ protected:
         barracks.set("arcMenuFile", kBarracksMenu);
         buildtest::writeBuild(root, "barracks", barracks);
         root.write("ui/arcmenu/button.png", encodeSolidPng(24, 24, 0, 0, 200));
+        ArcMenu::registerMaker(); // as the game does at start-up
         root.write(kSiteMenu, siteMenu());
         root.write(kBarracksMenu, barracksMenu());
         root.write("ui/hook.png", encodeSolidPng(8, 8, 0, 255, 0));
@@ -161,7 +162,6 @@ protected:
         root.write("gate/campaign/t.level", leveltest::levelFile("t").str());
         NextLevelInfo::instance().levelPath = "gate/campaign/t.level";
         PlayerInfo::getInstance()->reset();
-        Battlefield::setOperationsAllowed(true);
         scene = ge::GEScene::create();
         director->runWithScene(scene);
         layer = GameLayer::create();
@@ -176,14 +176,7 @@ protected:
     }
     void TearDown() override {
         clearWidgetSelection();
-        BuildMenuState::instance().closeMenus();
-        ArcMenu::releaseAll();
-        GlobalEffect::clearAll();
-        BuildMgr::getInstance()->clearLevel();
-        BuildMgr::getInstance()->setSelectedSiteId(-1);
-        BuildMgr::getInstance()->setSelectedBuildId(-1);
         NextLevelInfo::instance().levelPath.clear();
-        Battlefield::setOperationsAllowed(true);
         director->purgeDirector();
         purged = true;
         gameSettings() = m_saved;

@@ -89,7 +89,7 @@ protected:
     void TearDown() override {
         field = nullptr;
         held.reset();
-        harness::emptyBattleCaches();
+        harness::emptyAssetCaches();
         DirectorFixture::TearDown();
     }
     void runFor(double seconds) {

@@ -192,7 +192,7 @@ protected:
     void TearDown() override {
         gameSettings() = m_saved;
         Farmer::setRandomSource(nullptr);
-        harness::emptyBattleCaches();
+        harness::emptyAssetCaches();
         DirectorFixture::TearDown();
     }
 
@@ -206,8 +206,6 @@ protected:
     Outcome play() {
         Outcome outcome;
         seededbattle::Random::seed(20261215u);
-        Farmer::setCampCount(kCampPlayer, 0);
-        Farmer::setCampCount(kCampEnemy, 0);
         battletest::HeldBattlefield field;
         field->start();
         seededbattle::Roster roster;
