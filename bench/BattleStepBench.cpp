@@ -136,7 +136,7 @@ void BM_BattleStep(benchmark::State& state) {
         state.SkipWithError("no GL ES 2 context");
         return;
     }
-    Battlefield::setIndexedSearches(indexed);
+    FieldIndex::setIndexedSearches(indexed);
     seededbattle::applySettings();
     seededbattle::Random::seed(20261214u);
     Timings timings;
@@ -144,7 +144,7 @@ void BM_BattleStep(benchmark::State& state) {
     const bool played = play(state, units, timings);
     ge::GEPoolManager::sharedPoolManager()->pop();
     Farmer::setRandomSource(nullptr);
-    Battlefield::setIndexedSearches(true);
+    FieldIndex::setIndexedSearches(true);
     if (!played) {
         return;
     }

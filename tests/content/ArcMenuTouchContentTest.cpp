@@ -6,6 +6,7 @@
 #include "GameRunFixture.h"
 
 #include "UIWidget.h"
+#include "battle/Purse.h"
 #include "buildings/Build.h"
 #include "buildings/BuildClock.h"
 #include "buildings/BuildMgr.h"
@@ -142,7 +143,7 @@ TEST_F(ArcMenuTouchContentTest, TrainIsOfferedWhenItCanActSaysWhyWhenNotAndItsCl
     ASSERT_GT(price, 0);
 
     // Short of gold: grey, its price in red on it says why.
-    field->addMoney(price - 1 - field->getMoney());
+    field->addMoney(price - 1 - field->getPurse().getMoney());
     tap(at);
     ASSERT_TRUE(menu->isVisible());
     ASSERT_TRUE(train->isVisible());
@@ -157,7 +158,7 @@ TEST_F(ArcMenuTouchContentTest, TrainIsOfferedWhenItCanActSaysWhyWhenNotAndItsCl
     ASSERT_FALSE(menu->isVisible());
 
     // With the gold: offered, and two taps start the step, whose clock shows over the barracks.
-    field->addMoney(price + 50 - field->getMoney());
+    field->addMoney(price + 50 - field->getPurse().getMoney());
     tap(at);
     ASSERT_TRUE(menu->isVisible());
     EXPECT_TRUE(train->getMenuItem()->isEnabled());

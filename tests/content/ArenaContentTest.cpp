@@ -9,6 +9,8 @@
 #include "NetPacket.h"
 #include "UILabel.h"
 #include "app/GameSettings.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "dialogs/CommonDialog.h"
@@ -135,7 +137,7 @@ protected:
         EXPECT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond))
             << "state " << game->getCurrentState();
         Battlefield* field = Battlefield::current();
-        EXPECT_TRUE(field != nullptr && field->getSettings().arenaModel);
+        EXPECT_TRUE(field != nullptr && field->getLevelLoader().getSettings().arenaModel);
         EXPECT_TRUE(field != nullptr && field->getArenaLeaderboard() != nullptr);
         return field;
     }
@@ -146,7 +148,7 @@ protected:
 TEST_F(ArenaContentTest, ALostArenaBattleSubmitsTheScoreAndThePanelShowsTheServersRanks) {
     Battlefield* field = enterTheArena();
     ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(runUntil([&] { return field->isMissionFailed(); }, 300 * kFramesPerSecond))
+    ASSERT_TRUE(runUntil([&] { return field->getMissionEnd().isMissionFailed(); }, 300 * kFramesPerSecond))
         << "the hero alone falls to the horde";
     const int score = Achievement::getCounter(kCounterArenaScore);
     EXPECT_GT(score, 0) << "the hero felled some";
@@ -187,7 +189,7 @@ TEST_F(ArenaContentTest, AServerKilledMidBattleLeavesTheBattleAloneUntilTheScore
     ASSERT_TRUE(runUntil(
         [&] {
             // The failure submits the score in its own frame: from then on a retry has its request.
-            if (field->isMissionFailed()) {
+            if (field->getMissionEnd().isMissionFailed()) {
                 return true;
             }
             retryDuringBattle = retryDuringBattle || RetrySendDataToServerReqDlg::getOpen() != nullptr;

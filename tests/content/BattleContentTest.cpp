@@ -16,6 +16,8 @@
 #include "battle/Blood.h"
 #include "battle/BloodBar.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 #include "battle/VisionMask.h"
 #include "battle/Weather.h"
 #include "data/GameLib.h"
@@ -66,16 +68,17 @@ TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     drawFrame();
     EXPECT_FALSE(testsupport::pixelNear(readPixel(187, 320), withMarker, 8)) << "the foot marker";
     marker->setVisible(true);
-    EXPECT_EQ(field->getNextPath(), "gate/campaign/1-2.level");
-    ASSERT_NE(field->getSceneObject(), nullptr);
-    auto* levelName = dynamic_cast<GK::UILabelTTF*>(field->getSceneObject()->findObjectByName("level_name", 1));
+    EXPECT_EQ(field->getLevelLoader().getKeys().next, "gate/campaign/1-2.level");
+    ASSERT_NE(field->getLevelLoader().getSceneObject(), nullptr);
+    auto* levelName =
+        dynamic_cast<GK::UILabelTTF*>(field->getLevelLoader().getSceneObject()->findObjectByName("level_name", 1));
     ASSERT_NE(levelName, nullptr);
     ASSERT_NE(levelName->getCoreLabel(), nullptr);
     EXPECT_STREQ(levelName->getCoreLabel()->getString(), "1-1");
     EXPECT_EQ(field->getLayer(Battlefield::kLayerSky)->getChildrenCount(), 1u);
 
     // The weather: two kinds of cloud and a thunder, each a description that makes its object.
-    Weather& weather = field->getWeather();
+    Weather& weather = field->getLevelLoader().getWeather();
     ASSERT_EQ(weather.getCloudFiles().size(), 2u);
     ASSERT_EQ(weather.getThunders().size(), 1u);
     for (const std::string& cloud : weather.getCloudFiles()) {
@@ -85,27 +88,28 @@ TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     weather.spawnCloud();
     EXPECT_EQ(field->getLayer(Battlefield::kLayerSky)->getChildrenCount(), 2u) << "a cloud drifts in the sky";
 
-    const BlockGrid* ground = field->getBlockGrid();
+    const BlockGrid* ground = field->getLevelLoader().getBlockGrid();
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(ground->cellAt(ge::GEPoint(10.0f, 470.0f)), 0);
     EXPECT_EQ(ground->cellAt(ge::GEPoint(10.0f, 280.0f)), 1) << "the river";
     EXPECT_EQ(ground->cellAt(ge::GEPoint(220.0f, 280.0f)), 0) << "a ford";
     EXPECT_EQ(ground->cellAt(ge::GEPoint(790.0f, 470.0f)), 1) << "the rocks";
 
-    for (int i = 0; i < Battlefield::kResultCount; ++i) {
-        EXPECT_NE(dynamic_cast<GK::UILabelAtlas*>(field->getResultLabel(i)), nullptr) << "score_" << i + 1;
+    for (int i = 0; i < MissionEnd::kResultCount; ++i) {
+        EXPECT_NE(dynamic_cast<GK::UILabelAtlas*>(field->getMissionEnd().getResultLabel(i)), nullptr)
+            << "score_" << i + 1;
     }
     field->setPaused(true, true, true);
-    EXPECT_TRUE(Battlefield::isPausedByPanel()) << "the pause panel was made";
+    EXPECT_TRUE(MissionEnd::isPausedByPanel()) << "the pause panel was made";
     field->setPaused(false, true, true);
     // Stopped, the script cannot win the level within the frame below (a failure leaves it running).
     field->getGate()->setStopped(true);
     field->missionFailed();
     field->update(2.0f);
-    EXPECT_TRUE(field->getFailurePanel()->isVisible());
+    EXPECT_TRUE(field->getMissionEnd().getFailurePanel()->isVisible());
 
-    ASSERT_TRUE(field->loadLevel(Battlefield::kFallbackLevel));
-    EXPECT_EQ(field->getSceneObject(), nullptr);
+    ASSERT_TRUE(field->loadLevel(LevelLoader::kFallbackLevel));
+    EXPECT_EQ(field->getLevelLoader().getSceneObject(), nullptr);
     drawFrame();
 }
 

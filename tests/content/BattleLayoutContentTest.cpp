@@ -9,6 +9,7 @@
 
 #include "UILabel.h"
 #include "UIWidget.h"
+#include "battle/MissionEnd.h"
 #include "hud/GameTips.h"
 #include "dialogs/CommonDialog.h"
 #include "scene/GameScene.h"
@@ -135,14 +136,14 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
     }
 
     field->missionCompleted();
-    GK::Object* panel = field->getCompletionPanel();
+    GK::Object* panel = field->getMissionEnd().getCompletionPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(runUntil([&] { return contenttest::shownOnScreen(panel); }, 5 * kFramesPerSecond));
     runFor(3 * kFramesPerSecond);
     expectReadable("the victory panel");
     // The whole check over the panel: its captions on their buttons, its texts on its board.
     EXPECT_TRUE(screenlayout::readable(panel));
-    EXPECT_EQ(shownText(findNamed(panel, Battlefield::kCompletionRewardLabel)),
+    EXPECT_EQ(shownText(findNamed(panel, MissionEnd::kCompletionRewardLabel)),
               "+" + std::to_string(field->getCompletionReward()))
         << "the panel shows the crystals earned";
 }
@@ -195,7 +196,7 @@ TEST_P(BattleLayoutContentTest, TheDefeatPanelsCaptionsStandOnTheirButtons) {
     closeShownDialog();
     ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2 * kFramesPerSecond));
     field->missionFailed();
-    GK::Object* panel = field->getFailurePanel();
+    GK::Object* panel = field->getMissionEnd().getFailurePanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(runUntil([&] { return contenttest::shownOnScreen(panel); }, 5 * kFramesPerSecond));
     runFor(kFramesPerSecond);

@@ -147,13 +147,13 @@ TEST_F(BattleLooksContentTest, TheChineseBattlePauseAndVictoryShowNoEnglishWordA
     ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, kFramesPerSecond));
 
     field->missionCompleted();
-    expectResultPanel(field->getCompletionPanel(), "sound/victory.wav", "the victory panel");
+    expectResultPanel(field->getMissionEnd().getCompletionPanel(), "sound/victory.wav", "the victory panel");
 }
 
 TEST_F(BattleLooksContentTest, TheChineseDefeatShowsNoEnglishWordAndHasItsSound) {
     enterBattle("Chinese");
     field->missionFailed();
-    expectResultPanel(field->getFailurePanel(), "sound/defeat.wav", "the defeat panel");
+    expectResultPanel(field->getMissionEnd().getFailurePanel(), "sound/defeat.wav", "the defeat panel");
 }
 
 // Each of the ten numbers stands to the right of its row's caption and under its column's caption,
@@ -161,7 +161,7 @@ TEST_F(BattleLooksContentTest, TheChineseDefeatShowsNoEnglishWordAndHasItsSound)
 TEST_F(BattleLooksContentTest, TheVictoryPanelsNumbersStandByTheirCaptions) {
     enterBattle("English");
     field->missionCompleted();
-    GK::Object* panel = field->getCompletionPanel();
+    GK::Object* panel = field->getMissionEnd().getCompletionPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 4 * kFramesPerSecond));
     runFor(kFramesPerSecond);
@@ -236,7 +236,7 @@ TEST_F(BattleLooksContentTest, TheVictoryPanelsNumbersStandByTheirCaptions) {
 // has no tower to take into battle, sees no tower board in the bottom-right corner.
 TEST_F(BattleLooksContentTest, HeroCaptionsSitOnTheBoardAndNoEmptyTowerBoardIsDrawn) {
     enterBattle("English");
-    const Battlefield::HudWidgets& hud = field->getHud();
+    const BattleHud::Widgets& hud = field->getHeadsUp().getWidgets();
     ASSERT_NE(hud.heroBarPanel, nullptr);
     GK::Object* heroBoard = findNamed(hud.heroBarPanel, "hero_board");
     ASSERT_NE(heroBoard, nullptr);
@@ -272,7 +272,7 @@ TEST_F(BattleLooksContentTest, HeroCaptionsSitOnTheBoardAndNoEmptyTowerBoardIsDr
 // bar, and the button changes its look; the second tap converts and the button looks as before.
 TEST_F(BattleLooksContentTest, AnArmedConversionButtonLooksArmed) {
     enterBattle("English");
-    GK::Object* button = field->getHud().moneyConvertButton;
+    GK::Object* button = field->getHeadsUp().getWidgets().moneyConvertButton;
     ASSERT_NE(button, nullptr);
     const ge::GEPoint centre = worldCentre(button);
     auto buttonPixels = [&] {

@@ -7,6 +7,8 @@
 
 #include "UIButton.h"
 #include "UILabel.h"
+#include "battle/BattleHud.h"
+#include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
@@ -149,16 +151,16 @@ TEST_F(BattleTapsContentTest, ATapOnAnArmedConversionsBoardConvertsOnce) {
     const int crystals = player->getCrystals();
     ASSERT_GE(crystals, settings.crystals_convert2_money_src);
 
-    tapNamed(Battlefield::kMoneyConvertButton);
+    tapNamed(BattleHud::kMoneyConvertButton);
     ASSERT_TRUE(field->isConvertPending()) << "the first tap arms the conversion";
     auto* board = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), "convert_money_board"));
     ASSERT_TRUE(board != nullptr && board->getMenuItem() != nullptr) << "the armed conversion shows its board";
     const ge::GEPoint at = worldCentre(board->getMenuItem());
-    const int money = field->getMoney();
+    const int money = field->getPurse().getMoney();
 
     tap(at);
     EXPECT_EQ(player->getCrystals(), crystals - settings.crystals_convert2_money_src) << "the board's tap converts";
-    EXPECT_GE(field->getMoney(), money + settings.crystals_convert2_money_target);
+    EXPECT_GE(field->getPurse().getMoney(), money + settings.crystals_convert2_money_target);
     EXPECT_FALSE(field->isConvertPending());
     EXPECT_EQ(findNamed(runningScene(), "convert_money_board"), nullptr) << "the board goes with the conversion";
 
@@ -176,8 +178,8 @@ TEST_F(BattleTapsContentTest, ADraggedTowerIsNotPlacedOnAStandingTowersPicture) 
     player->towerSlots[0] = 1;
     Battlefield* field = enterLevel("gate/campaign/1-2.level");
     ASSERT_NE(field, nullptr);
-    ASSERT_FALSE(field->getTrapButtons().empty());
-    TrapButton* button = field->getTrapButtons()[0];
+    ASSERT_FALSE(field->getHeadsUp().getTrapButtons().empty());
+    TrapButton* button = field->getHeadsUp().getTrapButtons()[0];
     const ge::GEPoint from = button->getParent()->convertToWorldSpace(button->getPosition());
     auto* standing = new Trap();
     ASSERT_TRUE(standing->loadFile(pit->trap));
@@ -207,12 +209,12 @@ TEST_F(BattleTapsContentTest, AVictoryCollectsTheCrystalsLeftOnTheFieldAndShowsT
     ASSERT_TRUE(field->showCrystalDrop(3, 500.0f, 160.0f));
 
     field->missionCompleted();
-    EXPECT_TRUE(field->getCrystalDrops().empty()) << "none is left on the ground";
+    EXPECT_TRUE(field->getPurse().getCrystalDrops().empty()) << "none is left on the ground";
     const int reward = field->getCompletionReward();
     EXPECT_GE(reward, 1);
     EXPECT_EQ(player->getCrystals(), crystals + 2 + 3 + reward);
     EXPECT_EQ(readSlotFile().crystals, crystals + 2 + 3 + reward) << "saved with the reward";
-    GK::Object* earned = findNamed(field->getCompletionPanel(), Battlefield::kCompletionRewardLabel);
+    GK::Object* earned = findNamed(field->getMissionEnd().getCompletionPanel(), MissionEnd::kCompletionRewardLabel);
     ASSERT_NE(earned, nullptr);
     EXPECT_EQ(shownText(earned), "+" + std::to_string(reward));
 }
@@ -237,9 +239,9 @@ TEST_F(BattleTapsContentTest, TheLevelLabelNamesTheLevelPlayedInEveryCampaignLev
         SCOPED_TRACE(c.level);
         Battlefield* field = enterLevel(c.level);
         ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->getLevelLabel(), c.label);
+        EXPECT_EQ(field->getLevelLoader().getLevelLabel(), c.label);
         EXPECT_EQ(labelText(field->getLayer(Battlefield::kLayerHud), "GateTitle"), c.label);
-        if (GK::Object* scene = field->getSceneObject()) {
+        if (GK::Object* scene = field->getLevelLoader().getSceneObject()) {
             const std::string shown = labelText(scene, "level_name");
             EXPECT_TRUE(shown == "(none)" || shown == c.label) << "the scene shows " << shown;
         }

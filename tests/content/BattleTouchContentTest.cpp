@@ -3,6 +3,7 @@
 // cancels an armed conversion, and a tap is ignored while the battle is paused or operations are not
 // allowed.
 #include "GameRunFixture.h"
+#include "battle/Purse.h"
 
 #include "data/PlayerInfo.h"
 
@@ -22,8 +23,8 @@ TEST_F(BattleTouchContentTest, ATapOnTheFieldPicksUpTheCrystalNearItAndCancelsAn
 
     // The level's own crystal description, lying on the field.
     ASSERT_TRUE(field->showCrystalDrop(3, 420.0f, 120.0f));
-    ASSERT_EQ(field->getCrystalDrops().size(), 1u);
-    GK::Object* drop = GK::Object::getObjectById(field->getCrystalDrops()[0].objectId);
+    ASSERT_EQ(field->getPurse().getCrystalDrops().size(), 1u);
+    GK::Object* drop = GK::Object::getObjectById(field->getPurse().getCrystalDrops()[0].objectId);
     ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->getParent(), field->getLayer(Battlefield::kLayerObjects));
 
@@ -43,7 +44,7 @@ TEST_F(BattleTouchContentTest, ATapOnTheFieldPicksUpTheCrystalNearItAndCancelsAn
     ASSERT_TRUE(field->isConvertPending());
     tap(450.0f, 150.0f);
     EXPECT_EQ(player->getCrystals(), crystals + 3);
-    EXPECT_TRUE(field->getCrystalDrops().empty());
+    EXPECT_TRUE(field->getPurse().getCrystalDrops().empty());
     EXPECT_FALSE(field->isConvertPending()) << "the tap cancels the armed conversion";
     // The crystal flies to the display and is gone half a second later.
     const int dropId = drop->getObjectId();

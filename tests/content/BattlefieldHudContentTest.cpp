@@ -6,7 +6,9 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "UILabel.h"
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "battle/Purse.h"
 #include "data/PlayerInfo.h"
 #include "hud/TrapButton.h"
 #include "nodes/GEProgressTimer.h"
@@ -61,7 +63,7 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
     EXPECT_EQ(log.count("ERR"), 0u) << log.all();
 
-    const Battlefield::HudWidgets& hud = field->getHud();
+    const BattleHud::Widgets& hud = field->getHeadsUp().getWidgets();
     ASSERT_NE(hud.interface, nullptr);
     for (GK::Object* widget : {hud.moneyConvertButton, hud.redStoneConvertButton, hud.moneyButton, hud.redStoneButton,
                                hud.shareButton, hud.screenshotButton, hud.killAllButton, hud.winButton,
@@ -79,8 +81,8 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     }
     ASSERT_NE(hud.heroPortrait, nullptr);
     EXPECT_NE(hud.heroPortrait->getItem(), nullptr) << "the hero's portrait is a picture of the table icons";
-    ASSERT_EQ(field->getTrapButtons().size(), 2u);
-    for (TrapButton* button : field->getTrapButtons()) {
+    ASSERT_EQ(field->getHeadsUp().getTrapButtons().size(), 2u);
+    for (TrapButton* button : field->getHeadsUp().getTrapButtons()) {
         EXPECT_NE(button->getNormalSprite(), nullptr) << "each tower shows its icon";
     }
     for (int i = 0; i < 3; ++i) {
@@ -93,8 +95,8 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     EXPECT_FLOAT_EQ(hud.waveBar->getPercentage(), 100.0f / static_cast<float>(waves));
 
     // The money rolled to the level's start, the hero at full life, the stronghold unhurt.
-    Battlefield::moneyCounter().setValue(field->getMoney());
-    field->setMoneyLabel(field->getMoney());
+    BattleHud::moneyCounter().setValue(field->getPurse().getMoney());
+    field->setMoneyLabel(field->getPurse().getMoney());
     EXPECT_STREQ(hud.moneyLabel->getString(), "300");
     field->refreshHeroPanel();
     drawFrame();

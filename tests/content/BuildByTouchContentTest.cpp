@@ -5,6 +5,8 @@
 #include "GameRunFixture.h"
 
 #include "UIWidget.h"
+#include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/Trap.h"
@@ -99,7 +101,7 @@ TEST_F(BuildByTouchContentTest, ABarracksAndAnArrowTowerPlacedByTouchHoldTheFirs
     BuildBase* site = field->findBuildBaseAt(kSite.x, kSite.y);
     ASSERT_NE(site, nullptr);
     const int siteId = site->getId();
-    const int goldBefore = field->getMoney();
+    const int goldBefore = field->getPurse().getMoney();
     tap(kSite);
     ASSERT_TRUE(BuildMenuState::instance().isMenuOpen());
     ArcMenu* menu = ArcMenu::getMenu("ui/arcmenu/build_site.gk");
@@ -110,16 +112,16 @@ TEST_F(BuildByTouchContentTest, ABarracksAndAnArrowTowerPlacedByTouchHoldTheFirs
     const ge::GEPoint button = worldCentre(barracksButton->getMenuItem());
     tap(button);
     EXPECT_TRUE(menu->isVisible()) << "the first tap only marks";
-    EXPECT_EQ(field->getMoney(), goldBefore);
+    EXPECT_EQ(field->getPurse().getMoney(), goldBefore);
     tap(button);
     EXPECT_FALSE(menu->isVisible()) << "the second tap builds and closes the menu";
-    EXPECT_EQ(field->getMoney(), goldBefore - kBarracksGold);
+    EXPECT_EQ(field->getPurse().getMoney(), goldBefore - kBarracksGold);
     ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId) != nullptr; }, 12 * kFramesPerSecond));
     EXPECT_EQ(buildingOn(field, siteId)->getBuildType(), "build_warrior");
 
     // The arrow tower, out of its cabinet button once the button has cooled down.
-    ASSERT_EQ(field->getTrapButtons().size(), 1u);
-    TrapButton* towerButton = field->getTrapButtons()[0];
+    ASSERT_EQ(field->getHeadsUp().getTrapButtons().size(), 1u);
+    TrapButton* towerButton = field->getHeadsUp().getTrapButtons()[0];
     ASSERT_TRUE(runUntil([&] { return !towerButton->isCoolingDown(); }, 15 * kFramesPerSecond));
     const ge::GEPoint cabinet = towerButton->getParent()->convertToWorldSpace(towerButton->getPosition());
     field->addRedStone(kArrowTowerRedStone);
@@ -139,10 +141,10 @@ TEST_F(BuildByTouchContentTest, ABarracksAndAnArrowTowerPlacedByTouchHoldTheFirs
             if (!sendTheHeroAtTheRam()) {
                 bashTheRamWhenReady();
             }
-            return field->isMissionCompleted() || field->isMissionFailed();
+            return field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed();
         },
         240 * kFramesPerSecond));
-    EXPECT_TRUE(field->isMissionCompleted());
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
 }
 
 } // namespace

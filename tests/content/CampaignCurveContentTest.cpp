@@ -8,6 +8,7 @@
 
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 
@@ -60,13 +61,15 @@ protected:
         field->start();
         ScriptedPlayer player(plan);
         float time = 0.0f;
-        for (; time < limit && !field->isMissionCompleted() && !field->isMissionFailed(); time += 0.1f) {
+        for (;
+             time < limit && !field->getMissionEnd().isMissionCompleted() && !field->getMissionEnd().isMissionFailed();
+             time += 0.1f) {
             player.act(*field);
             now += 0.1;
             drawFrame();
         }
-        outcome.won = field->isMissionCompleted();
-        outcome.lost = field->isMissionFailed();
+        outcome.won = field->getMissionEnd().isMissionCompleted();
+        outcome.lost = field->getMissionEnd().isMissionFailed();
         outcome.seconds = time;
         outcome.stars = Achievement::getCounter(kCounterLevelStars);
         outcome.score = Achievement::getCounter(kCounterLevelScore);

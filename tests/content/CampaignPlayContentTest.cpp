@@ -7,6 +7,7 @@
 
 #include "UILabel.h"
 #include "app/LanguageText.h"
+#include "battle/MissionEnd.h"
 #include "hud/HeroSkillButton.h"
 #include "text/GELabelTTF.h"
 #include "units/AI.h"
@@ -80,7 +81,7 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
     const bool ended = runUntil(
         [&] {
             readDialog();
-            if (field->isMissionCompleted() || field->isMissionFailed()) {
+            if (field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed()) {
                 return true;
             }
             Farmer* ram = findUnit(field, kRam);
@@ -114,8 +115,8 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
         },
         200 * kFramesPerSecond);
     ASSERT_TRUE(ended) << livingUnits(field, kCampEnemy) << " enemies stand";
-    EXPECT_TRUE(field->isMissionCompleted());
-    EXPECT_FALSE(field->isMissionFailed());
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
+    EXPECT_FALSE(field->getMissionEnd().isMissionFailed());
     EXPECT_NE(std::find(dialogTexts.begin(), dialogTexts.end(), lessonDialog), dialogTexts.end())
         << "the lesson said what the ram is and what breaks it";
     EXPECT_TRUE(rammed) << "the lesson pointed at the ram";
@@ -134,12 +135,12 @@ TEST_F(CampaignPlayContentTest, TheLastGateWithNothingBuiltIsLostAndItsQuakesSha
     ASSERT_TRUE(runUntil(
         [&] {
             readDialog();
-            return field->isMissionCompleted() || field->isMissionFailed();
+            return field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed();
         },
         240 * kFramesPerSecond))
         << livingUnits(field, kCampEnemy) << " enemies stand";
-    EXPECT_TRUE(field->isMissionFailed()) << "the hero and the militia alone do not hold the last gate";
-    EXPECT_FALSE(field->isMissionCompleted());
+    EXPECT_TRUE(field->getMissionEnd().isMissionFailed()) << "the hero and the militia alone do not hold the last gate";
+    EXPECT_FALSE(field->getMissionEnd().isMissionCompleted());
     EXPECT_EQ(shakeAtStart, 0.0f);
     EXPECT_GE(shake, 3.0f) << "the valley's quakes moved the field";
 }

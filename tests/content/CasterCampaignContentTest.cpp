@@ -10,6 +10,7 @@
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/MissionEnd.h"
 #include "nodes/GEDirector.h"
 #include "units/Farmer.h"
 
@@ -57,7 +58,9 @@ TEST_F(CasterCampaignContentTest, TheMageAndThePriestHelpWinAshenFord) {
     std::map<std::string, int> enemiesSeen;
     const int lastFrame = 30 * 300;
     int frame = 0;
-    for (; frame < lastFrame && !field->isMissionCompleted() && !field->isMissionFailed(); ++frame) {
+    for (;
+         frame < lastFrame && !field->getMissionEnd().isMissionCompleted() && !field->getMissionEnd().isMissionFailed();
+         ++frame) {
         player.act(*field);
         step();
         if (frame % 30 == 0) {
@@ -67,8 +70,8 @@ TEST_F(CasterCampaignContentTest, TheMageAndThePriestHelpWinAshenFord) {
         }
     }
     ASSERT_LT(frame, lastFrame) << "level 1-3 was still on after five minutes";
-    EXPECT_TRUE(field->isMissionCompleted());
-    EXPECT_FALSE(field->isMissionFailed());
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
+    EXPECT_FALSE(field->getMissionEnd().isMissionFailed());
     for (const char* type : {"orc_shaman.tmd", "goblin_warlock.tmd", "goblin_hexer.tmd", "goblin_drummer.tmd"}) {
         EXPECT_GT(enemiesSeen[type], 0) << type << " never came";
     }

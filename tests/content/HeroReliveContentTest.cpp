@@ -7,6 +7,7 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "battle/Battlefield.h"
+#include "battle/HeroRevival.h"
 #include "battle/UIEventSystem.h"
 #include "data/PlayerInfo.h"
 #include "hud/SkillButton.h"
@@ -42,11 +43,11 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     EXPECT_TRUE(clock->isCoolingDown()) << "the portrait sweeps over the countdown";
 
     auto* dialog = dynamic_cast<GK::Object*>(
-        field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kReliveDialogTag));
+        field->getLayer(Battlefield::kLayerHud)->getChildByTag(HeroRevival::kReliveDialogTag));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getName(), "hero_relive");
     const int price = gameSettings().hero_relive_cost_crystals;
-    auto* label = dynamic_cast<GK::UILabelTTF*>(dialog->findObjectByName(Battlefield::kReliveDialogPriceLabel, 1));
+    auto* label = dynamic_cast<GK::UILabelTTF*>(dialog->findObjectByName(HeroRevival::kReliveDialogPriceLabel, 1));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->getCoreLabel()->getString()), std::to_string(price));
 
@@ -61,7 +62,7 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     EXPECT_EQ(player->getCrystals(), 5);
     ASSERT_NE(field->getHero(), nullptr);
     EXPECT_NE(field->getHero()->getId(), graveId);
-    EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kReliveDialogTag), nullptr);
+    EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildByTag(HeroRevival::kReliveDialogTag), nullptr);
     EXPECT_FALSE(clock->isCoolingDown());
 }
 

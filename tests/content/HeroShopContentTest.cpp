@@ -8,6 +8,7 @@
 
 #include "EventReceiver.h"
 #include "app/SystemEventIds.h"
+#include "battle/MissionEnd.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -37,7 +38,7 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
 
     // The first level won (its own play is the mission-end test's), then the map's hero button.
     ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
-    ASSERT_TRUE(field->isMissionCompleted());
+    ASSERT_TRUE(field->getMissionEnd().isMissionCompleted());
     PlayerInfo* player = PlayerInfo::getInstance();
     const int crystals = player->getCrystals();
     const HeroInfo* hero = GameLib::getInstance()->findHero(kNewHeroId);

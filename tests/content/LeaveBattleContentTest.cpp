@@ -79,7 +79,8 @@ protected:
     // The result panel of a mission ended by the "system" event `id`, once it shows.
     GK::Object* endMission(int id) {
         EXPECT_TRUE(raiseSystem(id));
-        GK::Object* panel = id == SETID_MISSION_COMPLETED ? field->getCompletionPanel() : field->getFailurePanel();
+        GK::Object* panel = id == SETID_MISSION_COMPLETED ? field->getMissionEnd().getCompletionPanel()
+                                                          : field->getMissionEnd().getFailurePanel();
         EXPECT_NE(panel, nullptr);
         if (panel != nullptr) {
             EXPECT_TRUE(runUntil([&] { return panel->isVisible() && field->isPaused(); }, 4 * kFramesPerSecond));

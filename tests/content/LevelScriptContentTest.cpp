@@ -9,6 +9,8 @@
 #include "app/IGameScene.h"
 #include "app/SoundEventSystem.h"
 #include "battle/BlockGrid.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 #include "data/PlayerInfo.h"
 #include "hud/LayerMask.h"
 #include "script/Campaign.h"
@@ -53,7 +55,7 @@ protected:
                     walk.type = unit->getTypeName();
                     walk.southFrames += unit->getPositionY() < kRiverSouthEdge ? 1 : 0;
                     walk.crossed = walk.crossed || (walk.southFrames > 0 && unit->getPositionY() > kRiverNorthEdge);
-                    const BlockGrid* grid = field->getBlockGrid();
+                    const BlockGrid* grid = field->getLevelLoader().getBlockGrid();
                     if (grid != nullptr && grid->cellAt(ge::GEPoint(unit->getPositionX(), unit->getPositionY())) != 0) {
                         ++walk.blockedFrames;
                     }
@@ -231,13 +233,13 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
                 tap(400, 240);
             }
             bashTheRamWhenReady();
-            return field->isMissionCompleted() || field->isMissionFailed();
+            return field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed();
         },
         120 * kFramesPerSecond))
         << livingEnemies(field) << " enemies stand, " << gate->getQueuedUnits() << " queued";
     EXPECT_GE(bashes, 1);
     EXPECT_LT(field->getBattleTime() - chiefDiedAt, 45.0f) << "the wait was skipped";
-    EXPECT_FALSE(field->isMissionFailed());
+    EXPECT_FALSE(field->getMissionEnd().isMissionFailed());
     EXPECT_EQ(gate->getWavesRemaining(), 0);
     EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
     EXPECT_TRUE(arrivalsOf("troll_slinger.tmd").empty()) << "the trolls never came";
@@ -246,8 +248,9 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     EXPECT_EQ(arrivalsOf(kRam).size(), 1u);
     EXPECT_FALSE(neutralsSeen.empty()) << "boars came out of the layout's thicket";
     const int completedAt = frames;
-    ASSERT_NE(field->getCompletionPanel(), nullptr);
-    ASSERT_TRUE(runUntil([&] { return field->getCompletionPanel()->isVisible(); }, 3 * kFramesPerSecond));
+    ASSERT_NE(field->getMissionEnd().getCompletionPanel(), nullptr);
+    ASSERT_TRUE(
+        runUntil([&] { return field->getMissionEnd().getCompletionPanel()->isVisible(); }, 3 * kFramesPerSecond));
     EXPECT_NEAR(frames - completedAt, 2 * kFramesPerSecond, 1) << "the panel shows two seconds later";
     EXPECT_TRUE(gate->isStoppedForGood());
 }
@@ -263,10 +266,10 @@ TEST_F(LevelScriptContentTest, EnemiesComeAlongTheSouthBankBeforeTheLastWave) {
         [&] {
             Farmer* chief = findUnit(field, "goblin_chief.tmd");
             return (!arrivalsOf("goblin_chief.tmd").empty() && (chief == nullptr || chief->isDead())) ||
-                   field->isMissionFailed();
+                   field->getMissionEnd().isMissionFailed();
         },
         200 * kFramesPerSecond));
-    ASSERT_FALSE(field->isMissionFailed());
+    ASSERT_FALSE(field->getMissionEnd().isMissionFailed());
 
     // The first wave's archers and two of the chief's guard enter on the south bank, march along it
     // for seconds and some cross a ford towards the keep.

@@ -9,6 +9,7 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/SystemEventIds.h"
+#include "battle/MissionEnd.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
@@ -53,7 +54,7 @@ protected:
                 if (!sendTheHeroAtTheRam()) {
                     bashTheRamWhenReady();
                 }
-                return field->isMissionCompleted() || field->isMissionFailed();
+                return field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed();
             },
             200 * kFramesPerSecond));
     }
@@ -67,7 +68,7 @@ protected:
     }
     // The completion panel's continue, once the panel shows; then the map.
     void continueToTheMap(Battlefield* field) {
-        GK::Object* panel = field->getCompletionPanel();
+        GK::Object* panel = field->getMissionEnd().getCompletionPanel();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
         GK::Object* proceed = findNamed(panel, "completed_continue");
@@ -124,7 +125,7 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     ASSERT_EQ(field->getLevelName(), "1-1");
     closeOpeningDialog(field);
     fightToTheEnd(field);
-    ASSERT_TRUE(field->isMissionCompleted());
+    ASSERT_TRUE(field->getMissionEnd().isMissionCompleted());
     continueToTheMap(field);
 
     // The won level moved the frontier on within the first gate; the second gate waits.
@@ -147,7 +148,7 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     EXPECT_EQ(field->getLevelName(), "1-2");
     EXPECT_EQ(GameLib::getInstance()->difficulty, 1);
     fightToTheEnd(field);
-    ASSERT_TRUE(field->isMissionCompleted()) << "level 1-2 is won";
+    ASSERT_TRUE(field->getMissionEnd().isMissionCompleted()) << "level 1-2 is won";
     continueToTheMap(field);
 
     // The first gate's third level is next; its own play is the casters' test, here it is won at once.
@@ -158,7 +159,7 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getLevelName(), "1-3");
     ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
-    ASSERT_TRUE(field->isMissionCompleted());
+    ASSERT_TRUE(field->getMissionEnd().isMissionCompleted());
     continueToTheMap(field);
 
     // The second gate opened: the glowing road plays its opening, which shows the gate's button with

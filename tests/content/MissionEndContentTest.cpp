@@ -9,6 +9,9 @@
 #include "ScriptedPlayer.h"
 
 #include "app/Sound.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -66,7 +69,7 @@ protected:
                     pickUpFirstCrystal();
                 }
                 ramCame = ramCame || findUnit(field, kRam) != nullptr;
-                if (field->isMissionCompleted() || field->isMissionFailed()) {
+                if (field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed()) {
                     return true;
                 }
                 deathsBeforeTheEnd = deathsSeen;
@@ -78,17 +81,18 @@ protected:
     // A tap on the first crystal lying on the field while the battle runs; the crystals it is worth go
     // to the player's record at once.
     void pickUpFirstCrystal() {
-        if (field->isPaused() || field->getCrystalDrops().empty()) {
+        if (field->isPaused() || field->getPurse().getCrystalDrops().empty()) {
             return;
         }
-        const Battlefield::CrystalDrop drop = field->getCrystalDrops().front();
+        const Purse::CrystalDrop drop = field->getPurse().getCrystalDrops().front();
         GK::Object* crystal = GK::Object::getObjectById(drop.objectId);
         ASSERT_NE(crystal, nullptr);
         ASSERT_NE(crystal->getParent(), nullptr);
         const int before = PlayerInfo::getInstance()->getCrystals();
         tap(crystal->getParent()->convertToWorldSpace(crystal->getPosition()));
         EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), before + drop.count) << "the crystal is picked up";
-        EXPECT_TRUE(field->getCrystalDrops().empty() || field->getCrystalDrops().front().objectId != drop.objectId);
+        EXPECT_TRUE(field->getPurse().getCrystalDrops().empty() ||
+                    field->getPurse().getCrystalDrops().front().objectId != drop.objectId);
         pickedCrystals = drop.count;
     }
     // The result panel shows two seconds after the end.
@@ -148,12 +152,12 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     ASSERT_EQ(field->getLevelName(), "1-1");
     closeOpeningDialog();
     fight(true);
-    EXPECT_TRUE(field->isMissionCompleted());
-    EXPECT_FALSE(field->isMissionFailed());
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
+    EXPECT_FALSE(field->getMissionEnd().isMissionFailed());
     EXPECT_GE(bashes, 1);
     EXPECT_TRUE(ramCame);
     EXPECT_GT(pickedCrystals, 0) << "an enemy dropped a crystal";
-    expectPanel(field->getCompletionPanel());
+    expectPanel(field->getMissionEnd().getCompletionPanel());
 
     const PlayerRecord record = readSlotFile();
     const int stars = record.achievementCounters[kCounterLevelStars];
@@ -162,7 +166,8 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     const int reward = std::max(1, int(float(kFirstLevelReward) * (float(stars) / 5.0f)));
     EXPECT_EQ(field->getCompletionReward(), reward);
     // The crystals still lying on the field at the victory are the player's too.
-    EXPECT_EQ(record.crystals, kNewGameCrystals + pickedCrystals + field->getCrystalsCollectedAtEnd() + reward);
+    EXPECT_EQ(record.crystals,
+              kNewGameCrystals + pickedCrystals + field->getMissionEnd().getCrystalsCollectedAtEnd() + reward);
     EXPECT_EQ(record.stars[kFirstLevelStarByte], stars);
     EXPECT_EQ(record.newProgressPending, 1);
     EXPECT_EQ(record.newProgressGate, 0);
@@ -175,12 +180,12 @@ TEST_F(MissionEndContentTest, WithoutTheBashTheRamBreaksTheKeepAndOnlyTheDeathsA
     closeOpeningDialog();
     const int outpost = postDoomedOutpost();
     fight(false);
-    EXPECT_TRUE(field->isMissionFailed());
-    EXPECT_FALSE(field->isMissionCompleted());
+    EXPECT_TRUE(field->getMissionEnd().isMissionFailed());
+    EXPECT_FALSE(field->getMissionEnd().isMissionCompleted());
     Farmer* ram = findUnit(field, kRam);
     ASSERT_NE(ram, nullptr);
     EXPECT_FALSE(ram->isDead()) << "the ram broke the keep";
-    expectPanel(field->getFailurePanel());
+    expectPanel(field->getMissionEnd().getFailurePanel());
 
     const PlayerRecord record = readSlotFile();
     EXPECT_EQ(record.crystals, kNewGameCrystals);
@@ -205,12 +210,12 @@ TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToT
     ASSERT_TRUE(runUntil(
         [&] {
             player.act(*field);
-            return field->isMissionCompleted() || field->isMissionFailed();
+            return field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed();
         },
         240 * kFramesPerSecond));
-    ASSERT_TRUE(field->isMissionCompleted());
-    expectPanel(field->getCompletionPanel());
-    GK::Object* proceed = findNamed(field->getCompletionPanel(), "completed_continue");
+    ASSERT_TRUE(field->getMissionEnd().isMissionCompleted());
+    expectPanel(field->getMissionEnd().getCompletionPanel());
+    GK::Object* proceed = findNamed(field->getMissionEnd().getCompletionPanel(), "completed_continue");
     ASSERT_NE(proceed, nullptr);
     tap(worldCentre(proceed));
 
@@ -221,7 +226,7 @@ TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToT
     ASSERT_TRUE(runUntil(
         [&] {
             Battlefield* closing = Battlefield::current();
-            return closing != nullptr && closing->getLevelFileName() == "the_end.level";
+            return closing != nullptr && closing->getLevelLoader().getLevelFileName() == "the_end.level";
         },
         2 * kFramesPerSecond));
     Battlefield* closing = Battlefield::current();

@@ -8,6 +8,7 @@
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/MissionEnd.h"
 #include "battle/UIEventSystem.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -80,7 +81,9 @@ TEST_F(ProvingGroundContentTest, EveryBulletAndBuffKindGoesOffBeforeTheLevelIsWo
         const int loadsAtStart = weaponDescriptionLoads();
         const int lastFrame = 30 * 300;
         int frame = 0;
-        for (; frame < lastFrame && !field->isMissionCompleted() && !field->isMissionFailed(); ++frame) {
+        for (; frame < lastFrame && !field->getMissionEnd().isMissionCompleted() &&
+               !field->getMissionEnd().isMissionFailed();
+             ++frame) {
             step();
             if (frame % 30 == 0) {
                 for (GameObj* object : field->getObjects()) {
@@ -91,7 +94,7 @@ TEST_F(ProvingGroundContentTest, EveryBulletAndBuffKindGoesOffBeforeTheLevelIsWo
             }
         }
         ASSERT_LT(frame, lastFrame) << "the proving ground was still on after five minutes:" << standing(field);
-        EXPECT_TRUE(field->isMissionCompleted()) << "the player's side holds the ground";
+        EXPECT_TRUE(field->getMissionEnd().isMissionCompleted()) << "the player's side holds the ground";
         EXPECT_EQ(weaponDescriptionLoads(), loadsAtStart) << "descriptions are read at level load only";
         field->clearObjects();
         scene->removeChild(field, true);

@@ -5,6 +5,8 @@
 // current battlefield directly, not through taps: it stands for a player who knows the menus.
 
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
@@ -55,7 +57,7 @@ public:
 
     // One frame of play on `field`.
     void act(Battlefield& field) {
-        if (field.isPaused() || field.isMissionCompleted() || field.isMissionFailed()) {
+        if (field.isPaused() || field.getMissionEnd().isMissionCompleted() || field.getMissionEnd().isMissionFailed()) {
             return;
         }
         if (!buildNext(field)) {
@@ -64,7 +66,7 @@ public:
         if (m_plan.raisePopulation) {
             raisePopulations(field);
         }
-        if (m_towersPlaced < m_plan.towers.size() && field.getRedStone() >= kArrowTowerStone) {
+        if (m_towersPlaced < m_plan.towers.size() && field.getPurse().getRedStone() >= kArrowTowerStone) {
             placeTower(field, m_plan.towers[m_towersPlaced]);
         }
     }
@@ -88,7 +90,7 @@ private:
             if (!site->isFree()) {
                 continue;
             }
-            if (field.getMoney() >= kind.cost) {
+            if (field.getPurse().getMoney() >= kind.cost) {
                 BuildOrder order;
                 order.buildFile = kind.file;
                 order.cost = kind.cost;
@@ -109,7 +111,7 @@ private:
             }
             const int cost =
                 UnitUpgradeCost::getInstance()->getCost(building->getBuildType(), building->getPopulation() + 1);
-            if (field.getMoney() >= cost && BuildMgr::getInstance()->upgradePopulation(building)) {
+            if (field.getPurse().getMoney() >= cost && BuildMgr::getInstance()->upgradePopulation(building)) {
                 field.addMoney(-cost);
             }
         }

@@ -12,6 +12,8 @@
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
+#include "battle/BattleHud.h"
+#include "battle/Purse.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
@@ -108,10 +110,10 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     // Two taps on the conversion the player cannot pay for open the pay dialog over the paused battle.
     ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
     for (int i = 0; i < 2; ++i) {
-        tap(storeTapPoint(field->getHud().moneyConvertButton));
+        tap(storeTapPoint(field->getHeadsUp().getWidgets().moneyConvertButton));
     }
-    ASSERT_TRUE(runUntil([&] { return hud->getChildByTag(Battlefield::kPayDialogTag) != nullptr; }, 5));
-    auto* panel = dynamic_cast<PayDialog*>(hud->getChildByTag(Battlefield::kPayDialogTag));
+    ASSERT_TRUE(runUntil([&] { return hud->getChildByTag(Purse::kPayDialogTag) != nullptr; }, 5));
+    auto* panel = dynamic_cast<PayDialog*>(hud->getChildByTag(Purse::kPayDialogTag));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(field->isPaused());
     const struct {
@@ -150,7 +152,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
 
     ASSERT_TRUE(tapNamed(panel, "close_button"));
     runFor(2);
-    EXPECT_EQ(hud->getChildByTag(Battlefield::kPayDialogTag), nullptr);
+    EXPECT_EQ(hud->getChildByTag(Purse::kPayDialogTag), nullptr);
     EXPECT_FALSE(field->isPaused()) << "the battle plays on";
     EXPECT_EQ(savedCrystals(), 550 + granted) << "kept by the slot's save";
 }

@@ -6,6 +6,7 @@
 #include "GameRunFixture.h"
 
 #include "app/SystemEventIds.h"
+#include "battle/BattleHud.h"
 #include "buildings/Trap.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
@@ -128,8 +129,8 @@ TEST_F(TowerShopContentTest, ATowerBoughtAndSlottedOnTheMapIsPlacedInTheNextBatt
     tap(400, 240);
     tap(400, 240);
     ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
-    ASSERT_EQ(field->getTrapButtons().size(), 1u);
-    TrapButton* button = field->getTrapButtons()[0];
+    ASSERT_EQ(field->getHeadsUp().getTrapButtons().size(), 1u);
+    TrapButton* button = field->getHeadsUp().getTrapButtons()[0];
     ASSERT_TRUE(runUntil([&] { return !button->isCoolingDown(); }, 15 * kFramesPerSecond));
     field->addRedStone(tower->redStoneCost);
     const int towersBefore = armedTowers(field);

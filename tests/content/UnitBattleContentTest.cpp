@@ -11,6 +11,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/Purse.h"
 #include "battle/VisionMask.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -103,8 +104,8 @@ TEST_F(UnitBattleContentTest, TwoCampsFightUntilOneIsGoneAndTheKillsPayTheHero) 
         types[id] = spawn.file;
     }
     hero->setPosition(180.0f, 130.0f);
-    const int money = field->getMoney();
-    const int redStone = field->getRedStone();
+    const int money = field->getPurse().getMoney();
+    const int redStone = field->getPurse().getRedStone();
 
     gktest::LogCapture log;
     std::set<std::string> fired;  // the unit files whose weapon went off
@@ -155,8 +156,8 @@ TEST_F(UnitBattleContentTest, TwoCampsFightUntilOneIsGoneAndTheKillsPayTheHero) 
     const int droppedRedStone = loggedAmounts(log, "drop red stone:");
     EXPECT_GT(droppedGold, 0);
     EXPECT_GT(droppedRedStone, 0) << "the troll always carries red stone";
-    EXPECT_GE(field->getMoney() - money, droppedGold);
-    EXPECT_GE(field->getRedStone() - redStone, droppedRedStone);
+    EXPECT_GE(field->getPurse().getMoney() - money, droppedGold);
+    EXPECT_GE(field->getPurse().getRedStone() - redStone, droppedRedStone);
     EXPECT_GE(field->getHeroLevel(), 2) << "the kills' experience raised the hero";
     EXPECT_EQ(hero->getLevel(), field->getHeroLevel());
     EXPECT_GT(hero->getLifeMax(), heroLifeAtLevel1);

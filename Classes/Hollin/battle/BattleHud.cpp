@@ -10,6 +10,7 @@
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
 #include "data/Achievement.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
@@ -169,7 +170,7 @@ void BattleHud::load() {
     GK_LOG_INFO("...........................Load loadBattleFieldUI .........................", "A");
     m_labelShown.fill(kNothingShown);
     ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
-    GK::Object* ui = hud != nullptr ? GK::createObjectFromFile(Battlefield::kInterfaceFile, 1) : nullptr;
+    GK::Object* ui = hud != nullptr ? GK::createObjectFromFile(BattleHud::kInterfaceFile, 1) : nullptr;
     if (ui == nullptr) {
         return;
     }
@@ -188,10 +189,10 @@ void BattleHud::load() {
     }
     const GameLib* lib = GameLib::getInstance();
     if (auto* title = dynamic_cast<GK::UILabelTTF*>(findWidget(ui, "GateTitle"))) {
-        title->setText(m_field.getLevelLabel());
+        title->setText(m_field.getLevelLoader().getLevelLabel());
     }
     GK::Object* skill = findWidget(ui, "skill");
-    m_widgets.moneyButton = findWidget(ui, Battlefield::kMoneyButton);
+    m_widgets.moneyButton = findWidget(ui, BattleHud::kMoneyButton);
     m_widgets.redStoneButton = findWidget(ui, "redstone_button");
     GK::Object* chinaShare = findWidget(ui, "china_share_button");
     GK::Object* worldShare = findWidget(ui, "world_share_button");
@@ -199,7 +200,7 @@ void BattleHud::load() {
     setShown(worldShare, false);
     m_widgets.shareButton = LanguageText::getInstance()->getLanguage() == "Chinese" ? chinaShare : worldShare;
     setShown(m_widgets.shareButton, lib->currentGate > 0);
-    m_widgets.crystalsLabel = dynamic_cast<GK::UILabelBase*>(findWidget(ui, Battlefield::kCrystalsLabel));
+    m_widgets.crystalsLabel = dynamic_cast<GK::UILabelBase*>(findWidget(ui, BattleHud::kCrystalsLabel));
     if (m_widgets.crystalsLabel != nullptr) {
         m_widgets.crystalsLabel->setText("0");
         setCrystalsLabel(0);
@@ -212,22 +213,21 @@ void BattleHud::load() {
         arenaScoreCounter().setValue(0);
         setArenaScoreLabel(0);
     }
-    m_widgets.moneyConvertButton = findWidget(ui, Battlefield::kMoneyConvertButton);
-    m_widgets.redStoneConvertButton = findWidget(ui, Battlefield::kRedStoneConvertButton);
+    m_widgets.moneyConvertButton = findWidget(ui, BattleHud::kMoneyConvertButton);
+    m_widgets.redStoneConvertButton = findWidget(ui, BattleHud::kRedStoneConvertButton);
     m_widgets.screenshotButton = findWidget(ui, "btn_screenshot");
     setShown(m_widgets.screenshotButton, false);
 
     m_field.createHeroSkillButtons(skill);
     loadCabinet();
 
-    m_widgets.moneyLabel =
-        placeIn(ui, "money", makeNumberLabel(Battlefield::kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
+    m_widgets.moneyLabel = placeIn(ui, "money", makeNumberLabel(BattleHud::kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
     setMoneyLabel(0);
     m_widgets.redStoneLabel =
-        placeIn(ui, "red_stone", makeNumberLabel(Battlefield::kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
+        placeIn(ui, "red_stone", makeNumberLabel(BattleHud::kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
     setRedStoneLabel(0);
 
-    ge::GEProgressTimer* waveBar = makeBar(Battlefield::kWaveBarPicture);
+    ge::GEProgressTimer* waveBar = makeBar(BattleHud::kWaveBarPicture);
     if (waveBar != nullptr) {
         waveBar->setPosition(0.0f, 0.0f);
         waveBar->setAnchorPoint(ge::GEPoint(0.0f, 1.0f));
@@ -236,7 +236,7 @@ void BattleHud::load() {
     m_widgets.waveBar = placeIn(ui, "enemy_count", waveBar);
     setWaveProgress(0);
 
-    if (m_field.getSettings().arenaModel) {
+    if (m_field.getLevelLoader().getSettings().arenaModel) {
         setShown(m_widgets.waveBar, false);
         setShown(findWidget(ui, "enemy_count"), false);
         setShown(findWidget(ui, "enemy_group"), false);
@@ -259,9 +259,9 @@ void BattleHud::loadHeroBar() {
     const HeroInfo* info = GameLib::getInstance()->findHero(PlayerInfo::getInstance()->selectedHero);
     const std::string icon = info != nullptr ? info->avataIcon : std::string();
     GK::defineExpressionConstant("HERO_ICON", icon);
-    GK::Object* panel = GK::createObjectFromFile(Battlefield::kHeroBarFile, 1);
+    GK::Object* panel = GK::createObjectFromFile(BattleHud::kHeroBarFile, 1);
     if (panel == nullptr) {
-        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + Battlefield::kHeroBarFile, kTag);
+        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + BattleHud::kHeroBarFile, kTag);
         return;
     }
     ge::retainInto(m_widgets.heroBarPanel, panel);
@@ -273,7 +273,7 @@ void BattleHud::loadHeroBar() {
     }
     m_widgets.heroPortrait = placeIn(panel, "hero_icon_mask", portrait);
     if (auto* name = dynamic_cast<GK::UILabelTTF*>(findWidget(panel, "hero_name"))) {
-        if (m_field.getSettings().arenaModel) {
+        if (m_field.getLevelLoader().getSettings().arenaModel) {
             name->setText(PlayerInfo::getArenaAccount());
         } else if (info != nullptr) {
             name->setText(info->heroName);
@@ -281,7 +281,7 @@ void BattleHud::loadHeroBar() {
     }
     for (int i = 0; i < kHeroLabelCount; ++i) {
         const bool level = i == kHeroLevel;
-        ge::GELabelBMFont* label = makeNumberLabel(level ? Battlefield::kNumberFont : Battlefield::kSmallNumberFont,
+        ge::GELabelBMFont* label = makeNumberLabel(level ? BattleHud::kNumberFont : BattleHud::kSmallNumberFont,
                                                    level ? "1" : "0", ge::GEPoint(level ? 0.5f : 0.0f, 1.0f));
         if (label != nullptr && level) {
             label->setAlignment(ge::kGETextAlignmentCenter);
@@ -294,9 +294,9 @@ void BattleHud::loadHeroBar() {
 }
 
 void BattleHud::loadStrongholdBar() {
-    GK::Object* panel = GK::createObjectFromFile(Battlefield::kStrongholdBarFile, 1);
+    GK::Object* panel = GK::createObjectFromFile(BattleHud::kStrongholdBarFile, 1);
     if (panel == nullptr) {
-        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + Battlefield::kStrongholdBarFile, kTag);
+        GK_LOG_ERROR(std::string("heads-up panel cannot be made: ") + BattleHud::kStrongholdBarFile, kTag);
         return;
     }
     ge::retainInto(m_widgets.strongholdBarPanel, panel);
@@ -319,13 +319,13 @@ bool BattleHud::loadCabinet() {
         ge::releaseSlot(m_widgets.cabinetPanel);
     }
     ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
-    GK::Object* panel = hud != nullptr ? loadPanel(Battlefield::kCabinetFile) : nullptr;
+    GK::Object* panel = hud != nullptr ? loadPanel(BattleHud::kCabinetFile) : nullptr;
     if (panel == nullptr) {
         return true;
     }
     GK::Object* cabinet = findWidget(panel, "cabinet");
     if (cabinet == nullptr) {
-        GK_LOG_ERROR(std::string("the tower cabinet has no \"cabinet\": ") + Battlefield::kCabinetFile, kTag);
+        GK_LOG_ERROR(std::string("the tower cabinet has no \"cabinet\": ") + BattleHud::kCabinetFile, kTag);
     }
     const GameSettings& settings = gameSettings();
     float x = settings.cabinet_icon_offset_x;
@@ -350,7 +350,7 @@ bool BattleHud::loadCabinet() {
         button->setPosition(x, y);
         button->setTowerFile(tower->trap);
         m_trapButtons.push_back(button);
-        cabinet->addChild(button, Battlefield::kTrapButtonZ);
+        cabinet->addChild(button, BattleHud::kTrapButtonZ);
         if (tower->afterCd) {
             button->startCooldown();
         }
@@ -413,7 +413,7 @@ void BattleHud::updateCounters(float dt) {
     redStoneCounter().step(dt);
     setRedStoneLabel(redStoneCounter().getShown());
     setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
-    if (m_field.getSettings().arenaModel) {
+    if (m_field.getLevelLoader().getSettings().arenaModel) {
         arenaScoreCounter().setTarget(static_cast<int>(Achievement::getCounter(kCounterArenaScore) * 10.0));
         arenaScoreCounter().step(dt);
         setArenaScoreLabel(arenaScoreCounter().getShown());

@@ -27,6 +27,20 @@ class TrapButton;
 
 class BattleHud {
 public:
+    static constexpr const char* kInterfaceFile = "picture/battlefield_interface.gk";
+    static constexpr const char* kHeroBarFile = "ui/blood_bar/hero_bar.gk";
+    static constexpr const char* kStrongholdBarFile = "ui/blood_bar/strong_hold_bar.gk";
+    static constexpr const char* kCabinetFile = "picture/gt_cabinet.gk";
+    static constexpr const char* kNumberFont = "picture/number.fnt";
+    static constexpr const char* kSmallNumberFont = "picture/small_number_1.fnt";
+    static constexpr const char* kWaveBarPicture = "picture/enemy_progress.png";
+    static constexpr int kTrapButtonZ = 100;
+    // The names of the interface's widgets the purse works on.
+    static constexpr const char* kMoneyConvertButton = "crystals_convertto_money";
+    static constexpr const char* kRedStoneConvertButton = "crystals_convertto_redstone";
+    static constexpr const char* kMoneyButton = "money_button";
+    static constexpr const char* kCrystalsLabel = "crystals";
+
     // The hero panel's number labels, in the order of their containers "hero_level", "hero_hp",
     // "hero_attack", "hero_cd", "hero_defense" and "hero_speed".
     enum HeroLabel { kHeroLevel, kHeroHp, kHeroAttack, kHeroCd, kHeroDefense, kHeroSpeed, kHeroLabelCount };

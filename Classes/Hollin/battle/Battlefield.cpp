@@ -6,8 +6,15 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
 #include "app/SystemEventIds.h"
+#include "battle/BattleHud.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
 #include "battle/GlobalEffect.h"
+#include "battle/HeroRevival.h"
+#include "battle/HeroSkillButtons.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 #include "battle/VisionMask.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
@@ -52,7 +59,11 @@ int depthOf(const ge::GENode* view) {
 
 } // namespace
 
-Battlefield::Battlefield() {
+Battlefield::Battlefield()
+    : m_index(std::make_unique<FieldIndex>()), m_purse(std::make_unique<Purse>(*this)),
+      m_hud(std::make_unique<BattleHud>(*this)), m_missionEnd(std::make_unique<MissionEnd>(*this)),
+      m_revival(std::make_unique<HeroRevival>(*this)), m_skillButtons(std::make_unique<HeroSkillButtons>()),
+      m_loader(std::make_unique<LevelLoader>(*this)) {
     if (s_current != nullptr) {
         s_current->removeFromParentAndCleanup(true);
     }
@@ -149,18 +160,18 @@ void Battlefield::clear() {
     PlotDialogText::reset();
     GlobalEffect::clearAll();
     clearObjects();
-    m_loader.clear();
-    m_index.dropCells();
-    m_missionEnd.clearPanels();
+    m_loader->clear();
+    m_index->dropCells();
+    m_missionEnd->clearPanels();
     PlayerInfo::getInstance()->save();
 }
 
 void Battlefield::clearObjects() {
-    m_index.emptyCells();
-    while (!m_index.getObjects().empty()) {
-        dropObject(m_index.getObjects().front(), true, false);
+    m_index->emptyCells();
+    while (!m_index->getObjects().empty()) {
+        dropObject(m_index->getObjects().front(), true, false);
     }
-    m_hud.clear();
+    m_hud->clear();
     for (ge::GENode*& layer : m_layers) {
         if (layer != nullptr) {
             layer->removeFromParentAndCleanup(true);
@@ -168,10 +179,10 @@ void Battlefield::clearObjects() {
             layer = nullptr;
         }
     }
-    m_skillButtons.release();
+    m_skillButtons->release();
     m_removalQueue.clear();
     // The dropped crystals and the conversion panels went with the layers.
-    m_purse.forgetLevelObjects();
+    m_purse->forgetLevelObjects();
     m_summonPoints.clear();
     BuildMgr::getInstance()->clearLevel();
 }
@@ -196,12 +207,12 @@ bool Battlefield::loadLayersAndPanels() {
     loadLayers();
     // Its labels belong to the failure panel the load replaces.
     m_arenaLeaderboard.reset();
-    if (!m_missionEnd.loadPanels(m_loader.getFailurePanelFile())) {
+    if (!m_missionEnd->loadPanels(m_loader->getFailurePanelFile())) {
         return false;
     }
-    if (getSettings().arenaModel) {
+    if (m_loader->getSettings().arenaModel) {
         m_arenaLeaderboard = std::make_unique<ArenaLeaderboardSelf>();
-        m_arenaLeaderboard->bind(m_missionEnd.getFailurePanel());
+        m_arenaLeaderboard->bind(m_missionEnd->getFailurePanel());
     }
     if (m_helperLayer == nullptr) {
         m_helperLayer = new HelperLayer(this);
@@ -214,8 +225,8 @@ bool Battlefield::loadLayersAndPanels() {
 }
 
 bool Battlefield::initGrid() {
-    if (!m_index.hasCells()) {
-        m_index.createCells();
+    if (!m_index->hasCells()) {
+        m_index->createCells();
     } else {
         clearObjects();
     }
@@ -223,18 +234,18 @@ bool Battlefield::initGrid() {
 }
 
 void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay) {
-    LevelSettings settings = m_loader.getSettings();
+    LevelSettings settings = m_loader->getSettings();
     settings.goldGrowUnit = goldUnit;
     settings.goldGrowDelay = goldDelay;
     settings.redStoneGrowUnit = redStoneUnit;
     settings.redStoneGrowDelay = redStoneDelay;
-    m_loader.setSettings(settings);
+    m_loader->setSettings(settings);
 }
 
 void Battlefield::setHideUi(bool hide) {
-    LevelSettings settings = m_loader.getSettings();
+    LevelSettings settings = m_loader->getSettings();
     settings.hideUi = hide;
-    m_loader.setSettings(settings);
+    m_loader->setSettings(settings);
 }
 
 // The frame -----------------------------------------------------------------------------------------
@@ -274,7 +285,7 @@ void Battlefield::updatePlotText(float dt) {
 }
 
 void Battlefield::updateResultCounters(float dt) {
-    m_missionEnd.updateResultCounters(dt);
+    m_missionEnd->updateResultCounters(dt);
 }
 
 // The tutorial steps that watch the field (the hero at a spot, units gathered in a circle) are asked
@@ -298,7 +309,7 @@ void Battlefield::updateGate(float dt) {
 
 void Battlefield::updateObjects(float dt) {
     m_walking = true;
-    const std::list<GameObj*>& objects = m_index.getObjects();
+    const std::list<GameObj*>& objects = m_index->getObjects();
     for (auto it = objects.begin(); it != objects.end();) {
         // Taken first: the updating object may take itself off the field.
         auto next = std::next(it);
@@ -321,7 +332,7 @@ void Battlefield::processRemovalQueue() {
 }
 
 void Battlefield::updateCounters(float dt) {
-    m_hud.updateCounters(dt);
+    m_hud->updateCounters(dt);
 }
 
 void Battlefield::sortDepth() {
@@ -347,16 +358,16 @@ void Battlefield::runHalfSecondBlock(float elapsed) {
             building->updateMarchPath(elapsed);
         }
     }
-    m_revival.update(elapsed);
-    getWeather().update(elapsed);
-    m_purse.growResources(elapsed);
+    updateRevival(elapsed);
+    m_loader->getWeather().update(elapsed);
+    m_purse->growResources(elapsed);
     for (SummonNeutralPoint& point : m_summonPoints) {
         point.update(elapsed);
     }
 }
 
 void Battlefield::checkArenaEnd() {
-    if (getSettings().arenaModel && Farmer::getCampCount(kCampPlayer) < 1 &&
+    if (m_loader->getSettings().arenaModel && Farmer::getCampCount(kCampPlayer) < 1 &&
         BuildMgr::getInstance()->getBuilds().empty()) {
         missionFailed();
     }
@@ -378,7 +389,7 @@ void Battlefield::addObject(GameObj* object) {
         return;
     }
     loadLayers();
-    m_index.insert(object);
+    m_index->insert(object);
     if (ge::GENode* view = object->getNode()) {
         m_layers[kLayerObjects]->addChild(view, depthOf(view));
     }
@@ -439,7 +450,7 @@ void Battlefield::takeOffField(GameObj* object, bool cleanup) {
             removeFromLayer(bar, cleanup);
         }
     }
-    m_index.erase(object);
+    m_index->erase(object);
     delete object;
 }
 
@@ -520,7 +531,7 @@ bool Battlefield::isPeerUnitPath(const std::string& file) {
 }
 
 std::shared_ptr<const std::vector<int>> Battlefield::idsInSight(int cellIndex, VisionMask* mask, int exclude) {
-    return s_current != nullptr ? s_current->m_index.idsInSight(cellIndex, mask, exclude) : FieldIndex::noIds();
+    return s_current != nullptr ? s_current->m_index->idsInSight(cellIndex, mask, exclude) : FieldIndex::noIds();
 }
 
 void Battlefield::countNeutralDied() {
@@ -550,7 +561,7 @@ Hero* Battlefield::placeHero(const std::string& path, float x, float y) {
 }
 
 SkillButton* Battlefield::heroPortraitButton() {
-    return s_current != nullptr ? s_current->getHud().heroPortrait : nullptr;
+    return s_current != nullptr ? s_current->m_hud->getWidgets().heroPortrait : nullptr;
 }
 
 void Battlefield::hideNode(ge::GENode* node) {
@@ -577,4 +588,266 @@ void Battlefield::callNextWave() {
     if (wave != nullptr && !wave->isWaitAllKill() && wave->isCampNode()) {
         wave->skipWait();
     }
+}
+
+// The entry points a part answers ----------------------------------------------------------------
+
+bool Battlefield::loadLevel(const std::string& path) {
+    return m_loader->load(path);
+}
+
+bool Battlefield::loadBackground(const std::string& path) {
+    return m_loader->loadBackground(path);
+}
+
+void Battlefield::reloadLevel() {
+    m_loader->reload();
+}
+
+bool Battlefield::hasObject(const GameObj* object) const {
+    return m_index->contains(object);
+}
+
+const std::list<GameObj*>& Battlefield::getObjects() const {
+    return m_index->getObjects();
+}
+
+const GridCell* Battlefield::getCell(int index) const {
+    return m_index->getCell(index);
+}
+
+void Battlefield::cellIndexOf(float x, float y, int* index) {
+    FieldIndex::cellIndexOf(x, y, index);
+}
+
+void Battlefield::cellColRow(int index, int* column, int* row) {
+    FieldIndex::cellColRow(index, column, row);
+}
+
+void Battlefield::refileGrid() {
+    m_index->refileGrid();
+}
+
+bool Battlefield::queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target) {
+    return m_index->queryGrid(cellIndex, mask, mode, exclude, target);
+}
+
+bool Battlefield::queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target) {
+    return m_index->queryGridAt(column, row, mask, mode, exclude, target);
+}
+
+void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
+    m_index->spreadEnmity(victimId, damage, attackerId, m_heroId);
+}
+
+int Battlefield::findBuildIdAt(float x, float y, float factor) const {
+    return FieldIndex::findBuildIdAt(x, y, factor);
+}
+
+Build* Battlefield::findBuildAt(float x, float y, float factor) const {
+    return FieldIndex::findBuildAt(x, y, factor);
+}
+
+int Battlefield::findBuildBaseIdAt(float x, float y) const {
+    return FieldIndex::findBuildBaseIdAt(x, y);
+}
+
+BuildBase* Battlefield::findBuildBaseAt(float x, float y) const {
+    return FieldIndex::findBuildBaseAt(x, y);
+}
+
+int Battlefield::pickFarmerAt(float x, float y, float extra, Farmer* filter) const {
+    return m_index->pickFarmerAt(x, y, extra, filter);
+}
+
+void Battlefield::addMoney(int amount) {
+    m_purse->addMoney(amount);
+}
+
+void Battlefield::addRedStone(int amount) {
+    m_purse->addRedStone(amount);
+}
+
+bool Battlefield::spendRedStone(int amount) {
+    return m_purse->spendRedStone(amount);
+}
+
+void Battlefield::refreshAffordability() {
+    m_purse->refreshAffordability();
+}
+
+void Battlefield::growResources(float elapsed) {
+    m_purse->growResources(elapsed);
+}
+
+void Battlefield::showMoneyGenerate(const ge::GEPoint& position, int amount) {
+    m_purse->showMoneyGenerate(position, amount);
+}
+
+void Battlefield::missionFailed() {
+    m_missionEnd->missionFailed();
+}
+
+void Battlefield::setStrongholdLifePercent(float percent) {
+    m_hud->setStrongholdLifePercent(percent);
+}
+
+void Battlefield::missionCompleted() {
+    m_missionEnd->missionCompleted();
+}
+
+void Battlefield::updateEndDelay(float dt) {
+    m_missionEnd->updateEndDelay(dt);
+}
+
+void Battlefield::setPaused(bool paused, bool showPanel, bool toggleHud) {
+    m_missionEnd->setPaused(paused, showPanel, toggleHud);
+}
+
+void Battlefield::applyDirectorPause() {
+    m_missionEnd->applyDirectorPause();
+}
+
+void Battlefield::rememberMapPosition() {
+    m_missionEnd->rememberMapPosition();
+}
+
+bool Battlefield::isPaused() const {
+    return m_missionEnd->isPaused();
+}
+
+const std::string& Battlefield::getLevelName() const {
+    return m_loader->getKeys().name;
+}
+
+Gate* Battlefield::getGate() const {
+    return m_loader->getGate();
+}
+
+void Battlefield::loadBattleFieldUI() {
+    m_hud->load();
+}
+
+bool Battlefield::loadCabinet() {
+    return m_hud->loadCabinet();
+}
+
+void Battlefield::setMoneyLabel(int value) {
+    m_hud->setMoneyLabel(value);
+}
+
+void Battlefield::setRedStoneLabel(int value) {
+    m_hud->setRedStoneLabel(value);
+}
+
+void Battlefield::setCrystalsLabel(int value) {
+    m_hud->setCrystalsLabel(value);
+}
+
+void Battlefield::setArenaScoreLabel(int value) {
+    m_hud->setArenaScoreLabel(value);
+}
+
+void Battlefield::setWaveProgress(int started) {
+    m_hud->setWaveProgress(started);
+}
+
+void Battlefield::refreshHeroPanel() {
+    m_hud->refreshHeroPanel();
+}
+
+void Battlefield::setShareButtonsVisible(bool visible) {
+    m_hud->setShareButtonsVisible(visible);
+}
+
+void Battlefield::setCrystalsCounter(int count) {
+    m_purse->setCrystalsCounter(count);
+}
+
+bool Battlefield::isConvertPending() const {
+    return m_purse->isConvertPending();
+}
+
+void Battlefield::onCrystalsConvert(int kind) {
+    m_purse->onCrystalsConvert(kind);
+}
+
+bool Battlefield::convertCrystals(int kind) {
+    return m_purse->convertCrystals(kind);
+}
+
+void Battlefield::showCrystalsConvertSucceedEffect(int kind) {
+    m_purse->showCrystalsConvertSucceedEffect(kind);
+}
+
+void Battlefield::showNoCrystalsDialog() {
+    m_purse->showNoCrystalsDialog();
+}
+
+bool Battlefield::showCrystalDrop(int count, float x, float y) {
+    return m_purse->showCrystalDrop(count, x, y);
+}
+
+bool Battlefield::pickUpCrystal(float x, float y, float radius) {
+    return m_purse->pickUpCrystal(x, y, radius);
+}
+
+void Battlefield::onLootCrystalsEffect() {
+    m_purse->onLootCrystalsEffect();
+}
+
+void Battlefield::showReliveDialog(float seconds) {
+    m_revival->showReliveDialog(seconds);
+}
+
+void Battlefield::updateRevival(float elapsed) {
+    m_revival->update(elapsed);
+}
+
+void Battlefield::reliveHeroFree(const std::string& path, float x, float y) {
+    m_revival->reliveHeroFree(path, x, y);
+}
+
+void Battlefield::reliveHero() {
+    m_revival->reliveHero();
+}
+
+void Battlefield::reliveHeroWithCrystals(const std::string& path, float x, float y) {
+    m_revival->reliveHeroWithCrystals(path, x, y);
+}
+
+void Battlefield::showStars() {
+    m_missionEnd->showStars();
+}
+
+void Battlefield::prepareVideoShare() {
+    m_missionEnd->prepareVideoShare();
+}
+
+void Battlefield::showVideoShareView() {
+    m_missionEnd->showVideoShareView();
+}
+
+int Battlefield::getCompletionReward() const {
+    return m_missionEnd->getCompletionReward();
+}
+
+void Battlefield::createHeroSkillButtons(ge::GENode* container) {
+    m_skillButtons->create(container, getHero());
+}
+
+void Battlefield::enableHeroSkillButtons(bool enable) {
+    m_skillButtons->enable(enable);
+}
+
+void Battlefield::resetUnlockedSkillButtons() {
+    m_skillButtons->resetUnlocked(getHero());
+}
+
+void Battlefield::unlockHeroSkillButton(int index) {
+    m_skillButtons->unlock(index);
+}
+
+HeroSkillButton* Battlefield::getHeroSkillButton(int index) const {
+    return m_skillButtons->get(index);
 }

@@ -3,6 +3,7 @@
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "nodes/GENode.h"
 #include "weapons/BuffHolder.h"
 
@@ -189,7 +190,7 @@ void LifeObj::setCamp(int camp) {
     }
     m_camp = camp;
     if (Battlefield* field = Battlefield::current()) {
-        field->refileCamp(this);
+        field->getFieldIndex().refileCamp(this);
     }
 }
 

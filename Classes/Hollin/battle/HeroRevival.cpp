@@ -6,8 +6,11 @@
 #include "StringUtils.h"
 #include "UILabel.h"
 #include "app/GameSettings.h"
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 #include "data/PlayerInfo.h"
 #include "hud/SkillButton.h"
 #include "online/DataInterface.h"
@@ -33,7 +36,7 @@ void HeroRevival::startLevel() {
 }
 
 bool HeroRevival::isOutcomeDecided() const {
-    return m_field.isMissionFailed() || m_field.isMissionCompleted();
+    return m_field.getMissionEnd().isMissionFailed() || m_field.getMissionEnd().isMissionCompleted();
 }
 
 void HeroRevival::showReliveDialog(float seconds) {
@@ -44,7 +47,7 @@ void HeroRevival::showReliveDialog(float seconds) {
         return;
     }
     m_reliveCountdown = seconds;
-    if (SkillButton* clock = m_field.getHud().heroPortrait) {
+    if (SkillButton* clock = m_field.getHeadsUp().getWidgets().heroPortrait) {
         clock->setCooldown(seconds);
         clock->startCooldown();
     }
@@ -52,19 +55,19 @@ void HeroRevival::showReliveDialog(float seconds) {
     if (hud == nullptr) {
         return;
     }
-    GK::Object* dialog = GK::createObjectFromFile(Battlefield::kReliveDialogFile, 1);
+    GK::Object* dialog = GK::createObjectFromFile(HeroRevival::kReliveDialogFile, 1);
     if (dialog == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The revival dialog %s cannot be made", Battlefield::kReliveDialogFile),
+        GK_LOG_ERROR(GK::stringFormat("The revival dialog %s cannot be made", HeroRevival::kReliveDialogFile),
                      "game.battlefield");
         return;
     }
     if (auto* price =
-            dynamic_cast<GK::UILabelBase*>(dialog->findObjectByName(Battlefield::kReliveDialogPriceLabel, 1))) {
+            dynamic_cast<GK::UILabelBase*>(dialog->findObjectByName(HeroRevival::kReliveDialogPriceLabel, 1))) {
         price->setText(GK::stringFormat("%d", gameSettings().hero_relive_cost_crystals));
     }
     dialog->applyAction();
     dialog->collectTriggers();
-    hud->addChild(dialog, 0, Battlefield::kReliveDialogTag);
+    hud->addChild(dialog, 0, HeroRevival::kReliveDialogTag);
 }
 
 void HeroRevival::update(float elapsed) {
@@ -73,8 +76,8 @@ void HeroRevival::update(float elapsed) {
     } else if (m_reliveCountdown > 0.0f) {
         m_reliveCountdown -= elapsed;
         if (m_reliveCountdown <= 0.0f) {
-            const LevelSettings& settings = m_field.getSettings();
-            reliveHeroFree(m_field.getHeroDescriptionPath(), settings.heroPosX, settings.heroPosY);
+            const LevelSettings& settings = m_field.getLevelLoader().getSettings();
+            reliveHeroFree(m_field.getLevelLoader().getHeroDescriptionPath(), settings.heroPosX, settings.heroPosY);
         }
     }
     m_field.refreshHeroPanel();
@@ -89,10 +92,10 @@ void HeroRevival::reliveHeroFree(const std::string& path, float x, float y) {
     }
     m_graveId = -1;
     if (ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud)) {
-        hud->removeChildByTag(Battlefield::kReliveDialogTag, true);
+        hud->removeChildByTag(HeroRevival::kReliveDialogTag, true);
     }
     m_reliveCountdown = 0.0f;
-    if (SkillButton* clock = m_field.getHud().heroPortrait) {
+    if (SkillButton* clock = m_field.getHeadsUp().getWidgets().heroPortrait) {
         clock->endCooldown();
     }
     m_field.enableHeroSkillButtons(true);
@@ -103,19 +106,19 @@ void HeroRevival::reliveHeroFree(const std::string& path, float x, float y) {
 
 void HeroRevival::withdrawOffer() {
     if (ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud)) {
-        hud->removeChildByTag(Battlefield::kReliveDialogTag, true);
+        hud->removeChildByTag(HeroRevival::kReliveDialogTag, true);
     }
     if (m_reliveCountdown > 0.0f) {
         m_reliveCountdown = 0.0f;
-        if (SkillButton* clock = m_field.getHud().heroPortrait) {
+        if (SkillButton* clock = m_field.getHeadsUp().getWidgets().heroPortrait) {
             clock->endCooldown();
         }
     }
 }
 
 void HeroRevival::reliveHero() {
-    const LevelSettings& settings = m_field.getSettings();
-    reliveHeroWithCrystals(m_field.getHeroDescriptionPath(), settings.heroPosX, settings.heroPosY);
+    const LevelSettings& settings = m_field.getLevelLoader().getSettings();
+    reliveHeroWithCrystals(m_field.getLevelLoader().getHeroDescriptionPath(), settings.heroPosX, settings.heroPosY);
 }
 
 void HeroRevival::reliveHeroWithCrystals(const std::string& path, float x, float y) {
@@ -133,7 +136,8 @@ void HeroRevival::reliveHeroWithCrystals(const std::string& path, float x, float
     const int price = gameSettings().hero_relive_cost_crystals;
     if (player->getCrystals() < price) {
         m_field.showNoCrystalsDialog();
-        logRevival(path, m_field.getLevelFileName(), "relive_hero_no_crystals", "relive_hero_no_crystals_gate");
+        logRevival(path, m_field.getLevelLoader().getLevelFileName(), "relive_hero_no_crystals",
+                   "relive_hero_no_crystals_gate");
         return;
     }
     if (m_graveId >= 0) {
@@ -145,5 +149,5 @@ void HeroRevival::reliveHeroWithCrystals(const std::string& path, float x, float
     m_field.refreshHeroPanel();
     player->addCrystals(-price);
     player->save();
-    logRevival(path, m_field.getLevelFileName(), "relive_hero", "relive_gate");
+    logRevival(path, m_field.getLevelLoader().getLevelFileName(), "relive_hero", "relive_gate");
 }

@@ -13,6 +13,11 @@ class Battlefield;
 
 class HeroRevival {
 public:
+    // The paid revival's dialog on the heads-up layer and its price label.
+    static constexpr const char* kReliveDialogFile = "logo/hero_relive.TMD";
+    static constexpr const char* kReliveDialogPriceLabel = "relive_crystals";
+    static constexpr int kReliveDialogTag = 12;
+
     explicit HeroRevival(Battlefield& field) : m_field(field) {}
 
     // A level starts with no revival pending.

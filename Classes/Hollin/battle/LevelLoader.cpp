@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kLevelLabelName = "level_name";
 } // namespace
 
-LevelLoader::LevelLoader(Battlefield& field) : m_field(field), m_failurePanelFile(Battlefield::kFailurePanelFile) {}
+LevelLoader::LevelLoader(Battlefield& field) : m_field(field), m_failurePanelFile(LevelLoader::kFailurePanelFile) {}
 
 LevelLoader::~LevelLoader() = default;
 
@@ -78,13 +78,13 @@ bool LevelLoader::load(const std::string& path) {
         return false;
     }
     setLevelPaths(path, m_keys.next, m_keys.nextMapX, m_keys.nextMapY);
-    m_failurePanelFile = Battlefield::kFailurePanelFile;
+    m_failurePanelFile = LevelLoader::kFailurePanelFile;
     if (!m_keys.read(*level)) {
         return false;
     }
     LevelSettings& settings = m_keys.settings;
     if (settings.arenaModel) {
-        m_failurePanelFile = Battlefield::kArenaFailurePanelFile;
+        m_failurePanelFile = LevelLoader::kArenaFailurePanelFile;
         Achievement::setCounters(kCounterArenaScore, 1, 0);
     }
     // The selection names the level being played, whichever way it was started: its label, reward,
@@ -197,7 +197,7 @@ bool LevelLoader::load(const std::string& path) {
     Battlefield::removeTutorialMask();
     Teach::getInstance()->reset();
 
-    if (m_levelFileName == Battlefield::kClosingLevel) {
+    if (m_levelFileName == LevelLoader::kClosingLevel) {
         // The closing scene shows no hero: neither its view nor the bar above it.
         levelHero->getNode()->setVisible(false);
         levelHero->getBloodBar().hide();
@@ -218,7 +218,7 @@ bool LevelLoader::load(const std::string& path) {
 }
 
 void LevelLoader::reload() {
-    const bool completed = m_field.isMissionCompleted();
+    const bool completed = m_field.getMissionEnd().isMissionCompleted();
     const std::string path = m_levelPath;
     m_field.clear();
     load(path);

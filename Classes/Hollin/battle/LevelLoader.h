@@ -27,6 +27,13 @@ class Gate;
 
 class LevelLoader {
 public:
+    // The level played when none is named, the level that closes the campaign, and the failure panels
+    // of campaign and arena levels.
+    static constexpr const char* kFallbackLevel = "gate/campaign/0.level";
+    static constexpr const char* kClosingLevel = "the_end.level";
+    static constexpr const char* kFailurePanelFile = "logo/over.TMD";
+    static constexpr const char* kArenaFailurePanelFile = "logo/arena_leaderboard.TMD";
+
     explicit LevelLoader(Battlefield& field);
     ~LevelLoader();
     LevelLoader(const LevelLoader&) = delete;

@@ -14,6 +14,8 @@
 #include "base/GEArray.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffect.h"
+#include "battle/LevelLoader.h"
+#include "battle/Purse.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -129,7 +131,7 @@ int crystalReward(int stars) {
 
 } // namespace
 
-MissionEnd::MissionEnd(Battlefield& field) : m_field(field), m_endDelay(Battlefield::kEndDelaySeconds) {
+MissionEnd::MissionEnd(Battlefield& field) : m_field(field), m_endDelay(MissionEnd::kEndDelaySeconds) {
     for (ShiftyNumber& number : m_resultCounters) {
         if (!gameSettings().score_sound_effect.empty()) {
             number.setSound(gameSettings().score_sound_effect);
@@ -150,7 +152,7 @@ void MissionEnd::startLevel() {
     m_paused = false;
     m_missionFailed = false;
     m_missionCompleted = false;
-    m_endDelay = Battlefield::kEndDelaySeconds;
+    m_endDelay = MissionEnd::kEndDelaySeconds;
     m_completionReward = 0;
     m_crystalsCollectedAtEnd = 0;
     pausedByPanel(m_field.getWorld()) = false;
@@ -175,12 +177,12 @@ void MissionEnd::missionFailed() {
         return;
     }
     m_missionFailed = true;
-    m_endDelay = Battlefield::kEndDelaySeconds;
+    m_endDelay = MissionEnd::kEndDelaySeconds;
     GlobalEffect::clearAll();
     endLesson();
-    if (!m_field.getSettings().arenaModel) {
-        logAnalytics("MissionFailed",
-                     {{"hero", m_field.getHeroDescriptionPath()}, {"gate", m_field.getLevelFileName()}});
+    if (!m_field.getLevelLoader().getSettings().arenaModel) {
+        logAnalytics("MissionFailed", {{"hero", m_field.getLevelLoader().getHeroDescriptionPath()},
+                                       {"gate", m_field.getLevelLoader().getLevelFileName()}});
         PlayerInfo::getInstance()->save();
         return;
     }
@@ -194,7 +196,7 @@ void MissionEnd::missionCompleted() {
         return;
     }
     m_missionCompleted = true;
-    m_endDelay = Battlefield::kEndDelaySeconds;
+    m_endDelay = MissionEnd::kEndDelaySeconds;
     GlobalEffect::clearAll();
     endLesson();
     if (Gate* gate = m_field.getGate()) {
@@ -215,7 +217,7 @@ void MissionEnd::missionCompleted() {
         Achievement::addCounter(gain.level, -counter(gain.allTime), kCounterAbsolute);
     }
 
-    const LevelSettings& s = m_field.getSettings();
+    const LevelSettings& s = m_field.getLevelLoader().getSettings();
     const long long enemyScore = s.enemyScore;
     const struct {
         int counter;
@@ -272,7 +274,7 @@ void MissionEnd::missionCompleted() {
     m_completionReward = reward;
     if (auto* earned = m_completionPanel != nullptr
                            ? dynamic_cast<GK::UILabelBase*>(
-                                 m_completionPanel->findObjectByName(Battlefield::kCompletionRewardLabel, 1))
+                                 m_completionPanel->findObjectByName(MissionEnd::kCompletionRewardLabel, 1))
                            : nullptr) {
         earned->setText(GK::stringFormat("+%d", reward));
     }
@@ -283,8 +285,8 @@ void MissionEnd::missionCompleted() {
         Achievement::addCounter(kCounterStarsAllTime, stars - best, kCounterKeepNegative);
         Achievement::checkAndNotify();
     }
-    logAnalytics("MissionCompleted",
-                 {{"hero", m_field.getHeroDescriptionPath()}, {"gate", m_field.getLevelFileName()}});
+    logAnalytics("MissionCompleted", {{"hero", m_field.getLevelLoader().getHeroDescriptionPath()},
+                                      {"gate", m_field.getLevelLoader().getLevelFileName()}});
     lib->flagNewProgress();
 }
 
@@ -303,7 +305,7 @@ void MissionEnd::updateEndDelay(float dt) {
 void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
     m_paused = paused;
     ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
-    const bool hudFollows = toggleHud && !m_field.getSettings().hideUi && hud != nullptr;
+    const bool hudFollows = toggleHud && !m_field.getLevelLoader().getSettings().hideUi && hud != nullptr;
     if (hudFollows) {
         hud->setVisible(!paused);
     }
@@ -313,10 +315,10 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
     GK::Object* panel = m_missionCompleted ? m_completionPanel : (m_missionFailed ? m_failurePanel : nullptr);
     if (paused) {
         if (panel == nullptr) {
-            panel = GK::createObjectFromFile(Battlefield::kPausePanelFile, 0);
+            panel = GK::createObjectFromFile(MissionEnd::kPausePanelFile, 0);
             if (panel == nullptr) {
                 // Without a panel there would be no way back into the battle.
-                GK_LOG_ERROR(std::string("pause panel cannot be made: ") + Battlefield::kPausePanelFile,
+                GK_LOG_ERROR(std::string("pause panel cannot be made: ") + MissionEnd::kPausePanelFile,
                              "Debug.Battlefield");
                 m_paused = false;
                 if (hudFollows) {
@@ -324,7 +326,7 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
                 }
                 return;
             }
-            m_field.addChild(panel, Battlefield::kPanelZ);
+            m_field.addChild(panel, MissionEnd::kPanelZ);
             panel->collectTriggers();
             if (GK::Object* dialog = panel->findObjectByName("dialog", 1)) {
                 GK::Object::callTrigger(dialog->getObjectId(), "show");
@@ -366,14 +368,14 @@ void MissionEnd::applyDirectorPause() {
 
 void MissionEnd::rememberMapPosition() {
     NextLevelInfo& next = NextLevelInfo::instance();
-    if (!m_missionCompleted || m_field.getNextPath() == next.levelPath) {
+    if (!m_missionCompleted || m_field.getLevelLoader().getKeys().next == next.levelPath) {
         return;
     }
     next.previousMapX = next.mapX;
     next.previousMapY = next.mapY;
-    next.levelPath = m_field.getNextPath();
-    next.mapX = m_field.getNextMapX();
-    next.mapY = m_field.getNextMapY();
+    next.levelPath = m_field.getLevelLoader().getKeys().next;
+    next.mapX = m_field.getLevelLoader().getKeys().nextMapX;
+    next.mapY = m_field.getLevelLoader().getKeys().nextMapY;
 }
 
 // The result panels -----------------------------------------------------------------------------------
@@ -408,7 +410,7 @@ bool MissionEnd::loadPanels(const std::string& failurePanelFile) {
     const struct {
         const std::string file;
         GK::Object*& slot;
-    } panels[] = {{failurePanelFile, m_failurePanel}, {Battlefield::kCompletionPanelFile, m_completionPanel}};
+    } panels[] = {{failurePanelFile, m_failurePanel}, {MissionEnd::kCompletionPanelFile, m_completionPanel}};
     for (const auto& panel : panels) {
         replacePanel(panel.slot, nullptr);
         GK::Object* made = GK::createObjectFromFile(panel.file.c_str(), 0);
@@ -417,7 +419,7 @@ bool MissionEnd::loadPanels(const std::string& failurePanelFile) {
             return false;
         }
         replacePanel(panel.slot, made);
-        m_field.addChild(made, Battlefield::kPanelZ);
+        m_field.addChild(made, MissionEnd::kPanelZ);
         made->setVisible(false);
     }
     for (int i = 0; i < kResultCount; ++i) {

@@ -20,6 +20,13 @@ class Battlefield;
 class MissionEnd {
 public:
     static constexpr int kResultCount = 10;
+    // The panels on the battlefield (z kPanelZ), the delay before a result panel shows, and the
+    // completion panel's label of the crystals the level gave.
+    static constexpr int kPanelZ = 9;
+    static constexpr float kEndDelaySeconds = 2.0f;
+    static constexpr const char* kPausePanelFile = "logo/pause.gk";
+    static constexpr const char* kCompletionPanelFile = "logo/completed.TMD";
+    static constexpr const char* kCompletionRewardLabel = "reward_crystals";
 
     // The result numbers tick with the configured score sound.
     explicit MissionEnd(Battlefield& field);
@@ -65,7 +72,7 @@ public:
     static bool isPausedByPanel();
 
     // The result panels ---------------------------------------------------------------------------
-    // The failure panel of that file and the completion panel (hidden, z Battlefield::kPanelZ, children
+    // The failure panel of that file and the completion panel (hidden, z kPanelZ, children
     // of the battlefield) with the ten result labels "score_1" .. "score_10" of the completion panel;
     // the completion panel's other buttons hidden but the video button; the result numbers at 0.
     // False (logged) when a panel or a label is missing.

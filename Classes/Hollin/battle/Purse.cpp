@@ -10,7 +10,9 @@
 #include "actions/GEActionInstant.h"
 #include "actions/GEActionMotion.h"
 #include "app/GameSettings.h"
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "hud/CrystalsConvertGroup.h"
@@ -50,8 +52,8 @@ ConvertRate rateOf(int kind) {
 }
 
 void removeConvertPanel(GK::Object* button) {
-    if (button != nullptr && button->getChildByTag(Battlefield::kConvertPanelTag) != nullptr) {
-        button->removeChildByTag(Battlefield::kConvertPanelTag, true);
+    if (button != nullptr && button->getChildByTag(Purse::kConvertPanelTag) != nullptr) {
+        button->removeChildByTag(Purse::kConvertPanelTag, true);
     }
 }
 
@@ -77,8 +79,8 @@ void Purse::startLevel(int money, int redStone) {
     m_redStone = redStone;
     m_goldClock = 0.0f;
     m_redStoneClock = 0.0f;
-    Battlefield::moneyCounter().setTarget(m_money);
-    Battlefield::redStoneCounter().setTarget(m_redStone);
+    BattleHud::moneyCounter().setTarget(m_money);
+    BattleHud::redStoneCounter().setTarget(m_redStone);
 }
 
 void Purse::addMoney(int amount) {
@@ -90,13 +92,13 @@ void Purse::addMoney(int amount) {
         m_money = 0;
     }
     refreshAffordability();
-    Battlefield::moneyCounter().setTarget(m_money);
+    BattleHud::moneyCounter().setTarget(m_money);
 }
 
 void Purse::addRedStone(int amount) {
     m_redStone = std::max(0, m_redStone + amount);
     refreshAffordability();
-    Battlefield::redStoneCounter().setTarget(m_redStone);
+    BattleHud::redStoneCounter().setTarget(m_redStone);
 }
 
 bool Purse::spendRedStone(int amount) {
@@ -106,14 +108,14 @@ bool Purse::spendRedStone(int amount) {
 }
 
 void Purse::refreshAffordability() {
-    const std::vector<TrapButton*> buttons = m_field.getTrapButtons();
+    const std::vector<TrapButton*> buttons = m_field.getHeadsUp().getTrapButtons();
     for (TrapButton* button : buttons) {
         button->setEnabledLook(m_redStone >= button->getCost());
     }
 }
 
 void Purse::growResources(float elapsed) {
-    const LevelSettings& settings = m_field.getSettings();
+    const LevelSettings& settings = m_field.getLevelLoader().getSettings();
     if (m_goldClock - static_cast<float>(settings.goldGrowDelay) >= 0.0f) {
         m_goldClock = 0.0f;
         addMoney(settings.goldGrowUnit);
@@ -133,7 +135,7 @@ void Purse::showMoneyGenerate(const ge::GEPoint& position, int amount) {
     if (hud == nullptr) {
         return;
     }
-    GK::Object* effect = GK::createObjectFromFile(Battlefield::kMoneyGenerateFile, 1);
+    GK::Object* effect = GK::createObjectFromFile(Purse::kMoneyGenerateFile, 1);
     if (effect == nullptr) {
         return;
     }
@@ -148,7 +150,7 @@ void Purse::showMoneyGenerate(const ge::GEPoint& position, int amount) {
 // Crystals on the field -----------------------------------------------------------------------------
 
 void Purse::rollCrystalLoot(float x, float y) {
-    const LevelSettings& s = m_field.getSettings();
+    const LevelSettings& s = m_field.getLevelLoader().getSettings();
     if (s.lootCrystalsMax <= s.lootCrystalsMin || s.lootCrystalsMin < 1 || s.lootCrystalsRatio < 1) {
         return;
     }
@@ -163,10 +165,9 @@ bool Purse::showCrystalDrop(int count, float x, float y) {
         GK_LOG_ERROR("a crystal drop without a level's objects layer", "Debug.Battlefield");
         return true;
     }
-    GK::Object* drop = GK::createObjectFromFile(Battlefield::kCrystalDropFile, 1);
+    GK::Object* drop = GK::createObjectFromFile(Purse::kCrystalDropFile, 1);
     if (drop == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("load crystal drop %s failed!", Battlefield::kCrystalDropFile),
-                     "Debug.Battlefield");
+        GK_LOG_ERROR(GK::stringFormat("load crystal drop %s failed!", Purse::kCrystalDropFile), "Debug.Battlefield");
         return true;
     }
     drop->setPosition(x, y);
@@ -205,7 +206,7 @@ int Purse::collectAllCrystals() {
 void Purse::collect(const CrystalDrop& entry, GK::Object* drop) {
     // The crystal flies to the crystals display: its place on the screen, seen from the drop's layer.
     ge::GEPoint target(0.0f, 0.0f);
-    if (GK::UILabelBase* label = m_field.getHud().crystalsLabel) {
+    if (GK::UILabelBase* label = m_field.getHeadsUp().getWidgets().crystalsLabel) {
         if (label->getParent() != nullptr) {
             target = label->getParent()->convertToWorldSpace(label->getPosition());
         }
@@ -228,7 +229,7 @@ void Purse::onLootCrystalsEffect() {
     if (hud == nullptr) {
         return;
     }
-    if (GK::Object* effect = makeEffect(Battlefield::kLootCrystalsEffectFile)) {
+    if (GK::Object* effect = makeEffect(Purse::kLootCrystalsEffectFile)) {
         hud->addChild(effect);
     }
 }
@@ -241,7 +242,7 @@ void Purse::forgetLevelObjects() {
 // Conversion ----------------------------------------------------------------------------------------
 
 void Purse::setCrystalsCounter(int count) {
-    Battlefield::crystalsCounter().setTarget(count);
+    BattleHud::crystalsCounter().setTarget(count);
 }
 
 bool Purse::isConvertPending() const {
@@ -270,7 +271,7 @@ bool Purse::convertCrystals(int kind) {
 }
 
 void Purse::onCrystalsConvert(int kind) {
-    const Battlefield::HudWidgets& hud = m_field.getHud();
+    const BattleHud::Widgets& hud = m_field.getHeadsUp().getWidgets();
     if (kind != Battlefield::kConvertMoney && kind != Battlefield::kConvertRedStone) {
         removeConvertPanel(hud.moneyConvertButton);
         removeConvertPanel(hud.redStoneConvertButton);
@@ -296,12 +297,13 @@ void Purse::onCrystalsConvert(int kind) {
         removeConvertPanel(other);
         if (own != nullptr) {
             if (CrystalsConvertGroup* panel = CrystalsConvertGroup::create(kind)) {
-                own->addChild(panel, 0, Battlefield::kConvertPanelTag);
+                own->addChild(panel, 0, Purse::kConvertPanelTag);
             }
         }
     }
     if (DataInterface* analytics = DataInterface::getInstance()) {
-        analytics->logEventWithAttributes(kConvertEvent, kConvertEvent, {{key, m_field.getLevelFileName()}});
+        analytics->logEventWithAttributes(kConvertEvent, kConvertEvent,
+                                          {{key, m_field.getLevelLoader().getLevelFileName()}});
     }
 }
 
@@ -309,13 +311,13 @@ void Purse::showCrystalsConvertSucceedEffect(int kind) {
     if (kind != Battlefield::kConvertMoney && kind != Battlefield::kConvertRedStone) {
         return;
     }
-    const Battlefield::HudWidgets& hud = m_field.getHud();
+    const BattleHud::Widgets& hud = m_field.getHeadsUp().getWidgets();
     const bool money = kind == Battlefield::kConvertMoney;
     GK::Object* button = money ? hud.moneyConvertButton : hud.redStoneConvertButton;
     if (button == nullptr) {
         return;
     }
-    const char* file = money ? Battlefield::kMoneyConvertSucceedFile : Battlefield::kRedStoneConvertSucceedFile;
+    const char* file = money ? Purse::kMoneyConvertSucceedFile : Purse::kRedStoneConvertSucceedFile;
     GK::Object* effect = makeEffect(file);
     if (effect == nullptr) {
         GK_LOG_ERROR(GK::stringFormat("load crystals convert effect %s failed!", file), "Debug.Battlefield");
@@ -326,17 +328,17 @@ void Purse::showCrystalsConvertSucceedEffect(int kind) {
 
 void Purse::showNoCrystalsDialog() {
     ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
-    if (hud != nullptr && hud->getChildByTag(Battlefield::kPayDialogTag) != nullptr) {
+    if (hud != nullptr && hud->getChildByTag(Purse::kPayDialogTag) != nullptr) {
         m_field.setPaused(true, false, false);
         return;
     }
-    PayDialog* dialog = hud != nullptr ? PayDialog::create(Battlefield::kPayDialogFile) : nullptr;
+    PayDialog* dialog = hud != nullptr ? PayDialog::create(Purse::kPayDialogFile) : nullptr;
     if (dialog == nullptr) {
         // Only the pay dialog's closing resumes the battle: without it the battle goes on.
-        GK_LOG_ERROR(GK::stringFormat("pay dialog %s cannot be shown; the battle goes on", Battlefield::kPayDialogFile),
+        GK_LOG_ERROR(GK::stringFormat("pay dialog %s cannot be shown; the battle goes on", Purse::kPayDialogFile),
                      "Debug.Battlefield");
         return;
     }
     m_field.setPaused(true, false, false);
-    hud->addChild(dialog, 0, Battlefield::kPayDialogTag);
+    hud->addChild(dialog, 0, Purse::kPayDialogTag);
 }

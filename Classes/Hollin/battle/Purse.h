@@ -19,6 +19,16 @@ class Battlefield;
 
 class Purse {
 public:
+    // The armed conversion's panel on its button, and the pay dialog on the heads-up layer.
+    static constexpr int kConvertPanelTag = 10;
+    static constexpr int kPayDialogTag = 13;
+    static constexpr const char* kPayDialogFile = "logo/pay_dlg_gamecenter.TMD";
+    static constexpr const char* kMoneyGenerateFile = "picture/money_generate.TMD";
+    static constexpr const char* kCrystalDropFile = "logo/crystal_drop.TMD";
+    static constexpr const char* kLootCrystalsEffectFile = "picture/loot_crystals_effect.TMD";
+    static constexpr const char* kMoneyConvertSucceedFile = "logo/crystals_convert_money_succeed.TMD";
+    static constexpr const char* kRedStoneConvertSucceedFile = "logo/crystals_convert_redstone_succeed.TMD";
+
     // A crystal lying on the field: what it is worth and the id of its description object, which the
     // objects layer holds (an id that names no live object any more is passed over).
     struct CrystalDrop {
@@ -50,6 +60,7 @@ public:
     // Seconds each income clock has counted since its last grant.
     float getGoldClock() const { return m_goldClock; }
     float getRedStoneClock() const { return m_redStoneClock; }
+    // Read and cleared by the battle layer.
     bool isMoneyGained() const { return m_moneyGained; }
     void clearMoneyGained() { m_moneyGained = false; }
     // The income effect of a building: the money-generate description with the amount in its

@@ -4,6 +4,7 @@
 #include "StringUtils.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,7 +41,7 @@ void SummonNeutralPoint::summon() {
         return;
     }
     Battlefield* field = Battlefield::current();
-    if (field == nullptr || field->getNeutralCount() >= field->getSettings().neutralMax) {
+    if (field == nullptr || field->getNeutralCount() >= field->getLevelLoader().getSettings().neutralMax) {
         return;
     }
     // The spread is centred on the spot.

@@ -6,6 +6,7 @@
 #include "battle/ActionEventSystem.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffectEventSystem.h"
+#include "battle/Purse.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
@@ -147,7 +148,7 @@ void UIEventSystem::build(Battlefield& field, const GK::EventData& event) {
         return;
     }
     const int cost = intProperty(event, "build_cost");
-    if (field.getMoney() >= cost) {
+    if (field.getPurse().getMoney() >= cost) {
         float seconds = floatProperty(event, "build_cd");
         if (!(seconds > 0.0f)) {
             seconds = kDefaultBuildSeconds;
@@ -169,7 +170,7 @@ void UIEventSystem::upgrade(Battlefield& field, const GK::EventData& event) {
         return;
     }
     const int cost = intProperty(event, "upgrade_cost");
-    if (field.getMoney() >= cost &&
+    if (field.getPurse().getMoney() >= cost &&
         BuildMgr::getInstance()->upgradeBuild(building, intProperty(event, "special") == 1)) {
         field.addMoney(-cost);
         building->setValue(building->getValue() + cost);
@@ -181,7 +182,7 @@ void UIEventSystem::repair(Battlefield& field, const GK::EventData& event) {
     Build* building = selectedBuild();
     if (building != nullptr && building->getLife() < building->getLifeMax()) {
         const int cost = intProperty(event, "reapir_cost");
-        if (field.getMoney() >= cost && BuildMgr::getInstance()->repairBuild(building)) {
+        if (field.getPurse().getMoney() >= cost && BuildMgr::getInstance()->repairBuild(building)) {
             field.addMoney(-cost);
         }
     }
@@ -193,7 +194,7 @@ void UIEventSystem::upgradePopulation(Battlefield& field) {
     if (building != nullptr && building->getPopulation() < building->getMaxPopulation()) {
         const int cost =
             UnitUpgradeCost::getInstance()->getCost(building->getBuildType(), building->getPopulation() + 1);
-        if (field.getMoney() >= cost && BuildMgr::getInstance()->upgradePopulation(building)) {
+        if (field.getPurse().getMoney() >= cost && BuildMgr::getInstance()->upgradePopulation(building)) {
             field.addMoney(-cost);
         }
     }

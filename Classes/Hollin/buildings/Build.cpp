@@ -7,6 +7,7 @@
 #include "StringUtils.h"
 #include "app/GameSettings.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
 #include "battle/MarchPath.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildClock.h"
@@ -341,7 +342,7 @@ void Build::payIncome() {
     if (field == nullptr) {
         return;
     }
-    const LevelSettings& level = field->getSettings();
+    const LevelSettings& level = field->getLevelLoader().getSettings();
     if (m_goldAmount >= 1 && m_clock - m_lastGoldTime >= m_goldInterval * level.getGoldSpeedFactory) {
         m_lastGoldTime = m_clock;
         const int amount = static_cast<int>(float(m_goldAmount) * level.getGoldCountFactory);

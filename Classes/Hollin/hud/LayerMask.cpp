@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "Log.h"
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
 #include "hud/BuildMenuState.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
@@ -69,7 +70,7 @@ bool LayerMask::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
 bool LayerMask::blocksPoint(float x, float y) const {
     // A result or pause panel takes its taps; so does a build menu the player has open: a lesson laid
     // over it never leaves the player unable to choose or to tap away from it.
-    if (Battlefield::isPausedByPanel() || BuildMenuState::instance().isMenuOpen()) {
+    if (MissionEnd::isPausedByPanel() || BuildMenuState::instance().isMenuOpen()) {
         return false;
     }
     if (m_lostControl || m_mask == nullptr) {

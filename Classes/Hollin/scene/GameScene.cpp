@@ -11,9 +11,13 @@
 #include "app/SystemEvent.h"
 #include "base/GEArray.h"
 #include "base/GESet.h"
+#include "battle/BattleHud.h"
 #include "battle/BlockGrid.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffect.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 #include "battle/UIEventSystem.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
@@ -132,7 +136,7 @@ bool GameLayer::onInit() {
     addChild(field);
     m_battlefield = field;
     const std::string& chosen = NextLevelInfo::instance().levelPath;
-    const std::string level = chosen.empty() ? Battlefield::kFallbackLevel : chosen;
+    const std::string level = chosen.empty() ? LevelLoader::kFallbackLevel : chosen;
     if (!field->loadLevel(level)) {
         GK_LOG_ERROR("the battle cannot start: level " + level + " does not load", "game.scene");
         return false;
@@ -187,9 +191,9 @@ void GameLayer::onUpdate(float dt) {
     Battlefield* field = liveField();
     BuildMenuState& menus = BuildMenuState::instance();
     if (field != nullptr) {
-        if (field->isMoneyGained()) {
+        if (field->getPurse().isMoneyGained()) {
             refreshCostLabels();
-            field->clearMoneyGained();
+            field->getPurse().clearMoneyGained();
         } else if (auto* building = dynamic_cast<Build*>(
                        GameObjManager::getInstance()->find(BuildMgr::getInstance()->getSelectedBuildId()))) {
             if (building->isHit()) {
@@ -197,7 +201,8 @@ void GameLayer::onUpdate(float dt) {
                 building->clearHit();
             }
         }
-        if (menus.isMenuOpen() && (field->isMissionFailed() || field->isMissionCompleted())) {
+        if (menus.isMenuOpen() &&
+            (field->getMissionEnd().isMissionFailed() || field->getMissionEnd().isMissionCompleted())) {
             menus.closeMenus();
         }
     }
@@ -321,12 +326,12 @@ TrapButton* GameLayer::placingButton() const {
     if (m_battlefield == nullptr || m_placingButtonIndex < 0) {
         return nullptr;
     }
-    const std::vector<TrapButton*>& buttons = m_battlefield->getTrapButtons();
+    const std::vector<TrapButton*>& buttons = m_battlefield->getHeadsUp().getTrapButtons();
     return size_t(m_placingButtonIndex) < buttons.size() ? buttons[size_t(m_placingButtonIndex)] : nullptr;
 }
 
 void GameLayer::startTrapPlacement(const ge::GEPoint& point) {
-    const std::vector<TrapButton*>& buttons = m_battlefield->getTrapButtons();
+    const std::vector<TrapButton*>& buttons = m_battlefield->getHeadsUp().getTrapButtons();
     for (size_t i = 0; i < buttons.size(); ++i) {
         TrapButton* button = buttons[i];
         if (button == nullptr || button->isCoolingDown()) {
@@ -338,7 +343,7 @@ void GameLayer::startTrapPlacement(const ge::GEPoint& point) {
         if (!button->getRect().containsPoint(local)) {
             continue;
         }
-        if (m_battlefield->getRedStone() < button->getCost()) {
+        if (m_battlefield->getPurse().getRedStone() < button->getCost()) {
             return;
         }
         auto* trap = new Trap();
@@ -361,7 +366,7 @@ void GameLayer::dragTrap(const ge::GEPoint& point) {
         return;
     }
     trap->setPosition(point.x, point.y);
-    BlockGrid* grid = m_battlefield->getBlockGrid();
+    BlockGrid* grid = m_battlefield->getLevelLoader().getBlockGrid();
     const int cell = grid != nullptr ? grid->cellAt(point) : -1;
     bool invalid = cell != 0 || distance(point, m_touchStart) < kTowerMinDrag;
     if (!invalid) {
@@ -585,11 +590,11 @@ void GameLayer::showCostLabel(GK::UIWidget* button, int price) {
                          "game.scene");
         }
     }
-    paintPrice(button, price, m_battlefield != nullptr ? m_battlefield->getMoney() : 0);
+    paintPrice(button, price, m_battlefield != nullptr ? m_battlefield->getPurse().getMoney() : 0);
 }
 
 void GameLayer::refreshCostLabels() {
-    const int gold = m_battlefield != nullptr ? m_battlefield->getMoney() : 0;
+    const int gold = m_battlefield != nullptr ? m_battlefield->getPurse().getMoney() : 0;
     for (const PricedButton& entry : BuildMenuState::instance().pricedButtons()) {
         auto* button = dynamic_cast<GK::UIWidget*>(GK::Object::getObjectById(entry.widgetId));
         if (button == nullptr || !button->isVisible()) {
@@ -637,7 +642,7 @@ bool GameLayer::moveHero(const ge::GEPoint& point) {
         }
     }
     const ge::GEPoint destination(point.x, point.y + hero->getCenterOffsetY());
-    BlockGrid* grid = m_battlefield->getBlockGrid();
+    BlockGrid* grid = m_battlefield->getLevelLoader().getBlockGrid();
     if (grid != nullptr && grid->cellAt(destination) == kBlockedForHero) {
         showMarker(kHeroCannotMoveMarkerFile, destination, false);
         return false;

@@ -6,7 +6,9 @@
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
 #include "battle/BlockGrid.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
 #include "battle/VisionMask.h"
 #include "units/Farmer.h"
 #include "weapons/Weapon.h"
@@ -36,7 +38,7 @@ const BlockGrid* walkGrid(AIDelegate* delegate) {
         return nullptr;
     }
     Battlefield* field = Battlefield::current();
-    return field != nullptr ? field->getBlockGrid() : nullptr;
+    return field != nullptr ? field->getLevelLoader().getBlockGrid() : nullptr;
 }
 
 } // namespace
@@ -197,7 +199,7 @@ void AttackJob::update(float dt) {
         m_offsetX = float(point.x);
         m_offsetY = float(point.y);
         Battlefield* field = Battlefield::current();
-        BlockGrid* grid = field != nullptr ? field->getBlockGrid() : nullptr;
+        BlockGrid* grid = field != nullptr ? field->getLevelLoader().getBlockGrid() : nullptr;
         if (grid != nullptr && grid->cellAt(ge::GEPoint(tx + m_offsetX, ty + m_offsetY)) != 0) {
             m_offsetX = 0.0f;
             m_offsetY = 0.0f;
@@ -528,7 +530,7 @@ void AI::thinkAttack(int kindFilter, bool force) {
     std::vector<LifeObj*> warriors;
     const bool flying = m_delegate->isFlying();
     const int selfId = m_delegate->getId();
-    field->forEachOfCamp(kCampPlayer, [&](LifeObj* life) {
+    field->getFieldIndex().forEachOfCamp(kCampPlayer, [&](LifeObj* life) {
         if (kindFilter != kAnyKind && life->getKind() != kindFilter) {
             return;
         }
@@ -595,7 +597,7 @@ void AI::idleMove() {
     float y = 0.0f;
     m_delegate->getPosition(&x, &y);
     Battlefield* field = Battlefield::current();
-    BlockGrid* grid = field != nullptr ? field->getBlockGrid() : nullptr;
+    BlockGrid* grid = field != nullptr ? field->getLevelLoader().getBlockGrid() : nullptr;
     float cx = x;
     float cy = y;
     for (int i = 0; i < kWanderTries; ++i) {

@@ -14,6 +14,8 @@
 #include "battle/BattleEffects.h"
 #include "battle/Battlefield.h"
 #include "battle/Blood.h"
+#include "battle/LevelLoader.h"
+#include "battle/Purse.h"
 #include "battle/SummonNeutralPoint.h"
 #include "battle/VisionMask.h"
 #include "buildings/Build.h"
@@ -304,7 +306,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
         setLife(m_lifeMax);
     }
     m_arenaDamageFactor = 0.0f;
-    if (field->getSettings().arenaModel && m_camp != kCampPlayer) {
+    if (field->getLevelLoader().getSettings().arenaModel && m_camp != kCampPlayer) {
         const float l = float(m_lifeMax);
         setLifeMax(int(l + l * field->getArenaLifeFactor()));
         setLife(m_lifeMax);
@@ -876,7 +878,8 @@ void Farmer::onAnimationOver(int action) {
     } else if (action == AVATA_DEAD) {
         Battlefield* field = Battlefield::current();
         if (m_deadBlood != nullptr && field != nullptr) {
-            m_deadBlood->show(field->getBackgroundPicture(), int(getPositionX()), int(getPositionY()), 0);
+            m_deadBlood->show(field->getLevelLoader().getBackgroundPicture(), int(getPositionX()), int(getPositionY()),
+                              0);
         }
         if (m_avata != nullptr) {
             m_avata->listener = nullptr;
@@ -925,12 +928,12 @@ void Farmer::onHit(LifeObj* attacker, int raw) {
     const int bloodY = int(getPositionY() + getHeadShootOffsetY());
     if (newLife > settings.blood_exploded_damage) {
         if (m_deadBlood != nullptr && roll() % 100 < settings.spew_blood_probability) {
-            m_deadBlood->show(field->getBackgroundPicture(), bloodX, bloodY, 1);
+            m_deadBlood->show(field->getLevelLoader().getBackgroundPicture(), bloodX, bloodY, 1);
         }
     } else {
         m_exploded = true;
         if (m_deadBlood != nullptr) {
-            m_deadBlood->show(field->getBackgroundPicture(), bloodX, bloodY, 2);
+            m_deadBlood->show(field->getLevelLoader().getBackgroundPicture(), bloodX, bloodY, 2);
         }
         if (attacker != nullptr) {
             sendMessage(attacker->getId(), GOMSG_KILL_EFFECT, 0, 0);
@@ -1010,7 +1013,7 @@ void Farmer::payKill(LifeObj* attacker) {
         field->addRedStone(amount);
         GK_LOG_INFO(GK::stringFormat("drop red stone:%d", amount), "T");
     }
-    field->rollCrystalLoot(at.x, at.y);
+    field->getPurse().rollCrystalLoot(at.x, at.y);
     if (attacker->getId() == field->getHeroId()) {
         Achievement::addCounter(kCounterHeroKills, 1, kCounterKeepNegative);
         Achievement::checkAndNotify();
@@ -1048,7 +1051,7 @@ void Farmer::onDead() {
         setRemovalFadeTime(0.0f);
         m_corpseTime = 0.0f;
     }
-    if (field != nullptr && field->getSettings().arenaModel && m_camp != kCampPlayer) {
+    if (field != nullptr && field->getLevelLoader().getSettings().arenaModel && m_camp != kCampPlayer) {
         Achievement::addCounter(kCounterArenaScore, std::max(1, m_lifeMax / 100), kCounterKeepNegative);
     }
     // A tutorial step may wait for this death.

@@ -5,6 +5,7 @@
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/GridCell.h"
 #include "nodes/GEDirector.h"
 #include "weapons/LoadedCopy.h"
 

@@ -2,6 +2,7 @@
 
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/GridCell.h"
 
 #include <vector>
 

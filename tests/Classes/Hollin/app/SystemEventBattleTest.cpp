@@ -18,6 +18,7 @@
 #include "app/Game.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/MissionEnd.h"
 #include "buildings/BuildMgr.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
@@ -132,17 +133,17 @@ TEST_F(SystemEventBattleTest, RestartPauseAndTheEndOperationsActOnTheRunningBatt
     BuildMgr::getInstance()->setSelectedSiteId(3);
     EXPECT_TRUE(raise(SETID_PAUSE_FOR_UI));
     EXPECT_TRUE(field->isPaused());
-    EXPECT_TRUE(Battlefield::isPausedByPanel());
+    EXPECT_TRUE(MissionEnd::isPausedByPanel());
     EXPECT_EQ(BuildMgr::getInstance()->getSelectedSiteId(), -1) << "the build selection is cleared";
     EXPECT_TRUE(raise(SETID_RESUME_BATTLE));
     EXPECT_FALSE(field->isPaused());
 
     EXPECT_TRUE(raise(SETID_EMPTY_HANDLER));
     EXPECT_TRUE(raise(SETID_MISSION_FAILED));
-    EXPECT_TRUE(field->isMissionFailed());
-    EXPECT_FALSE(field->isMissionCompleted());
+    EXPECT_TRUE(field->getMissionEnd().isMissionFailed());
+    EXPECT_FALSE(field->getMissionEnd().isMissionCompleted());
     EXPECT_TRUE(raise(SETID_COMPLETE_MISSION));
-    EXPECT_TRUE(field->isMissionCompleted());
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
 }
 
 TEST_F(SystemEventBattleTest, KillAllTakesOnlyTheEnemyUnitsAndTheRewardDialogShowsTheLastReward) {
@@ -176,7 +177,7 @@ TEST_F(SystemEventBattleTest, KillAllTakesOnlyTheEnemyUnitsAndTheRewardDialogSho
     field->missionCompleted();
     ASSERT_GE(field->getCompletionReward(), 1);
     data.writeEncoded("logo/reward.gk", rewardDialog());
-    const int sender = field->getCompletionPanel()->getObjectId();
+    const int sender = field->getMissionEnd().getCompletionPanel()->getObjectId();
     ge::GEScene* running = director->getRunningScene();
     const unsigned int children = running->getChildrenCount();
     EXPECT_TRUE(raise(SETID_SHOW_REWARD_DIALOG, {{"name", "Seal"}}, sender)) << "no dialog named: nothing";

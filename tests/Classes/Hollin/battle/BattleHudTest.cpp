@@ -25,11 +25,11 @@ protected:
     void SetUp() override {
         // The interface alone: its crystals and arena-score labels need no font file.
         std::string text = "<begin=Root>\nname=ui\n";
-        for (const char* name : {Battlefield::kCrystalsLabel, "score"}) {
+        for (const char* name : {BattleHud::kCrystalsLabel, "score"}) {
             text += std::string("<begin=UILabelTTF>\nname=") + name +
                     "\ntext=?\nfont_name=interface\nfont_size=12\n<end>\n";
         }
-        root.write(Battlefield::kInterfaceFile, text + "<end>\n");
+        root.write(BattleHud::kInterfaceFile, text + "<end>\n");
     }
     void TearDown() override {
         ge::GEPoolManager::sharedPoolManager()->pop();
@@ -71,7 +71,7 @@ TEST_F(BattleHudTest, TheDisplayHoldsItsInterfaceUntilItLetsGoEvenWhenTheInterfa
     EXPECT_EQ(hud.getWidgets().interface, nullptr);
     EXPECT_EQ(hud.getWidgets().crystalsLabel, nullptr);
     hud.setCrystalsLabel(7);
-    EXPECT_EQ(text(static_cast<GK::UILabelBase*>(ui->findObjectByName(Battlefield::kCrystalsLabel, 1))), "42")
+    EXPECT_EQ(text(static_cast<GK::UILabelBase*>(ui->findObjectByName(BattleHud::kCrystalsLabel, 1))), "42")
         << "a cleared display writes nothing";
     ui->release();
 }

@@ -4,6 +4,7 @@
 // lives and deaths) is chained into a digest taken every 30 frames, so that any change to what a frame
 // does shows at the first checkpoint after it; making the step cheaper must leave every value as it is.
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 
 #include "DirectorFixture.h"
 #include "BattleHarness.h"
@@ -60,7 +61,7 @@ protected:
     }
     void TearDown() override {
         gameSettings() = m_saved;
-        Battlefield::setIndexedSearches(true);
+        FieldIndex::setIndexedSearches(true);
         Farmer::setRandomSource(nullptr);
         harness::emptyAssetCaches();
         DirectorFixture::TearDown();
@@ -68,7 +69,7 @@ protected:
 
     // The digests at every checkpoint of the case's battle, with indexed searches or plain scans.
     std::vector<uint64_t> play(const ChecksumCase& c, bool indexed) {
-        Battlefield::setIndexedSearches(indexed);
+        FieldIndex::setIndexedSearches(indexed);
         seededbattle::Random::seed(20261214u);
         std::vector<uint64_t> digests;
         seededbattle::ArrowBattle battle(c.units, c.arrowsPerUnit);

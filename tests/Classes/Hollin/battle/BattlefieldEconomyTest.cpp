@@ -1,3 +1,6 @@
+#include "battle/BattleHud.h"
+#include "battle/LevelLoader.h"
+#include "battle/Purse.h"
 // The battle's crystals: the loot a kill rolls, crystals lying on the field and the touch that picks
 // one up (also after the level was cleared), the two-tap conversion on the heads-up buttons with its
 // pay dialog, and the "system" rows that add money and red stone or convert.
@@ -71,30 +74,30 @@ protected:
         DataInterface::createInstance(1);
         AnalyticsService::first()->clearJournal();
 
-        writeTMD(Battlefield::kCrystalDropFile, named("Root", "crystal"));
-        writeTMD(Battlefield::kLootCrystalsEffectFile, named("Root", "loot_flash"));
-        writeTMD(Battlefield::kMoneyConvertSucceedFile, named("Root", "money_done"));
-        writeTMD(Battlefield::kRedStoneConvertSucceedFile, named("Root", "stone_done"));
+        writeTMD(Purse::kCrystalDropFile, named("Root", "crystal"));
+        writeTMD(Purse::kLootCrystalsEffectFile, named("Root", "loot_flash"));
+        writeTMD(Purse::kMoneyConvertSucceedFile, named("Root", "money_done"));
+        writeTMD(Purse::kRedStoneConvertSucceedFile, named("Root", "stone_done"));
         for (const char* file : {"logo/crystals_convert_money.TMD", "logo/crystals_convert_redstone.TMD"}) {
             writeTMD(file, named("Root", "convert", {bmLabel("crystals"), bmLabel("money")}));
         }
-        writeTMD(Battlefield::kPayDialogFile, named("Root", "pay", {bmLabel("crystals_cnt")}));
+        writeTMD(Purse::kPayDialogFile, named("Root", "pay", {bmLabel("crystals_cnt")}));
         root.write(PayDialog::kStoreTable, storetest::defaultTable());
-        root.write(Battlefield::kInterfaceFile,
-                   CDText{"Root",
-                          {{"name", "hud"}},
-                          {named("Group", Battlefield::kMoneyConvertButton),
-                           named("Group", Battlefield::kRedStoneConvertButton),
-                           named("Group", Battlefield::kMoneyButton, {named("Group", "coin_picture")}),
-                           CDText{"UILabelTTF",
-                                  {{"name", Battlefield::kCrystalsLabel},
-                                   {"text", "0"},
-                                   {"font_name", "interface"},
-                                   {"font_size", "12"},
-                                   {"src_x", "700"},
-                                   {"src_y", "450"}},
-                                  {}}}}
-                       .str());
+        root.write(
+            BattleHud::kInterfaceFile,
+            CDText{"Root",
+                   {{"name", "hud"}},
+                   {named("Group", BattleHud::kMoneyConvertButton), named("Group", BattleHud::kRedStoneConvertButton),
+                    named("Group", BattleHud::kMoneyButton, {named("Group", "coin_picture")}),
+                    CDText{"UILabelTTF",
+                           {{"name", BattleHud::kCrystalsLabel},
+                            {"text", "0"},
+                            {"font_name", "interface"},
+                            {"font_size", "12"},
+                            {"src_x", "700"},
+                            {"src_y", "450"}},
+                           {}}}}
+                .str());
         hud = loadInterface(field.get());
         ASSERT_NE(hud, nullptr);
     }
@@ -108,11 +111,11 @@ protected:
     // The heads-up display of the field, built from the interface written above; its interface.
     static GK::Object* loadInterface(Battlefield* battle) {
         battle->loadBattleFieldUI();
-        return battle->getHud().interface;
+        return battle->getHeadsUp().getWidgets().interface;
     }
     GK::Object* widget(const char* name) const { return hud->findObjectByName(name, 1); }
     bool hasPanel(const char* button) const {
-        return widget(button)->getChildByTag(Battlefield::kConvertPanelTag) != nullptr;
+        return widget(button)->getChildByTag(Purse::kConvertPanelTag) != nullptr;
     }
     unsigned payDialogs() const {
         unsigned count = 0;
@@ -227,22 +230,22 @@ TEST_F(BattlefieldEconomyTest, TwoTapsConvertTheOtherKindSwitchesAndShortCrystal
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HeldBattlefield battle;
-        battle->setLevelPaths("gate/campaign/9-9.level", "", 0.0f, 0.0f);
+        battle->getLevelLoader().setLevelPaths("gate/campaign/9-9.level", "", 0.0f, 0.0f);
         hud = loadInterface(battle.get());
         PlayerInfo::getInstance()->crystals = c.crystals;
         AnalyticsService::first()->clearJournal();
         for (int tap : c.taps) {
             battle->onCrystalsConvert(tap);
         }
-        EXPECT_EQ(battle->getConvertState(), c.state);
+        EXPECT_EQ(battle->getPurse().getConvertState(), c.state);
         EXPECT_EQ(battle->isConvertPending(), c.state != Battlefield::kConvertNone);
-        EXPECT_EQ(hasPanel(Battlefield::kMoneyConvertButton), c.moneyPanel);
-        EXPECT_EQ(hasPanel(Battlefield::kRedStoneConvertButton), c.stonePanel);
+        EXPECT_EQ(hasPanel(BattleHud::kMoneyConvertButton), c.moneyPanel);
+        EXPECT_EQ(hasPanel(BattleHud::kRedStoneConvertButton), c.stonePanel);
         EXPECT_EQ(PlayerInfo::getInstance()->crystals, c.crystalsAfter);
-        EXPECT_EQ(battle->getMoney(), c.money);
-        EXPECT_EQ(battle->getRedStone(), c.redStone);
+        EXPECT_EQ(battle->getPurse().getMoney(), c.money);
+        EXPECT_EQ(battle->getPurse().getRedStone(), c.redStone);
         EXPECT_EQ(battle->isPaused(), c.dialogs > 0) << "the pay dialog stops the battle";
-        ge::GENode* dialog = battle->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kPayDialogTag);
+        ge::GENode* dialog = battle->getLayer(Battlefield::kLayerHud)->getChildByTag(Purse::kPayDialogTag);
         EXPECT_EQ(dialog != nullptr, c.dialogs > 0);
         EXPECT_EQ(convertKeys(), c.keys);
         for (const std::string& line : AnalyticsService::first()->getJournal()) {
@@ -255,15 +258,15 @@ TEST_F(BattlefieldEconomyTest, TwoTapsConvertTheOtherKindSwitchesAndShortCrystal
 TEST_F(BattlefieldEconomyTest, AConversionSavesAtOnceClearsTheMoneyButtonAndShowsItsSuccess) {
     PlayerInfo* player = PlayerInfo::getInstance();
     field->onCrystalsConvert(Battlefield::kConvertMoney);
-    ASSERT_TRUE(hasPanel(Battlefield::kMoneyConvertButton));
-    EXPECT_EQ(widget(Battlefield::kMoneyButton)->getChildrenCount(), 1u);
+    ASSERT_TRUE(hasPanel(BattleHud::kMoneyConvertButton));
+    EXPECT_EQ(widget(BattleHud::kMoneyButton)->getChildrenCount(), 1u);
     field->onCrystalsConvert(Battlefield::kConvertMoney);
     EXPECT_EQ(player->crystals, 25);
-    EXPECT_EQ(Battlefield::crystalsCounter().getTarget(), 25);
-    EXPECT_EQ(Battlefield::moneyCounter().getTarget(), kMoneyTarget);
-    EXPECT_TRUE(field->isMoneyGained());
-    EXPECT_EQ(widget(Battlefield::kMoneyButton)->getChildrenCount(), 0u) << "the money button is emptied";
-    EXPECT_NE(widget(Battlefield::kMoneyConvertButton)->findObjectByName("money_done", 0), nullptr)
+    EXPECT_EQ(BattleHud::crystalsCounter().getTarget(), 25);
+    EXPECT_EQ(BattleHud::moneyCounter().getTarget(), kMoneyTarget);
+    EXPECT_TRUE(field->getPurse().isMoneyGained());
+    EXPECT_EQ(widget(BattleHud::kMoneyButton)->getChildrenCount(), 0u) << "the money button is emptied";
+    EXPECT_NE(widget(BattleHud::kMoneyConvertButton)->findObjectByName("money_done", 0), nullptr)
         << "the success effect sits on the money conversion button";
     player->crystals = 99;
     ASSERT_TRUE(player->loadPlayerInfo());
@@ -276,7 +279,7 @@ TEST_F(BattlefieldEconomyTest, AConversionSavesAtOnceClearsTheMoneyButtonAndShow
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
     EXPECT_EQ(player->crystals, 100);
-    EXPECT_EQ(field->getRedStone(), kStoneTarget);
+    EXPECT_EQ(field->getPurse().getRedStone(), kStoneTarget);
 }
 
 // The crystals an achievement paid during the battle show on its label at once; a battle that another
@@ -298,7 +301,7 @@ TEST_F(BattlefieldEconomyTest, AnAchievementGrantedDuringTheBattleShowsThePlayer
 }
 
 TEST_F(BattlefieldEconomyTest, APayDialogThatCannotBeMadeLeavesTheBattleRunning) {
-    root.write(Battlefield::kPayDialogFile, "not a description");
+    root.write(Purse::kPayDialogFile, "not a description");
     gktest::LogCapture capture;
     PlayerInfo::getInstance()->crystals = 1;
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
@@ -326,12 +329,12 @@ TEST_F(BattlefieldEconomyTest, TheLevelsLootSettingsDecideEveryKillsCrystals) {
         settings.lootCrystalsRatio = c.ratio;
         settings.lootCrystalsMin = c.min;
         settings.lootCrystalsMax = c.max;
-        battle->setSettings(settings);
+        battle->getLevelLoader().setSettings(settings);
         for (int kill = 0; kill < 20; ++kill) {
-            battle->rollCrystalLoot(100.0f + kill, 200.0f);
+            battle->getPurse().rollCrystalLoot(100.0f + kill, 200.0f);
         }
-        ASSERT_EQ(battle->getCrystalDrops().size(), static_cast<size_t>(c.drops));
-        for (const Battlefield::CrystalDrop& drop : battle->getCrystalDrops()) {
+        ASSERT_EQ(battle->getPurse().getCrystalDrops().size(), static_cast<size_t>(c.drops));
+        for (const Purse::CrystalDrop& drop : battle->getPurse().getCrystalDrops()) {
             EXPECT_EQ(drop.count, c.count);
         }
     }
@@ -341,7 +344,7 @@ TEST_F(BattlefieldEconomyTest, TheLevelsLootSettingsDecideEveryKillsCrystals) {
     half.lootCrystalsRatio = 50;
     half.lootCrystalsMin = 1;
     half.lootCrystalsMax = 3;
-    field->setSettings(half);
+    field->getLevelLoader().setSettings(half);
     std::srand(7);
     int expected = 0;
     for (int kill = 0; kill < 40; ++kill) {
@@ -349,9 +352,9 @@ TEST_F(BattlefieldEconomyTest, TheLevelsLootSettingsDecideEveryKillsCrystals) {
     }
     std::srand(7);
     for (int kill = 0; kill < 40; ++kill) {
-        field->rollCrystalLoot(300.0f, 200.0f);
+        field->getPurse().rollCrystalLoot(300.0f, 200.0f);
     }
-    EXPECT_EQ(field->getCrystalDrops().size(), static_cast<size_t>(expected));
+    EXPECT_EQ(field->getPurse().getCrystalDrops().size(), static_cast<size_t>(expected));
     EXPECT_GT(expected, 0);
     EXPECT_LT(expected, 40);
 }
@@ -361,7 +364,7 @@ TEST_F(BattlefieldEconomyTest, ATouchPicksUpTheFirstDroppedCrystalWithinItsRadiu
     EXPECT_TRUE(field->showCrystalDrop(5, 150.0f, 100.0f));
     ge::GENode* objects = field->getLayer(Battlefield::kLayerObjects);
     ASSERT_EQ(objects->getChildrenCount(), 2u);
-    GK::Object* first = GK::Object::getObjectById(field->getCrystalDrops()[0].objectId);
+    GK::Object* first = GK::Object::getObjectById(field->getPurse().getCrystalDrops()[0].objectId);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getParent(), objects);
     EXPECT_EQ(first->getZOrder(), 0);
@@ -370,8 +373,8 @@ TEST_F(BattlefieldEconomyTest, ATouchPicksUpTheFirstDroppedCrystalWithinItsRadiu
     EXPECT_FALSE(field->pickUpCrystal(400.0f, 400.0f, 100.0f)) << "none near";
     EXPECT_TRUE(field->pickUpCrystal(125.0f, 100.0f, 100.0f));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 32) << "the crystal dropped first";
-    ASSERT_EQ(field->getCrystalDrops().size(), 1u);
-    EXPECT_EQ(field->getCrystalDrops()[0].count, 5);
+    ASSERT_EQ(field->getPurse().getCrystalDrops().size(), 1u);
+    EXPECT_EQ(field->getPurse().getCrystalDrops()[0].count, 5);
 
     // Half a second to the crystals display (700, 450), shrinking to half, then gone, and the loot
     // effect shows on the heads-up layer.
@@ -403,7 +406,7 @@ TEST_F(BattlefieldEconomyTest, APickUpAfterTheLevelWasClearedFindsNothing) {
     ASSERT_TRUE(field->pickUpCrystal(200.0f, 200.0f, 100.0f)) << "one crystal in flight";
     field->onCrystalsConvert(Battlefield::kConvertMoney);
     field->clear();
-    EXPECT_TRUE(field->getCrystalDrops().empty());
+    EXPECT_TRUE(field->getPurse().getCrystalDrops().empty());
     EXPECT_FALSE(field->isConvertPending()) << "its panel went with the heads-up layer";
     field->loadLayers();
     EXPECT_FALSE(field->pickUpCrystal(210.0f, 200.0f, 100.0f));
@@ -422,42 +425,42 @@ TEST_F(BattlefieldEconomyTest, SystemRowsAddMoneyRedStoneAndArenaFactorsAndConve
     field->addRedStone(5);
     field->setArenaFactors(1.0f, 0.25f);
     EXPECT_TRUE(raise(SETID_ADD_MONEY, {{"money", "25"}}));
-    EXPECT_EQ(field->getMoney(), 25);
+    EXPECT_EQ(field->getPurse().getMoney(), 25);
     EXPECT_TRUE(raise(SETID_ADD_REDSTONE, {{"redstone", "-7"}}));
-    EXPECT_EQ(field->getRedStone(), 0);
+    EXPECT_EQ(field->getPurse().getRedStone(), 0);
     EXPECT_TRUE(raise(SETID_ADD_BLOOD_DAMAGE, {{"blood", "-5"}, {"damage", "0.5"}, {"money", "10"}}));
     EXPECT_FLOAT_EQ(field->getArenaLifeFactor(), 0.0f);
     EXPECT_FLOAT_EQ(field->getArenaDamageFactor(), 0.75f);
-    EXPECT_EQ(field->getMoney(), 35);
+    EXPECT_EQ(field->getPurse().getMoney(), 35);
     EXPECT_TRUE(raise(SETID_ADD_BLOOD_DAMAGE, {{"damage", "-2"}}));
     EXPECT_FLOAT_EQ(field->getArenaDamageFactor(), 0.0f);
-    EXPECT_EQ(field->getMoney(), 35) << "no money parameter adds 0";
+    EXPECT_EQ(field->getPurse().getMoney(), 35) << "no money parameter adds 0";
 
     EXPECT_TRUE(raise(SETID_OPEN_CONVERT_REDSTONE));
-    EXPECT_EQ(field->getConvertState(), Battlefield::kConvertRedStone);
+    EXPECT_EQ(field->getPurse().getConvertState(), Battlefield::kConvertRedStone);
     EXPECT_TRUE(raise(SETID_OPEN_CONVERT));
-    EXPECT_EQ(field->getConvertState(), Battlefield::kConvertMoney);
-    EXPECT_TRUE(hasPanel(Battlefield::kMoneyConvertButton));
+    EXPECT_EQ(field->getPurse().getConvertState(), Battlefield::kConvertMoney);
+    EXPECT_TRUE(hasPanel(BattleHud::kMoneyConvertButton));
     EXPECT_TRUE(raise(SETID_CLOSE_CONVERT));
     EXPECT_FALSE(field->isConvertPending());
-    EXPECT_FALSE(hasPanel(Battlefield::kMoneyConvertButton));
+    EXPECT_FALSE(hasPanel(BattleHud::kMoneyConvertButton));
 
     // One tap converts at once; too few crystals open the pay dialog.
     AnalyticsService::first()->clearJournal();
     EXPECT_TRUE(raise(SETID_CONVERT_TO_MONEY));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 25);
-    EXPECT_EQ(field->getMoney(), 35 + kMoneyTarget);
-    EXPECT_NE(widget(Battlefield::kMoneyConvertButton)->findObjectByName("money_done", 0), nullptr);
-    EXPECT_EQ(widget(Battlefield::kMoneyButton)->getChildrenCount(), 1u) << "only the second tap empties it";
+    EXPECT_EQ(field->getPurse().getMoney(), 35 + kMoneyTarget);
+    EXPECT_NE(widget(BattleHud::kMoneyConvertButton)->findObjectByName("money_done", 0), nullptr);
+    EXPECT_EQ(widget(BattleHud::kMoneyButton)->getChildrenCount(), 1u) << "only the second tap empties it";
     EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 25);
-    EXPECT_EQ(field->getRedStone(), 0);
+    EXPECT_EQ(field->getPurse().getRedStone(), 0);
     EXPECT_TRUE(field->isPaused());
     EXPECT_EQ(payDialogs(), 1u);
     PlayerInfo::getInstance()->crystals = kStoneSource;
     EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 0);
-    EXPECT_EQ(field->getRedStone(), kStoneTarget);
+    EXPECT_EQ(field->getPurse().getRedStone(), kStoneTarget);
     EXPECT_TRUE(convertKeys().empty()) << "the rows send no conversion events";
 }
 

@@ -1,3 +1,5 @@
+#include "battle/BattleHud.h"
+#include "battle/LevelLoader.h"
 // The battle's heads-up display over a small resource root: the widgets of each mode, the tower
 // cabinet from the guard-tower slots, the hero panel's numbers, the label setters and counters, and the
 // free tower of the tutorial's system event.
@@ -95,9 +97,9 @@ protected:
     void SetUp() override {
         DirectorFixture::SetUp();
         root.write("picture/digits.png", imagefixtures::encodeSolidPng(72, 10, 255, 255, 255));
-        root.write(Battlefield::kNumberFont, numberFont("digits.png"));
-        root.write(Battlefield::kSmallNumberFont, numberFont("digits.png"));
-        root.write(Battlefield::kWaveBarPicture, imagefixtures::encodeSolidPng(100, 8, 200, 60, 40));
+        root.write(BattleHud::kNumberFont, numberFont("digits.png"));
+        root.write(BattleHud::kSmallNumberFont, numberFont("digits.png"));
+        root.write(BattleHud::kWaveBarPicture, imagefixtures::encodeSolidPng(100, 8, 200, 60, 40));
         root.write("ui/life.png", imagefixtures::encodeSolidPng(80, 8, 220, 40, 40));
         root.write("ui/exp.png", imagefixtures::encodeSolidPng(80, 6, 220, 220, 40));
         root.write("ui/head_cd.png", imagefixtures::encodeSolidPng(32, 32, 100, 100, 100));
@@ -105,10 +107,10 @@ protected:
         root.write("ui/hi.png", imagefixtures::encodeSolidPng(32, 32, 200, 160, 90));
         root.write("ui/t.png", imagefixtures::encodeSolidPng(40, 40, 120, 120, 140));
         root.write("ui/stencil.png", imagefixtures::encodeSolidPng(48, 48, 255, 255, 255));
-        root.write(Battlefield::kInterfaceFile, interfaceText());
-        root.write(Battlefield::kHeroBarFile, heroBarText());
-        root.write(Battlefield::kStrongholdBarFile, "<begin=Root>\nname=stronghold\n" + group("hp_bar") + "<end>\n");
-        root.write(Battlefield::kCabinetFile, "<begin=Root>\nname=cabinet_panel\n" + group("cabinet") + "<end>\n");
+        root.write(BattleHud::kInterfaceFile, interfaceText());
+        root.write(BattleHud::kHeroBarFile, heroBarText());
+        root.write(BattleHud::kStrongholdBarFile, "<begin=Root>\nname=stronghold\n" + group("hp_bar") + "<end>\n");
+        root.write(BattleHud::kCabinetFile, "<begin=Root>\nname=cabinet_panel\n" + group("cabinet") + "<end>\n");
 
         GameSettings& settings = gameSettings();
         settings.image_paths[BATTLEFIELD_HERO_UI_LIFE] = "ui/life.png";
@@ -155,7 +157,7 @@ protected:
         return font != nullptr && font->getCoreLabel() != nullptr ? font->getCoreLabel()->getString() : "(none)";
     }
     static GK::Object* widget(Battlefield* field, const char* name) {
-        return field->getHud().interface->findObjectByName(name, 1);
+        return field->getHeadsUp().getWidgets().interface->findObjectByName(name, 1);
     }
 
     battletest::ResourceRoot root;
@@ -173,9 +175,9 @@ TEST_F(BattlefieldHudTest, EachModeShowsItsWidgetsAndTheTestButtonsStartHidden) 
         battletest::HeldBattlefield field;
         LevelSettings settings;
         settings.arenaModel = c.arena;
-        field->setSettings(settings);
+        field->getLevelLoader().setSettings(settings);
         field->loadBattleFieldUI();
-        const Battlefield::HudWidgets& hud = field->getHud();
+        const BattleHud::Widgets& hud = field->getHeadsUp().getWidgets();
         ASSERT_NE(hud.interface, nullptr);
         EXPECT_EQ(hud.interface->getParent(), field->getLayer(Battlefield::kLayerHud));
 
@@ -188,7 +190,7 @@ TEST_F(BattlefieldHudTest, EachModeShowsItsWidgetsAndTheTestButtonsStartHidden) 
         auto* title = dynamic_cast<GK::UILabelTTF*>(widget(field.get(), "GateTitle"));
         ASSERT_NE(title, nullptr);
         // The label names the loaded level, not the map's selection: no level is loaded here.
-        EXPECT_EQ(std::string(title->getCoreLabel()->getString()), field->getLevelLabel());
+        EXPECT_EQ(std::string(title->getCoreLabel()->getString()), field->getLevelLoader().getLevelLabel());
 
         // The wave bar (with its group) in a campaign, the score (with its group) in the arena.
         ASSERT_NE(hud.waveBar, nullptr);
@@ -200,7 +202,7 @@ TEST_F(BattlefieldHudTest, EachModeShowsItsWidgetsAndTheTestButtonsStartHidden) 
         EXPECT_EQ(hud.arenaScoreLabel->isVisible(), c.arena);
         EXPECT_EQ(text(hud.arenaScoreLabel), "0");
         EXPECT_EQ(text(hud.crystalsLabel), "30") << "the player's crystals";
-        EXPECT_EQ(Battlefield::crystalsCounter().getShown(), 30);
+        EXPECT_EQ(BattleHud::crystalsCounter().getShown(), 30);
         for (ge::GELabelBMFont* label : {hud.moneyLabel, hud.redStoneLabel}) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(text(label), "0");
@@ -232,13 +234,13 @@ TEST_F(BattlefieldHudTest, EachModeShowsItsWidgetsAndTheTestButtonsStartHidden) 
         EXPECT_FLOAT_EQ(hud.strongholdBar->getPercentage(), 100.0f);
         field->setStrongholdLifePercent(40.0f);
         EXPECT_FLOAT_EQ(hud.strongholdBar->getPercentage(), 40.0f);
-        EXPECT_FLOAT_EQ(field->getStrongholdLifePercent(), 40.0f);
+        EXPECT_FLOAT_EQ(field->getHeadsUp().getStrongholdLifePercent(), 40.0f);
         field->setWaveProgress(3);
         EXPECT_FLOAT_EQ(hud.waveBar->getPercentage(), 0.0f) << "no script counts no waves: 0 of 0 is 0 %";
 
         // The layers going take the display with them; nothing of it is remembered.
         field->clearObjects();
-        EXPECT_EQ(field->getHud().interface, nullptr);
+        EXPECT_EQ(field->getHeadsUp().getWidgets().interface, nullptr);
         EXPECT_EQ(Battlefield::heroPortraitButton(), nullptr);
         field->setStrongholdLifePercent(10.0f);
         field->setMoneyLabel(5);
@@ -247,13 +249,13 @@ TEST_F(BattlefieldHudTest, EachModeShowsItsWidgetsAndTheTestButtonsStartHidden) 
 }
 
 TEST_F(BattlefieldHudTest, WithoutItsInterfaceFileTheLevelHasNoDisplayAndNoError) {
-    root.write(Battlefield::kInterfaceFile, "");
+    root.write(BattleHud::kInterfaceFile, "");
     battletest::HeldBattlefield field;
     gktest::LogCapture log;
     field->loadBattleFieldUI();
-    EXPECT_EQ(field->getHud().interface, nullptr);
+    EXPECT_EQ(field->getHeadsUp().getWidgets().interface, nullptr);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount(), 0u);
-    EXPECT_EQ(field->getHud().cabinetPanel, nullptr);
+    EXPECT_EQ(field->getHeadsUp().getWidgets().cabinetPanel, nullptr);
     EXPECT_EQ(log.count("ERR"), 0u) << log.all();
 }
 
@@ -277,16 +279,16 @@ TEST_F(BattlefieldHudTest, TheCabinetHoldsAButtonPerTowerOfTheSlots) {
         EXPECT_TRUE(field->loadCabinet());
         EXPECT_EQ(log.countContaining("ERR", "which the tower table lacks"), static_cast<size_t>(c.missing))
             << log.all();
-        GK::Object* panel = field->getHud().cabinetPanel;
+        GK::Object* panel = field->getHeadsUp().getWidgets().cabinetPanel;
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->getParent(), field->getLayer(Battlefield::kLayerHud));
         GK::Object* cabinet = panel->findObjectByName("cabinet", 1);
-        const std::vector<TrapButton*>& buttons = field->getTrapButtons();
+        const std::vector<TrapButton*>& buttons = field->getHeadsUp().getTrapButtons();
         ASSERT_EQ(buttons.size(), c.towers.size());
         for (size_t i = 0; i < buttons.size(); ++i) {
             const TrapInfo* tower = GameLib::getInstance()->findTrap(c.towers[i]);
             EXPECT_EQ(buttons[i]->getParent(), cabinet);
-            EXPECT_EQ(buttons[i]->getZOrder(), Battlefield::kTrapButtonZ);
+            EXPECT_EQ(buttons[i]->getZOrder(), BattleHud::kTrapButtonZ);
             EXPECT_FLOAT_EQ(buttons[i]->getPositionX(), 48.0f + 64.0f * static_cast<float>(i));
             EXPECT_FLOAT_EQ(buttons[i]->getPositionY(), 36.0f);
             EXPECT_EQ(buttons[i]->getCost(), tower->redStoneCost);
@@ -335,35 +337,35 @@ TEST_F(BattlefieldHudTest, TheHeroPanelShowsTheHerosNumbersAndADeadHeroShowsNoLi
         ASSERT_TRUE(panel.loaded);
         Hero& hero = panel.hero;
         field->loadBattleFieldUI();
-        const Battlefield::HudWidgets& hud = field->getHud();
+        const BattleHud::Widgets& hud = field->getHeadsUp().getWidgets();
         for (ge::GELabelBMFont* label : hud.heroLabels) {
             ASSERT_NE(label, nullptr);
         }
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroLevel]), "1");
-        EXPECT_EQ(hud.heroLabels[Battlefield::kHeroLevel]->getAlignment(), ge::kGETextAlignmentCenter);
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroHp]), "0");
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroLevel]), "1");
+        EXPECT_EQ(hud.heroLabels[BattleHud::kHeroLevel]->getAlignment(), ge::kGETextAlignmentCenter);
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroHp]), "0");
 
         hero.setLife(hero.getLifeMax() / 2);
         hero.setExp(hero.getNextLevelExp() / 4);
         field->refreshHeroPanel();
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroCd]), c.shown);
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroAttack]), "7-12");
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroHp]),
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroCd]), c.shown);
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroAttack]), "7-12");
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroHp]),
                   std::to_string(hero.getLife()) + "/" + std::to_string(hero.getLifeMax()));
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroLevel]), std::to_string(hero.getLevel()));
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroDefense]), GK::stringFormat("%0.0f", hero.getDefence()));
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroSpeed]),
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroLevel]), std::to_string(hero.getLevel()));
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroDefense]), GK::stringFormat("%0.0f", hero.getDefence()));
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroSpeed]),
                   std::to_string(static_cast<int>(hero.getMoveSpeed() * 10.0f)));
         EXPECT_NEAR(hud.heroLifeBar->getPercentage(), 100.0f * hero.getLife() / hero.getLifeMax(), 0.01f);
         EXPECT_NEAR(hud.heroExpBar->getPercentage(), 100.0f * hero.getExp() / hero.getNextLevelExp(), 0.01f);
         EXPECT_GT(hud.heroExpBar->getPercentage(), 0.0f);
 
-        const std::string attack = text(hud.heroLabels[Battlefield::kHeroAttack]);
+        const std::string attack = text(hud.heroLabels[BattleHud::kHeroAttack]);
         hero.markDead();
         field->refreshHeroPanel();
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroHp]), "-/-");
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroHp]), "-/-");
         EXPECT_FLOAT_EQ(hud.heroLifeBar->getPercentage(), 0.0f);
-        EXPECT_EQ(text(hud.heroLabels[Battlefield::kHeroAttack]), attack) << "the rest stays";
+        EXPECT_EQ(text(hud.heroLabels[BattleHud::kHeroAttack]), attack) << "the rest stays";
         field->setHeroId(-1);
         hud.heroLifeBar->setPercentage(50.0f);
         field->refreshHeroPanel();
@@ -374,7 +376,7 @@ TEST_F(BattlefieldHudTest, TheHeroPanelShowsTheHerosNumbersAndADeadHeroShowsNoLi
 TEST_F(BattlefieldHudTest, LabelsAreRewrittenOnlyWhenTheirValueChangesAndForgetItAtTheNextLoad) {
     battletest::HeldBattlefield field;
     field->loadBattleFieldUI();
-    const Battlefield::HudWidgets& hud = field->getHud();
+    const BattleHud::Widgets& hud = field->getHeadsUp().getWidgets();
     struct Case {
         const char* name;
         void (Battlefield::*set)(int);
@@ -420,17 +422,17 @@ TEST_F(BattlefieldHudTest, LabelsAreRewrittenOnlyWhenTheirValueChangesAndForgetI
     field->loadLayers();
     LevelSettings arena;
     arena.arenaModel = true;
-    field->setSettings(arena);
+    field->getLevelLoader().setSettings(arena);
     // A unit of the player's lives: the arena goes on.
     Farmer::setCampCount(kCampPlayer, 1);
     field->loadBattleFieldUI();
-    const Battlefield::HudWidgets& next = field->getHud();
+    const BattleHud::Widgets& next = field->getHeadsUp().getWidgets();
     EXPECT_EQ(text(next.crystalsLabel), "12");
     Achievement::addCounter(kCounterArenaScore, 7 - Achievement::getCounter(kCounterArenaScore), kCounterKeepNegative);
     for (int frame = 0; frame < 120; ++frame) {
         field->update(1.0f / 60.0f);
     }
-    EXPECT_EQ(Battlefield::arenaScoreCounter().getTarget(), 70);
+    EXPECT_EQ(BattleHud::arenaScoreCounter().getTarget(), 70);
     EXPECT_EQ(text(next.arenaScoreLabel), "70");
 }
 
@@ -480,10 +482,10 @@ TEST_F(BattlefieldHudTest, TheFreeTowerTakesTheLastSlotAndOthersAreRefused) {
     setSlots({5, 0, 0, 0, 0});
     battletest::HeldBattlefield field;
     field->loadCabinet();
-    ASSERT_EQ(field->getTrapButtons().size(), 0u) << "tower 5 is not in the table";
+    ASSERT_EQ(field->getHeadsUp().getTrapButtons().size(), 0u) << "tower 5 is not in the table";
     EXPECT_TRUE(system->onEvent(-1, freeTowerEvent("2")));
-    ASSERT_EQ(field->getTrapButtons().size(), 1u);
-    EXPECT_EQ(field->getTrapButtons()[0]->getTowerFile(), GameLib::getInstance()->findTrap(2)->trap);
+    ASSERT_EQ(field->getHeadsUp().getTrapButtons().size(), 1u);
+    EXPECT_EQ(field->getHeadsUp().getTrapButtons()[0]->getTowerFile(), GameLib::getInstance()->findTrap(2)->trap);
 }
 
 } // namespace

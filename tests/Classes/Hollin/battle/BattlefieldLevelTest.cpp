@@ -1,6 +1,9 @@
 // Level loading: the level file's keys and defaults, the parts it builds, the steps that fail it, and
 // the battle scene that starts from the map's selection.
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
@@ -66,32 +69,32 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
     EXPECT_EQ(field->getLevelName(), "t");
     EXPECT_EQ(Farmer::getCampCount(kCampPlayer), 1) << "the hero alone: no units are left from an earlier level";
     EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
-    EXPECT_EQ(field->getLevelFileName(), "t.level");
-    EXPECT_EQ(field->getNextPath(), "gate/campaign/next.level");
-    EXPECT_FLOAT_EQ(field->getNextMapY(), 380.0f) << "next_map_y 100 is stored from the top";
-    const LevelSettings& s = field->getSettings();
+    EXPECT_EQ(field->getLevelLoader().getLevelFileName(), "t.level");
+    EXPECT_EQ(field->getLevelLoader().getKeys().next, "gate/campaign/next.level");
+    EXPECT_FLOAT_EQ(field->getLevelLoader().getKeys().nextMapY, 380.0f) << "next_map_y 100 is stored from the top";
+    const LevelSettings& s = field->getLevelLoader().getSettings();
     EXPECT_EQ(s.goldGrowUnit, 10);
     EXPECT_EQ(s.starLevel2, 2000);
     EXPECT_EQ(s.lootCrystalsRatio, 0);
     EXPECT_FALSE(s.hideUi);
     EXPECT_FALSE(s.arenaModel);
     EXPECT_EQ(s.neutralMax, 0);
-    EXPECT_EQ(field->getMoney(), 0);
-    EXPECT_EQ(field->getRedStone(), 0);
+    EXPECT_EQ(field->getPurse().getMoney(), 0);
+    EXPECT_EQ(field->getPurse().getRedStone(), 0);
     std::string levelName;
     ASSERT_TRUE(GK::evaluateString("(CURRENT_LEVEL_NAME)", &levelName));
     EXPECT_EQ(levelName, "3-1");
 
-    ASSERT_NE(field->getBackgroundSprite(), nullptr);
-    EXPECT_EQ(field->getBackgroundSprite()->getZOrder(), 0);
-    ASSERT_NE(field->getSceneObject(), nullptr);
+    ASSERT_NE(field->getLevelLoader().getBackgroundSprite(), nullptr);
+    EXPECT_EQ(field->getLevelLoader().getBackgroundSprite()->getZOrder(), 0);
+    ASSERT_NE(field->getLevelLoader().getSceneObject(), nullptr);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerSky)->getChildrenCount(), 1u);
-    ASSERT_NE(field->getBlockGrid(), nullptr);
-    EXPECT_EQ(field->getBlockGrid()->getRows(), 20);
-    ASSERT_NE(field->getFailurePanel(), nullptr);
-    EXPECT_FALSE(field->getFailurePanel()->isVisible());
-    EXPECT_EQ(field->getFailurePanel()->getZOrder(), Battlefield::kPanelZ);
-    ASSERT_NE(field->getResultLabel(9), nullptr);
+    ASSERT_NE(field->getLevelLoader().getBlockGrid(), nullptr);
+    EXPECT_EQ(field->getLevelLoader().getBlockGrid()->getRows(), 20);
+    ASSERT_NE(field->getMissionEnd().getFailurePanel(), nullptr);
+    EXPECT_FALSE(field->getMissionEnd().getFailurePanel()->isVisible());
+    EXPECT_EQ(field->getMissionEnd().getFailurePanel()->getZOrder(), MissionEnd::kPanelZ);
+    ASSERT_NE(field->getMissionEnd().getResultLabel(9), nullptr);
     EXPECT_TRUE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     EXPECT_TRUE(Battlefield::isOperationsAllowed());
     auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
@@ -100,11 +103,11 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
     EXPECT_TRUE(hero->getNode()->isVisible());
 
     // The result labels follow their rolling numbers, also while paused.
-    field->getResultCounters()[0].setTarget(3);
+    field->getMissionEnd().getResultCounters()[0].setTarget(3);
     field->setPaused(true, false, false);
     field->update(0.1f);
     field->update(0.1f);
-    EXPECT_EQ(field->getResultCounters()[0].getShown(), 3);
+    EXPECT_EQ(field->getMissionEnd().getResultCounters()[0].getShown(), 3);
 
     // Optional keys given, empty scenes, a closing level.
     CDText level = leveltest::levelFile("t");
@@ -120,12 +123,12 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
         level.set(entry.first, entry.second);
     }
     ASSERT_TRUE(field->loadLevel(writeLevel(level, "u.level")));
-    EXPECT_EQ(field->getSceneObject(), nullptr);
+    EXPECT_EQ(field->getLevelLoader().getSceneObject(), nullptr);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerSky)->getChildrenCount(), 0u);
-    EXPECT_EQ(field->getMoney(), 250);
-    EXPECT_EQ(field->getRedStone(), 7);
-    EXPECT_EQ(field->getSettings().lootCrystalsMax, 5);
-    EXPECT_EQ(field->getSettings().neutralMax, 4);
+    EXPECT_EQ(field->getPurse().getMoney(), 250);
+    EXPECT_EQ(field->getPurse().getRedStone(), 7);
+    EXPECT_EQ(field->getLevelLoader().getSettings().lootCrystalsMax, 5);
+    EXPECT_EQ(field->getLevelLoader().getSettings().neutralMax, 4);
     EXPECT_FALSE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     EXPECT_FALSE(Battlefield::isOperationsAllowed());
     EXPECT_FALSE(field->isPaused()) << "a load leaves the battle playing";
@@ -140,8 +143,8 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
 
     field->missionCompleted();
     field->reloadLevel();
-    EXPECT_FALSE(field->isMissionCompleted());
-    EXPECT_EQ(field->getLevelFileName(), "the_end.level");
+    EXPECT_FALSE(field->getMissionEnd().isMissionCompleted());
+    EXPECT_EQ(field->getLevelLoader().getLevelFileName(), "the_end.level");
 }
 
 TEST_F(BattlefieldLevelTest, EachBrokenPartFailsTheLoadWithItsError) {

@@ -2,6 +2,8 @@
 // failure in and out of the arena; the pause and the video recording; the star effect; the video-share
 // texts; and, on loaded levels, the reload's report and the early call of the next wave.
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 
 #include "DirectorFixture.h"
 #include "AnalyticsService.h"
@@ -97,7 +99,7 @@ protected:
     void winWithScore(int score, LevelSettings s = scoring()) {
         battletest::HeldBattlefield field;
         s.levelTotalHeroScore = score;
-        field->setSettings(s);
+        field->getLevelLoader().setSettings(s);
         startLevelStatistics();
         field->missionCompleted();
         lastReward = field->getCompletionReward();
@@ -166,7 +168,7 @@ TEST_F(MissionEndTest, TheLevelStatisticsAreWhatTheLevelAddedAndScoresNeverGoBel
     s.farmerDeadScore = 20;
     s.levelTotalTowerScore = 999; // takes no part
     s.towerDeadScore = 999;
-    field->setSettings(s);
+    field->getLevelLoader().setSettings(s);
     startLevelStatistics();
     // The level: the hero kills 12, units 5, towers 7; the hero dies 3 times, units 2 times; 35 red
     // stone goes into towers.
@@ -188,12 +190,12 @@ TEST_F(MissionEndTest, TheLevelStatisticsAreWhatTheLevelAddedAndScoresNeverGoBel
     EXPECT_EQ(counter(kCounterTowerScore), 35);
     EXPECT_EQ(counter(kCounterLevelScore), 635);
     EXPECT_EQ(counter(kCounterLevelStars), 1);
-    const int targets[Battlefield::kResultCount] = {0, 120, 120, 360, 50, 410, 35, 70, 105, 635};
-    for (int i = 0; i < Battlefield::kResultCount; ++i) {
+    const int targets[MissionEnd::kResultCount] = {0, 120, 120, 360, 50, 410, 35, 70, 105, 635};
+    for (int i = 0; i < MissionEnd::kResultCount; ++i) {
         for (int frame = 0; frame < 200; ++frame) {
-            field->getResultCounters()[i].step(0.1f);
+            field->getMissionEnd().getResultCounters()[i].step(0.1f);
         }
-        EXPECT_EQ(field->getResultCounters()[i].getShown(), targets[i]) << "result " << i;
+        EXPECT_EQ(field->getMissionEnd().getResultCounters()[i].getShown(), targets[i]) << "result " << i;
     }
     EXPECT_EQ(AnalyticsService::first()->getJournal(), (Journal{"event MissionCompleted {gate=,hero=}"}));
 
@@ -239,7 +241,7 @@ TEST_F(MissionEndTest, AFailureIsReportedOutsideTheArenaAndSubmitsTheArenaScoreI
         battletest::HeldBattlefield field;
         LevelSettings s = scoring();
         s.arenaModel = true;
-        field->setSettings(s);
+        field->getLevelLoader().setSettings(s);
         setCounter(kCounterArenaScore, c.score);
         field->missionFailed();
         int stored = 0;
@@ -263,7 +265,7 @@ TEST_F(MissionEndTest, APauseWithItsPanelPausesTheRecordingAndAResumeGoesOn) {
     EXPECT_EQ(recorder->getState(), VideoRecorder::kRecording) << "a pause without panel (a plot dialog)";
     field->setPaused(true, true, true);
     EXPECT_EQ(recorder->getState(), VideoRecorder::kPaused);
-    EXPECT_TRUE(Battlefield::isPausedByPanel());
+    EXPECT_TRUE(MissionEnd::isPausedByPanel());
     field->setPaused(false, true, true);
     EXPECT_EQ(recorder->getState(), VideoRecorder::kRecording);
     EXPECT_EQ(recorder->getJournal(), (Journal{"pause", "resume"}));
@@ -277,7 +279,7 @@ TEST_F(MissionEndTest, TheStarsOfTheLevelJoinTheCompletionPanelAndAMissingPictur
     battletest::HeldBattlefield field;
     field->showStars();
     auto* panel = new gametest::TypedObject("Group");
-    field->setCompletionPanel(panel);
+    field->getMissionEnd().setCompletionPanel(panel);
     setCounter(kCounterLevelStars, 4);
     field->showStars();
     ASSERT_EQ(panel->getChildrenCount(), 3u) << "stars 1, 2 and 4; star 3 does not load";
@@ -396,7 +398,7 @@ TEST_F(MissionEndLevelTest, AReloadReportsHowTheLevelEndedAndTheNextWaveCallSkip
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "event ReloadLevel {MissionFailed=t.level}"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "event ReloadLevel {MissionCompleted=t.level}"), 1);
     EXPECT_EQ(journal.back(), "event ReloadLevel {MissionCompleted=t.level}");
-    EXPECT_FALSE(field->isMissionCompleted());
+    EXPECT_FALSE(field->getMissionEnd().isMissionCompleted());
 
     const struct Case {
         const char* name;

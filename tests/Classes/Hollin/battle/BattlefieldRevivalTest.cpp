@@ -2,6 +2,8 @@
 // level's hero start with its level and experience, the clock and dialog that go with it, and the paid
 // revival through the dialog's "ui" event (charged and saved at once, only when a hero comes back).
 #include "battle/Battlefield.h"
+#include "battle/HeroRevival.h"
+#include "battle/Purse.h"
 
 #include "DirectorFixture.h"
 #include "AnalyticsService.h"
@@ -49,10 +51,10 @@ protected:
         write("gate/campaign/t.plot",
               leveltest::compileTMD("<begin=Root>\n<begin=Empty>\nname=wait\nduration=1000\n<end>\n<end>\n"));
         write("gate/campaign/t.level", leveltest::levelFile("t").str());
-        write(Battlefield::kReliveDialogFile,
+        write(HeroRevival::kReliveDialogFile,
               leveltest::compileTMD("<begin=Root>\nname=hero_relive\n<begin=UILabelTTF>\nname=relive_crystals\n"
                                     "text=0\nfont_name=interface\nfont_size=16\n<end>\n<end>\n"));
-        write(Battlefield::kPayDialogFile,
+        write(Purse::kPayDialogFile,
               leveltest::compileTMD("<begin=Root>\nname=pay\n<begin=UILabelTTF>\nname=crystals_cnt\n"
                                     "text=0\nfont_name=interface\nfont_size=16\n<end>\n<end>\n"));
         write(PayDialog::kStoreTable, storetest::defaultTable());
@@ -97,7 +99,7 @@ protected:
         return id;
     }
     ge::GENode* reliveDialog() const {
-        return field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kReliveDialogTag);
+        return field->getLayer(Battlefield::kLayerHud)->getChildByTag(HeroRevival::kReliveDialogTag);
     }
     // The clicked pay button of the dialog: "ui" event 16.
     static bool payButton() {
@@ -133,8 +135,8 @@ TEST_F(BattlefieldRevivalTest, ADeadLevelThreeHeroReturnsOnTheFiftiethBlockAtIts
     first->setPosition(500.0f, 300.0f);
     const int graveId = killLevelThreeHero();
     EXPECT_EQ(field->getHero(), nullptr) << "the level has no hero while it is dead";
-    EXPECT_EQ(field->getGraveId(), graveId);
-    EXPECT_FLOAT_EQ(field->getReliveCountdown(), 25.0f) << "level 3: 3 x 5 + 10 seconds";
+    EXPECT_EQ(field->getRevival().getGraveId(), graveId);
+    EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 25.0f) << "level 3: 3 x 5 + 10 seconds";
     ge::GENode* dialog = reliveDialog();
     ASSERT_NE(dialog, nullptr);
     auto* price =
@@ -147,7 +149,7 @@ TEST_F(BattlefieldRevivalTest, ADeadLevelThreeHeroReturnsOnTheFiftiethBlockAtIts
         field->update(0.5f);
         ASSERT_EQ(field->getHero(), nullptr) << "block " << block;
     }
-    EXPECT_FLOAT_EQ(field->getReliveCountdown(), 0.5f);
+    EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 0.5f);
     EXPECT_EQ(GameObjManager::getInstance()->find(graveId), nullptr) << "the body went with its corpse timer";
     field->update(0.5f);
     Hero* back = field->getHero();
@@ -161,8 +163,8 @@ TEST_F(BattlefieldRevivalTest, ADeadLevelThreeHeroReturnsOnTheFiftiethBlockAtIts
     EXPECT_EQ(back->getLifeMax(), 220) << "base 200 + record 3";
     EXPECT_EQ(back->getExp(), kKeptExp);
     EXPECT_EQ(field->getHeroLevel(), kHeroLevel);
-    EXPECT_FLOAT_EQ(field->getReliveCountdown(), 0.0f);
-    EXPECT_EQ(field->getGraveId(), -1);
+    EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 0.0f);
+    EXPECT_EQ(field->getRevival().getGraveId(), -1);
     EXPECT_EQ(reliveDialog(), nullptr) << "the free revival takes the offer away";
     // The countdown is over: later blocks bring no second hero.
     field->update(0.5f);
@@ -188,12 +190,12 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     analytics->clearJournal();
     EXPECT_TRUE(payButton());
     EXPECT_TRUE(field->isPaused());
-    EXPECT_NE(field->getLayer(Battlefield::kLayerHud)->getChildByTag(Battlefield::kPayDialogTag), nullptr)
+    EXPECT_NE(field->getLayer(Battlefield::kLayerHud)->getChildByTag(Purse::kPayDialogTag), nullptr)
         << "the pay dialog";
     EXPECT_EQ(player->getCrystals(), 0);
     EXPECT_EQ(field->getHero(), nullptr);
-    EXPECT_FLOAT_EQ(field->getReliveCountdown(), 25.0f);
-    EXPECT_EQ(field->getGraveId(), graveId);
+    EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 25.0f);
+    EXPECT_EQ(field->getRevival().getGraveId(), graveId);
     EXPECT_NE(reliveDialog(), nullptr);
     EXPECT_EQ(
         analytics->getJournal(),
@@ -215,8 +217,8 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     EXPECT_NE(back->getId(), graveId);
     EXPECT_EQ(back->getLevel(), kHeroLevel);
     EXPECT_FLOAT_EQ(back->getPositionX(), 100.0f);
-    EXPECT_FLOAT_EQ(field->getReliveCountdown(), 0.0f) << "the countdown stops";
-    EXPECT_EQ(field->getGraveId(), -1);
+    EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 0.0f) << "the countdown stops";
+    EXPECT_EQ(field->getRevival().getGraveId(), -1);
     EXPECT_EQ(reliveDialog(), nullptr);
     EXPECT_EQ(analytics->getJournal(),
               (std::vector<std::string>{
@@ -265,7 +267,7 @@ TEST_F(BattlefieldRevivalTest, OnceTheMissionHasEndedNoRevivalIsOfferedOrCharged
         }
         EXPECT_EQ(player->getCrystals(), crystals) << "nothing charged";
         EXPECT_EQ(field->getHero(), nullptr) << "the result stands as it was decided";
-        EXPECT_FLOAT_EQ(field->getReliveCountdown(), 0.0f) << "no free revival either";
+        EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 0.0f) << "no free revival either";
         for (int block = 0; block < 60; ++block) {
             field->update(0.5f);
         }
@@ -280,7 +282,7 @@ TEST_F(BattlefieldRevivalTest, AMissionThatEndsWithTheOfferOpenTakesItAwayAtTheN
     field->missionFailed();
     field->update(0.5f);
     EXPECT_EQ(reliveDialog(), nullptr);
-    EXPECT_FLOAT_EQ(field->getReliveCountdown(), 0.0f);
+    EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 0.0f);
 }
 
 TEST_F(BattlefieldRevivalTest, OnlyTheThreeSkillButtonIndexesGiveAButton) {

@@ -1,6 +1,7 @@
 // The searches over the field: the per-camp lists against plain walks of the object list, first on a
 // small field whose camps change and whose objects leave, then over a whole seeded battle.
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 
 #include "DirectorFixture.h"
 #include "BattleHarness.h"
@@ -25,19 +26,20 @@ using battletest::HeldBattlefield;
 
 // The ids forEachOfCamp visits for each camp 0 to 3, with the searches indexed or plain.
 std::vector<std::vector<int>> campIds(const Battlefield& field, bool indexed) {
-    Battlefield::setIndexedSearches(indexed);
+    FieldIndex::setIndexedSearches(indexed);
     std::vector<std::vector<int>> ids(4);
     for (int camp = 0; camp < 4; ++camp) {
-        field.forEachOfCamp(camp, [&](LifeObj* life) { ids[static_cast<size_t>(camp)].push_back(life->getId()); });
+        field.getFieldIndex().forEachOfCamp(
+            camp, [&](LifeObj* life) { ids[static_cast<size_t>(camp)].push_back(life->getId()); });
     }
-    Battlefield::setIndexedSearches(true);
+    FieldIndex::setIndexedSearches(true);
     return ids;
 }
 
 class BattlefieldSearchTest : public testing::Test {
 protected:
     void TearDown() override {
-        Battlefield::setIndexedSearches(true);
+        FieldIndex::setIndexedSearches(true);
         ge::GEPoolManager::sharedPoolManager()->pop();
         ge::GEDirector::sharedDirector()->purgeDirector();
     }
@@ -109,7 +111,7 @@ TEST_F(BattlefieldSearchTest, EnmitySpreadsToTheVictimsCampAlone) {
     units[4]->markDead();
     for (bool indexed : {true, false}) {
         SCOPED_TRACE(indexed ? "indexed" : "plain");
-        Battlefield::setIndexedSearches(indexed);
+        FieldIndex::setIndexedSearches(indexed);
         for (Farmer* unit : units) {
             unit->getAI()->clearEnmity();
         }
@@ -175,7 +177,7 @@ protected:
     }
     void TearDown() override {
         gameSettings() = m_saved;
-        Battlefield::setIndexedSearches(true);
+        FieldIndex::setIndexedSearches(true);
         Farmer::setRandomSource(nullptr);
         harness::emptyAssetCaches();
         DirectorFixture::TearDown();
@@ -189,7 +191,7 @@ protected:
     // Ids carry their battle's generation, so the checksum takes them relative to the battle's first one.
     Outcome play(bool indexed) {
         Outcome outcome;
-        Battlefield::setIndexedSearches(indexed);
+        FieldIndex::setIndexedSearches(indexed);
         seededbattle::Random::seed(20261214u);
         HeldBattlefield field;
         field->start();

@@ -1,4 +1,9 @@
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "battle/GridCell.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
@@ -306,25 +311,25 @@ TEST_F(BattlefieldTest, ObjectsAreFiledInTheGridAndLeaveTheirCell) {
 TEST_F(BattlefieldTest, MoneyAndRedStoneNeverGoBelowZeroAndGrowEveryFifthBlockForADelayOfTwo) {
     HeldBattlefield field;
     field->addMoney(300);
-    field->clearMoneyGained();
+    field->getPurse().clearMoneyGained();
     field->addMoney(-500);
-    EXPECT_EQ(field->getMoney(), 0);
-    EXPECT_FALSE(field->isMoneyGained());
+    EXPECT_EQ(field->getPurse().getMoney(), 0);
+    EXPECT_FALSE(field->getPurse().isMoneyGained());
     field->addMoney(1);
-    EXPECT_TRUE(field->isMoneyGained());
-    EXPECT_EQ(Battlefield::moneyCounter().getTarget(), 1);
+    EXPECT_TRUE(field->getPurse().isMoneyGained());
+    EXPECT_EQ(BattleHud::moneyCounter().getTarget(), 1);
     field->addRedStone(5);
     EXPECT_TRUE(field->spendRedStone(8));
-    EXPECT_EQ(field->getRedStone(), 0);
-    EXPECT_EQ(Battlefield::redStoneCounter().getTarget(), 0);
+    EXPECT_EQ(field->getPurse().getRedStone(), 0);
+    EXPECT_EQ(BattleHud::redStoneCounter().getTarget(), 0);
 
     field->setGrowth(10, 2, 3, 0);
     std::vector<int> money;
     std::vector<int> stone;
     for (int block = 0; block < 10; ++block) {
         field->growResources(0.5f);
-        money.push_back(field->getMoney());
-        stone.push_back(field->getRedStone());
+        money.push_back(field->getPurse().getMoney());
+        stone.push_back(field->getPurse().getRedStone());
     }
     EXPECT_EQ(money, (std::vector<int>{1, 1, 1, 1, 11, 11, 11, 11, 11, 21}));
     EXPECT_EQ(stone, (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 24, 27, 30})) << "a delay of 0 grants every block";
@@ -333,13 +338,13 @@ TEST_F(BattlefieldTest, MoneyAndRedStoneNeverGoBelowZeroAndGrowEveryFifthBlockFo
 TEST_F(BattlefieldTest, AFailureShowsItsPanelAfterTwoSecondsOfUnpausedPlay) {
     HeldBattlefield field;
     auto* failure = new gametest::TypedObject("Group");
-    field->addChild(failure, Battlefield::kPanelZ);
+    field->addChild(failure, MissionEnd::kPanelZ);
     failure->setVisible(false);
-    field->setFailurePanel(failure);
+    field->getMissionEnd().setFailurePanel(failure);
 
     field->update(0.25f);
     field->missionFailed();
-    EXPECT_FLOAT_EQ(field->getEndDelay(), 2.0f);
+    EXPECT_FLOAT_EQ(field->getMissionEnd().getEndDelay(), 2.0f);
     for (int frame = 0; frame < 4; ++frame) {
         field->update(0.25f);
     }
@@ -356,7 +361,7 @@ TEST_F(BattlefieldTest, AFailureShowsItsPanelAfterTwoSecondsOfUnpausedPlay) {
     field->update(0.25f);
     EXPECT_TRUE(field->isPaused()) << "2.0 s of play";
     EXPECT_TRUE(failure->isVisible());
-    EXPECT_TRUE(Battlefield::isPausedByPanel());
+    EXPECT_TRUE(MissionEnd::isPausedByPanel());
     EXPECT_FALSE(ge::GEDirector::sharedDirector()->isPaused()) << "the director keeps running after an end";
 }
 
@@ -365,11 +370,11 @@ TEST_F(BattlefieldTest, AFailureThenACompletionEachRunOnceAndTheCompletionPanelS
     auto* failure = new gametest::TypedObject("Group");
     auto* completion = new gametest::TypedObject("Group");
     for (GK::Object* panel : {static_cast<GK::Object*>(failure), static_cast<GK::Object*>(completion)}) {
-        field->addChild(panel, Battlefield::kPanelZ);
+        field->addChild(panel, MissionEnd::kPanelZ);
         panel->setVisible(false);
     }
-    field->setFailurePanel(failure);
-    field->setCompletionPanel(completion);
+    field->getMissionEnd().setFailurePanel(failure);
+    field->getMissionEnd().setCompletionPanel(completion);
     auto* quake = new QuakeEffect();
     quake->init(10.0f, 8.0f);
     GlobalEffect::add(quake);
@@ -380,7 +385,7 @@ TEST_F(BattlefieldTest, AFailureThenACompletionEachRunOnceAndTheCompletionPanelS
     field->missionCompleted();
     field->missionFailed();
     field->missionCompleted();
-    EXPECT_FLOAT_EQ(field->getEndDelay(), 2.0f) << "the second calls change nothing";
+    EXPECT_FLOAT_EQ(field->getMissionEnd().getEndDelay(), 2.0f) << "the second calls change nothing";
     field->update(1.0f);
     EXPECT_FALSE(field->isPaused());
     field->update(1.0f);
@@ -398,7 +403,7 @@ TEST_F(BattlefieldTest, APauseShowsThePausePanelAndStopsTheDirectorHalfASecondLa
     const unsigned int children = field->getChildrenCount();
     field->setPaused(true, true, true);
     ASSERT_EQ(field->getChildrenCount(), children + 1);
-    EXPECT_TRUE(Battlefield::isPausedByPanel());
+    EXPECT_TRUE(MissionEnd::isPausedByPanel());
     EXPECT_FALSE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     GK::Object* dialog = nullptr;
     for (unsigned int i = 0; i < field->getChildren()->count() && dialog == nullptr; ++i) {
@@ -417,7 +422,7 @@ TEST_F(BattlefieldTest, APauseShowsThePausePanelAndStopsTheDirectorHalfASecondLa
 
     field->setPaused(false, true, true);
     EXPECT_FALSE(director->isPaused());
-    EXPECT_FALSE(Battlefield::isPausedByPanel());
+    EXPECT_FALSE(MissionEnd::isPausedByPanel());
     EXPECT_TRUE(field->getLayer(Battlefield::kLayerHud)->isVisible());
 }
 
@@ -426,7 +431,7 @@ TEST_F(BattlefieldTest, APausePanelThatCannotBeMadeLeavesTheBattleRunning) {
     gktest::LogCapture log;
     field->setPaused(true, true, true);
     EXPECT_FALSE(field->isPaused());
-    EXPECT_FALSE(Battlefield::isPausedByPanel());
+    EXPECT_FALSE(MissionEnd::isPausedByPanel());
     EXPECT_TRUE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     EXPECT_EQ(log.countContaining("ERR", "pause panel cannot be made: logo/pause.gk"), 1u) << log.all();
 }
@@ -437,8 +442,8 @@ TEST_F(BattlefieldTest, AVictoryMovesTheNextLevelOnOnlyOnce) {
     next.levelPath = "gate/campaign/1-1.level";
     next.mapX = 10.0f;
     next.mapY = 20.0f;
-    field->setLevelPaths("gate/campaign/1-1.level", "gate/campaign/1-2.level", 300.0f, 380.0f);
-    EXPECT_EQ(field->getLevelFileName(), "1-1.level");
+    field->getLevelLoader().setLevelPaths("gate/campaign/1-1.level", "gate/campaign/1-2.level", 300.0f, 380.0f);
+    EXPECT_EQ(field->getLevelLoader().getLevelFileName(), "1-1.level");
     field->rememberMapPosition();
     EXPECT_EQ(next.levelPath, "gate/campaign/1-1.level") << "nothing before a victory";
     field->missionCompleted();

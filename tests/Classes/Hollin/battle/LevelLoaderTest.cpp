@@ -13,6 +13,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/BlockGrid.h"
+#include "battle/MissionEnd.h"
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -33,7 +34,7 @@ protected:
         DirectorFixture::SetUp();
         leveltest::writeLevelParts(
             [this](const std::string& path, const std::string& bytes) { root.write(path, bytes); }, "t");
-        root.write(Battlefield::kArenaFailurePanelFile,
+        root.write(LevelLoader::kArenaFailurePanelFile,
                    leveltest::compileTMD("<begin=Root>\nname=arena_over\n<end>\n"));
         root.write("cfg/game.data", gametest::defaultGameData().str());
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
@@ -72,9 +73,9 @@ TEST_F(LevelLoaderTest, AnArenaLevelFailsOnTheArenasPanelAndACampaignLevelOnTheP
         bool arena;
         const char* file;
         const char* panel;
-    } cases[] = {{true, Battlefield::kArenaFailurePanelFile, "arena_over"},
-                 {false, Battlefield::kFailurePanelFile, "over"},
-                 {true, Battlefield::kArenaFailurePanelFile, "arena_over"}};
+    } cases[] = {{true, LevelLoader::kArenaFailurePanelFile, "arena_over"},
+                 {false, LevelLoader::kFailurePanelFile, "over"},
+                 {true, LevelLoader::kArenaFailurePanelFile, "arena_over"}};
     HeldBattlefield field;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arena ? "arena" : "campaign");
@@ -91,8 +92,8 @@ TEST_F(LevelLoaderTest, AnArenaLevelFailsOnTheArenasPanelAndACampaignLevelOnTheP
         EXPECT_EQ(counters[kCounterLevelHeroKills], 6) << "the level's kills start as the all-time ones";
         EXPECT_EQ(counters[kCounterArenaScore], c.arena ? 0 : INT32_MIN) << "cleared by an arena level only";
         EXPECT_EQ(field->getLevelLoader().getFailurePanelFile(), c.file);
-        ASSERT_NE(field->getFailurePanel(), nullptr);
-        EXPECT_EQ(field->getFailurePanel()->getName(), c.panel);
+        ASSERT_NE(field->getMissionEnd().getFailurePanel(), nullptr);
+        EXPECT_EQ(field->getMissionEnd().getFailurePanel()->getName(), c.panel);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "actions/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
 #include "nodes/GEDirector.h"
 #include "text/GELabelAtlas.h"
 
@@ -29,8 +30,8 @@ protected:
         DirectorFixture::SetUp();
         root.write("logo/pause.gk", "<begin=Root>\nname=pause\n<end>\n");
         root.write("picture/digits.png", imagefixtures::encodeSolidPng(88, 12, 255, 255, 255));
-        root.write(Battlefield::kFailurePanelFile, leveltest::compileTMD("<begin=Root>\nname=over\n<end>\n"));
-        root.write(Battlefield::kArenaFailurePanelFile, leveltest::compileTMD("<begin=Root>\nname=arena\n<end>\n"));
+        root.write(LevelLoader::kFailurePanelFile, leveltest::compileTMD("<begin=Root>\nname=over\n<end>\n"));
+        root.write(LevelLoader::kArenaFailurePanelFile, leveltest::compileTMD("<begin=Root>\nname=arena\n<end>\n"));
         // The completion panel: ten result labels and the buttons the battle hides or shows.
         std::string completed = leveltest::completionPanel(10);
         std::string buttons;
@@ -40,7 +41,7 @@ protected:
                        "\nvisible=" + (std::string(name) == "btn_share_video" ? "false" : "true") + "\n<end>\n";
         }
         completed.insert(completed.rfind("<end>"), buttons);
-        root.write(Battlefield::kCompletionPanelFile, leveltest::compileTMD(completed));
+        root.write(MissionEnd::kCompletionPanelFile, leveltest::compileTMD(completed));
     }
     void TearDown() override {
         ge::GEPoolManager::sharedPoolManager()->pop();
@@ -70,7 +71,7 @@ TEST_F(MissionEndPartTest, ALevelStartPutsTheEndAndThePauseBack) {
     EXPECT_FALSE(end.isMissionCompleted());
     EXPECT_FALSE(end.isPaused());
     EXPECT_FALSE(MissionEnd::isPausedByPanel());
-    EXPECT_FLOAT_EQ(end.getEndDelay(), Battlefield::kEndDelaySeconds);
+    EXPECT_FLOAT_EQ(end.getEndDelay(), MissionEnd::kEndDelaySeconds);
     EXPECT_EQ(end.getCompletionReward(), 0);
     end.missionFailed();
     EXPECT_TRUE(end.isMissionFailed()) << "the next level can fail again";
@@ -84,7 +85,7 @@ TEST_F(MissionEndPartTest, ThePanelsOfTheLevelAreMadeHiddenOnTheFieldAndLetGo) {
     struct Case {
         const char* failureFile;
         const char* failureName;
-    } cases[] = {{Battlefield::kFailurePanelFile, "over"}, {Battlefield::kArenaFailurePanelFile, "arena"}};
+    } cases[] = {{LevelLoader::kFailurePanelFile, "over"}, {LevelLoader::kArenaFailurePanelFile, "arena"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failureFile);
         HeldBattlefield field;
@@ -98,7 +99,7 @@ TEST_F(MissionEndPartTest, ThePanelsOfTheLevelAreMadeHiddenOnTheFieldAndLetGo) {
         EXPECT_EQ(failure->getName(), c.failureName);
         for (GK::Object* panel : {failure, completion}) {
             EXPECT_EQ(panel->getParent(), field.get());
-            EXPECT_EQ(panel->getZOrder(), Battlefield::kPanelZ);
+            EXPECT_EQ(panel->getZOrder(), MissionEnd::kPanelZ);
             EXPECT_FALSE(panel->isVisible());
         }
         for (const char* hidden : {"btn_home_91", "btn_share_91", "btn_home_gamecenter", "btn_share_facebook",
@@ -162,7 +163,7 @@ TEST_F(MissionEndPartTest, ABattlefieldThatGoesLeavesNoPanelPauseBehind) {
         HeldBattlefield field;
         field->getMissionEnd().setPaused(true, true, true);
         ASSERT_TRUE(MissionEnd::isPausedByPanel());
-        EXPECT_TRUE(Battlefield::isPausedByPanel()) << "the battlefield reports the same flag";
+        EXPECT_TRUE(MissionEnd::isPausedByPanel()) << "the battlefield reports the same flag";
         // The panel's delayed call holds the battlefield until it has run and its action is gone.
         ge::GEActionManager* actions = director->getActionManager();
         actions->update(0.0f);
@@ -172,7 +173,7 @@ TEST_F(MissionEndPartTest, ABattlefieldThatGoesLeavesNoPanelPauseBehind) {
         ge::GEPoolManager::sharedPoolManager()->pop();
     }
     EXPECT_FALSE(MissionEnd::isPausedByPanel());
-    EXPECT_FALSE(Battlefield::isPausedByPanel());
+    EXPECT_FALSE(MissionEnd::isPausedByPanel());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "actions/GEActionManager.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -34,11 +35,11 @@ using gametest::CDText;
 constexpr float kFrame = 0.125f;
 
 // The frames played from now until the one that raises the amount; -1 when none does within 100.
-int framesToIncome(Battlefield* field, int (Battlefield::*amount)() const) {
-    const int before = (field->*amount)();
+int framesToIncome(Battlefield* field, int (Purse::*amount)() const) {
+    const int before = (field->getPurse().*amount)();
     for (int frame = 1; frame <= 100; ++frame) {
         field->update(kFrame);
-        if ((field->*amount)() > before) {
+        if ((field->getPurse().*amount)() > before) {
             return frame;
         }
     }
@@ -75,14 +76,14 @@ protected:
 TEST_F(PurseIncomeTest, TheFirstIncomeAfterAReloadOrTheNextLevelComesAsLateAsAfterTheFirstLoad) {
     struct Case {
         const char* name;
-        int (Battlefield::*amount)() const;
+        int (Purse::*amount)() const;
         bool reload; // else the next level
         int frames;  // the first grant: 2 s (or 5 s) and the half-second block's first run at the load
     } cases[] = {
-        {"gold, reload", &Battlefield::getMoney, true, 16},
-        {"gold, next level", &Battlefield::getMoney, false, 16},
-        {"red stone, reload", &Battlefield::getRedStone, true, 40},
-        {"red stone, next level", &Battlefield::getRedStone, false, 40},
+        {"gold, reload", &Purse::getMoney, true, 16},
+        {"gold, next level", &Purse::getMoney, false, 16},
+        {"red stone, reload", &Purse::getRedStone, true, 40},
+        {"red stone, next level", &Purse::getRedStone, false, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +163,8 @@ TEST_F(PurseTest, ALevelStartSetsTheAmountsAndTheCountersAndBothClocksBackToNoth
         purse.startLevel(250, 7);
         EXPECT_EQ(purse.getMoney(), 250);
         EXPECT_EQ(purse.getRedStone(), 7);
-        EXPECT_EQ(Battlefield::moneyCounter().getTarget(), 250);
-        EXPECT_EQ(Battlefield::redStoneCounter().getTarget(), 7);
+        EXPECT_EQ(BattleHud::moneyCounter().getTarget(), 250);
+        EXPECT_EQ(BattleHud::redStoneCounter().getTarget(), 7);
         EXPECT_FLOAT_EQ(purse.getGoldClock(), 0.0f);
         EXPECT_FLOAT_EQ(purse.getRedStoneClock(), 0.0f);
         EXPECT_EQ(blocksToIncome(purse, &Purse::getMoney), c.blocks) << "a full delay after the start";
@@ -179,41 +180,41 @@ TEST_F(PurseTest, TheCrystalsWorkOnTheDisplaysOwnWidgetsNotOnNamesakesOnTheLayer
     for (const char* file : {"logo/crystals_convert_money.TMD", "logo/crystals_convert_redstone.TMD"}) {
         writeTMD(file, "<begin=Root>\nname=convert\n" + bmLabel("crystals") + bmLabel("money") + "<end>\n");
     }
-    writeTMD(Battlefield::kCrystalDropFile, "<begin=Root>\nname=crystal\n<end>\n");
+    writeTMD(Purse::kCrystalDropFile, "<begin=Root>\nname=crystal\n<end>\n");
     const auto widgets = [](float crystalsX, float crystalsY) {
-        return std::string("<begin=Group>\nname=") + Battlefield::kMoneyConvertButton + "\n<end>\n" +
-               "<begin=Group>\nname=" + Battlefield::kRedStoneConvertButton + "\n<end>\n" +
-               "<begin=Group>\nname=" + Battlefield::kMoneyButton + "\n<end>\n" +
-               "<begin=UILabelTTF>\nname=" + Battlefield::kCrystalsLabel +
+        return std::string("<begin=Group>\nname=") + BattleHud::kMoneyConvertButton + "\n<end>\n" +
+               "<begin=Group>\nname=" + BattleHud::kRedStoneConvertButton + "\n<end>\n" +
+               "<begin=Group>\nname=" + BattleHud::kMoneyButton + "\n<end>\n" +
+               "<begin=UILabelTTF>\nname=" + BattleHud::kCrystalsLabel +
                "\ntext=0\nfont_name=interface\nfont_size=12\nsrc_x=" + std::to_string(crystalsX) +
                "\nsrc_y=" + std::to_string(crystalsY) + "\n<end>\n";
     };
     writeTMD("decoy.TMD", "<begin=Root>\nname=decoy\n" + widgets(20.0f, 20.0f) + "<end>\n");
-    root.write(Battlefield::kInterfaceFile, "<begin=Root>\nname=ui\n" + widgets(700.0f, 450.0f) + "<end>\n");
+    root.write(BattleHud::kInterfaceFile, "<begin=Root>\nname=ui\n" + widgets(700.0f, 450.0f) + "<end>\n");
 
     HeldBattlefield field;
     GK::Object* decoy = GK::createObjectFromFile("decoy.TMD", 0);
     ASSERT_NE(decoy, nullptr);
     field->getLayer(Battlefield::kLayerHud)->addChild(decoy);
     field->loadBattleFieldUI();
-    GK::Object* ui = field->getHud().interface;
+    GK::Object* ui = field->getHeadsUp().getWidgets().interface;
     ASSERT_NE(ui, nullptr);
 
     struct Case {
         int kind;
         const char* button;
-    } cases[] = {{Battlefield::kConvertMoney, Battlefield::kMoneyConvertButton},
-                 {Battlefield::kConvertRedStone, Battlefield::kRedStoneConvertButton}};
+    } cases[] = {{Battlefield::kConvertMoney, BattleHud::kMoneyConvertButton},
+                 {Battlefield::kConvertRedStone, BattleHud::kRedStoneConvertButton}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         field->onCrystalsConvert(c.kind);
-        EXPECT_NE(ui->findObjectByName(c.button, 1)->getChildByTag(Battlefield::kConvertPanelTag), nullptr);
-        EXPECT_EQ(decoy->findObjectByName(c.button, 1)->getChildByTag(Battlefield::kConvertPanelTag), nullptr);
+        EXPECT_NE(ui->findObjectByName(c.button, 1)->getChildByTag(Purse::kConvertPanelTag), nullptr);
+        EXPECT_EQ(decoy->findObjectByName(c.button, 1)->getChildByTag(Purse::kConvertPanelTag), nullptr);
         field->onCrystalsConvert(-1);
     }
 
     ASSERT_TRUE(field->showCrystalDrop(3, 100.0f, 100.0f));
-    GK::Object* drop = GK::Object::getObjectById(field->getCrystalDrops()[0].objectId);
+    GK::Object* drop = GK::Object::getObjectById(field->getPurse().getCrystalDrops()[0].objectId);
     ASSERT_NE(drop, nullptr);
     drop->retain();
     ASSERT_TRUE(field->pickUpCrystal(100.0f, 100.0f, 10.0f));

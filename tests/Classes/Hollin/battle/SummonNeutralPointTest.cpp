@@ -38,9 +38,9 @@ protected:
         DirectorFixture::TearDown();
     }
     void setNeutralMax(Battlefield* field, int max) {
-        LevelSettings settings = field->getSettings();
+        LevelSettings settings = field->getLevelLoader().getSettings();
         settings.neutralMax = max;
-        field->setSettings(settings);
+        field->getLevelLoader().setSettings(settings);
     }
     static std::vector<Farmer*> neutrals(Battlefield* field) {
         std::vector<Farmer*> found;

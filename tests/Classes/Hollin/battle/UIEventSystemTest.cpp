@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "ObjectMaker.h"
 #include "UIWidget.h"
+#include "battle/Purse.h"
 #include "data/UnitUpgradeCost.h"
 #include "hud/AttrGroupControl.h"
 #include "nodes/GESprite.h"
@@ -69,7 +70,7 @@ TEST_F(UIEventSystemTest, TheFirstTapMarksAndTheSecondTapOnTheSameButtonBuilds) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        field->addMoney(c.gold - field->getMoney());
+        field->addMoney(c.gold - field->getPurse().getMoney());
         tap(kSitePoint);
         ArcMenu* menu = siteMenuObject();
         ASSERT_TRUE(menu->isVisible());
@@ -89,7 +90,7 @@ TEST_F(UIEventSystemTest, TheFirstTapMarksAndTheSecondTapOnTheSameButtonBuilds) 
         } else {
             EXPECT_EQ(base->getClock(), nullptr);
         }
-        EXPECT_EQ(field->getMoney(), c.goldLeft);
+        EXPECT_EQ(field->getPurse().getMoney(), c.goldLeft);
         if (c.marked != nullptr) {
             EXPECT_TRUE(checkMarked(menu, c.marked));
             EXPECT_TRUE(BuildMenuState::instance().isMenuOpen()) << "a mark keeps the menu open";
@@ -113,12 +114,12 @@ TEST_F(UIEventSystemTest, TheBuildingCommandsSellRepairAndRaisePopulationOnTheSe
     ASSERT_NE(building, nullptr);
 
     // Repair at full life only closes the menu.
-    field->addMoney(500 - field->getMoney());
+    field->addMoney(500 - field->getPurse().getMoney());
     tap(kBarracksPoint);
     EXPECT_TRUE(press(barracksMenuObject(), "repair"));
     EXPECT_TRUE(press(barracksMenuObject(), "repair"));
     EXPECT_TRUE(building->isIdle());
-    EXPECT_EQ(field->getMoney(), 500);
+    EXPECT_EQ(field->getPurse().getMoney(), 500);
     EXPECT_FALSE(BuildMenuState::instance().isMenuOpen());
 
     // The population grows for its price.
@@ -127,15 +128,15 @@ TEST_F(UIEventSystemTest, TheBuildingCommandsSellRepairAndRaisePopulationOnTheSe
     EXPECT_TRUE(press(barracksMenuObject(), "upgrade_population"));
     EXPECT_TRUE(press(barracksMenuObject(), "upgrade_population"));
     EXPECT_FALSE(building->isIdle()) << "the population clock runs";
-    EXPECT_EQ(field->getMoney(), 500 - populationPrice);
+    EXPECT_EQ(field->getPurse().getMoney(), 500 - populationPrice);
 
     // Selling at an invested value of 75 returns 37; the building goes.
     building->setValue(75);
     BuildMgr::getInstance()->setSelectedBuildId(building->getId());
-    const int gold = field->getMoney();
+    const int gold = field->getPurse().getMoney();
     EXPECT_TRUE(press(barracksMenuObject(), "sell"));
     EXPECT_TRUE(press(barracksMenuObject(), "sell"));
-    EXPECT_EQ(field->getMoney(), gold + 37);
+    EXPECT_EQ(field->getPurse().getMoney(), gold + 37);
     const std::list<Build*>& builds = BuildMgr::getInstance()->getBuilds();
     EXPECT_EQ(std::find(builds.begin(), builds.end(), building), builds.end()) << "sold: the building goes";
 }

@@ -14,6 +14,7 @@
 #include "app/RandomHelper.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
 #include "data/GameLib.h"
 #include "nodes/GEDirector.h"
 
@@ -320,8 +321,8 @@ TEST_F(WeatherLevelTest, EachLoadReadsTheLevelsWeatherAfreshAndTheBattleTicksIt)
     const std::string stormy = level("stormy.level", "weather/storm.weather");
     ASSERT_TRUE(field->loadLevel(stormy));
     ASSERT_TRUE(field->loadLevel(stormy));
-    EXPECT_EQ(field->getWeather().getThunders().size(), 1u) << "two loads keep one thunder";
-    EXPECT_EQ(field->getWeather().getCloudFiles().size(), 1u);
+    EXPECT_EQ(field->getLevelLoader().getWeather().getThunders().size(), 1u) << "two loads keep one thunder";
+    EXPECT_EQ(field->getLevelLoader().getWeather().getCloudFiles().size(), 1u);
 
     // The weather path is taken from the resource root, not from the level's folder; every 0.5 s of
     // play is one weather step, and a thunder of interval 1.0 strikes on the second.
@@ -332,11 +333,12 @@ TEST_F(WeatherLevelTest, EachLoadReadsTheLevelsWeatherAfreshAndTheBattleTicksIt)
     field->setPaused(true, false, false);
     field->update(0.5f);
     field->update(0.5f);
-    EXPECT_FLOAT_EQ(field->getWeather().getThunders()[0].timer, 0.0f) << "a paused battle stops the weather";
+    EXPECT_FLOAT_EQ(field->getLevelLoader().getWeather().getThunders()[0].timer, 0.0f)
+        << "a paused battle stops the weather";
 
     ASSERT_TRUE(field->loadLevel(level("clear.level", "")));
-    EXPECT_TRUE(field->getWeather().getThunders().empty()) << "a next level without weather has none";
-    EXPECT_TRUE(field->getWeather().getCloudFiles().empty());
+    EXPECT_TRUE(field->getLevelLoader().getWeather().getThunders().empty()) << "a next level without weather has none";
+    EXPECT_TRUE(field->getLevelLoader().getWeather().getCloudFiles().empty());
 
     gktest::LogCapture log;
     EXPECT_FALSE(field->loadLevel(level("broken.level", "weather/broken.weather")));

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Purse.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
 #include "nodes/GEScheduler.h"
@@ -110,7 +111,7 @@ TEST_F(BuildBaseTest, AnOrderRunsTheClockForItsTimeAndAFailedBuildingIsRefunded)
 
     // A building that does not load: the money comes back and the site is free for the next order.
     BuildBase* base = site(field.get(), 1);
-    field->addMoney(100 - field->getMoney());
+    field->addMoney(100 - field->getPurse().getMoney());
     const BuildOrder broken{"build/test/none.cfg", 30};
     ASSERT_EQ(BuildBase::orderBuild(base->getId(), 1.0f, broken), 1);
     {
@@ -118,14 +119,14 @@ TEST_F(BuildBaseTest, AnOrderRunsTheClockForItsTimeAndAFailedBuildingIsRefunded)
         run(1.25f);
         EXPECT_EQ(log.countContaining("ERR", "Create build failed! build/test/none.cfg"), 1u) << log.all();
     }
-    EXPECT_EQ(field->getMoney(), 130);
+    EXPECT_EQ(field->getPurse().getMoney(), 130);
     EXPECT_TRUE(base->isFree());
     EXPECT_TRUE(BuildMgr::getInstance()->getBuilds().empty());
 
     // Messages out of turn change nothing: a done without a clock, a start without an order.
     EXPECT_EQ(GameObj::sendMessageTo(base->getId(), -1, GOMSG_BUILD_DONE, 50, 0), 0);
     EXPECT_EQ(GameObj::sendMessageTo(base->getId(), -1, GOMSG_BUILD_START, 0, 0), 0);
-    EXPECT_EQ(field->getMoney(), 130);
+    EXPECT_EQ(field->getPurse().getMoney(), 130);
     EXPECT_TRUE(base->isFree());
 
     // Touches find a free site within 45 of its point raised by 15, on its picture (40 x 6 around the

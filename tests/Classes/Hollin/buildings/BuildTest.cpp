@@ -6,7 +6,11 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/BattleHud.h"
+#include "battle/LevelLoader.h"
 #include "battle/MarchPath.h"
+#include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 #include "buildings/BuildClock.h"
 #include "buildings/BuildMgr.h"
 #include "data/Achievement.h"
@@ -348,8 +352,8 @@ TEST_F(BuildTest, IncomePaysItsAmountScaledByTheLevelFactors) {
         LevelSettings settings;
         settings.getGoldCountFactory = c.countFactor;
         settings.getGoldSpeedFactory = c.speedFactor;
-        field->setSettings(settings);
-        field->addMoney(-field->getMoney());
+        field->getLevelLoader().setSettings(settings);
+        field->addMoney(-field->getPurse().getMoney());
         const size_t effectsBefore = field->getLayer(Battlefield::kLayerHud)->getChildrenCount();
         gametest::CDText text = buildText("build_gold");
         text.set("factory_money", c.amount);
@@ -361,7 +365,7 @@ TEST_F(BuildTest, IncomePaysItsAmountScaledByTheLevelFactors) {
         for (int step = 1; step <= 16; ++step) {
             mine->update(0.25f);
             if (step % 4 == 0) {
-                money.push_back(field->getMoney());
+                money.push_back(field->getPurse().getMoney());
             }
         }
         EXPECT_EQ(money, c.money);
@@ -380,7 +384,7 @@ TEST_F(BuildTest, IncomePaysItsAmountScaledByTheLevelFactors) {
     for (int step = 0; step < 12; ++step) {
         quarry->update(0.25f);
     }
-    EXPECT_EQ(field->getRedStone(), 4);
+    EXPECT_EQ(field->getPurse().getRedStone(), 4);
 }
 
 TEST_F(BuildTest, HitsBreakTheBuildingInStagesAndItsFallTellsEveryoneInOrder) {
@@ -471,11 +475,11 @@ TEST_F(BuildTest, HitsBreakTheBuildingInStagesAndItsFallTellsEveryoneInOrder) {
     ASSERT_NE(keep, nullptr);
     keep->attachToBase(keepSite->getId());
     keep->onHit(archer, 51);
-    EXPECT_FLOAT_EQ(field->getStrongholdLifePercent(), 50.0f);
-    EXPECT_FALSE(field->isMissionFailed());
+    EXPECT_FLOAT_EQ(field->getHeadsUp().getStrongholdLifePercent(), 50.0f);
+    EXPECT_FALSE(field->getMissionEnd().isMissionFailed());
     keep->onHit(archer, 200);
-    EXPECT_TRUE(field->isMissionFailed());
-    EXPECT_FLOAT_EQ(field->getStrongholdLifePercent(), 0.0f);
+    EXPECT_TRUE(field->getMissionEnd().isMissionFailed());
+    EXPECT_FLOAT_EQ(field->getHeadsUp().getStrongholdLifePercent(), 0.0f);
     EXPECT_TRUE(log.empty());
     delete keepSite;
 }
@@ -484,7 +488,7 @@ TEST_F(BuildTest, HitsAskForTheirTipsWhichShowOnTheHeadsUpLayer) {
     root.write("picture/tips/build_be_attacked.TMD", leveltest::compileTMD("<begin=Root>\nname=build\n<end>\n"));
     root.write("picture/tips/protected_be_attacked.TMD",
                leveltest::compileTMD("<begin=Root>\nname=protected\n<end>\n"));
-    root.write(Battlefield::kInterfaceFile, "<begin=Root>\nname=ui\n<end>\n");
+    root.write(BattleHud::kInterfaceFile, "<begin=Root>\nname=ui\n<end>\n");
     HeldBattlefield field;
     field->loadBattleFieldUI();
     ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
@@ -539,7 +543,7 @@ TEST_F(BuildTest, HitsAskForTheirTipsWhichShowOnTheHeadsUpLayer) {
             ASSERT_NE(tip, nullptr);
             EXPECT_EQ(tip->getName(), c.shown);
         }
-        EXPECT_FLOAT_EQ(field->getStrongholdLifePercent(), c.strongholdPercent);
+        EXPECT_FLOAT_EQ(field->getHeadsUp().getStrongholdLifePercent(), c.strongholdPercent);
     }
 }
 
@@ -825,12 +829,12 @@ TEST_F(BuildTest, TheFieldFindsBuildingsTicksTheirMarchPathsAndEndsAnArenaWithou
 
     LevelSettings arena;
     arena.arenaModel = true;
-    field->setSettings(arena);
+    field->getLevelLoader().setSettings(arena);
     field->update(0.1f);
-    EXPECT_FALSE(field->isMissionFailed()) << "a building still stands";
+    EXPECT_FALSE(field->getMissionEnd().isMissionFailed()) << "a building still stands";
     barracks->onDead();
     field->update(0.1f);
-    EXPECT_TRUE(field->isMissionFailed());
+    EXPECT_TRUE(field->getMissionEnd().isMissionFailed());
 }
 
 } // namespace

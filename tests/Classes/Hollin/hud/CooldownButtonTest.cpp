@@ -11,6 +11,7 @@
 #include "actions/GEActionManager.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "data/PlayerInfo.h"
 #include "hud/LabelPrograss.h"
@@ -137,7 +138,7 @@ TEST_F(CooldownButtonTest, TowerButtonsClaimTouchesOnlyWhenUnaffordableOrCooling
     ASSERT_NE(button, nullptr);
     button->setPosition(100.0f, 200.0f);
     button->onEnter();
-    field->getTrapButtons().push_back(button);
+    field->getHeadsUp().getTrapButtons().push_back(button);
     const ge::GERect rect = button->getRect();
     EXPECT_FLOAT_EQ(rect.origin.x, 75.0f);
     EXPECT_FLOAT_EQ(rect.origin.y, 185.0f);

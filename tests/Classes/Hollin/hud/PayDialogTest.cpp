@@ -19,6 +19,7 @@
 #include "app/LanguageText.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/Purse.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
@@ -151,11 +152,11 @@ public:
 
 TEST_F(PayDialogTest, ClosingResumesTheBattleAndTakesThePanelOffTheHud) {
     battletest::HeldBattlefield field;
-    root.write(Battlefield::kPayDialogFile, testsupport::readFile(root.path() + "pay.TMD"));
+    root.write(Purse::kPayDialogFile, testsupport::readFile(root.path() + "pay.TMD"));
     PlayerInfo::getInstance()->crystals = 3;
     field->showNoCrystalsDialog();
     ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
-    auto* dialog = dynamic_cast<PayDialog*>(hud->getChildByTag(Battlefield::kPayDialogTag));
+    auto* dialog = dynamic_cast<PayDialog*>(hud->getChildByTag(Purse::kPayDialogTag));
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(field->isPaused());
     EXPECT_EQ(PayDialog::getLiveCount(), 1);
@@ -171,7 +172,7 @@ TEST_F(PayDialogTest, ClosingResumesTheBattleAndTakesThePanelOffTheHud) {
     EXPECT_TRUE(storeEvent(PayDialog::kCloseEvent));
     EXPECT_FALSE(field->isPaused());
     EXPECT_TRUE(hud->isVisible());
-    EXPECT_EQ(hud->getChildByTag(Battlefield::kPayDialogTag), nullptr);
+    EXPECT_EQ(hud->getChildByTag(Purse::kPayDialogTag), nullptr);
     EXPECT_EQ(PayDialog::getLiveCount(), 0);
     EXPECT_EQ(PayDialog::getCurrent(), nullptr);
 }

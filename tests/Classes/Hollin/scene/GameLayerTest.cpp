@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "UIWidget.h"
 #include "app/SystemEventIds.h"
+#include "battle/Purse.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "text/GELabelAtlas.h"
@@ -55,7 +56,7 @@ TEST_F(GameLayerTest, TowersArePlacedOnlyByAValidDropAndPaidInRedStone) {
         {"a valid drop", ge::GEPoint(400.0f, 300.0f), false, true},
     };
     for (const Case& c : cases) {
-        field->addRedStone(100 - field->getRedStone());
+        field->addRedStone(100 - field->getPurse().getRedStone());
         const int towersBefore = towerCount();
         const int counterBefore = Achievement::getCounter(kCounterTowersPlaced);
         touch(Phase::kBegan, kButtonPoint);
@@ -69,7 +70,7 @@ TEST_F(GameLayerTest, TowersArePlacedOnlyByAValidDropAndPaidInRedStone) {
         }
         EXPECT_EQ(layer->getTrapBeingPlaced(), nullptr) << c.label;
         EXPECT_EQ(towerCount(), towersBefore + (c.placed ? 1 : 0)) << c.label;
-        EXPECT_EQ(field->getRedStone(), c.placed ? 100 - layertest::kTowerCost : 100) << c.label;
+        EXPECT_EQ(field->getPurse().getRedStone(), c.placed ? 100 - layertest::kTowerCost : 100) << c.label;
         EXPECT_EQ(towerButton()->isCoolingDown(), c.placed) << c.label;
         EXPECT_EQ(Achievement::getCounter(kCounterTowersPlaced), counterBefore + (c.placed ? 1 : 0)) << c.label;
         ASSERT_NE(layer->getTrapErrorIcon(), nullptr);
@@ -92,7 +93,7 @@ TEST_F(GameLayerTest, TowersArePlacedOnlyByAValidDropAndPaidInRedStone) {
     EXPECT_EQ(layer->getTrapBeingPlaced(), nullptr) << "cooling down";
     touch(Phase::kEnded, kButtonPoint);
     towerButton()->endCooldown();
-    field->addRedStone(layertest::kTowerCost - 1 - field->getRedStone());
+    field->addRedStone(layertest::kTowerCost - 1 - field->getPurse().getRedStone());
     touch(Phase::kBegan, kButtonPoint);
     EXPECT_EQ(layer->getTrapBeingPlaced(), nullptr) << "too little red stone";
     touch(Phase::kEnded, kButtonPoint);
@@ -190,7 +191,7 @@ TEST_F(GameLayerTest, TapsOpenMenusSetRallyPointsAndSendTheHero) {
 }
 
 TEST_F(GameLayerTest, PricesTurnRedAndDisableUntilTheGoldReachesThem) {
-    field->addMoney(layertest::kBuildWarriorCost - field->getMoney());
+    field->addMoney(layertest::kBuildWarriorCost - field->getPurse().getMoney());
     tap(kSitePoint);
     ArcMenu* menu = siteMenuObject();
     ASSERT_TRUE(menu->isVisible());
@@ -214,7 +215,7 @@ TEST_F(GameLayerTest, PricesTurnRedAndDisableUntilTheGoldReachesThem) {
     frameAt(1.0);
     EXPECT_TRUE(testsupport::pixelNear(readPixel(int(arrowAt.x), int(arrowAt.y)), {255, 0, 0, 255}, 3))
         << "red while gold is short";
-    field->addMoney(layertest::kBuildArrowCost - field->getMoney());
+    field->addMoney(layertest::kBuildArrowCost - field->getPurse().getMoney());
     frameAt(1.1);
     EXPECT_EQ(arrowLabel->getColor(), (ge::geColor3B{255, 255, 255}));
     EXPECT_TRUE(arrow->getMenuItem()->isEnabled());

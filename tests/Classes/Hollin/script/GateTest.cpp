@@ -10,6 +10,7 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/MissionEnd.h"
 #include "script/Campaign.h"
 #include "script/PlotNode.h"
 #include "units/Farmer.h"
@@ -236,7 +237,7 @@ TEST_F(GateTest, AStoppedScriptNeitherRunsNorCompletesAndTheMissionsStopIsFinal)
     gate.setStopped(false);
     run(gate, 2);
     EXPECT_EQ(journal(), (std::vector<std::string>{"a"}));
-    EXPECT_TRUE(field->isMissionCompleted()) << "used up with no enemy: the level is won";
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted()) << "used up with no enemy: the level is won";
 
     Gate ended;
     ASSERT_TRUE(ended.load(writePlot("q", node("FakeWait", "b"))));
@@ -259,14 +260,14 @@ TEST_F(GateTest, CompletionWaitsForCorpsesAndForQueuedEnemies) {
     EXPECT_EQ(gate.currentNode(), nullptr) << "the wave is done on its second frame";
     EXPECT_EQ(gate.getQueuedUnits(), 1);
     gate.update(0.5f);
-    EXPECT_FALSE(field->isMissionCompleted()) << "an enemy was still in the queue";
+    EXPECT_FALSE(field->getMissionEnd().isMissionCompleted()) << "an enemy was still in the queue";
     EXPECT_EQ(gate.getQueuedUnits(), 0);
     Farmer::setCampCount(kCampEnemy, 1); // a corpse waiting to be deleted
     gate.update(0.5f);
-    EXPECT_FALSE(field->isMissionCompleted());
+    EXPECT_FALSE(field->getMissionEnd().isMissionCompleted());
     Farmer::setCampCount(kCampEnemy, 0);
     gate.update(0.5f);
-    EXPECT_TRUE(field->isMissionCompleted());
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
 }
 
 TEST_F(GateTest, AWaveOfDurationZeroQueuesOnItsFirstFrameAndWaitAllKillHoldsWhileAnEnemyExists) {

@@ -14,6 +14,7 @@
 #include "app/SystemEvent.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GESet.h"
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "battle/BlockGrid.h"
 #include "battle/GlobalEffect.h"
@@ -213,12 +214,12 @@ protected:
         button->setPosition(kButtonPoint.x, kButtonPoint.y);
         button->setTowerFile(kTowerFile);
         field->getLayer(Battlefield::kLayerHud)->addChild(button);
-        field->getTrapButtons().push_back(button);
+        field->getHeadsUp().getTrapButtons().push_back(button);
     }
 
     Build* barracks() const { return dynamic_cast<Build*>(GameObjManager::getInstance()->find(barracksId)); }
     BuildBase* site() const { return dynamic_cast<BuildBase*>(GameObjManager::getInstance()->find(siteId)); }
-    TrapButton* towerButton() const { return field->getTrapButtons().back(); }
+    TrapButton* towerButton() const { return field->getHeadsUp().getTrapButtons().back(); }
     ArcMenu* siteMenuObject() const { return ArcMenu::getMenu(kSiteMenu); }
     ArcMenu* barracksMenuObject() const { return ArcMenu::getMenu(kBarracksMenu); }
     int towerCount() const {

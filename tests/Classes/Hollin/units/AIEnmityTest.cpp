@@ -9,6 +9,7 @@
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "nodes/GEDirector.h"
 #include "units/Farmer.h"
 
@@ -154,7 +155,7 @@ protected:
     }
     void TearDown() override {
         gameSettings() = m_saved;
-        Battlefield::setIndexedSearches(true);
+        FieldIndex::setIndexedSearches(true);
         ge::GEPoolManager::sharedPoolManager()->pop();
         ge::GEDirector::sharedDirector()->purgeDirector();
     }
@@ -258,7 +259,7 @@ TEST_F(AIEnmityTest, ListsMatchTheModelThroughEveryStep) {
          }},
     };
     for (bool indexed : {true, false}) {
-        Battlefield::setIndexedSearches(indexed);
+        FieldIndex::setIndexedSearches(indexed);
         for (const EnmityCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (indexed ? ", indexed" : ", plain"));
             HeldBattlefield field;
@@ -291,7 +292,7 @@ TEST_F(AIEnmityTest, SeededRunsOfHitsSpreadsAndChangesMatchTheModel) {
         {"many units, small threats", 29u, 24, 30, 500, 9},
     };
     for (bool indexed : {true, false}) {
-        Battlefield::setIndexedSearches(indexed);
+        FieldIndex::setIndexedSearches(indexed);
         for (const EnmityRun& run : runs) {
             SCOPED_TRACE(std::string(run.name) + (indexed ? ", indexed" : ", plain"));
             HeldBattlefield field;

@@ -10,6 +10,7 @@
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/HeroRevival.h"
 #include "battle/VisionMask.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -350,7 +351,7 @@ TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival)
             Hero hero;
             field->setHeroLevel(c.level);
             hero.setLife(0);
-            EXPECT_FLOAT_EQ(field->getReliveCountdown(), float(c.seconds));
+            EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), float(c.seconds));
         }
     }
     {

@@ -5,6 +5,7 @@
 #include "ObjectCD.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Purse.h"
 #include "battle/VisionMask.h"
 #include "data/Experience.h"
 #include "data/Restrain.h"
@@ -134,7 +135,7 @@ TEST_F(FarmerTest, OnlyTheKillingHitPaysGoldExperienceAndAnOverkillLeavesNoCorps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.goldMin << ".." << c.goldMax << " chance " << c.chance);
-        const int before = field->getMoney();
+        const int before = field->getPurse().getMoney();
         auto* killer = new RecordingFarmer(kCampPlayer, "archer.tmd");
         killer->setLoot(2.0f, 1.0f);
         auto* goblin = new RecordingFarmer(kCampEnemy, "goblin.tmd");
@@ -151,10 +152,10 @@ TEST_F(FarmerTest, OnlyTheKillingHitPaysGoldExperienceAndAnOverkillLeavesNoCorps
         EXPECT_TRUE(killer->got(GOMSG_KILL_EFFECT, 0));
         EXPECT_TRUE(killer->got(GOMSG_ADD_EXP, 7));
         EXPECT_EQ(killer->getExp(), 7);
-        EXPECT_EQ(field->getMoney() - before, c.money);
+        EXPECT_EQ(field->getPurse().getMoney() - before, c.money);
         g_rolls.assign(c.rolls.begin(), c.rolls.end());
         goblin->onHit(killer, 35);
-        EXPECT_EQ(field->getMoney() - before, c.money) << "a hit on the corpse paid again";
+        EXPECT_EQ(field->getPurse().getMoney() - before, c.money) << "a hit on the corpse paid again";
         EXPECT_EQ(killer->getExp(), 7);
         EXPECT_EQ(goblin->getCorpseTime(), 0.0f);
         EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 1);
@@ -174,7 +175,7 @@ TEST_F(FarmerTest, ACorpseCountsAsAnEnemyForTwoAndAHalfSecondsAndAPlayerUnitDrop
     field->addObject(enemy);
     field->addObject(player);
     player->setLife(0);
-    EXPECT_EQ(field->getMoney(), 0);
+    EXPECT_EQ(field->getPurse().getMoney(), 0);
     enemy->setDefence(0.0f);
     enemy->onHit(player, 100); // 100 -> 0: not an overkill
     ASSERT_TRUE(enemy->isDead());
@@ -344,7 +345,7 @@ TEST_F(FarmerTest, AUnitWhoseLifeTimeRunsOutVanishesWithoutDying) {
     field->update(0.1f);
     field->update(0.1f);
     EXPECT_FALSE(field->hasObject(summon));
-    EXPECT_EQ(field->getMoney(), 0);
+    EXPECT_EQ(field->getPurse().getMoney(), 0);
 }
 
 TEST_F(FarmerTest, MessagesAddExperienceOnlyWhenPositiveAndBuffsOfAKindReplace) {
