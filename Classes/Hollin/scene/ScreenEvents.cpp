@@ -20,7 +20,7 @@
 #include "hud/PopupStack.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
-#include "online/NetworkClients.h"
+#include "online/Network.h"
 #include "scene/StoreScene.h"
 
 namespace {

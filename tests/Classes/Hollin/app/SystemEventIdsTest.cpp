@@ -7,6 +7,7 @@
 #include "GameTestData.h"
 #include "LogCapture.h"
 #include "SystemInfo.h"
+#include "battle/Purse.h"
 #include "scene/SystemEventAreas.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ TEST(SystemEventTable, AnEventReachesTheHandlerOfItsArea) {
     // As Game::onInit registers it.
     SystemEvent::getInstance()->registerReceiver("system");
     battletest::HeldBattlefield field(harness::BattleStage::kBare);
-    const int money = field->getMoney();
+    const int money = field->getPurse().getMoney();
     SystemInfo::getInstance()->reset();
     SystemInfo::getInstance()->setReachability(1);
     SystemInfo::getInstance()->setUrlOpener(recordUrl);
@@ -83,7 +84,7 @@ TEST(SystemEventTable, AnEventReachesTheHandlerOfItsArea) {
          {{"money", "35"}},
          true,
          nullptr,
-         [&] { EXPECT_EQ(field->getMoney(), money + 35); }},
+         [&] { EXPECT_EQ(field->getPurse().getMoney(), money + 35); }},
         {"data", SETID_REWARD_UNLOCK_HERO, {}, false, "invalid unlock hero attribute", nullptr},
         {"script", SETID_TEACH_GIVE_A_TOWER, {}, false, "SETID_TEACH_GIVE_A_TOWER invalid param", nullptr},
         {"online",

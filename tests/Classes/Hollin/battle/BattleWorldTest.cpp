@@ -8,8 +8,10 @@
 #include "TMDDescribe.h"
 #include "base/GEArray.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffect.h"
+#include "battle/MissionEnd.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
@@ -66,15 +68,15 @@ std::vector<Leftover> leftovers(int strayId) {
         {"build sites listed", [] { return BuildMgr::getInstance()->getSites().empty(); }},
         {"a chosen site", [] { return BuildMgr::getInstance()->getSelectedSiteId() == -1; }},
         {"a chosen building", [] { return BuildMgr::getInstance()->getSelectedBuildId() == -1; }},
-        {"the money counter", [] { return Battlefield::moneyCounter().getTarget() == 0; }},
-        {"the red stone counter", [] { return Battlefield::redStoneCounter().getShown() == 0; }},
-        {"the crystals counter", [] { return Battlefield::crystalsCounter().getShown() == 0; }},
-        {"the arena score counter", [] { return Battlefield::arenaScoreCounter().getTarget() == 0; }},
+        {"the money counter", [] { return BattleHud::moneyCounter().getTarget() == 0; }},
+        {"the red stone counter", [] { return BattleHud::redStoneCounter().getShown() == 0; }},
+        {"the crystals counter", [] { return BattleHud::crystalsCounter().getShown() == 0; }},
+        {"the arena score counter", [] { return BattleHud::arenaScoreCounter().getTarget() == 0; }},
         {"cached build menus",
          [] { return ArcMenu::cachedMenuCount() == 0 && ArcMenu::lookupMenuId("menu/site.gk") == -1; }},
         {"an open build menu", [] { return !BuildMenuState::instance().isMenuOpen(); }},
         {"priced menu buttons", [] { return BuildMenuState::instance().pricedButtons().empty(); }},
-        {"the pause of a panel", [] { return !Battlefield::isPausedByPanel(); }},
+        {"the pause of a panel", [] { return !MissionEnd::isPausedByPanel(); }},
         {"a plot dialog's text", [] { return PlotDialogText::isIdle() && !PlotDialogText::hasLabel(); }},
         {"a tutorial step", [] { return !Teach::getInstance()->isTeaching(); }},
         {"screen effects", [] { return GlobalEffect::count() == 0; }},
@@ -100,10 +102,10 @@ TEST_F(BattleWorldTest, ASecondBattleStartsWithNothingOfTheFirst) {
         BuildMgr::getInstance()->addSite(straySite.get());
         BuildMgr::getInstance()->setSelectedSiteId(straySite->getId());
         BuildMgr::getInstance()->setSelectedBuildId(strayBuilding->getId());
-        Battlefield::moneyCounter().setTarget(250);
-        Battlefield::redStoneCounter().setValue(7);
-        Battlefield::crystalsCounter().setValue(30);
-        Battlefield::arenaScoreCounter().setTarget(70);
+        BattleHud::moneyCounter().setTarget(250);
+        BattleHud::redStoneCounter().setValue(7);
+        BattleHud::crystalsCounter().setValue(30);
+        BattleHud::arenaScoreCounter().setTarget(70);
         ASSERT_NE(ArcMenu::getMenu("menu/site.gk"), nullptr);
         BuildMenuState::instance().setMenuOpen(true);
         BuildMenuState::instance().pricedButtons().push_back({12, 100, false});

@@ -285,7 +285,7 @@ TEST_F(BattlefieldEconomyTest, AConversionSavesAtOnceClearsTheMoneyButtonAndShow
 // The crystals an achievement paid during the battle show on its label at once; a battle that another
 // replaced, and one that has gone, hear of grants no more.
 TEST_F(BattlefieldEconomyTest, AnAchievementGrantedDuringTheBattleShowsThePlayersCrystalsOnItsLabel) {
-    auto* label = dynamic_cast<GK::UILabelTTF*>(widget(Battlefield::kCrystalsLabel));
+    auto* label = dynamic_cast<GK::UILabelTTF*>(widget(BattleHud::kCrystalsLabel));
     ASSERT_NE(label, nullptr);
     PlayerInfo* player = PlayerInfo::getInstance();
     player->crystals = 75;

@@ -11,6 +11,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
 #include "units/AVata.h"
 #include "units/Farmer.h"
 
