@@ -18,12 +18,6 @@ namespace {
 // Set to every enemy unit by SETID_KILL_ENEMIES: below any life, so each dies.
 constexpr int kKillLife = -1000;
 
-void logAnalytics(const std::string& event, const std::string& label) {
-    if (DataInterface* analytics = DataInterface::getInstance()) {
-        analytics->logEventWithLabel(event, label);
-    }
-}
-
 // A handler that runs `act` on the running battle, when one runs; accepted either way.
 template <void (*act)(Battlefield& field, const GK::EventData& event)> bool onBattle(int, const GK::EventData& event) {
     if (Battlefield* field = Battlefield::current()) {
@@ -74,7 +68,7 @@ void tellFriend(Battlefield& field, const GK::EventData&) {
 
 void shareVideo(Battlefield& field, const GK::EventData&) {
     field.showVideoShareView();
-    logAnalytics("ShareVideo", field.getLevelName());
+    DataInterface::logLabelledEvent("ShareVideo", field.getLevelName());
 }
 
 void killEnemies(Battlefield& field, const GK::EventData&) {

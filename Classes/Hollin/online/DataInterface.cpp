@@ -58,6 +58,12 @@ DataInterface* DataInterface::existingInstance() {
     return s_instance;
 }
 
+void DataInterface::logLabelledEvent(const std::string& event, const std::string& label) {
+    if (s_instance) {
+        s_instance->logEventWithLabel(event, label);
+    }
+}
+
 std::string DataInterface::getApplicationKey(int kind) {
     return services::getSetting(kind == 0 ? "analytics_second_key" : "analytics_first_key");
 }

@@ -19,6 +19,8 @@ public:
     static DataInterface* getInstance();
     // The same without the log line: for code that runs whether or not the game ever started.
     static DataInterface* existingInstance();
+    // Logs the event with the label on the facade while one exists; nothing otherwise (no log line).
+    static void logLabelledEvent(const std::string& event, const std::string& label);
     // The application key of the service of `kind` (0 second, 1 first) from the settings
     // "analytics_second_key" and "analytics_first_key"; empty when not set.
     static std::string getApplicationKey(int kind);

@@ -298,9 +298,7 @@ void watchVideo() {
     if (!VideoRecorder::getInstance()->openWatchView()) {
         ServiceEvents::showNotice(text(ServiceEvents::kNoVideoText));
     }
-    if (DataInterface* analytics = DataInterface::getInstance()) {
-        analytics->logEventWithLabel("WatchVideo", "WatchVideo");
-    }
+    DataInterface::logLabelledEvent("WatchVideo", "WatchVideo");
 }
 
 // The store's review page, from any of the five rating buttons.
@@ -312,9 +310,7 @@ void openReviewPage() {
     if (!SystemInfo::getInstance()->openAppStoreReview(gameSettings().appstore_appid.c_str())) {
         ServiceEvents::showNotice(text(ServiceEvents::kNoReviewPageText));
     }
-    if (DataInterface* analytics = DataInterface::existingInstance()) {
-        analytics->logEventWithLabel("Vote", "vote_appstore");
-    }
+    DataInterface::logLabelledEvent("Vote", "vote_appstore");
 }
 
 void feedbackMail() {

@@ -95,12 +95,6 @@ std::string describeForAnalytics(const CardRewardBase* reward) {
     }
 }
 
-void logAnalytics(const char* event, const std::string& label) {
-    if (DataInterface* analytics = DataInterface::getInstance()) {
-        analytics->logEventWithLabel(event, label);
-    }
-}
-
 bool hasDrawable(const CardRewards::Group* group) {
     if (group == nullptr) {
         return false;
@@ -633,7 +627,7 @@ void CardLayer::resetCards() {
         price = 0;
     }
     if (record->getCrystals() < price) {
-        logAnalytics("ResetCard", "Failed");
+        DataInterface::logLabelledEvent("ResetCard", "Failed");
         showNotEnoughCrystals();
         return;
     }
@@ -657,7 +651,7 @@ void CardLayer::resetCards() {
     }
     m_cardsOpened = 0;
     m_cardsLeft = kCardCount;
-    logAnalytics("ResetCard", "Successed");
+    DataInterface::logLabelledEvent("ResetCard", "Successed");
 }
 
 void CardLayer::closeCard(int index) {

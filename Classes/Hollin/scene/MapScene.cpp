@@ -52,9 +52,7 @@ const char* const kSinaButton = "btn_share_sina";
 const char* const kOtherShareButtons[] = {"btn_share_twitter", "btn_share_facebook"};
 
 void logVote(const char* label) {
-    if (DataInterface* analytics = DataInterface::getInstance()) {
-        analytics->logEventWithLabel(MapLayer::kVoteEvent, label);
-    }
+    DataInterface::logLabelledEvent(MapLayer::kVoteEvent, label);
 }
 
 } // namespace

@@ -19,19 +19,21 @@ void reportEverything(DataInterface* analytics) {
     analytics->endLogPageView("MapScene");
     analytics->logEvent("Start");
     analytics->logEventWithLabel("Vote", "vote_appstore");
+    DataInterface::logLabelledEvent("ResetCard", "Failed");
     analytics->logEventWithAttributes("MissionFailed", "MissionFailed", {{"gate", "gate/campaign/0.level"}});
     analytics->logEvent("Empty", "Empty", {});
 }
 
 TEST(DataInterface, TheFirstServiceTimesPagesAndSendsALabelAsAParameter) {
     EXPECT_EQ(DataInterface::getInstance(), nullptr);
+    DataInterface::logLabelledEvent("WatchVideo", "WatchVideo"); // no facade yet: nothing, no crash
     DataInterface* analytics = DataInterface::createInstance(1);
     ASSERT_NE(dynamic_cast<FirstAnalyticsInterface*>(analytics), nullptr);
     EXPECT_EQ(DataInterface::getInstance(), analytics);
     reportEverything(analytics);
     EXPECT_EQ(AnalyticsService::first()->getJournal(),
               (Journal{"log on", "crashReporting on", "start key=set", "timedBegin MapScene", "timedEnd MapScene {}",
-                       "event Start", "event Vote {Vote=vote_appstore}",
+                       "event Start", "event Vote {Vote=vote_appstore}", "event ResetCard {ResetCard=Failed}",
                        "event MissionFailed {gate=gate/campaign/0.level}", "event Empty {}"}));
     EXPECT_TRUE(AnalyticsService::second()->getJournal().empty());
     EXPECT_EQ(DataInterface::createInstance(2), analytics) << "another kind keeps the facade";
@@ -43,7 +45,7 @@ TEST(DataInterface, TheSecondServiceHasPageViewsLabelsAndTheChannel) {
     reportEverything(analytics);
     EXPECT_EQ(AnalyticsService::second()->getJournal(),
               (Journal{"log on", "start key=set policy=0 channel=AppStore", "pageBegin MapScene", "pageEnd MapScene",
-                       "event Start", "event Vote label=vote_appstore",
+                       "event Start", "event Vote label=vote_appstore", "event ResetCard label=Failed",
                        "event MissionFailed {gate=gate/campaign/0.level}", "event Empty {}"}));
     EXPECT_EQ(AnalyticsService::second()->getAppKey(), "k");
 }
