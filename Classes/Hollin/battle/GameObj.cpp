@@ -1,5 +1,6 @@
 #include "battle/GameObj.h"
 
+#include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "battle/Battlefield.h"
@@ -8,28 +9,43 @@
 #include "weapons/BuffHolder.h"
 
 #include <algorithm>
+#include <string>
 
 int GameObjManager::enter(GameObj* object) {
     const int id = peekNextId();
+    if (id < 0) {
+        GK_LOG_ERROR("The battle has used up its " + std::to_string(int64_t{1} << BattleWorld::kIndexBits) +
+                         " object ids: the new object gets none",
+                     "game.objects");
+        return -1;
+    }
     m_objects.push_back(object);
     ++m_live;
     return id;
 }
 
-void GameObjManager::leave(int id) {
-    if (find(id) != nullptr) {
-        m_objects[static_cast<size_t>(id - m_base)] = nullptr;
+void GameObjManager::leave(int id, const GameObj* object) {
+    if (object != nullptr && find(id) == object) {
+        m_objects[static_cast<size_t>(id - m_first)] = nullptr;
         --m_live;
     }
+}
+
+bool GameObjManager::setNextIdForTest(int id) {
+    if (!m_objects.empty() || id < m_end - (int64_t{1} << BattleWorld::kIndexBits) || id >= m_end) {
+        return false;
+    }
+    m_first = id;
+    return true;
 }
 
 GameObj::GameObj() : m_id(GameObjManager::getInstance()->enter(this)) {}
 
 // The object leaves the registry of the battle it was made in, even when another battle is current by
-// now; nothing when that battle has gone.
+// now; nothing when that battle has gone, also when a later battle of the same generation holds the id.
 GameObj::~GameObj() {
     if (BattleWorld* world = BattleWorld::ofId(m_id)) {
-        world->objects().leave(m_id);
+        world->objects().leave(m_id, this);
     }
 }
 

@@ -42,7 +42,8 @@ struct GameObjMessage {
 // The id registry of one battle (its BattleWorld). Ids rise from the world's base (its generation in
 // the high bits) and are never reused while the battle runs, so an id less the base is the index of its
 // object in a table that only grows: a look-up is one bounds check and one read, and an id of another
-// battle falls outside the table.
+// battle falls outside the table. A battle hands out the ids of its generation only: once they are used
+// up, a new object gets no id (-1) and stays out of the registry.
 class GameObjManager {
 public:
     // The current battle's registry. Inline: the battle asks for it millions of times a minute.
@@ -50,7 +51,7 @@ public:
 
     // The live object with that id, or null (also for an id of another battle).
     GameObj* find(int id) const {
-        const auto index = static_cast<uint64_t>(static_cast<int64_t>(id) - m_base);
+        const auto index = static_cast<uint64_t>(static_cast<int64_t>(id) - m_first);
         return index < m_objects.size() ? m_objects[index] : nullptr;
     }
     // The live object with that id as a life object or as a unit; null when there is none or it is
@@ -61,25 +62,38 @@ public:
     LifeObj* findLiving(int id) const;
     // The live objects.
     size_t size() const { return m_live; }
-    int peekNextId() const { return m_base + static_cast<int>(m_objects.size()); }
+    // The id the next object gets; -1 once the battle's ids are used up.
+    int peekNextId() const {
+        const int64_t next = m_first + static_cast<int64_t>(m_objects.size());
+        return next < m_end ? static_cast<int>(next) : -1;
+    }
+    // Test hook: the next object gets `id`, as if the ids of this battle below it had been handed out,
+    // without making them. Only while nothing has entered and for an id of this battle; false otherwise.
+    bool setNextIdForTest(int id);
 
 private:
     friend class BattleWorld;
     friend class GameObj;
-    explicit GameObjManager(int base) : m_base(base) {}
+    explicit GameObjManager(int base)
+        : m_first(base), m_end(static_cast<int64_t>(base) + (int64_t{1} << BattleWorld::kIndexBits)) {}
+    // The object's id, or -1 (logged) when the battle has none left: the object is not entered.
     int enter(GameObj* object);
-    void leave(int id);
+    // Takes the id out when this registry holds that very object under it.
+    void leave(int id, const GameObj* object);
 
     // The id of the table's first entry.
-    int m_base;
-    // Indexed by id less the base; null once the object has gone.
+    int64_t m_first;
+    // One past the last id of the battle's generation.
+    int64_t m_end;
+    // Indexed by id less the first id; null once the object has gone.
     std::vector<GameObj*> m_objects;
     size_t m_live = 0;
 };
 
 class GameObj {
 public:
-    // Takes the next id from the registry and enters this object under it.
+    // Takes the next id from the registry and enters this object under it; an object made once the
+    // battle's ids are used up has the id -1, as a failed registration: no look-up finds it.
     GameObj();
     // Takes the id out of the registry: later messages to it yield 0.
     virtual ~GameObj();

@@ -1,12 +1,15 @@
 #include "battle/GameObj.h"
 
 #include "BattlefieldTestSupport.h"
+#include "LogCapture.h"
 #include "base/GEAutoreleasePool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,79 @@ TEST(GameObj, EnteringTheFieldTwiceShowsTheBornEffectOnce) {
     GameObj::sendMessageTo(viewless.getId(), -1, GOMSG_ENTER_FIELD, 0, 0);
     EXPECT_TRUE(viewless.isBornEffectShown()) << "the flag is set even when there is nothing to show on";
     ge::GEPoolManager::sharedPoolManager()->pop();
+}
+
+// A world of the generation, made after the worlds of the generations before it have come and gone.
+std::unique_ptr<BattleWorld> worldOfGeneration(int generation) {
+    auto world = std::make_unique<BattleWorld>();
+    while (world->getGeneration() != generation) {
+        world = std::make_unique<BattleWorld>();
+    }
+    return world;
+}
+
+TEST(GameObj, ABattleThatHasUsedUpItsIdsGivesTheNextObjectNone) {
+    constexpr int kIdsPerBattle = 1 << BattleWorld::kIndexBits;
+    struct Case {
+        const char* what;
+        int generation;
+        // The ids of the objects made from the last id of the generation on; -1 for none.
+        std::vector<int> ids;
+    };
+    const int last = BattleWorld::kGenerationCount - 1;
+    const std::vector<Case> cases = {
+        {"the last id of a generation", 5, {6 * kIdsPerBattle - 1}},
+        {"one past the last id of a generation", 5, {6 * kIdsPerBattle - 1, -1, -1}},
+        {"the last generation", last, {INT_MAX, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<BattleWorld> world = worldOfGeneration(c.generation);
+        GameObjManager& registry = world->objects();
+        ASSERT_TRUE(registry.setNextIdForTest(c.ids.front()));
+        gktest::LogCapture log;
+        std::vector<std::unique_ptr<PlainObj>> made;
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            made.push_back(std::make_unique<PlainObj>());
+            EXPECT_EQ(made.back()->getId(), c.ids[i]) << "object " << i;
+        }
+        EXPECT_EQ(registry.find(c.ids.front()), made.front().get());
+        EXPECT_EQ(BattleWorld::ofId(c.ids.front()), world.get());
+        EXPECT_EQ(registry.size(), 1u) << "an object without an id is not entered";
+        EXPECT_EQ(registry.peekNextId(), -1);
+        EXPECT_EQ(log.countContaining("ERR", "object ids"), c.ids.size() - 1);
+        made.pop_back();
+        EXPECT_EQ(registry.size(), c.ids.size() == 1 ? 0u : 1u) << "the one that goes takes only its own id";
+    }
+}
+
+TEST(GameObj, TheNextIdIsSetOnlyInAnEmptyRegistryAndInsideItsGeneration) {
+    constexpr int kIdsPerBattle = 1 << BattleWorld::kIndexBits;
+    std::unique_ptr<BattleWorld> world = worldOfGeneration(3);
+    GameObjManager& registry = world->objects();
+    EXPECT_FALSE(registry.setNextIdForTest(3 * kIdsPerBattle - 1)) << "the generation before";
+    EXPECT_FALSE(registry.setNextIdForTest(4 * kIdsPerBattle)) << "the generation after";
+    ASSERT_TRUE(registry.setNextIdForTest(3 * kIdsPerBattle + 10));
+    PlainObj object;
+    EXPECT_EQ(object.getId(), 3 * kIdsPerBattle + 10);
+    EXPECT_FALSE(registry.setNextIdForTest(3 * kIdsPerBattle + 20)) << "an object has entered";
+}
+
+// Generations go round: an object left over from a long-gone battle shares its id with an object of a
+// later battle of the same generation, and its going must not take the later one out.
+TEST(GameObj, AnObjectLeavesOnlyARegistryThatHoldsItUnderItsId) {
+    const int generation = 7;
+    std::unique_ptr<BattleWorld> first = worldOfGeneration(generation);
+    auto stray = std::make_unique<PlainObj>();
+    const int id = stray->getId();
+    first.reset();
+    std::unique_ptr<BattleWorld> later = worldOfGeneration(generation);
+    ASSERT_TRUE(later->objects().setNextIdForTest(id));
+    PlainObj holder;
+    ASSERT_EQ(holder.getId(), id);
+    stray.reset();
+    EXPECT_EQ(later->objects().find(id), &holder);
+    EXPECT_EQ(later->objects().size(), 1u);
 }
 
 } // namespace
