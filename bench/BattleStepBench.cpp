@@ -19,6 +19,7 @@
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEEGLView.h"
 #include "units/Farmer.h"
@@ -103,7 +104,7 @@ bool play(benchmark::State& state, int units, Timings& timings) {
         for (int step = 0; step < kTimedSteps; ++step) {
             battle.topUp();
             timings.arrowSum += battle.flying();
-            for (GameObj* object : battle.field()->getObjects()) {
+            for (GameObj* object : battle.field()->getFieldIndex().getObjects()) {
                 auto* unit = dynamic_cast<Farmer*>(object);
                 timings.livingSum += unit != nullptr && !unit->isDead() ? 1.0 : 0.0;
             }

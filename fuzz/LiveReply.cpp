@@ -4,6 +4,7 @@
 // and checked but has nowhere to show.
 #include "NetClient.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
 #include "online/Network.h"
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 10000 && (*holder)->isConnected(); ++i) {
             Network::updateGame(holder);
         }
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             const auto* life = dynamic_cast<LifeObj*>(object);
             if (life != nullptr && life->getCamp() == kCampEnemy &&
                 (object->getPositionX() < 0.0f || object->getPositionX() > 800.0f || object->getPositionY() < 0.0f ||

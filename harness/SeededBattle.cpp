@@ -6,6 +6,7 @@
 #include "app/GameSettings.h"
 #include "battle/Battlefield.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
@@ -123,7 +124,7 @@ uint64_t checksum(const Battlefield& field, int firstId) {
         std::memcpy(&out, &value, sizeof(out));
         return out;
     };
-    for (GameObj* object : field.getObjects()) {
+    for (GameObj* object : field.getFieldIndex().getObjects()) {
         mix(static_cast<uint32_t>(object->getId() - firstId));
         mix(bits(object->getPositionX()));
         mix(bits(object->getPositionY()));
@@ -132,7 +133,7 @@ uint64_t checksum(const Battlefield& field, int firstId) {
             mix(life->isDead() ? 1u : 0u);
         }
     }
-    mix(static_cast<uint32_t>(field.getObjects().size()));
+    mix(static_cast<uint32_t>(field.getFieldIndex().getObjects().size()));
     return hash;
 }
 
@@ -155,7 +156,7 @@ void ArrowSupply::topUp(Battlefield* field) {
     }
     m_flying.resize(kept);
     std::vector<LifeObj*> living[2];
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         auto* life = dynamic_cast<LifeObj*>(object);
         if (life != nullptr && !life->isDead() && (life->getCamp() == kCampPlayer || life->getCamp() == kCampEnemy)) {
             living[life->getCamp()].push_back(life);

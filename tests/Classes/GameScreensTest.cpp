@@ -7,6 +7,7 @@
 
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
 #include "units/Hero.h"
 
 #include "Object.h"
@@ -217,7 +218,7 @@ TEST_F(GameScreensInProcess, PlayStartsSlotOneAndTheLoadingScreenLeadsIntoTheFir
     ASSERT_TRUE(showing(Game::kStateBattle)) << "the loading screen's timed event";
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->getLevelName(), "1-1");
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-1");
     ASSERT_TRUE(runUntil([&] { return field->getBattleTime() > 0.5f; }));
     const std::string shot = home.path() + "battle.png";
     ASSERT_TRUE(host.getShell()->writeLastFrame(shot));
@@ -245,7 +246,7 @@ TEST_F(GameScreensInProcess, TheEndScreenPlaysTheClosingLevelAndItsScriptReturns
     EndLayer* layer = dynamic_cast<EndScene*>(game->getCurrentScene())->getLayer();
     ASSERT_TRUE(runUntil([&] { return layer->getBattlefield() != nullptr; }));
     Battlefield* field = layer->getBattlefield();
-    EXPECT_EQ(field->getLevelName(), "the_end");
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "the_end");
     EXPECT_FALSE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     ASSERT_NE(field->getHero(), nullptr);
     EXPECT_FALSE(field->getHero()->getNode()->isVisible());

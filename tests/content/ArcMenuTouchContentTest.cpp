@@ -6,6 +6,7 @@
 #include "GameRunFixture.h"
 
 #include "UIWidget.h"
+#include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "buildings/Build.h"
 #include "buildings/BuildClock.h"
@@ -56,11 +57,11 @@ protected:
         if (field == nullptr) {
             return nullptr;
         }
-        EXPECT_TRUE(runUntil([&] { return field->isPaused(); }, 3 * kFramesPerSecond));
-        for (int i = 0; i < 6 && field->isPaused(); ++i) {
+        EXPECT_TRUE(runUntil([&] { return field->getMissionEnd().isPaused(); }, 3 * kFramesPerSecond));
+        for (int i = 0; i < 6 && field->getMissionEnd().isPaused(); ++i) {
             tap(400, 240);
         }
-        EXPECT_FALSE(field->isPaused());
+        EXPECT_FALSE(field->getMissionEnd().isPaused());
         return field;
     }
 };

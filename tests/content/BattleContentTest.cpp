@@ -103,7 +103,7 @@ TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     EXPECT_TRUE(MissionEnd::isPausedByPanel()) << "the pause panel was made";
     field->setPaused(false, true, true);
     // Stopped, the script cannot win the level within the frame below (a failure leaves it running).
-    field->getGate()->setStopped(true);
+    field->getLevelLoader().getGate()->setStopped(true);
     field->missionFailed();
     field->update(2.0f);
     EXPECT_TRUE(field->getMissionEnd().getFailurePanel()->isVisible());

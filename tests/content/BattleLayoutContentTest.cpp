@@ -125,7 +125,7 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
     expectReadable("the opening dialog");
     tap(400, 240);
     tap(400, 240);
-    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2 * kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2 * kFramesPerSecond));
     runFor(3 * kFramesPerSecond);
     expectReadable("the battle under way");
     for (int kind : {GameTips::kBuildAttacked, GameTips::kProtectedAttacked}) {
@@ -144,7 +144,7 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
     // The whole check over the panel: its captions on their buttons, its texts on its board.
     EXPECT_TRUE(screenlayout::readable(panel));
     EXPECT_EQ(shownText(findNamed(panel, MissionEnd::kCompletionRewardLabel)),
-              "+" + std::to_string(field->getCompletionReward()))
+              "+" + std::to_string(field->getMissionEnd().getCompletionReward()))
         << "the panel shows the crystals earned";
 }
 
@@ -194,7 +194,7 @@ TEST_P(BattleLayoutContentTest, TheDefeatPanelsCaptionsStandOnTheirButtons) {
     ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 5 * kFramesPerSecond));
     runFor(kFramesPerSecond);
     closeShownDialog();
-    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2 * kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2 * kFramesPerSecond));
     field->missionFailed();
     GK::Object* panel = field->getMissionEnd().getFailurePanel();
     ASSERT_NE(panel, nullptr);

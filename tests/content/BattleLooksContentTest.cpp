@@ -13,6 +13,7 @@
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "battle/BattleHud.h"
+#include "battle/MissionEnd.h"
 #include "platform/GEViewShell.h"
 
 #include <SDL_mixer.h>
@@ -113,7 +114,7 @@ protected:
         }
         tap(400, 240);
         tap(400, 240);
-        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
         runFor(kFramesPerSecond);
     }
     // The result panel of an end until it shows, its texts checked, and its sound.
@@ -144,7 +145,7 @@ TEST_F(BattleLooksContentTest, TheChineseBattlePauseAndVictoryShowNoEnglishWordA
     GK::Object* resume = findNamed(runningScene(), "resume");
     ASSERT_NE(resume, nullptr);
     tap(worldCentre(resume));
-    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, kFramesPerSecond));
 
     field->missionCompleted();
     expectResultPanel(field->getMissionEnd().getCompletionPanel(), "sound/victory.wav", "the victory panel");

@@ -8,6 +8,7 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "battle/BattleHud.h"
+#include "battle/FieldIndex.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "buildings/Build.h"
@@ -33,7 +34,7 @@ protected:
         EXPECT_TRUE(runUntil([&] { return showing(Game::kStateBattle) && Battlefield::current() != nullptr; }, 200))
             << level;
         Battlefield* field = Battlefield::current();
-        if (field != nullptr && field->isPaused()) {
+        if (field != nullptr && field->getMissionEnd().isPaused()) {
             field->setPaused(false, false, true); // past an opening dialog
         }
         return field;
@@ -74,7 +75,7 @@ protected:
     }
     static int towers(Battlefield* field) {
         int count = 0;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             count += dynamic_cast<Trap*>(object) != nullptr ? 1 : 0;
         }
         return count;
@@ -210,7 +211,7 @@ TEST_F(BattleTapsContentTest, AVictoryCollectsTheCrystalsLeftOnTheFieldAndShowsT
 
     field->missionCompleted();
     EXPECT_TRUE(field->getPurse().getCrystalDrops().empty()) << "none is left on the ground";
-    const int reward = field->getCompletionReward();
+    const int reward = field->getMissionEnd().getCompletionReward();
     EXPECT_GE(reward, 1);
     EXPECT_EQ(player->getCrystals(), crystals + 2 + 3 + reward);
     EXPECT_EQ(readSlotFile().crystals, crystals + 2 + 3 + reward) << "saved with the reward";

@@ -9,6 +9,7 @@
 #include "KindCounters.h"
 
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
 #include "battle/UIEventSystem.h"
 #include "buildings/Trap.h"
@@ -142,12 +143,12 @@ TEST_F(EveryBuffTest, EveryKindEndsWithAUnitThatLeavesTheField) {
         const std::vector<Farmer*> holders = buffEveryone(field);
         ASSERT_FALSE(holders.empty());
         steps(5);
-        const size_t objects = field->getObjects().size();
+        const size_t objects = field->getFieldIndex().getObjects().size();
         for (Farmer* holder : holders) {
             field->removeObject(holder, true, c.now);
         }
         step();
-        EXPECT_EQ(field->getObjects().size(), objects - holders.size());
+        EXPECT_EQ(field->getFieldIndex().getObjects().size(), objects - holders.size());
         expectOnlyItsOwn(field);
         steps(60);
         scene->removeChild(field, true);
@@ -192,7 +193,7 @@ TEST_F(BattleTeardownContentTest, TenBattlesOfBoarsAndFrostLeftAtRandomMoments) 
 
         auto boars = [&] {
             int count = 0;
-            for (GameObj* object : field->getObjects()) {
+            for (GameObj* object : field->getFieldIndex().getObjects()) {
                 Farmer* unit = object->asFarmer();
                 count += unit != nullptr && contenttest::animalFormOf(unit) != nullptr ? 1 : 0;
             }
@@ -200,7 +201,7 @@ TEST_F(BattleTeardownContentTest, TenBattlesOfBoarsAndFrostLeftAtRandomMoments) 
         };
         auto frozen = [&] {
             int count = 0;
-            for (GameObj* object : field->getObjects()) {
+            for (GameObj* object : field->getFieldIndex().getObjects()) {
                 Farmer* unit = object->asFarmer();
                 count += unit != nullptr && unit->getAI() != nullptr && unit->getAI()->isFrozen() ? 1 : 0;
             }

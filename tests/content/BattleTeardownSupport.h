@@ -8,6 +8,7 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
 #include "units/AI.h"
 #include "units/AVata.h"
@@ -124,7 +125,7 @@ inline int registeredViews() {
 inline void expectOnlyItsOwn(Battlefield* field) {
     int views = 0;
     int units[2] = {0, 0};
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         if (Farmer* unit = object->asFarmer()) {
             views += (unit->getAvata() != nullptr ? 1 : 0) + (animalFormOf(unit) != nullptr ? 1 : 0);
             if (unit->getCamp() == kCampPlayer || unit->getCamp() == kCampEnemy) {
@@ -132,7 +133,7 @@ inline void expectOnlyItsOwn(Battlefield* field) {
             }
         }
     }
-    EXPECT_EQ(GameObjManager::getInstance()->size(), field->getObjects().size()) << "objects";
+    EXPECT_EQ(GameObjManager::getInstance()->size(), field->getFieldIndex().getObjects().size()) << "objects";
     EXPECT_EQ(Farmer::getCampCount(kCampPlayer), units[kCampPlayer]) << "the player's units";
     EXPECT_EQ(Farmer::getCampCount(kCampEnemy), units[kCampEnemy]) << "the enemy's units";
     EXPECT_EQ(registeredViews(), views) << "views waiting for the end of an animation";

@@ -3,6 +3,7 @@
 // cancels an armed conversion, and a tap is ignored while the battle is paused or operations are not
 // allowed.
 #include "GameRunFixture.h"
+#include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 
 #include "data/PlayerInfo.h"
@@ -17,7 +18,7 @@ TEST_F(BattleTouchContentTest, ATapOnTheFieldPicksUpTheCrystalNearItAndCancelsAn
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 200));
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
-    ASSERT_FALSE(field->isPaused());
+    ASSERT_FALSE(field->getMissionEnd().isPaused());
     PlayerInfo* player = PlayerInfo::getInstance();
     const int crystals = player->getCrystals();
 

@@ -8,6 +8,7 @@
 #include "UILabel.h"
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
 #include "battle/Purse.h"
 #include "data/PlayerInfo.h"
 #include "hud/TrapButton.h"
@@ -89,7 +90,7 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
         ASSERT_NE(field->getHeroSkillButton(i), nullptr);
         EXPECT_NE(field->getHeroSkillButton(i)->getItem(), nullptr) << "the knight's skill " << i + 1;
     }
-    const int waves = field->getGate()->getWaveCount();
+    const int waves = field->getLevelLoader().getGate()->getWaveCount();
     ASSERT_GT(waves, 0);
     field->setWaveProgress(1);
     EXPECT_FLOAT_EQ(hud.waveBar->getPercentage(), 100.0f / static_cast<float>(waves));

@@ -5,6 +5,8 @@
 #include "GameRunFixture.h"
 
 #include "UIWidget.h"
+#include "battle/FieldIndex.h"
+#include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "buildings/Build.h"
@@ -62,7 +64,7 @@ protected:
         frame();
     }
     static Build* buildingOn(Battlefield* field, int siteId) {
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             auto* building = dynamic_cast<Build*>(object);
             if (building != nullptr && building->getSiteId() == siteId) {
                 return building;
@@ -72,7 +74,7 @@ protected:
     }
     static int armedTowers(Battlefield* field) {
         int count = 0;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             auto* tower = dynamic_cast<Trap*>(object);
             count += tower != nullptr && tower->isActive() ? 1 : 0;
         }
@@ -89,13 +91,13 @@ TEST_F(BuildByTouchContentTest, ABarracksAndAnArrowTowerPlacedByTouchHoldTheFirs
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond));
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->getLevelName(), "1-1");
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
 
     // The opening dialog: the first tap shows its whole text, the second closes it.
-    ASSERT_TRUE(runUntil([&] { return field->isPaused(); }, 3 * kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return field->getMissionEnd().isPaused(); }, 3 * kFramesPerSecond));
     tap(400, 240);
     tap(400, 240);
-    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+    ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
 
     // The site's menu, its barracks button marked by the first tap and confirmed by the second.
     BuildBase* site = field->findBuildBaseAt(kSite.x, kSite.y);

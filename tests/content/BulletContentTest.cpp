@@ -8,7 +8,9 @@
 #include "app/RandomHelper.h"
 #include "base/GEArray.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
 #include "battle/UIEventSystem.h"
 #include "nodes/GEDirector.h"
 #include "script/Gate.h"
@@ -45,7 +47,8 @@ TEST_F(BulletContentTest, TheMageBurnsAGoblinWithOrbsThatLeaveOnceTheyHaveBurst)
     RandomHelper::setClock([] { return std::time_t(21); });
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
-    std::vector<GameObj*> placed(field->getObjects().begin(), field->getObjects().end());
+    std::vector<GameObj*> placed(field->getFieldIndex().getObjects().begin(),
+                                 field->getFieldIndex().getObjects().end());
     for (GameObj* object : placed) {
         if (object->getId() != field->getHeroId()) {
             field->removeObject(object, true, true);
@@ -54,7 +57,7 @@ TEST_F(BulletContentTest, TheMageBurnsAGoblinWithOrbsThatLeaveOnceTheyHaveBurst)
     if (GameObj* hero = GameObjManager::getInstance()->find(field->getHeroId())) {
         field->removeObject(hero, true, true);
     }
-    field->getGate()->setStopped(true);
+    field->getLevelLoader().getGate()->setStopped(true);
     field->start();
     step();
 

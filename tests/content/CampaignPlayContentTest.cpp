@@ -7,6 +7,7 @@
 
 #include "UILabel.h"
 #include "app/LanguageText.h"
+#include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "hud/HeroSkillButton.h"
 #include "text/GELabelTTF.h"
@@ -41,7 +42,7 @@ protected:
     // shows the whole text, the next one closes it).
     void readDialog() {
         ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-        if (dialogs->getChildrenCount() == 0 || !field->isPaused()) {
+        if (dialogs->getChildrenCount() == 0 || !field->getMissionEnd().isPaused()) {
             return;
         }
         tap(400, 240);
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOnTheFirstTry) {
     playNewGame();
-    ASSERT_EQ(field->getLevelName(), "1-1");
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
     // The lesson's text as the dialog types it: its "\n" pairs become line breaks.
     std::string lessonDialog = LanguageText::getInstance()->getText(21440);
     for (size_t at = lessonDialog.find("\\n"); at != std::string::npos; at = lessonDialog.find("\\n", at)) {
@@ -130,7 +131,7 @@ TEST_F(CampaignPlayContentTest, TheLastGateWithNothingBuiltIsLostAndItsQuakesSha
         GameLib::getInstance()->currentGate = 1;
         GameLib::getInstance()->currentSubGate = 0;
     });
-    ASSERT_EQ(field->getLevelName(), "2-1");
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "2-1");
     const float shakeAtStart = shake;
     ASSERT_TRUE(runUntil(
         [&] {

@@ -9,7 +9,9 @@
 
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "nodes/GEDirector.h"
 #include "units/Farmer.h"
@@ -29,7 +31,7 @@ class CasterCampaignContentTest : public contenttest::SteppedBattleFixture {};
 // The living units of each type on the field.
 std::map<std::string, int> livingByType(Battlefield* field, int camp) {
     std::map<std::string, int> types;
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         auto* unit = dynamic_cast<Farmer*>(object);
         if (unit != nullptr && unit->getCamp() == camp && !unit->isDead()) {
             ++types[unit->getTypeName()];
@@ -46,7 +48,7 @@ TEST_F(CasterCampaignContentTest, TheMageAndThePriestHelpWinAshenFord) {
 
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-3.level"));
-    EXPECT_EQ(field->getLevelName(), "1-3");
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-3");
     field->start();
     step();
     const std::map<std::string, int> atStart = livingByType(field, kCampPlayer);

@@ -15,7 +15,9 @@
 #include "app/RandomHelper.h"
 #include "base/GEArray.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
+#include "battle/MissionEnd.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "hud/HeroSkillButton.h"
@@ -145,7 +147,7 @@ inline ge::GEPoint worldCentre(ge::GENode* node) {
 // it is gone).
 inline int livingUnits(Battlefield* field, int camp) {
     int count = 0;
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         auto* unit = dynamic_cast<Farmer*>(object);
         count += unit != nullptr && unit->getCamp() == camp && !unit->isDead() ? 1 : 0;
     }
@@ -153,7 +155,7 @@ inline int livingUnits(Battlefield* field, int camp) {
 }
 
 inline Farmer* findUnit(Battlefield* field, const std::string& type) {
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         auto* unit = dynamic_cast<Farmer*>(object);
         if (unit != nullptr && unit->getTypeName() == type) {
             return unit;
@@ -306,7 +308,7 @@ protected:
         Hero* hero = field != nullptr ? field->getHero() : nullptr;
         Farmer* ram = field != nullptr ? findUnit(field, kRam) : nullptr;
         if (hero == nullptr || hero->isDead() || hero->getAI() == nullptr || ram == nullptr || ram->isDead() ||
-            field->isPaused() || now - lastRamTap < 3.0) {
+            field->getMissionEnd().isPaused() || now - lastRamTap < 3.0) {
             return false;
         }
         const auto& jobs = hero->getAI()->getJobs();
@@ -323,7 +325,7 @@ protected:
     // its whole text, the second closes it.
     void closeShownDialog() {
         Battlefield* field = Battlefield::current();
-        if (field != nullptr && field->isPaused() &&
+        if (field != nullptr && field->getMissionEnd().isPaused() &&
             field->getLayer(Battlefield::kLayerDialogs)->getChildrenCount() > 0) {
             tap(400, 240);
             tap(400, 240);

@@ -5,6 +5,7 @@
 
 #include "UIWidget.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
@@ -55,7 +56,7 @@ TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghol
 
     int towers = 0;
     int militia = 0;
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         if (auto* tower = dynamic_cast<Trap*>(object)) {
             ++towers;
             EXPECT_TRUE(tower->isActive());

@@ -7,6 +7,7 @@
 #include "GameRunFixture.h"
 
 #include "app/SystemEventIds.h"
+#include "battle/MissionEnd.h"
 
 #include <string>
 
@@ -39,7 +40,7 @@ protected:
             tap(400, 240);
             tap(400, 240);
         }
-        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     }
     // From the map, the battle of its selection, as the gate dialog's start button raises it.
     void startFromMap() {
@@ -57,7 +58,7 @@ protected:
     // A goblin, the hero and a militiaman the hexer charmed each get one buff of every kind; the battle
     // must be paused, so that none of them runs out before the battle ends.
     void buffEveryone() {
-        ASSERT_TRUE(field->isPaused());
+        ASSERT_TRUE(field->getMissionEnd().isPaused());
         Farmer* hexer = spawn("farmer/goblin_hexer.tmd", kCampEnemy, 500.0f, 200.0f);
         Farmer* archer = spawn("farmer/militia_archer.tmd", kCampPlayer, 300.0f, 200.0f);
         Farmer* goblin = spawn("farmer/goblin.tmd", kCampEnemy, 420.0f, 220.0f);
@@ -83,7 +84,8 @@ protected:
                                                           : field->getMissionEnd().getFailurePanel();
         EXPECT_NE(panel, nullptr);
         if (panel != nullptr) {
-            EXPECT_TRUE(runUntil([&] { return panel->isVisible() && field->isPaused(); }, 4 * kFramesPerSecond));
+            EXPECT_TRUE(runUntil([&] { return panel->isVisible() && field->getMissionEnd().isPaused(); },
+                                 4 * kFramesPerSecond));
         }
         return panel;
     }

@@ -9,6 +9,7 @@
 #include "app/IGameScene.h"
 #include "app/SoundEventSystem.h"
 #include "battle/BlockGrid.h"
+#include "battle/FieldIndex.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "data/PlayerInfo.h"
@@ -45,7 +46,7 @@ protected:
     // The arrivals of the frame are noted.
     void onFrame() override {
         if (Battlefield* field = Battlefield::current()) {
-            for (GameObj* object : field->getObjects()) {
+            for (GameObj* object : field->getFieldIndex().getObjects()) {
                 auto* unit = dynamic_cast<Farmer*>(object);
                 if (unit != nullptr && unit->getCamp() == kCampEnemy && seen.insert(unit->getId()).second) {
                     arrivals.push_back({frames, unit->getTypeName(), unit->getPositionX(), unit->getPositionY()});
@@ -92,7 +93,7 @@ protected:
         if (field != nullptr) {
             tap(400, 240);
             tap(400, 240);
-            runUntil([&] { return !field->isPaused(); }, 2);
+            runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2);
         }
         return field;
     }
@@ -126,8 +127,8 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
         10 * kFramesPerSecond));
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->getLevelName(), "1-1");
-    Gate* gate = field->getGate();
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
+    Gate* gate = field->getLevelLoader().getGate();
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->getWaveCount(), 4) << "the four counted waves of the script";
     EXPECT_FALSE(PlayerInfo::getInstance()->onceEventFlags[kChiefBannerOnceId]) << "set when the event fires";
@@ -138,7 +139,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     // A second's wait, then the scouts' report: the battle waits while its text is typed.
     ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
     EXPECT_NEAR(field->getBattleTime(), 1.0f, 1.5f * kStep) << "the opening wait";
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     const float pausedAt = field->getBattleTime();
     ASSERT_NE(findNamed(dialogs, "plot_dialog"), nullptr);
     ASSERT_NE(findNamed(dialogs, "dialog_txt"), nullptr);
@@ -164,9 +165,9 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     EXPECT_EQ(whole.find("\\n"), std::string::npos) << "the line break is typed as one";
     EXPECT_NE(whole.find('\n'), std::string::npos);
     EXPECT_EQ(dialogs->getChildrenCount(), 1u);
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     tap(400, 240);
-    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+    ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     EXPECT_EQ(dialogs->getChildrenCount(), 0u);
     frame();
     EXPECT_EQ(SoundEventSystem::getCurrentMusic(), "sound/battle_drums.wav");
@@ -228,7 +229,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     // panel two seconds after the last enemy is gone.
     ASSERT_TRUE(runUntil(
         [&] {
-            if (field->isPaused() && dialogs->getChildrenCount() > 0) {
+            if (field->getMissionEnd().isPaused() && dialogs->getChildrenCount() > 0) {
                 tap(400, 240);
                 tap(400, 240);
             }
@@ -258,8 +259,8 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
 TEST_F(LevelScriptContentTest, EnemiesComeAlongTheSouthBankBeforeTheLastWave) {
     Battlefield* field = openFirstLevel();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->getLevelName(), "1-1");
-    ASSERT_FALSE(field->isPaused()) << "the opening dialog is closed";
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
+    ASSERT_FALSE(field->getMissionEnd().isPaused()) << "the opening dialog is closed";
 
     // Up to the chief's death, which starts the last wave's countdown; nobody presses a skill button.
     ASSERT_TRUE(runUntil(

@@ -9,6 +9,7 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/SystemEventIds.h"
+#include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -46,7 +47,7 @@ protected:
         ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
         ASSERT_TRUE(runUntil(
             [&] {
-                if (field->isPaused() && dialogs->getChildrenCount() > 0) {
+                if (field->getMissionEnd().isPaused() && dialogs->getChildrenCount() > 0) {
                     tap(400, 240);
                     tap(400, 240);
                 }
@@ -64,7 +65,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
         tap(400, 240);
         tap(400, 240);
-        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     }
     // The completion panel's continue, once the panel shows; then the map.
     void continueToTheMap(Battlefield* field) {
@@ -122,7 +123,7 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->getLevelName(), "1-1");
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
     closeOpeningDialog(field);
     fightToTheEnd(field);
     ASSERT_TRUE(field->getMissionEnd().isMissionCompleted());
@@ -145,7 +146,7 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     // The first gate's dialog opens on the frontier's level, on normal (the first gate's only one).
     field = startFromGate("map_entry_1");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->getLevelName(), "1-2");
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-2");
     EXPECT_EQ(GameLib::getInstance()->difficulty, 1);
     fightToTheEnd(field);
     ASSERT_TRUE(field->getMissionEnd().isMissionCompleted()) << "level 1-2 is won";
@@ -157,7 +158,7 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     EXPECT_FALSE(shownOnMap("map_entry_2"));
     field = startFromGate("map_entry_1");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->getLevelName(), "1-3");
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-3");
     ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
     ASSERT_TRUE(field->getMissionEnd().isMissionCompleted());
     continueToTheMap(field);

@@ -9,6 +9,7 @@
 #include "ScriptedPlayer.h"
 
 #include "app/Sound.h"
+#include "battle/FieldIndex.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
@@ -55,7 +56,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
         tap(400, 240);
         tap(400, 240);
-        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     }
     // A plot dialog on show (the ram's lesson) is read and closed, as every player does.
     // The battle until either end. A player who plays does what the ram's lesson says (a tap on the ram,
@@ -81,7 +82,7 @@ protected:
     // A tap on the first crystal lying on the field while the battle runs; the crystals it is worth go
     // to the player's record at once.
     void pickUpFirstCrystal() {
-        if (field->isPaused() || field->getPurse().getCrystalDrops().empty()) {
+        if (field->getMissionEnd().isPaused() || field->getPurse().getCrystalDrops().empty()) {
             return;
         }
         const Purse::CrystalDrop drop = field->getPurse().getCrystalDrops().front();
@@ -99,7 +100,7 @@ protected:
     void expectPanel(GK::Object* panel) {
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
-        EXPECT_TRUE(field->isPaused());
+        EXPECT_TRUE(field->getMissionEnd().isPaused());
     }
 
     // Every death of a unit of the player's side is noted as it is seen: a unit alive in the last frame
@@ -111,7 +112,7 @@ protected:
             return;
         }
         std::set<int> alive;
-        for (GameObj* object : current->getObjects()) {
+        for (GameObj* object : current->getFieldIndex().getObjects()) {
             auto* unit = dynamic_cast<Farmer*>(object);
             if (unit != nullptr && unit->getCamp() == kCampPlayer && !unit->isDead()) {
                 alive.insert(unit->getId());
@@ -149,7 +150,7 @@ protected:
 
 TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithItsReward) {
     playFromMainMenu();
-    ASSERT_EQ(field->getLevelName(), "1-1");
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
     closeOpeningDialog();
     fight(true);
     EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
@@ -164,7 +165,7 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     ASSERT_GE(stars, 1);
     ASSERT_LE(stars, 5);
     const int reward = std::max(1, int(float(kFirstLevelReward) * (float(stars) / 5.0f)));
-    EXPECT_EQ(field->getCompletionReward(), reward);
+    EXPECT_EQ(field->getMissionEnd().getCompletionReward(), reward);
     // The crystals still lying on the field at the victory are the player's too.
     EXPECT_EQ(record.crystals,
               kNewGameCrystals + pickedCrystals + field->getMissionEnd().getCrystalsCollectedAtEnd() + reward);
@@ -204,7 +205,7 @@ TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToT
         GameLib::getInstance()->currentGate = 1;
         GameLib::getInstance()->currentSubGate = 0;
     });
-    ASSERT_EQ(field->getLevelName(), "2-1");
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "2-1");
     // The last gate is won by building: a player who builds on every site.
     scriptedplayer::ScriptedPlayer player(scriptedplayer::strongPlay());
     ASSERT_TRUE(runUntil(

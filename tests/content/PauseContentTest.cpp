@@ -8,6 +8,7 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
+#include "battle/MissionEnd.h"
 #include "hud/Notice.h"
 #include "text/GELabelTTF.h"
 #include "text/GEMenuItemSprite.h"
@@ -34,7 +35,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
         tap(400, 240);
         tap(400, 240);
-        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
         runFor(kFramesPerSecond);
         EXPECT_EQ(Mix_PlayingMusic(), 1) << "the drums play";
     }
@@ -46,7 +47,7 @@ protected:
         if (panel == nullptr) {
             return nullptr;
         }
-        EXPECT_TRUE(field->isPaused());
+        EXPECT_TRUE(field->getMissionEnd().isPaused());
         GK::Object* dialog = findNamed(panel, "dialog");
         EXPECT_NE(dialog, nullptr);
         if (dialog != nullptr) {
@@ -105,7 +106,7 @@ protected:
     // The battle plays on: no panel, the battle's clock runs.
     void expectPlaying() {
         EXPECT_EQ(findNamed(runningScene(), "pause_panel"), nullptr) << "the panel went";
-        EXPECT_FALSE(field->isPaused());
+        EXPECT_FALSE(field->getMissionEnd().isPaused());
         EXPECT_FALSE(ge::GEDirector::sharedDirector()->isPaused());
         EXPECT_EQ(Mix_PausedMusic(), 0) << "the drums play on";
         EXPECT_EQ(Mix_PlayingMusic(), 1);

@@ -11,6 +11,7 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
 #include "battle/UIEventSystem.h"
 #include "nodes/GEScene.h"
 #include "script/PlotDialog.h"
@@ -85,7 +86,7 @@ TEST_F(PlotContentTest, ThePlotDialogTypesInTheDialogFontAndItsTapAreaFinishesAn
     EXPECT_TRUE(GK::dispatchEvent(tapArea->getObjectId(), tap));
     drawFrame();
     EXPECT_EQ(dialogs->getChildrenCount(), 0u);
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_TRUE(node.update(0.02f));
 }
 

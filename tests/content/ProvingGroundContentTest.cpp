@@ -7,6 +7,7 @@
 
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
 #include "battle/MissionEnd.h"
 #include "battle/UIEventSystem.h"
@@ -31,7 +32,7 @@ class ProvingGroundContentTest : public contenttest::SteppedBattleFixture {};
 // The enemies still standing, with their places, for a battle that did not end.
 std::string standing(Battlefield* field) {
     std::string text;
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         auto* unit = dynamic_cast<Farmer*>(object);
         if (unit != nullptr && unit->getCamp() == kCampEnemy && !unit->isDead()) {
             text += " " + unit->getTypeName() + " at (" + std::to_string(int(unit->getPositionX())) + ", " +
@@ -86,7 +87,7 @@ TEST_F(ProvingGroundContentTest, EveryBulletAndBuffKindGoesOffBeforeTheLevelIsWo
              ++frame) {
             step();
             if (frame % 30 == 0) {
-                for (GameObj* object : field->getObjects()) {
+                for (GameObj* object : field->getFieldIndex().getObjects()) {
                     if (auto* unit = dynamic_cast<Farmer*>(object); unit != nullptr && unit->getCamp() == kCampEnemy) {
                         enemyTypes.insert(unit->getTypeName());
                     }

@@ -57,7 +57,8 @@ public:
 
     // One frame of play on `field`.
     void act(Battlefield& field) {
-        if (field.isPaused() || field.getMissionEnd().isMissionCompleted() || field.getMissionEnd().isMissionFailed()) {
+        if (field.getMissionEnd().isPaused() || field.getMissionEnd().isMissionCompleted() ||
+            field.getMissionEnd().isMissionFailed()) {
             return;
         }
         if (!buildNext(field)) {

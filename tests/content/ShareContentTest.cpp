@@ -15,6 +15,7 @@
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
 #include "app/TextFormat.h"
+#include "battle/MissionEnd.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "online/ScreenShot.h"
 #include "online/ServiceEvents.h"
@@ -95,7 +96,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
         tap(400, 240);
         tap(400, 240);
-        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     }
     // The language's share button of the heads-up display.
     GK::Object* shareButton() {
@@ -136,13 +137,13 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
     // login.
     tap(worldCentre(button));
     ASSERT_NE(CommonTMDDlg::getFirstShareTips(), nullptr);
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     runFor(kFramesPerSecond + 2);
     ASSERT_NO_FATAL_FAILURE(tapOk());
     EXPECT_EQ(player->firstShareDone, 1);
     ASSERT_TRUE(runUntil([&] { return SocialService::getInstance()->getPosts().size() == 1; }, kFramesPerSecond));
     runFor(2);
-    EXPECT_FALSE(field->isPaused()) << "the login resumed the battle";
+    EXPECT_FALSE(field->getMissionEnd().isPaused()) << "the login resumed the battle";
     EXPECT_EQ(player->getCrystals(), crystals + gameSettings().share_rewards);
     EXPECT_EQ(player->shareRewardsLeft, 0);
     const std::string thanks = text(ShareDelegate::kSucceededText);
@@ -217,7 +218,7 @@ TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledL
     delegate->setSharing(true);
     delegate->onLoginCancelled(ShareManager::kFacebook);
     EXPECT_FALSE(delegate->isSharing());
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_EQ(messagesShowing(runningScene(), text(ShareDelegate::kFailedText)), 2)
         << "the player is told the post did not go out";
 }

@@ -13,6 +13,7 @@
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
 #include "battle/BattleHud.h"
+#include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
@@ -103,7 +104,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
     tap(400, 240);
     tap(400, 240);
-    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+    ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     PlayerInfo* player = PlayerInfo::getInstance();
     player->crystals = 0;
 
@@ -115,7 +116,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     ASSERT_TRUE(runUntil([&] { return hud->getChildByTag(Purse::kPayDialogTag) != nullptr; }, 5));
     auto* panel = dynamic_cast<PayDialog*>(hud->getChildByTag(Purse::kPayDialogTag));
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     const struct {
         const char* crystals;
         const char* price;
@@ -153,7 +154,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     ASSERT_TRUE(tapNamed(panel, "close_button"));
     runFor(2);
     EXPECT_EQ(hud->getChildByTag(Purse::kPayDialogTag), nullptr);
-    EXPECT_FALSE(field->isPaused()) << "the battle plays on";
+    EXPECT_FALSE(field->getMissionEnd().isPaused()) << "the battle plays on";
     EXPECT_EQ(savedCrystals(), 550 + granted) << "kept by the slot's save";
 }
 

@@ -7,6 +7,9 @@
 
 #include "app/SystemEventIds.h"
 #include "battle/BattleHud.h"
+#include "battle/FieldIndex.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 #include "buildings/Trap.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
@@ -58,7 +61,7 @@ protected:
     }
     static int armedTowers(Battlefield* field) {
         int count = 0;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             auto* tower = dynamic_cast<Trap*>(object);
             count += tower != nullptr && tower->isActive() ? 1 : 0;
         }
@@ -124,11 +127,11 @@ TEST_F(TowerShopContentTest, ATowerBoughtAndSlottedOnTheMapIsPlacedInTheNextBatt
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->getLevelName(), "1-1");
-    ASSERT_TRUE(runUntil([&] { return field->isPaused(); }, 3 * kFramesPerSecond));
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
+    ASSERT_TRUE(runUntil([&] { return field->getMissionEnd().isPaused(); }, 3 * kFramesPerSecond));
     tap(400, 240);
     tap(400, 240);
-    ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+    ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     ASSERT_EQ(field->getHeadsUp().getTrapButtons().size(), 1u);
     TrapButton* button = field->getHeadsUp().getTrapButtons()[0];
     ASSERT_TRUE(runUntil([&] { return !button->isCoolingDown(); }, 15 * kFramesPerSecond));

@@ -10,7 +10,9 @@
 #include "app/RandomHelper.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
 #include "battle/Purse.h"
 #include "battle/VisionMask.h"
 #include "data/GameLib.h"
@@ -63,7 +65,7 @@ TEST_F(UnitBattleContentTest, TwoCampsFightUntilOneIsGoneAndTheKillsPayTheHero) 
     // The fight is between the units placed below and the hero: what the level's layout put on the
     // field (buildings, the tower, the militiaman) leaves it first.
     std::vector<GameObj*> placed;
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         if (object->getId() != field->getHeroId()) {
             placed.push_back(object);
         }
@@ -72,7 +74,7 @@ TEST_F(UnitBattleContentTest, TwoCampsFightUntilOneIsGoneAndTheKillsPayTheHero) 
         field->removeObject(object, true, true);
     }
     // Nor does the level's script take part: its dialog would hold the battle and its waves join it.
-    field->getGate()->setStopped(true);
+    field->getLevelLoader().getGate()->setStopped(true);
     field->start();
     step();
     const int heroId = field->getHeroId();

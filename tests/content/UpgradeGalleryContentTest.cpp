@@ -8,6 +8,8 @@
 
 #include "UIWidget.h"
 #include "app/SystemEventIds.h"
+#include "battle/FieldIndex.h"
+#include "battle/MissionEnd.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "data/GameInfo.h"
@@ -37,7 +39,7 @@ protected:
             << button << " leads to state " << state << ", the game shows " << game->getCurrentState();
     }
     static Build* buildingOn(Battlefield* field, int siteId) {
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             auto* building = dynamic_cast<Build*>(object);
             if (building != nullptr && building->getSiteId() == siteId) {
                 return building;
@@ -135,10 +137,10 @@ TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesThe
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond));
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
-    if (runUntil([&] { return field->isPaused(); }, 3 * kFramesPerSecond)) {
+    if (runUntil([&] { return field->getMissionEnd().isPaused(); }, 3 * kFramesPerSecond)) {
         tap(400, 240);
         tap(400, 240);
-        ASSERT_TRUE(runUntil([&] { return !field->isPaused(); }, 2));
+        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     }
     BuildBase* site = field->findBuildBaseAt(kBarracksSite.x, kBarracksSite.y);
     ASSERT_NE(site, nullptr);

@@ -3,6 +3,7 @@
 #include "BattleFixture.h"
 
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "script/Campaign.h"
@@ -35,8 +36,8 @@ TEST_F(WaveContentTest, LevelOneTwoRunsTheWavesOfItsTable) {
     PlayerInfo::getInstance()->selectedHero = 0;
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-2.level"));
-    EXPECT_EQ(field->getLevelName(), "1-2");
-    Gate* gate = field->getGate();
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-2");
+    Gate* gate = field->getLevelLoader().getGate();
     ASSERT_NE(gate, nullptr);
     ASSERT_NE(gate->currentNode(), nullptr);
     EXPECT_EQ(gate->currentNode()->getKind(), PlotNode::kEmpty) << "the opening wait comes first";

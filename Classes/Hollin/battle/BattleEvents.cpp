@@ -4,6 +4,10 @@
 #include "app/Game.h"
 #include "app/SystemEvent.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 #include "hud/BuildMenuState.h"
 #include "online/DataInterface.h"
 #include "script/PlotDialog.h"
@@ -68,20 +72,20 @@ void tellFriend(Battlefield& field, const GK::EventData&) {
 
 void shareVideo(Battlefield& field, const GK::EventData&) {
     field.showVideoShareView();
-    DataInterface::logLabelledEvent("ShareVideo", field.getLevelName());
+    DataInterface::logLabelledEvent("ShareVideo", field.getLevelLoader().getKeys().name);
 }
 
 void killEnemies(Battlefield& field, const GK::EventData&) {
     // Collected first: a death may take objects off the field.
     std::vector<LifeObj*> enemies;
-    for (GameObj* object : field.getObjects()) {
+    for (GameObj* object : field.getFieldIndex().getObjects()) {
         auto* farmer = dynamic_cast<Farmer*>(object);
         if (farmer != nullptr && dynamic_cast<Hero*>(farmer) == nullptr && farmer->getCamp() == kCampEnemy) {
             enemies.push_back(farmer);
         }
     }
     for (LifeObj* enemy : enemies) {
-        if (field.hasObject(enemy)) {
+        if (field.getFieldIndex().contains(enemy)) {
             enemy->setLife(kKillLife);
         }
     }
@@ -100,7 +104,7 @@ template <int kind> bool openConvert(int, const GK::EventData&) {
 }
 
 template <int kind> void convert(Battlefield& field, const GK::EventData&) {
-    field.convertCrystals(kind);
+    field.getPurse().convertCrystals(kind);
 }
 
 void closeConvert(Battlefield& field, const GK::EventData&) {
@@ -126,7 +130,7 @@ void addBloodDamage(Battlefield& field, const GK::EventData& event) {
 
 bool resumePausedBattle() {
     Battlefield* field = Battlefield::current();
-    if (field == nullptr || !field->isPaused()) {
+    if (field == nullptr || !field->getMissionEnd().isPaused()) {
         return false;
     }
     field->setPaused(false, true, true);

@@ -397,7 +397,7 @@ void BattleHud::setArenaScoreLabel(int value) {
 }
 
 void BattleHud::setWaveProgress(int started) {
-    const Gate* gate = m_field.getGate();
+    const Gate* gate = m_field.getLevelLoader().getGate();
     const int total = gate != nullptr ? gate->getWaveCount() : 0;
     setPercent(m_widgets.waveBar, total > 0 ? static_cast<float>(started) / static_cast<float>(total) * 100.0f : 0.0f);
 }

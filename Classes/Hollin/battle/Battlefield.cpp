@@ -253,13 +253,13 @@ void Battlefield::setHideUi(bool hide) {
 void Battlefield::update(float dt) {
     updatePlotText(dt);
     updateResultCounters(dt);
-    if (isPaused() && !m_runWhilePaused) {
+    if (m_missionEnd->isPaused() && !m_runWhilePaused) {
         return;
     }
     checkTutorial();
     m_battleTime += dt;
     updateGate(dt);
-    if (isPaused() && !m_runWhilePaused) {
+    if (m_missionEnd->isPaused() && !m_runWhilePaused) {
         return;
     }
     refileGrid();
@@ -298,11 +298,11 @@ void Battlefield::checkTutorial() {
 }
 
 void Battlefield::updateGate(float dt) {
-    if (Gate* gate = getGate()) {
+    if (Gate* gate = m_loader->getGate()) {
         gate->update(dt);
     }
     // The script may have reloaded the level (and its gate) from an event of its own.
-    if (Gate* gate = getGate()) {
+    if (Gate* gate = m_loader->getGate()) {
         setWaveProgress(gate->getWaveCount() - gate->getWavesRemaining());
     }
 }
@@ -325,7 +325,7 @@ void Battlefield::processRemovalQueue() {
     std::vector<QueuedRemoval> queue;
     queue.swap(m_removalQueue);
     for (const QueuedRemoval& entry : queue) {
-        if (hasObject(entry.object)) {
+        if (m_index->contains(entry.object)) {
             dropObject(entry.object, entry.cleanup, true);
         }
     }
@@ -385,7 +385,7 @@ void Battlefield::tick(float) {
 // Objects -------------------------------------------------------------------------------------------
 
 void Battlefield::addObject(GameObj* object) {
-    if (object == nullptr || hasObject(object)) {
+    if (object == nullptr || m_index->contains(object)) {
         return;
     }
     loadLayers();
@@ -407,7 +407,7 @@ void Battlefield::removeObject(GameObj* object, bool cleanup, bool now) {
         m_removalQueue.push_back({object, cleanup});
         return;
     }
-    if (hasObject(object)) {
+    if (m_index->contains(object)) {
         dropObject(object, cleanup, false);
     }
 }
@@ -579,7 +579,7 @@ void Battlefield::addMarchPathBuild(int buildId) {
 }
 
 void Battlefield::callNextWave() {
-    Gate* gate = getGate();
+    Gate* gate = m_loader->getGate();
     PlotNode* node = gate != nullptr ? gate->currentNode() : nullptr;
     if (node == nullptr || node->getKind() != PlotNode::kCampaign) {
         return;
@@ -602,14 +602,6 @@ bool Battlefield::loadBackground(const std::string& path) {
 
 void Battlefield::reloadLevel() {
     m_loader->reload();
-}
-
-bool Battlefield::hasObject(const GameObj* object) const {
-    return m_index->contains(object);
-}
-
-const std::list<GameObj*>& Battlefield::getObjects() const {
-    return m_index->getObjects();
 }
 
 const GridCell* Battlefield::getCell(int index) const {
@@ -720,10 +712,6 @@ const std::string& Battlefield::getLevelName() const {
     return m_loader->getKeys().name;
 }
 
-Gate* Battlefield::getGate() const {
-    return m_loader->getGate();
-}
-
 void Battlefield::loadBattleFieldUI() {
     m_hud->load();
 }
@@ -770,10 +758,6 @@ bool Battlefield::isConvertPending() const {
 
 void Battlefield::onCrystalsConvert(int kind) {
     m_purse->onCrystalsConvert(kind);
-}
-
-bool Battlefield::convertCrystals(int kind) {
-    return m_purse->convertCrystals(kind);
 }
 
 void Battlefield::showCrystalsConvertSucceedEffect(int kind) {
@@ -826,10 +810,6 @@ void Battlefield::prepareVideoShare() {
 
 void Battlefield::showVideoShareView() {
     m_missionEnd->showVideoShareView();
-}
-
-int Battlefield::getCompletionReward() const {
-    return m_missionEnd->getCompletionReward();
 }
 
 void Battlefield::createHeroSkillButtons(ge::GENode* container) {

@@ -17,7 +17,6 @@
 #include <array>
 #include <algorithm>
 #include <functional>
-#include <list>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,7 +39,6 @@ class BuildBase;
 class Farmer;
 class FieldIndex;
 class GameObj;
-class Gate;
 class GridCell;
 class Hero;
 class HeroRevival;
@@ -156,14 +154,12 @@ public:
     void reorderObject(ge::GENode* view, bool onTop);
     void moveViewToObjectLayer(GameObj* object, bool toObjects);
     void removeFromLayer(ge::GENode* view, bool cleanup);
-    bool hasObject(const GameObj* object) const;
     // A unit of the camp loaded from `file`, placed at (x, y) (a player unit guards that point), its
     // view idle, added to the field; its id, or -1 when the file does not load (the unit is deleted).
     int spawnUnit(const std::string& file, int camp, float x, float y, int homeId, int level);
     // Whether a unit path named by a peer of the live game may be loaded: relative, under "farmer/",
     // without "..".
     static bool isPeerUnitPath(const std::string& file);
-    const std::list<GameObj*>& getObjects() const;
     size_t getRemovalQueueSize() const { return m_removalQueue.size(); }
     // Whether the object waits in the removal queue (it leaves at the end of the frame).
     bool isRemovalQueued(const GameObj* object) const {
@@ -221,6 +217,8 @@ public:
     void rememberMapPosition();
     void hideNode(ge::GENode* node);
     void emptyHandler() {}
+    // The online folder stands below the battle and reaches only this header: it asks the pause and the
+    // level's name here; the battle's own folders ask the mission end and the level loader.
     bool isPaused() const;
     float getBattleTime() const { return m_battleTime; }
     // Whether the player may act on the field; the level load and "ui" events set it.
@@ -235,9 +233,9 @@ public:
     // Level settings the loading fills ----------------------------------------------------------
     void setRunWhilePaused(bool run) { m_runWhilePaused = run; }
     void setHideUi(bool hide);
+    // The level file's name; see isPaused for who asks here.
     const std::string& getLevelName() const;
     bool isRunWhilePaused() const { return m_runWhilePaused; }
-    Gate* getGate() const;
     // The arena leaderboard bound to the failure panel of an arena level; null in other levels.
     ArenaLeaderboardSelf* getArenaLeaderboard() const { return m_arenaLeaderboard.get(); }
     // The id of the level's hero, -1 while the level has none.
@@ -300,8 +298,6 @@ public:
     bool isConvertPending() const;
     // 0 money, 1 red stone: first tap arms, second tap converts; any other kind cancels.
     void onCrystalsConvert(int kind);
-    // One conversion of that kind at once; see Purse::convertCrystals.
-    bool convertCrystals(int kind);
     void showCrystalsConvertSucceedEffect(int kind);
     // Pauses the battle and shows the pay dialog (once) on the heads-up layer. A pay dialog that cannot
     // be made leaves the battle as it was (nothing would resume it).
@@ -334,7 +330,6 @@ public:
     // Stops the recording and hands the video service the share information.
     void prepareVideoShare();
     void showVideoShareView();
-    int getCompletionReward() const;
 
     // Hero skill buttons ---------------------------------------------------------------------------
     // Three buttons of the hero's skills, kept until the objects are cleared; see HeroSkillButtons.

@@ -199,7 +199,7 @@ void MissionEnd::missionCompleted() {
     m_endDelay = MissionEnd::kEndDelaySeconds;
     GlobalEffect::clearAll();
     endLesson();
-    if (Gate* gate = m_field.getGate()) {
+    if (Gate* gate = m_field.getLevelLoader().getGate()) {
         // For good: a tutorial step that resumes the script afterwards must not restart it.
         gate->stopForGood();
     }

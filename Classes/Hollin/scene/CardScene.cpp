@@ -17,6 +17,7 @@
 #include "app/TextFormat.h"
 #include "base/GESet.h"
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
 #include "data/CardRewards.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
@@ -898,7 +899,7 @@ bool CardEvent::onEvent(int, const GK::EventData& event) {
         if (state == CardLayer::kStateRunning || state == CardLayer::kStateShowing ||
             state == CardLayer::kStateBuying) {
             Battlefield* field = Battlefield::current();
-            if (field != nullptr && field->isPaused()) {
+            if (field != nullptr && field->getMissionEnd().isPaused()) {
                 field->setPaused(false, true, true);
             }
             if (Game* game = Game::getInstance()) {

@@ -14,6 +14,7 @@
 #include "battle/BattleHud.h"
 #include "battle/BlockGrid.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GlobalEffect.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
@@ -235,7 +236,7 @@ void GameLayer::switchLevel(const std::string& level) {
 
 bool GameLayer::takeTouch(ge::GESet* touches, ge::GEPoint& point) {
     if (touches == nullptr || touches->count() == 0 || !Battlefield::isOperationsAllowed() || liveField() == nullptr ||
-        m_battlefield->isPaused()) {
+        m_battlefield->getMissionEnd().isPaused()) {
         return false;
     }
     auto* touch = dynamic_cast<ge::GETouch*>(touches->anyObject());
@@ -371,7 +372,7 @@ void GameLayer::dragTrap(const ge::GEPoint& point) {
     bool invalid = cell != 0 || distance(point, m_touchStart) < kTowerMinDrag;
     if (!invalid) {
         const float reach = footprint(trap);
-        for (GameObj* object : m_battlefield->getObjects()) {
+        for (GameObj* object : m_battlefield->getFieldIndex().getObjects()) {
             auto* other = dynamic_cast<Trap*>(object);
             if (other == nullptr || other == trap) {
                 continue;

@@ -10,6 +10,7 @@
 #include "app/SystemEvent.h"
 #include "battle/BattleEvents.h"
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -196,7 +197,7 @@ bool showRewardDialog(int sender, const GK::EventData& event) {
     Battlefield* field = Battlefield::current();
     auto* reward = dynamic_cast<GK::UILabelTTF*>(dialog->findObjectByName("reward", 1));
     if (reward != nullptr && field != nullptr) {
-        reward->setText(GK::stringFormat("%d", field->getCompletionReward()));
+        reward->setText(GK::stringFormat("%d", field->getMissionEnd().getCompletionReward()));
     }
     dialog->applyAction();
     dialog->collectTriggers();

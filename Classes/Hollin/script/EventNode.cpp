@@ -7,6 +7,7 @@
 #include "ObjectMaker.h"
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "data/PlayerInfo.h"
 #include "units/Farmer.h"
 
@@ -27,7 +28,7 @@ ge::GENode* viewOfLivingUnit(const std::string& typeName) {
     if (field == nullptr) {
         return nullptr;
     }
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         Farmer* unit = object->asFarmer();
         if (unit != nullptr && !unit->isDead() && unit->getTypeName() == typeName) {
             return unit->getNode();

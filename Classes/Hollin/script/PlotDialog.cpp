@@ -10,6 +10,7 @@
 #include "app/GameSettings.h"
 #include "app/Sound.h"
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
 #include "hud/BuildMenuState.h"
 #include "text/GELabelTTF.h"
 
@@ -74,7 +75,7 @@ ge::geColor3B colorFromBGR(int value) {
 bool PlotDialog::update(float) {
     Battlefield* field = Battlefield::current();
     if (!m_shown) {
-        if (field == nullptr || field->isPaused()) {
+        if (field == nullptr || field->getMissionEnd().isPaused()) {
             return false;
         }
         m_shown = true;

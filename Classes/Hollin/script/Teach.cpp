@@ -4,6 +4,8 @@
 #include "Object.h"
 #include "StringUtils.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
+#include "battle/LevelLoader.h"
 #include "buildings/Build.h"
 #include "script/Gate.h"
 #include "units/Farmer.h"
@@ -18,8 +20,8 @@ constexpr const char* kTag = "Debug.Teach";
 // Stops or resumes the running battle's level script, when there is one.
 void stopScript(bool stopped) {
     Battlefield* field = Battlefield::current();
-    if (field != nullptr && field->getGate() != nullptr) {
-        field->getGate()->setStopped(stopped);
+    if (field != nullptr && field->getLevelLoader().getGate() != nullptr) {
+        field->getLevelLoader().getGate()->setStopped(stopped);
     }
 }
 
@@ -110,7 +112,7 @@ bool Teach::isDone(GameObj* context) {
         }
         const int wanted = intValue("farmer_cnt");
         int count = 0;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             Farmer* unit = plainUnit(object);
             if (unit != nullptr && unit->getCamp() == kCampPlayer &&
                 inCircle(unit->getPositionX(), unit->getPositionY()) && ++count >= wanted) {
@@ -131,7 +133,7 @@ bool Teach::isDone(GameObj* context) {
             if (field == nullptr) {
                 return false;
             }
-            for (GameObj* object : field->getObjects()) {
+            for (GameObj* object : field->getFieldIndex().getObjects()) {
                 Farmer* unit = plainUnit(object);
                 if (unit != nullptr && unit->getCamp() == kCampEnemy && !unit->isDead()) {
                     return false;

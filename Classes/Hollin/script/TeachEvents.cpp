@@ -6,6 +6,7 @@
 #include "app/Game.h"
 #include "app/SystemEvent.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
 #include "hud/LayerMask.h"
@@ -40,8 +41,9 @@ bool showLayerMask(int, const GK::EventData& event) {
         const std::string hideUi = eventProperty(event, "pause_hide_ui");
         field->setPaused(GK::toBool(pauseGame), false, hideUi.empty() || GK::toBool(hideUi));
     }
-    if (!eventProperty(event, "pause_gate").empty() && field != nullptr && field->getGate() != nullptr) {
-        field->getGate()->setStopped(true);
+    if (!eventProperty(event, "pause_gate").empty() && field != nullptr &&
+        field->getLevelLoader().getGate() != nullptr) {
+        field->getLevelLoader().getGate()->setStopped(true);
     }
     GK_LOG_INFO(GK::stringFormat("Show layer mask %s!", file.c_str()), "Debug.Game");
     return true;
@@ -100,7 +102,7 @@ bool giveFreeTower(int, const GK::EventData& event) {
 // "gate_file": its nodes follow the running level script's head node.
 bool loadPlot(int, const GK::EventData& event) {
     if (Battlefield* field = Battlefield::current()) {
-        if (Gate* gate = field->getGate()) {
+        if (Gate* gate = field->getLevelLoader().getGate()) {
             gate->load(eventProperty(event, "gate_file"));
         }
     }

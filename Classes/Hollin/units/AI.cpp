@@ -569,7 +569,7 @@ void AI::attackRandomOfType(const std::string& typeName, int threat) {
         return;
     }
     std::vector<LifeObj*> candidates;
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         LifeObj* life = object->asLife();
         if (life == nullptr || life->isDead() || life->getTypeName() != typeName) {
             continue;

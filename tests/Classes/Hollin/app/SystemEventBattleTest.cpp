@@ -18,6 +18,7 @@
 #include "app/Game.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "buildings/BuildMgr.h"
 #include "data/Achievement.h"
@@ -115,28 +116,28 @@ TEST_F(SystemEventBattleTest, RestartPauseAndTheEndOperationsActOnTheRunningBatt
     }
     Battlefield* field = startBattle();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->getLevelName(), "1-1");
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
 
     EXPECT_TRUE(raise(SETID_RESTART_GATE));
     EXPECT_EQ(analyticsCount("event ReloadLevel {MissionFailed=1-1.level}"), 0u) << "no restart during play";
     field->setPaused(true, false, true);
     EXPECT_TRUE(raise(SETID_RESTART_GATE));
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_EQ(analyticsCount("event ReloadLevel {MissionFailed=1-1.level}"), 1u);
 
     // The pause for the interface waits while a plot dialog shows its text.
     PlotDialogText::start(field, "Hold the gate!", 1.0f, "", 0, 0, ge::geColor3B{255, 255, 255});
     ASSERT_TRUE(PlotDialogText::hasLabel());
     EXPECT_TRUE(raise(SETID_PAUSE_FOR_UI));
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     PlotDialogText::reset();
     BuildMgr::getInstance()->setSelectedSiteId(3);
     EXPECT_TRUE(raise(SETID_PAUSE_FOR_UI));
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     EXPECT_TRUE(MissionEnd::isPausedByPanel());
     EXPECT_EQ(BuildMgr::getInstance()->getSelectedSiteId(), -1) << "the build selection is cleared";
     EXPECT_TRUE(raise(SETID_RESUME_BATTLE));
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
 
     EXPECT_TRUE(raise(SETID_EMPTY_HANDLER));
     EXPECT_TRUE(raise(SETID_MISSION_FAILED));
@@ -175,7 +176,7 @@ TEST_F(SystemEventBattleTest, KillAllTakesOnlyTheEnemyUnitsAndTheRewardDialogSho
     hero->setCamp(kCampPlayer);
 
     field->missionCompleted();
-    ASSERT_GE(field->getCompletionReward(), 1);
+    ASSERT_GE(field->getMissionEnd().getCompletionReward(), 1);
     data.writeEncoded("logo/reward.gk", rewardDialog());
     const int sender = field->getMissionEnd().getCompletionPanel()->getObjectId();
     ge::GEScene* running = director->getRunningScene();
@@ -192,8 +193,9 @@ TEST_F(SystemEventBattleTest, KillAllTakesOnlyTheEnemyUnitsAndTheRewardDialogSho
     const struct {
         const char* label;
         std::string text;
-    } expected[] = {
-        {"name", "Seal"}, {"descript", "Well done"}, {"reward", std::to_string(field->getCompletionReward())}};
+    } expected[] = {{"name", "Seal"},
+                    {"descript", "Well done"},
+                    {"reward", std::to_string(field->getMissionEnd().getCompletionReward())}};
     for (const auto& e : expected) {
         auto* label = dynamic_cast<GK::UILabelTTF*>(dialog->findObjectByName(e.label, 1));
         ASSERT_NE(label, nullptr) << e.label;
@@ -233,11 +235,11 @@ TEST_F(SystemEventBattleTest, TheScreenshotTheVideoServiceAndARequestedLevel) {
     writeLevel("1-2");
     EXPECT_TRUE(raise(SETID_SELECT_LEVEL, {{"level", "gate/1-2.level"}}));
     EXPECT_TRUE(SystemEvent::isLevelRequested());
-    EXPECT_EQ(field->getLevelName(), "1-1") << "loaded on the battle layer's next frame";
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-1") << "loaded on the battle layer's next frame";
     frameAt(now + 1.0 / 30.0);
     EXPECT_FALSE(SystemEvent::isLevelRequested());
     EXPECT_EQ(Battlefield::current(), field);
-    EXPECT_EQ(field->getLevelName(), "1-2");
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-2");
 
     gktest::LogCapture log;
     EXPECT_TRUE(raise(SETID_SELECT_LEVEL, {{"level", "gate/none.level"}}));

@@ -1,5 +1,6 @@
 #include "battle/BattleHud.h"
 #include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 // The battle's crystals: the loot a kill rolls, crystals lying on the field and the touch that picks
 // one up (also after the level was cleared), the two-tap conversion on the heads-up buttons with its
@@ -244,7 +245,7 @@ TEST_F(BattlefieldEconomyTest, TwoTapsConvertTheOtherKindSwitchesAndShortCrystal
         EXPECT_EQ(PlayerInfo::getInstance()->crystals, c.crystalsAfter);
         EXPECT_EQ(battle->getPurse().getMoney(), c.money);
         EXPECT_EQ(battle->getPurse().getRedStone(), c.redStone);
-        EXPECT_EQ(battle->isPaused(), c.dialogs > 0) << "the pay dialog stops the battle";
+        EXPECT_EQ(battle->getMissionEnd().isPaused(), c.dialogs > 0) << "the pay dialog stops the battle";
         ge::GENode* dialog = battle->getLayer(Battlefield::kLayerHud)->getChildByTag(Purse::kPayDialogTag);
         EXPECT_EQ(dialog != nullptr, c.dialogs > 0);
         EXPECT_EQ(convertKeys(), c.keys);
@@ -306,7 +307,7 @@ TEST_F(BattlefieldEconomyTest, APayDialogThatCannotBeMadeLeavesTheBattleRunning)
     PlayerInfo::getInstance()->crystals = 1;
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
-    EXPECT_FALSE(field->isPaused()) << "nothing would resume it";
+    EXPECT_FALSE(field->getMissionEnd().isPaused()) << "nothing would resume it";
     EXPECT_FALSE(field->isConvertPending());
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 1);
     EXPECT_EQ(capture.countContaining("ERR", "the battle goes on"), 1u) << capture.all();
@@ -455,7 +456,7 @@ TEST_F(BattlefieldEconomyTest, SystemRowsAddMoneyRedStoneAndArenaFactorsAndConve
     EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));
     EXPECT_EQ(PlayerInfo::getInstance()->crystals, 25);
     EXPECT_EQ(field->getPurse().getRedStone(), 0);
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     EXPECT_EQ(payDialogs(), 1u);
     PlayerInfo::getInstance()->crystals = kStoneSource;
     EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));

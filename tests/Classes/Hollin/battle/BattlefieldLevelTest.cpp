@@ -1,6 +1,7 @@
 // Level loading: the level file's keys and defaults, the parts it builds, the steps that fail it, and
 // the battle scene that starts from the map's selection.
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
@@ -66,7 +67,7 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
     Farmer::setCampCount(kCampEnemy, 9);
     ASSERT_TRUE(field->loadLevel(path));
 
-    EXPECT_EQ(field->getLevelName(), "t");
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "t");
     EXPECT_EQ(Farmer::getCampCount(kCampPlayer), 1) << "the hero alone: no units are left from an earlier level";
     EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
     EXPECT_EQ(field->getLevelLoader().getLevelFileName(), "t.level");
@@ -99,7 +100,7 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
     EXPECT_TRUE(Battlefield::isOperationsAllowed());
     auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
     ASSERT_NE(hero, nullptr);
-    EXPECT_TRUE(field->hasObject(hero));
+    EXPECT_TRUE(field->getFieldIndex().contains(hero));
     EXPECT_TRUE(hero->getNode()->isVisible());
 
     // The result labels follow their rolling numbers, also while paused.
@@ -131,7 +132,7 @@ TEST_F(BattlefieldLevelTest, ALevelLoadsItsKeysWithDefaultsAndBuildsItsParts) {
     EXPECT_EQ(field->getLevelLoader().getSettings().neutralMax, 4);
     EXPECT_FALSE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     EXPECT_FALSE(Battlefield::isOperationsAllowed());
-    EXPECT_FALSE(field->isPaused()) << "a load leaves the battle playing";
+    EXPECT_FALSE(field->getMissionEnd().isPaused()) << "a load leaves the battle playing";
 
     ASSERT_TRUE(field->loadLevel(writeLevel(leveltest::levelFile("t"), "the_end.level")));
     hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
@@ -199,7 +200,7 @@ TEST_F(BattlefieldLevelTest, TheHeroStandsAtItsStartAtLevelOneAndAHeroThatDoesNo
     }
     auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));
     ASSERT_NE(hero, nullptr) << "hero 0 takes the field";
-    EXPECT_TRUE(field->hasObject(hero));
+    EXPECT_TRUE(field->getFieldIndex().contains(hero));
     EXPECT_FLOAT_EQ(hero->getPositionX(), 100.0f);
     EXPECT_FLOAT_EQ(hero->getPositionY(), 200.0f);
     EXPECT_EQ(hero->getLevel(), 1);
@@ -255,7 +256,7 @@ TEST_F(BattleSceneTest, TheSelectedLevelStartsTheBattleAndItsBackgroundIsDrawn) 
     EXPECT_EQ(NextLevelInfo::instance().levelPath, levelPath);
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->getLevelName(), "1-1");
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-1");
     for (int frame = 1; frame <= 90; ++frame) {
         frameAt(frame / 30.0);
     }
@@ -264,7 +265,7 @@ TEST_F(BattleSceneTest, TheSelectedLevelStartsTheBattleAndItsBackgroundIsDrawn) 
 
     field->setPaused(true, false, true);
     EXPECT_TRUE(raise(SETID_RESUME_BATTLE));
-    EXPECT_FALSE(field->isPaused()) << "event 20 resumes the battle";
+    EXPECT_FALSE(field->getMissionEnd().isPaused()) << "event 20 resumes the battle";
 
     GameLib::getInstance()->currentGate = 99;
     gktest::LogCapture log;

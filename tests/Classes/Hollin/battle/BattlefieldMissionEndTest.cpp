@@ -102,7 +102,7 @@ protected:
         field->getLevelLoader().setSettings(s);
         startLevelStatistics();
         field->missionCompleted();
-        lastReward = field->getCompletionReward();
+        lastReward = field->getMissionEnd().getCompletionReward();
     }
 
     testsupport::TempDir home;
@@ -414,9 +414,9 @@ TEST_F(MissionEndLevelTest, AReloadReportsHowTheLevelEndedAndTheNextWaveCallSkip
         SCOPED_TRACE(c.name);
         writePlot(c.head);
         ASSERT_TRUE(field->loadLevel(path));
-        ASSERT_NE(field->getGate()->currentNode(), nullptr);
+        ASSERT_NE(field->getLevelLoader().getGate()->currentNode(), nullptr);
         field->callNextWave();
-        EXPECT_FLOAT_EQ(field->getGate()->currentNode()->getDuration(), c.remaining);
+        EXPECT_FLOAT_EQ(field->getLevelLoader().getGate()->currentNode()->getDuration(), c.remaining);
     }
     writePlot("");
     ASSERT_TRUE(field->loadLevel(path));

@@ -2,7 +2,9 @@
 // level's hero start with its level and experience, the clock and dialog that go with it, and the paid
 // revival through the dialog's "ui" event (charged and saved at once, only when a hero comes back).
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/HeroRevival.h"
+#include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 
 #include "DirectorFixture.h"
@@ -155,7 +157,7 @@ TEST_F(BattlefieldRevivalTest, ADeadLevelThreeHeroReturnsOnTheFiftiethBlockAtIts
     Hero* back = field->getHero();
     ASSERT_NE(back, nullptr) << "the fiftieth block";
     EXPECT_NE(back->getId(), graveId);
-    EXPECT_TRUE(field->hasObject(back));
+    EXPECT_TRUE(field->getFieldIndex().contains(back));
     EXPECT_FALSE(back->isDead());
     EXPECT_FLOAT_EQ(back->getPositionX(), 100.0f) << "hero_pos_x";
     EXPECT_FLOAT_EQ(back->getPositionY(), 200.0f) << "hero_pos_y";
@@ -189,7 +191,7 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     player->crystals = 0;
     analytics->clearJournal();
     EXPECT_TRUE(payButton());
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     EXPECT_NE(field->getLayer(Battlefield::kLayerHud)->getChildByTag(Purse::kPayDialogTag), nullptr)
         << "the pay dialog";
     EXPECT_EQ(player->getCrystals(), 0);

@@ -205,7 +205,7 @@ protected:
         }
         for (int camp = 0; camp < 2; ++camp) {
             int living = 0;
-            for (GameObj* object : field->getObjects()) {
+            for (GameObj* object : field->getFieldIndex().getObjects()) {
                 auto* unit = dynamic_cast<Farmer*>(object);
                 living += unit != nullptr && unit->getCamp() == camp && !unit->isDead() ? 1 : 0;
             }

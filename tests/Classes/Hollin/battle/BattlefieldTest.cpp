@@ -1,5 +1,6 @@
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GridCell.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
@@ -174,7 +175,7 @@ TEST_F(BattlefieldTest, RemovalsQueuedTwiceHappenOnceAndSelfRemovalIsImmediate) 
 
     EXPECT_EQ(destroyed, 4 - 1) << "twice, self and the bystander are gone; the killer stays";
     EXPECT_EQ(GameObjManager::getInstance()->find(bystanderId), nullptr);
-    EXPECT_EQ(field->getObjects().size(), 1u);
+    EXPECT_EQ(field->getFieldIndex().getObjects().size(), 1u);
     EXPECT_EQ(field->getRemovalQueueSize(), 0u);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerObjects)->getChildrenCount(), 2u)
         << "the killer's view, and the bystander's view fading out";
@@ -356,10 +357,10 @@ TEST_F(BattlefieldTest, AFailureShowsItsPanelAfterTwoSecondsOfUnpausedPlay) {
     for (int frame = 0; frame < 3; ++frame) {
         field->update(0.25f);
     }
-    EXPECT_FALSE(field->isPaused()) << "1.75 s of play";
+    EXPECT_FALSE(field->getMissionEnd().isPaused()) << "1.75 s of play";
     EXPECT_FALSE(failure->isVisible());
     field->update(0.25f);
-    EXPECT_TRUE(field->isPaused()) << "2.0 s of play";
+    EXPECT_TRUE(field->getMissionEnd().isPaused()) << "2.0 s of play";
     EXPECT_TRUE(failure->isVisible());
     EXPECT_TRUE(MissionEnd::isPausedByPanel());
     EXPECT_FALSE(ge::GEDirector::sharedDirector()->isPaused()) << "the director keeps running after an end";
@@ -387,9 +388,9 @@ TEST_F(BattlefieldTest, AFailureThenACompletionEachRunOnceAndTheCompletionPanelS
     field->missionCompleted();
     EXPECT_FLOAT_EQ(field->getMissionEnd().getEndDelay(), 2.0f) << "the second calls change nothing";
     field->update(1.0f);
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     field->update(1.0f);
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     EXPECT_TRUE(completion->isVisible());
     EXPECT_FALSE(failure->isVisible());
 }
@@ -430,7 +431,7 @@ TEST_F(BattlefieldTest, APausePanelThatCannotBeMadeLeavesTheBattleRunning) {
     HeldBattlefield field;
     gktest::LogCapture log;
     field->setPaused(true, true, true);
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_FALSE(MissionEnd::isPausedByPanel());
     EXPECT_TRUE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     EXPECT_EQ(log.countContaining("ERR", "pause panel cannot be made: logo/pause.gk"), 1u) << log.all();

@@ -9,6 +9,7 @@
 #include "Object.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/SummonNeutralPoint.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
@@ -112,7 +113,7 @@ protected:
     }
     template <class T> static std::vector<T*> onField(Battlefield* field) {
         std::vector<T*> found;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             if (auto* typed = dynamic_cast<T*>(object)) {
                 found.push_back(typed);
             }
@@ -154,7 +155,7 @@ TEST_F(BuildLayoutTest, SitesAndBuildingsAreNumberedInLayoutOrderAndPlacedWithTh
         EXPECT_FLOAT_EQ(placed->getRallyPoint().x, expectedSites[i].x + 60.0f);
         EXPECT_EQ(placed->getMenuFile(), kMenuFile);
         EXPECT_EQ(placed->getDisplay()->isVisible(), expectedSites[i].visible);
-        EXPECT_TRUE(field->hasObject(placed));
+        EXPECT_TRUE(field->getFieldIndex().contains(placed));
     }
     EXPECT_FLOAT_EQ(placedSites[0]->getPutPointY(), 80.0f);
     EXPECT_FLOAT_EQ(placedSites[0]->getRallyPoint().y, 70.0f);
@@ -177,7 +178,7 @@ TEST_F(BuildLayoutTest, SitesAndBuildingsAreNumberedInLayoutOrderAndPlacedWithTh
     for (Build* placed : {freeBarracks, sitedBarracks, mine}) {
         EXPECT_EQ(placed->getValue(), 0);
         EXPECT_EQ(placed->getLife(), placed->getLifeMax());
-        EXPECT_TRUE(field->hasObject(placed));
+        EXPECT_TRUE(field->getFieldIndex().contains(placed));
     }
     EXPECT_FLOAT_EQ(sitedBarracks->getPositionX(), 400.0f);
     EXPECT_FLOAT_EQ(sitedBarracks->getPutPointY(), 280.0f);

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "nodes/GEDirector.h"
 #include "units/Hero.h"
 
@@ -53,7 +54,7 @@ TEST_F(HeroRevivalTest, TheCountdownRunsInHalfSecondStepsAndAHeroThatCannotComeB
         EXPECT_EQ(revival.getGraveId(), -1);
         EXPECT_EQ(field->getHeroId(), -1);
         EXPECT_EQ(log.countContaining("ERR", "Load hero failed!"), 1u) << log.all();
-        EXPECT_TRUE(field->getObjects().empty());
+        EXPECT_TRUE(field->getFieldIndex().getObjects().empty());
         revival.update(Battlefield::kHalfSecond);
         EXPECT_EQ(log.countContaining("ERR", "Load hero failed!"), 1u) << "once";
     }

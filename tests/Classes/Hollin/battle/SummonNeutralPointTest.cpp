@@ -10,6 +10,7 @@
 #include "UnitTestData.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GameObj.h"
 #include "battle/LevelLoader.h"
 #include "units/AVata.h"
@@ -45,7 +46,7 @@ protected:
     }
     static std::vector<Farmer*> neutrals(Battlefield* field) {
         std::vector<Farmer*> found;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             auto* unit = dynamic_cast<Farmer*>(object);
             if (unit != nullptr && unit->getCamp() == kCampNeutral) {
                 found.push_back(unit);

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "ObjectMaker.h"
 #include "UIWidget.h"
+#include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "data/UnitUpgradeCost.h"
 #include "hud/AttrGroupControl.h"
@@ -157,9 +158,9 @@ TEST_F(UIEventSystemTest, EventsWithoutASecondTapAndIdsNobodyHandles) {
     EXPECT_TRUE(Battlefield::isOperationsAllowed());
 
     raise(UIEVENT_PAUSE);
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     raise(UIEVENT_RESUME);
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
 
     // A description shown on the sky layer, or on the object layer by depth.
     root.write("picture/shown.gk", "<begin=Root>\nname=shown\n<end>\n");

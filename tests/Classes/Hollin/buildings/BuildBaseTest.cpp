@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/FieldIndex.h"
 #include "battle/Purse.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
@@ -163,7 +164,7 @@ TEST_F(BuildBaseTest, ARaisedBuildingTakesTheSitesPlaceAndNumberAndItsFallShowsT
     Build* mine = buildingOn(mineSite);
     ASSERT_NE(barracks, nullptr);
     ASSERT_NE(mine, nullptr);
-    EXPECT_TRUE(field->hasObject(barracks));
+    EXPECT_TRUE(field->getFieldIndex().contains(barracks));
     EXPECT_FALSE(barracksSite->getDisplay()->isVisible());
     EXPECT_FALSE(barracksSite->isFree());
     EXPECT_FLOAT_EQ(barracks->getPositionX(), 100.0f);

@@ -12,6 +12,7 @@
 #include "TMDDescribe.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/FieldIndex.h"
 #include "battle/VisionMask.h"
 #include "nodes/GEScene.h"
 #include "units/AI.h"
@@ -335,7 +336,7 @@ TEST_F(TrapTest, AnArmedTowerFiresOnItsPicturesEventAndPaysItsLifePerShot) {
     trap->fire();
     EXPECT_EQ(enemy->hits, 5) << "a dead tower does not shoot";
     field->update(0.0f);
-    EXPECT_FALSE(field->hasObject(trap)) << "a dead tower leaves at the end of the frame";
+    EXPECT_FALSE(field->getFieldIndex().contains(trap)) << "a dead tower leaves at the end of the frame";
 
     // Cost 0 shoots for free; "attack_self" aims the weapon at the tower and forgets the target.
     Trap* free = tower(towerText({{"attack_cost_hp", "0"}}));

@@ -19,6 +19,7 @@
 #include "app/LanguageText.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
@@ -158,7 +159,7 @@ TEST_F(PayDialogTest, ClosingResumesTheBattleAndTakesThePanelOffTheHud) {
     ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
     auto* dialog = dynamic_cast<PayDialog*>(hud->getChildByTag(Purse::kPayDialogTag));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     EXPECT_EQ(PayDialog::getLiveCount(), 1);
     EXPECT_EQ(PayDialog::getCurrent(), dialog);
     ASSERT_NE(dialog->getDialog(), nullptr);
@@ -168,9 +169,9 @@ TEST_F(PayDialogTest, ClosingResumesTheBattleAndTakesThePanelOffTheHud) {
     EXPECT_EQ(PayDialog::getLiveCount(), 1) << "one dialog at a time";
 
     EXPECT_TRUE(storeEvent(3)) << "a pack's button buys, the battle stays paused";
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     EXPECT_TRUE(storeEvent(PayDialog::kCloseEvent));
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_TRUE(hud->isVisible());
     EXPECT_EQ(hud->getChildByTag(Purse::kPayDialogTag), nullptr);
     EXPECT_EQ(PayDialog::getLiveCount(), 0);

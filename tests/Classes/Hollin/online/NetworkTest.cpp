@@ -6,6 +6,7 @@
 
 #include "online/Network.h"
 
+#include "battle/FieldIndex.h"
 #include "weapons/Buff.h"
 #include "weapons/Bullet.h"
 // The bullet tests' battle fixture needs the two above first.
@@ -290,7 +291,7 @@ protected:
     }
     size_t enemies() const {
         size_t count = 0;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             const auto* life = dynamic_cast<LifeObj*>(object);
             count += life != nullptr && life->getCamp() == kCampEnemy ? 1 : 0;
         }
@@ -358,7 +359,7 @@ TEST_F(LiveClientTest, SpawnsAndTextsActOnlyInABattleAndOnlyOnUnitPaths) {
         EXPECT_EQ(enemies() - before, c.spawned) << c.name;
     }
     GameObj* spawned = nullptr;
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         const auto* life = dynamic_cast<LifeObj*>(object);
         spawned = life != nullptr && life->getCamp() == kCampEnemy ? object : spawned;
     }

@@ -15,6 +15,7 @@
 #include "app/Game.h"
 #include "app/Sound.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
 #include "nodes/GEScene.h"
 #include "units/Hero.h"
 
@@ -96,7 +97,7 @@ TEST_F(EndSceneTest, TheClosingLevelPlaysAfterHalfASecondWithoutEffectsAndItsScr
     Battlefield* field = layer->getBattlefield();
     EXPECT_EQ(field, Battlefield::current());
     EXPECT_EQ(field->getParent(), layer);
-    EXPECT_EQ(field->getLevelName(), "the_end");
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "the_end");
     EXPECT_TRUE(field->isRunWhilePaused());
     EXPECT_FALSE(field->getLayer(Battlefield::kLayerHud)->isVisible());
     ASSERT_NE(field->getHero(), nullptr);

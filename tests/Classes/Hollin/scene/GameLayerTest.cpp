@@ -7,6 +7,8 @@
 #include "LogCapture.h"
 #include "UIWidget.h"
 #include "app/SystemEventIds.h"
+#include "battle/FieldIndex.h"
+#include "battle/LevelLoader.h"
 #include "battle/Purse.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
@@ -78,7 +80,7 @@ TEST_F(GameLayerTest, TowersArePlacedOnlyByAValidDropAndPaidInRedStone) {
     }
     // The placed tower is armed where it was dropped.
     Trap* placed = nullptr;
-    for (GameObj* object : field->getObjects()) {
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
         auto* trap = dynamic_cast<Trap*>(object);
         if (trap != nullptr && trap != existing) {
             placed = trap;
@@ -270,7 +272,7 @@ TEST_F(GameLayerTest, ARequestedLevelThatDoesNotLoadIsLoggedAndTheBattleStaysWit
     EXPECT_EQ(log.countContaining("ERR", "the map screen is not available"), 1u) << log.all();
     ASSERT_TRUE(GK::dispatchEvent(-1, gametest::systemEvent(SETID_SELECT_LEVEL, {{"level", "gate/campaign/t.level"}})));
     frameAt(3.0 / 30.0);
-    EXPECT_EQ(field->getLevelName(), "t") << "a level that loads replaces the running one";
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "t") << "a level that loads replaces the running one";
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "actions/GEActionManager.h"
 #include "app/SystemEvent.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/FieldIndex.h"
+#include "battle/LevelLoader.h"
 #include "data/GameLib.h"
 #include "script/Campaign.h"
 #include "script/PlotNode.h"
@@ -53,7 +55,7 @@ protected:
     // The units on the field, in the order they were added.
     static std::vector<Farmer*> units(Battlefield* field) {
         std::vector<Farmer*> found;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             if (auto* unit = dynamic_cast<Farmer*>(object)) {
                 found.push_back(unit);
             }
@@ -306,7 +308,7 @@ TEST_F(GateSpawnTest, ALevelsScriptTakesADeathConditionAndPlotsLoadedByTheSystem
 
     battletest::HeldBattlefield field;
     ASSERT_TRUE(field->loadLevel("gate/campaign/t.level"));
-    Gate* gate = field->getGate();
+    Gate* gate = field->getLevelLoader().getGate();
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->getNodeCount(), 3);
 

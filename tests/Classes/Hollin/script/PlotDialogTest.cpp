@@ -16,6 +16,7 @@
 #include "UILabel.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
 #include "battle/UIEventSystem.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
@@ -234,7 +235,7 @@ TEST_F(PlotDialogTest, ATapWhileTypingShowsTheWholeTextAndASecondTapClosesTheDia
     ASSERT_FLOAT_EQ(node->getTextDuration(), 2.2f);
     EXPECT_FALSE(node->update(0.02f));
     EXPECT_TRUE(node->isShown());
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     ASSERT_EQ(dialogs()->getChildrenCount(), 1u);
     EXPECT_NE(node->getDialogObjectId(), -1);
     GK::UILabelTTF* label = PlotDialogText::getLabel();
@@ -250,13 +251,13 @@ TEST_F(PlotDialogTest, ATapWhileTypingShowsTheWholeTextAndASecondTapClosesTheDia
     EXPECT_STREQ(label->getCoreLabel()->getString(), "Hello there");
     EXPECT_TRUE(PlotDialogText::isIdle());
     frame();
-    EXPECT_TRUE(field->isPaused()) << "the first tap only finishes the text";
+    EXPECT_TRUE(field->getMissionEnd().isPaused()) << "the first tap only finishes the text";
     EXPECT_EQ(dialogs()->getChildrenCount(), 1u);
     EXPECT_FALSE(node->update(0.02f));
 
     tap();
     frame();
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_EQ(dialogs()->getChildrenCount(), 0u);
     EXPECT_TRUE(node->update(0.02f));
     EXPECT_TRUE(node->isFinished());
@@ -279,7 +280,7 @@ TEST_F(PlotDialogTest, ADialogWaitsForARunningBattleAndMayLeaveItRunning) {
     // game_pause false: the battle time runs on while the script waits for the dialog.
     std::unique_ptr<PlotDialog> running = dialog("text=run\ntext_duration=0.3\ngame_pause=false\n");
     EXPECT_FALSE(running->update(0.1f));
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     GK::UILabelTTF* label = PlotDialogText::getLabel();
     ASSERT_NE(label, nullptr);
     const float before = field->getBattleTime();
@@ -297,7 +298,7 @@ TEST_F(PlotDialogTest, ADialogWaitsForARunningBattleAndMayLeaveItRunning) {
     // A description that is not made counts as closed on the next frame, and pauses nothing.
     std::unique_ptr<PlotDialog> lost = dialog("text=lost\n", "ui/none.gk");
     EXPECT_FALSE(lost->update(0.1f));
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_TRUE(lost->update(0.1f));
 }
 
@@ -321,7 +322,7 @@ TEST_F(PlotDialogTest, AScriptWaitsForItsDialogWhileTheBattleRunsAndGoesOnInTheF
         field->update(0.1f);
     }
     EXPECT_EQ(dialogs()->getChildrenCount(), 1u);
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_FLOAT_EQ(field->getBattleTime(), before + 0.4f);
     EXPECT_EQ(counter.count, 0) << "the script waits for the dialog";
     ASSERT_EQ(gate.currentNode()->getKind(), PlotNode::kDialog);

@@ -16,6 +16,8 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/GameObj.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "hud/LayerMask.h"
@@ -92,7 +94,7 @@ protected:
     // A new field with the test level loaded; its script is empty and running.
     void loadLevel(battletest::HeldBattlefield& field) {
         ASSERT_TRUE(field->loadLevel("gate/campaign/t.level"));
-        ASSERT_NE(field->getGate(), nullptr);
+        ASSERT_NE(field->getLevelLoader().getGate(), nullptr);
         hero = field->getHero();
         ASSERT_NE(hero, nullptr);
     }
@@ -117,7 +119,7 @@ TEST_F(TeachTest, EachKindEndsOnItsOwnEventAndThenRunsItsOwnersTriggerAndResumes
     battletest::HeldBattlefield field(tutorial);
     loadLevel(field);
     Teach* teach = Teach::getInstance();
-    Gate* gate = field->getGate();
+    Gate* gate = field->getLevelLoader().getGate();
     ASSERT_EQ(hero->getWeaponSlot().getEntries().size(), 3u);
     hero->setPosition(100.0f, 200.0f);
 
@@ -243,7 +245,7 @@ TEST_F(TeachTest, EachKindEndsOnItsOwnEventAndThenRunsItsOwnersTriggerAndResumes
     loadLevel(field);
     EXPECT_FALSE(teach->isTeaching());
     EXPECT_EQ(teach->getType(), Teach::kNone);
-    EXPECT_FALSE(field->getGate()->isStopped());
+    EXPECT_FALSE(field->getLevelLoader().getGate()->isStopped());
 }
 
 // A mask: opaque except a window at the bottom right.
@@ -261,7 +263,7 @@ TEST_F(TeachTest, SystemEventsShowAndRemoveTheMaskAndBeginAStepOwnedByTheRaising
     battletest::HeldBattlefield field;
     loadLevel(field);
     root.write("tutorial/m.png", maskPng());
-    Gate* gate = field->getGate();
+    Gate* gate = field->getLevelLoader().getGate();
 
     // The mask above everything, the battle paused with its HUD left alone, the script stopped.
     EXPECT_TRUE(raise(
@@ -272,13 +274,13 @@ TEST_F(TeachTest, SystemEventsShowAndRemoveTheMaskAndBeginAStepOwnedByTheRaising
     EXPECT_EQ(mask->getAnchorPoint().x, 0.0f);
     EXPECT_EQ(mask->getAnchorPoint().y, 0.0f);
     EXPECT_TRUE(mask->blocksPoint(100.0f, 100.0f));
-    EXPECT_TRUE(field->isPaused());
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
     EXPECT_TRUE(gate->isStopped());
 
     // Each key acts only when given: no file adds no mask, no "pause_gate" leaves the script alone.
     gate->setStopped(false);
     EXPECT_TRUE(raise(SETID_SHOW_LAYER_MASK, {{"pause_game", "false"}}));
-    EXPECT_FALSE(field->isPaused());
+    EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_FALSE(gate->isStopped());
     EXPECT_EQ(scene->getChildrenCount(), 1u);
     {

@@ -17,6 +17,7 @@
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "battle/BlockGrid.h"
+#include "battle/FieldIndex.h"
 #include "battle/GlobalEffect.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
@@ -224,7 +225,7 @@ protected:
     ArcMenu* barracksMenuObject() const { return ArcMenu::getMenu(kBarracksMenu); }
     int towerCount() const {
         int count = 0;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             count += dynamic_cast<Trap*>(object) != nullptr ? 1 : 0;
         }
         return count;

@@ -10,6 +10,7 @@
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/HeroRevival.h"
 #include "battle/VisionMask.h"
 #include "data/GameLib.h"
@@ -256,7 +257,7 @@ TEST_F(FarmerLoadTest, SpawnedUnitsLoadTheirLowerCasedFileAndAFailedOneIsGoneAtO
     const int id = field->spawnUnit("Farmer/Goblin.TMD", kCampPlayer, 120.0f, 80.0f, -1, 2);
     auto* unit = dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
     ASSERT_NE(unit, nullptr);
-    EXPECT_TRUE(field->hasObject(unit));
+    EXPECT_TRUE(field->getFieldIndex().contains(unit));
     EXPECT_EQ(unit->getTypeName(), "goblin.tmd");
     EXPECT_FLOAT_EQ(unit->getPositionX(), 120.0f);
     EXPECT_EQ(unit->getProduceLevel(), 2);

@@ -5,6 +5,7 @@
 #include "ObjectCD.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/FieldIndex.h"
 #include "battle/Purse.h"
 #include "battle/VisionMask.h"
 #include "data/Experience.h"
@@ -160,7 +161,7 @@ TEST_F(FarmerTest, OnlyTheKillingHitPaysGoldExperienceAndAnOverkillLeavesNoCorps
         EXPECT_EQ(goblin->getCorpseTime(), 0.0f);
         EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 1);
         field->update(0.02f);
-        EXPECT_FALSE(field->hasObject(goblin)) << "an overkilled unit leaves at the next update";
+        EXPECT_FALSE(field->getFieldIndex().contains(goblin)) << "an overkilled unit leaves at the next update";
         EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
         field->removeObject(killer, true, true);
     }
@@ -184,11 +185,11 @@ TEST_F(FarmerTest, ACorpseCountsAsAnEnemyForTwoAndAHalfSecondsAndAPlayerUnitDrop
     for (int frame = 0; frame < 12; ++frame) {
         field->update(0.2f); // 2.4 s
     }
-    EXPECT_TRUE(field->hasObject(enemy));
+    EXPECT_TRUE(field->getFieldIndex().contains(enemy));
     EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 1);
     field->update(0.2f); // the corpse time runs out: queued, taken off at the next frame's end
     field->update(0.2f);
-    EXPECT_FALSE(field->hasObject(enemy));
+    EXPECT_FALSE(field->getFieldIndex().contains(enemy));
     EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0);
 }
 
@@ -344,7 +345,7 @@ TEST_F(FarmerTest, AUnitWhoseLifeTimeRunsOutVanishesWithoutDying) {
     EXPECT_TRUE(summon->isUntargetable());
     field->update(0.1f);
     field->update(0.1f);
-    EXPECT_FALSE(field->hasObject(summon));
+    EXPECT_FALSE(field->getFieldIndex().contains(summon));
     EXPECT_EQ(field->getPurse().getMoney(), 0);
 }
 

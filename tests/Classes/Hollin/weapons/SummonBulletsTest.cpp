@@ -6,6 +6,7 @@
 #include "Object.h"
 #include "UnitTestData.h"
 #include "base/GEArray.h"
+#include "battle/FieldIndex.h"
 #include "units/Farmer.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ protected:
     }
     std::set<int> unitIds() const {
         std::set<int> ids;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             ids.insert(object->getId());
         }
         return ids;

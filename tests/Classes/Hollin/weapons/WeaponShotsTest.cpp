@@ -2,6 +2,7 @@
 // loads and no shot reads one again; every shot still carries the described values, an arrow sheet is
 // cut once, and a whole seeded battle reads descriptions only while its units are placed.
 #include "weapons/Arrow.h"
+#include "battle/FieldIndex.h"
 #include "weapons/Buff.h"
 #include "weapons/Bullet.h"
 #include "weapons/MagicBallBullet.h"
@@ -223,7 +224,7 @@ protected:
         }
         outcome.loadsInBattle = weaponDescriptionLoads() - placed;
         outcome.fallen = kUnits;
-        for (GameObj* object : field->getObjects()) {
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
             auto* unit = dynamic_cast<Farmer*>(object);
             outcome.fallen -= unit != nullptr && !unit->isDead() ? 1 : 0;
         }
