@@ -2,7 +2,7 @@
 
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "battle/Battlefield.h"
+#include "battle/BattleStage.h"
 #include "nodes/GENode.h"
 
 void preloadEffect(const std::string& path) {
@@ -28,7 +28,7 @@ int showEffectOnView(ge::GENode* view, const std::string& path) {
 }
 
 GK::Object* showEffectOnField(const std::string& path, const ge::GEPoint* at, bool onTop, bool withTriggers) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr || path.empty()) {
         return nullptr;
     }

@@ -68,6 +68,7 @@ Battlefield::Battlefield()
         s_current->removeFromParentAndCleanup(true);
     }
     s_current = this;
+    setCurrent(this);
     subscribeToNews();
     if (!s_restrainLoaded) {
         Restrain::init(kRestrainFile);
@@ -86,6 +87,7 @@ Battlefield::~Battlefield() {
     removeAllChildrenWithCleanup(true);
     if (s_current == this) {
         s_current = nullptr;
+        setCurrent(nullptr);
     }
     removeTutorialMask();
 }
@@ -530,8 +532,8 @@ bool Battlefield::isPeerUnitPath(const std::string& file) {
            file.find("..") == std::string::npos && file.find('\\') == std::string::npos;
 }
 
-std::shared_ptr<const std::vector<int>> Battlefield::idsInSight(int cellIndex, VisionMask* mask, int exclude) {
-    return s_current != nullptr ? s_current->m_index->idsInSight(cellIndex, mask, exclude) : FieldIndex::noIds();
+std::shared_ptr<const std::vector<int>> Battlefield::sightIds(int cellIndex, VisionMask* mask, int exclude) {
+    return m_index->idsInSight(cellIndex, mask, exclude);
 }
 
 void Battlefield::countNeutralDied() {
@@ -616,12 +618,12 @@ const GridCell* Battlefield::getCell(int index) const {
     return m_index->getCell(index);
 }
 
-void Battlefield::cellIndexOf(float x, float y, int* index) {
-    FieldIndex::cellIndexOf(x, y, index);
+void Battlefield::refileCamp(LifeObj* life) {
+    m_index->refileCamp(life);
 }
 
-void Battlefield::cellColRow(int index, int* column, int* row) {
-    FieldIndex::cellColRow(index, column, row);
+void Battlefield::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const {
+    m_index->forEachOfCamp(camp, visit);
 }
 
 void Battlefield::refileGrid() {
@@ -684,6 +686,10 @@ void Battlefield::showMoneyGenerate(const ge::GEPoint& position, int amount) {
     m_purse->showMoneyGenerate(position, amount);
 }
 
+void Battlefield::rollCrystalLoot(float x, float y) {
+    m_purse->rollCrystalLoot(x, y);
+}
+
 void Battlefield::missionFailed() {
     m_missionEnd->missionFailed();
 }
@@ -722,6 +728,18 @@ const std::string& Battlefield::getLevelName() const {
 
 Gate* Battlefield::getGate() const {
     return m_loader->getGate();
+}
+
+const LevelSettings& Battlefield::getLevelSettings() const {
+    return m_loader->getSettings();
+}
+
+BlockGrid* Battlefield::getBlockGrid() const {
+    return m_loader->getBlockGrid();
+}
+
+GK::DecalTarget* Battlefield::getBackgroundPicture() const {
+    return m_loader->getBackgroundPicture();
 }
 
 void Battlefield::loadBattleFieldUI() {

@@ -9,6 +9,7 @@
 // the field belong to the battlefield, which deletes them when it takes them off; their views belong
 // to the layers.
 
+#include "battle/BattleStage.h"
 #include "battle/BattleWorld.h"
 #include "battle/LevelSettings.h"
 #include "battle/SummonNeutralPoint.h"
@@ -54,27 +55,9 @@ class LifeObj;
 class TrapButton;
 class VisionMask;
 
-class Battlefield : public ge::GENode {
+class Battlefield : public ge::GENode, public BattleStage {
 public:
-    // Layer indices.
-    enum Layer {
-        kLayerGround = 0,
-        kLayerObjects = 1,
-        kLayerSky = 2,
-        kLayerHud = 3,
-        kLayerEffects = 4,
-        kLayerDialogs = 5
-    };
-    static constexpr int kLayerCount = 6;
-    static constexpr int kOnTopZ = 8000;
-    static constexpr int kDepthBase = 4000;
-    static constexpr int kColumns = 30;
-    static constexpr int kRows = 20;
-    static constexpr int kCellWidth = 800 / kColumns;
-    static constexpr int kCellHeight = 480 / kRows;
-    static constexpr int kCellCount = kColumns * kRows;
-    static constexpr float kFieldWidth = 800.0f;
-    static constexpr float kFieldHeight = 480.0f;
+    // The layer indices, the grid's and the field's size are the stage's (BattleStage).
     static constexpr float kHalfSecond = 0.5f;
     static constexpr const char* kRestrainFile = "farmer/restrain/restrain.cfg";
     static constexpr float kTickSeconds = 1.0f;
@@ -175,18 +158,14 @@ public:
     // Makes the grid; a grid that exists is emptied and every object taken off the field.
     bool initGrid();
     const GridCell* getCell(int index) const;
-    // The cell index of a point (raw for points outside the field).
-    static void cellIndexOf(float x, float y, int* index);
-    static void cellColRow(int index, int* column, int* row);
     void refileGrid();
     // Collect (target -1, mode 1), any occupant (target -1, other modes) or contains (target not -1);
     // see FieldIndex::queryGrid.
     bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target);
     bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
-    // The ids the current battlefield's grid holds in the mask's area around the cell, but `exclude`,
-    // in the order of a collecting query; empty without a battlefield or a mask. The list is the
-    // caller's: later queries leave it intact.
-    static std::shared_ptr<const std::vector<int>> idsInSight(int cellIndex, VisionMask* mask, int exclude);
+    void refileCamp(LifeObj* life);
+    void forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const;
+    // cellIndexOf, cellColRow and idsInSight are the stage's (BattleStage).
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp but the hero that has an AI and can attack it.
     void spreadEnmity(int victimId, float damage, int attackerId);
@@ -209,6 +188,7 @@ public:
     // The income effect of a building: "picture/money_generate.TMD" with the amount in its "gene_money"
     // label, at the position on the heads-up layer; nothing without that layer or that file.
     void showMoneyGenerate(const ge::GEPoint& position, int amount);
+    void rollCrystalLoot(float x, float y);
 
     // Pause and mission end ----------------------------------------------------------------------
     void missionFailed();
@@ -238,6 +218,10 @@ public:
     const std::string& getLevelName() const;
     bool isRunWhilePaused() const { return m_runWhilePaused; }
     Gate* getGate() const;
+    // The level loader's settings, walkability table and background picture.
+    const LevelSettings& getLevelSettings() const;
+    BlockGrid* getBlockGrid() const;
+    GK::DecalTarget* getBackgroundPicture() const;
     // The arena leaderboard bound to the failure panel of an arena level; null in other levels.
     ArenaLeaderboardSelf* getArenaLeaderboard() const { return m_arenaLeaderboard.get(); }
     // The id of the level's hero, -1 while the level has none.
@@ -352,6 +336,8 @@ public:
     static float halfSecondAccumulator();
 
 protected:
+    std::shared_ptr<const std::vector<int>> sightIds(int cellIndex, VisionMask* mask, int exclude);
+
     // The steps of update() that stand for subsystems of their own; each is a single call so that the
     // order of the frame reads in update().
     virtual void updatePlotText(float dt);

@@ -2,8 +2,7 @@
 
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "battle/Battlefield.h"
-#include "battle/FieldIndex.h"
+#include "battle/BattleStage.h"
 #include "nodes/GENode.h"
 #include "weapons/BuffHolder.h"
 
@@ -189,8 +188,8 @@ void LifeObj::setCamp(int camp) {
         return;
     }
     m_camp = camp;
-    if (Battlefield* field = Battlefield::current()) {
-        field->getFieldIndex().refileCamp(this);
+    if (BattleStage* field = BattleStage::current()) {
+        field->refileCamp(this);
     }
 }
 

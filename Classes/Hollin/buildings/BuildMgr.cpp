@@ -4,7 +4,7 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 #include "battle/BattleWorld.h"
-#include "battle/Battlefield.h"
+#include "battle/BattleStage.h"
 #include "buildings/Build.h"
 #include "data/RecordReader.h"
 
@@ -127,7 +127,7 @@ bool BuildMgr::upgradePopulation(Build* building) {
 }
 
 bool BuildMgr::replaceWithUpgrade(Build* old, const std::string& file) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (old == nullptr || field == nullptr) {
         return false;
     }

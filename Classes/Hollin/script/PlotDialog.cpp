@@ -9,7 +9,8 @@
 #include "app/FontRegistry.h"
 #include "app/GameSettings.h"
 #include "app/Sound.h"
-#include "battle/Battlefield.h"
+#include "battle/BattleStage.h"
+#include "battle/BattleWorld.h"
 #include "hud/BuildMenuState.h"
 #include "text/GELabelTTF.h"
 
@@ -72,7 +73,7 @@ ge::geColor3B colorFromBGR(int value) {
 // PlotDialog ---------------------------------------------------------------------------------------
 
 bool PlotDialog::update(float) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (!m_shown) {
         if (field == nullptr || field->isPaused()) {
             return false;
@@ -88,7 +89,7 @@ bool PlotDialog::update(float) {
                               m_dimWidth, m_dimHeight, m_color);
         dialog->applyAction();
         dialog->collectTriggers();
-        if (ge::GENode* layer = field->getLayer(Battlefield::kLayerDialogs)) {
+        if (ge::GENode* layer = field->getLayer(BattleStage::kLayerDialogs)) {
             layer->addChild(dialog);
         }
         if (m_gamePause) {
@@ -96,7 +97,7 @@ bool PlotDialog::update(float) {
         }
     }
     if (!m_finished) {
-        ge::GENode* layer = field != nullptr ? field->getLayer(Battlefield::kLayerDialogs) : nullptr;
+        ge::GENode* layer = field != nullptr ? field->getLayer(BattleStage::kLayerDialogs) : nullptr;
         if (layer == nullptr || layer->getChildrenCount() == 0) {
             m_finished = true;
         }

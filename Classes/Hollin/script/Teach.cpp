@@ -3,7 +3,7 @@
 #include "Log.h"
 #include "Object.h"
 #include "StringUtils.h"
-#include "battle/Battlefield.h"
+#include "battle/BattleStage.h"
 #include "buildings/Build.h"
 #include "script/Gate.h"
 #include "units/Farmer.h"
@@ -17,7 +17,7 @@ constexpr const char* kTag = "Debug.Teach";
 
 // Stops or resumes the running battle's level script, when there is one.
 void stopScript(bool stopped) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field != nullptr && field->getGate() != nullptr) {
         field->getGate()->setStopped(stopped);
     }
@@ -87,7 +87,7 @@ void Teach::check(GameObj* context) {
 }
 
 bool Teach::isDone(GameObj* context) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     Hero* hero = field != nullptr ? field->getHero() : nullptr;
     switch (m_type) {
     case kHeroAt:
