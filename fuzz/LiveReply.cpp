@@ -4,7 +4,7 @@
 // and checked but has nowhere to show.
 #include "NetClient.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "online/Network.h"
 
 #include "BattleHarness.h"

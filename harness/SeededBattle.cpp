@@ -6,7 +6,7 @@
 #include "app/GameSettings.h"
 #include "battle/Battlefield.h"
 #include "base/GEAutoreleasePool.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 #include "nodes/GEScheduler.h"

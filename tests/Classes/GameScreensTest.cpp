@@ -6,7 +6,7 @@
 #include "AppDelegate.h"
 
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "units/Hero.h"
 
 #include "Object.h"

@@ -9,7 +9,7 @@
 #include "KindCounters.h"
 
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/UIEventSystem.h"
 #include "buildings/Trap.h"
 #include "data/GameLib.h"

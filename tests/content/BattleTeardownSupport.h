@@ -8,7 +8,7 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "units/AI.h"
 #include "units/AVata.h"
 #include "units/Farmer.h"

@@ -8,7 +8,7 @@
 #include "app/RandomHelper.h"
 #include "base/GEArray.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/UIEventSystem.h"
 #include "nodes/GEDirector.h"
 #include "script/Gate.h"

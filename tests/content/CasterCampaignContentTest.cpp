@@ -9,7 +9,7 @@
 
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/MissionEnd.h"
 #include "nodes/GEDirector.h"
 #include "units/Farmer.h"

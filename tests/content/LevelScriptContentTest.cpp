@@ -8,7 +8,7 @@
 #include "UILabel.h"
 #include "app/IGameScene.h"
 #include "app/SoundEventSystem.h"
-#include "battle/BlockGrid.h"
+#include "world/BlockGrid.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "data/PlayerInfo.h"

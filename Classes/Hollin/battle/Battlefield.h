@@ -9,10 +9,10 @@
 // the field belong to the battlefield, which deletes them when it takes them off; their views belong
 // to the layers.
 
-#include "battle/BattleStage.h"
-#include "battle/BattleWorld.h"
-#include "battle/LevelSettings.h"
-#include "battle/SummonNeutralPoint.h"
+#include "world/BattleStage.h"
+#include "world/BattleWorld.h"
+#include "world/LevelSettings.h"
+#include "world/SummonNeutralPoint.h"
 #include "nodes/GENode.h"
 
 #include <array>

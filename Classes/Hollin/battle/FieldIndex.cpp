@@ -1,10 +1,10 @@
 #include "battle/FieldIndex.h"
 
 #include "app/GameSettings.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
-#include "battle/VisionMask.h"
+#include "world/GameObj.h"
+#include "world/VisionMask.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"

@@ -5,7 +5,7 @@
 // building under a touch, and the spread of enmity. The battlefield owns the index and the objects;
 // the index files pointers and never deletes an object.
 
-#include "battle/GridCell.h"
+#include "world/GridCell.h"
 #include "units/EnmityBatch.h"
 
 #include <array>

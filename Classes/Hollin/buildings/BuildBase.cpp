@@ -5,7 +5,7 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
 #include "script/Teach.h"

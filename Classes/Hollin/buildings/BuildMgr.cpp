@@ -3,8 +3,8 @@
 #include "Log.h"
 #include "ObjectCD.h"
 #include "StringUtils.h"
-#include "battle/BattleWorld.h"
-#include "battle/BattleStage.h"
+#include "world/BattleWorld.h"
+#include "world/BattleStage.h"
 #include "buildings/Build.h"
 #include "data/RecordReader.h"
 

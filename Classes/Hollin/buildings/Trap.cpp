@@ -8,8 +8,8 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "app/GameSettings.h"
-#include "battle/BattleStage.h"
-#include "battle/VisionMask.h"
+#include "world/BattleStage.h"
+#include "world/VisionMask.h"
 #include "data/Restrain.h"
 #include "units/Farmer.h"
 

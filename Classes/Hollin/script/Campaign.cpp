@@ -6,7 +6,7 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "script/Gate.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Farmer.h"

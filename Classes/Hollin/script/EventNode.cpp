@@ -6,7 +6,7 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "TMDNode.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "data/PlayerInfo.h"
 #include "units/Farmer.h"
 

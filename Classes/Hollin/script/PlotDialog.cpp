@@ -9,8 +9,8 @@
 #include "app/FontRegistry.h"
 #include "app/GameSettings.h"
 #include "app/Sound.h"
-#include "battle/BattleStage.h"
-#include "battle/BattleWorld.h"
+#include "world/BattleStage.h"
+#include "world/BattleWorld.h"
 #include "hud/BuildMenuState.h"
 #include "text/GELabelTTF.h"
 

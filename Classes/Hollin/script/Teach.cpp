@@ -3,7 +3,7 @@
 #include "Log.h"
 #include "Object.h"
 #include "StringUtils.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "buildings/Build.h"
 #include "script/Gate.h"
 #include "units/Farmer.h"

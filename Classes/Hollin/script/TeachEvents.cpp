@@ -5,7 +5,7 @@
 #include "StringUtils.h"
 #include "app/Game.h"
 #include "app/SystemEvent.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
 #include "hud/LayerMask.h"

@@ -3,8 +3,8 @@
 #include "DescriptionReader.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
-#include "battle/BattleStage.h"
-#include "battle/GameObj.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
 #include "weapons/LoadedCopy.h"
 
 #include <memory>

@@ -5,8 +5,8 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "battle/BattleStage.h"
-#include "battle/GameObj.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
 #include "weapons/LoadedCopy.h"
 
 #include <memory>

@@ -3,9 +3,9 @@
 #include "DescriptionReader.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
-#include "battle/BattleStage.h"
-#include "battle/GameObj.h"
-#include "battle/GridCell.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
+#include "world/GridCell.h"
 #include "weapons/LoadedCopy.h"
 
 #include <vector>

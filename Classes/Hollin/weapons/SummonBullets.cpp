@@ -7,8 +7,8 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "battle/BattleStage.h"
-#include "battle/GameObj.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 

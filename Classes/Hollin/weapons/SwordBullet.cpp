@@ -1,8 +1,8 @@
 #include "weapons/SwordBullet.h"
 
-#include "battle/BattleStage.h"
-#include "battle/GameObj.h"
-#include "battle/GridCell.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
+#include "world/GridCell.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "weapons/buffs/CycloneBuff.h"
 
 #include "DescriptionReader.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 

@@ -3,8 +3,8 @@
 #include "DescriptionReader.h"
 #include "Log.h"
 #include "StringUtils.h"
-#include "battle/BattleEffects.h"
-#include "battle/BattleStage.h"
+#include "world/BattleEffects.h"
+#include "world/BattleStage.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 

@@ -4,7 +4,7 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionEase.h"
 #include "actions/GEActionMotion.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 

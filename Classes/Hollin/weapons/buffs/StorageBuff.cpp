@@ -3,7 +3,7 @@
 #include "DescriptionReader.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "hud/HeroSkillButton.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"

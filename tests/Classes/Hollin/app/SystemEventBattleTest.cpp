@@ -17,7 +17,7 @@
 #include "VideoRecorder.h"
 #include "app/Game.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/MissionEnd.h"
 #include "buildings/BuildMgr.h"
 #include "data/Achievement.h"

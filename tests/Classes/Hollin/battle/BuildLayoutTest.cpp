@@ -9,7 +9,7 @@
 #include "Object.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
-#include "battle/SummonNeutralPoint.h"
+#include "world/SummonNeutralPoint.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"

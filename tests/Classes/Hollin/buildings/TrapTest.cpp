@@ -12,7 +12,7 @@
 #include "TMDDescribe.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "nodes/GEScene.h"
 #include "units/AI.h"
 #include "units/Farmer.h"

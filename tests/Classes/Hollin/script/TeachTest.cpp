@@ -15,7 +15,7 @@
 #include "app/SystemEvent.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "hud/LayerMask.h"

@@ -16,7 +16,7 @@
 #include "base/GESet.h"
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
-#include "battle/BlockGrid.h"
+#include "world/BlockGrid.h"
 #include "battle/GlobalEffect.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"

@@ -11,7 +11,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/HeroRevival.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "units/Hero.h"

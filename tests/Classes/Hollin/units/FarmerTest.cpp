@@ -6,7 +6,7 @@
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Purse.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "data/Experience.h"
 #include "data/Restrain.h"
 #include "nodes/GEDirector.h"

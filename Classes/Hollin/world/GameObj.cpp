@@ -1,8 +1,8 @@
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "nodes/GENode.h"
 #include "weapons/BuffHolder.h"
 

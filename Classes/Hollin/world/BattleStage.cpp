@@ -1,4 +1,4 @@
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 
 BattleStage* BattleStage::s_current = nullptr;
 

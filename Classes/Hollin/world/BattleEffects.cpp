@@ -1,8 +1,8 @@
-#include "battle/BattleEffects.h"
+#include "world/BattleEffects.h"
 
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "nodes/GENode.h"
 
 void preloadEffect(const std::string& path) {

@@ -1,10 +1,10 @@
-#include "battle/SummonNeutralPoint.h"
+#include "world/SummonNeutralPoint.h"
 
 #include "Log.h"
 #include "StringUtils.h"
-#include "battle/BattleStage.h"
-#include "battle/GameObj.h"
-#include "battle/LevelSettings.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
+#include "world/LevelSettings.h"
 
 #include <algorithm>
 #include <cstdlib>

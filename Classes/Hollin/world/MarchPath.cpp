@@ -1,11 +1,11 @@
-#include "battle/MarchPath.h"
+#include "world/MarchPath.h"
 
 #include "Log.h"
 #include "Sprite.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionMotion.h"
 #include "app/GameSettings.h"
-#include "battle/BattleStage.h"
+#include "world/BattleStage.h"
 #include "nodes/GESprite.h"
 #include "nodes/GESpriteBatchNode.h"
 

@@ -1,4 +1,4 @@
-#include "battle/Blood.h"
+#include "world/Blood.h"
 
 #include "Decal.h"
 #include "DescriptionReader.h"
@@ -8,8 +8,8 @@
 #include "actions/GEActionColor.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
-#include "battle/BattleEffects.h"
-#include "battle/BattleStage.h"
+#include "world/BattleEffects.h"
+#include "world/BattleStage.h"
 #include "nodes/GESprite.h"
 
 #include <cmath>
