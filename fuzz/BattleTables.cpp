@@ -7,10 +7,10 @@
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
-#include "battle/BlockGrid.h"
-#include "battle/Blood.h"
+#include "world/BlockGrid.h"
+#include "world/Blood.h"
 #include "battle/BuildLayout.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "data/Restrain.h"
 #include "script/Gate.h"
 

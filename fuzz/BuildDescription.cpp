@@ -9,7 +9,7 @@
 #include "TMDDescribe.h"
 #include "app/GameSettings.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
 #include "platform/GEFileUtils.h"

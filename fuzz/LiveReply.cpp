@@ -5,7 +5,7 @@
 #include "NetClient.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "online/Network.h"
 
 #include "BattleHarness.h"

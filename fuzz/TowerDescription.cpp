@@ -9,7 +9,7 @@
 #include "TMDDescribe.h"
 #include "actions/GEActionManager.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "buildings/Trap.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEFileUtils.h"

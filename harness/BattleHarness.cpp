@@ -3,7 +3,7 @@
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "nodes/GENode.h"
 #include "units/AVata.h"
 #include "weapons/LoadedBulletCache.h"

@@ -7,7 +7,7 @@
 #include "battle/Battlefield.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/FieldIndex.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 #include "nodes/GEScheduler.h"

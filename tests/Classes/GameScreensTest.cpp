@@ -6,8 +6,8 @@
 #include "AppDelegate.h"
 
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
 #include "battle/LevelLoader.h"
+#include "world/GameObj.h"
 #include "units/Hero.h"
 
 #include "Object.h"

@@ -10,7 +10,7 @@
 
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/UIEventSystem.h"
 #include "buildings/Trap.h"
 #include "data/GameLib.h"

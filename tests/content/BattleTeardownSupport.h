@@ -9,7 +9,7 @@
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "units/AI.h"
 #include "units/AVata.h"
 #include "units/Farmer.h"

@@ -4,7 +4,7 @@
 #include "BattleFixture.h"
 
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "units/Farmer.h"

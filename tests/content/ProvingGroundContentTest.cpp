@@ -8,7 +8,7 @@
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/MissionEnd.h"
 #include "battle/UIEventSystem.h"
 #include "data/GameLib.h"

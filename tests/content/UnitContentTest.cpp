@@ -8,7 +8,7 @@
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "data/Experience.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"

@@ -2,7 +2,7 @@
 #include "../content/ContentTestSupport.h"
 
 #include "TestSupport.h"
-#include "battle/BlockGrid.h"
+#include "world/BlockGrid.h"
 
 #include <gtest/gtest.h>
 

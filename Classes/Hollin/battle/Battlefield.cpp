@@ -8,14 +8,14 @@
 #include "app/SystemEventIds.h"
 #include "battle/BattleHud.h"
 #include "battle/FieldIndex.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/GlobalEffect.h"
 #include "battle/HeroRevival.h"
 #include "battle/HeroSkillButtons.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
 #include "data/Achievement.h"
@@ -68,6 +68,7 @@ Battlefield::Battlefield()
         s_current->removeFromParentAndCleanup(true);
     }
     s_current = this;
+    setCurrent(this);
     subscribeToNews();
     if (!s_restrainLoaded) {
         Restrain::init(kRestrainFile);
@@ -86,6 +87,7 @@ Battlefield::~Battlefield() {
     removeAllChildrenWithCleanup(true);
     if (s_current == this) {
         s_current = nullptr;
+        setCurrent(nullptr);
     }
     removeTutorialMask();
 }
@@ -530,8 +532,8 @@ bool Battlefield::isPeerUnitPath(const std::string& file) {
            file.find("..") == std::string::npos && file.find('\\') == std::string::npos;
 }
 
-std::shared_ptr<const std::vector<int>> Battlefield::idsInSight(int cellIndex, VisionMask* mask, int exclude) {
-    return s_current != nullptr ? s_current->m_index->idsInSight(cellIndex, mask, exclude) : FieldIndex::noIds();
+std::shared_ptr<const std::vector<int>> Battlefield::sightIds(int cellIndex, VisionMask* mask, int exclude) {
+    return m_index->idsInSight(cellIndex, mask, exclude);
 }
 
 void Battlefield::countNeutralDied() {
@@ -604,16 +606,20 @@ void Battlefield::reloadLevel() {
     m_loader->reload();
 }
 
+const std::list<GameObj*>& Battlefield::getObjects() const {
+    return m_index->getObjects();
+}
+
 const GridCell* Battlefield::getCell(int index) const {
     return m_index->getCell(index);
 }
 
-void Battlefield::cellIndexOf(float x, float y, int* index) {
-    FieldIndex::cellIndexOf(x, y, index);
+void Battlefield::refileCamp(LifeObj* life) {
+    m_index->refileCamp(life);
 }
 
-void Battlefield::cellColRow(int index, int* column, int* row) {
-    FieldIndex::cellColRow(index, column, row);
+void Battlefield::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const {
+    m_index->forEachOfCamp(camp, visit);
 }
 
 void Battlefield::refileGrid() {
@@ -676,6 +682,10 @@ void Battlefield::showMoneyGenerate(const ge::GEPoint& position, int amount) {
     m_purse->showMoneyGenerate(position, amount);
 }
 
+void Battlefield::rollCrystalLoot(float x, float y) {
+    m_purse->rollCrystalLoot(x, y);
+}
+
 void Battlefield::missionFailed() {
     m_missionEnd->missionFailed();
 }
@@ -710,6 +720,22 @@ bool Battlefield::isPaused() const {
 
 const std::string& Battlefield::getLevelName() const {
     return m_loader->getKeys().name;
+}
+
+Gate* Battlefield::getGate() const {
+    return m_loader->getGate();
+}
+
+const LevelSettings& Battlefield::getLevelSettings() const {
+    return m_loader->getSettings();
+}
+
+BlockGrid* Battlefield::getBlockGrid() const {
+    return m_loader->getBlockGrid();
+}
+
+GK::DecalTarget* Battlefield::getBackgroundPicture() const {
+    return m_loader->getBackgroundPicture();
 }
 
 void Battlefield::loadBattleFieldUI() {

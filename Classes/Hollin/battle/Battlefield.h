@@ -9,14 +9,16 @@
 // the field belong to the battlefield, which deletes them when it takes them off; their views belong
 // to the layers.
 
-#include "battle/BattleWorld.h"
-#include "battle/LevelSettings.h"
-#include "battle/SummonNeutralPoint.h"
+#include "world/BattleStage.h"
+#include "world/BattleWorld.h"
+#include "world/LevelSettings.h"
+#include "world/SummonNeutralPoint.h"
 #include "nodes/GENode.h"
 
 #include <array>
 #include <algorithm>
 #include <functional>
+#include <list>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,27 +54,9 @@ class LifeObj;
 class TrapButton;
 class VisionMask;
 
-class Battlefield : public ge::GENode {
+class Battlefield : public ge::GENode, public BattleStage {
 public:
-    // Layer indices.
-    enum Layer {
-        kLayerGround = 0,
-        kLayerObjects = 1,
-        kLayerSky = 2,
-        kLayerHud = 3,
-        kLayerEffects = 4,
-        kLayerDialogs = 5
-    };
-    static constexpr int kLayerCount = 6;
-    static constexpr int kOnTopZ = 8000;
-    static constexpr int kDepthBase = 4000;
-    static constexpr int kColumns = 30;
-    static constexpr int kRows = 20;
-    static constexpr int kCellWidth = 800 / kColumns;
-    static constexpr int kCellHeight = 480 / kRows;
-    static constexpr int kCellCount = kColumns * kRows;
-    static constexpr float kFieldWidth = 800.0f;
-    static constexpr float kFieldHeight = 480.0f;
+    // The layer indices, the grid's and the field's size are the stage's (BattleStage).
     static constexpr float kHalfSecond = 0.5f;
     static constexpr const char* kRestrainFile = "farmer/restrain/restrain.cfg";
     static constexpr float kTickSeconds = 1.0f;
@@ -160,6 +144,9 @@ public:
     // Whether a unit path named by a peer of the live game may be loaded: relative, under "farmer/",
     // without "..".
     static bool isPeerUnitPath(const std::string& file);
+    // The objects on the field, for the folders below the battle (the stage); the battle's own folders
+    // ask the field index.
+    const std::list<GameObj*>& getObjects() const;
     size_t getRemovalQueueSize() const { return m_removalQueue.size(); }
     // Whether the object waits in the removal queue (it leaves at the end of the frame).
     bool isRemovalQueued(const GameObj* object) const {
@@ -171,18 +158,14 @@ public:
     // Makes the grid; a grid that exists is emptied and every object taken off the field.
     bool initGrid();
     const GridCell* getCell(int index) const;
-    // The cell index of a point (raw for points outside the field).
-    static void cellIndexOf(float x, float y, int* index);
-    static void cellColRow(int index, int* column, int* row);
     void refileGrid();
     // Collect (target -1, mode 1), any occupant (target -1, other modes) or contains (target not -1);
     // see FieldIndex::queryGrid.
     bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target);
     bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
-    // The ids the current battlefield's grid holds in the mask's area around the cell, but `exclude`,
-    // in the order of a collecting query; empty without a battlefield or a mask. The list is the
-    // caller's: later queries leave it intact.
-    static std::shared_ptr<const std::vector<int>> idsInSight(int cellIndex, VisionMask* mask, int exclude);
+    void refileCamp(LifeObj* life);
+    void forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const;
+    // cellIndexOf, cellColRow and idsInSight are the stage's (BattleStage).
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp but the hero that has an AI and can attack it.
     void spreadEnmity(int victimId, float damage, int attackerId);
@@ -205,6 +188,7 @@ public:
     // The income effect of a building: "picture/money_generate.TMD" with the amount in its "gene_money"
     // label, at the position on the heads-up layer; nothing without that layer or that file.
     void showMoneyGenerate(const ge::GEPoint& position, int amount);
+    void rollCrystalLoot(float x, float y);
 
     // Pause and mission end ----------------------------------------------------------------------
     void missionFailed();
@@ -217,8 +201,8 @@ public:
     void rememberMapPosition();
     void hideNode(ge::GENode* node);
     void emptyHandler() {}
-    // The online folder stands below the battle and reaches only this header: it asks the pause and the
-    // level's name here; the battle's own folders ask the mission end and the level loader.
+    // For the folders below the battle (the stage's members, and online's share and service events);
+    // the battle's own folders ask the mission end and the level loader.
     bool isPaused() const;
     float getBattleTime() const { return m_battleTime; }
     // Whether the player may act on the field; the level load and "ui" events set it.
@@ -236,6 +220,11 @@ public:
     // The level file's name; see isPaused for who asks here.
     const std::string& getLevelName() const;
     bool isRunWhilePaused() const { return m_runWhilePaused; }
+    Gate* getGate() const;
+    // The level loader's settings, walkability table and background picture.
+    const LevelSettings& getLevelSettings() const;
+    BlockGrid* getBlockGrid() const;
+    GK::DecalTarget* getBackgroundPicture() const;
     // The arena leaderboard bound to the failure panel of an arena level; null in other levels.
     ArenaLeaderboardSelf* getArenaLeaderboard() const { return m_arenaLeaderboard.get(); }
     // The id of the level's hero, -1 while the level has none.
@@ -347,6 +336,8 @@ public:
     static float halfSecondAccumulator();
 
 protected:
+    std::shared_ptr<const std::vector<int>> sightIds(int cellIndex, VisionMask* mask, int exclude);
+
     // The steps of update() that stand for subsystems of their own; each is a single call so that the
     // order of the frame reads in update().
     virtual void updatePlotText(float dt);

@@ -7,7 +7,7 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "battle/Battlefield.h"
-#include "battle/SummonNeutralPoint.h"
+#include "world/SummonNeutralPoint.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"

@@ -1,9 +1,10 @@
 #include "battle/FieldIndex.h"
 
 #include "app/GameSettings.h"
+#include "world/BattleStage.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
-#include "battle/VisionMask.h"
+#include "world/GameObj.h"
+#include "world/VisionMask.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
@@ -166,30 +167,12 @@ const GridCell* FieldIndex::getCell(int index) const {
     return &m_cells[index];
 }
 
-void FieldIndex::cellIndexOf(float x, float y, int* index) {
-    int column = static_cast<int>(x) / Battlefield::kCellWidth;
-    // The strip from 780 to the right edge belongs to the last column.
-    if (x < Battlefield::kFieldWidth && column > Battlefield::kColumns - 1) {
-        column = Battlefield::kColumns - 1;
-    }
-    *index = column + Battlefield::kColumns * (static_cast<int>(y) / Battlefield::kCellHeight);
-}
-
-void FieldIndex::cellColRow(int index, int* column, int* row) {
-    if (column != nullptr) {
-        *column = index % Battlefield::kColumns;
-    }
-    if (row != nullptr) {
-        *row = index / Battlefield::kColumns;
-    }
-}
-
 int FieldIndex::fieldCellOf(float x, float y) {
     if (!insideField(x, y)) {
         return -1;
     }
     int index = -1;
-    cellIndexOf(x, y, &index);
+    BattleStage::cellIndexOf(x, y, &index);
     return index >= 0 && index < Battlefield::kCellCount ? index : -1;
 }
 
@@ -266,14 +249,9 @@ bool FieldIndex::queryGridAt(int column, int row, VisionMask* mask, int mode, in
 
 std::shared_ptr<const std::vector<int>> FieldIndex::idsInSight(int cellIndex, VisionMask* mask, int exclude) {
     if (mask == nullptr || !queryGrid(cellIndex, mask, 1, exclude, -1)) {
-        return noIds();
+        return BattleStage::noIds();
     }
     return mask->getResults();
-}
-
-std::shared_ptr<const std::vector<int>> FieldIndex::noIds() {
-    static const std::shared_ptr<const std::vector<int>> kNone = std::make_shared<const std::vector<int>>();
-    return kNone;
 }
 
 // Touch and enmity ----------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // building under a touch, and the spread of enmity. The battlefield owns the index and the objects;
 // the index files pointers and never deletes an object.
 
-#include "battle/GridCell.h"
+#include "world/GridCell.h"
 #include "units/EnmityBatch.h"
 
 #include <array>
@@ -65,11 +65,6 @@ public:
     // The ids in the mask's area around the cell but `exclude`, in the order of a collecting query;
     // empty without a mask or when none is there. The list is the caller's: later queries leave it intact.
     std::shared_ptr<const std::vector<int>> idsInSight(int cellIndex, VisionMask* mask, int exclude);
-    // The one empty list of a sight search that finds nothing.
-    static std::shared_ptr<const std::vector<int>> noIds();
-    // The cell index of a point (raw for points outside the field).
-    static void cellIndexOf(float x, float y, int* index);
-    static void cellColRow(int index, int* column, int* row);
     // The cell of a point inside the half-open field, else -1.
     static int fieldCellOf(float x, float y);
 

@@ -8,7 +8,7 @@
 #include "app/GameSettings.h"
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "data/PlayerInfo.h"

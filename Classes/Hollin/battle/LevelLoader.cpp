@@ -10,7 +10,7 @@
 #include "StringUtils.h"
 #include "UILabel.h"
 #include "battle/Battlefield.h"
-#include "battle/BlockGrid.h"
+#include "world/BlockGrid.h"
 #include "battle/BuildLayout.h"
 #include "battle/HeroRevival.h"
 #include "battle/MissionEnd.h"

@@ -5,7 +5,7 @@
 // background sprite and the scene object are the battlefield's children, the rest is owned here until
 // the level is cleared or replaced.
 
-#include "battle/LevelSettings.h"
+#include "world/LevelSettings.h"
 #include "battle/Weather.h"
 
 #include <memory>

@@ -6,9 +6,9 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
-#include "battle/Battlefield.h"
-#include "battle/LevelLoader.h"
-#include "battle/MarchPath.h"
+#include "world/BattleStage.h"
+#include "world/LevelSettings.h"
+#include "world/MarchPath.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildClock.h"
 #include "buildings/BuildMgr.h"
@@ -295,7 +295,7 @@ void Build::setProducedUnits(const std::vector<int>& ids) {
 }
 
 void Build::produceUnit() {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return;
     }
@@ -338,11 +338,11 @@ void Build::update(float dt) {
 }
 
 void Build::payIncome() {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return;
     }
-    const LevelSettings& level = field->getLevelLoader().getSettings();
+    const LevelSettings& level = field->getLevelSettings();
     if (m_goldAmount >= 1 && m_clock - m_lastGoldTime >= m_goldInterval * level.getGoldSpeedFactory) {
         m_lastGoldTime = m_clock;
         const int amount = static_cast<int>(float(m_goldAmount) * level.getGoldCountFactory);
@@ -503,7 +503,7 @@ void Build::applyHit(LifeObj* attacker, int raw) {
     if (attacker->isDead()) {
         return;
     }
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         const float spread = getKind() == kKindStronghold ? float(damage) * kStrongholdSpread : float(damage);
         field->spreadEnmity(getId(), spread, attacker->getId());
     }
@@ -530,7 +530,7 @@ void Build::onDead() {
         sendMessage(id, GOMSG_HOME_LOST, getId(), 0);
     }
     BuildMgr::getInstance()->removeBuild(this);
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         field->removeObject(this, false, false);
     }
 }
@@ -546,7 +546,7 @@ namespace {
 // Puts a started clock on top of the objects layer and keeps a reference in the building's slot; false
 // (the clock is dropped) without a battlefield to show it on.
 template <class Clock> bool placeClock(Clock* clock, Clock*& slot) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (clock == nullptr || field == nullptr) {
         return false;
     }
@@ -580,8 +580,8 @@ void Build::startPopulation() {
 }
 
 void Build::showFinishEffect(const char* path) {
-    Battlefield* field = Battlefield::current();
-    ge::GENode* hud = field != nullptr ? field->getLayer(Battlefield::kLayerHud) : nullptr;
+    BattleStage* field = BattleStage::current();
+    ge::GENode* hud = field != nullptr ? field->getLayer(BattleStage::kLayerHud) : nullptr;
     if (hud == nullptr) {
         return;
     }
@@ -687,7 +687,7 @@ void Stronghold::onHit(LifeObj* attacker, int damage) {
     if (attacker == nullptr) {
         return;
     }
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         field->setStrongholdLifePercent(getLifeMax() > 0 ? float(getLife()) / float(getLifeMax()) * 100.0f : 0.0f);
     }
     GameTips::request(GameTips::kProtectedAttacked);
@@ -695,7 +695,7 @@ void Stronghold::onHit(LifeObj* attacker, int damage) {
 
 void Stronghold::onDead() {
     BuildMgr::getInstance()->removeBuild(this);
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return;
     }

@@ -5,9 +5,9 @@
 // building, whose fall fails the mission. The battlefield owns a building once it is added; the
 // building owns its march path and keeps its clocks on the objects layer, which owns them.
 
-#include "battle/GameObj.h"
-#include "battle/ObjectView.h"
-#include "battle/VisionMask.h"
+#include "world/GameObj.h"
+#include "world/ObjectView.h"
+#include "world/VisionMask.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
-#include "battle/Battlefield.h"
+#include "world/BattleStage.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
 #include "script/Teach.h"
@@ -123,7 +123,7 @@ int BuildBase::startConstruction(float seconds, const BuildOrder* order) {
         seconds = kDefaultBuildSeconds;
     }
     BuildCreateClock* clock = BuildCreateClock::create(this, seconds, order->buildFile, order->cost);
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (clock == nullptr || field == nullptr) {
         logSiteError("Create build failed!", "onMessage");
         return 0;
@@ -140,7 +140,7 @@ void BuildBase::dropClock() {
     }
     BuildCreateClock* clock = m_clock;
     m_clock = nullptr;
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         field->removeFromLayer(clock, true);
     }
     clock->release();
@@ -153,7 +153,7 @@ void BuildBase::finishConstruction(int cost, const std::string* buildFile) {
     // The file lives in the clock, which may go with the layer: copied before the clock is let go.
     const std::string file = buildFile != nullptr ? *buildFile : std::string();
     dropClock();
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return;
     }

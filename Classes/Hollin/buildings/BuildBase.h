@@ -5,8 +5,8 @@
 // (GOMSG_SHOW_BASE). The battlefield owns a site on the field; the site holds one reference to its
 // picture (its view node) and one to its running clock, which the objects layer shows.
 
-#include "battle/GameObj.h"
-#include "battle/ObjectView.h"
+#include "world/GameObj.h"
+#include "world/ObjectView.h"
 #include "hud/SkillButton.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 #include "Log.h"
 #include "ObjectCD.h"
 #include "StringUtils.h"
-#include "battle/BattleWorld.h"
-#include "battle/Battlefield.h"
+#include "world/BattleWorld.h"
+#include "world/BattleStage.h"
 #include "buildings/Build.h"
 #include "data/RecordReader.h"
 
@@ -127,7 +127,7 @@ bool BuildMgr::upgradePopulation(Build* building) {
 }
 
 bool BuildMgr::replaceWithUpgrade(Build* old, const std::string& file) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (old == nullptr || field == nullptr) {
         return false;
     }

@@ -6,8 +6,8 @@
 // weapon slot; its vision mask belongs to the vision cache.
 
 #include "EventReceiver.h"
-#include "battle/GameObj.h"
-#include "battle/ObjectView.h"
+#include "world/GameObj.h"
+#include "world/ObjectView.h"
 #include "weapons/Weapon.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "UIWidget.h"
 #include "app/Game.h"
 #include "app/GameSettings.h"
-#include "battle/BattleWorld.h"
+#include "world/BattleWorld.h"
 #include "base/GEArray.h"
 #include "hud/WidgetSelection.h"
 #include "render/GEAffineTransform.h"

@@ -1,6 +1,6 @@
 #include "hud/BuildMenuState.h"
 
-#include "battle/BattleWorld.h"
+#include "world/BattleWorld.h"
 #include "buildings/BuildMgr.h"
 #include "hud/ArcMenu.h"
 

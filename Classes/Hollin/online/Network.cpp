@@ -3,7 +3,7 @@
 #include "app/Game.h"
 #include "app/IGameScene.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "data/PlayerInfo.h"
 #include "online/IntervalTimer.h"
 #include "online/LiveMessageQuota.h"

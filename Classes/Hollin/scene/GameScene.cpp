@@ -12,7 +12,7 @@
 #include "base/GEArray.h"
 #include "base/GESet.h"
 #include "battle/BattleHud.h"
-#include "battle/BlockGrid.h"
+#include "world/BlockGrid.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
 #include "battle/GlobalEffect.h"

@@ -15,7 +15,7 @@
 #include "actions/GEActionMotion.h"
 #include "app/Game.h"
 #include "app/GameSettings.h"
-#include "battle/LevelSettings.h"
+#include "world/LevelSettings.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"

@@ -6,7 +6,7 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "battle/Battlefield.h"
+#include "world/BattleStage.h"
 #include "script/Gate.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Farmer.h"
@@ -152,8 +152,8 @@ bool Campaign::update(float dt) {
 }
 
 void Campaign::showClocks() {
-    Battlefield* field = Battlefield::current();
-    ge::GENode* ground = field != nullptr ? field->getLayer(Battlefield::kLayerGround) : nullptr;
+    BattleStage* field = BattleStage::current();
+    ge::GENode* ground = field != nullptr ? field->getLayer(BattleStage::kLayerGround) : nullptr;
     if (ground == nullptr) {
         return;
     }

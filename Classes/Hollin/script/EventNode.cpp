@@ -8,6 +8,7 @@
 #include "TMDNode.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
+#include "world/BattleStage.h"
 #include "data/PlayerInfo.h"
 #include "units/Farmer.h"
 
@@ -24,7 +25,7 @@ static_assert(EventNode::kMaxOnceEventId + 1 == sizeof(PlayerRecord::onceEventFl
 
 // The view of the first living unit of that type on the current battlefield; null when there is none.
 ge::GENode* viewOfLivingUnit(const std::string& typeName) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return nullptr;
     }
@@ -63,10 +64,10 @@ bool EventNode::update(float dt) {
             shown->collectTriggers();
             if (marked != nullptr) {
                 marked->addChild(shown, kMarkZ);
-            } else if (Battlefield* field = Battlefield::current()) {
+            } else if (BattleStage* field = BattleStage::current()) {
                 if (m_gkZorder) {
                     field->reorderObject(shown, false);
-                } else if (ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects)) {
+                } else if (ge::GENode* effects = field->getLayer(BattleStage::kLayerEffects)) {
                     effects->addChild(shown, kEffectsZ);
                 }
             }

@@ -6,8 +6,8 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "battle/Battlefield.h"
-#include "battle/Blood.h"
+#include "world/BattleStage.h"
+#include "world/Blood.h"
 #include "script/EventNode.h"
 #include "script/PlotDialog.h"
 #include "script/PlotNode.h"
@@ -217,7 +217,7 @@ void Gate::update(float dt) {
         if (m_current == m_nodes.end()) {
             // The level is won once no enemy lives and none waits in the spawn queue.
             if (noEnemyExists() && !isEnemyQueued()) {
-                if (Battlefield* field = Battlefield::current()) {
+                if (BattleStage* field = BattleStage::current()) {
                     field->missionCompleted();
                 }
                 return;
@@ -271,7 +271,7 @@ void Gate::spawnNext() {
     if (--m_spawnQueue.front().remaining < 1) {
         m_spawnQueue.pop_front();
     }
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return;
     }

@@ -11,6 +11,8 @@
 #include "app/Sound.h"
 #include "battle/Battlefield.h"
 #include "battle/MissionEnd.h"
+#include "world/BattleStage.h"
+#include "world/BattleWorld.h"
 #include "hud/BuildMenuState.h"
 #include "text/GELabelTTF.h"
 
@@ -73,7 +75,7 @@ ge::geColor3B colorFromBGR(int value) {
 // PlotDialog ---------------------------------------------------------------------------------------
 
 bool PlotDialog::update(float) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (!m_shown) {
         if (field == nullptr || field->getMissionEnd().isPaused()) {
             return false;
@@ -89,7 +91,7 @@ bool PlotDialog::update(float) {
                               m_dimWidth, m_dimHeight, m_color);
         dialog->applyAction();
         dialog->collectTriggers();
-        if (ge::GENode* layer = field->getLayer(Battlefield::kLayerDialogs)) {
+        if (ge::GENode* layer = field->getLayer(BattleStage::kLayerDialogs)) {
             layer->addChild(dialog);
         }
         if (m_gamePause) {
@@ -97,7 +99,7 @@ bool PlotDialog::update(float) {
         }
     }
     if (!m_finished) {
-        ge::GENode* layer = field != nullptr ? field->getLayer(Battlefield::kLayerDialogs) : nullptr;
+        ge::GENode* layer = field != nullptr ? field->getLayer(BattleStage::kLayerDialogs) : nullptr;
         if (layer == nullptr || layer->getChildrenCount() == 0) {
             m_finished = true;
         }

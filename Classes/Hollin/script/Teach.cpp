@@ -6,6 +6,7 @@
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
 #include "battle/LevelLoader.h"
+#include "world/BattleStage.h"
 #include "buildings/Build.h"
 #include "script/Gate.h"
 #include "units/Farmer.h"
@@ -19,9 +20,9 @@ constexpr const char* kTag = "Debug.Teach";
 
 // Stops or resumes the running battle's level script, when there is one.
 void stopScript(bool stopped) {
-    Battlefield* field = Battlefield::current();
-    if (field != nullptr && field->getLevelLoader().getGate() != nullptr) {
-        field->getLevelLoader().getGate()->setStopped(stopped);
+    BattleStage* field = BattleStage::current();
+    if (field != nullptr && field->getGate() != nullptr) {
+        field->getGate()->setStopped(stopped);
     }
 }
 
@@ -89,7 +90,7 @@ void Teach::check(GameObj* context) {
 }
 
 bool Teach::isDone(GameObj* context) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     Hero* hero = field != nullptr ? field->getHero() : nullptr;
     switch (m_type) {
     case kHeroAt:

@@ -7,6 +7,7 @@
 #include "app/SystemEvent.h"
 #include "battle/Battlefield.h"
 #include "battle/LevelLoader.h"
+#include "world/BattleStage.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
 #include "hud/LayerMask.h"
@@ -35,7 +36,7 @@ bool showLayerMask(int, const GK::EventData& event) {
             running->addChild(mask, kLayerMaskZ, kLayerMaskTag);
         }
     }
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     const std::string pauseGame = eventProperty(event, "pause_game");
     if (!pauseGame.empty() && field != nullptr) {
         const std::string hideUi = eventProperty(event, "pause_hide_ui");
@@ -93,7 +94,7 @@ bool giveFreeTower(int, const GK::EventData& event) {
         return false;
     }
     Rewards::giveFreeTower(id);
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         field->loadCabinet();
     }
     return true;
@@ -101,8 +102,8 @@ bool giveFreeTower(int, const GK::EventData& event) {
 
 // "gate_file": its nodes follow the running level script's head node.
 bool loadPlot(int, const GK::EventData& event) {
-    if (Battlefield* field = Battlefield::current()) {
-        if (Gate* gate = field->getLevelLoader().getGate()) {
+    if (BattleStage* field = BattleStage::current()) {
+        if (Gate* gate = field->getGate()) {
             gate->load(eventProperty(event, "gate_file"));
         }
     }

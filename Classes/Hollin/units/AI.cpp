@@ -4,12 +4,10 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 #include "app/RandomHelper.h"
-#include "battle/Battlefield.h"
-#include "battle/BlockGrid.h"
-#include "battle/FieldIndex.h"
-#include "battle/GameObj.h"
-#include "battle/LevelLoader.h"
-#include "battle/VisionMask.h"
+#include "world/BattleStage.h"
+#include "world/BlockGrid.h"
+#include "world/GameObj.h"
+#include "world/VisionMask.h"
 #include "units/Farmer.h"
 #include "weapons/Weapon.h"
 
@@ -37,8 +35,8 @@ const BlockGrid* walkGrid(AIDelegate* delegate) {
     if (delegate->isFlying()) {
         return nullptr;
     }
-    Battlefield* field = Battlefield::current();
-    return field != nullptr ? field->getLevelLoader().getBlockGrid() : nullptr;
+    BattleStage* field = BattleStage::current();
+    return field != nullptr ? field->getBlockGrid() : nullptr;
 }
 
 } // namespace
@@ -198,8 +196,8 @@ void AttackJob::update(float dt) {
         const RandomHelper::ArcPoint point = RandomHelper::getInstance()->randomPointOnArc(int(range), 0, 360);
         m_offsetX = float(point.x);
         m_offsetY = float(point.y);
-        Battlefield* field = Battlefield::current();
-        BlockGrid* grid = field != nullptr ? field->getLevelLoader().getBlockGrid() : nullptr;
+        BattleStage* field = BattleStage::current();
+        BlockGrid* grid = field != nullptr ? field->getBlockGrid() : nullptr;
         if (grid != nullptr && grid->cellAt(ge::GEPoint(tx + m_offsetX, ty + m_offsetY)) != 0) {
             m_offsetX = 0.0f;
             m_offsetY = 0.0f;
@@ -450,7 +448,7 @@ void AI::thinkHeal() {
     }
     m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
     const std::shared_ptr<const std::vector<int>> found =
-        Battlefield::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
+        BattleStage::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
     Farmer* best = nullptr;
     float bestRatio = 1.0f;
     for (int id : *found) {
@@ -484,7 +482,7 @@ void AI::thinkAttack(int kindFilter, bool force) {
         }
         m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
         const std::shared_ptr<const std::vector<int>> found =
-            Battlefield::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
+            BattleStage::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
         if (!found->empty()) {
             float x = 0.0f;
             float y = 0.0f;
@@ -522,7 +520,7 @@ void AI::thinkAttack(int kindFilter, bool force) {
     if (camp != kCampEnemy) {
         return;
     }
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return;
     }
@@ -530,7 +528,7 @@ void AI::thinkAttack(int kindFilter, bool force) {
     std::vector<LifeObj*> warriors;
     const bool flying = m_delegate->isFlying();
     const int selfId = m_delegate->getId();
-    field->getFieldIndex().forEachOfCamp(kCampPlayer, [&](LifeObj* life) {
+    field->forEachOfCamp(kCampPlayer, [&](LifeObj* life) {
         if (kindFilter != kAnyKind && life->getKind() != kindFilter) {
             return;
         }
@@ -564,7 +562,7 @@ void AI::attackRandomOfType(const std::string& typeName, int threat) {
         return;
     }
     m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return;
     }
@@ -596,8 +594,8 @@ void AI::idleMove() {
     float x = 0.0f;
     float y = 0.0f;
     m_delegate->getPosition(&x, &y);
-    Battlefield* field = Battlefield::current();
-    BlockGrid* grid = field != nullptr ? field->getLevelLoader().getBlockGrid() : nullptr;
+    BattleStage* field = BattleStage::current();
+    BlockGrid* grid = field != nullptr ? field->getBlockGrid() : nullptr;
     float cx = x;
     float cy = y;
     for (int i = 0; i < kWanderTries; ++i) {

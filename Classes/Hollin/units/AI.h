@@ -4,7 +4,7 @@
 // it through an AIDelegate, which also holds the configuration read by AI::loadConfig. The unit owns
 // its AI; the AI owns its jobs and its follow move.
 
-#include "battle/BlockGrid.h"
+#include "world/BlockGrid.h"
 #include "units/ThreatTable.h"
 
 #include <list>

@@ -1,6 +1,6 @@
 #include "units/EnmityBatch.h"
 
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "units/AI.h"
 
 void EnmityBatch::push(AI* ai) {

@@ -11,13 +11,12 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "app/GameSettings.h"
-#include "battle/BattleEffects.h"
-#include "battle/Battlefield.h"
-#include "battle/Blood.h"
-#include "battle/LevelLoader.h"
-#include "battle/Purse.h"
-#include "battle/SummonNeutralPoint.h"
-#include "battle/VisionMask.h"
+#include "world/BattleEffects.h"
+#include "world/BattleStage.h"
+#include "world/Blood.h"
+#include "world/LevelSettings.h"
+#include "world/SummonNeutralPoint.h"
+#include "world/VisionMask.h"
 #include "buildings/Build.h"
 #include "data/Achievement.h"
 #include "data/Experience.h"
@@ -128,7 +127,7 @@ bool FarmerAIDelegate::prefersNearest() {
     return m_owner->prefersNearest();
 }
 bool FarmerAIDelegate::isHero() {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     return field != nullptr && field->getHeroId() == m_owner->getId();
 }
 
@@ -211,7 +210,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     const GK::FunctionPerformance timer(GK::stringFormat("Farmer::loadTMD(%s)", m_typeName.c_str()).c_str());
     GK_LOG_INFO(GK::stringFormat("---load farmer %s---", m_typeName.c_str()), "Farmer");
     m_warrior = m_typeName.find("warrior") != std::string::npos;
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return false;
     }
@@ -306,7 +305,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
         setLife(m_lifeMax);
     }
     m_arenaDamageFactor = 0.0f;
-    if (field->getLevelLoader().getSettings().arenaModel && m_camp != kCampPlayer) {
+    if (field->getLevelSettings().arenaModel && m_camp != kCampPlayer) {
         const float l = float(m_lifeMax);
         setLifeMax(int(l + l * field->getArenaLifeFactor()));
         setLife(m_lifeMax);
@@ -426,7 +425,7 @@ bool Farmer::reloadBloodbar() {
     } else {
         description = "ui/blood_bar/bb_friend_farmer.TMD";
     }
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     const bool existed = m_bloodBar.getRoot() != nullptr;
     if (existed && field != nullptr) {
         field->removeFromLayer(m_bloodBar.getRoot(), true);
@@ -522,7 +521,7 @@ void Farmer::walkToRally(bool forced) {
 bool Farmer::replaceForUpgrade(int buildingId) {
     m_homeId = buildingId;
     auto* home = dynamic_cast<Build*>(GameObjManager::getInstance()->find(buildingId));
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (home == nullptr || field == nullptr) {
         return true;
     }
@@ -702,7 +701,7 @@ void Farmer::update(float dt) {
         }
         m_corpseTime -= dt;
         if (m_corpseTime <= 0.0f) {
-            if (Battlefield* field = Battlefield::current()) {
+            if (BattleStage* field = BattleStage::current()) {
                 field->removeObject(this, true, false);
             }
             return;
@@ -876,10 +875,9 @@ void Farmer::onAnimationOver(int action) {
         }
         next = AVATA_IDLE;
     } else if (action == AVATA_DEAD) {
-        Battlefield* field = Battlefield::current();
+        BattleStage* field = BattleStage::current();
         if (m_deadBlood != nullptr && field != nullptr) {
-            m_deadBlood->show(field->getLevelLoader().getBackgroundPicture(), int(getPositionX()), int(getPositionY()),
-                              0);
+            m_deadBlood->show(field->getBackgroundPicture(), int(getPositionX()), int(getPositionY()), 0);
         }
         if (m_avata != nullptr) {
             m_avata->listener = nullptr;
@@ -916,7 +914,7 @@ bool Farmer::dropAllowed(int chance) {
 }
 
 void Farmer::onHit(LifeObj* attacker, int raw) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return;
     }
@@ -928,12 +926,12 @@ void Farmer::onHit(LifeObj* attacker, int raw) {
     const int bloodY = int(getPositionY() + getHeadShootOffsetY());
     if (newLife > settings.blood_exploded_damage) {
         if (m_deadBlood != nullptr && roll() % 100 < settings.spew_blood_probability) {
-            m_deadBlood->show(field->getLevelLoader().getBackgroundPicture(), bloodX, bloodY, 1);
+            m_deadBlood->show(field->getBackgroundPicture(), bloodX, bloodY, 1);
         }
     } else {
         m_exploded = true;
         if (m_deadBlood != nullptr) {
-            m_deadBlood->show(field->getLevelLoader().getBackgroundPicture(), bloodX, bloodY, 2);
+            m_deadBlood->show(field->getBackgroundPicture(), bloodX, bloodY, 2);
         }
         if (attacker != nullptr) {
             sendMessage(attacker->getId(), GOMSG_KILL_EFFECT, 0, 0);
@@ -979,7 +977,7 @@ void Farmer::onHit(LifeObj* attacker, int raw) {
 }
 
 void Farmer::payKill(LifeObj* attacker) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (!attacker->isDead()) {
         const int exp = Experience::getInstance()->getExp(m_typeName, m_level);
         if (attacker->getCamp() == kCampPlayer && m_camp != kCampPlayer) {
@@ -1013,7 +1011,7 @@ void Farmer::payKill(LifeObj* attacker) {
         field->addRedStone(amount);
         GK_LOG_INFO(GK::stringFormat("drop red stone:%d", amount), "T");
     }
-    field->getPurse().rollCrystalLoot(at.x, at.y);
+    field->rollCrystalLoot(at.x, at.y);
     if (attacker->getId() == field->getHeroId()) {
         Achievement::addCounter(kCounterHeroKills, 1, kCounterKeepNegative);
         Achievement::checkAndNotify();
@@ -1038,7 +1036,7 @@ void Farmer::onDead() {
     if (Sound* sound = m_deathSounds.randomSound()) {
         sound->play(false);
     }
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (m_protectedObjective && field != nullptr) {
         field->missionFailed();
     }
@@ -1051,7 +1049,7 @@ void Farmer::onDead() {
         setRemovalFadeTime(0.0f);
         m_corpseTime = 0.0f;
     }
-    if (field != nullptr && field->getLevelLoader().getSettings().arenaModel && m_camp != kCampPlayer) {
+    if (field != nullptr && field->getLevelSettings().arenaModel && m_camp != kCampPlayer) {
         Achievement::addCounter(kCounterArenaScore, std::max(1, m_lifeMax / 100), kCounterKeepNegative);
     }
     // A tutorial step may wait for this death.
@@ -1068,6 +1066,6 @@ void Farmer::debugDrawVision() {
     }
     int column = 0;
     int row = 0;
-    Battlefield::cellColRow(getGridCell(), &column, &row);
-    m_vision->drawAround(column, row, Battlefield::kCellWidth, Battlefield::kCellHeight, {0.0f, 0.0f, 1.0f, 0.05f});
+    BattleStage::cellColRow(getGridCell(), &column, &row);
+    m_vision->drawAround(column, row, BattleStage::kCellWidth, BattleStage::kCellHeight, {0.0f, 0.0f, 1.0f, 0.05f});
 }

@@ -4,8 +4,8 @@
 // buffs and weapon slot; the battlefield owns the unit and its root node.
 
 #include "app/Sound.h"
-#include "battle/GameObj.h"
-#include "battle/ObjectView.h"
+#include "world/GameObj.h"
+#include "world/ObjectView.h"
 #include "units/AI.h"
 #include "units/AVata.h"
 #include "weapons/BuffHolder.h"

@@ -7,8 +7,8 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "battle/BattleEffects.h"
-#include "battle/Battlefield.h"
+#include "world/BattleEffects.h"
+#include "world/BattleStage.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "hud/HeroSkillButton.h"
@@ -135,7 +135,7 @@ void Hero::levelUp(int level) {
     if (record == nullptr) {
         return;
     }
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     for (int i = 0; i < kSkillCount; ++i) {
         if (field != nullptr && m_skillUnlockLevel[i] == level) {
             field->unlockHeroSkillButton(i);
@@ -166,7 +166,7 @@ void Hero::levelUp(int level) {
 }
 
 void Hero::checkLevelUp() {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr) {
         return;
     }
@@ -248,7 +248,7 @@ void Hero::onDead() {
     }
     Achievement::addCounter(kCounterHeroDeaths, 1, kCounterKeepNegative);
     Farmer::onDead();
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         // Whole seconds: 15 at level 1, 60 at level 10.
         field->showReliveDialog(float(int(float(field->getHeroLevel()) * 5.0f + 10.0f)));
         field->enableHeroSkillButtons(false);

@@ -3,8 +3,8 @@
 #include "DescriptionReader.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
-#include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
 #include "weapons/LoadedCopy.h"
 
 #include <memory>
@@ -82,10 +82,10 @@ void AOE_BUFF_Bullet::launch() {
     if (owner != nullptr) {
         const int camp = owner->getCamp();
         int cell = -1;
-        Battlefield::cellIndexOf(owner->getPositionX(), owner->getPositionY(), &cell);
+        BattleStage::cellIndexOf(owner->getPositionX(), owner->getPositionY(), &cell);
         // The list is ours: a buff may query the grid again.
         const std::shared_ptr<const std::vector<int>> ids =
-            Battlefield::idsInSight(cell, &m_areaMask, m_excludeMe ? m_ownerId : -1);
+            BattleStage::idsInSight(cell, &m_areaMask, m_excludeMe ? m_ownerId : -1);
         for (int id : *ids) {
             LifeObj* unit = findLife(id);
             if (unit != nullptr && !unit->isDead() && (unit->getCamp() == camp) == m_sameCampOnly) {

@@ -5,7 +5,7 @@
 // mask around the shooter. Neither has a scene node; both finish and delete themselves in the launch.
 // The area bullet owns its mask.
 
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "weapons/Bullet.h"
 
 namespace GK {

@@ -6,9 +6,9 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "battle/Battlefield.h"
-#include "battle/GameObj.h"
-#include "battle/VisionMask.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
+#include "world/VisionMask.h"
 #include "nodes/GENode.h"
 #include "weapons/Buff.h"
 #include "weapons/BuffHolder.h"
@@ -165,9 +165,9 @@ bool Bullet::tryHit(int id) {
 
 bool Bullet::hitArea(const ge::GEPoint& point) {
     int cell = -1;
-    Battlefield::cellIndexOf(point.x, point.y, &cell);
+    BattleStage::cellIndexOf(point.x, point.y, &cell);
     // The list is ours: hits may query the grid again.
-    const std::shared_ptr<const std::vector<int>> ids = Battlefield::idsInSight(cell, m_vision, m_ownerId);
+    const std::shared_ptr<const std::vector<int>> ids = BattleStage::idsInSight(cell, m_vision, m_ownerId);
     bool hitAny = false;
     for (int id : *ids) {
         if (tryHit(id)) {

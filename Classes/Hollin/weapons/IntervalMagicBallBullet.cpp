@@ -5,7 +5,7 @@
 #include "TMDNode.h"
 #include "actions/GEActionInstant.h"
 #include "base/GEArray.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "weapons/LoadedCopy.h"
 #include "weapons/MagicBallBullet.h"
 

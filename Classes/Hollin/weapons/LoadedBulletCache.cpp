@@ -2,7 +2,7 @@
 
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "battle/BattleWorld.h"
+#include "world/BattleWorld.h"
 
 #include <vector>
 

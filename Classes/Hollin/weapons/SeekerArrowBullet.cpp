@@ -3,9 +3,9 @@
 #include "DescriptionReader.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
-#include "battle/Battlefield.h"
-#include "battle/GameObj.h"
-#include "battle/GridCell.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
+#include "world/GridCell.h"
 #include "weapons/LoadedCopy.h"
 
 #include <vector>
@@ -101,9 +101,9 @@ void SeekerArrowBullet::SeekerArrowBulletListener::abandoned() {
 }
 
 void SeekerArrowBullet::hitCell(const ge::GEPoint& point) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     int cell = -1;
-    Battlefield::cellIndexOf(point.x, point.y, &cell);
+    BattleStage::cellIndexOf(point.x, point.y, &cell);
     const GridCell* filed = field != nullptr ? field->getCell(cell) : nullptr;
     if (filed == nullptr) {
         return;

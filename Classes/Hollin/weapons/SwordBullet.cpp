@@ -1,8 +1,8 @@
 #include "weapons/SwordBullet.h"
 
-#include "battle/Battlefield.h"
-#include "battle/GameObj.h"
-#include "battle/GridCell.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
+#include "world/GridCell.h"
 
 #include <vector>
 
@@ -13,10 +13,10 @@ void SwordBullet::launch() {
         return;
     }
     LifeObj* target = findLife(m_targetId);
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (target != nullptr && !target->isDead() && field != nullptr) {
         int cell = -1;
-        Battlefield::cellIndexOf(target->getPositionX(), target->getPositionY(), &cell);
+        BattleStage::cellIndexOf(target->getPositionX(), target->getPositionY(), &cell);
         if (const GridCell* ids = field->getCell(cell)) {
             // A copy: a hit may kill and refile objects.
             const std::vector<int> struck(ids->begin(), ids->end());

@@ -8,10 +8,10 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "battle/BattleEffects.h"
-#include "battle/Battlefield.h"
-#include "battle/GameObj.h"
-#include "battle/VisionMask.h"
+#include "world/BattleEffects.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
+#include "world/VisionMask.h"
 #include "nodes/GENode.h"
 #include "units/Farmer.h"
 #include "weapons/Bullet.h"
@@ -124,7 +124,7 @@ Weapon::~Weapon() {
 }
 
 float Weapon::battleClock() {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     return field != nullptr ? field->getBattleTime() : 0.0f;
 }
 
@@ -212,7 +212,7 @@ void Weapon::attack(int targetId) {
     LifeObj* shooter = owner != nullptr ? owner->asLife() : nullptr;
     if (m_visionEnmity >= 1 && shooter != nullptr) {
         const std::shared_ptr<const std::vector<int>> found =
-            Battlefield::idsInSight(shooter->getGridCell(), owner->getVision(), m_ownerId);
+            BattleStage::idsInSight(shooter->getGridCell(), owner->getVision(), m_ownerId);
         m_seenBy.clear();
         for (int id : *found) {
             Farmer* unit = GameObjManager::getInstance()->findFarmer(id);
@@ -365,7 +365,7 @@ bool WeaponLauncher::fire(int targetId) {
         bullet->setOwnerId(m_ownerId);
         bullet->setAttackFly(m_attackFly);
         if (ge::GENode* node = bullet->getNode()) {
-            if (Battlefield* field = Battlefield::current()) {
+            if (BattleStage* field = BattleStage::current()) {
                 field->reorderObject(node, false);
             }
         }

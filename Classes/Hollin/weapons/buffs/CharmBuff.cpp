@@ -2,7 +2,7 @@
 
 #include "DescriptionReader.h"
 #include "TMDNode.h"
-#include "battle/BattleEffects.h"
+#include "world/BattleEffects.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 

@@ -2,7 +2,7 @@
 // CycloneBuff: the caster becomes a whirlwind: hidden, passive, and every tick it damages the enemies
 // in the buff's own vision mask around it. The buff owns its mask.
 
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "weapons/Buff.h"
 
 class CycloneBuff : public Buff {

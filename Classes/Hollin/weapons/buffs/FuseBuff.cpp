@@ -3,8 +3,8 @@
 #include "DescriptionReader.h"
 #include "Log.h"
 #include "StringUtils.h"
-#include "battle/BattleEffects.h"
-#include "battle/Battlefield.h"
+#include "world/BattleEffects.h"
+#include "world/BattleStage.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 
@@ -88,7 +88,7 @@ void FuseBuff::gather(Farmer* caster) {
         m_ended = true;
         return;
     }
-    const auto found = Battlefield::idsInSight(caster->getGridCell(), caster->getVision(), m_casterId);
+    const auto found = BattleStage::idsInSight(caster->getGridCell(), caster->getVision(), m_casterId);
     for (int id : *found) {
         if (static_cast<int>(m_gathered.size()) >= m_fuseCount) {
             break;
@@ -137,7 +137,7 @@ void FuseBuff::mergeCheck(Farmer* caster) {
         unit->setLife(0);
     }
     caster->setLife(0);
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         field->spawnUnit(m_fuseFarmer, camp, x, y, -1, -1);
     }
     const ge::GEPoint at(x, y);

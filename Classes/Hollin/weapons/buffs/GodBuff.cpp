@@ -1,6 +1,6 @@
 #include "weapons/buffs/GodBuff.h"
 
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 
 void GodBuff::onStart() {
     if (LifeObj* caster = GameObjManager::getInstance()->findLife(m_casterId)) {

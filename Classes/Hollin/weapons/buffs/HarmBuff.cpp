@@ -1,7 +1,7 @@
 #include "weapons/buffs/HarmBuff.h"
 
 #include "DescriptionReader.h"
-#include "battle/GameObjMessages.h"
+#include "world/GameObjMessages.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 

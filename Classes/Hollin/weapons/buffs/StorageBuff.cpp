@@ -3,7 +3,7 @@
 #include "DescriptionReader.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "battle/Battlefield.h"
+#include "world/BattleStage.h"
 #include "hud/HeroSkillButton.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
@@ -40,7 +40,7 @@ void StorageBuff::onStart() {
     if (caster != nullptr && caster->getAI() != nullptr) {
         caster->getAI()->setSkillWeapon(m_storage);
     }
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr || caster == nullptr || field->getHeroId() != m_casterId) {
         return;
     }

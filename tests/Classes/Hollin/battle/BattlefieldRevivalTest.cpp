@@ -18,7 +18,7 @@
 #include "UILabel.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/UIEventSystem.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"

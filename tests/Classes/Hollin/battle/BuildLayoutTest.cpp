@@ -10,7 +10,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
-#include "battle/SummonNeutralPoint.h"
+#include "world/SummonNeutralPoint.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"

@@ -7,7 +7,7 @@
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "nodes/GEDirector.h"
 #include "units/AI.h"
 #include "units/Farmer.h"

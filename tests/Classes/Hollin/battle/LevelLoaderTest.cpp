@@ -12,7 +12,7 @@
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
-#include "battle/BlockGrid.h"
+#include "world/BlockGrid.h"
 #include "battle/MissionEnd.h"
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"

@@ -8,7 +8,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/BattleHud.h"
 #include "battle/LevelLoader.h"
-#include "battle/MarchPath.h"
+#include "world/MarchPath.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "buildings/BuildClock.h"

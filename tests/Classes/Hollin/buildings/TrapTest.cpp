@@ -13,7 +13,7 @@
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/FieldIndex.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "nodes/GEScene.h"
 #include "units/AI.h"
 #include "units/Farmer.h"

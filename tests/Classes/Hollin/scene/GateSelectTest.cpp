@@ -5,7 +5,7 @@
 
 #include "UIButton.h"
 #include "UILabel.h"
-#include "battle/LevelSettings.h"
+#include "world/LevelSettings.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "hud/StarsGroup.h"

@@ -6,7 +6,7 @@
 #include "BattleHarness.h"
 #include "TestSupport.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "nodes/GENode.h"
 #include "platform/GEFileUtils.h"
 

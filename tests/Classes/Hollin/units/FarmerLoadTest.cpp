@@ -12,7 +12,7 @@
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
 #include "battle/HeroRevival.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "units/Hero.h"

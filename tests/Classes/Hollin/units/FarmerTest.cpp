@@ -7,7 +7,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/FieldIndex.h"
 #include "battle/Purse.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "data/Experience.h"
 #include "data/Restrain.h"
 #include "nodes/GEDirector.h"

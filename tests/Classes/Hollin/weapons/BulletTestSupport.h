@@ -11,7 +11,7 @@
 #include "WeaponTestData.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/UIEventSystem.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "nodes/GEScene.h"
 #include "weapons/BuffHolder.h"
 #include "weapons/Bullet.h"

@@ -15,7 +15,7 @@
 #include "ReadEveryShot.h"
 #include "SeededBattle.h"
 #include "app/GameSettings.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "base/GEArray.h"
 #include "nodes/GEAnimation.h"
 #include "nodes/GEAnimationCache.h"

@@ -5,7 +5,7 @@
 #include "ObjectCD.h"
 #include "actions/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "nodes/GEDirector.h"
 #include "weapons/buffs/CharmBuff.h"
 

@@ -6,7 +6,7 @@
 #include "ObjectCD.h"
 #include "UnitTestData.h"
 #include "base/GEAutoreleasePool.h"
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 #include "nodes/GEDirector.h"
 #include "units/AVata.h"
 #include "weapons/Bullet.h"

@@ -1,6 +1,6 @@
 // What a level file says: the required keys in their order (a missing one fails the read, the keys
 // before it kept) and the optional flags, which a read without them puts back to their defaults.
-#include "battle/LevelSettings.h"
+#include "world/LevelSettings.h"
 
 #include "BattlefieldTestSupport.h"
 #include "LevelTestData.h"

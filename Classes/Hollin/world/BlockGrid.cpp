@@ -1,4 +1,4 @@
-#include "battle/BlockGrid.h"
+#include "world/BlockGrid.h"
 
 #include "Log.h"
 #include "MemFile.h"

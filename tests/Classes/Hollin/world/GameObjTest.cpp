@@ -1,4 +1,4 @@
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 
 #include "BattlefieldTestSupport.h"
 #include "LogCapture.h"

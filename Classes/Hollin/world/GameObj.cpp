@@ -1,10 +1,9 @@
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "battle/Battlefield.h"
-#include "battle/FieldIndex.h"
+#include "world/BattleStage.h"
 #include "nodes/GENode.h"
 #include "weapons/BuffHolder.h"
 
@@ -205,8 +204,8 @@ void LifeObj::setCamp(int camp) {
         return;
     }
     m_camp = camp;
-    if (Battlefield* field = Battlefield::current()) {
-        field->getFieldIndex().refileCamp(this);
+    if (BattleStage* field = BattleStage::current()) {
+        field->refileCamp(this);
     }
 }
 

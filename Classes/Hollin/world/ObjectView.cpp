@@ -1,7 +1,7 @@
-#include "battle/ObjectView.h"
+#include "world/ObjectView.h"
 
 #include "Object.h"
-#include "battle/BloodBar.h"
+#include "world/BloodBar.h"
 
 ObjectView::ObjectView(BloodBar* bar, float barHeight) : m_bar(bar), m_barHeight(barHeight) {}
 

@@ -1,4 +1,4 @@
-#include "battle/MarchPath.h"
+#include "world/MarchPath.h"
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"

@@ -1,4 +1,4 @@
-#include "battle/LevelSettings.h"
+#include "world/LevelSettings.h"
 
 #include "DescriptionReader.h"
 #include "ObjectCD.h"

@@ -1,4 +1,4 @@
-#include "battle/BlockGrid.h"
+#include "world/BlockGrid.h"
 
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"

@@ -1,6 +1,6 @@
 // Neutral summon points: the spread around the spot, the chance, the "neutral_max" cap across deaths,
 // the count that a level load resets and never falls below zero, and the points the battle ticks.
-#include "battle/SummonNeutralPoint.h"
+#include "world/SummonNeutralPoint.h"
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
@@ -11,7 +11,7 @@
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "battle/LevelLoader.h"
 #include "units/AVata.h"
 #include "units/Farmer.h"

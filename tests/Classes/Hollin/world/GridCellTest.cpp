@@ -1,7 +1,7 @@
 // A grid cell against an ordered set over seeded runs of filings and removals, ids filed twice and
 // removed when absent among them: after every change the ids must read in the same ascending order
 // and every probed id must be counted alike.
-#include "battle/GridCell.h"
+#include "world/GridCell.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // and GameObjManager, the current battle's registry that maps ids to live objects. Objects keep ids of
 // one another, never pointers; the battlefield owns the objects on the field, the registry owns none.
 
-#include "battle/BattleWorld.h"
-#include "battle/BloodBar.h"
-#include "battle/GameObjMessages.h"
+#include "world/BattleWorld.h"
+#include "world/BloodBar.h"
+#include "world/GameObjMessages.h"
 
 #include <cstdint>
 #include <string>

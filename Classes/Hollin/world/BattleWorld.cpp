@@ -1,6 +1,6 @@
-#include "battle/BattleWorld.h"
+#include "world/BattleWorld.h"
 
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "battle/VisionMask.h"
+#include "world/VisionMask.h"
 
 #include "BattlefieldTestSupport.h"
 #include "ImageFixtures.h"

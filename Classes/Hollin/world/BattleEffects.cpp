@@ -1,8 +1,8 @@
-#include "battle/BattleEffects.h"
+#include "world/BattleEffects.h"
 
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "battle/Battlefield.h"
+#include "world/BattleStage.h"
 #include "nodes/GENode.h"
 
 void preloadEffect(const std::string& path) {
@@ -28,7 +28,7 @@ int showEffectOnView(ge::GENode* view, const std::string& path) {
 }
 
 GK::Object* showEffectOnField(const std::string& path, const ge::GEPoint* at, bool onTop, bool withTriggers) {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     if (field == nullptr || path.empty()) {
         return nullptr;
     }

@@ -1,4 +1,4 @@
-#include "battle/BloodBar.h"
+#include "world/BloodBar.h"
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"

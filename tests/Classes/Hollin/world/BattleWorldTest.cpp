@@ -1,6 +1,6 @@
 // A battle owns its state: a second battle in the same process starts with nothing of the first, with
 // no reset call between them, and an object id of one battle never resolves in another.
-#include "battle/BattleWorld.h"
+#include "world/BattleWorld.h"
 
 #include "BattlefieldTestSupport.h"
 #include "DirectorFixture.h"

@@ -1,10 +1,10 @@
-#include "battle/SummonNeutralPoint.h"
+#include "world/SummonNeutralPoint.h"
 
 #include "Log.h"
 #include "StringUtils.h"
-#include "battle/Battlefield.h"
-#include "battle/GameObj.h"
-#include "battle/LevelLoader.h"
+#include "world/BattleStage.h"
+#include "world/GameObj.h"
+#include "world/LevelSettings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,8 +40,8 @@ void SummonNeutralPoint::summon() {
     if (m_chance < roll) {
         return;
     }
-    Battlefield* field = Battlefield::current();
-    if (field == nullptr || field->getNeutralCount() >= field->getLevelLoader().getSettings().neutralMax) {
+    BattleStage* field = BattleStage::current();
+    if (field == nullptr || field->getNeutralCount() >= field->getLevelSettings().neutralMax) {
         return;
     }
     // The spread is centred on the spot.
@@ -54,18 +54,18 @@ void SummonNeutralPoint::summon() {
 }
 
 void SummonNeutralPoint::resetNeutralCount() {
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         field->resetNeutralCount();
     }
 }
 
 void SummonNeutralPoint::decNeutralCount() {
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         field->countNeutralDied();
     }
 }
 
 int SummonNeutralPoint::getNeutralCount() {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     return field != nullptr ? field->getNeutralCount() : 0;
 }

@@ -1,11 +1,11 @@
-#include "battle/MarchPath.h"
+#include "world/MarchPath.h"
 
 #include "Log.h"
 #include "Sprite.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionMotion.h"
 #include "app/GameSettings.h"
-#include "battle/Battlefield.h"
+#include "world/BattleStage.h"
 #include "nodes/GESprite.h"
 #include "nodes/GESpriteBatchNode.h"
 
@@ -29,7 +29,7 @@ bool MarchPath::init() {
         return false;
     }
     m_container->retain();
-    if (Battlefield* field = Battlefield::current()) {
+    if (BattleStage* field = BattleStage::current()) {
         field->reorderObject(m_container, true);
     }
     return true;

@@ -1,4 +1,4 @@
-#include "battle/GridCell.h"
+#include "world/GridCell.h"
 
 #include <algorithm>
 

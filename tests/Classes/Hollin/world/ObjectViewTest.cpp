@@ -1,4 +1,4 @@
-#include "battle/ObjectView.h"
+#include "world/ObjectView.h"
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
@@ -6,7 +6,7 @@
 #include "ImageFixtures.h"
 #include "ObjectCD.h"
 #include "base/GEAutoreleasePool.h"
-#include "battle/BloodBar.h"
+#include "world/BloodBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "battle/Blood.h"
+#include "world/Blood.h"
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"

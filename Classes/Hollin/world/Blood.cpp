@@ -1,4 +1,4 @@
-#include "battle/Blood.h"
+#include "world/Blood.h"
 
 #include "Decal.h"
 #include "DescriptionReader.h"
@@ -8,8 +8,8 @@
 #include "actions/GEActionColor.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
-#include "battle/BattleEffects.h"
-#include "battle/Battlefield.h"
+#include "world/BattleEffects.h"
+#include "world/BattleStage.h"
 #include "nodes/GESprite.h"
 
 #include <cmath>
@@ -98,8 +98,8 @@ void Blood::show(GK::DecalTarget* target, int x, int y, int kind) {
     const ge::GEPoint at(static_cast<float>(x), static_cast<float>(y));
     showEffectOnField(entry.splash, &at, false, false);
     if (entry.fadeTime > 0.0f) {
-        Battlefield* field = Battlefield::current();
-        ge::GENode* ground = field != nullptr ? field->getLayer(Battlefield::kLayerGround) : nullptr;
+        BattleStage* field = BattleStage::current();
+        ge::GENode* ground = field != nullptr ? field->getLayer(BattleStage::kLayerGround) : nullptr;
         LyingStain* stain = ground != nullptr ? LyingStain::create(entry.stainPath) : nullptr;
         if (stain == nullptr) {
             return;

@@ -1,4 +1,4 @@
-#include "battle/BattleEffects.h"
+#include "world/BattleEffects.h"
 
 #include "BattlefieldTestSupport.h"
 #include "Object.h"

@@ -1,6 +1,6 @@
 // The game-object message ids keep their numbers and stay distinct: a receiver's switch tells them apart
 // by number.
-#include "battle/GameObjMessages.h"
+#include "world/GameObjMessages.h"
 
 #include "VocabularyPins.h"
 
