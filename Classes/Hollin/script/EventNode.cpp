@@ -6,8 +6,6 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "TMDNode.h"
-#include "battle/Battlefield.h"
-#include "battle/FieldIndex.h"
 #include "world/BattleStage.h"
 #include "data/PlayerInfo.h"
 #include "units/Farmer.h"
@@ -29,7 +27,7 @@ ge::GENode* viewOfLivingUnit(const std::string& typeName) {
     if (field == nullptr) {
         return nullptr;
     }
-    for (GameObj* object : field->getFieldIndex().getObjects()) {
+    for (GameObj* object : field->getObjects()) {
         Farmer* unit = object->asFarmer();
         if (unit != nullptr && !unit->isDead() && unit->getTypeName() == typeName) {
             return unit->getNode();

@@ -9,8 +9,6 @@
 #include "app/FontRegistry.h"
 #include "app/GameSettings.h"
 #include "app/Sound.h"
-#include "battle/Battlefield.h"
-#include "battle/MissionEnd.h"
 #include "world/BattleStage.h"
 #include "world/BattleWorld.h"
 #include "hud/BuildMenuState.h"
@@ -77,7 +75,7 @@ ge::geColor3B colorFromBGR(int value) {
 bool PlotDialog::update(float) {
     BattleStage* field = BattleStage::current();
     if (!m_shown) {
-        if (field == nullptr || field->getMissionEnd().isPaused()) {
+        if (field == nullptr || field->isPaused()) {
             return false;
         }
         m_shown = true;

@@ -3,9 +3,6 @@
 #include "Log.h"
 #include "Object.h"
 #include "StringUtils.h"
-#include "battle/Battlefield.h"
-#include "battle/FieldIndex.h"
-#include "battle/LevelLoader.h"
 #include "world/BattleStage.h"
 #include "buildings/Build.h"
 #include "script/Gate.h"
@@ -113,7 +110,7 @@ bool Teach::isDone(GameObj* context) {
         }
         const int wanted = intValue("farmer_cnt");
         int count = 0;
-        for (GameObj* object : field->getFieldIndex().getObjects()) {
+        for (GameObj* object : field->getObjects()) {
             Farmer* unit = plainUnit(object);
             if (unit != nullptr && unit->getCamp() == kCampPlayer &&
                 inCircle(unit->getPositionX(), unit->getPositionY()) && ++count >= wanted) {
@@ -134,7 +131,7 @@ bool Teach::isDone(GameObj* context) {
             if (field == nullptr) {
                 return false;
             }
-            for (GameObj* object : field->getFieldIndex().getObjects()) {
+            for (GameObj* object : field->getObjects()) {
                 Farmer* unit = plainUnit(object);
                 if (unit != nullptr && unit->getCamp() == kCampEnemy && !unit->isDead()) {
                     return false;

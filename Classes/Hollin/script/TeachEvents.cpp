@@ -5,8 +5,6 @@
 #include "StringUtils.h"
 #include "app/Game.h"
 #include "app/SystemEvent.h"
-#include "battle/Battlefield.h"
-#include "battle/LevelLoader.h"
 #include "world/BattleStage.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
@@ -42,9 +40,8 @@ bool showLayerMask(int, const GK::EventData& event) {
         const std::string hideUi = eventProperty(event, "pause_hide_ui");
         field->setPaused(GK::toBool(pauseGame), false, hideUi.empty() || GK::toBool(hideUi));
     }
-    if (!eventProperty(event, "pause_gate").empty() && field != nullptr &&
-        field->getLevelLoader().getGate() != nullptr) {
-        field->getLevelLoader().getGate()->setStopped(true);
+    if (!eventProperty(event, "pause_gate").empty() && field != nullptr && field->getGate() != nullptr) {
+        field->getGate()->setStopped(true);
     }
     GK_LOG_INFO(GK::stringFormat("Show layer mask %s!", file.c_str()), "Debug.Game");
     return true;

@@ -567,7 +567,7 @@ void AI::attackRandomOfType(const std::string& typeName, int threat) {
         return;
     }
     std::vector<LifeObj*> candidates;
-    for (GameObj* object : field->getFieldIndex().getObjects()) {
+    for (GameObj* object : field->getObjects()) {
         LifeObj* life = object->asLife();
         if (life == nullptr || life->isDead() || life->getTypeName() != typeName) {
             continue;

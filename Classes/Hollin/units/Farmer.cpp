@@ -1041,8 +1041,8 @@ void Farmer::onDead() {
         field->missionFailed();
     }
     // Raised once on the level script, then forgotten.
-    if (!m_deathCondition.empty() && field != nullptr && field->getLevelLoader().getGate() != nullptr) {
-        field->getLevelLoader().getGate()->setCondition(m_deathCondition);
+    if (!m_deathCondition.empty() && field != nullptr && field->getGate() != nullptr) {
+        field->getGate()->setCondition(m_deathCondition);
     }
     m_deathCondition.clear();
     if (m_exploded) {
