@@ -12,6 +12,9 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "data/UnitUpgradeCost.h"
+#include "dialogs/ArenaRegistDlg.h"
+#include "dialogs/CommonTMDDlg.h"
+#include "dialogs/ServerDialogs.h"
 #include "hud/ArcMenu.h"
 #include "hud/Notice.h"
 #include "online/DataInterface.h"
@@ -20,12 +23,17 @@
 #include "online/ScreenShot.h"
 #include "online/ShareManager.h"
 
+#include "nodes/GEDirector.h"
+#include "nodes/GEScene.h"
+
 #include <vector>
 
 namespace {
 
 constexpr const char* kGameData = "cfg/game.data";
 constexpr const char* kMapData = "cfg/map.data";
+constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
+constexpr float kMessageTouchLock = 0.5f;
 
 static_assert(Game::kShareSina == ShareManager::kSina && Game::kShareFacebook == ShareManager::kFacebook &&
                   Game::kShareTwitter == ShareManager::kTwitter,
@@ -170,6 +178,18 @@ void registerGameStartup() {
         Game::sceneSwitching().subscribe(&kKey, Notice::carryOver);
         Game::languageReloaded().subscribe(&kKey, readTablesAgain);
         Game::setShareHooks(takeShareScreenshot, [] { return ScreenShot::getInstance()->getScreenshotPath(); });
+
+        IServerBase::waitBegun().subscribe(&kKey, showWaitingDialog);
+        IServerBase::waitEnded().subscribe(&kKey, hideWaitingDialog);
+        IServerBase::requestFailed().subscribe(&kKey, [] { showRetryDialog(); });
+
+        // The registration dialog hears an accepted nickname before the screens do: it stores the account
+        // they read.
+        LoginServer::registrationAccepted().subscribe(&kKey, ArenaRegistDlg::onRegistrationAccepted);
+        LoginServer::registrationRefused().subscribe(&kKey, [](const std::string& text) {
+            CommonTMDDlg::showInformation(ge::GEDirector::sharedDirector()->getRunningScene(), 0, kMessageBox, text,
+                                          kMessageTouchLock, CommonTMDDlg::kEffectNone);
+        });
 
         IGameLayer::eachFrame().subscribe(&kKey, pollServers);
         IGameLayer::setPageViewReporter(reportPageView);

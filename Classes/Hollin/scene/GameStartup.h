@@ -3,8 +3,9 @@
 // app (the "ArcMenu" maker, analytics, the network clients, the tables, the live server's connect, the
 // notice of a failed save, sharing), what Game's news sets off (the notices of a screen that cannot be
 // shown, the tables read again in a new language), the share screenshot, the network clients polled
-// every frame and the screens' page views reported to analytics. The host registers it before the
-// launch, as it registers the scenes and the system events.
+// every frame, the screens' page views reported to analytics, and the dialogs the servers' news brings
+// (a request's waiting and retry dialogs, the arena registration's answer). The host registers it
+// before the launch, as it registers the scenes and the system events.
 
 // Registers it all with Game and IGameLayer; the first call does, later ones find it there.
 void registerGameStartup();
