@@ -7,6 +7,7 @@
 #include "app/IGameLayer.h"
 #include "app/LanguageText.h"
 #include "battle/Battlefield.h"
+#include "battle/GameObj.h"
 #include "buildings/BuildMgr.h"
 #include "data/Experience.h"
 #include "data/GameLib.h"
@@ -190,6 +191,18 @@ void registerGameStartup() {
             CommonTMDDlg::showInformation(ge::GEDirector::sharedDirector()->getRunningScene(), 0, kMessageBox, text,
                                           kMessageTouchLock, CommonTMDDlg::kEffectNone);
         });
+
+        Network::setLiveBattle({[](unsigned& id) {
+                                    Battlefield* field = Battlefield::current();
+                                    id = field != nullptr ? field->getID() : 0;
+                                    return field != nullptr;
+                                },
+                                Battlefield::isPeerUnitPath,
+                                [](const std::string& file, float x, float y) {
+                                    if (Battlefield* field = Battlefield::current()) {
+                                        field->spawnUnit(file, kCampEnemy, x, y, -1, -1);
+                                    }
+                                }});
 
         IGameLayer::eachFrame().subscribe(&kKey, pollServers);
         IGameLayer::setPageViewReporter(reportPageView);
