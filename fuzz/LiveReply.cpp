@@ -7,6 +7,7 @@
 #include "battle/FieldIndex.h"
 #include "world/GameObj.h"
 #include "online/Network.h"
+#include "scene/GameStartup.h"
 
 #include "BattleHarness.h"
 #include "LoopbackPeer.h"
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
+    // The live server reaches the battle through what the game wires at start, as in the game.
+    registerGameStartup();
     static const uint16_t kIds[] = {0x300, 0x301, 0x302, 0x601};
     const uint16_t id = kIds[data[0] % 4];
     Network::Holder* holder = Network::getGameClient();

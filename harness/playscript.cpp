@@ -35,6 +35,7 @@
 #include "platform/GEFileUtils.h"
 #include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
+#include "scene/GameStartup.h"
 #include "scene/SystemEventAreas.h"
 #include "shell/GEHost.h"
 #include "text/GEMenuItem.h"
@@ -103,6 +104,7 @@ public:
         }
         ge::GEFileUtils::sharedFileUtils()->setResourceRoot(data);
         registerGameScenes();
+        registerGameStartup();
         registerSystemEvents();
         if (!m_host.launch(&m_application)) {
             return false;

@@ -5,6 +5,7 @@
 #include "online/ShareManager.h"
 #include "platform/GEFileUtils.h"
 #include "scene/GameScenes.h"
+#include "scene/GameStartup.h"
 #include "scene/SystemEventAreas.h"
 #include "shell/GEHost.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     ge::GEFileUtils::sharedFileUtils()->setResourceRoot(data.empty() ? options.dataDirectory : data.string());
 
     registerGameScenes();
+    registerGameStartup();
     registerSystemEvents();
     ge::GEHost host;
     host.setBadgeClearer([] { LocalNotification::getInstance()->clearBadge(); });

@@ -18,21 +18,8 @@
 #include "app/Sound.h"
 #include "app/SoundEventSystem.h"
 #include "app/SystemEvent.h"
-#include "battle/Battlefield.h"
-#include "buildings/BuildMgr.h"
-#include "data/Experience.h"
-#include "data/GameLib.h"
-#include "data/PlayerInfo.h"
-#include "data/UnitUpgradeCost.h"
-#include "hud/ArcMenu.h"
-#include "hud/Notice.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
-#include "online/DataInterface.h"
-#include "online/Network.h"
-#include "online/LoginServer.h"
-#include "online/ScreenShot.h"
-#include "online/ShareManager.h"
 #include "platform/GEApplication.h"
 #include "render/GETextureCache.h"
 #include "ServiceSettings.h"
@@ -45,8 +32,6 @@
 namespace {
 
 constexpr const char* kConfigPath = "cfg/game.cfg";
-constexpr const char* kGameData = "cfg/game.data";
-constexpr const char* kMapData = "cfg/map.data";
 // The effect of an event shows above everything the screens build.
 constexpr int kEventEffectZOrder = 100000;
 
@@ -55,6 +40,21 @@ Game* s_instance = nullptr;
 std::map<int, Game::SceneFactory>& sceneFactories() {
     static std::map<int, Game::SceneFactory> factories;
     return factories;
+}
+
+std::map<Game::StartupStage, std::vector<Game::StartupStep>>& startupSteps() {
+    static std::map<Game::StartupStage, std::vector<Game::StartupStep>> steps;
+    return steps;
+}
+
+struct ShareHooks {
+    std::function<void()> takeScreenshot;
+    std::function<std::string()> screenshotPath;
+};
+
+ShareHooks& shareHooks() {
+    static ShareHooks hooks;
+    return hooks;
 }
 
 // The language "auto" stands for: Chinese on a Chinese device, English on every other.
@@ -70,7 +70,7 @@ Game::Game() {
 }
 
 Game::~Game() {
-    PlayerInfo::setSaveFailureHandler(nullptr);
+    ending().publish();
     delete m_scene;
     m_scene = nullptr;
     Sound::shutdown();
@@ -100,6 +100,30 @@ bool Game::registerScene(int state, SceneFactory factory) {
     return true;
 }
 
+void Game::addStartupStep(StartupStage stage, StartupStep step) {
+    startupSteps()[stage].push_back(std::move(step));
+}
+
+Broadcast<ge::GEScene*>& Game::screenFailed() {
+    static auto* news = new Broadcast<ge::GEScene*>();
+    return *news;
+}
+
+Broadcast<ge::GEScene*, ge::GEScene*>& Game::sceneSwitching() {
+    static auto* news = new Broadcast<ge::GEScene*, ge::GEScene*>();
+    return *news;
+}
+
+Broadcast<const std::string&>& Game::languageReloaded() {
+    static auto* news = new Broadcast<const std::string&>();
+    return *news;
+}
+
+Broadcast<>& Game::ending() {
+    static auto* news = new Broadcast<>();
+    return *news;
+}
+
 // Start-up ------------------------------------------------------------------------------------
 
 bool Game::fail(const std::string& reason) {
@@ -107,37 +131,27 @@ bool Game::fail(const std::string& reason) {
     return false;
 }
 
+bool Game::runStartupSteps(StartupStage stage) {
+    for (const StartupStep& step : startupSteps()[stage]) {
+        std::string failure;
+        if (!step(failure)) {
+            return fail(failure);
+        }
+    }
+    return true;
+}
+
 bool Game::onInit() {
     m_initFailure.clear();
-    // Before the first description is read: its language references and fonts are the game's, and
-    // an "ArcMenu" node has its maker.
+    // Before the first description is read: its language references and fonts are the game's.
     registerLibraryHooks();
-    ArcMenu::registerMaker();
-    if (!initLanguage()) {
+    if (!initLanguage() || !runStartupSteps(StartupStage::kLanguageLoaded)) {
         return false;
     }
-    const bool chinese = LanguageText::getInstance()->getLanguage() == "Chinese";
-    const int analyticsKind = chinese ? 0 : 1;
-    DataInterface* analytics = DataInterface::createInstance(analyticsKind);
-    analytics->setLogEnabled(false);
-    analytics->start(DataInterface::getApplicationKey(analyticsKind), "AppStore");
-
-    if (!readConfiguration() || !loadTables()) {
+    if (!readConfiguration() || !runStartupSteps(StartupStage::kSettingsRead)) {
         return false;
     }
-    prepareNetwork();
-    // Progress that cannot be kept is told once, on screen; the game plays on.
-    PlayerInfo::setSaveFailureHandler([](const std::string& folder) {
-        std::string text = LanguageText::getInstance()->getText(kSaveFailedText);
-        const size_t slot = text.find("%s");
-        if (slot != std::string::npos) {
-            text.replace(slot, 2, folder);
-        }
-        Notice::show(text);
-    });
-
     m_state = kStateStart;
-    ShareManager::getInstance()->init(chinese ? std::vector<int>{1} : std::vector<int>{10, 11});
     m_scene = createGameScene(kStateStart);
     return true;
 }
@@ -151,46 +165,11 @@ bool Game::readConfiguration() {
     if (!gameSettings().load(*root, failure)) {
         return fail(failure);
     }
-    // Prepared only; they connect when a screen needs them.
-    Network::initServiceClient(Network::getServiceClient());
-    LoginServer::getInstance()->init();
     root.reset();
 
     SoundEventSystem::getInstance()->registerReceiver("sound_event");
     SystemEvent::getInstance()->registerReceiver("system");
     return true;
-}
-
-bool Game::loadTables() {
-    static const char* const kExperience = "farmer/experience.cfg";
-    static const char* const kUpgradeCost = "build/build_uint_upgrade_cost.cfg";
-    static const char* const kLevelup = "build/levelup.build";
-    if (!GameLib::getInstance()->init(kGameData)) {
-        return fail(GK::stringFormat("the table %s cannot be loaded", kGameData));
-    }
-    if (!GameLib::getInstance()->initMap(kMapData)) {
-        return fail(GK::stringFormat("the table %s cannot be loaded", kMapData));
-    }
-    if (!Experience::getInstance()->init(kExperience)) {
-        return fail(GK::stringFormat("the table %s cannot be loaded", kExperience));
-    }
-    if (!UnitUpgradeCost::getInstance()->init(kUpgradeCost)) {
-        return fail(GK::stringFormat("the table %s cannot be loaded", kUpgradeCost));
-    }
-    if (!BuildMgr::getInstance()->loadcfg(kLevelup)) {
-        return fail(GK::stringFormat("the table %s cannot be loaded", kLevelup));
-    }
-    return true;
-}
-
-void Game::prepareNetwork() {
-    // A game without its live server still starts: the connect is only begun here, the frames that
-    // follow finish it, so an unreachable server never holds the first frame.
-    Network::Holder* client = Network::getGameClient();
-    if (Network::initGameClient(client)) {
-        const GameSettings& settings = gameSettings();
-        Network::connectGame(client, GK::stringFormat("%s:%d", settings.server_address.c_str(), settings.server_port));
-    }
 }
 
 // Language ------------------------------------------------------------------------------------
@@ -235,14 +214,7 @@ bool Game::setLanguage(const std::string& name, bool reload) {
     if (reload) {
         // The tables' texts (the heroes' names, the gates' and levels' names, descriptions and tips) are
         // language references as well.
-        if (!GameLib::getInstance()->init(kGameData)) {
-            GK_LOG_ERROR(GK::stringFormat("the table %s cannot be read again in %s", kGameData, language.c_str()),
-                         "Game");
-        }
-        if (!GameLib::getInstance()->initMap(kMapData)) {
-            GK_LOG_ERROR(GK::stringFormat("the table %s cannot be read again in %s", kMapData, language.c_str()),
-                         "Game");
-        }
+        languageReloaded().publish(language);
         ge::GETextureCache::sharedTextureCache()->removeAllTextures();
         changeState(kStateStart);
     }
@@ -271,13 +243,12 @@ void Game::changeState(int state) {
             state = kStateMain;
         }
         if (!next) {
-            Notice::show(LanguageText::getInstance()->getText(kScreenFailedText),
-                         m_scene ? m_scene->getScene() : nullptr);
+            screenFailed().publish(m_scene ? m_scene->getScene() : nullptr);
             return;
         }
     }
     if (m_scene) {
-        Notice::carryOver(m_scene->getScene(), next->getScene());
+        sceneSwitching().publish(m_scene->getScene(), next->getScene());
         replaceSceneWithTransition(next->getScene(), m_scene->getTransitionKind(), m_scene->getTransitionDuration());
         m_scene->exit();
         delete m_scene;
@@ -285,7 +256,7 @@ void Game::changeState(int state) {
     m_scene = next;
     m_state = state;
     if (tellPlayer) {
-        Notice::show(LanguageText::getInstance()->getText(kScreenFailedText), m_scene->getScene());
+        screenFailed().publish(m_scene->getScene());
     }
 }
 
@@ -476,25 +447,22 @@ GK::Object* Game::addToRunningScene(const std::string& path) {
 }
 
 void Game::takeShareScreenshot() {
-    constexpr int kWidth = 480;
-    constexpr int kHeight = 320;
-    ScreenShot* shot = ScreenShot::getInstance();
-    if (Battlefield* field = Battlefield::current()) {
-        field->setShareButtonsVisible(false);
-        shot->captureRunningScene(kWidth, kHeight);
-        field->setShareButtonsVisible(true);
-    } else if (!shot->exists()) {
-        shot->captureRunningScene(kWidth, kHeight);
+    if (shareHooks().takeScreenshot) {
+        shareHooks().takeScreenshot();
     }
+}
+
+void Game::setShareHooks(std::function<void()> takeScreenshot, std::function<std::string()> screenshotPath) {
+    shareHooks() = {std::move(takeScreenshot), std::move(screenshotPath)};
 }
 
 void Game::buildShareContent(int type, std::map<std::string, std::string>& content) {
     std::string link = services::getSetting(kStoreShortLinkSetting);
     LanguageText* texts = LanguageText::getInstance();
     std::string text;
-    if (type == ShareManager::kSina || type == ShareManager::kFacebook || type == ShareManager::kTwitter) {
+    if (type == kShareSina || type == kShareFacebook || type == kShareTwitter) {
         const size_t scheme = link.find("://");
-        if (type == ShareManager::kTwitter && scheme != std::string::npos) {
+        if (type == kShareTwitter && scheme != std::string::npos) {
             link = link.substr(scheme + 3);
         }
         text = texts->getText(kShareText);
@@ -505,7 +473,7 @@ void Game::buildShareContent(int type, std::map<std::string, std::string>& conte
     content["url"] = services::getSetting(kFanPageSetting);
     content["title"] = texts->getText(kShareTitleText);
     content["content"] = text;
-    content["local_img"] = ScreenShot::getInstance()->getScreenshotPath();
+    content["local_img"] = shareHooks().screenshotPath ? shareHooks().screenshotPath() : std::string();
 }
 
 void Game::showEventEffect(const GK::EventData& event) {

@@ -3,11 +3,15 @@
 // analytics, configuration, event receivers, tables, network, the first screen), keeps the current
 // game state and the IGameScene that shows it, and switches screens with the transition of the screen
 // being left. One instance, owned by the application; getInstance reaches it while it exists. The
-// scene classes of the states plug in through registerScene before onInit runs.
+// scene classes of the states plug in through registerScene before onInit runs, and the start-up of
+// the folders above app (analytics, the network clients, the tables, sharing, the notices) through
+// addStartupStep and the broadcasts below (scene/GameStartup brings them all).
 
 #include "EventReceiver.h"
+#include "app/Broadcast.h"
 #include "nodes/GENode.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -60,11 +64,25 @@ public:
     static bool registerScene(int state, SceneFactory factory);
     static bool isValidState(int state);
 
-    // Chooses the language, starts analytics, reads "cfg/game.cfg" into the game settings, registers
-    // the "sound_event" and "system" receivers, loads the start-up tables, prepares the network
-    // clients, connects the live game server (giving up after 2 s) and builds the scene of state 0.
-    // False at the first failing step, with getInitFailure telling why; true once every step ran,
-    // whether or not the scene could be built (getCurrentScene tells).
+    // The steps onInit runs for the folders above app, at two points of its order: once the language
+    // is loaded, and once the settings are read and the event receivers registered. The steps of a
+    // stage run in the order they were added; a false result stops onInit, `failure` telling why.
+    enum class StartupStage { kLanguageLoaded, kSettingsRead };
+    using StartupStep = std::function<bool(std::string& failure)>;
+    static void addStartupStep(StartupStage stage, StartupStep step);
+    // News for the folders above app: a screen that cannot be shown, with the scene to tell the player
+    // on (null when there is none); a switch from one engine scene to the next, just before it; a
+    // language loaded again with reload, before the game returns to state 0; the Game going.
+    static Broadcast<ge::GEScene*>& screenFailed();
+    static Broadcast<ge::GEScene*, ge::GEScene*>& sceneSwitching();
+    static Broadcast<const std::string&>& languageReloaded();
+    static Broadcast<>& ending();
+
+    // Chooses the language, runs the steps of kLanguageLoaded (starting analytics), reads "cfg/game.cfg"
+    // into the game settings, registers the "sound_event" and "system" receivers, runs the steps of
+    // kSettingsRead (the network clients, the start-up tables, the live server's connect, sharing) and
+    // builds the scene of state 0. False at the first failing step, with getInitFailure telling why;
+    // true once every step ran, whether or not the scene could be built (getCurrentScene tells).
     bool onInit();
     const std::string& getInitFailure() const { return m_initFailure; }
 
@@ -130,13 +148,21 @@ public:
     static GK::Object* addToRunningScene(const std::string& path);
 
     // The share screenshot, 480 x 320: in a battle captured with the share buttons hidden; elsewhere
-    // only when no screenshot file exists yet.
+    // only when no screenshot file exists yet. The screenshot service and the battle stand above app:
+    // the capture is handed over at start (setShareHooks).
     static void takeShareScreenshot();
     // Fills `content` for a post on share type `type` (1 Sina Weibo, 10 Facebook, 11 Twitter): text
     // 10043, which tells of this game in the player's language, followed by the store's short link
     // when one is set (Twitter's without its scheme), the game's page as "url", text 10040 as "title"
     // and the share screenshot as "local_img". Any other type gets an empty text.
     static void buildShareContent(int type, std::map<std::string, std::string>& content);
+    // The capture takeShareScreenshot makes and the file it writes; nothing is captured and the path is
+    // empty until they are set.
+    static void setShareHooks(std::function<void()> takeScreenshot, std::function<std::string()> screenshotPath);
+    // The share types with a text: Sina Weibo, Facebook, Twitter.
+    static constexpr int kShareSina = 1;
+    static constexpr int kShareFacebook = 10;
+    static constexpr int kShareTwitter = 11;
     // The deployment settings of the share links: the game's page on the social network, and the
     // store page's short link.
     static constexpr const char* kFanPageSetting = "share_fan_page_url";
@@ -146,10 +172,9 @@ public:
 
 private:
     bool fail(const std::string& reason);
-    // Steps 3 to 12 of onInit over the parsed configuration.
+    // The settings of "cfg/game.cfg" and the two event receivers.
     bool readConfiguration();
-    bool loadTables();
-    void prepareNetwork();
+    bool runStartupSteps(StartupStage stage);
 
     IGameScene* m_scene = nullptr;
     int m_state = kStateStart;

@@ -2,10 +2,22 @@
 
 #include "app/Game.h"
 #include "base/GESet.h"
-#include "online/DataInterface.h"
-#include "online/Network.h"
-#include "online/LoginServer.h"
 #include "platform/GETouch.h"
+
+#include <utility>
+
+namespace {
+
+IGameLayer::PageViewReporter& pageViewReporter() {
+    static IGameLayer::PageViewReporter reporter;
+    return reporter;
+}
+
+} // namespace
+
+void IGameLayer::setPageViewReporter(PageViewReporter reporter) {
+    pageViewReporter() = std::move(reporter);
+}
 
 bool IGameLayer::init() {
     if (!ge::GELayer::init() || !onInit()) {
@@ -13,10 +25,8 @@ bool IGameLayer::init() {
     }
     schedule(schedule_selector(IGameLayer::tick));
     const char* page = getPageName();
-    DataInterface* analytics = page ? DataInterface::getInstance() : nullptr;
-    if (analytics) {
-        analytics->beginLogPageView(page);
-        m_pageViewBegun = true;
+    if (page && pageViewReporter()) {
+        m_pageViewBegun = pageViewReporter()(page, true);
     }
     return true;
 }
@@ -24,17 +34,20 @@ bool IGameLayer::init() {
 void IGameLayer::onExit() {
     if (m_pageViewBegun) {
         m_pageViewBegun = false;
-        if (DataInterface* analytics = DataInterface::getInstance()) {
-            analytics->endLogPageView(getPageName());
+        if (pageViewReporter()) {
+            pageViewReporter()(getPageName(), false);
         }
     }
     ge::GELayer::onExit();
 }
 
+Broadcast<>& IGameLayer::eachFrame() {
+    static auto* news = new Broadcast<>();
+    return *news;
+}
+
 void IGameLayer::tick(float dt) {
-    Network::updateGame(Network::getGameClient());
-    Network::updateService(Network::getServiceClient());
-    LoginServer::getInstance()->update();
+    eachFrame().publish();
     onUpdate(dt);
 }
 

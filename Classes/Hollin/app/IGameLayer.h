@@ -1,10 +1,15 @@
 #pragma once
-// IGameLayer: the main layer of every screen. It hands its screen touches in design units, polls
-// the network clients every frame before the screen's own update, and reports the screen's page
+// IGameLayer: the main layer of every screen. It hands its screen touches in design units, lets the
+// network clients be polled every frame before the screen's own update, and reports the screen's page
 // view to analytics (begun once the screen's onInit succeeded, ended when the layer leaves the
-// stage). Screens derive from it and are made with new, init, then autorelease.
+// stage). The network clients and analytics stand above app: they come in through eachFrame and
+// setPageViewReporter (scene/GameStartup). Screens derive from it and are made with new, init, then
+// autorelease.
 
+#include "app/Broadcast.h"
 #include "nodes/GELayer.h"
+
+#include <functional>
 
 class IGameLayer : public ge::GELayer {
 public:
@@ -17,9 +22,15 @@ public:
     // Ends the page view, then the engine layer's exit.
     void onExit() override;
 
-    // Every frame: the live game server's, the service server's and the login server's clients are
-    // polled, then onUpdate.
+    // Every frame: eachFrame is published (the live game server's, the service server's and the login
+    // server's clients are polled), then onUpdate.
     void tick(float dt);
+    static Broadcast<>& eachFrame();
+
+    // Begins (begin true) or ends a screen's page view; at the beginning the answer tells whether a
+    // page view was begun, and only one that was is ended. Without a reporter no page view is begun.
+    using PageViewReporter = std::function<bool(const char* page, bool begin)>;
+    static void setPageViewReporter(PageViewReporter reporter);
 
     // The engine's touch callbacks: each rescales the touches (scaleTouches), then calls the
     // matching onTouches... hook.

@@ -27,6 +27,7 @@
 #include "hud/SkillButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
+#include "online/LoginServer.h"
 #include "online/Network.h"
 #include "script/Campaign.h"
 #include "script/Gate.h"
@@ -110,12 +111,18 @@ void Battlefield::subscribeToNews() {
             setPaused(false, false, true);
         }
     });
+    LoginServer::leaderboardArrived().subscribe(this, [this](const std::vector<ArenaLeaderboardEntry>& entries) {
+        if (s_current == this && m_arenaLeaderboard) {
+            m_arenaLeaderboard->refresh(entries);
+        }
+    });
 }
 
 void Battlefield::unsubscribeFromNews() {
     Achievement::granted().unsubscribe(this);
     PayDialog::crystalsCredited().unsubscribe(this);
     PayDialog::closing().unsubscribe(this);
+    LoginServer::leaderboardArrived().unsubscribe(this);
 }
 
 Battlefield* Battlefield::current() {

@@ -16,7 +16,6 @@
 #include "data/RecordReader.h"
 #include "data/Restrain.h"
 #include "hud/GameTips.h"
-#include "script/Teach.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +89,11 @@ Build::~Build() {
     dropClock(m_repairClock);
     dropClock(m_populationClock);
     BuildMgr::getInstance()->removeBuild(this);
+}
+
+Broadcast<Build*>& Build::populationFinished() {
+    static auto* news = new Broadcast<Build*>();
+    return *news;
 }
 
 // Description -----------------------------------------------------------------------------------------
@@ -666,9 +670,7 @@ int Build::onMessage(const GameObjMessage* message) {
         if (m_populationClock != nullptr) {
             dropClock(m_populationClock);
             finishPopulation();
-            if (Teach::getInstance()->isType7()) {
-                Teach::getInstance()->check(this);
-            }
+            populationFinished().publish(this);
         }
         break;
     case GOMSG_POPULATION_CANCEL:

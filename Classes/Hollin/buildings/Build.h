@@ -5,6 +5,7 @@
 // building, whose fall fails the mission. The battlefield owns a building once it is added; the
 // building owns its march path and keeps its clocks on the objects layer, which owns them.
 
+#include "app/Broadcast.h"
 #include "world/GameObj.h"
 #include "world/ObjectView.h"
 #include "world/VisionMask.h"
@@ -36,6 +37,9 @@ public:
     Build();
     // Takes running clocks off their layer and the building off the manager's list.
     ~Build() override;
+
+    // Told when a building's population work is done (the tutorial's population step hears it).
+    static Broadcast<Build*>& populationFinished();
 
     // Reads the description at `path` and builds the picture and the bar; false (logged where the
     // reason is a value, a picture part or the type) when anything required is missing.

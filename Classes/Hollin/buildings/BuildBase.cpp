@@ -8,7 +8,6 @@
 #include "world/BattleStage.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
-#include "script/Teach.h"
 
 #include <cmath>
 #include <cstring>
@@ -60,6 +59,11 @@ BuildBase::BuildBase() = default;
 BuildBase::~BuildBase() {
     BuildMgr::getInstance()->removeSite(this);
     dropClock();
+}
+
+Broadcast<Build*>& BuildBase::buildingRaised() {
+    static auto* news = new Broadcast<Build*>();
+    return *news;
 }
 
 bool BuildBase::loadDisplay(const std::string& path) {
@@ -177,7 +181,5 @@ void BuildBase::finishConstruction(int cost, const std::string* buildFile) {
     if (GK::Object* display = m_view.getNode()) {
         display->setVisible(false);
     }
-    if (Teach::getInstance()->isType4or5()) {
-        Teach::getInstance()->check(building);
-    }
+    buildingRaised().publish(building);
 }

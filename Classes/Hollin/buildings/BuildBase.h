@@ -5,6 +5,7 @@
 // (GOMSG_SHOW_BASE). The battlefield owns a site on the field; the site holds one reference to its
 // picture (its view node) and one to its running clock, which the objects layer shows.
 
+#include "app/Broadcast.h"
 #include "world/GameObj.h"
 #include "world/ObjectView.h"
 #include "hud/SkillButton.h"
@@ -15,6 +16,7 @@ namespace GK {
 class Object;
 } // namespace GK
 
+class Build;
 class BuildBase;
 
 // The record GOMSG_BUILD_START points at: the building's description file and what the player paid
@@ -56,6 +58,9 @@ public:
     BuildBase();
     // Leaves the manager's site list, lets the picture go and takes a running clock off its layer.
     ~BuildBase() override;
+
+    // Told when a site has raised its building on the field (the tutorial's building steps hear it).
+    static Broadcast<Build*>& buildingRaised();
 
     // The picture made from its description (through the cache), its actions started and its triggers
     // collected; false when it cannot be made.

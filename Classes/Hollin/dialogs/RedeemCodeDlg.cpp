@@ -23,7 +23,7 @@
 #include "nodes/GEScene.h"
 #include "online/Network.h"
 #include "online/RedeemReplyListener.h"
-#include "online/ServerBase.h"
+#include "dialogs/ServerDialogs.h"
 #include "platform/GETouch.h"
 
 #include <algorithm>

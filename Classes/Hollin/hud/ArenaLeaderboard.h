@@ -5,6 +5,7 @@
 // them from each leaderboard reply of the login server. The battlefield of an arena level makes one
 // per load and owns it; the labels belong to the panel's description.
 
+#include "online/LoginServer.h"
 #include "render/GETypes.h"
 
 #include <string>
@@ -18,12 +19,6 @@ namespace GK {
 class Object;
 class UILabelBase;
 } // namespace GK
-
-struct ArenaLeaderboardEntry {
-    std::string name;
-    // In the server's units; shown times gArenaScoreDisplayScale.
-    int score = 0;
-};
 
 // Every arena score is shown as the integer part of score times this.
 extern const float gArenaScoreDisplayScale;

@@ -2,7 +2,6 @@
 
 #include "Image.h"
 #include "Log.h"
-#include "battle/Battlefield.h"
 #include "battle/MissionEnd.h"
 #include "hud/BuildMenuState.h"
 #include "nodes/GEDirector.h"

@@ -1,19 +1,12 @@
 #include "online/LoginServer.h"
 
 #include "app/LanguageText.h"
-#include "battle/Battlefield.h"
 #include "data/PlayerInfo.h"
-#include "dialogs/ArenaRegistDlg.h"
-#include "dialogs/CommonTMDDlg.h"
-#include "hud/ArenaLeaderboard.h"
 #include "online/NetworkLog.h"
 
 #include "Log.h"
 #include "NetClient.h"
 #include "StringUtils.h"
-
-#include "nodes/GEDirector.h"
-#include "nodes/GEScene.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,14 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
-constexpr float kMessageTouchLock = 0.5f;
-
-void showMessage(const std::string& text) {
-    CommonTMDDlg::showInformation(ge::GEDirector::sharedDirector()->getRunningScene(), 0, kMessageBox, text,
-                                  kMessageTouchLock, CommonTMDDlg::kEffectNone);
-}
 
 bool inRange(int32_t value, int low, int high) {
     return value >= low && value <= high;
@@ -80,6 +65,16 @@ Broadcast<>& LoginServer::registrationAccepted() {
     return *news;
 }
 
+Broadcast<const std::string&>& LoginServer::registrationRefused() {
+    static auto* news = new Broadcast<const std::string&>();
+    return *news;
+}
+
+Broadcast<const std::vector<ArenaLeaderboardEntry>&>& LoginServer::leaderboardArrived() {
+    static auto* news = new Broadcast<const std::vector<ArenaLeaderboardEntry>&>();
+    return *news;
+}
+
 void LoginServer::onMessage(GK::NetAction* action, void* context) {
     using Handler = void (*)(GK::NetAction*);
     static const std::map<uint16_t, Handler> handlers = {
@@ -104,24 +99,24 @@ void LoginServer::onMessage(GK::NetAction* action, void* context) {
 }
 
 void LoginServer::onRegisterReply(GK::NetAction* action) {
-    hideWaitingDialog();
+    waitEnded().publish();
     uint16_t status = 0;
     if (action->packet.readU16(&status) == 0) {
         logNetwork("A registration reply without its status counts as refused");
         status = 2;
     }
     if (status != 0) {
-        showMessage(LanguageText::getInstance()->getText(status == 1 ? kNicknameTakenText : kRegisterFailedText));
+        registrationRefused().publish(
+            LanguageText::getInstance()->getText(status == 1 ? kNicknameTakenText : kRegisterFailedText));
         return;
     }
     int32_t unused = 0;
     action->packet.readInt32(&unused);
-    ArenaRegistDlg::onRegistrationAccepted();
     registrationAccepted().publish();
 }
 
 void LoginServer::onLeaderboardReply(GK::NetAction* action) {
-    hideWaitingDialog();
+    waitEnded().publish();
     uint16_t status = 0;
     if (action->packet.readU16(&status) == 0 || status != 0) {
         return;
@@ -159,8 +154,5 @@ void LoginServer::onLeaderboardReply(GK::NetAction* action) {
         saved.emplace_back(entry.name, entry.score);
     }
     PlayerInfo::saveLeaderboard(saved);
-    Battlefield* field = Battlefield::current();
-    if (field != nullptr && field->getArenaLeaderboard() != nullptr) {
-        field->getArenaLeaderboard()->refresh(entries);
-    }
+    leaderboardArrived().publish(entries);
 }

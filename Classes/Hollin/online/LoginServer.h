@@ -1,18 +1,26 @@
 #pragma once
 // LoginServer: the arena login server's client, a request-and-reply client (IServerBase) made on first
 // use that lives for the process. It registers the arena nickname and submits the arena score; its
-// replies store the player's arena rank and the leaderboard and fill the panel of a running arena
-// battle, and an accepted registration is told to whoever subscribed (registrationAccepted).
+// replies store the player's arena rank and the leaderboard; a refused registration, an accepted
+// one and the leaderboard are told to whoever subscribed (the dialogs and the arena battle's panel).
 
 #include "app/Broadcast.h"
 #include "online/ServerBase.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace GK {
 class NetAction;
 } // namespace GK
+
+// One row of a leaderboard reply.
+struct ArenaLeaderboardEntry {
+    std::string name;
+    // In the server's units; shown times gArenaScoreDisplayScale.
+    int score = 0;
+};
 
 class LoginServer : public IServerBase {
 public:
@@ -46,9 +54,16 @@ public:
     // alone would turn 65536 into 0). False, logged, when the nickname does not fit a message.
     bool submitArenaScore(const std::string& address, const std::string& nickname, int score);
 
-    // Told on an accepting registration reply, once the registration dialog has stored the account it
-    // asked for and closed: the map opens the arena's gate (kArenaGate).
+    // Told on an accepting registration reply: the registration dialog stores the account it asked for
+    // and closes (it subscribes at start, before anyone else), then the map opens the arena's gate
+    // (kArenaGate).
     static Broadcast<>& registrationAccepted();
+    // Told on a refusing registration reply, with the text that says why (kNicknameTakenText or
+    // kRegisterFailedText): a message box shows it.
+    static Broadcast<const std::string&>& registrationRefused();
+    // Told on an accepted leaderboard reply once the rank, score and rows are stored, with its
+    // kLeaderboardSize rows: the running arena battle's panel shows them.
+    static Broadcast<const std::vector<ArenaLeaderboardEntry>&>& leaderboardArrived();
 
     // The dispatcher's handler (context: the server): every message of the login server. A
     // registration or leaderboard reply acts only as the reply its request awaits.

@@ -2,8 +2,6 @@
 
 #include "app/Game.h"
 #include "app/IGameScene.h"
-#include "battle/Battlefield.h"
-#include "world/GameObj.h"
 #include "data/PlayerInfo.h"
 #include "online/IntervalTimer.h"
 #include "online/LiveMessageQuota.h"
@@ -25,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,13 +75,23 @@ struct LiveLimits {
     bool spawnsDropLogged = false;
     bool textsDropLogged = false;
 };
-LiveLimits& liveLimitsOf(const Battlefield& field) {
+LiveLimits& liveLimitsOf(unsigned battleId) {
     static LiveLimits limits;
-    if (limits.battleId != field.getID()) {
+    if (limits.battleId != battleId) {
         limits = LiveLimits();
-        limits.battleId = field.getID();
+        limits.battleId = battleId;
     }
     return limits;
+}
+
+Network::LiveBattle& liveBattle() {
+    static Network::LiveBattle battle;
+    return battle;
+}
+
+// The running battle's id; false when none runs.
+bool currentLiveBattle(unsigned& id) {
+    return liveBattle().current && liveBattle().current(id);
 }
 
 // True when the quota lets one more message act; otherwise the first drop of the battle is logged.
@@ -409,9 +418,13 @@ void Network::onGameMessage(GK::NetAction* action, void*) {
     found->second(action);
 }
 
+void Network::setLiveBattle(LiveBattle battle) {
+    liveBattle() = std::move(battle);
+}
+
 void Network::onSpawnUnit(GK::NetAction* action) {
-    Battlefield* field = Battlefield::current();
-    if (field == nullptr) {
+    unsigned battleId = 0;
+    if (!currentLiveBattle(battleId)) {
         return;
     }
     std::string file;
@@ -421,22 +434,22 @@ void Network::onSpawnUnit(GK::NetAction* action) {
         logNetwork("A spawn message without its file and place is ignored");
         return;
     }
-    if (!Battlefield::isPeerUnitPath(file)) {
+    if (!liveBattle().isUnitPath(file)) {
         logNetwork(GK::stringFormat("A spawn of [%s] is refused: not a unit path", file.c_str()));
         return;
     }
-    LiveLimits& limits = liveLimitsOf(*field);
+    LiveLimits& limits = liveLimitsOf(battleId);
     if (!takeLiveQuota(limits.spawns, limits.spawnsDropLogged, "spawns")) {
         return;
     }
     const float placeX = std::clamp(static_cast<float>(x), 0.0f, Game::kDesignWidth);
     const float placeY = std::clamp(static_cast<float>(y), 0.0f, Game::kDesignHeight);
-    field->spawnUnit(file, kCampEnemy, placeX, placeY, -1, -1);
+    liveBattle().spawnEnemy(file, placeX, placeY);
 }
 
 void Network::onShowText(GK::NetAction* action) {
-    Battlefield* field = Battlefield::current();
-    if (field == nullptr) {
+    unsigned battleId = 0;
+    if (!currentLiveBattle(battleId)) {
         return;
     }
     std::string text;
@@ -444,7 +457,7 @@ void Network::onShowText(GK::NetAction* action) {
         logNetwork("A text message without a readable text is ignored");
         return;
     }
-    LiveLimits& limits = liveLimitsOf(*field);
+    LiveLimits& limits = liveLimitsOf(battleId);
     if (!takeLiveQuota(limits.texts, limits.textsDropLogged, "texts")) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "app/Broadcast.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace GK {
@@ -88,6 +89,18 @@ public:
     static void sendHeroPosition(Holder* holder, float x, float y);
     static void sendHeroDied(Holder* holder);
     static void sendHeroSpawned(Holder* holder);
+
+    // The running battle the live server's spawns and texts act in; the battle stands above online,
+    // so the game hands these over at start (scene/GameStartup). `current` gives the running battle's
+    // id (a new id starts new limits), false when none runs; `isUnitPath` tells a file a spawn may
+    // name; `spawnEnemy` places an enemy unit of the file at a design point. Without them no battle
+    // runs for the live server.
+    struct LiveBattle {
+        std::function<bool(unsigned& id)> current;
+        std::function<bool(const std::string& file)> isUnitPath;
+        std::function<void(const std::string& file, float x, float y)> spawnEnemy;
+    };
+    static void setLiveBattle(LiveBattle battle);
 
 private:
     // The dispatchers' handlers: every received message of the service and the live client.

@@ -1,24 +1,14 @@
 #include "online/ServerBase.h"
 
-#include "dialogs/ConnectServerWaitingDlg.h"
-#include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "online/NetworkLog.h"
 
 #include "Log.h"
 #include "NetClient.h"
 #include "StringUtils.h"
 
-#include "nodes/GEDirector.h"
-#include "nodes/GEScene.h"
-
 #include <cstdint>
 
 namespace {
-
-constexpr int kWaitingZ = 999999;
-constexpr int kWaitingTag = 55321;
-constexpr int kRetryZ = 9999999;
-constexpr int kRetryTag = 55322;
 
 struct RequestMemory {
     IServerBase* server = nullptr;
@@ -28,10 +18,6 @@ struct RequestMemory {
 RequestMemory& memory() {
     static RequestMemory requests;
     return requests;
-}
-
-ge::GEScene* runningScene() {
-    return ge::GEDirector::sharedDirector()->getRunningScene();
 }
 
 } // namespace
@@ -68,19 +54,19 @@ bool IServerBase::connect(const std::string& address) {
     // A new request replaces the one that waited: what its connection still brings is not its reply.
     m_awaited = 0;
     m_strayReplyLogged = false;
-    showWaitingDialog();
+    waitBegun().publish();
     memory().server = this;
     memory().address = address;
     if (m_client == nullptr || !onConnecting(address)) {
-        hideWaitingDialog();
+        waitEnded().publish();
         return false;
     }
     if (m_client->isConnected() || m_client->isConnecting()) {
         disconnect();
     }
     if (!connectLogged(*m_client, address, this)) {
-        hideWaitingDialog();
-        showRetryDialog();
+        waitEnded().publish();
+        requestFailed().publish();
         return false;
     }
     // A connect that fails in a later frame, or a connection that goes before the reply, ends the wait
@@ -92,8 +78,8 @@ bool IServerBase::connect(const std::string& address) {
 
 void IServerBase::failRequest() {
     m_awaited = 0;
-    hideWaitingDialog();
-    showRetryDialog();
+    waitEnded().publish();
+    requestFailed().publish();
 }
 
 void IServerBase::onConnectFailed(GK::NetConnect*, void* context) {
@@ -130,7 +116,7 @@ void IServerBase::onWaitTimedOut() {
             server->m_client->close();
         }
     }
-    showRetryDialog();
+    requestFailed().publish();
 }
 
 bool IServerBase::connectAndSend(const std::string& address, const GK::NetAction& action) {
@@ -175,44 +161,17 @@ void IServerBase::resetRequestMemory() {
     memory() = RequestMemory();
 }
 
-// The dialogs -----------------------------------------------------------------------------------
-
-void showWaitingDialog() {
-    ge::GEScene* scene = runningScene();
-    if (scene == nullptr) {
-        return;
-    }
-    // One request, one waiting dialog: the time-out of an older one must not end the new wait.
-    hideWaitingDialog();
-    if (ConnectServerWaitingDlg* dialog = ConnectServerWaitingDlg::create()) {
-        scene->addChild(dialog, kWaitingZ, kWaitingTag);
-    }
+Broadcast<>& IServerBase::waitBegun() {
+    static auto* news = new Broadcast<>();
+    return *news;
 }
 
-void hideWaitingDialog() {
-    ge::GEScene* scene = runningScene();
-    if (scene == nullptr) {
-        return;
-    }
-    if (ge::GENode* dialog = scene->getChildByTag(kWaitingTag)) {
-        dialog->removeFromParentAndCleanup(true);
-    }
+Broadcast<>& IServerBase::waitEnded() {
+    static auto* news = new Broadcast<>();
+    return *news;
 }
 
-void showRetryDialog() {
-    showRetryDialog(std::string(), [] { IServerBase::resendLast(); });
-}
-
-bool showRetryDialog(const std::string& text, std::function<void()> resend) {
-    ge::GEScene* scene = runningScene();
-    // One retry sends the one last request: a second dialog would only send it twice.
-    if (scene == nullptr || RetrySendDataToServerReqDlg::getOpen() != nullptr) {
-        return false;
-    }
-    RetrySendDataToServerReqDlg* dialog = RetrySendDataToServerReqDlg::create(text, std::move(resend));
-    if (dialog == nullptr) {
-        return false;
-    }
-    scene->addChild(dialog, kRetryZ, kRetryTag);
-    return true;
+Broadcast<>& IServerBase::requestFailed() {
+    static auto* news = new Broadcast<>();
+    return *news;
 }

@@ -2,14 +2,16 @@
 // The request-and-reply server clients. IServerBase holds one GK::NetClient, connected anew for every
 // request: a request shows the modal waiting dialog until its reply comes, and a failed connect (at
 // once or in a later frame), a connection lost before the reply, or a reply that does not come within
-// the waiting dialog's time-out brings the retry dialog, which sends the last request again. Each
+// the waiting dialog's time-out brings the retry dialog, which sends the last request again (the
+// dialogs stand above online: they hear of it through waitBegun, waitEnded and requestFailed). Each
 // request has one outcome: its first reply, or the failure; a reply nobody waits for (repeated,
 // unsolicited, or late after the time-out) is dropped. The request memory (the server, address and
 // request last used) is one for the process. The clients (LoginServer is one) and the request memory
 // live for the process.
 
+#include "app/Broadcast.h"
+
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace GK {
@@ -50,6 +52,13 @@ public:
     // closed, so no late reply opens anything over the retry dialog), and the retry dialog comes.
     static void onWaitTimedOut();
 
+    // News of the last request for the screens: it waits for its reply (the waiting dialog comes, in
+    // place of one already showing); the wait is over (the dialog goes); the reply will not come (the
+    // retry dialog comes, which sends the last request again).
+    static Broadcast<>& waitBegun();
+    static Broadcast<>& waitEnded();
+    static Broadcast<>& requestFailed();
+
     GK::NetClient* getClient() const { return m_client; }
     // The id of the reply the last request awaits; 0 while none is awaited.
     uint16_t getAwaitedReply() const { return m_awaited; }
@@ -77,13 +86,3 @@ private:
     uint16_t m_awaited = 0;
     bool m_strayReplyLogged = false;
 };
-
-// The waiting dialog (z 999999, tag 55321) and the retry dialog (z 9999999, tag 55322) on the running
-// engine scene; nothing without one. showWaitingDialog replaces a waiting dialog already showing;
-// hideWaitingDialog takes it away. A retry dialog already on screen is not stacked by another.
-void showWaitingDialog();
-void hideWaitingDialog();
-void showRetryDialog();
-// The retry dialog for another request: `text` in place of the description's, and its resend button
-// runs `resend`. False when it is not shown (no running scene, one already on screen, no description).
-bool showRetryDialog(const std::string& text, std::function<void()> resend);

@@ -5,6 +5,8 @@
 #include "StringUtils.h"
 #include "app/Game.h"
 #include "app/SystemEvent.h"
+#include "buildings/Build.h"
+#include "buildings/BuildBase.h"
 #include "world/BattleStage.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
@@ -115,4 +117,16 @@ void registerTeachEvents() {
     SystemEvent::registerHandler(SETID_START_TEACH, startTeach);
     SystemEvent::registerHandler(SETID_TEACH_GIVE_A_TOWER, giveFreeTower);
     SystemEvent::registerHandler(SETID_LOAD_PLOT, loadPlot);
+    // The tutorial's building and population steps wait for the buildings' news.
+    static const char kKey = 0;
+    BuildBase::buildingRaised().subscribe(&kKey, [](Build* building) {
+        if (Teach::getInstance()->isType4or5()) {
+            Teach::getInstance()->check(building);
+        }
+    });
+    Build::populationFinished().subscribe(&kKey, [](Build* building) {
+        if (Teach::getInstance()->isType7()) {
+            Teach::getInstance()->check(building);
+        }
+    });
 }

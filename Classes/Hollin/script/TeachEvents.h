@@ -3,5 +3,6 @@
 // tutorial step begun, the tutorial's free tower, and more plot nodes loaded into the running level
 // script.
 
-// Registers their handlers with SystemEvent.
+// Registers their handlers with SystemEvent, and has the tutorial hear the buildings' news (a building
+// raised, a population done).
 void registerTeachEvents();
