@@ -18,6 +18,7 @@
 #include "units/AVata.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -45,7 +48,7 @@ protected:
         ASSERT_TRUE(loadGameTables());
         registerGameEventSystems();
         GameLib::getInstance()->resetSelection();
-        PlayerInfo::getInstance()->selectedHero = 0;
+        arrange()->selectedHero = 0;
         RandomHelper::setClock([] { return std::time_t(41); });
         std::srand(41);
     }
