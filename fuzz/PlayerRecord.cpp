@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t slotSize = size > sizeof(PlayerRecord) ? sizeof(PlayerRecord) : size;
     fuzzsupport::writeScratchFile("home/KTB_PlayerInfo_1", data, slotSize);
     PlayerInfo* player = PlayerInfo::getInstance();
+    const PlayerRecord& current = player->record();
     player->setSlot(1);
-    const PlayerRecord before = *player;
+    const PlayerRecord before = player->record();
     PlayerRecord scratch;
     const PlayerInfo::SlotFile read = PlayerInfo::readSlotRecord(1, scratch);
-    if (read == PlayerInfo::SlotFile::kAbsent ||
-        std::memcmp(&before, static_cast<PlayerRecord*>(player), sizeof(before)) != 0) {
+    if (read == PlayerInfo::SlotFile::kAbsent || std::memcmp(&before, &current, sizeof(before)) != 0) {
         __builtin_trap();
     }
     if (!player->loadPlayerInfo()) {
@@ -36,30 +36,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // The padding at the end is never taken over by a load.
-    std::memcpy(scratch.padding3, player->padding3, sizeof(scratch.padding3));
-    if (read != PlayerInfo::SlotFile::kRecord ||
-        std::memcmp(&scratch, static_cast<PlayerRecord*>(player), sizeof(scratch)) != 0) {
+    std::memcpy(scratch.padding3, current.padding3, sizeof(scratch.padding3));
+    if (read != PlayerInfo::SlotFile::kRecord || std::memcmp(&scratch, &current, sizeof(scratch)) != 0) {
         __builtin_trap();
     }
-    if (std::memchr(player->date, 0, sizeof(player->date)) == nullptr || player->version != 101 ||
-        player->selectedHero < 0 || player->selectedHero > 99 || player->progressGate < 0 ||
-        player->newProgressPending > 1 || player->crystals < 0 || player->warriorLevel < 1) {
+    if (std::memchr(current.date, 0, sizeof(current.date)) == nullptr || current.version != 101 ||
+        current.selectedHero < 0 || current.selectedHero > 99 || current.progressGate < 0 ||
+        current.newProgressPending > 1 || current.crystals < 0 || current.warriorLevel < 1) {
         __builtin_trap();
     }
-    for (uint8_t star : player->stars) {
+    for (uint8_t star : current.stars) {
         if (star > 5) {
             __builtin_trap();
         }
     }
     // Counters count: a level's load clears them and the mission's end subtracts the all-time ones.
-    for (int32_t counter : player->achievementCounters) {
+    for (int32_t counter : current.achievementCounters) {
         if (counter < 0) {
             __builtin_trap();
         }
     }
-    const PlayerRecord loaded = *player;
-    if (!player->save() || !player->loadPlayerInfo() ||
-        std::memcmp(&loaded, static_cast<PlayerRecord*>(player), sizeof(loaded)) != 0) {
+    const PlayerRecord loaded = player->record();
+    if (!player->save() || !player->loadPlayerInfo() || std::memcmp(&loaded, &current, sizeof(loaded)) != 0) {
         __builtin_trap();
     }
     for (size_t gain = slotSize; gain < size; ++gain) {

@@ -5,6 +5,7 @@
 #include "MemFile.h"
 #include "ObjectCD.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/RedeemCodeDlg.h"
 #include "hud/PayDialog.h"
 
@@ -27,17 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GK::OwnedCD rewards(GK::loadCD(file, "cfg", 0));
     file.close();
     PlayerInfo* player = PlayerInfo::getInstance();
+    const PlayerRecord& current = player->record();
     player->setSlot(1);
     player->reset();
-    const PlayerRecord before = *player;
+    const PlayerRecord before = player->record();
     RedeemCodeDlg::onRedeemSucceeded(rewards.get());
 
-    const float ratio = PayDialog::getFirstPurchaseBonusRatio();
-    if (player->crystals < before.crystals || player->heroLevelCap < before.heroLevelCap || player->heroLevelCap > 10 ||
-        player->warriorLevel < before.warriorLevel || player->warriorLevel > 3 || player->priestLevel > 3 ||
+    const float ratio = Rewards::getFirstPurchaseBonusRatio();
+    if (current.crystals < before.crystals || current.heroLevelCap < before.heroLevelCap || current.heroLevelCap > 10 ||
+        current.warriorLevel < before.warriorLevel || current.warriorLevel > 3 || current.priestLevel > 3 ||
         !std::isfinite(ratio) || ratio < 1.0f ||
-        std::memcmp(player->heroState, before.heroState, sizeof(before.heroState)) != 0 ||
-        std::memcmp(player->towerState, before.towerState, sizeof(before.towerState)) != 0) {
+        std::memcmp(current.heroState, before.heroState, sizeof(before.heroState)) != 0 ||
+        std::memcmp(current.towerState, before.towerState, sizeof(before.towerState)) != 0) {
         std::abort();
     }
     PayDialog::resetStore();

@@ -53,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setenv("VEXHOLD_HOME", home.c_str(), 1);
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(1);
-    std::strcpy(player->date, "2013-9-25");
-    const std::string before = player->date;
+    PlayerRecord record = player->record();
+    std::strcpy(record.date, "2013-9-25");
+    player->restore(record);
+    const std::string before = player->record().date;
 
     Network::Holder* holder = Network::getServiceClient();
     Network::initServiceClient(holder);
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (redeem && asked && listener.answers != 1)) {
         std::abort();
     }
-    if (!redeem && player->date != before &&
+    if (!redeem && player->record().date != before &&
         (!PlayerInfo::getServerDate().isCalendarDay() ||
          PlayerInfo::getServerDate().daysAfter(GameDate::today()) > PlayerInfo::kDaysAheadAllowed)) {
         std::abort();

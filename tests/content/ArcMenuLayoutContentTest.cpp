@@ -28,6 +28,7 @@
 #include "text/GELabelTTF.h"
 #include "text/GEMenuItemImage.h"
 #include "TestSupport.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace menulayout {
 
@@ -170,10 +173,10 @@ protected:
         ASSERT_TRUE(BuildMgr::getInstance()->loadcfg("build/levelup.build"));
         GameLib::getInstance()->resetSelection();
         PlayerInfo* player = PlayerInfo::getInstance();
-        player->selectedHero = 0;
+        arrange(player)->selectedHero = 0;
         // A full tower cabinet: the widest the heads-up display gets.
         const int8_t towers[5] = {1, 2, 3, 4, 5};
-        std::copy(towers, towers + 5, player->towerSlots);
+        std::copy(towers, towers + 5, arrange(player)->towerSlots);
         parent = ge::GENode::create();
         scene->addChild(parent, 10);
     }

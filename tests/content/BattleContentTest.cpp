@@ -28,11 +28,14 @@
 #include "script/Gate.h"
 #include "text/GELabelTTF.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -41,7 +44,7 @@ using BattleContentTest = contenttest::BattleFixture;
 TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     ASSERT_TRUE(loadGameTables());
     GameLib::getInstance()->resetSelection();
-    PlayerInfo::getInstance()->selectedHero = 0;
+    arrange()->selectedHero = 0;
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
 

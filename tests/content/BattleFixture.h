@@ -19,6 +19,7 @@
 #include "hud/ArcMenu.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ protected:
         }
         registerGameEventSystems();
         GameLib::getInstance()->resetSelection();
-        PlayerInfo::getInstance()->selectedHero = 0;
+        testsupport::arrange()->selectedHero = 0;
         return ::testing::AssertionSuccess();
     }
     // One frame of the main loop, a thirtieth of a second after the last, drawn confined (a pixel read

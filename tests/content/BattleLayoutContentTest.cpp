@@ -14,12 +14,15 @@
 #include "dialogs/CommonDialog.h"
 #include "scene/GameScene.h"
 #include "scene/MapScene.h"
+#include "RecordArrangement.h"
 
 #include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace battlelayout {
 
@@ -154,8 +157,8 @@ TEST_P(BattleLayoutContentTest, TheGateDialogReadsAndMarksTheChosenDifficulty) {
         runUntil([&] { return showing(Game::kStateBattle) || showing(Game::kStateMap); }, 10 * kFramesPerSecond));
     // Gate 1 is won, so that the second gate opens with its three difficulties.
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->progressGate = 1;
-    player->progressSubGate = 0;
+    arrange(player)->progressGate = 1;
+    arrange(player)->progressSubGate = 0;
     GameLib::getInstance()->setStars(0, 0, 1, 4);
     game->changeState(Game::kStateMap);
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond));

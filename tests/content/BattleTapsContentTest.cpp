@@ -17,9 +17,12 @@
 #include "hud/BuildMenuState.h"
 #include "hud/TrapButton.h"
 #include "units/AI.h"
+#include "RecordArrangement.h"
 
 #include <cmath>
 #include <string>
+
+using testsupport::arrange;
 
 namespace battletaps {
 
@@ -175,8 +178,8 @@ TEST_F(BattleTapsContentTest, ADraggedTowerIsNotPlacedOnAStandingTowersPicture) 
     const TrapInfo* pit = GameLib::getInstance()->findTrap(1);
     ASSERT_NE(pit, nullptr);
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->towerState[1] = 1;
-    player->towerSlots[0] = 1;
+    arrange(player)->towerState[1] = 1;
+    arrange(player)->towerSlots[0] = 1;
     Battlefield* field = enterLevel("gate/campaign/1-2.level");
     ASSERT_NE(field, nullptr);
     ASSERT_FALSE(field->getHeadsUp().getTrapButtons().empty());

@@ -19,6 +19,7 @@
 #include "units/AVata.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -46,7 +49,7 @@ protected:
         ASSERT_TRUE(loadGameTables());
         registerGameEventSystems();
         GameLib::getInstance()->resetSelection();
-        PlayerInfo::getInstance()->selectedHero = 0;
+        arrange()->selectedHero = 0;
         RandomHelper::setClock([] { return std::time_t(41); });
         std::srand(41);
     }

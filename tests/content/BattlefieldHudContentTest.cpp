@@ -17,12 +17,15 @@
 #include "text/GELabelBMFont.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -54,11 +57,14 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     ASSERT_TRUE(loadGameTables());
     GameLib::getInstance()->resetSelection();
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->selectedHero = 0;
-    player->crystals = 30;
-    player->heroLevelCap = 10;
+    {
+        testsupport::RecordArrangement arranged(player);
+        arranged->selectedHero = 0;
+        arranged->crystals = 30;
+        arranged->heroLevelCap = 10;
+    }
     const int8_t slots[5] = {1, 0, 2, 0, 0};
-    std::copy(slots, slots + 5, player->towerSlots);
+    std::copy(slots, slots + 5, arrange(player)->towerSlots);
     Battlefield* field = addBattlefield();
     gktest::LogCapture log;
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));

@@ -19,8 +19,11 @@
 #include "hud/BuildMenuState.h"
 #include "hud/TrapButton.h"
 #include "text/GEMenuItem.h"
+#include "RecordArrangement.h"
 
 #include <cmath>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -85,7 +88,7 @@ protected:
 TEST_F(BuildByTouchContentTest, ABarracksAndAnArrowTowerPlacedByTouchHoldTheFirstLevel) {
     PlayerInfo* player = PlayerInfo::getInstance();
     const int8_t slots[5] = {kArrowTowerId, 0, 0, 0, 0};
-    std::copy(slots, slots + 5, player->towerSlots);
+    std::copy(slots, slots + 5, arrange(player)->towerSlots);
     NextLevelInfo::instance().levelPath = "gate/campaign/1-1.level";
     game->changeState(Game::kStateBattle);
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond));

@@ -20,9 +20,12 @@
 #include "scene/CardScene.h"
 #include "text/GELabelBMFont.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <cstring>
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -83,9 +86,9 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
     PlayerInfo* player = PlayerInfo::getInstance();
-    EXPECT_STREQ(player->date, kToday) << "the slot's date request was answered";
-    EXPECT_EQ(player->freeCardResetsLeft, gameSettings().free_reset_card_times_per_day);
-    ASSERT_GE(player->freeCardResetsLeft, 1);
+    EXPECT_STREQ(player->record().date, kToday) << "the slot's date request was answered";
+    EXPECT_EQ(player->record().freeCardResetsLeft, gameSettings().free_reset_card_times_per_day);
+    ASSERT_GE(player->record().freeCardResetsLeft, 1);
     ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
 
@@ -106,7 +109,7 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
     const int crystals = player->getCrystals();
     ASSERT_NO_FATAL_FAILURE(tapNamed("ID_FREE_RESET"));
     ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateShowing; }, 6 * kFramesPerSecond));
-    EXPECT_EQ(player->freeCardResetsLeft, 0);
+    EXPECT_EQ(player->record().freeCardResetsLeft, 0);
     EXPECT_EQ(player->getCrystals(), crystals) << "free";
     runFor(kFramesPerSecond / 2);
     ASSERT_NO_FATAL_FAILURE(tapNamed("ID_START"));
@@ -126,9 +129,9 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
     if (reward->type == CardRewardBase::kCrystals) {
         expectedCrystals += static_cast<const CardRewardCrystals*>(reward)->cnt;
     } else if (reward->type == CardRewardBase::kHero) {
-        EXPECT_EQ(player->heroState[static_cast<const CardRewardHero*>(reward)->id], 1);
+        EXPECT_EQ(player->record().heroState[static_cast<const CardRewardHero*>(reward)->id], 1);
     } else {
-        EXPECT_EQ(player->towerState[static_cast<const CardRewardTower*>(reward)->id], 1);
+        EXPECT_EQ(player->record().towerState[static_cast<const CardRewardTower*>(reward)->id], 1);
     }
     EXPECT_EQ(player->getCrystals(), expectedCrystals);
     ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateBuying; }, 4 * kFramesPerSecond));
@@ -141,7 +144,7 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
 
     // Back to the map, then to the main menu; the record forgotten in memory, the slot chosen again is
     // read from disk as a new start of the game reads it: the crystals and the reward are kept.
-    const PlayerRecord kept = *player;
+    const PlayerRecord kept = player->record();
     ASSERT_NO_FATAL_FAILURE(tapNamed("btn_back"));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 4 * kFramesPerSecond));
     const PlayerRecord stored = loadSlotRecord();
@@ -149,14 +152,17 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
     EXPECT_EQ(stored.freeCardResetsLeft, 0);
     ASSERT_TRUE(raiseSystem(SETID_GOTO_MAIN));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 4 * kFramesPerSecond));
-    player->crystals = 0;
-    std::memset(player->heroState, 0xFF, sizeof(player->heroState));
-    std::memset(player->towerState, 0xFF, sizeof(player->towerState));
+    {
+        testsupport::RecordArrangement arranged(player);
+        arranged->crystals = 0;
+        std::memset(arranged->heroState, 0xFF, sizeof(arranged->heroState));
+        std::memset(arranged->towerState, 0xFF, sizeof(arranged->towerState));
+    }
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
     EXPECT_EQ(player->getCrystals(), expectedCrystals);
-    EXPECT_EQ(std::memcmp(player->heroState, kept.heroState, sizeof(kept.heroState)), 0);
-    EXPECT_EQ(std::memcmp(player->towerState, kept.towerState, sizeof(kept.towerState)), 0);
+    EXPECT_EQ(std::memcmp(player->record().heroState, kept.heroState, sizeof(kept.heroState)), 0);
+    EXPECT_EQ(std::memcmp(player->record().towerState, kept.towerState, sizeof(kept.towerState)), 0);
     ASSERT_NO_FATAL_FAILURE(tapNamed("btn_card"));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCard); }, 4 * kFramesPerSecond));
     layer = CardLayer::getLive();
@@ -178,8 +184,8 @@ TEST_F(CardLotteryContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnc
     }
     ASSERT_NE(company, nullptr) << "the shipped tables reward a second hero";
     ASSERT_EQ(Achievement::getCounter(kCounterHeroesOwned), 1) << "a new game owns its first hero";
-    ASSERT_EQ(player->achievementReached[company->index], 0);
-    player->crystals = 2000;
+    ASSERT_EQ(player->record().achievementReached[company->index], 0);
+    arrange(player)->crystals = 2000;
 
     // Deals until one holds a hero the slot does not own.
     int hero = -1;
@@ -199,7 +205,7 @@ TEST_F(CardLotteryContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnc
             const CardRewardBase* reward = layer->getRewardBehind(i);
             if (reward != nullptr && reward->type == CardRewardBase::kHero) {
                 const int id = static_cast<const CardRewardHero*>(reward)->id;
-                hero = player->heroState[id] != 1 ? id : hero;
+                hero = player->record().heroState[id] != 1 ? id : hero;
             }
         }
     }
@@ -207,7 +213,7 @@ TEST_F(CardLotteryContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnc
 
     // Every card in turn, as a player taking the whole set: the hero comes out of one of them (the
     // first openings may move it behind another card).
-    const PlayerRecord before = *player;
+    const PlayerRecord before = player->record();
     // The notices of achievements on the running scene, by the name they show.
     auto noticed = [&](const std::string& achievement) {
         for (GK::UILabelTTF* label : collect<GK::UILabelTTF>(runningScene())) {
@@ -219,7 +225,7 @@ TEST_F(CardLotteryContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnc
         return false;
     };
     bool shown = false;
-    for (int i = 0; i < CardLayer::kCardCount && player->heroState[hero] != 1; ++i) {
+    for (int i = 0; i < CardLayer::kCardCount && player->record().heroState[hero] != 1; ++i) {
         CardSprite* card = layer->getCard(i);
         ASSERT_NE(card, nullptr);
         if (!card->isClosed()) {
@@ -229,9 +235,9 @@ TEST_F(CardLotteryContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnc
         shown = shown || noticed(company->name);
         ASSERT_TRUE(runUntil([&] { return layer->getState() != CardLayer::kStateOpening; }, 6 * kFramesPerSecond));
     }
-    ASSERT_EQ(player->heroState[hero], 1) << "the hero was won";
+    ASSERT_EQ(player->record().heroState[hero], 1) << "the hero was won";
     EXPECT_EQ(Achievement::getCounter(kCounterHeroesOwned), 2) << "counted as a bought hero is";
-    EXPECT_EQ(player->achievementReached[company->index], 1) << company->name << " granted at once";
+    EXPECT_EQ(player->record().achievementReached[company->index], 1) << company->name << " granted at once";
     EXPECT_TRUE(shown) << "the achievement's notice showed as the card turned";
     EXPECT_GE(achievementRewardsSince(before), company->reward);
     const PlayerRecord stored = loadSlotRecord();

@@ -269,7 +269,7 @@ protected:
         int paid = 0;
         const PlayerInfo* player = PlayerInfo::getInstance();
         for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
-            if (player->achievementReached[record.index] != 0 && before.achievementReached[record.index] == 0)
+            if (player->record().achievementReached[record.index] != 0 && before.achievementReached[record.index] == 0)
                 paid += record.reward;
         }
         return paid;

@@ -10,6 +10,7 @@
 #include "data/PlayerInfo.h"
 #include "units/Hero.h"
 #include "weapons/Weapon.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+
+using testsupport::arrange;
 
 namespace heronumbers {
 
@@ -49,7 +52,7 @@ std::string format(const char* pattern, double value) {
 TEST_F(HeroNumbersContentTest, EveryHerosTableNumbersAreTheBattlesNumbers) {
     ASSERT_TRUE(loadGameTables());
     const EnglishTexts english;
-    PlayerInfo::getInstance()->heroLevelCap = Hero::kMaxLevel;
+    arrange()->heroLevelCap = Hero::kMaxLevel;
     const std::vector<HeroInfo>& heroes = GameLib::getInstance()->getHeroes();
     ASSERT_GE(heroes.size(), 6u);
     for (const HeroInfo& info : heroes) {

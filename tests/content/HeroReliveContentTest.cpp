@@ -13,11 +13,14 @@
 #include "hud/SkillButton.h"
 #include "text/GELabelTTF.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -30,7 +33,7 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     registerGameEventSystems();
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(1);
-    player->selectedHero = 0;
+    arrange(player)->selectedHero = 0;
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
     Hero* hero = field->getHero();
@@ -57,7 +60,7 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     const GK::EventData click = *pay->getEvent("click");
     EXPECT_EQ(click.eventTarget, "ui");
     EXPECT_EQ(click.eventId, UIEVENT_RELIVE_HERO);
-    player->crystals = price + 5;
+    arrange(player)->crystals = price + 5;
     EXPECT_TRUE(GK::dispatchEvent(pay->getObjectId(), click));
     EXPECT_EQ(player->getCrystals(), 5);
     ASSERT_NE(field->getHero(), nullptr);

@@ -46,13 +46,13 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     ASSERT_GE(crystals, hero->starNeed) << "the crystals of a new game and its first victory buy the hero";
     runFor(3 * kFramesPerSecond);
     // The map turns the flagged win into progress when it opens; this slice goes to the shop without it.
-    ASSERT_EQ(player->newProgressPending, 1);
+    ASSERT_EQ(player->record().newProgressPending, 1);
     GameLib::getInstance()->advanceProgress();
     ASSERT_TRUE(raiseSystem(SETID_GOTO_HERO_PAY));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateHeroPay); }, 4 * kFramesPerSecond));
     HeroPayLayer* shop = HeroPayLayer::getLive();
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(player->heroState[kNewHeroId], HeroPayLayer::kStateForSale) << "the first victory opened it";
+    EXPECT_EQ(player->record().heroState[kNewHeroId], HeroPayLayer::kStateForSale) << "the first victory opened it";
 
     // Its cell, then the buy button.
     const int index = GameLib::getInstance()->getHeroIndex(kNewHeroId);
@@ -63,13 +63,13 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     GK::Object* buy = findNamed(runningScene(), "unlock_button");
     ASSERT_NE(buy, nullptr);
     ASSERT_TRUE(buy->isVisible());
-    const PlayerRecord beforeBuy = *player;
+    const PlayerRecord beforeBuy = player->record();
     tap(worldCentre(buy));
     // Owning a second hero may reach an achievement, which pays its crystals at once.
     const int granted = achievementRewardsSince(beforeBuy);
     EXPECT_EQ(player->getCrystals(), crystals - hero->starNeed + granted);
-    EXPECT_EQ(player->heroState[kNewHeroId], HeroPayLayer::kStateOwned);
-    EXPECT_EQ(player->selectedHero, kNewHeroId) << "the bought hero goes into battle";
+    EXPECT_EQ(player->record().heroState[kNewHeroId], HeroPayLayer::kStateOwned);
+    EXPECT_EQ(player->record().selectedHero, kNewHeroId) << "the bought hero goes into battle";
     EXPECT_TRUE(findNamed(runningScene(), "already_buyed_button")->isVisible());
 
     // A skill's description opens over the shop and a tap beside it closes it.

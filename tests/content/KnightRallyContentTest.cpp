@@ -10,11 +10,14 @@
 #include "units/Farmer.h"
 #include "units/Hero.h"
 #include "weapons/Weapon.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -34,7 +37,7 @@ Stats statsOf(Farmer& unit) {
 
 TEST_F(KnightRallyContentTest, TheRallyRaisesFriendsInReachForEightSecondsAndGivesItBack) {
     ASSERT_TRUE(loadGameTables());
-    PlayerInfo::getInstance()->heroLevelCap = Hero::kMaxLevel;
+    arrange()->heroLevelCap = Hero::kMaxLevel;
     Battlefield* field = addBattlefield(harness::BattleStage::kLaidOut);
     Hero* knight = field->placeHero("farmer/hero_knight.tmd", 300.0f, 240.0f);
     ASSERT_NE(knight, nullptr);

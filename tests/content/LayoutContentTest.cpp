@@ -14,11 +14,14 @@
 #include "data/PlayerInfo.h"
 #include "hud/ArcMenu.h"
 #include "units/Farmer.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -27,7 +30,7 @@ using LayoutContentTest = contenttest::BattleFixture;
 TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghold) {
     ASSERT_TRUE(loadGameTables());
     GameLib::getInstance()->resetSelection();
-    PlayerInfo::getInstance()->selectedHero = 0;
+    arrange()->selectedHero = 0;
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
 

@@ -131,7 +131,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     Gate* gate = field->getLevelLoader().getGate();
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->getWaveCount(), 4) << "the four counted waves of the script";
-    EXPECT_FALSE(PlayerInfo::getInstance()->onceEventFlags[kChiefBannerOnceId]) << "set when the event fires";
+    EXPECT_FALSE(PlayerInfo::getInstance()->record().onceEventFlags[kChiefBannerOnceId]) << "set when the event fires";
     ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
     ge::GENode* ground = field->getLayer(Battlefield::kLayerGround);
     ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects);
@@ -208,7 +208,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
 
     // The chief's banner shows once (its flag is set as it fires), then his wave comes.
     ASSERT_TRUE(runUntil([&] { return findNamed(effects, "chief_banner") != nullptr; }, 2 * kFramesPerSecond));
-    EXPECT_TRUE(PlayerInfo::getInstance()->onceEventFlags[kChiefBannerOnceId]);
+    EXPECT_TRUE(PlayerInfo::getInstance()->record().onceEventFlags[kChiefBannerOnceId]);
     ASSERT_TRUE(runUntil([&] { return findUnit(field, "goblin_chief.tmd") != nullptr; }, 10 * kFramesPerSecond));
     const int wavesBeforeDeath = gate->getWavesRemaining();
     EXPECT_EQ(wavesBeforeDeath, 3) << "the first wave is done";

@@ -131,9 +131,9 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
 
     // The won level moved the frontier on within the first gate; the second gate waits.
     PlayerInfo* player = PlayerInfo::getInstance();
-    EXPECT_EQ(player->progressGate, 0);
-    EXPECT_EQ(player->progressSubGate, 1);
-    EXPECT_EQ(player->newProgressPending, 0);
+    EXPECT_EQ(player->record().progressGate, 0);
+    EXPECT_EQ(player->record().progressSubGate, 1);
+    EXPECT_EQ(player->record().newProgressPending, 0);
     EXPECT_TRUE(shownOnMap("map_entry_1"));
     EXPECT_FALSE(shownOnMap("map_entry_2"));
     EXPECT_FALSE(shownOnMap("line_1"));
@@ -153,8 +153,8 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     continueToTheMap(field);
 
     // The first gate's third level is next; its own play is the casters' test, here it is won at once.
-    EXPECT_EQ(player->progressGate, 0);
-    EXPECT_EQ(player->progressSubGate, 2);
+    EXPECT_EQ(player->record().progressGate, 0);
+    EXPECT_EQ(player->record().progressSubGate, 2);
     EXPECT_FALSE(shownOnMap("map_entry_2"));
     field = startFromGate("map_entry_1");
     ASSERT_NE(field, nullptr);
@@ -165,8 +165,8 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
 
     // The second gate opened: the glowing road plays its opening, which shows the gate's button with
     // its unlock effect; the plain road waits for the next map.
-    EXPECT_EQ(player->progressGate, 1);
-    EXPECT_EQ(player->progressSubGate, 0);
+    EXPECT_EQ(player->record().progressGate, 1);
+    EXPECT_EQ(player->record().progressSubGate, 0);
     EXPECT_EQ(GameLib::getInstance()->newGateOpened, 0);
     ASSERT_TRUE(runUntil([&] { return unlockEffectsOn("map_entry_2") == 1; }, 3 * kFramesPerSecond));
     EXPECT_TRUE(shownOnMap("map_entry_2"));
@@ -195,15 +195,15 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateHeroPay); }, 5 * kFramesPerSecond));
     HeroPayLayer* shop = HeroPayLayer::getLive();
     ASSERT_NE(shop, nullptr);
-    ASSERT_EQ(player->heroState[heroId], HeroPayLayer::kStateForSale) << "the victories opened it";
+    ASSERT_EQ(player->record().heroState[heroId], HeroPayLayer::kStateForSale) << "the victories opened it";
     GK::Object* cell = shop->getCell(GameLib::getInstance()->getHeroIndex(heroId) + 1);
     ASSERT_NE(cell, nullptr);
     tap(worldCentre(cell));
     GK::Object* buy = findNamed(runningScene(), "unlock_button");
     ASSERT_TRUE(buy != nullptr && buy->isVisible());
     tap(worldCentre(buy));
-    EXPECT_EQ(player->heroState[heroId], HeroPayLayer::kStateOwned);
-    EXPECT_EQ(player->selectedHero, heroId);
+    EXPECT_EQ(player->record().heroState[heroId], HeroPayLayer::kStateOwned);
+    EXPECT_EQ(player->record().selectedHero, heroId);
 
     // Back on the map, the second gate's battle starts with that hero.
     GK::Object* back = findNamed(runningScene(), "btn_back");
@@ -218,7 +218,7 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     // Achievements reached on the way were each granted once, each with its notice.
     int reached = 0;
     for (const AchievementInfo& record : GameLib::getInstance()->getAchievements())
-        reached += player->achievementReached[record.index] != 0 ? 1 : 0;
+        reached += player->record().achievementReached[record.index] != 0 ? 1 : 0;
     EXPECT_GE(reached, 1) << "three won levels reach an achievement";
     EXPECT_EQ(static_cast<int>(notices.size()), reached);
 
@@ -228,8 +228,10 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     EXPECT_EQ(stored.progressGate, 1);
     EXPECT_EQ(stored.heroState[heroId], HeroPayLayer::kStateOwned);
     EXPECT_EQ(stored.selectedHero, heroId);
-    EXPECT_EQ(stored.crystals, player->crystals);
-    EXPECT_EQ(std::memcmp(stored.achievementReached, player->achievementReached, sizeof(stored.achievementReached)), 0);
+    EXPECT_EQ(stored.crystals, player->getCrystals());
+    EXPECT_EQ(
+        std::memcmp(stored.achievementReached, player->record().achievementReached, sizeof(stored.achievementReached)),
+        0);
 }
 
 } // namespace

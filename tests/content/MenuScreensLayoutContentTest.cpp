@@ -24,11 +24,14 @@
 #include "scene/GalleryScene.h"
 #include "scene/LoginScene.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -227,7 +230,7 @@ TEST_F(MenuScreensLayoutContentTest, BothBooksOfTheGalleryAndTheAchievementsRead
         speak(language);
         reachMap();
         // Far enough into the campaign that every entry shows its picture, description and attributes.
-        PlayerInfo::getInstance()->progressGate = 20;
+        arrange()->progressGate = 20;
         tapNamed("btn_gallery");
         arrive(Game::kStateSelectGallery);
         expectReadable("choice of book");

@@ -16,6 +16,7 @@
 #include "nodes/GEDirector.h"
 #include "units/Farmer.h"
 #include "weapons/Bullet.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include <ctime>
 #include <set>
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -71,7 +74,7 @@ TEST_F(ProvingGroundContentTest, EveryBulletAndBuffKindGoesOffBeforeTheLevelIsWo
         }
         SCOPED_TRACE(seed);
         GameLib::getInstance()->resetSelection();
-        PlayerInfo::getInstance()->selectedHero = 0;
+        arrange()->selectedHero = 0;
         clockSeconds = seed;
         RandomHelper::setClock([] { return clockSeconds; });
         std::srand(seed);

@@ -128,7 +128,7 @@ TEST_F(RedeemContentTest, ACodeTypedOnTheKeyboardGrantsItsCrystalsOnce) {
     ASSERT_TRUE(player->reset());
     ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond));
-    const int before = player->crystals;
+    const int before = player->getCrystals();
 
     GK::Object* codeButton = findNamed(runningScene(), "btn_redeemcode");
     ASSERT_NE(codeButton, nullptr);
@@ -149,13 +149,13 @@ TEST_F(RedeemContentTest, ACodeTypedOnTheKeyboardGrantsItsCrystalsOnce) {
 
     ASSERT_NO_FATAL_FAILURE(pressOk(dialog));
     ASSERT_TRUE(serveUntil([&] { return !dialog->isWaiting(); }, 5 * kFramesPerSecond));
-    EXPECT_EQ(player->crystals, before + kCrystals);
+    EXPECT_EQ(player->getCrystals(), before + kCrystals);
     LanguageText* texts = LanguageText::getInstance();
     EXPECT_EQ(messages(),
               std::vector<std::string>{texts->getText(RedeemCodeDlg::kRewardsText) + std::to_string(kCrystals) +
                                        texts->getText(RedeemCodeDlg::kCrystalsText) + " "});
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->crystals, before + kCrystals) << "saved";
+    EXPECT_EQ(player->getCrystals(), before + kCrystals) << "saved";
     closeMessage();
     EXPECT_TRUE(messages().empty());
 
@@ -164,7 +164,7 @@ TEST_F(RedeemContentTest, ACodeTypedOnTheKeyboardGrantsItsCrystalsOnce) {
     ASSERT_NO_FATAL_FAILURE(pressOk(dialog));
     ASSERT_TRUE(serveUntil([&] { return !messages().empty(); }, 5 * kFramesPerSecond));
     EXPECT_EQ(messages(), std::vector<std::string>{texts->getText(RedeemCodeDlg::kUsedCodeText)});
-    EXPECT_EQ(player->crystals, before + kCrystals);
+    EXPECT_EQ(player->getCrystals(), before + kCrystals);
     EXPECT_EQ(servers.journal(), (std::vector<std::string>{"redeem 4321 -> 0", "redeem 4321 -> 201"}));
 }
 
@@ -215,7 +215,7 @@ TEST_F(RedeemContentTest, ARefusedConnectionFailsAtOnceWithItsRetryAndTheGateThe
     EXPECT_EQ(waiting->getCoreLabel()->getString(), texts->getText(RedeemCodeDlg::kWaitingText));
     ASSERT_TRUE(serveUntil([&] { return !dialog->isWaiting(); }, 5 * kFramesPerSecond));
     runFor(1);
-    EXPECT_EQ(player->progressGate, 1);
+    EXPECT_EQ(player->record().progressGate, 1);
     EXPECT_TRUE(secondGate->isVisible()) << "shown without leaving the map";
     EXPECT_EQ(messages(), std::vector<std::string>{texts->getText(RedeemCodeDlg::kRewardsText) +
                                                    texts->getText(RedeemCodeDlg::kGateText) + ":2-1 "});

@@ -153,7 +153,7 @@ protected:
     void shareThrough(const std::string& button, const char* network, unsigned nameText, const char* field) {
         SCOPED_TRACE(button);
         const size_t before = posts();
-        const bool first = PlayerInfo::getInstance()->firstShareDone == 0;
+        const bool first = PlayerInfo::getInstance()->record().firstShareDone == 0;
         const std::string post = text(Game::kShareText);
         std::string question = formatText(ServiceEvents::kConfirmShareText, {text(nameText)}) + "\n" + post;
         if (first) {
@@ -170,7 +170,7 @@ protected:
         runFor(4);
         EXPECT_TRUE(boxes().empty()) << "cancelled";
         EXPECT_EQ(posts(), before) << "nothing posted";
-        EXPECT_EQ(PlayerInfo::getInstance()->firstShareDone, first ? 0 : 1);
+        EXPECT_EQ(PlayerInfo::getInstance()->record().firstShareDone, first ? 0 : 1);
 
         ASSERT_NO_FATAL_FAILURE(tapButton(button));
         asked = confirmation();
@@ -181,7 +181,7 @@ protected:
         EXPECT_NE(sent.find(std::string("network=") + network + "\n"), std::string::npos) << sent;
         EXPECT_NE(sent.find(std::string(field) + "=" + post + "\n"), std::string::npos)
             << "the post speaks of this game in the player's language, with no empty link: " << sent;
-        EXPECT_EQ(PlayerInfo::getInstance()->firstShareDone, 1);
+        EXPECT_EQ(PlayerInfo::getInstance()->record().firstShareDone, 1);
         const std::string outcome = answer();
         EXPECT_EQ(outcome.rfind(text(ShareDelegate::kSucceededText), 0), 0u) << outcome;
         EXPECT_TRUE(closeMessage());
@@ -196,7 +196,7 @@ TEST_F(ServiceButtonsContentTest, TheRatingsRewardIsToldAndEveryServiceButtonOfT
     PlayerInfo* player = PlayerInfo::getInstance();
     ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
     const int crystals = player->getCrystals();
-    const PlayerRecord before = *player;
+    const PlayerRecord before = player->record();
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
 
     // The prompt was answered "rate now" while the map faded in: the reward is told on the map.

@@ -25,10 +25,13 @@
 #include "online/ShareObjects.h"
 #include "platform/GEImage.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -126,7 +129,7 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
     PlayerInfo* player = PlayerInfo::getInstance();
     // The day's allowance, as the server date's daily reset gives it.
     player->resetDailyCounters();
-    ASSERT_EQ(player->shareRewardsLeft, 1);
+    ASSERT_EQ(player->record().shareRewardsLeft, 1);
     const int crystals = player->getCrystals();
     // The first level keeps its share button hidden; every later one shows it as this does.
     field->setShareButtonsVisible(true);
@@ -140,12 +143,12 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
     EXPECT_TRUE(field->getMissionEnd().isPaused());
     runFor(kFramesPerSecond + 2);
     ASSERT_NO_FATAL_FAILURE(tapOk());
-    EXPECT_EQ(player->firstShareDone, 1);
+    EXPECT_EQ(player->record().firstShareDone, 1);
     ASSERT_TRUE(runUntil([&] { return SocialService::getInstance()->getPosts().size() == 1; }, kFramesPerSecond));
     runFor(2);
     EXPECT_FALSE(field->getMissionEnd().isPaused()) << "the login resumed the battle";
     EXPECT_EQ(player->getCrystals(), crystals + gameSettings().share_rewards);
-    EXPECT_EQ(player->shareRewardsLeft, 0);
+    EXPECT_EQ(player->record().shareRewardsLeft, 0);
     const std::string thanks = text(ShareDelegate::kSucceededText);
     EXPECT_EQ(messagesShowing(runningScene(),
                               thanks + " " + formatText(ShareDelegate::kRewardText, {gameSettings().share_rewards})),
@@ -182,7 +185,7 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
     // What was granted was saved.
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(player->getCrystals(), crystals + gameSettings().share_rewards);
-    EXPECT_EQ(player->shareRewardsLeft, 0);
+    EXPECT_EQ(player->record().shareRewardsLeft, 0);
 }
 
 TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledLoginResumesTheBattle) {
@@ -190,7 +193,7 @@ TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledL
     PlayerInfo* player = PlayerInfo::getInstance();
     const int savedReward = gameSettings().share_rewards;
     gameSettings().share_rewards = 5;
-    player->shareRewardsLeft = 2;
+    arrange(player)->shareRewardsLeft = 2;
     const int crystals = player->getCrystals();
     ShareDelegate* delegate = ShareDelegate::getInstance();
     const int grants[] = {5, 5, 0};
@@ -204,12 +207,12 @@ TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledL
         expected += grant;
         EXPECT_EQ(player->getCrystals(), expected);
     }
-    EXPECT_EQ(player->shareRewardsLeft, 0);
+    EXPECT_EQ(player->record().shareRewardsLeft, 0);
     player->addCrystals(1000);
-    player->shareRewardsLeft = 9;
+    arrange(player)->shareRewardsLeft = 9;
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(player->getCrystals(), expected) << "saved";
-    EXPECT_EQ(player->shareRewardsLeft, 0) << "saved";
+    EXPECT_EQ(player->record().shareRewardsLeft, 0) << "saved";
     delegate->onShareResult(ShareManager::kFacebook, 2, "No network");
     EXPECT_EQ(messagesShowing(runningScene(), text(ShareDelegate::kFailedText)), 1);
     gameSettings().share_rewards = savedReward;
@@ -227,7 +230,7 @@ TEST_F(ShareContentTest, AShareRequestWhileAPostRunsWaitsFiveSeconds) {
     ASSERT_NO_FATAL_FAILURE(enterBattle());
     double clock = 100.0;
     ServiceEvents::setClock([&clock] { return clock; });
-    PlayerInfo::getInstance()->firstShareDone = 1;
+    arrange()->firstShareDone = 1;
     SocialService::getInstance()->restoreLogin("facebook", "u", std::time(nullptr) + 1000);
     const GK::EventData share = shareRequest("facebook");
     GK::EventData confirm;

@@ -22,8 +22,11 @@
 #include "scene/HeroPayScene.h"
 #include "text/GELabelBMFont.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -123,7 +126,7 @@ TEST_F(ShopScreensContentTest, APriceTurnsRedWhileTheCrystalsAreShortOfIt) {
 
     // The hero shop: a hero for sale at 150 with 100.
     setCrystals(100);
-    PlayerInfo::getInstance()->progressGate = 1;
+    arrange()->progressGate = 1;
     ASSERT_NO_FATAL_FAILURE(enter(Game::kStateHeroPay));
     ASSERT_NO_FATAL_FAILURE(tapOn(HeroPayLayer::getLive()->getCellPicture(kRangerCell)));
     EXPECT_TRUE(isShort(priceColour("crystals_need")));
@@ -159,7 +162,7 @@ TEST_F(ShopScreensContentTest, TheTowerShopNamesItsTowersAndSaysWhyATowerStays) 
     ASSERT_NO_FATAL_FAILURE(tapOn(shop->getCellPicture(kArrowTowerCell)));
     ASSERT_NO_FATAL_FAILURE(tapNamed("buy_button"));
     runFor(kFramesPerSecond);
-    ASSERT_EQ(PlayerInfo::getInstance()->towerState[kArrowTowerId], GuardTowerLayer::kStateBought);
+    ASSERT_EQ(PlayerInfo::getInstance()->record().towerState[kArrowTowerId], GuardTowerLayer::kStateBought);
     EXPECT_FALSE(badged(shop->getCellPicture(kArrowTowerCell)));
     ASSERT_NO_FATAL_FAILURE(tapOn(shop->getCellPicture(kArrowTowerCell)));
     EXPECT_EQ(text("drag_hint"), texts->getText(GuardTowerLayer::kDragHintText));
@@ -187,7 +190,7 @@ TEST_F(ShopScreensContentTest, TheHeroShopNamesItsHeroesAndSaysWhatUnlocksALocke
     // Past level 1-2 it is for sale, with its badge; bought, the badge and the price go.
     game->changeState(Game::kStateMap);
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 4 * kFramesPerSecond));
-    PlayerInfo::getInstance()->progressGate = 1;
+    arrange()->progressGate = 1;
     setCrystals(200);
     ASSERT_NO_FATAL_FAILURE(enter(Game::kStateHeroPay));
     shop = HeroPayLayer::getLive();

@@ -9,6 +9,7 @@
 #include "app/SystemEventIds.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "hud/PayDialog.h"
 #include "scene/GuardTowerScene.h"
 #include "scene/HeroPayScene.h"
@@ -61,7 +62,7 @@ TEST_P(ShopScreensLayoutContentTest, TheStoreAndThePayDialogRead) {
     game->changeState(Game::kStateMap);
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 4 * kFramesPerSecond));
     // The pay dialog over the map, with the first purchase's bonus on offer.
-    PayDialog::enableFirstPurchaseBonus();
+    Rewards::enableFirstPurchaseBonus();
     ASSERT_TRUE(raiseSystem(SETID_SHOW_PAY_DIALOG));
     runFor(kFramesPerSecond);
     GK::Object* bonus = findNamed(runningScene(), "first_recharge_reward_flag");

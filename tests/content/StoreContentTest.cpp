@@ -21,8 +21,11 @@
 #include "hud/PayDialog.h"
 #include "scene/StoreScene.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -83,10 +86,10 @@ protected:
     // The saved record of the slot, read back from its file.
     int savedCrystals() {
         PlayerInfo* player = PlayerInfo::getInstance();
-        const int inMemory = player->crystals;
-        player->crystals = -1;
-        const int saved = player->loadPlayerInfo() ? player->crystals : -1;
-        player->crystals = inMemory;
+        const int inMemory = player->getCrystals();
+        arrange(player)->crystals = -1;
+        const int saved = player->loadPlayerInfo() ? player->getCrystals() : -1;
+        arrange(player)->crystals = inMemory;
         return saved;
     }
     std::string text(unsigned id, int value) {
@@ -106,7 +109,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     tap(400, 240);
     ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->crystals = 0;
+    arrange(player)->crystals = 0;
 
     // Two taps on the conversion the player cannot pay for open the pay dialog over the paused battle.
     ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
@@ -137,7 +140,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     }
     EXPECT_EQ(storeLabelText(panel, "crystals_cnt"), "0");
 
-    const PlayerRecord beforeBuy = *player;
+    const PlayerRecord beforeBuy = player->record();
     ASSERT_TRUE(tapNamed(panel, "pack_2"));
     EXPECT_NE(dynamic_cast<PurchaseWaitingDlg*>(panel->getChildByTag(PayDialog::kWaitingTag)), nullptr)
         << "the screen waits for the purchase";
@@ -147,7 +150,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
     // The first pack bought may reach an achievement, which pays its crystals at once.
     const int granted = achievementRewardsSince(beforeBuy);
-    EXPECT_EQ(player->crystals, 550 + granted);
+    EXPECT_EQ(player->getCrystals(), 550 + granted);
     EXPECT_EQ(storeLabelText(panel, "crystals_cnt"), std::to_string(550 + granted));
     EXPECT_EQ(closeMessageBox(), text(PayDialog::kBoughtText, 550));
 
@@ -176,14 +179,14 @@ TEST_F(StoreContentTest, TheStorePushedOverTheMenuSellsAPackAndGoesBackToTheMenu
     // Crystals belong to a slot: the player has chosen the first.
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(1);
-    const int before = player->crystals;
-    const PlayerRecord beforeBuy = *player;
+    const int before = player->getCrystals();
+    const PlayerRecord beforeBuy = player->record();
 
     ASSERT_TRUE(tapNamed(panel, "pack_1"));
     runFor(2);
     // The first pack bought may reach an achievement, which pays its crystals at once.
     const int granted = achievementRewardsSince(beforeBuy);
-    EXPECT_EQ(player->crystals, before + 100 + granted);
+    EXPECT_EQ(player->getCrystals(), before + 100 + granted);
     EXPECT_EQ(closeMessageBox(), text(PayDialog::kBoughtText, 100));
 
     ASSERT_TRUE(tapNamed(runningScene(), "btn_back"));
@@ -209,7 +212,7 @@ TEST_F(StoreContentTest, APurchaseTheServiceNeverAnswersIsLeftThroughItsCancelAn
     ASSERT_NE(panel, nullptr);
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(1);
-    const int before = player->crystals;
+    const int before = player->getCrystals();
 
     ASSERT_TRUE(tapNamed(panel, "pack_1"));
     runFor(5 * kFramesPerSecond);
@@ -233,12 +236,12 @@ TEST_F(StoreContentTest, APurchaseTheServiceNeverAnswersIsLeftThroughItsCancelAn
     EXPECT_EQ(PurchaseService::getInstance()->getPendingCount(), 0);
     EXPECT_EQ(PurchaseService::getInstance()->getJournal().back(), "cancelled vexhold.crystals.pouch");
     EXPECT_EQ(closeMessageBox(), LanguageText::getInstance()->getText(PayDialog::kNotBoughtText));
-    EXPECT_EQ(player->crystals, before);
+    EXPECT_EQ(player->getCrystals(), before);
 
     // The game goes on: back to the menu, and on to the save slots.
     ASSERT_TRUE(tapNamed(runningScene(), "btn_back"));
     ASSERT_TRUE(runUntil([&] { return runningScene() == menu; }, 3 * kFramesPerSecond));
-    EXPECT_EQ(player->crystals, before);
+    EXPECT_EQ(player->getCrystals(), before);
     ASSERT_TRUE(tapNamed(runningScene(), "btn_play"));
     EXPECT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
 }

@@ -17,9 +17,12 @@
 #include "hud/TrapButton.h"
 #include "nodes/GESprite.h"
 #include "scene/GuardTowerScene.h"
+#include "RecordArrangement.h"
 
 #include <cmath>
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -86,7 +89,7 @@ TEST_F(TowerShopContentTest, ATowerBoughtAndSlottedOnTheMapIsPlacedInTheNextBatt
     PlayerInfo* player = PlayerInfo::getInstance();
     const TrapInfo* tower = GameLib::getInstance()->findTrap(kStoneThrowerId);
     ASSERT_NE(tower, nullptr);
-    ASSERT_EQ(player->towerState[kStoneThrowerId], GuardTowerLayer::kStateForSale);
+    ASSERT_EQ(player->record().towerState[kStoneThrowerId], GuardTowerLayer::kStateForSale);
     const int crystals = player->getCrystals();
     ASSERT_GE(crystals, tower->cost) << "a new game's crystals buy the stone thrower";
 
@@ -101,10 +104,10 @@ TEST_F(TowerShopContentTest, ATowerBoughtAndSlottedOnTheMapIsPlacedInTheNextBatt
     GK::Object* buy = findNamed(runningScene(), "buy_button");
     ASSERT_NE(buy, nullptr);
     ASSERT_TRUE(buy->isVisible());
-    const PlayerRecord beforeBuy = *player;
+    const PlayerRecord beforeBuy = player->record();
     tap(worldCentre(buy));
     const int granted = achievementRewardsSince(beforeBuy);
-    EXPECT_EQ(player->towerState[kStoneThrowerId], GuardTowerLayer::kStateBought);
+    EXPECT_EQ(player->record().towerState[kStoneThrowerId], GuardTowerLayer::kStateBought);
     EXPECT_EQ(player->getCrystals(), crystals - tower->cost + granted);
     EXPECT_TRUE(findNamed(runningScene(), "already_unlock_button")->isVisible());
 
@@ -112,7 +115,7 @@ TEST_F(TowerShopContentTest, ATowerBoughtAndSlottedOnTheMapIsPlacedInTheNextBatt
     GK::Object* slot = shop->getSlot(1);
     ASSERT_NE(slot, nullptr);
     drag(cell, worldCentre(slot->getChildByTag(GuardTowerLayer::kSlotFrameTag)));
-    EXPECT_EQ(player->towerSlots[0], kStoneThrowerId);
+    EXPECT_EQ(player->record().towerSlots[0], kStoneThrowerId);
     runFor(kFramesPerSecond);
     EXPECT_FALSE(shop->isDragging());
     EXPECT_NE(shop->getSlotPicture(1), nullptr);
@@ -145,11 +148,11 @@ TEST_F(TowerShopContentTest, ATowerBoughtAndSlottedOnTheMapIsPlacedInTheNextBatt
     const PlayerRecord saved = readSlotFile();
     EXPECT_EQ(saved.towerState[kStoneThrowerId], 1);
     EXPECT_EQ(saved.towerSlots[0], kStoneThrowerId);
-    player->towerState[kStoneThrowerId] = 0;
-    player->towerSlots[0] = 0;
+    arrange(player)->towerState[kStoneThrowerId] = 0;
+    arrange(player)->towerSlots[0] = 0;
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->towerState[kStoneThrowerId], 1);
-    EXPECT_EQ(player->towerSlots[0], kStoneThrowerId);
+    EXPECT_EQ(player->record().towerState[kStoneThrowerId], 1);
+    EXPECT_EQ(player->record().towerSlots[0], kStoneThrowerId);
 }
 
 } // namespace

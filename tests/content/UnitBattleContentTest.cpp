@@ -23,6 +23,7 @@
 #include "units/Farmer.h"
 #include "units/Hero.h"
 #include "weapons/Weapon.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -54,8 +57,8 @@ int loggedAmounts(const gktest::LogCapture& log, const std::string& prefix) {
 TEST_F(UnitBattleContentTest, TwoCampsFightUntilOneIsGoneAndTheKillsPayTheHero) {
     ASSERT_TRUE(loadGameTables());
     GameLib::getInstance()->resetSelection();
-    PlayerInfo::getInstance()->selectedHero = 0;
-    PlayerInfo::getInstance()->heroLevelCap = Hero::kMaxLevel;
+    arrange()->selectedHero = 0;
+    arrange()->heroLevelCap = Hero::kMaxLevel;
     // The level's weather re-seeds the generator from the re-seed clock at load: a fixed clock keeps
     // the battle the same on every run.
     RandomHelper::setClock([] { return std::time_t(21); });

@@ -18,6 +18,7 @@
 #include "units/Farmer.h"
 #include "units/Hero.h"
 #include "weapons/Weapon.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -121,7 +124,7 @@ TEST_F(UnitContentTest, EveryUnitLoadsReadyForBattleAndUnitFileNamesAreUnique) {
 }
 
 TEST_F(UnitContentTest, TheHeroesOfTheGameTableLoadWithTenLevelsAndThreeSkills) {
-    PlayerInfo::getInstance()->heroLevelCap = Hero::kMaxLevel;
+    arrange()->heroLevelCap = Hero::kMaxLevel;
     int heroes = 0;
     for (int position = 0; const HeroInfo* info = GameLib::getInstance()->getHeroAt(position); ++position) {
         SCOPED_TRACE(info->farmer);

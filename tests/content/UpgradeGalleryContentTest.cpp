@@ -20,8 +20,11 @@
 #include "hud/LayerMask.h"
 #include "scene/GalleryScene.h"
 #include "scene/UpgradeScene.h"
+#include "RecordArrangement.h"
 
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -95,7 +98,7 @@ TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesThe
     ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
     PlayerInfo* player = PlayerInfo::getInstance();
-    ASSERT_EQ(player->warriorLevel, 1);
+    ASSERT_EQ(player->record().warriorLevel, 1);
 
     // The upgrade screen opens on the warriors' level 2; the buy button pays for it.
     ASSERT_NO_FATAL_FAILURE(goTo("btn_upgrade", Game::kStateUpgrade));
@@ -106,9 +109,9 @@ TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesThe
     ASSERT_NE(price, nullptr);
     const int crystals = player->getCrystals();
     ASSERT_GE(crystals, price->starNeed) << "the first victory pays for it";
-    const PlayerRecord beforeBuy = *player;
+    const PlayerRecord beforeBuy = player->record();
     ASSERT_NO_FATAL_FAILURE(tapNamed("button_upgrade"));
-    EXPECT_EQ(player->warriorLevel, 2);
+    EXPECT_EQ(player->record().warriorLevel, 2);
     EXPECT_EQ(player->getCrystals(), crystals - price->starNeed + achievementRewardsSince(beforeBuy));
     EXPECT_TRUE(findNamed(runningScene(), "button_already_upgrade")->isVisible());
     EXPECT_FALSE(findNamed(runningScene(), "warrior_2_gray")->isVisible());
@@ -177,10 +180,10 @@ TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesThe
     // The slot read again from disk (as a new start of the game does) still holds the purchase.
     ASSERT_TRUE(raiseSystem(SETID_QUIT_BATTLE));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 6 * kFramesPerSecond));
-    player->warriorLevel = 1; // forgotten in memory, not on disk
+    arrange(player)->warriorLevel = 1; // forgotten in memory, not on disk
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
-    EXPECT_EQ(player->warriorLevel, 2);
+    EXPECT_EQ(player->record().warriorLevel, 2);
     ASSERT_NO_FATAL_FAILURE(goTo("btn_upgrade", Game::kStateUpgrade));
     EXPECT_FALSE(findNamed(runningScene(), "warrior_2_gray")->isVisible());
     EXPECT_TRUE(findNamed(runningScene(), "warrior_3_gray")->isVisible());

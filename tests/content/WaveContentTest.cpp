@@ -10,11 +10,14 @@
 #include "script/Gate.h"
 #include "script/PlotNode.h"
 #include "units/Farmer.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -33,7 +36,7 @@ std::vector<const Campaign*> wavesOf(const Gate& gate) {
 TEST_F(WaveContentTest, LevelOneTwoRunsTheWavesOfItsTable) {
     ASSERT_TRUE(loadGameTables());
     GameLib::getInstance()->resetSelection();
-    PlayerInfo::getInstance()->selectedHero = 0;
+    arrange()->selectedHero = 0;
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-2.level"));
     EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-2");

@@ -256,7 +256,7 @@ void BattleHud::load() {
 
 void BattleHud::loadHeroBar() {
     const GameSettings& settings = gameSettings();
-    const HeroInfo* info = GameLib::getInstance()->findHero(PlayerInfo::getInstance()->selectedHero);
+    const HeroInfo* info = GameLib::getInstance()->findHero(PlayerInfo::getInstance()->record().selectedHero);
     const std::string icon = info != nullptr ? info->avataIcon : std::string();
     GK::defineExpressionConstant("HERO_ICON", icon);
     GK::Object* panel = GK::createObjectFromFile(BattleHud::kHeroBarFile, 1);
@@ -331,8 +331,8 @@ bool BattleHud::loadCabinet() {
     float x = settings.cabinet_icon_offset_x;
     const float y = settings.cabinet_icon_offset_y;
     const PlayerInfo* player = PlayerInfo::getInstance();
-    for (int slot = 0; slot < static_cast<int>(sizeof(player->towerSlots)) && cabinet != nullptr; ++slot) {
-        const int towerId = player->towerSlots[slot];
+    for (int slot = 0; slot < static_cast<int>(sizeof(player->record().towerSlots)) && cabinet != nullptr; ++slot) {
+        const int towerId = player->record().towerSlots[slot];
         if (!PlayerInfo::isTowerSlotFilled(towerId)) {
             continue;
         }

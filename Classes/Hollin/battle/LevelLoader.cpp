@@ -107,7 +107,7 @@ bool LevelLoader::load(const std::string& path) {
     m_field.getPurse().startLevel(startMoney, startRedStone);
     m_field.beginLevel();
     m_field.setHeroLevel(1);
-    const int selectedHero = PlayerInfo::getInstance()->selectedHero;
+    const int selectedHero = PlayerInfo::getInstance()->record().selectedHero;
     const HeroInfo* hero = lib->findHero(selectedHero);
     if (hero == nullptr) {
         GK_LOG_ERROR(

@@ -58,7 +58,8 @@ void Achievement::addCounter(int index, int delta, int mode) {
     if (!isCounter(index, "addCounter")) {
         return;
     }
-    int32_t& counter = PlayerInfo::getInstance()->achievementCounters[index];
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const int32_t counter = player->record().achievementCounters[index];
     // Worked out wide so that a counter at its limit saturates instead of overflowing.
     int64_t value = static_cast<int64_t>(counter) + delta;
     if (value < 0) {
@@ -73,20 +74,20 @@ void Achievement::addCounter(int index, int delta, int mode) {
     } else if (value < std::numeric_limits<int32_t>::min()) {
         value = std::numeric_limits<int32_t>::min();
     }
-    counter = static_cast<int32_t>(value);
+    player->setCounter(index, static_cast<int32_t>(value));
     if (const int category = reportedCategory(index)) {
         AchievementReporter::getInstance()->reportProgress(category);
     }
 }
 
 int Achievement::getCounter(int index) {
-    return isCounter(index, "getCounter") ? PlayerInfo::getInstance()->achievementCounters[index] : 0;
+    return isCounter(index, "getCounter") ? PlayerInfo::getInstance()->record().achievementCounters[index] : 0;
 }
 
 void Achievement::setCounters(int first, int count, int value) {
     for (int index = first; index < first + count; ++index) {
         if (isCounter(index, "setCounters")) {
-            PlayerInfo::getInstance()->achievementCounters[index] = value;
+            PlayerInfo::getInstance()->setCounter(index, value);
         }
     }
 }
@@ -122,13 +123,13 @@ void Achievement::checkAndNotify() {
     // By index: the grants below may save, log and add nodes, none of which changes the table.
     const std::vector<AchievementInfo>& records = GameLib::getInstance()->getAchievements();
     for (const AchievementInfo& record : records) {
-        if (record.index < 0 || record.index >= static_cast<int>(sizeof(player->achievementReached))) {
+        if (record.index < 0 || record.index >= static_cast<int>(sizeof(player->record().achievementReached))) {
             continue;
         }
-        if (player->achievementReached[record.index] != 0 || getCounter(record.varId) < record.request) {
+        if (player->record().achievementReached[record.index] != 0 || getCounter(record.varId) < record.request) {
             continue;
         }
-        player->achievementReached[record.index] = 1;
+        player->markAchievementReached(record.index);
         Rewards::grantCrystals(record.reward);
         granted().publish(record);
         GK::Object* notice = createNotice(record);

@@ -28,15 +28,6 @@ bool readSubGate(const GK::ObjectCD& node, SubGateInfo& sub) {
     return reader.read(fields, sub);
 }
 
-// The star byte of (gate, sub gate, difficulty); null where the record has no place for it.
-uint8_t* starByte(int index, int sub, int difficulty) {
-    if (index < 0 || index >= PlayerInfo::kStarGateCount || sub < 0 || sub >= PlayerInfo::kStarSubGateCount) {
-        return nullptr;
-    }
-    const int slot = difficulty == 2 ? 2 : difficulty == 1 ? 1 : 0;
-    return &PlayerInfo::getInstance()->stars[index * 15 + sub * 3 + slot];
-}
-
 } // namespace
 
 bool GameLib::initMap(const std::string& path) {
@@ -195,31 +186,29 @@ std::string GameLib::getSelectionLabel() const {
 // win on it is flagged at the mission end and turned into progress when the map screen opens next.
 void GameLib::flagNewProgress() {
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (isOptionalGate(currentGate) || currentGate != player->progressGate ||
-        currentSubGate != player->progressSubGate) {
+    if (isOptionalGate(currentGate) || currentGate != player->record().progressGate ||
+        currentSubGate != player->record().progressSubGate) {
         return;
     }
     // Every regular gate won already: nothing is left to open.
-    if (player->progressGate >= getGateCount()) {
+    if (player->record().progressGate >= getGateCount()) {
         return;
     }
-    player->newProgressPending = 1;
-    player->newProgressGate = currentGate;
-    player->newProgressSubGate = currentSubGate;
+    player->setNewProgress(currentGate, currentSubGate);
     player->save();
 }
 
 void GameLib::advanceProgress() {
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (isOptionalGate(currentGate) || currentGate != player->progressGate) {
+    if (isOptionalGate(currentGate) || currentGate != player->record().progressGate) {
         return;
     }
-    if (currentSubGate < player->progressSubGate) {
+    if (currentSubGate < player->record().progressSubGate) {
         // A replay of an earlier level of the frontier gate moves only the selection.
         ++currentSubGate;
         return;
     }
-    if (currentSubGate != player->progressSubGate) {
+    if (currentSubGate != player->record().progressSubGate) {
         return;
     }
     const GateInfo* gate = getSubGateList(currentGate);
@@ -228,33 +217,29 @@ void GameLib::advanceProgress() {
     }
     if (currentSubGate + 1 >= static_cast<int>(gate->subGates.size())) {
         ++currentGate;
-        ++player->progressGate;
+        player->setProgress(player->record().progressGate + 1, 0);
         currentSubGate = 0;
-        player->progressSubGate = 0;
         newGateOpened = 1;
     } else {
         ++currentSubGate;
-        ++player->progressSubGate;
+        player->setProgress(player->record().progressGate, player->record().progressSubGate + 1);
     }
     player->save();
 }
 
 void GameLib::setStars(int index, int sub, int difficulty, int stars) {
-    uint8_t* byte = starByte(index, sub, difficulty);
-    if (!byte) {
-        return;
+    PlayerInfo* player = PlayerInfo::getInstance();
+    if (player->setStars(index, sub, difficulty, stars)) {
+        player->save();
     }
-    *byte = static_cast<uint8_t>(stars < 0 ? 0 : stars > 5 ? 5 : stars);
-    PlayerInfo::getInstance()->save();
 }
 
 int GameLib::getStars(int index, int sub, int difficulty) const {
-    const uint8_t* byte = starByte(index, sub, difficulty);
-    return byte ? *byte : 0;
+    return PlayerInfo::getInstance()->getStars(index, sub, difficulty);
 }
 
 bool GameLib::isGateUnlocked(int index) const {
-    const int frontier = PlayerInfo::getInstance()->progressGate;
+    const int frontier = PlayerInfo::getInstance()->record().progressGate;
     if (isOptionalGate(index)) {
         return frontier + 1 >= m_optionalGates.at(index).unlockNeedLevel;
     }
@@ -269,7 +254,8 @@ bool GameLib::isSubGateUnlocked(int index, int sub) const {
         return isGateUnlocked(index);
     }
     const PlayerInfo* player = PlayerInfo::getInstance();
-    return index < player->progressGate || (index == player->progressGate && sub <= player->progressSubGate);
+    return index < player->record().progressGate ||
+           (index == player->record().progressGate && sub <= player->record().progressSubGate);
 }
 
 bool GameLib::isSubGateCleared(int index, int sub, int difficulty) const {
@@ -277,6 +263,7 @@ bool GameLib::isSubGateCleared(int index, int sub, int difficulty) const {
         return isGateUnlocked(index);
     }
     const PlayerInfo* player = PlayerInfo::getInstance();
-    return index < player->progressGate ||
-           (index == player->progressGate && sub < player->progressSubGate && getStars(index, sub, difficulty) != 0);
+    return index < player->record().progressGate ||
+           (index == player->record().progressGate && sub < player->record().progressSubGate &&
+            getStars(index, sub, difficulty) != 0);
 }

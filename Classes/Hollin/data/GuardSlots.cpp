@@ -24,23 +24,23 @@ bool GuardSlots::contains(int id) const {
 }
 
 bool GuardSlots::place(int index, int id) {
-    if (!isIndex(index)) {
+    if (m_writable == nullptr || !isIndex(index)) {
         return false;
     }
     if (id != kEmpty && id != kLocked && (!PlayerInfo::isTowerSlotFilled(id) || contains(id))) {
         return false;
     }
-    m_bytes[index] = static_cast<int8_t>(id);
+    m_writable[index] = static_cast<int8_t>(id);
     return true;
 }
 
 bool GuardSlots::swap(int a, int b) {
-    if (a == b || !isIndex(a) || !isIndex(b)) {
+    if (m_writable == nullptr || a == b || !isIndex(a) || !isIndex(b)) {
         return false;
     }
     const int8_t held = m_bytes[a];
-    m_bytes[a] = m_bytes[b];
-    m_bytes[b] = held;
+    m_writable[a] = m_writable[b];
+    m_writable[b] = held;
     return true;
 }
 

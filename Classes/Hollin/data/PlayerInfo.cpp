@@ -123,13 +123,17 @@ bool bringIntoRange(PlayerRecord& record) {
 
 } // namespace
 
-PlayerInfo::PlayerInfo() : PlayerRecord() {
-    std::memset(heroState, 0xFF, sizeof(heroState));
+PlayerInfo::PlayerInfo() {
+    std::memset(m_record.heroState, 0xFF, sizeof(m_record.heroState));
 }
 
 PlayerInfo* PlayerInfo::getInstance() {
     static PlayerInfo instance;
     return &instance;
+}
+
+void PlayerInfo::restore(const PlayerRecord& record) {
+    m_record = record;
 }
 
 void PlayerInfo::setSlot(int slot) {
@@ -182,7 +186,7 @@ bool PlayerInfo::save() {
         return false;
     }
     unsigned char stored[kRecordSize];
-    GK::encodeAssetBytes(reinterpret_cast<const unsigned char*>(static_cast<PlayerRecord*>(this)), stored, kRecordSize);
+    GK::encodeAssetBytes(reinterpret_cast<const unsigned char*>(&m_record), stored, kRecordSize);
     if (ge::replaceFileContents(s_savePath, stored, kRecordSize, "PlayerInfo")) {
         return true;
     }
@@ -223,9 +227,9 @@ bool PlayerInfo::loadPlayerInfo() {
         upgradeVersion(loaded);
     }
     // The padding at the end is written but never taken over.
-    std::memcpy(loaded.padding3, padding3, sizeof(padding3));
-    static_cast<PlayerRecord&>(*this) = loaded;
-    if (!bringIntoRange(*this)) {
+    std::memcpy(loaded.padding3, m_record.padding3, sizeof(m_record.padding3));
+    restore(loaded);
+    if (!bringIntoRange(m_record)) {
         GK_LOG_WARNING(
             GK::stringFormat("Player info %s held values out of range; they were corrected", s_savePath.c_str()),
             "main");
@@ -234,23 +238,23 @@ bool PlayerInfo::loadPlayerInfo() {
 }
 
 void PlayerInfo::addCrystals(int delta) {
-    const int64_t sum = static_cast<int64_t>(crystals) + delta;
-    crystals = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(sum, 0), INT32_MAX));
+    const int64_t sum = static_cast<int64_t>(m_record.crystals) + delta;
+    m_record.crystals = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(sum, 0), INT32_MAX));
 }
 
 bool PlayerInfo::reset() {
-    std::memset(static_cast<PlayerRecord*>(this), 0, kRecordSize);
-    version = 100;
-    heroLevelCap = 3;
-    warriorLevel = arrowLevel = magicLevel = priestLevel = 1;
-    spareLevel1 = spareLevel2 = spareLevel3 = 1;
-    crystals = 30;
-    std::memset(heroState, 0xFF, sizeof(heroState));
-    heroState[0] = 1;
-    std::memset(towerState, 0xFF, sizeof(towerState));
+    std::memset(&m_record, 0, kRecordSize);
+    m_record.version = 100;
+    m_record.heroLevelCap = 3;
+    m_record.warriorLevel = m_record.arrowLevel = m_record.magicLevel = m_record.priestLevel = 1;
+    m_record.spareLevel1 = m_record.spareLevel2 = m_record.spareLevel3 = 1;
+    m_record.crystals = 30;
+    std::memset(m_record.heroState, 0xFF, sizeof(m_record.heroState));
+    m_record.heroState[0] = 1;
+    std::memset(m_record.towerState, 0xFF, sizeof(m_record.towerState));
     for (const TrapInfo& trap : GameLib::getInstance()->getTraps()) {
         if (trap.id >= 0 && trap.id < kTowerIdCount) {
-            towerState[trap.id] = static_cast<uint8_t>(trap.lock);
+            m_record.towerState[trap.id] = static_cast<uint8_t>(trap.lock);
         }
     }
     Achievement::addCounter(kCounterHeroesOwned, 1, kCounterKeepNegative);
@@ -278,11 +282,11 @@ bool becomeOwned(uint8_t* states, int count, int id, int counter, const char* wh
 } // namespace
 
 bool PlayerInfo::ownHero(int id) {
-    return becomeOwned(heroState, kHeroIdCount, id, kCounterHeroesOwned, "hero");
+    return becomeOwned(m_record.heroState, kHeroIdCount, id, kCounterHeroesOwned, "hero");
 }
 
 bool PlayerInfo::ownTower(int id) {
-    return becomeOwned(towerState, kTowerIdCount, id, kCounterTowersBought, "tower");
+    return becomeOwned(m_record.towerState, kTowerIdCount, id, kCounterTowersBought, "tower");
 }
 
 namespace {
@@ -302,27 +306,150 @@ bool becomeAvailable(uint8_t* states, int count, int id, const char* what) {
 } // namespace
 
 bool PlayerInfo::unlockHero(int id) {
-    return becomeAvailable(heroState, kHeroIdCount, id, "hero");
+    return becomeAvailable(m_record.heroState, kHeroIdCount, id, "hero");
 }
 
 bool PlayerInfo::unlockTower(int id) {
-    return becomeAvailable(towerState, kTowerIdCount, id, "tower");
+    return becomeAvailable(m_record.towerState, kTowerIdCount, id, "tower");
 }
 
 bool PlayerInfo::placeTowerInSlot(int index, int id) {
-    return GuardSlots(towerSlots).place(index, id);
+    return GuardSlots(m_record.towerSlots).place(index, id);
 }
 
 bool PlayerInfo::swapTowerSlots(int a, int b) {
-    return GuardSlots(towerSlots).swap(a, b);
+    return GuardSlots(m_record.towerSlots).swap(a, b);
+}
+
+bool PlayerInfo::selectHero(int id) {
+    if (id < 0 || id >= kHeroIdCount) {
+        GK_LOG_ERROR(GK::stringFormat("There is no hero %d to select", id), "PlayerInfo");
+        return false;
+    }
+    m_record.selectedHero = id;
+    return true;
+}
+
+void PlayerInfo::setProgress(int gate, int subGate) {
+    m_record.progressGate = std::min(std::max(gate, 0), kMaxProgressGate);
+    m_record.progressSubGate = std::max(subGate, 0);
+}
+
+void PlayerInfo::setNewProgress(int gate, int subGate) {
+    m_record.newProgressPending = 1;
+    m_record.newProgressGate = std::min(std::max(gate, 0), kMaxProgressGate);
+    m_record.newProgressSubGate = std::max(subGate, 0);
+}
+
+void PlayerInfo::clearNewProgress() {
+    m_record.newProgressPending = 0;
+}
+
+namespace {
+
+// The index of the star byte of (gate, sub gate, difficulty); -1 where the record has no place for it.
+int starIndex(int gate, int subGate, int difficulty) {
+    if (gate < 0 || gate >= PlayerInfo::kStarGateCount || subGate < 0 || subGate >= PlayerInfo::kStarSubGateCount) {
+        return -1;
+    }
+    const int slot = difficulty == 2 ? 2 : difficulty == 1 ? 1 : 0;
+    return gate * 15 + subGate * 3 + slot;
+}
+
+} // namespace
+
+int PlayerInfo::getStars(int gate, int subGate, int difficulty) const {
+    const int index = starIndex(gate, subGate, difficulty);
+    return index >= 0 ? m_record.stars[index] : 0;
+}
+
+bool PlayerInfo::setStars(int gate, int subGate, int difficulty, int stars) {
+    const int index = starIndex(gate, subGate, difficulty);
+    if (index < 0) {
+        return false;
+    }
+    m_record.stars[index] = static_cast<uint8_t>(std::min(std::max(stars, 0), 5));
+    return true;
+}
+
+bool PlayerInfo::setLevel(int32_t PlayerRecord::*level, int value) {
+    if (level != &PlayerRecord::heroLevelCap && level != &PlayerRecord::warriorLevel &&
+        level != &PlayerRecord::arrowLevel && level != &PlayerRecord::magicLevel &&
+        level != &PlayerRecord::priestLevel) {
+        GK_LOG_ERROR("Only an upgrade level can be set as a level", "PlayerInfo");
+        return false;
+    }
+    m_record.*level = std::max(value, 1);
+    return true;
+}
+
+namespace {
+
+// True when `index` falls within a table of `count` entries; logged otherwise.
+bool isRecordIndex(int index, size_t count, const char* what) {
+    if (index >= 0 && static_cast<size_t>(index) < count) {
+        return true;
+    }
+    GK_LOG_ERROR(GK::stringFormat("There is no %s %d in the record", what, index), "PlayerInfo");
+    return false;
+}
+
+} // namespace
+
+bool PlayerInfo::setCounter(int index, int32_t value) {
+    if (!isRecordIndex(index, sizeof(m_record.achievementCounters) / sizeof(int32_t), "achievement counter")) {
+        return false;
+    }
+    m_record.achievementCounters[index] = value;
+    return true;
+}
+
+bool PlayerInfo::markAchievementReached(int index) {
+    if (!isRecordIndex(index, sizeof(m_record.achievementReached), "achievement")) {
+        return false;
+    }
+    m_record.achievementReached[index] = 1;
+    return true;
+}
+
+bool PlayerInfo::markOnceEventDone(int id) {
+    if (!isRecordIndex(id, sizeof(m_record.onceEventFlags), "once-only event")) {
+        return false;
+    }
+    m_record.onceEventFlags[id] = 1;
+    return true;
+}
+
+bool PlayerInfo::useFreeCardReset() {
+    if (m_record.freeCardResetsLeft <= 0) {
+        return false;
+    }
+    --m_record.freeCardResetsLeft;
+    return true;
+}
+
+bool PlayerInfo::useShareReward() {
+    if (m_record.shareRewardsLeft <= 0) {
+        return false;
+    }
+    --m_record.shareRewardsLeft;
+    return true;
+}
+
+void PlayerInfo::markFirstEntryDone() {
+    m_record.firstEntryDone = 1;
+}
+
+void PlayerInfo::markFirstShareDone() {
+    m_record.firstShareDone = 1;
 }
 
 bool PlayerInfo::placeTowerLast(int id) {
     if (!isTowerSlotFilled(id)) {
         return false;
     }
-    int8_t* slots = towerSlots;
-    constexpr int kSlots = static_cast<int>(sizeof(towerSlots));
+    int8_t* slots = m_record.towerSlots;
+    constexpr int kSlots = static_cast<int>(sizeof(m_record.towerSlots));
     int held = -1;
     int firstEmpty = -1;
     int filled = 0;
@@ -347,8 +474,8 @@ bool PlayerInfo::placeTowerLast(int id) {
 }
 
 void PlayerInfo::resetDailyCounters() {
-    shareRewardsLeft = gameSettings().share_reward_times_per_day;
-    freeCardResetsLeft = gameSettings().free_reset_card_times_per_day;
+    m_record.shareRewardsLeft = gameSettings().share_reward_times_per_day;
+    m_record.freeCardResetsLeft = gameSettings().free_reset_card_times_per_day;
 }
 
 namespace {
@@ -367,24 +494,25 @@ GameDate storedDate(const char (&date)[12]) {
     return stored;
 }
 
-// Writes the server date into the record and saves; false (logged) when it does not fit.
-bool storeServerDate(PlayerInfo& player) {
+// Writes the server date into the record's date; false (logged) when it does not fit.
+bool storeServerDate(char (&date)[12]) {
     const std::string text = s_serverDate.str();
-    if (text.size() >= sizeof(player.date)) {
+    if (text.size() >= sizeof(date)) {
         GK_LOG_ERROR(GK::stringFormat("Server date %s does not fit the record", text.c_str()), "main");
         return false;
     }
-    std::memset(player.date, 0, sizeof(player.date));
-    std::memcpy(player.date, text.data(), text.size());
-    player.save();
+    std::memset(date, 0, sizeof(date));
+    std::memcpy(date, text.data(), text.size());
     return true;
 }
 
 } // namespace
 
 void PlayerInfo::updateDate() {
-    if (s_serverDate.isLaterThan(storedDate(date))) {
-        storeServerDate(*this);
+    if (s_serverDate.isLaterThan(storedDate(m_record.date))) {
+        if (storeServerDate(m_record.date)) {
+            save();
+        }
     }
 }
 
@@ -416,7 +544,7 @@ bool PlayerInfo::handleServerDate(const std::string& text, bool* newDay) {
     if (!setServerDate(text)) {
         return false;
     }
-    if (s_serverDate.isLaterThan(storedDate(date))) {
+    if (s_serverDate.isLaterThan(storedDate(m_record.date))) {
         if (newDay != nullptr) {
             *newDay = true;
         }
@@ -428,33 +556,33 @@ bool PlayerInfo::handleServerDate(const std::string& text, bool* newDay) {
 }
 
 void PlayerInfo::setNewsFlag(unsigned mask) {
-    newsFlags |= mask;
+    m_record.newsFlags |= mask;
     save();
 }
 
 void PlayerInfo::clearNewsFlag(unsigned mask) {
-    newsFlags &= ~mask;
+    m_record.newsFlags &= ~mask;
     save();
 }
 
 bool PlayerInfo::isPurchaseBonusAvailable() const {
-    return s_slot >= 1 && s_slot <= 3 && purchaseBonusUsed[s_slot - 1] == 0;
+    return s_slot >= 1 && s_slot <= 3 && m_record.purchaseBonusUsed[s_slot - 1] == 0;
 }
 
 void PlayerInfo::usePurchaseBonus() {
     if (s_slot >= 1 && s_slot <= 3) {
-        purchaseBonusUsed[s_slot - 1] = 1;
+        m_record.purchaseBonusUsed[s_slot - 1] = 1;
     }
 }
 
 void PlayerInfo::resetPurchaseBonus() {
     if (s_slot >= 1 && s_slot <= 3) {
-        purchaseBonusUsed[s_slot - 1] = 0;
+        m_record.purchaseBonusUsed[s_slot - 1] = 0;
     }
 }
 
 std::string PlayerInfo::crystalRangeText() const {
-    const int c = crystals;
+    const int c = m_record.crystals;
     if (c >= 1000000) {
         return GK::stringFormat("%d-max", c / 1000000 * 1000000);
     }

@@ -3,7 +3,8 @@
 // towers, upgrade levels, achievement counters, once-only events, daily allowances, first-time flags)
 // and, through static operations, the arena account kept in the user defaults. One record lives in
 // memory, created on first use and kept for the process; its plain 3,976-byte block is the slot file's
-// layout, stored through the asset byte substitution. Callers change fields directly and save.
+// layout, stored through the asset byte substitution. Callers read the record through record() and
+// change it only through the operations below, then save.
 
 #include "data/GameDate.h"
 
@@ -73,7 +74,7 @@ static_assert(offsetof(PlayerRecord, date) == 4 && offsetof(PlayerRecord, shareR
 #error "the slot file stores the record's integers as they lie in memory: little-endian"
 #endif
 
-class PlayerInfo : public PlayerRecord {
+class PlayerInfo {
 public:
     static constexpr int kCurrentVersion = 101;
     static constexpr int kHeroIdCount = 100;
@@ -83,6 +84,12 @@ public:
     static constexpr int kStarSubGateCount = 5;
 
     static PlayerInfo* getInstance();
+
+    // The record as it stands in memory.
+    const PlayerRecord& record() const { return m_record; }
+    // The record becomes `record`, whole and as it is (a load puts its values in range; this does not).
+    // Not saved: callers save.
+    void restore(const PlayerRecord& record);
 
     // Slot 1..3; the save path is the writable folder + "KTB_PlayerInfo_<slot>".
     void setSlot(int slot);
@@ -135,7 +142,39 @@ public:
     bool placeTowerInSlot(int index, int id);
     bool swapTowerSlots(int a, int b);
 
-    int getCrystals() const { return crystals; }
+    // The hero taken into battle. False (logged), nothing changed, for an id outside 0..99. Not saved.
+    bool selectHero(int id);
+    // The frontier of progress, the first level not yet won; the gate is kept within 0..70 (every
+    // regular gate won) and the sub gate at 0 or above, as a load keeps them. Not saved.
+    void setProgress(int gate, int subGate);
+    // A win on the frontier at (gate, subGate), waiting for the map screen to turn it into progress,
+    // kept in range as the frontier is; clearNewProgress: taken. Not saved.
+    void setNewProgress(int gate, int subGate);
+    void clearNewProgress();
+    // The stars 0..5 won on a level at a difficulty (0 easy, 1 normal, 2 hard; any other counts as
+    // easy). getStars: 0 and setStars: false, nothing changed, for a gate or sub gate the record has no
+    // place for. Stars outside 0..5 are stored as the nearest. Not saved.
+    int getStars(int gate, int subGate, int difficulty) const;
+    bool setStars(int gate, int subGate, int difficulty, int stars);
+    // One of the upgrade levels (&PlayerRecord::heroLevelCap, warriorLevel, arrowLevel, magicLevel,
+    // priestLevel) becomes `value`, at least 1 as a load keeps it. False (logged), nothing changed, for
+    // any other field. Not saved.
+    bool setLevel(int32_t PlayerRecord::*level, int value);
+    // An achievement counter (0..kCounterCount-1) becomes `value`; the reached flag of an achievement
+    // (0..255) is set. False (logged), nothing changed, for an index outside. Not saved.
+    bool setCounter(int index, int32_t value);
+    bool markAchievementReached(int index);
+    // The once-only event `id` (0..1018) has run. False (logged) for an id outside. Not saved.
+    bool markOnceEventDone(int id);
+    // One of the day's free card resets or share rewards is used: false, nothing changed, when none is
+    // left. Not saved.
+    bool useFreeCardReset();
+    bool useShareReward();
+    // The first-time flags: the first entry into the game and the first share are done. Not saved.
+    void markFirstEntryDone();
+    void markFirstShareDone();
+
+    int getCrystals() const { return m_record.crystals; }
     // Not saved: spending code checks the balance first and saves afterwards. The count saturates at
     // 0 and at the int limit instead of wrapping.
     void addCrystals(int delta);
@@ -194,4 +233,6 @@ public:
 
 private:
     PlayerInfo();
+
+    PlayerRecord m_record{};
 };

@@ -6,6 +6,8 @@
 #include "data/PlayerInfo.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -17,6 +19,9 @@ int32_t PlayerRecord::*const kLevels[Rewards::kLevelCount] = {
     &PlayerRecord::heroLevelCap, &PlayerRecord::warriorLevel, &PlayerRecord::arrowLevel,
     &PlayerRecord::magicLevel,   &PlayerRecord::priestLevel,
 };
+
+bool gFirstPurchaseBonusEnabled = false;
+float gFirstPurchaseBonusRatio = Rewards::kDefaultBonusRatio;
 
 } // namespace
 
@@ -58,18 +63,17 @@ bool Rewards::unlockGate(int gate, int subGate) {
     GameLib* lib = GameLib::getInstance();
     subGate = std::max(1, subGate);
     gate = std::min(gate, lib->getGateCount());
-    if (gate - 1 >= player->progressGate) {
+    if (gate - 1 >= player->record().progressGate) {
         const GateInfo* subGates = lib->getSubGateList(gate - 1);
         if (subGates != nullptr) {
             subGate = std::min(subGate, static_cast<int>(subGates->subGates.size()));
         }
-        if (gate - 1 > player->progressGate) {
+        if (gate - 1 > player->record().progressGate) {
             // A gate further on starts at the sub gate the reward names, whatever sub gate the earlier
             // gate had reached.
-            player->progressGate = gate - 1;
-            player->progressSubGate = subGates != nullptr ? std::max(0, subGate - 1) : 0;
-        } else if (subGates != nullptr && subGate - 1 >= player->progressSubGate) {
-            player->progressSubGate = subGate - 1;
+            player->setProgress(gate - 1, subGates != nullptr ? std::max(0, subGate - 1) : 0);
+        } else if (subGates != nullptr && subGate - 1 >= player->record().progressSubGate) {
+            player->setProgress(player->record().progressGate, subGate - 1);
         }
         player->save();
     }
@@ -83,9 +87,9 @@ void Rewards::raiseLevels(const std::vector<int>& values) {
         if (value < 0) {
             continue;
         }
-        int32_t& level = player->*kLevels[i];
+        const int32_t level = player->record().*kLevels[i];
         // A reward raises a level up to its cap; it never lowers one.
-        level = std::max(level, std::min(value, levelCap(i)));
+        player->setLevel(kLevels[i], std::max(level, std::min(value, levelCap(i))));
     }
     player->save();
 }
@@ -98,4 +102,60 @@ bool Rewards::giveFreeTower(int id) {
     player->ownTower(id);
     player->save();
     return true;
+}
+
+void Rewards::enableFirstPurchaseBonus() {
+    gFirstPurchaseBonusEnabled = true;
+}
+
+bool Rewards::setFirstPurchaseBonusRatio(float ratio) {
+    if (!std::isfinite(ratio) || ratio < kMinBonusRatio) {
+        GK_LOG_ERROR(GK::stringFormat("A first-purchase bonus factor of %g is refused", static_cast<double>(ratio)),
+                     "store.gk");
+        return false;
+    }
+    gFirstPurchaseBonusRatio = ratio;
+    return true;
+}
+
+bool Rewards::isFirstPurchaseBonusEnabled() {
+    return gFirstPurchaseBonusEnabled;
+}
+
+float Rewards::getFirstPurchaseBonusRatio() {
+    return gFirstPurchaseBonusRatio;
+}
+
+void Rewards::resetFirstPurchaseBonus() {
+    gFirstPurchaseBonusEnabled = false;
+    gFirstPurchaseBonusRatio = kDefaultBonusRatio;
+}
+
+float Rewards::grantFirstPurchaseBonus(bool enable, bool resetSlot, double ratio) {
+    if (enable) {
+        enableFirstPurchaseBonus();
+    }
+    if (resetSlot) {
+        PlayerInfo* player = PlayerInfo::getInstance();
+        player->resetPurchaseBonus();
+        player->save();
+    }
+    // Below 0 means the reward gives no factor; any other factor is checked by setFirstPurchaseBonusRatio.
+    if (ratio >= 0.0 || std::isnan(ratio)) {
+        setFirstPurchaseBonusRatio(static_cast<float>(ratio));
+    }
+    return gFirstPurchaseBonusRatio;
+}
+
+int Rewards::applyFirstPurchaseBonus(int crystals, bool& applied) {
+    applied = false;
+    PlayerInfo* player = PlayerInfo::getInstance();
+    // A pack of no crystals does not spend the slot's bonus.
+    if (crystals <= 0 || !gFirstPurchaseBonusEnabled || !player->isPurchaseBonusAvailable()) {
+        return crystals;
+    }
+    applied = true;
+    player->usePurchaseBonus();
+    const double boosted = static_cast<double>(crystals) * gFirstPurchaseBonusRatio;
+    return static_cast<int>(std::min<double>(boosted, INT_MAX));
 }

@@ -35,4 +35,26 @@ public:
     static bool giveFreeTower(int id);
     // The cap of a level of Level.
     static int levelCap(int level) { return level == kHeroLevel ? kHeroLevelCap : kUnitLevelCap; }
+
+    // The first-purchase bonus: a factor on the crystals of the next bought pack, once per slot
+    // (PlayerInfo::isPurchaseBonusAvailable), which a redeem code switches on for the running game.
+    // Neither the switch nor the factor is saved.
+    static constexpr float kDefaultBonusRatio = 2.0f;
+    // The smallest factor taken: a smaller one would take crystals away.
+    static constexpr float kMinBonusRatio = 1.0f;
+    // Switched on; its factor. A factor that is not finite or below kMinBonusRatio is refused (logged,
+    // false) and the factor stays.
+    static void enableFirstPurchaseBonus();
+    static bool setFirstPurchaseBonusRatio(float ratio);
+    static bool isFirstPurchaseBonusEnabled();
+    static float getFirstPurchaseBonusRatio();
+    // Off, factor kDefaultBonusRatio: the process's start state.
+    static void resetFirstPurchaseBonus();
+    // The redeem reward of the bonus: `enable` switches it on, `resetSlot` lets the slot use it again
+    // (saved), a `ratio` of 0 or above (or not a number) is offered as the factor. The factor in force.
+    static float grantFirstPurchaseBonus(bool enable, bool resetSlot, double ratio);
+    // The crystals a bought pack of `crystals` gives: times the factor (truncated, at most the int
+    // limit) when the bonus is on, the pack gives crystals and the slot's bonus is unused, which it then
+    // spends (`applied` true, not saved); the pack's crystals otherwise.
+    static int applyFirstPurchaseBonus(int crystals, bool& applied);
 };

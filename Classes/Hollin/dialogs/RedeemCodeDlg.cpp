@@ -18,7 +18,6 @@
 #include "dialogs/ConnectServerWaitingDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
 #include "dialogs/RetrySendDataToServerReqDlg.h"
-#include "hud/PayDialog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/Network.h"
@@ -506,8 +505,8 @@ void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, 
     case kRewardUnlockGate:
         if (Rewards::unlockGate(valueAt(values, 0), valueAt(values, 1))) {
             const PlayerInfo* player = PlayerInfo::getInstance();
-            summary += GK::stringFormat("%s:%d-%d ", text(kGateText).c_str(), player->progressGate + 1,
-                                        player->progressSubGate + 1);
+            summary += GK::stringFormat("%s:%d-%d ", text(kGateText).c_str(), player->record().progressGate + 1,
+                                        player->record().progressSubGate + 1);
         }
         break;
     case kRewardUnlockLevel: {
@@ -523,20 +522,9 @@ void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, 
         break;
     }
     case kRewardFirstRecharge: {
-        if (valueAt(values, 0) > 0) {
-            PayDialog::enableFirstPurchaseBonus();
-        }
-        if (valueAt(values, 1) > 0) {
-            PlayerInfo* player = PlayerInfo::getInstance();
-            player->resetPurchaseBonus();
-            player->save();
-        }
-        const double ratio = values.size() > 2 ? values[2] : kMissing;
-        // Below 0 means the reward gives no factor; any other factor is checked by the store.
-        if (ratio >= 0.0 || std::isnan(ratio)) {
-            PayDialog::setFirstPurchaseBonusRatio(static_cast<float>(ratio));
-        }
-        summary += formatText(kBonusRatioText, {static_cast<double>(PayDialog::getFirstPurchaseBonusRatio())}) + " ";
+        const float ratio = Rewards::grantFirstPurchaseBonus(valueAt(values, 0) > 0, valueAt(values, 1) > 0,
+                                                             values.size() > 2 ? values[2] : kMissing);
+        summary += formatText(kBonusRatioText, {static_cast<double>(ratio)}) + " ";
         break;
     }
     default:

@@ -11,20 +11,18 @@
 #include "app/TextFormat.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
 #include "online/DataInterface.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 namespace {
 
 constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
 // The full-width dollar sign before every price.
 constexpr const char* kPriceSign = "\xEF\xBC\x84";
-constexpr float kDefaultBonusRatio = 2.0f;
 constexpr int kLastBuyEvent = 2000;
 constexpr int kSecondBuyEvents = 1000;
 
@@ -32,8 +30,6 @@ std::vector<StoreItem> s_items;
 // Open panels that still hold their share of the count (the count is their number), oldest first.
 std::vector<PayDialog*> s_counted;
 PayDialog* s_current = nullptr;
-bool gFirstPurchaseBonusEnabled = false;
-float gFirstPurchaseBonusRatio = kDefaultBonusRatio;
 
 // What one successful purchase gave.
 struct Credit {
@@ -61,21 +57,15 @@ bool creditPurchase(const char* productId, Credit& credit) {
         credit.crystals = 0;
     }
     if (DataInterface* analytics = DataInterface::existingInstance()) {
-        const std::string progress = GK::stringFormat("%d_%d", player->progressGate + 1, player->progressSubGate + 1);
+        const std::string progress =
+            GK::stringFormat("%d_%d", player->record().progressGate + 1, player->record().progressSubGate + 1);
         analytics->logEventWithAttributes("Purchase", "Purchase",
                                           {{"AppStore", pack->name + "_" + pack->price},
                                            {"MaxFinishedGate_appstore", progress},
                                            {"MaxFinishedGate", progress},
                                            {"player_crystals_level_appstore", player->crystalRangeText()}});
     }
-    credit.total = credit.crystals;
-    // A pack of no crystals does not spend the slot's bonus.
-    if (credit.crystals > 0 && gFirstPurchaseBonusEnabled && player->isPurchaseBonusAvailable()) {
-        const double boosted = static_cast<double>(credit.crystals) * gFirstPurchaseBonusRatio;
-        credit.total = static_cast<int>(std::min<double>(boosted, INT_MAX));
-        credit.bonus = true;
-        player->usePurchaseBonus();
-    }
+    credit.total = Rewards::applyFirstPurchaseBonus(credit.crystals, credit.bonus);
     player->addCrystals(credit.total);
     player->save();
     PayDialog::crystalsCredited().publish();
@@ -186,7 +176,8 @@ bool PayDialog::initWithFile(const std::string& file) {
     service->setDelegate(this);
     service->attachObserver();
     if (GK::Object* flag = m_dialog->findObjectByName("first_recharge_reward_flag", 1)) {
-        flag->setVisible(gFirstPurchaseBonusEnabled && PlayerInfo::getInstance()->isPurchaseBonusAvailable());
+        flag->setVisible(Rewards::isFirstPurchaseBonusEnabled() &&
+                         PlayerInfo::getInstance()->isPurchaseBonusAvailable());
     }
     s_current = this;
     return true;
@@ -259,32 +250,9 @@ const std::vector<StoreItem>& PayDialog::getStoreItems() {
     return s_items;
 }
 
-void PayDialog::enableFirstPurchaseBonus() {
-    gFirstPurchaseBonusEnabled = true;
-}
-
-bool PayDialog::setFirstPurchaseBonusRatio(float ratio) {
-    if (!std::isfinite(ratio) || ratio < kMinBonusRatio) {
-        GK_LOG_ERROR(GK::stringFormat("A first-purchase bonus factor of %g is refused", static_cast<double>(ratio)),
-                     "store.gk");
-        return false;
-    }
-    gFirstPurchaseBonusRatio = ratio;
-    return true;
-}
-
-bool PayDialog::isFirstPurchaseBonusEnabled() {
-    return gFirstPurchaseBonusEnabled;
-}
-
-float PayDialog::getFirstPurchaseBonusRatio() {
-    return gFirstPurchaseBonusRatio;
-}
-
 void PayDialog::resetStore() {
     s_items.clear();
-    gFirstPurchaseBonusEnabled = false;
-    gFirstPurchaseBonusRatio = kDefaultBonusRatio;
+    Rewards::resetFirstPurchaseBonus();
 }
 
 void PayDialog::buyPack(int index) {

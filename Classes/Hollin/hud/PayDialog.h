@@ -41,8 +41,6 @@ public:
     static constexpr unsigned kRestoredText = 21777;
     // The achievement counter of the crystals bought (the bonus not counted).
     static constexpr int kCrystalsCounter = 9;
-    // The smallest first-purchase bonus factor taken: a smaller one would take crystals away.
-    static constexpr float kMinBonusRatio = 1.0f;
 
     // A new panel from the dialog description, autoreleased; null when the description does not load,
     // lacks its "crystals_cnt" label or the store table cannot be read. Each panel made counts as open.
@@ -62,14 +60,8 @@ public:
 
     // The pack table as read; empty before the first panel read it.
     static const std::vector<StoreItem>& getStoreItems();
-    // The redeem-code reward that multiplies a slot's first purchase: switched on, and its factor.
-    // A factor that is not finite or below kMinBonusRatio is refused (logged, false) and the factor
-    // stays. Neither is saved.
-    static void enableFirstPurchaseBonus();
-    static bool setFirstPurchaseBonusRatio(float ratio);
-    static bool isFirstPurchaseBonusEnabled();
-    static float getFirstPurchaseBonusRatio();
-    // Forgets the pack table and the bonus (off, factor 2): the process's start state.
+    // Forgets the pack table and the first-purchase bonus (Rewards::resetFirstPurchaseBonus): the
+    // process's start state.
     static void resetStore();
 
     // Buys pack `index` (from 1) when the network is reachable, else shows the no-network notice on

@@ -354,7 +354,7 @@ void Network::onDateReply(GK::NetAction* action) {
     PlayerInfo* player = PlayerInfo::getInstance();
     bool newDay = false;
     if (player->handleServerDate(date, &newDay)) {
-        serverDateTaken().publish(newDay || player->freeCardResetsLeft >= 1);
+        serverDateTaken().publish(newDay || player->record().freeCardResetsLeft >= 1);
     }
 }
 

@@ -161,7 +161,7 @@ void share(const GK::EventData& event) {
     attributes["shared_type_appstore"] = typeName;
     if (SystemInfo::getInstance()->isNetworkReachable()) {
         attributes["share_network_appstore"] = "YES";
-        const bool first = PlayerInfo::getInstance()->firstShareDone == 0;
+        const bool first = PlayerInfo::getInstance()->record().firstShareDone == 0;
         attributes["share_firstshare_appstore"] = first ? "YES" : "NO";
         // The button of a network the language at start did not choose still reaches it.
         ShareManager::getInstance()->enableShareObject(type);
@@ -191,8 +191,8 @@ void confirmShare() {
         return;
     }
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (player->firstShareDone == 0) {
-        player->firstShareDone = 1;
+    if (player->record().firstShareDone == 0) {
+        player->markFirstShareDone();
         player->save();
     }
     ShareManager* manager = ShareManager::getInstance();

@@ -58,14 +58,14 @@ void ShareDelegate::onShareResult(int, int result, const std::string&) {
     if (result == 1) {
         text = texts->getText(kSucceededText);
         PlayerInfo* player = PlayerInfo::getInstance();
-        if (player->shareRewardsLeft > 0) {
+        if (player->record().shareRewardsLeft > 0) {
             const int reward = gameSettings().share_rewards;
             Rewards::grantCrystals(reward);
             if (Battlefield* field = Battlefield::current()) {
                 field->setCrystalsCounter(player->getCrystals());
             }
             text += " " + formatText(kRewardText, {reward});
-            player->shareRewardsLeft -= 1;
+            player->useShareReward();
             player->save();
         }
     } else {

@@ -97,8 +97,9 @@ void AchievementLayer::buildLists() {
     const PlayerInfo* player = PlayerInfo::getInstance();
     for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
         m_categories[record.category].push_back(&record);
-        const bool granted = record.index >= 0 && record.index < static_cast<int>(sizeof(player->achievementReached)) &&
-                             player->achievementReached[record.index] != 0;
+        const bool granted = record.index >= 0 &&
+                             record.index < static_cast<int>(sizeof(player->record().achievementReached)) &&
+                             player->record().achievementReached[record.index] != 0;
         if (granted) {
             continue;
         }

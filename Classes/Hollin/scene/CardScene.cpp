@@ -261,7 +261,7 @@ void CardLayer::onUpdate(float dt) {
         m_crystalLabel->setText(GK::stringFormat("%d", m_crystalCounter.getShown()));
     }
 
-    const bool free = player()->freeCardResetsLeft >= 1;
+    const bool free = player()->record().freeCardResetsLeft >= 1;
     m_resetButtons.select(free ? kButtonFreeReset : kButtonReset);
     const int price = free ? 0 : gameSettings().refresh_cards_cost_crystals;
     if (price != m_shownResetPrice) {
@@ -622,8 +622,7 @@ void CardLayer::resetCards() {
     }
     PlayerInfo* record = player();
     int price = gameSettings().refresh_cards_cost_crystals;
-    if (record->freeCardResetsLeft > 0) {
-        record->freeCardResetsLeft -= 1;
+    if (record->useFreeCardReset()) {
         record->save();
         price = 0;
     }

@@ -57,7 +57,7 @@ bool GalleryLayer::isUnlocked(const GalleryInfo& entry, int gate, int subGate) {
 
 bool GalleryLayer::isItemUnlocked(const GalleryInfo& entry) const {
     const PlayerInfo* player = PlayerInfo::getInstance();
-    return isUnlocked(entry, player->progressGate, player->progressSubGate);
+    return isUnlocked(entry, player->record().progressGate, player->record().progressSubGate);
 }
 
 const std::vector<GalleryInfo>* GalleryLayer::chosenList() const {

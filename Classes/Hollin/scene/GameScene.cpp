@@ -555,16 +555,16 @@ bool GameLayer::canUpgrade(Build* building) const {
     const std::string& type = building->getBuildType();
     const PlayerInfo* player = PlayerInfo::getInstance();
     if (type == "build_warrior") {
-        return building->getLevel() < player->warriorLevel;
+        return building->getLevel() < player->record().warriorLevel;
     }
     if (type == "build_arrow") {
-        return building->getLevel() < player->arrowLevel;
+        return building->getLevel() < player->record().arrowLevel;
     }
     if (type == "build_magic") {
-        return building->getLevel() < player->magicLevel;
+        return building->getLevel() < player->record().magicLevel;
     }
     if (type == "build_priest") {
-        return building->getLevel() < player->priestLevel;
+        return building->getLevel() < player->record().priestLevel;
     }
     return true;
 }

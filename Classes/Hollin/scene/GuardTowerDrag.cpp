@@ -141,7 +141,7 @@ void GuardTowerLayer::startDrag(int source, bool fromSlot, int id, GK::Object* n
 }
 
 bool GuardTowerLayer::beginDragFromList(const ge::GEPoint& p) {
-    const GuardSlots slots(player()->towerSlots);
+    const GuardSlots slots(player()->record().towerSlots);
     for (int i = 1; i <= kTowersPerPage; ++i) {
         GK::Object* cell = getCell(i);
         ge::GESprite* picture = getCellPicture(i);
@@ -157,22 +157,22 @@ bool GuardTowerLayer::beginDragFromList(const ge::GEPoint& p) {
         selectTower(index);
         const TrapInfo& tower = *towerAt(index);
         if (isTowerAvailable(tower.id) && !slots.contains(tower.id) &&
-            player()->towerState[tower.id] != kStateForSale) {
+            player()->record().towerState[tower.id] != kStateForSale) {
             showDragHint(kDragHintText);
             startDrag(i, false, tower.id, cell, picture, r);
             return isDragging();
         }
         // The hint the touch showed tells why this tower stays where it is.
-        showDragHint(!isTowerAvailable(tower.id)                       ? kLockedHintText
-                     : player()->towerState[tower.id] == kStateForSale ? kBuyFirstHintText
-                                                                       : kInSlotHintText);
+        showDragHint(!isTowerAvailable(tower.id)                                ? kLockedHintText
+                     : player()->record().towerState[tower.id] == kStateForSale ? kBuyFirstHintText
+                                                                                : kInSlotHintText);
         runPulse(picture);
     }
     return false;
 }
 
 bool GuardTowerLayer::beginDragFromSlot(const ge::GEPoint& p) {
-    const GuardSlots slots(player()->towerSlots);
+    const GuardSlots slots(player()->record().towerSlots);
     for (int j = 0; j < GuardSlots::kCount; ++j) {
         GK::Object* slot = getSlot(j + 1);
         ge::GESprite* picture = getSlotPicture(j + 1);
@@ -204,7 +204,7 @@ void GuardTowerLayer::flyIcon(const ge::GEPoint& to, float seconds) {
 void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
     const int cell = m_dragSource;
     const int id = m_draggedTrapId;
-    const GuardSlots slots(player()->towerSlots);
+    const GuardSlots slots(player()->record().towerSlots);
     for (int i = 0; i < GuardSlots::kCount; ++i) {
         GK::Object* slot = getSlot(i + 1);
         ge::GEPoint r;
@@ -235,7 +235,7 @@ void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
 
 void GuardTowerLayer::dropFromSlot(const ge::GEPoint& p) {
     const int source = m_dragSource;
-    const GuardSlots slots(player()->towerSlots);
+    const GuardSlots slots(player()->record().towerSlots);
     for (int i = 0; i < GuardSlots::kCount; ++i) {
         GK::Object* slot = getSlot(i + 1);
         ge::GEPoint r;

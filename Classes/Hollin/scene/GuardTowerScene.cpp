@@ -230,7 +230,7 @@ bool GuardTowerLayer::isTowerAvailable(int id) {
     if (!PlayerInfo::isTowerSlotFilled(id)) {
         return false;
     }
-    const unsigned char state = player()->towerState[id];
+    const unsigned char state = player()->record().towerState[id];
     return state == kStateForSale || state == kStateBought;
 }
 
@@ -273,7 +273,7 @@ bool GuardTowerLayer::fillSlot(int number) {
         GK_LOG_ERROR(GK::stringFormat("The frame of guard slot %d cannot be made", number), kLogTag);
         return true;
     }
-    const GuardSlots slots(player()->towerSlots);
+    const GuardSlots slots(player()->record().towerSlots);
     if (slots.isLocked(number - 1)) {
         addCentred(frame, settings.getImagePath(COMMON_LOCK));
     } else if (const int id = slots.towerAt(number - 1)) {
@@ -309,7 +309,7 @@ bool GuardTowerLayer::showPage(int page) {
         }
     }
     const GameSettings& settings = gameSettings();
-    const GuardSlots slots(player()->towerSlots);
+    const GuardSlots slots(player()->record().towerSlots);
     const int count = std::min(towerCount() - first, kTowersPerPage);
     for (int k = 0; k < count; ++k) {
         const TrapInfo& tower = *towerAt(first + k);
@@ -318,7 +318,7 @@ bool GuardTowerLayer::showPage(int page) {
             continue;
         }
         if (isTowerAvailable(tower.id)) {
-            if (player()->towerState[tower.id] == kStateForSale) {
+            if (player()->record().towerState[tower.id] == kStateForSale) {
                 picture->setColor(kGrey);
             }
             if (slots.contains(tower.id)) {
@@ -329,7 +329,7 @@ bool GuardTowerLayer::showPage(int page) {
             picture->setColor(kGrey);
         }
         // The badge draws the eye to a tower the player can buy; a bought or locked one has none.
-        if (tower.recommend && isTowerAvailable(tower.id) && player()->towerState[tower.id] == kStateForSale) {
+        if (tower.recommend && isTowerAvailable(tower.id) && player()->record().towerState[tower.id] == kStateForSale) {
             const std::string badgePath = LanguageText::getInstance()->getText(kRecommendBadgeText);
             if (ge::GESprite* badge = GK::createCoreSprite(badgePath)) {
                 const ge::GESize& size = picture->getContentSize();
@@ -407,7 +407,8 @@ void GuardTowerLayer::showTowerInfo(const TrapInfo* tower) {
     }
     setCrystalsNeed(tower->cost);
     // A bought tower has no price left to show.
-    const bool bought = PlayerInfo::isTowerSlotFilled(tower->id) && player()->towerState[tower->id] == kStateBought;
+    const bool bought =
+        PlayerInfo::isTowerSlotFilled(tower->id) && player()->record().towerState[tower->id] == kStateBought;
     CrystalPrice::setShown(m_priceLabel, m_priceIcon, !bought);
     setCrystalsTotal(player()->getCrystals());
     showAttributes(*tower);
@@ -441,7 +442,7 @@ void GuardTowerLayer::updateBuyButtons(const TrapInfo& tower) {
     if (!PlayerInfo::isTowerSlotFilled(tower.id)) {
         return;
     }
-    switch (player()->towerState[tower.id]) {
+    switch (player()->record().towerState[tower.id]) {
     case kStateBought:
         m_buyButtons.select(kBoughtButtonId);
         break;
@@ -483,7 +484,7 @@ void GuardTowerLayer::buyTower() {
     const TrapInfo* tower = towerAt(m_selectedIndex);
     // Only a tower for sale is charged, whatever raised the event.
     if (tower == nullptr || !PlayerInfo::isTowerSlotFilled(tower->id) ||
-        player()->towerState[tower->id] != kStateForSale) {
+        player()->record().towerState[tower->id] != kStateForSale) {
         return;
     }
     PlayerInfo* record = player();

@@ -51,7 +51,7 @@ PlayerInfo* player() {
 }
 
 unsigned char heroState(const HeroInfo& hero) {
-    return player()->heroState[hero.id];
+    return player()->record().heroState[hero.id];
 }
 
 // A description object built from `path` (cached) with its actions running; null when it does not load.
@@ -105,10 +105,10 @@ bool HeroPayLayer::onInit() {
     m_root->applyAction();
 
     const GameLib* lib = GameLib::getInstance();
-    if (lib->findHero(player()->selectedHero) == nullptr) {
-        player()->selectedHero = 0;
+    if (lib->findHero(player()->record().selectedHero) == nullptr) {
+        player()->selectHero(0);
     }
-    m_shownIndex = lib->getHeroIndex(player()->selectedHero);
+    m_shownIndex = lib->getHeroIndex(player()->record().selectedHero);
     m_previousShownIndex = m_shownIndex;
     m_page = m_shownIndex >= 0 ? m_shownIndex / kHeroesPerPage : 0;
 
@@ -306,7 +306,7 @@ ge::GESprite* HeroPayLayer::makeHeroPicture(int index, const HeroInfo& hero) {
             picture->addChild(lock, kLockZ, kLockTag);
         }
     }
-    if (hero.id == player()->selectedHero) {
+    if (hero.id == player()->record().selectedHero) {
         markFightingHero(picture);
         m_fightingIndex = index;
     }
@@ -323,8 +323,9 @@ void HeroPayLayer::showPage() {
     PlayerInfo* record = player();
     for (int i = m_page * kHeroesPerPage; i < (m_page + 1) * kHeroesPerPage && i < lib->getHeroCount(); ++i) {
         const HeroInfo& hero = *lib->getHeroAt(i);
-        const bool passed = record->progressGate > hero.unlockGate ||
-                            (record->progressGate == hero.unlockGate && record->progressSubGate > hero.unlockSubGate);
+        const bool passed =
+            record->record().progressGate > hero.unlockGate ||
+            (record->record().progressGate == hero.unlockGate && record->record().progressSubGate > hero.unlockSubGate);
         if (passed && heroState(hero) != kStateOwned) {
             record->unlockHero(hero.id);
         }
@@ -388,7 +389,7 @@ void HeroPayLayer::showHeroInfo(int index) {
 }
 
 bool HeroPayLayer::canSelectToFight(const HeroInfo* hero) const {
-    return hero != nullptr && hero->id != player()->selectedHero && heroState(*hero) == kStateOwned;
+    return hero != nullptr && hero->id != player()->record().selectedHero && heroState(*hero) == kStateOwned;
 }
 
 void HeroPayLayer::clearFightingMark() {
@@ -439,10 +440,10 @@ void HeroPayLayer::selectHero(int index) {
         if (heroState(*hero) == kStateOwned) {
             markFightingHero(picture);
             m_fightingIndex = index;
-            if (hero->id != player()->selectedHero) {
+            if (hero->id != player()->record().selectedHero) {
                 addCentredEffect(picture, kFightEffectPath, "HeroPayScene load select effect file [%s] failed!");
             }
-            player()->selectedHero = hero->id;
+            player()->selectHero(hero->id);
             player()->save();
             if (m_fightTips != nullptr) {
                 m_fightTips->setVisible(false);
@@ -558,11 +559,11 @@ void HeroPayLayer::purchaseHero() {
     showHeroInfo(m_shownIndex);
 
     if (DataInterface* analytics = DataInterface::existingInstance()) {
-        analytics->logEventWithAttributes(
-            "PurchaseHero", "PurchaseHero",
-            {{"hero", GK::stringFormat("%d_%s", hero->id, hero->farmer.c_str())},
-             {"gate", GK::stringFormat("%d_%d", record->progressGate + 1, record->progressSubGate + 1)},
-             {"player_crystals_level", record->crystalRangeText()}});
+        analytics->logEventWithAttributes("PurchaseHero", "PurchaseHero",
+                                          {{"hero", GK::stringFormat("%d_%s", hero->id, hero->farmer.c_str())},
+                                           {"gate", GK::stringFormat("%d_%d", record->record().progressGate + 1,
+                                                                     record->record().progressSubGate + 1)},
+                                           {"player_crystals_level", record->crystalRangeText()}});
     }
 }
 

@@ -103,9 +103,9 @@ void MapLayer::showGateSelect(int gate) {
     if (lib->isOptionalGate(gate)) {
         subGate = 0;
     } else if (gate != lib->currentGate) {
-        if (gate == player->progressGate) {
-            subGate = player->progressSubGate;
-        } else if (gate < player->progressGate) {
+        if (gate == player->record().progressGate) {
+            subGate = player->record().progressSubGate;
+        } else if (gate < player->record().progressGate) {
             const GateInfo* info = lib->getSubGateList(gate);
             subGate = info != nullptr ? std::max(0, static_cast<int>(info->subGates.size()) - 1) : 0;
         } else {

@@ -131,14 +131,14 @@ bool MapLayer::onInit() {
 
 void MapLayer::applyPendingProgress() {
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (!player->newProgressPending) {
+    if (!player->record().newProgressPending) {
         return;
     }
     GameLib* lib = GameLib::getInstance();
-    lib->setCurrentGate(player->newProgressGate);
-    lib->currentSubGate = player->newProgressSubGate;
+    lib->setCurrentGate(player->record().newProgressGate);
+    lib->currentSubGate = player->record().newProgressSubGate;
     lib->advanceProgress();
-    player->newProgressPending = 0;
+    player->clearNewProgress();
     player->save();
 }
 
@@ -165,7 +165,7 @@ void MapLayer::showNewsEventFlag(const char* name, unsigned mask) {
         GK_LOG_ERROR(GK::stringFormat("map.gk cannot find child %s", name), "Debug.Map");
         return;
     }
-    badge->setVisible((PlayerInfo::getInstance()->newsFlags & mask) != 0);
+    badge->setVisible((PlayerInfo::getInstance()->record().newsFlags & mask) != 0);
 }
 
 GK::UIButton* MapLayer::findGateButton(int gate) const {
@@ -175,7 +175,7 @@ GK::UIButton* MapLayer::findGateButton(int gate) const {
 void MapLayer::refreshMapGate() {
     GameLib* lib = GameLib::getInstance();
     const bool newGateOpened = lib->newGateOpened != 0;
-    const int frontier = PlayerInfo::getInstance()->progressGate;
+    const int frontier = PlayerInfo::getInstance()->record().progressGate;
     m_shownFrontier = frontier;
     for (int gate = 0;; ++gate) {
         GK::UIButton* button = findGateButton(gate);
@@ -214,7 +214,7 @@ void MapLayer::refreshMapGate() {
 }
 
 void MapLayer::onUpdate(float) {
-    if (PlayerInfo::getInstance()->progressGate != m_shownFrontier) {
+    if (PlayerInfo::getInstance()->record().progressGate != m_shownFrontier) {
         refreshMapGate();
     }
 }

@@ -88,12 +88,12 @@ template <int slot> bool selectSlot(int, const GK::EventData&) {
     }
     // The reply resets the daily allowances once per new day; without the server they stay.
     Network::requestServerDate(Network::getServiceClient(), gameSettings().vivuru_ip);
-    if (player->firstEntryDone) {
+    if (player->record().firstEntryDone) {
         return changeState(Game::kStateMap);
     }
     const bool changed = changeState(Game::kStateLoading);
     // Kept by the next save of the slot.
-    player->firstEntryDone = 1;
+    player->markFirstEntryDone();
     return changed;
 }
 

@@ -117,7 +117,7 @@ bool UpgradeLayer::onInit() {
     m_selectedName = GK::stringFormat("warrior_level_%d", 2);
     for (auto& entry : m_items) {
         const UpgradeItem& item = entry.second;
-        item.grayNode->setVisible(player()->*item.field < item.level);
+        item.grayNode->setVisible(player()->record().*item.field < item.level);
     }
     for (int id = 0; id < 3; ++id) {
         m_buttonNodes[id] = dynamic_cast<GK::UIButton*>(findNode(kButtonNames[id]));
@@ -189,7 +189,7 @@ void UpgradeLayer::updateUpgradeButtons(const std::string& name) {
     if (item == nullptr) {
         return;
     }
-    const int steps = item->level - player()->*item->field;
+    const int steps = item->level - player()->record().*item->field;
     m_buttons.select(steps > 1 ? kButtonWaiting : steps == 1 ? kButtonUpgrade : kButtonAlreadyUpgraded);
     if (m_orderTips != nullptr) {
         m_orderTips->setVisible(steps > 1);
@@ -242,10 +242,10 @@ void UpgradeLayer::buyUpgrade() {
         }
         return;
     }
-    if (item->level != record->*item->field + 1) {
+    if (item->level != record->record().*item->field + 1) {
         return;
     }
-    record->*item->field = item->level;
+    record->setLevel(item->field, item->level);
     item->grayNode->setVisible(false);
     if (GK::Object* effect = GK::createObjectFromFile(kUpgradeEffectPath, 1)) {
         effect->setPosition(convertToNodeSpace(m_root->convertToWorldSpace(positionInRoot(item->levelNode))));
@@ -268,12 +268,12 @@ void UpgradeLayer::resetUpgrades() {
             continue;
         }
         item.grayNode->setVisible(true);
-        record->*item.field = kDefaultUnitLevel;
+        record->setLevel(item.field, kDefaultUnitLevel);
         if (const UpgradeInfo* info = GameLib::getInstance()->findUpgrade(entry.first)) {
             record->addCrystals(info->starNeed);
         }
     }
-    record->heroLevelCap = kDefaultHeroLevelCap;
+    record->setLevel(&PlayerRecord::heroLevelCap, kDefaultHeroLevelCap);
     refreshCrystals(0.0f);
     updateUpgradeButtons(m_selectedName);
     record->save();

@@ -44,7 +44,7 @@ bool EventNode::update(float dt) {
     }
     if (!m_fired) {
         if (m_onceEventId >= 0) {
-            PlayerInfo::getInstance()->onceEventFlags[m_onceEventId] = 1;
+            PlayerInfo::getInstance()->markOnceEventDone(m_onceEventId);
         }
         if (m_event.eventId != 0 && !m_event.eventTarget.empty()) {
             GK::dispatchEvent(-1, m_event);
@@ -87,7 +87,7 @@ bool EventNode::applyOnceFlag(const char* function) {
         return false;
     }
     m_fired = false;
-    if (m_onceEventId >= 0 && PlayerInfo::getInstance()->onceEventFlags[m_onceEventId] != 0) {
+    if (m_onceEventId >= 0 && PlayerInfo::getInstance()->record().onceEventFlags[m_onceEventId] != 0) {
         m_finished = true;
         m_fired = true;
     }

@@ -54,7 +54,7 @@ const HeroLevelInfo* HeroLevelTable::at(int level) const {
 Hero::Hero() : Farmer(kCampPlayer) {}
 
 int Hero::levelCap() {
-    return std::max(1, int(PlayerInfo::getInstance()->heroLevelCap));
+    return std::max(1, int(PlayerInfo::getInstance()->record().heroLevelCap));
 }
 
 bool Hero::loadFile(const std::string& path) {

@@ -15,6 +15,7 @@
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "platform/SoundEngine.h"
+#include "RecordArrangement.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -174,32 +177,32 @@ TEST_F(SystemEventRecord, ChoosingASlotLoadsItOrStartsANewGameThere) {
     EXPECT_TRUE(raise(SETID_SELECT_SLOT));
     EXPECT_EQ(game.getCurrentState(), Game::kStateLoading) << "a slot's first entry loads";
     EXPECT_EQ(player->getSlot(), 1);
-    EXPECT_EQ(player->firstEntryDone, 1);
+    EXPECT_EQ(player->record().firstEntryDone, 1);
     const std::string fresh = testsupport::readFile(slotFile(1));
     ASSERT_EQ(fresh.size(), 3976u) << "the new game is saved";
-    EXPECT_EQ(player->crystals, 30);
-    EXPECT_EQ(player->heroState[0], 1);
-    EXPECT_EQ(player->towerState[1], 0);
+    EXPECT_EQ(player->getCrystals(), 30);
+    EXPECT_EQ(player->record().heroState[0], 1);
+    EXPECT_EQ(player->record().towerState[1], 0);
 
-    player->crystals = 55;
+    arrange(player)->crystals = 55;
     ASSERT_TRUE(player->save());
     frameAt(now + 0.125);
     EXPECT_TRUE(raise(SETID_GOTO_MAIN));
     EXPECT_TRUE(raise(SETID_SELECT_SLOT));
     EXPECT_EQ(game.getCurrentState(), Game::kStateMap) << "a slot entered before goes to the map";
-    EXPECT_EQ(player->crystals, 55);
+    EXPECT_EQ(player->getCrystals(), 55);
 
     home.write("KTB_PlayerInfo_3", "torn");
     EXPECT_TRUE(raise(SETID_SELECT_SLOT_3));
-    EXPECT_EQ(player->crystals, 30) << "a damaged slot starts afresh";
+    EXPECT_EQ(player->getCrystals(), 30) << "a damaged slot starts afresh";
     EXPECT_EQ(testsupport::readFile(slotFile(3) + ".bad"), "torn");
     EXPECT_EQ(testsupport::readFile(slotFile(3)).size(), 3976u);
 }
 
 TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
     ASSERT_TRUE(raise(SETID_SELECT_SLOT_2));
-    player->heroState[99] = 1;
-    player->heroState[98] = 0xFF;
+    arrange(player)->heroState[99] = 1;
+    arrange(player)->heroState[98] = 0xFF;
     ASSERT_TRUE(player->save());
     const std::string before = testsupport::readFile(slotFile(2));
     struct Case {
@@ -246,7 +249,7 @@ TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
          SETID_SET_NEWS_FLAG,
          {{"ui_news_event", "6"}},
          true,
-         [] { EXPECT_EQ(PlayerInfo::getInstance()->newsFlags, 0u); },
+         [] { EXPECT_EQ(PlayerInfo::getInstance()->record().newsFlags, 0u); },
          "systemevnet 53 has invalid param ui_news_event"},
         {"no news", SETID_SET_NEWS_FLAG, {}, true, [] {}, ""},
     };
@@ -266,42 +269,42 @@ TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
          SETID_REWARD_UNLOCK_HERO,
          {{"reward_unlock_hero_id", "99"}, {"unlock_type", "0"}},
          true,
-         [this] { EXPECT_EQ(player->heroState[99], 1) << "stays owned"; },
+         [this] { EXPECT_EQ(player->record().heroState[99], 1) << "stays owned"; },
          ""},
         {"locked hero offered",
          SETID_REWARD_UNLOCK_HERO,
          {{"reward_unlock_hero_id", "98"}, {"unlock_type", "0"}},
          true,
-         [this] { EXPECT_EQ(player->heroState[98], 0); },
+         [this] { EXPECT_EQ(player->record().heroState[98], 0); },
          ""},
         {"tower given",
          SETID_REWARD_UNLOCK_TOWER,
          {{"reward_unlock_tower_id", "126"}, {"unlock_type", "1"}},
          true,
-         [this] { EXPECT_EQ(player->towerState[126], 1); },
+         [this] { EXPECT_EQ(player->record().towerState[126], 1); },
          ""},
         {"crystals",
          SETID_REWARD_CRYSTALS,
          {{"reward_crystals", "25"}},
          true,
-         [this] { EXPECT_EQ(player->crystals, 55); },
+         [this] { EXPECT_EQ(player->getCrystals(), 55); },
          ""},
         {"news 4",
          SETID_SET_NEWS_FLAG,
          {{"ui_news_event", "4"}},
          true,
-         [this] { EXPECT_EQ(player->newsFlags, 16u); },
+         [this] { EXPECT_EQ(player->record().newsFlags, 16u); },
          ""},
     };
     for (const Case& c : applied) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(raise(c.id, c.properties));
         c.check();
-        PlayerRecord inMemory = *player;
+        PlayerRecord inMemory = player->record();
         ASSERT_TRUE(player->loadPlayerInfo());
-        player->version = inMemory.version;
-        std::memcpy(player->date, inMemory.date, sizeof(inMemory.date));
-        EXPECT_EQ(std::memcmp(static_cast<PlayerRecord*>(player), &inMemory, sizeof(inMemory)), 0) << "saved";
+        arrange(player)->version = inMemory.version;
+        std::memcpy(arrange(player)->date, inMemory.date, sizeof(inMemory.date));
+        EXPECT_EQ(std::memcmp(&player->record(), &inMemory, sizeof(inMemory)), 0) << "saved";
     }
 
     EXPECT_TRUE(raise(SETID_ADD_COUNTER, {{"count", "3"}}));
@@ -321,11 +324,11 @@ TEST_F(SystemEventRecord, ACrystalCountAtItsLimitSaturates) {
     home.write("KTB_PlayerInfo_2", stored);
     player->setSlot(2);
     ASSERT_TRUE(player->loadPlayerInfo());
-    ASSERT_EQ(player->crystals, INT32_MAX);
+    ASSERT_EQ(player->getCrystals(), INT32_MAX);
     EXPECT_TRUE(raise(SETID_REWARD_CRYSTALS, {{"reward_crystals", "5"}}));
-    EXPECT_EQ(player->crystals, INT32_MAX);
+    EXPECT_EQ(player->getCrystals(), INT32_MAX);
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->crystals, INT32_MAX) << "saved saturated";
+    EXPECT_EQ(player->getCrystals(), INT32_MAX) << "saved saturated";
 
     struct Case {
         int start;
@@ -334,18 +337,18 @@ TEST_F(SystemEventRecord, ACrystalCountAtItsLimitSaturates) {
     } cases[] = {{INT32_MAX - 1, 5, INT32_MAX}, {10, -3, 7}, {3, -10, 0}, {0, INT32_MIN, 0}, {5, INT32_MAX, INT32_MAX}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.delta));
-        player->crystals = c.start;
+        arrange(player)->crystals = c.start;
         player->addCrystals(c.delta);
-        EXPECT_EQ(player->crystals, c.expected);
+        EXPECT_EQ(player->getCrystals(), c.expected);
     }
 
-    player->crystals = -40;
-    player->warriorLevel = 0;
+    arrange(player)->crystals = -40;
+    arrange(player)->warriorLevel = 0;
     ASSERT_TRUE(player->save());
     gktest::LogCapture log;
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->crystals, 0);
-    EXPECT_EQ(player->warriorLevel, 1);
+    EXPECT_EQ(player->getCrystals(), 0);
+    EXPECT_EQ(player->record().warriorLevel, 1);
     EXPECT_EQ(log.countContaining("WAR", "out of range"), 1u) << log.all();
 }
 

@@ -28,12 +28,15 @@
 #include "text/GELabelTTF.h"
 
 #include "AnalyticsService.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -66,7 +69,7 @@ protected:
         ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
         PlayerInfo* player = PlayerInfo::getInstance();
         player->setSlot(1);
-        player->crystals = 30;
+        arrange(player)->crystals = 30;
         GameSettings& settings = gameSettings();
         settings.crystals_convert2_money_src = kMoneySource;
         settings.crystals_convert2_money_target = kMoneyTarget;
@@ -233,7 +236,7 @@ TEST_F(BattlefieldEconomyTest, TwoTapsConvertTheOtherKindSwitchesAndShortCrystal
         HeldBattlefield battle;
         battle->getLevelLoader().setLevelPaths("gate/campaign/9-9.level", "", 0.0f, 0.0f);
         hud = loadInterface(battle.get());
-        PlayerInfo::getInstance()->crystals = c.crystals;
+        arrange()->crystals = c.crystals;
         AnalyticsService::first()->clearJournal();
         for (int tap : c.taps) {
             battle->onCrystalsConvert(tap);
@@ -242,7 +245,7 @@ TEST_F(BattlefieldEconomyTest, TwoTapsConvertTheOtherKindSwitchesAndShortCrystal
         EXPECT_EQ(battle->isConvertPending(), c.state != Battlefield::kConvertNone);
         EXPECT_EQ(hasPanel(BattleHud::kMoneyConvertButton), c.moneyPanel);
         EXPECT_EQ(hasPanel(BattleHud::kRedStoneConvertButton), c.stonePanel);
-        EXPECT_EQ(PlayerInfo::getInstance()->crystals, c.crystalsAfter);
+        EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), c.crystalsAfter);
         EXPECT_EQ(battle->getPurse().getMoney(), c.money);
         EXPECT_EQ(battle->getPurse().getRedStone(), c.redStone);
         EXPECT_EQ(battle->getMissionEnd().isPaused(), c.dialogs > 0) << "the pay dialog stops the battle";
@@ -262,24 +265,24 @@ TEST_F(BattlefieldEconomyTest, AConversionSavesAtOnceClearsTheMoneyButtonAndShow
     ASSERT_TRUE(hasPanel(BattleHud::kMoneyConvertButton));
     EXPECT_EQ(widget(BattleHud::kMoneyButton)->getChildrenCount(), 1u);
     field->onCrystalsConvert(Battlefield::kConvertMoney);
-    EXPECT_EQ(player->crystals, 25);
+    EXPECT_EQ(player->getCrystals(), 25);
     EXPECT_EQ(BattleHud::crystalsCounter().getTarget(), 25);
     EXPECT_EQ(BattleHud::moneyCounter().getTarget(), kMoneyTarget);
     EXPECT_TRUE(field->getPurse().isMoneyGained());
     EXPECT_EQ(widget(BattleHud::kMoneyButton)->getChildrenCount(), 0u) << "the money button is emptied";
     EXPECT_NE(widget(BattleHud::kMoneyConvertButton)->findObjectByName("money_done", 0), nullptr)
         << "the success effect sits on the money conversion button";
-    player->crystals = 99;
+    arrange(player)->crystals = 99;
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->crystals, 25) << "the record was saved with the conversion";
+    EXPECT_EQ(player->getCrystals(), 25) << "the record was saved with the conversion";
 
     // The battle goes on while the buttons are lost: a conversion without its panel or effect.
-    player->crystals = 200;
+    arrange(player)->crystals = 200;
     hud->removeFromParentAndCleanup(true);
     hud = nullptr;
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
-    EXPECT_EQ(player->crystals, 100);
+    EXPECT_EQ(player->getCrystals(), 100);
     EXPECT_EQ(field->getPurse().getRedStone(), kStoneTarget);
 }
 
@@ -289,12 +292,12 @@ TEST_F(BattlefieldEconomyTest, AnAchievementGrantedDuringTheBattleShowsThePlayer
     auto* label = dynamic_cast<GK::UILabelTTF*>(widget(BattleHud::kCrystalsLabel));
     ASSERT_NE(label, nullptr);
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->crystals = 75;
+    arrange(player)->crystals = 75;
     Achievement::granted().publish(AchievementInfo());
     EXPECT_EQ(std::string(label->getCoreLabel()->getString()), "75");
     {
         HeldBattlefield replacing;
-        player->crystals = 90;
+        arrange(player)->crystals = 90;
         Achievement::granted().publish(AchievementInfo());
     }
     Achievement::granted().publish(AchievementInfo());
@@ -304,12 +307,12 @@ TEST_F(BattlefieldEconomyTest, AnAchievementGrantedDuringTheBattleShowsThePlayer
 TEST_F(BattlefieldEconomyTest, APayDialogThatCannotBeMadeLeavesTheBattleRunning) {
     root.write(Purse::kPayDialogFile, "not a description");
     gktest::LogCapture capture;
-    PlayerInfo::getInstance()->crystals = 1;
+    arrange()->crystals = 1;
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
     field->onCrystalsConvert(Battlefield::kConvertRedStone);
     EXPECT_FALSE(field->getMissionEnd().isPaused()) << "nothing would resume it";
     EXPECT_FALSE(field->isConvertPending());
-    EXPECT_EQ(PlayerInfo::getInstance()->crystals, 1);
+    EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 1);
     EXPECT_EQ(capture.countContaining("ERR", "the battle goes on"), 1u) << capture.all();
 }
 
@@ -373,7 +376,7 @@ TEST_F(BattlefieldEconomyTest, ATouchPicksUpTheFirstDroppedCrystalWithinItsRadiu
 
     EXPECT_FALSE(field->pickUpCrystal(400.0f, 400.0f, 100.0f)) << "none near";
     EXPECT_TRUE(field->pickUpCrystal(125.0f, 100.0f, 100.0f));
-    EXPECT_EQ(PlayerInfo::getInstance()->crystals, 32) << "the crystal dropped first";
+    EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 32) << "the crystal dropped first";
     ASSERT_EQ(field->getPurse().getCrystalDrops().size(), 1u);
     EXPECT_EQ(field->getPurse().getCrystalDrops()[0].count, 5);
 
@@ -397,7 +400,7 @@ TEST_F(BattlefieldEconomyTest, ATouchPicksUpTheFirstDroppedCrystalWithinItsRadiu
     EXPECT_EQ(effect->getName(), "loot_flash");
 
     EXPECT_TRUE(field->pickUpCrystal(125.0f, 100.0f, 100.0f));
-    EXPECT_EQ(PlayerInfo::getInstance()->crystals, 37);
+    EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 37);
     EXPECT_FALSE(field->pickUpCrystal(125.0f, 100.0f, 100.0f)) << "one touch, one crystal; none left";
 }
 
@@ -411,7 +414,7 @@ TEST_F(BattlefieldEconomyTest, APickUpAfterTheLevelWasClearedFindsNothing) {
     EXPECT_FALSE(field->isConvertPending()) << "its panel went with the heads-up layer";
     field->loadLayers();
     EXPECT_FALSE(field->pickUpCrystal(210.0f, 200.0f, 100.0f));
-    EXPECT_EQ(PlayerInfo::getInstance()->crystals, 34);
+    EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 34);
     for (int i = 0; i < 10; ++i) {
         actionFrame(0.1f);
     }
@@ -449,18 +452,18 @@ TEST_F(BattlefieldEconomyTest, SystemRowsAddMoneyRedStoneAndArenaFactorsAndConve
     // One tap converts at once; too few crystals open the pay dialog.
     AnalyticsService::first()->clearJournal();
     EXPECT_TRUE(raise(SETID_CONVERT_TO_MONEY));
-    EXPECT_EQ(PlayerInfo::getInstance()->crystals, 25);
+    EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 25);
     EXPECT_EQ(field->getPurse().getMoney(), 35 + kMoneyTarget);
     EXPECT_NE(widget(BattleHud::kMoneyConvertButton)->findObjectByName("money_done", 0), nullptr);
     EXPECT_EQ(widget(BattleHud::kMoneyButton)->getChildrenCount(), 1u) << "only the second tap empties it";
     EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));
-    EXPECT_EQ(PlayerInfo::getInstance()->crystals, 25);
+    EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 25);
     EXPECT_EQ(field->getPurse().getRedStone(), 0);
     EXPECT_TRUE(field->getMissionEnd().isPaused());
     EXPECT_EQ(payDialogs(), 1u);
-    PlayerInfo::getInstance()->crystals = kStoneSource;
+    arrange()->crystals = kStoneSource;
     EXPECT_TRUE(raise(SETID_CONVERT_TO_REDSTONE));
-    EXPECT_EQ(PlayerInfo::getInstance()->crystals, 0);
+    EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 0);
     EXPECT_EQ(field->getPurse().getRedStone(), kStoneTarget);
     EXPECT_TRUE(convertKeys().empty()) << "the rows send no conversion events";
 }
@@ -471,7 +474,7 @@ TEST(BattlefieldEconomyRows, WithoutABattleTheRowsAreAcceptedAndDoNothing) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(SystemEvent::getInstance()->onEvent(-1, gametest::systemEvent(id, {{"money", "5"}})));
     }
-    EXPECT_EQ(PlayerInfo::getInstance()->crystals, 0);
+    EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 0);
 }
 
 } // namespace

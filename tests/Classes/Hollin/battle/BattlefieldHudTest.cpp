@@ -30,6 +30,7 @@
 #include "text/GELabelTTF.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -131,8 +134,8 @@ protected:
         root.write("cfg/game.data", data.str());
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
         PlayerInfo* player = PlayerInfo::getInstance();
-        player->selectedHero = 0;
-        player->crystals = 30;
+        arrange(player)->selectedHero = 0;
+        arrange(player)->crystals = 30;
         setSlots({0, 0, 0, 0, 0});
     }
     void TearDown() override {
@@ -141,13 +144,13 @@ protected:
     }
     static void setSlots(const std::array<int, 5>& slots) {
         for (size_t i = 0; i < slots.size(); ++i) {
-            PlayerInfo::getInstance()->towerSlots[i] = static_cast<int8_t>(slots[i]);
+            arrange()->towerSlots[i] = static_cast<int8_t>(slots[i]);
         }
     }
     static std::array<int, 5> slots() {
         std::array<int, 5> held{};
         for (size_t i = 0; i < held.size(); ++i) {
-            held[i] = PlayerInfo::getInstance()->towerSlots[i];
+            held[i] = PlayerInfo::getInstance()->record().towerSlots[i];
         }
         return held;
     }
@@ -325,7 +328,7 @@ public:
 };
 
 TEST_F(BattlefieldHudTest, TheHeroPanelShowsTheHerosNumbersAndADeadHeroShowsNoLife) {
-    PlayerInfo::getInstance()->heroLevelCap = 10;
+    arrange()->heroLevelCap = 10;
     struct Case {
         const char* cooldown;
         const char* shown;
@@ -406,7 +409,7 @@ TEST_F(BattlefieldHudTest, LabelsAreRewrittenOnlyWhenTheirValueChangesAndForgetI
     // The counters roll the money and red-stone labels; the crystals label shows the record.
     field->addMoney(40);
     field->addRedStone(3);
-    PlayerInfo::getInstance()->crystals = 12;
+    arrange()->crystals = 12;
     hud.crystalsLabel->setText("x");
     hud.arenaScoreLabel->setText("x");
     for (int frame = 0; frame < 60; ++frame) {
@@ -451,10 +454,10 @@ TEST_F(BattlefieldHudTest, TheFreeTowerTakesTheLastSlotAndOthersAreRefused) {
         SCOPED_TRACE(c.id);
         setSlots(c.slots);
         const int id = std::stoi(c.id);
-        PlayerInfo::getInstance()->towerState[id] = 0xFF;
+        arrange()->towerState[id] = 0xFF;
         EXPECT_TRUE(system->onEvent(-1, freeTowerEvent(c.id)));
         EXPECT_EQ(slots(), c.after);
-        EXPECT_EQ(PlayerInfo::getInstance()->towerState[id], 1) << "owned";
+        EXPECT_EQ(PlayerInfo::getInstance()->record().towerState[id], 1) << "owned";
     }
 
     struct Refused {
@@ -467,14 +470,14 @@ TEST_F(BattlefieldHudTest, TheFreeTowerTakesTheLastSlotAndOthersAreRefused) {
     setSlots({3, 5, 0, 0, 0});
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.id != nullptr ? r.id : "none");
-        const std::vector<uint8_t> states(PlayerInfo::getInstance()->towerState,
-                                          PlayerInfo::getInstance()->towerState + PlayerInfo::kTowerIdCount);
+        const std::vector<uint8_t> states(PlayerInfo::getInstance()->record().towerState,
+                                          PlayerInfo::getInstance()->record().towerState + PlayerInfo::kTowerIdCount);
         gktest::LogCapture log;
         EXPECT_FALSE(system->onEvent(-1, freeTowerEvent(r.id)));
         EXPECT_EQ(log.countContaining("ERR", r.logged), 1u) << log.all();
         EXPECT_EQ(slots(), (std::array<int, 5>{3, 5, 0, 0, 0}));
-        EXPECT_EQ(std::vector<uint8_t>(PlayerInfo::getInstance()->towerState,
-                                       PlayerInfo::getInstance()->towerState + PlayerInfo::kTowerIdCount),
+        EXPECT_EQ(std::vector<uint8_t>(PlayerInfo::getInstance()->record().towerState,
+                                       PlayerInfo::getInstance()->record().towerState + PlayerInfo::kTowerIdCount),
                   states);
     }
 

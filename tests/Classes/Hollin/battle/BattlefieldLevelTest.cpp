@@ -28,10 +28,13 @@
 #include "scene/GameScene.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -192,7 +195,7 @@ TEST_F(BattlefieldLevelTest, EachBrokenPartFailsTheLoadWithItsError) {
 TEST_F(BattlefieldLevelTest, TheHeroStandsAtItsStartAtLevelOneAndAHeroThatDoesNotLoadFailsTheLoad) {
     battletest::HeldBattlefield field;
     const std::string path = writeLevel(leveltest::levelFile("t"));
-    PlayerInfo::getInstance()->selectedHero = 7;
+    arrange()->selectedHero = 7;
     {
         gktest::LogCapture log;
         ASSERT_TRUE(field->loadLevel(path)) << log.all();

@@ -25,6 +25,7 @@
 #include "online/ServerBase.h"
 #include "script/Campaign.h"
 #include "script/Gate.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -76,7 +79,7 @@ protected:
         data.install();
         player->setSlot(1);
         player->reset();
-        player->crystals = 30;
+        arrange(player)->crystals = 30;
         lib->resetSelection();
         setReward(20);
         gameSettings().gate_reward_crystal_radio_is_valid = false;
@@ -145,13 +148,13 @@ TEST_F(MissionEndTest, TheCrystalRewardScalesWithStarsAndTheRatioAndIsNeverBelow
         setReward(c.reward);
         gameSettings().gate_reward_crystal_radio_is_valid = c.ratioValid;
         gameSettings().gate_reward_crystal_radio = c.ratio;
-        player->crystals = 30;
+        arrange(player)->crystals = 30;
         winWithScore(c.score);
         EXPECT_EQ(lastReward, c.crystals);
-        EXPECT_EQ(player->crystals, 30 + c.crystals);
-        player->crystals = 0;
+        EXPECT_EQ(player->getCrystals(), 30 + c.crystals);
+        arrange(player)->crystals = 0;
         ASSERT_TRUE(player->loadPlayerInfo());
-        EXPECT_EQ(player->crystals, 30 + c.crystals) << "saved at once";
+        EXPECT_EQ(player->getCrystals(), 30 + c.crystals) << "saved at once";
     }
 }
 
@@ -218,7 +221,7 @@ TEST_F(MissionEndTest, TheBestStarsAreKeptAndOnlyAGainCountsTowardTheAllTimeStar
         EXPECT_EQ(counter(kCounterStarsAllTime), c.allTime);
     }
     EXPECT_EQ(lib->getStars(0, 0, 0), 0) << "easy keeps its own stars";
-    EXPECT_EQ(player->newProgressPending, 1) << "the win on the frontier is flagged for the map";
+    EXPECT_EQ(player->record().newProgressPending, 1) << "the win on the frontier is flagged for the map";
 }
 
 TEST_F(MissionEndTest, AFailureIsReportedOutsideTheArenaAndSubmitsTheArenaScoreInIt) {

@@ -28,12 +28,15 @@
 #include "online/DataInterface.h"
 #include "text/GELabelTTF.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -63,8 +66,8 @@ protected:
         root.write("cfg/game.data", gametest::defaultGameData().str());
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
         player->setSlot(1);
-        player->selectedHero = 0;
-        player->heroLevelCap = 10;
+        arrange(player)->selectedHero = 0;
+        arrange(player)->heroLevelCap = 10;
         savedPrice = gameSettings().hero_relive_cost_crystals;
         gameSettings().hero_relive_cost_crystals = 1;
         scene = ge::GEScene::create();
@@ -179,7 +182,7 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     AnalyticsService* analytics = AnalyticsService::second();
 
     // A living hero: nothing to buy, nothing charged.
-    player->crystals = 10;
+    arrange(player)->crystals = 10;
     const int living = field->getHeroId();
     EXPECT_TRUE(payButton());
     EXPECT_EQ(player->getCrystals(), 10);
@@ -188,7 +191,7 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     // Dead, with no crystals: the battle pauses for the pay dialog, nothing is charged and the
     // countdown keeps its value.
     const int graveId = killLevelThreeHero();
-    player->crystals = 0;
+    arrange(player)->crystals = 0;
     analytics->clearJournal();
     EXPECT_TRUE(payButton());
     EXPECT_TRUE(field->getMissionEnd().isPaused());
@@ -207,7 +210,7 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     field->setPaused(false, false, true);
 
     // Ten crystals at a price of one: the hero is back at once, nine are left and already saved.
-    player->crystals = 10;
+    arrange(player)->crystals = 10;
     analytics->clearJournal();
     field->update(0.5f);
     ASSERT_NE(GameObjManager::getInstance()->find(graveId), nullptr) << "the body still lies there";

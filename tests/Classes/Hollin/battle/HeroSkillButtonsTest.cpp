@@ -13,10 +13,13 @@
 #include "hud/HeroSkillButton.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -43,7 +46,7 @@ protected:
             root.write(effect, leveltest::compileTMD(std::string("<begin=Root>\nname=") + effect + "\n<end>\n"));
         }
         gameSettings().image_paths[COMMON_SKILL_STAR] = "ui/star.png";
-        PlayerInfo::getInstance()->heroLevelCap = 10;
+        arrange()->heroLevelCap = 10;
         unittest::writeUnitResources(root);
         container = ge::GENode::create();
         container->retain();

@@ -82,10 +82,12 @@ TEST_F(LevelLoaderTest, AnArenaLevelFailsOnTheArenasPanelAndACampaignLevelOnTheP
         gametest::CDText level = leveltest::levelFile("t");
         level.set("arena_model", c.arena ? "true" : "false");
         // Clearing sets the counters to zero, whatever they held (negating the least int is undefined).
-        int32_t* counters = PlayerInfo::getInstance()->achievementCounters;
-        counters[kCounterArenaScore] = INT32_MIN;
-        counters[kCounterTowerScore] = INT32_MIN;
-        counters[kCounterHeroKills] = 6;
+        PlayerRecord record = PlayerInfo::getInstance()->record();
+        record.achievementCounters[kCounterArenaScore] = INT32_MIN;
+        record.achievementCounters[kCounterTowerScore] = INT32_MIN;
+        record.achievementCounters[kCounterHeroKills] = 6;
+        PlayerInfo::getInstance()->restore(record);
+        const int32_t* counters = PlayerInfo::getInstance()->record().achievementCounters;
         ASSERT_TRUE(field->loadLevel(root.write("gate/campaign/t.level", level.str())));
         GK::clearCDCache();
         EXPECT_EQ(counters[kCounterTowerScore], 0);

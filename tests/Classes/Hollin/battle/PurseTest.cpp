@@ -20,11 +20,14 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -117,7 +120,7 @@ protected:
     void SetUp() override {
         ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
         PlayerInfo::getInstance()->setSlot(1);
-        PlayerInfo::getInstance()->crystals = 30;
+        arrange()->crystals = 30;
     }
     void TearDown() override {
         ge::GEPoolManager::sharedPoolManager()->pop();
@@ -224,7 +227,7 @@ TEST_F(PurseTest, TheCrystalsWorkOnTheDisplaysOwnWidgetsNotOnNamesakesOnTheLayer
     EXPECT_NEAR(drop->getPositionX(), 400.0f, 0.5f) << "half way to the display's crystals at (700, 450)";
     EXPECT_NEAR(drop->getPositionY(), 275.0f, 0.5f);
     drop->release();
-    EXPECT_EQ(PlayerInfo::getInstance()->crystals, 33);
+    EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 33);
 }
 
 } // namespace

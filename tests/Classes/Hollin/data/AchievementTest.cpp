@@ -21,10 +21,13 @@
 #include "data/PlayerInfo.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -147,14 +150,14 @@ TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSav
     loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40),
                grantedLevel("2", 1, kCounterHeroDeaths, 5, 100)});
     ge::GEScene* scene = runScene();
-    player->newsFlags = 0;
+    arrange(player)->newsFlags = 0;
     const int crystals = player->getCrystals();
     Achievement::addCounter(kCounterUnitKills, 60, kCounterKeepNegative);
     Achievement::checkAndNotify();
     EXPECT_EQ(player->getCrystals(), crystals + 50) << "both rewards";
     EXPECT_EQ(notices(scene), (std::vector<std::string>{"Reach 10", "Reach 50"})) << "a notice each, in list order";
     EXPECT_EQ(storedFlags(), std::string("\1\1\0\0", 4)) << "both grants saved";
-    EXPECT_EQ(player->newsFlags & Achievement::kNewsBit, Achievement::kNewsBit);
+    EXPECT_EQ(player->record().newsFlags & Achievement::kNewsBit, Achievement::kNewsBit);
 
     // Whatever the counter does later, a granted level stays granted and pays nothing more.
     for (int delta : {-60, 60, 100}) {
@@ -163,7 +166,7 @@ TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSav
         EXPECT_EQ(player->getCrystals(), crystals + 50) << delta;
         EXPECT_EQ(notices(scene).size(), 2u) << delta;
     }
-    EXPECT_EQ(player->achievementReached[2], 0) << "a level below its target is not granted";
+    EXPECT_EQ(player->record().achievementReached[2], 0) << "a level below its target is not granted";
 }
 
 // Each grant is one analytics event of the facade current at the time, whichever service it drives.
@@ -215,28 +218,28 @@ TEST_F(AchievementTest, AHeroOrTowerThatBecomesOwnedCountsOnceAndGrantsItsAchiev
         EXPECT_EQ(Achievement::getCounter(kCounterTowersBought), towers + c.towers);
         EXPECT_EQ(player->getCrystals(), crystals + c.paid) << "granted at once, once";
     }
-    EXPECT_EQ(player->heroState[1], 1);
-    EXPECT_EQ(player->towerState[2], 1);
+    EXPECT_EQ(player->record().heroState[1], 1);
+    EXPECT_EQ(player->record().towerState[2], 1);
     EXPECT_EQ(notices(scene), (std::vector<std::string>{"Reach 2", "Reach 1"}));
     EXPECT_EQ(storedFlags(), std::string("\1\1\0\0", 4)) << "each grant saved";
 }
 
 TEST_F(AchievementTest, BetweenScenesOneLevelIsGrantedWithoutNoticeOrNewsAndTheNextPassGrantsTheRest) {
     loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40)});
-    player->newsFlags = 0;
+    arrange(player)->newsFlags = 0;
     const int crystals = player->getCrystals();
     Achievement::addCounter(kCounterUnitKills, 60, kCounterKeepNegative);
     ASSERT_EQ(director->getRunningScene(), nullptr);
     Achievement::checkAndNotify();
     EXPECT_EQ(player->getCrystals(), crystals + 10) << "one grant";
     EXPECT_EQ(storedFlags(), std::string("\1\0\0\0", 4));
-    EXPECT_EQ(player->newsFlags & Achievement::kNewsBit, 0u);
+    EXPECT_EQ(player->record().newsFlags & Achievement::kNewsBit, 0u);
 
     ge::GEScene* scene = runScene();
     Achievement::checkAndNotify();
     EXPECT_EQ(player->getCrystals(), crystals + 50);
     EXPECT_EQ(notices(scene), (std::vector<std::string>{"Reach 50"}));
-    EXPECT_EQ(player->newsFlags & Achievement::kNewsBit, Achievement::kNewsBit);
+    EXPECT_EQ(player->record().newsFlags & Achievement::kNewsBit, Achievement::kNewsBit);
 }
 
 TEST_F(AchievementTest, WithoutTheNoticeDescriptionEachPassGrantsOneLevel) {
@@ -279,18 +282,19 @@ TEST_F(AchievementTest, TheNoticeEventShowsTheRecordNamedByTheTagOfTheSendersDes
             << "tag " << c.tag << " sender " << c.sender;
         EXPECT_EQ(notices(scene), c.notices) << "tag " << c.tag << " sender " << c.sender;
     }
-    EXPECT_EQ(player->achievementReached[0] + player->achievementReached[1], 0) << "showing grants nothing";
+    EXPECT_EQ(player->record().achievementReached[0] + player->record().achievementReached[1], 0)
+        << "showing grants nothing";
 }
 
 TEST_F(AchievementTest, SetCountersWritesTheRunAndLeavesOutIndexesOutsideTheTable) {
     for (int i = 0; i < PlayerInfo::kCounterCount; ++i) {
-        player->achievementCounters[i] = 7;
+        arrange(player)->achievementCounters[i] = 7;
     }
     Achievement::setCounters(kCounterLevelFirst, kCounterLevelLast - kCounterLevelFirst + 1, 0);
     Achievement::setCounters(62, 4, -1);
     for (int i = 0; i < PlayerInfo::kCounterCount; ++i) {
         const int expected = i >= kCounterLevelFirst && i <= kCounterLevelLast ? 0 : i >= 62 ? -1 : 7;
-        EXPECT_EQ(player->achievementCounters[i], expected) << i;
+        EXPECT_EQ(player->record().achievementCounters[i], expected) << i;
     }
 }
 

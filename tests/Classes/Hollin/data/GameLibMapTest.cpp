@@ -6,10 +6,13 @@
 #include "LogCapture.h"
 #include "ObjectCD.h"
 #include "data/PlayerInfo.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -35,11 +38,11 @@ protected:
     // What the mission end and the next opening of the map screen do after a win at the selection.
     void win() {
         lib->flagNewProgress();
-        if (player->newProgressPending) {
-            lib->currentGate = player->newProgressGate;
-            lib->currentSubGate = player->newProgressSubGate;
+        if (player->record().newProgressPending) {
+            lib->currentGate = player->record().newProgressGate;
+            lib->currentSubGate = player->record().newProgressSubGate;
             lib->advanceProgress();
-            player->newProgressPending = 0;
+            arrange(player)->newProgressPending = 0;
         }
     }
 
@@ -155,23 +158,23 @@ TEST_F(GameLibMap, WinsMoveTheFrontierLevelByLevelAndGateByGate) {
         lib->currentGate = s.gate;
         lib->currentSubGate = s.sub;
         win();
-        EXPECT_EQ(player->progressGate, s.frontierGate);
-        EXPECT_EQ(player->progressSubGate, s.frontierSub);
+        EXPECT_EQ(player->record().progressGate, s.frontierGate);
+        EXPECT_EQ(player->record().progressSubGate, s.frontierSub);
         EXPECT_EQ(lib->currentGate, s.selectedGate);
         EXPECT_EQ(lib->currentSubGate, s.selectedSub);
         EXPECT_EQ(lib->newGateOpened, s.newGateOpened);
     }
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->progressGate, 2) << "progress is saved";
+    EXPECT_EQ(player->record().progressGate, 2) << "progress is saved";
 
     // A replay of an earlier level of the frontier gate moves only the selection.
-    player->progressGate = 0;
-    player->progressSubGate = 1;
+    arrange(player)->progressGate = 0;
+    arrange(player)->progressSubGate = 1;
     lib->currentGate = 0;
     lib->currentSubGate = 0;
     lib->advanceProgress();
     EXPECT_EQ(lib->currentSubGate, 1);
-    EXPECT_EQ(player->progressSubGate, 1);
+    EXPECT_EQ(player->record().progressSubGate, 1);
 }
 
 TEST_F(GameLibMap, StarsAndUnlockTests) {
@@ -184,11 +187,11 @@ TEST_F(GameLibMap, StarsAndUnlockTests) {
     EXPECT_EQ(lib->getStars(0, 1, 1), 5);
     EXPECT_EQ(lib->getStars(0, 1, 2), 0);
     EXPECT_EQ(lib->getStars(0, 1, 0), 4) << "difficulty 3 uses the easy slot";
-    EXPECT_EQ(player->stars[0 * 15 + 1 * 3 + 1], 5);
+    EXPECT_EQ(player->record().stars[0 * 15 + 1 * 3 + 1], 5);
     EXPECT_EQ(lib->getStars(80, 0, 0), 0);
-    player->stars[1 * 15] = 0;
+    arrange(player)->stars[1 * 15] = 0;
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->stars[4], 5) << "saved";
+    EXPECT_EQ(player->record().stars[4], 5) << "saved";
 
     struct Frontier {
         int gate, sub;
@@ -201,8 +204,8 @@ TEST_F(GameLibMap, StarsAndUnlockTests) {
     };
     for (const Frontier& f : frontiers) {
         SCOPED_TRACE(std::to_string(f.gate) + "," + std::to_string(f.sub));
-        player->progressGate = f.gate;
-        player->progressSubGate = f.sub;
+        arrange(player)->progressGate = f.gate;
+        arrange(player)->progressSubGate = f.sub;
         EXPECT_TRUE(lib->isGateUnlocked(0));
         EXPECT_EQ(lib->isGateUnlocked(1), f.gate1Unlocked);
         EXPECT_EQ(lib->isGateUnlocked(71), f.optionalUnlocked);

@@ -58,6 +58,14 @@ TEST(GuardSlotsTest, ReadingSlotsSeesOnlyTowerIds) {
     EXPECT_TRUE(slots.contains(126));
     EXPECT_FALSE(slots.contains(0)) << "empty is no tower";
     EXPECT_FALSE(slots.contains(-1)) << "locked is no tower";
+
+    // Made on read-only bytes (the record as it is read), the rules only read.
+    const Bytes kept = bytes;
+    GuardSlots reader(static_cast<const int8_t*>(bytes.data()));
+    EXPECT_EQ(reader.towerAt(2), 126);
+    EXPECT_FALSE(reader.place(1, 5));
+    EXPECT_FALSE(reader.swap(2, 3));
+    EXPECT_EQ(bytes, kept);
 }
 
 TEST(GuardSlotsTest, RandomMovesNeverPutATowerInTwoSlots) {

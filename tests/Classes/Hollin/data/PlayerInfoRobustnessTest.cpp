@@ -6,6 +6,8 @@
 #include "GameTestData.h"
 #include "ObjectCD.h"
 #include "data/GameLib.h"
+#include "RecordArrangement.h"
+#include "SaveSlotFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +20,25 @@
 #include <cstring>
 #include <random>
 
+using testsupport::arrange;
+
 namespace {
 
-class PlayerInfoRobustness : public ::testing::Test {
+class PlayerInfoRobustness : public gametest::SaveSlotFixture {
 protected:
-    void SetUp() override {
-        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        data.install();
-        GK::clearCDCache();
-        ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
-        player->setSlot(1);
-    }
-
     // A stored record: a new game, or one well into the campaign.
     std::string storedRecord(bool played) {
         player->reset();
         if (played) {
-            player->version = 101;
-            std::strcpy(player->date, "2014-3-9");
-            player->crystals = 4242;
-            player->progressGate = 1;
-            player->stars[4] = 3;
-            player->towerSlots[0] = 2;
+            {
+                testsupport::RecordArrangement arranged(player);
+                arranged->version = 101;
+                std::strcpy(arranged->date, "2014-3-9");
+                arranged->crystals = 4242;
+                arranged->progressGate = 1;
+                arranged->stars[4] = 3;
+                arranged->towerSlots[0] = 2;
+            }
             player->save();
         }
         return testsupport::readFile(player->getSavePath());
@@ -67,10 +66,6 @@ protected:
         }
         return bytes;
     }
-
-    testsupport::TempDir home;
-    gametest::GameDataFolder data;
-    PlayerInfo* player = PlayerInfo::getInstance();
 };
 
 TEST_F(PlayerInfoRobustness, MutatedSlotsLoadInRangeOrAreSetAside) {
@@ -80,27 +75,27 @@ TEST_F(PlayerInfoRobustness, MutatedSlotsLoadInRangeOrAreSetAside) {
     for (int round = 0; round < 400; ++round) {
         const std::string bytes = mutate(random, fresh, played);
         home.write("KTB_PlayerInfo_1", bytes);
-        player->crystals = -77;
+        arrange(player)->crystals = -77;
         const bool loaded = player->loadPlayerInfo();
         SCOPED_TRACE(round);
         ASSERT_EQ(loaded, bytes.size() == 3976u);
         if (!loaded) {
-            ASSERT_EQ(player->crystals, -77) << "a failed load changes nothing";
+            ASSERT_EQ(player->getCrystals(), -77) << "a failed load changes nothing";
             ASSERT_EQ(::unlink((home.path() + "KTB_PlayerInfo_1.bad").c_str()), 0) << "set aside";
             continue;
         }
-        ASSERT_NE(std::memchr(player->date, 0, sizeof(player->date)), nullptr);
-        ASSERT_EQ(player->version, 101);
-        ASSERT_GE(player->selectedHero, 0);
-        ASSERT_LT(player->selectedHero, 100);
-        ASSERT_GE(player->progressGate, 0);
-        ASSERT_LE(player->progressGate, 70);
-        ASSERT_GE(player->progressSubGate, 0);
-        ASSERT_LE(player->newProgressPending, 1);
-        for (uint8_t star : player->stars) {
+        ASSERT_NE(std::memchr(player->record().date, 0, sizeof(player->record().date)), nullptr);
+        ASSERT_EQ(player->record().version, 101);
+        ASSERT_GE(player->record().selectedHero, 0);
+        ASSERT_LT(player->record().selectedHero, 100);
+        ASSERT_GE(player->record().progressGate, 0);
+        ASSERT_LE(player->record().progressGate, 70);
+        ASSERT_GE(player->record().progressSubGate, 0);
+        ASSERT_LE(player->record().newProgressPending, 1);
+        for (uint8_t star : player->record().stars) {
             ASSERT_LE(star, 5);
         }
-        for (int8_t slot : player->towerSlots) {
+        for (int8_t slot : player->record().towerSlots) {
             ASSERT_TRUE(slot == 0 || PlayerInfo::isTowerSlotFilled(slot)) << int(slot);
         }
     }
@@ -136,12 +131,12 @@ TEST_F(PlayerInfoRobustness, MutatedTablesNeverCrashTheLoaders) {
 
 TEST_F(PlayerInfoRobustness, AKillDuringASaveLeavesOneWholeRecord) {
     player->reset();
-    player->crystals = 111;
-    std::memset(player->onceEventFlags, 0x11, sizeof(player->onceEventFlags));
-    const PlayerRecord first = *player;
-    player->crystals = 222;
-    std::memset(player->onceEventFlags, 0x22, sizeof(player->onceEventFlags));
-    const PlayerRecord second = *player;
+    arrange(player)->crystals = 111;
+    std::memset(arrange(player)->onceEventFlags, 0x11, sizeof(player->record().onceEventFlags));
+    const PlayerRecord first = player->record();
+    arrange(player)->crystals = 222;
+    std::memset(arrange(player)->onceEventFlags, 0x22, sizeof(player->record().onceEventFlags));
+    const PlayerRecord second = player->record();
     ASSERT_TRUE(player->save());
 
     std::mt19937 random(4077);
@@ -151,7 +146,7 @@ TEST_F(PlayerInfoRobustness, AKillDuringASaveLeavesOneWholeRecord) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (unsigned n = 0;; ++n) {
-                static_cast<PlayerRecord&>(*player) = n % 2 ? first : second;
+                player->restore(n % 2 ? first : second);
                 player->save();
             }
         }
@@ -162,10 +157,10 @@ TEST_F(PlayerInfoRobustness, AKillDuringASaveLeavesOneWholeRecord) {
         struct stat info {};
         killedMidWay += ::stat((player->getSavePath() + ".tmp").c_str(), &info) == 0 ? 1 : 0;
 
-        player->crystals = 0;
+        arrange(player)->crystals = 0;
         ASSERT_TRUE(player->loadPlayerInfo()) << round;
-        const PlayerRecord& expected = player->crystals == 111 ? first : second;
-        PlayerRecord loaded = *player;
+        const PlayerRecord& expected = player->getCrystals() == 111 ? first : second;
+        PlayerRecord loaded = player->record();
         loaded.version = expected.version;
         std::memcpy(loaded.date, expected.date, sizeof(loaded.date));
         ASSERT_EQ(std::memcmp(&loaded, &expected, sizeof(loaded)), 0) << "round " << round;

@@ -10,6 +10,8 @@
 #include "app/GameSettings.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
+#include "RecordArrangement.h"
+#include "SaveSlotFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -44,20 +48,12 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-class PlayerInfoTest : public ::testing::Test {
+class PlayerInfoTest : public gametest::SaveSlotFixture {
 protected:
     void SetUp() override {
-        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        data.install();
-        GK::clearCDCache();
-        ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
+        SaveSlotFixture::SetUp();
         ASSERT_TRUE(GameLib::getInstance()->initMap("cfg/map.data"));
-        player->setSlot(1);
     }
-
-    testsupport::TempDir home;
-    gametest::GameDataFolder data;
-    PlayerInfo* player = PlayerInfo::getInstance();
 };
 
 TEST_F(PlayerInfoTest, ANewGameIsStoredFieldByFieldAndReloadsUpgraded) {
@@ -89,44 +85,50 @@ TEST_F(PlayerInfoTest, ANewGameIsStoredFieldByFieldAndReloadsUpgraded) {
         ASSERT_EQ(stored[offset], '\0') << "reached flags, stars and the rest: " << offset;
     }
 
-    std::memset(player->heroState, 0, sizeof(player->heroState));
-    player->crystals = 999;
+    std::memset(arrange(player)->heroState, 0, sizeof(player->record().heroState));
+    arrange(player)->crystals = 999;
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->version, 101);
-    EXPECT_STREQ(player->date, "2013-9-25");
-    EXPECT_EQ(player->crystals, 30);
-    EXPECT_EQ(player->heroState[0], 1);
-    EXPECT_EQ(player->heroState[1], 0xFF);
-    EXPECT_EQ(player->achievementCounters[kCounterHeroesOwned], 1);
+    EXPECT_EQ(player->record().version, 101);
+    EXPECT_STREQ(player->record().date, "2013-9-25");
+    EXPECT_EQ(player->getCrystals(), 30);
+    EXPECT_EQ(player->record().heroState[0], 1);
+    EXPECT_EQ(player->record().heroState[1], 0xFF);
+    EXPECT_EQ(player->record().achievementCounters[kCounterHeroesOwned], 1);
 }
 
 TEST_F(PlayerInfoTest, AnyOtherVersionIsUpgradedAndItsReservedAreasCleared) {
     for (int version : {100, 102, -1}) {
         SCOPED_TRACE(version);
         ASSERT_TRUE(player->reset());
-        player->version = version;
-        player->shareRewardsLeft = 4;
-        player->reserved1[10] = 7;
-        player->reserved2[469] = 9;
-        player->crystals = 77;
-        player->stars[14] = 3;
+        {
+            testsupport::RecordArrangement arranged(player);
+            arranged->version = version;
+            arranged->shareRewardsLeft = 4;
+            arranged->reserved1[10] = 7;
+            arranged->reserved2[469] = 9;
+            arranged->crystals = 77;
+            arranged->stars[14] = 3;
+        }
         ASSERT_TRUE(player->save());
         ASSERT_TRUE(player->loadPlayerInfo());
-        EXPECT_EQ(player->version, 101);
-        EXPECT_STREQ(player->date, "2013-9-25");
-        EXPECT_EQ(player->shareRewardsLeft, 0);
-        EXPECT_EQ(player->reserved1[10], 0);
-        EXPECT_EQ(player->reserved2[469], 0);
-        EXPECT_EQ(player->crystals, 77);
-        EXPECT_EQ(player->stars[14], 3);
+        EXPECT_EQ(player->record().version, 101);
+        EXPECT_STREQ(player->record().date, "2013-9-25");
+        EXPECT_EQ(player->record().shareRewardsLeft, 0);
+        EXPECT_EQ(player->record().reserved1[10], 0);
+        EXPECT_EQ(player->record().reserved2[469], 0);
+        EXPECT_EQ(player->getCrystals(), 77);
+        EXPECT_EQ(player->record().stars[14], 3);
     }
-    player->version = 101;
-    std::strcpy(player->date, "2014-2-3");
-    player->shareRewardsLeft = 4;
+    {
+        testsupport::RecordArrangement arranged(player);
+        arranged->version = 101;
+        std::strcpy(arranged->date, "2014-2-3");
+        arranged->shareRewardsLeft = 4;
+    }
     ASSERT_TRUE(player->save());
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_STREQ(player->date, "2014-2-3") << "the current version is kept as it is";
-    EXPECT_EQ(player->shareRewardsLeft, 4);
+    EXPECT_STREQ(player->record().date, "2014-2-3") << "the current version is kept as it is";
+    EXPECT_EQ(player->record().shareRewardsLeft, 4);
 }
 
 TEST_F(PlayerInfoTest, ADamagedSlotIsSetAsideAndNothingOfItStaysInMemory) {
@@ -142,7 +144,7 @@ TEST_F(PlayerInfoTest, ADamagedSlotIsSetAsideAndNothingOfItStaysInMemory) {
     // Slot 2 holds a distinct record, loaded last before every damaged slot 1.
     player->setSlot(2);
     ASSERT_TRUE(player->reset());
-    player->crystals = 5000;
+    arrange(player)->crystals = 5000;
     ASSERT_TRUE(player->save());
     player->setSlot(1);
     ASSERT_TRUE(player->reset());
@@ -154,19 +156,19 @@ TEST_F(PlayerInfoTest, ADamagedSlotIsSetAsideAndNothingOfItStaysInMemory) {
         ::unlink((home.path() + "KTB_PlayerInfo_1.bad").c_str());
         player->setSlot(2);
         ASSERT_TRUE(player->loadPlayerInfo());
-        ASSERT_EQ(player->crystals, 5000);
+        ASSERT_EQ(player->getCrystals(), 5000);
 
         gktest::LogCapture log;
         player->setSlot(1);
         EXPECT_FALSE(player->loadPlayerInfo());
-        EXPECT_EQ(player->crystals, 5000) << "a failed load changes nothing";
+        EXPECT_EQ(player->getCrystals(), 5000) << "a failed load changes nothing";
         EXPECT_EQ(log.countContaining("ERR", "set aside"), 1u) << log.all();
         EXPECT_EQ(testsupport::readFile(home.path() + "KTB_PlayerInfo_1.bad"), c.damage(good));
         EXPECT_FALSE(fileExists(player->getSavePath()));
 
         // What the slot choice does next: a new game, saved.
         ASSERT_TRUE(player->reset());
-        EXPECT_EQ(player->crystals, 30);
+        EXPECT_EQ(player->getCrystals(), 30);
         EXPECT_EQ(testsupport::readFile(player->getSavePath()), good);
     }
     ::unlink(player->getSavePath().c_str());
@@ -178,7 +180,7 @@ TEST_F(PlayerInfoTest, ADamagedSlotIsSetAsideAndNothingOfItStaysInMemory) {
 TEST_F(PlayerInfoTest, ASaveThatCannotCompleteLeavesTheOldFileAsItWas) {
     ASSERT_TRUE(player->reset());
     const std::string before = testsupport::readFile(player->getSavePath());
-    player->crystals = 4321;
+    arrange(player)->crystals = 4321;
 
     // A file-size limit lets the write begin and stops it part-way.
     struct sigaction ignore {};
@@ -219,9 +221,9 @@ TEST_F(PlayerInfoTest, ASaveThatCannotCompleteLeavesTheOldFileAsItWas) {
     home.write("KTB_PlayerInfo_1.tmp", std::string(9000, 'z'));
     ASSERT_TRUE(player->save());
     EXPECT_FALSE(fileExists(player->getSavePath() + ".tmp"));
-    player->crystals = 0;
+    arrange(player)->crystals = 0;
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->crystals, 4321);
+    EXPECT_EQ(player->getCrystals(), 4321);
 }
 
 // The local calendar day `days` from today, as "y-m-d".
@@ -276,16 +278,16 @@ TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyCalendarDaysUpToTomorrowAreTak
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " / " + c.server);
         ASSERT_TRUE(player->reset());
-        player->version = PlayerInfo::kCurrentVersion;
-        std::strcpy(player->date, c.stored);
+        arrange(player)->version = PlayerInfo::kCurrentVersion;
+        std::strcpy(arrange(player)->date, c.stored);
         EXPECT_EQ(player->handleServerDate(c.server), c.accepted);
-        EXPECT_EQ(player->shareRewardsLeft, c.reset ? 2 : 0);
-        EXPECT_EQ(player->freeCardResetsLeft, c.reset ? 3 : 0);
-        EXPECT_STREQ(player->date, c.reset ? c.server : c.stored);
-        PlayerInfo::getInstance()->crystals = 1;
+        EXPECT_EQ(player->record().shareRewardsLeft, c.reset ? 2 : 0);
+        EXPECT_EQ(player->record().freeCardResetsLeft, c.reset ? 3 : 0);
+        EXPECT_STREQ(player->record().date, c.reset ? c.server : c.stored);
+        arrange()->crystals = 1;
         ASSERT_TRUE(player->loadPlayerInfo());
         if (c.reset) {
-            EXPECT_STREQ(player->date, c.server) << "saved";
+            EXPECT_STREQ(player->record().date, c.server) << "saved";
         }
     }
     GameDate date("2013-9-25");
@@ -319,31 +321,31 @@ TEST_F(PlayerInfoTest, RecordOperations) {
                   {1000000, "1000000-max"},
                   {2500000, "2000000-max"}};
     for (const auto& range : ranges) {
-        player->crystals = range.crystals;
+        arrange(player)->crystals = range.crystals;
         EXPECT_EQ(player->crystalRangeText(), range.text) << range.crystals;
     }
 
     player->setSlot(0);
     EXPECT_FALSE(player->isPurchaseBonusAvailable());
     player->usePurchaseBonus();
-    EXPECT_EQ(std::memcmp(player->purchaseBonusUsed, "\0\0\0", 3), 0) << "slot 0 changes nothing";
+    EXPECT_EQ(std::memcmp(player->record().purchaseBonusUsed, "\0\0\0", 3), 0) << "slot 0 changes nothing";
     player->setSlot(2);
     EXPECT_TRUE(player->isPurchaseBonusAvailable());
     player->usePurchaseBonus();
     EXPECT_FALSE(player->isPurchaseBonusAvailable());
-    EXPECT_EQ(player->purchaseBonusUsed[1], 1);
+    EXPECT_EQ(player->record().purchaseBonusUsed[1], 1);
     player->resetPurchaseBonus();
     EXPECT_TRUE(player->isPurchaseBonusAvailable());
 
     ::unlink(player->getSavePath().c_str());
     player->setNewsFlag(4 | 16);
     player->clearNewsFlag(2);
-    EXPECT_EQ(player->newsFlags, 20u);
+    EXPECT_EQ(player->record().newsFlags, 20u);
     ASSERT_TRUE(fileExists(player->getSavePath())) << "clearing a bit that is not set still saves";
     player->clearNewsFlag(4);
-    player->newsFlags = 0;
+    arrange(player)->newsFlags = 0;
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(player->newsFlags, 16u);
+    EXPECT_EQ(player->record().newsFlags, 16u);
 
     for (int value : {-128, -1, 0, 127}) {
         EXPECT_FALSE(PlayerInfo::isTowerSlotFilled(value)) << value;
@@ -352,13 +354,100 @@ TEST_F(PlayerInfoTest, RecordOperations) {
     EXPECT_TRUE(PlayerInfo::isTowerSlotFilled(126));
 }
 
+// The operations game code changes the record with: each refuses (false, nothing changed) what the
+// record has no place for and keeps the values in the range a load would bring them to.
+TEST_F(PlayerInfoTest, TheRecordsOperationsKeepItInRange) {
+    ASSERT_TRUE(player->reset());
+    const struct Case {
+        const char* name;
+        std::function<bool()> change;
+        bool taken; // false: refused, and logged unless it is a star count
+        std::function<void(const PlayerRecord&)> check;
+    } cases[] = {
+        {"a hero", [this] { return player->selectHero(99); }, true,
+         [](const PlayerRecord& r) { EXPECT_EQ(r.selectedHero, 99); }},
+        {"no hero", [this] { return player->selectHero(100); }, false,
+         [](const PlayerRecord& r) { EXPECT_EQ(r.selectedHero, 99); }},
+        {"progress below",
+         [this] {
+             player->setProgress(-3, -1);
+             return true;
+         },
+         true, [](const PlayerRecord& r) { EXPECT_EQ(r.progressGate * 1000 + r.progressSubGate, 0); }},
+        {"progress beyond",
+         [this] {
+             player->setProgress(1000, 2);
+             return true;
+         },
+         true, [](const PlayerRecord& r) { EXPECT_EQ(r.progressGate * 1000 + r.progressSubGate, 70002); }},
+        {"new progress",
+         [this] {
+             player->setNewProgress(1, 2);
+             return true;
+         },
+         true,
+         [](const PlayerRecord& r) {
+             EXPECT_EQ(r.newProgressPending * 100 + r.newProgressGate * 10 + r.newProgressSubGate, 112);
+         }},
+        {"new progress taken",
+         [this] {
+             player->clearNewProgress();
+             return true;
+         },
+         true, [](const PlayerRecord& r) { EXPECT_EQ(r.newProgressPending, 0); }},
+        {"stars, normal", [this] { return player->setStars(1, 2, 1, 9); }, true,
+         [](const PlayerRecord& r) { EXPECT_EQ(r.stars[1 * 15 + 2 * 3 + 1], 5); }},
+        {"stars, an unknown difficulty counts as easy", [this] { return player->setStars(79, 4, 7, 3); }, true,
+         [](const PlayerRecord& r) { EXPECT_EQ(r.stars[79 * 15 + 4 * 3], 3); }},
+        {"stars of no gate", [this] { return player->setStars(80, 0, 0, 3); }, false, nullptr},
+        {"stars of no sub gate", [this] { return player->setStars(0, 5, 0, 3); }, false, nullptr},
+        {"a level", [this] { return player->setLevel(&PlayerRecord::warriorLevel, 0); }, true,
+         [](const PlayerRecord& r) { EXPECT_EQ(r.warriorLevel, 1); }},
+        {"no level", [this] { return player->setLevel(&PlayerRecord::crystals, 5000); }, false, nullptr},
+        {"a counter", [this] { return player->setCounter(63, -7); }, true,
+         [](const PlayerRecord& r) { EXPECT_EQ(r.achievementCounters[63], -7); }},
+        {"no counter", [this] { return player->setCounter(64, 1); }, false, nullptr},
+        {"an achievement", [this] { return player->markAchievementReached(255); }, true,
+         [](const PlayerRecord& r) { EXPECT_EQ(r.achievementReached[255], 1); }},
+        {"no achievement", [this] { return player->markAchievementReached(-1); }, false, nullptr},
+        {"a once-only event", [this] { return player->markOnceEventDone(1018); }, true,
+         [](const PlayerRecord& r) { EXPECT_EQ(r.onceEventFlags[1018], 1); }},
+        {"no once-only event", [this] { return player->markOnceEventDone(1019); }, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayerRecord before = player->record();
+        gktest::LogCapture log;
+        EXPECT_EQ(c.change(), c.taken);
+        if (c.taken) {
+            c.check(player->record());
+        } else {
+            EXPECT_EQ(std::memcmp(&before, &player->record(), sizeof(before)), 0) << "nothing changed";
+            EXPECT_EQ(log.entries().empty(), std::string(c.name).rfind("stars", 0) == 0) << "refusals are logged";
+        }
+    }
+
+    // The day's allowances run out and stay at none.
+    arrange(player)->freeCardResetsLeft = 1;
+    arrange(player)->shareRewardsLeft = 1;
+    EXPECT_TRUE(player->useFreeCardReset());
+    EXPECT_FALSE(player->useFreeCardReset());
+    EXPECT_TRUE(player->useShareReward());
+    EXPECT_FALSE(player->useShareReward());
+    EXPECT_EQ(player->record().freeCardResetsLeft, 0);
+    EXPECT_EQ(player->record().shareRewardsLeft, 0);
+}
+
 // Unlocking offers a hero or tower for sale and never takes one away; the slot moves keep the slot
 // rules on the record itself.
 TEST_F(PlayerInfoTest, UnlocksAndSlotMovesChangeOnlyWhatTheyName) {
     ASSERT_TRUE(player->reset());
-    player->heroState[7] = 1;
-    player->heroState[8] = 0xFF;
-    player->towerState[9] = 0xFF;
+    {
+        testsupport::RecordArrangement arranged(player);
+        arranged->heroState[7] = 1;
+        arranged->heroState[8] = 0xFF;
+        arranged->towerState[9] = 0xFF;
+    }
     gktest::LogCapture log;
     EXPECT_TRUE(player->unlockHero(7));
     EXPECT_TRUE(player->unlockHero(8));
@@ -366,50 +455,53 @@ TEST_F(PlayerInfoTest, UnlocksAndSlotMovesChangeOnlyWhatTheyName) {
     EXPECT_FALSE(player->unlockHero(PlayerInfo::kHeroIdCount));
     EXPECT_FALSE(player->unlockTower(-1));
     EXPECT_EQ(log.countContaining("ERR", "to unlock"), 2u) << log.all();
-    EXPECT_EQ(player->heroState[7], 1) << "an owned hero stays owned";
-    EXPECT_EQ(player->heroState[8], 0);
-    EXPECT_EQ(player->towerState[9], 0);
+    EXPECT_EQ(player->record().heroState[7], 1) << "an owned hero stays owned";
+    EXPECT_EQ(player->record().heroState[8], 0);
+    EXPECT_EQ(player->record().towerState[9], 0);
 
     const int8_t start[] = {3, 0, 0, 0, -1};
-    std::memcpy(player->towerSlots, start, sizeof(start));
+    std::memcpy(arrange(player)->towerSlots, start, sizeof(start));
     EXPECT_FALSE(player->placeTowerInSlot(1, 3)) << "a tower stands in one slot";
     EXPECT_TRUE(player->placeTowerInSlot(1, 4));
     EXPECT_TRUE(player->swapTowerSlots(0, 1));
     EXPECT_FALSE(player->swapTowerSlots(0, 5));
     const int8_t moved[] = {4, 3, 0, 0, -1};
-    EXPECT_EQ(std::memcmp(player->towerSlots, moved, sizeof(moved)), 0);
+    EXPECT_EQ(std::memcmp(player->record().towerSlots, moved, sizeof(moved)), 0);
 }
 
 TEST_F(PlayerInfoTest, ALoadedRecordIsBroughtIntoRange) {
     ASSERT_TRUE(player->reset());
-    player->version = PlayerInfo::kCurrentVersion;
-    std::memset(player->date, 'x', sizeof(player->date));
-    player->stars[0] = 200;
-    player->towerSlots[0] = 127;
-    player->towerSlots[1] = -5;
-    player->towerSlots[2] = 4;
-    player->selectedHero = 100;
-    player->progressGate = -3;
-    player->newProgressGate = 1000;
-    player->newProgressPending = 9;
-    player->achievementCounters[kCounterTowerScore] = INT32_MIN;
-    player->achievementCounters[kCounterHeroKills] = -4;
-    player->achievementCounters[kCounterUnitKills] = INT32_MAX;
+    {
+        testsupport::RecordArrangement arranged(player);
+        arranged->version = PlayerInfo::kCurrentVersion;
+        std::memset(arranged->date, 'x', sizeof(arranged->date));
+        arranged->stars[0] = 200;
+        arranged->towerSlots[0] = 127;
+        arranged->towerSlots[1] = -5;
+        arranged->towerSlots[2] = 4;
+        arranged->selectedHero = 100;
+        arranged->progressGate = -3;
+        arranged->newProgressGate = 1000;
+        arranged->newProgressPending = 9;
+        arranged->achievementCounters[kCounterTowerScore] = INT32_MIN;
+        arranged->achievementCounters[kCounterHeroKills] = -4;
+        arranged->achievementCounters[kCounterUnitKills] = INT32_MAX;
+    }
     ASSERT_TRUE(player->save());
     gktest::LogCapture log;
     ASSERT_TRUE(player->loadPlayerInfo());
-    EXPECT_EQ(std::strlen(player->date), 11u);
-    EXPECT_EQ(player->stars[0], 5);
-    EXPECT_EQ(player->towerSlots[0], 0);
-    EXPECT_EQ(player->towerSlots[1], 0);
-    EXPECT_EQ(player->towerSlots[2], 4);
-    EXPECT_EQ(player->selectedHero, 0);
-    EXPECT_EQ(player->progressGate, 0);
-    EXPECT_EQ(player->newProgressGate, 70);
-    EXPECT_EQ(player->newProgressPending, 1);
-    EXPECT_EQ(player->achievementCounters[kCounterTowerScore], 0);
-    EXPECT_EQ(player->achievementCounters[kCounterHeroKills], 0);
-    EXPECT_EQ(player->achievementCounters[kCounterUnitKills], INT32_MAX);
+    EXPECT_EQ(std::strlen(player->record().date), 11u);
+    EXPECT_EQ(player->record().stars[0], 5);
+    EXPECT_EQ(player->record().towerSlots[0], 0);
+    EXPECT_EQ(player->record().towerSlots[1], 0);
+    EXPECT_EQ(player->record().towerSlots[2], 4);
+    EXPECT_EQ(player->record().selectedHero, 0);
+    EXPECT_EQ(player->record().progressGate, 0);
+    EXPECT_EQ(player->record().newProgressGate, 70);
+    EXPECT_EQ(player->record().newProgressPending, 1);
+    EXPECT_EQ(player->record().achievementCounters[kCounterTowerScore], 0);
+    EXPECT_EQ(player->record().achievementCounters[kCounterHeroKills], 0);
+    EXPECT_EQ(player->record().achievementCounters[kCounterUnitKills], INT32_MAX);
     EXPECT_EQ(log.countContaining("WAR", "out of range"), 1u) << log.all();
 }
 
@@ -420,11 +512,11 @@ TEST(Achievement, CountersAddInThreeModes) {
         int stored;
     } cases[] = {{kCounterAbsolute, 15}, {kCounterNotBelowZero, 0}, {kCounterKeepNegative, -15}, {7, -15}};
     for (const auto& c : cases) {
-        player->achievementCounters[kCounterLevelHeroKills] = 10;
+        arrange(player)->achievementCounters[kCounterLevelHeroKills] = 10;
         Achievement::addCounter(kCounterLevelHeroKills, -25, c.mode);
         EXPECT_EQ(Achievement::getCounter(kCounterLevelHeroKills), c.stored) << "mode " << c.mode;
     }
-    player->achievementCounters[kCounterHeroDeaths] = INT32_MAX - 1;
+    arrange(player)->achievementCounters[kCounterHeroDeaths] = INT32_MAX - 1;
     Achievement::addCounter(kCounterHeroDeaths, 5, kCounterKeepNegative);
     EXPECT_EQ(Achievement::getCounter(kCounterHeroDeaths), INT32_MAX) << "a full counter stays full";
 

@@ -9,11 +9,13 @@
 #include "NetClient.h"
 #include "TextDialogTestSupport.h"
 #include "app/SystemEventIds.h"
+#include "data/Rewards.h"
 #include "dialogs/PurchaseWaitingDlg.h"
 #include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "hud/PayDialog.h"
 #include "loopserver/LoopbackServer.h"
 #include "online/Network.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -67,7 +71,7 @@ protected:
         showMap();
         SystemInfo::getInstance()->setReachability(1);
         scene = director->getRunningScene();
-        player->crystals = 100;
+        arrange(player)->crystals = 100;
     }
     void TearDown() override {
         RetrySendDataToServerReqDlg::closeOpen();
@@ -238,7 +242,7 @@ TEST_F(RedeemCodeDlgTest, TheCodeGoesAsItsValueAndTheReplyStatusDecidesWhatShows
     gameSettings().vivuru_ip = server.address();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        player->crystals = 100;
+        arrange(player)->crystals = 100;
         RedeemCodeDlg* dialog = open();
         ASSERT_NE(dialog, nullptr);
         typeAndSubmit(dialog, c.typed);
@@ -257,7 +261,7 @@ TEST_F(RedeemCodeDlgTest, TheCodeGoesAsItsValueAndTheReplyStatusDecidesWhatShows
             EXPECT_TRUE(runUntil([&] { return !dialog->isWaiting(); }));
         }
         EXPECT_EQ(messages(), c.shown);
-        EXPECT_EQ(player->crystals, c.crystals);
+        EXPECT_EQ(player->getCrystals(), c.crystals);
         closeMessages();
     }
 }
@@ -296,8 +300,8 @@ TEST_F(RedeemCodeDlgTest, ASilentServerFailsAfterTenSecondsAndItsLateReplyIsGran
     const std::vector<uint8_t> reply =
         loopserver::Payload().u16(0).text("<begin=R>\n<begin=crystals>\ncnt=40\n<end>\n<end>\n").bytes();
     ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), kRedeemReplyId, reply));
-    EXPECT_TRUE(runUntil([&] { return player->crystals != 100; }));
-    EXPECT_EQ(player->crystals, 140) << "the server has used the code: granted after all";
+    EXPECT_TRUE(runUntil([&] { return player->getCrystals() != 100; }));
+    EXPECT_EQ(player->getCrystals(), 140) << "the server has used the code: granted after all";
     EXPECT_EQ(messages(), std::vector<std::string>{"Got:40cr "});
     EXPECT_EQ(RetrySendDataToServerReqDlg::getOpen(), nullptr) << "the outcome came: no offer to send it again";
     closeMessages();
@@ -305,7 +309,7 @@ TEST_F(RedeemCodeDlgTest, ASilentServerFailsAfterTenSecondsAndItsLateReplyIsGran
     // The same reply again answers no request: ignored.
     ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), kRedeemReplyId, reply));
     runUntil([] { return false; }, 150);
-    EXPECT_EQ(player->crystals, 140);
+    EXPECT_EQ(player->getCrystals(), 140);
     EXPECT_TRUE(messages().empty());
 }
 
@@ -343,7 +347,7 @@ TEST_F(RedeemCodeDlgTest, ARefusedConnectionFailsAtOnceAndItsRetrySendsTheCodeAg
     ASSERT_TRUE(server.sendFrame(
         static_cast<size_t>(peer), kRedeemReplyId,
         loopserver::Payload().u16(0).text("<begin=R>\n<begin=crystals>\ncnt=9\n<end>\n<end>\n").bytes()));
-    EXPECT_TRUE(runUntil([&] { return player->crystals == 109; }));
+    EXPECT_TRUE(runUntil([&] { return player->getCrystals() == 109; }));
     EXPECT_EQ(messages(), std::vector<std::string>{"Got:9cr "});
 
     // A server that closes without answering fails the wait at once as well.
@@ -354,12 +358,12 @@ TEST_F(RedeemCodeDlgTest, ARefusedConnectionFailsAtOnceAndItsRetrySendsTheCodeAg
     server.closePeer(static_cast<size_t>(peer));
     ASSERT_TRUE(runUntil([] { return RetrySendDataToServerReqDlg::getOpen() != nullptr; }, 2000, 0.001));
     EXPECT_LT(now - asked, 0.5);
-    EXPECT_EQ(player->crystals, 109);
+    EXPECT_EQ(player->getCrystals(), 109);
 }
 
 TEST_F(RedeemCodeDlgTest, AGateACodeOpensShowsOnTheMapWithoutLeavingIt) {
-    player->progressGate = 0;
-    player->progressSubGate = 1;
+    arrange(player)->progressGate = 0;
+    arrange(player)->progressSubGate = 1;
     ASSERT_TRUE(player->save());
     showMap();
     GK::Object* secondGate = onMap("map_entry_2");
@@ -388,7 +392,7 @@ TEST_F(RedeemCodeDlgTest, AReplyAfterTheDialogWentIsStillGrantedAndListed) {
     ASSERT_TRUE(server.sendFrame(
         static_cast<size_t>(peer), kRedeemReplyId,
         loopserver::Payload().u16(0).text("<begin=R>\n<begin=crystals>\ncnt=7\n<end>\n<end>\n").bytes()));
-    EXPECT_TRUE(runUntil([&] { return player->crystals == 107; }));
+    EXPECT_TRUE(runUntil([&] { return player->getCrystals() == 107; }));
     EXPECT_EQ(messages(), std::vector<std::string>{"Got:7cr "});
 }
 
@@ -566,39 +570,42 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         player->reset();
         PayDialog::resetStore();
         // Nothing owned, so that every hero and tower the reward gives shows.
-        std::memset(player->heroState, 0xFF, sizeof(player->heroState));
-        std::memset(player->towerState, 0xFF, sizeof(player->towerState));
-        player->progressGate = c.before.gate;
-        player->progressSubGate = c.before.subGate;
-        player->heroLevelCap = c.before.heroCap;
-        player->warriorLevel = c.before.warrior;
-        player->crystals = c.before.crystals;
+        {
+            testsupport::RecordArrangement arranged(player);
+            std::memset(arranged->heroState, 0xFF, sizeof(arranged->heroState));
+            std::memset(arranged->towerState, 0xFF, sizeof(arranged->towerState));
+            arranged->progressGate = c.before.gate;
+            arranged->progressSubGate = c.before.subGate;
+            arranged->heroLevelCap = c.before.heroCap;
+            arranged->warriorLevel = c.before.warrior;
+            arranged->crystals = c.before.crystals;
+        }
         ASSERT_TRUE(player->save());
         GK::OwnedCD rewards = parseRedeemRewards("<begin=R>\n" + c.rewards + "<end>\n");
         ASSERT_NE(rewards, nullptr);
         RedeemCodeDlg::onRedeemSucceeded(rewards.get());
         EXPECT_EQ(messages(), std::vector<std::string>{c.summary});
         closeMessages();
-        EXPECT_EQ(player->progressGate, c.after.gate);
-        EXPECT_EQ(player->progressSubGate, c.after.subGate);
-        EXPECT_EQ(player->heroLevelCap, c.after.heroCap);
-        EXPECT_EQ(player->warriorLevel, c.after.warrior);
-        EXPECT_EQ(player->crystals, c.after.crystals);
+        EXPECT_EQ(player->record().progressGate, c.after.gate);
+        EXPECT_EQ(player->record().progressSubGate, c.after.subGate);
+        EXPECT_EQ(player->record().heroLevelCap, c.after.heroCap);
+        EXPECT_EQ(player->record().warriorLevel, c.after.warrior);
+        EXPECT_EQ(player->getCrystals(), c.after.crystals);
         for (int id = 0; id < 100; ++id) {
             const bool owned = std::find(c.heroesOwned.begin(), c.heroesOwned.end(), id) != c.heroesOwned.end();
-            EXPECT_EQ(player->heroState[id] == 1, owned) << "hero " << id;
+            EXPECT_EQ(player->record().heroState[id] == 1, owned) << "hero " << id;
         }
         for (int id = 0; id < 127; ++id) {
             const bool owned = std::find(c.towersOwned.begin(), c.towersOwned.end(), id) != c.towersOwned.end();
-            EXPECT_EQ(player->towerState[id] == 1, owned) << "tower " << id;
+            EXPECT_EQ(player->record().towerState[id] == 1, owned) << "tower " << id;
         }
-        EXPECT_EQ(PayDialog::isFirstPurchaseBonusEnabled(), c.bonusOn);
-        EXPECT_FLOAT_EQ(PayDialog::getFirstPurchaseBonusRatio(), c.ratio);
+        EXPECT_EQ(Rewards::isFirstPurchaseBonusEnabled(), c.bonusOn);
+        EXPECT_FLOAT_EQ(Rewards::getFirstPurchaseBonusRatio(), c.ratio);
         // What was granted is saved.
-        PlayerRecord granted = *player;
+        PlayerRecord granted = player->record();
         ASSERT_TRUE(player->loadPlayerInfo());
-        EXPECT_EQ(player->crystals, granted.crystals);
-        EXPECT_EQ(player->progressGate, granted.progressGate);
+        EXPECT_EQ(player->getCrystals(), granted.crystals);
+        EXPECT_EQ(player->record().progressGate, granted.progressGate);
     }
 }
 
@@ -608,7 +615,7 @@ TEST_F(RedeemCodeDlgTest, TheResetRewardMakesTheSlotsBonusUsableAgain) {
     GK::OwnedCD rewards = parseRedeemRewards("<begin=R>\n<begin=first_recharge>\nreset=1\n<end>\n<end>\n");
     RedeemCodeDlg::onRedeemSucceeded(rewards.get());
     EXPECT_TRUE(player->isPurchaseBonusAvailable());
-    EXPECT_FALSE(PayDialog::isFirstPurchaseBonusEnabled());
+    EXPECT_FALSE(Rewards::isFirstPurchaseBonusEnabled());
 }
 
 } // namespace

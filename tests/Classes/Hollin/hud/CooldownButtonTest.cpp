@@ -20,11 +20,14 @@
 #include "platform/GETouch.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -209,7 +212,7 @@ TEST_F(CooldownButtonTest, HeroSkillButtonsFollowTheHerosSkillsLevelsAndLife) {
     gameSettings().image_paths[COMMON_SKILL_STAR] = "ui/star.png";
     gameSettings().skill_button_star_offset_x = 5.0f;
     gameSettings().skill_button_star_offset_y = -3.0f;
-    PlayerInfo::getInstance()->heroLevelCap = 10;
+    arrange()->heroLevelCap = 10;
     const std::string slot = "<begin=WeaponSlot>\nname=slot\n" + slotItem("attack", "", 1.0f, 0) +
                              slotItem("whirl", "ui/skill.png", 2.0f, 2) + slotItem("shout", "ui/skill.png", 4.0f, 1) +
                              "<end>\n";

@@ -18,12 +18,15 @@
 #include "nodes/GEScene.h"
 #include "platform/GEFileUtils.h"
 #include "text/GELabelBMFont.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -86,7 +89,7 @@ protected:
 };
 
 TEST_F(CrystalsConvertGroupTest, ThePanelShowsCostAndGainAndDrawsAnUnaffordableCostInItsColour) {
-    PlayerInfo::getInstance()->crystals = 3;
+    arrange()->crystals = 3;
     CrystalsConvertGroup* poor = CrystalsConvertGroup::create(0);
     ASSERT_NE(poor, nullptr);
     ASSERT_EQ(poor->getChildrenCount(), 1u);
@@ -96,7 +99,7 @@ TEST_F(CrystalsConvertGroupTest, ThePanelShowsCostAndGainAndDrawsAnUnaffordableC
     EXPECT_EQ(core(poor, "crystals")->getColor(), (ge::geColor3B{230, 40, 40}));
     EXPECT_EQ(core(poor, "money")->getColor(), (ge::geColor3B{255, 255, 255}));
 
-    PlayerInfo::getInstance()->crystals = 5;
+    arrange()->crystals = 5;
     CrystalsConvertGroup* rich = CrystalsConvertGroup::create(0);
     ASSERT_NE(rich, nullptr);
     EXPECT_EQ(core(rich, "crystals")->getColor(), (ge::geColor3B{255, 255, 255})) << "exactly enough";

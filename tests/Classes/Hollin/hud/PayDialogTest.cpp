@@ -23,6 +23,7 @@
 #include "battle/Purse.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
 #include "nodes/GEDirector.h"
@@ -31,6 +32,7 @@
 #include "online/DataInterface.h"
 #include "platform/GEFileUtils.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -93,8 +97,8 @@ protected:
         texts->setText(PayDialog::kNotBoughtText, "Not bought.");
         texts->setText(PayDialog::kRestoredText, "Restored.");
         player->setSlot(1);
-        player->crystals = 0;
-        player->purchaseBonusUsed[0] = 0;
+        arrange(player)->crystals = 0;
+        arrange(player)->purchaseBonusUsed[0] = 0;
         SystemInfo::getInstance()->setReachability(1);
     }
     void TearDown() override {
@@ -130,10 +134,10 @@ protected:
         return dialog;
     }
     int savedCrystals() {
-        const int inMemory = player->crystals;
-        player->crystals = -1;
-        const int saved = player->loadPlayerInfo() ? player->crystals : -1;
-        player->crystals = inMemory;
+        const int inMemory = player->getCrystals();
+        arrange(player)->crystals = -1;
+        const int saved = player->loadPlayerInfo() ? player->getCrystals() : -1;
+        arrange(player)->crystals = inMemory;
         return saved;
     }
 
@@ -154,7 +158,7 @@ public:
 TEST_F(PayDialogTest, ClosingResumesTheBattleAndTakesThePanelOffTheHud) {
     battletest::HeldBattlefield field;
     root.write(Purse::kPayDialogFile, testsupport::readFile(root.path() + "pay.TMD"));
-    PlayerInfo::getInstance()->crystals = 3;
+    arrange()->crystals = 3;
     field->showNoCrystalsDialog();
     ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
     auto* dialog = dynamic_cast<PayDialog*>(hud->getChildByTag(Purse::kPayDialogTag));
@@ -269,9 +273,12 @@ TEST_F(PayDialogTest, APurchaseWaitsBehindTheWaitingDialogAndGrantsThePackOnceIt
     analytics->clearJournal();
     PayDialog* dialog = openPanel();
     ASSERT_NE(dialog, nullptr);
-    player->crystals = 7;
-    player->progressGate = 1;
-    player->progressSubGate = 2;
+    {
+        testsupport::RecordArrangement arranged(player);
+        arranged->crystals = 7;
+        arranged->progressGate = 1;
+        arranged->progressSubGate = 2;
+    }
     const int counter = Achievement::getCounter(PayDialog::kCrystalsCounter);
     service->setOutcome(PurchaseService::kSucceed);
     EXPECT_TRUE(storeEvent(1002));
@@ -283,7 +290,7 @@ TEST_F(PayDialogTest, APurchaseWaitsBehindTheWaitingDialogAndGrantsThePackOnceIt
 
     ASSERT_TRUE(service->finishPending());
     EXPECT_EQ(dialog->getChildByTag(PayDialog::kWaitingTag), nullptr);
-    EXPECT_EQ(player->crystals, 257);
+    EXPECT_EQ(player->getCrystals(), 257);
     EXPECT_EQ(savedCrystals(), 257) << "saved";
     EXPECT_EQ(payLabelText(dialog->getDialog(), "crystals_cnt"), "257");
     EXPECT_EQ(Achievement::getCounter(PayDialog::kCrystalsCounter), counter + 250);
@@ -323,17 +330,17 @@ TEST_F(PayDialogTest, CrystalsGrantedFollowThePackAndTheFirstPurchaseBonus) {
         PayDialog::resetStore();
         root.write(PayDialog::kStoreTable, storetest::table({c.crystals}));
         if (c.bonusOn) {
-            PayDialog::enableFirstPurchaseBonus();
-            PayDialog::setFirstPurchaseBonusRatio(c.ratio);
+            Rewards::enableFirstPurchaseBonus();
+            Rewards::setFirstPurchaseBonusRatio(c.ratio);
         }
-        player->crystals = 5;
-        player->purchaseBonusUsed[0] = 0;
+        arrange(player)->crystals = 5;
+        arrange(player)->purchaseBonusUsed[0] = 0;
         const int counter = Achievement::getCounter(PayDialog::kCrystalsCounter);
         PayDialog* dialog = openPanel();
         ASSERT_NE(dialog, nullptr);
         dialog->onPurchaseSucceeded("pack_1");
-        EXPECT_EQ(player->crystals, std::min<long long>(5LL + c.granted, 2147483647LL));
-        EXPECT_EQ(player->purchaseBonusUsed[0], c.bonusSpent ? 1 : 0);
+        EXPECT_EQ(player->getCrystals(), std::min<long long>(5LL + c.granted, 2147483647LL));
+        EXPECT_EQ(player->record().purchaseBonusUsed[0], c.bonusSpent ? 1 : 0);
         const int bought = std::max(0, std::atoi(c.crystals));
         EXPECT_EQ(Achievement::getCounter(PayDialog::kCrystalsCounter), counter + bought);
         const std::vector<CommonTMDDlg*> boxes = panelMessageBoxes(dialog);
@@ -357,16 +364,16 @@ TEST_F(PayDialogTest, TheBonusIsSpentOnceAndItsFlagShowsOnlyWhileItCanBeHad) {
     ASSERT_NE(off, nullptr);
     EXPECT_FALSE(flagShown(off)) << "the redeem reward has not switched the bonus on";
 
-    PayDialog::enableFirstPurchaseBonus();
+    Rewards::enableFirstPurchaseBonus();
     PayDialog* dialog = openPanel("flagged.TMD");
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(flagShown(dialog));
-    player->crystals = 0;
+    arrange(player)->crystals = 0;
     dialog->onPurchaseSucceeded("pack_3");
-    EXPECT_EQ(player->crystals, 1000);
+    EXPECT_EQ(player->getCrystals(), 1000);
     EXPECT_FALSE(flagShown(dialog)) << "spent";
     dialog->onPurchaseSucceeded("pack_3");
-    EXPECT_EQ(player->crystals, 1500) << "the second purchase has no bonus";
+    EXPECT_EQ(player->getCrystals(), 1500) << "the second purchase has no bonus";
     PayDialog* later = openPanel("flagged.TMD");
     ASSERT_NE(later, nullptr);
     EXPECT_FALSE(flagShown(later));
@@ -377,11 +384,11 @@ TEST_F(PayDialogTest, AnUnknownProductARestoreAndAFailureGrantNothing) {
     AnalyticsService* analytics = AnalyticsService::second();
     PayDialog* dialog = openPanel();
     ASSERT_NE(dialog, nullptr);
-    player->crystals = 40;
+    arrange(player)->crystals = 40;
     analytics->clearJournal();
     dialog->onPurchaseSucceeded("pack_99");
     dialog->onPurchaseSucceeded(nullptr);
-    EXPECT_EQ(player->crystals, 40);
+    EXPECT_EQ(player->getCrystals(), 40);
     EXPECT_TRUE(panelMessageBoxes(dialog).empty());
     EXPECT_TRUE(analytics->getJournal().empty()) << "no purchase event for what no pack sells";
 
@@ -403,7 +410,7 @@ TEST_F(PayDialogTest, AnUnknownProductARestoreAndAFailureGrantNothing) {
         EXPECT_TRUE(storeEvent(4));
         ASSERT_TRUE(service->finishPending());
         EXPECT_EQ(service->getJournal().back(), c.journal);
-        EXPECT_EQ(player->crystals, 40);
+        EXPECT_EQ(player->getCrystals(), 40);
         EXPECT_EQ(dialog->getChildByTag(PayDialog::kWaitingTag), nullptr);
         const std::vector<CommonTMDDlg*> boxes = panelMessageBoxes(dialog);
         ASSERT_EQ(boxes.size(), 1u);
@@ -415,7 +422,7 @@ TEST_F(PayDialogTest, APurchaseEndingAfterThePanelClosedIsStillCreditedAndSaved)
     PayDialog* dialog = openPanel();
     ASSERT_NE(dialog, nullptr);
     ge::GEPoolManager::sharedPoolManager()->pop();
-    player->crystals = 3;
+    arrange(player)->crystals = 3;
     service->setOutcome(PurchaseService::kSucceed);
     EXPECT_TRUE(storeEvent(5));
     EXPECT_TRUE(storeEvent(PayDialog::kCloseEvent));
@@ -423,13 +430,13 @@ TEST_F(PayDialogTest, APurchaseEndingAfterThePanelClosedIsStillCreditedAndSaved)
     EXPECT_EQ(service->getDelegate(), nullptr) << "the service no longer points at it";
     EXPECT_EQ(PayDialog::getLiveCount(), 0);
     ASSERT_TRUE(service->finishPending());
-    EXPECT_EQ(player->crystals, 3003);
+    EXPECT_EQ(player->getCrystals(), 3003);
     EXPECT_EQ(savedCrystals(), 3003);
 }
 
 TEST_F(PayDialogTest, PacksAreShownUntilTheDescriptionLacksOneAndTheirMarksAreHidden) {
     writeDialog("two.TMD", "crystals_cnt", 2);
-    player->crystals = 42;
+    arrange(player)->crystals = 42;
     PayDialog* dialog = openPanel("two.TMD");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(payLabelText(dialog->getDialog(), "crystals_cnt"), "42");
@@ -529,7 +536,7 @@ TEST_F(PayDialogTest, APurchaseThatNeverEndsIsLeftByTheCancelOrTheTimeOutAndNoth
         service->reset();
         PayDialog* dialog = openPanel();
         ASSERT_NE(dialog, nullptr);
-        player->crystals = 7;
+        arrange(player)->crystals = 7;
         service->setOutcome(PurchaseService::kNever);
         EXPECT_TRUE(storeEvent(2));
         auto* waiting = dynamic_cast<PurchaseWaitingDlg*>(dialog->getChildByTag(PayDialog::kWaitingTag));
@@ -555,7 +562,7 @@ TEST_F(PayDialogTest, APurchaseThatNeverEndsIsLeftByTheCancelOrTheTimeOutAndNoth
         const std::vector<CommonTMDDlg*> boxes = panelMessageBoxes(dialog);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(payLabelText(boxes[0]->getContent(), "ID_INFORMATION"), "Not bought.");
-        EXPECT_EQ(player->crystals, 7);
+        EXPECT_EQ(player->getCrystals(), 7);
         parent->removeChild(dialog, true);
     }
     EXPECT_TRUE(storeEvent(PayDialog::kCancelPurchaseEvent)) << "nothing to stop: handled all the same";

@@ -24,6 +24,8 @@
 #include "loopserver/LoopbackServer.h"
 #include "online/RedeemReplyListener.h"
 #include "units/Farmer.h"
+#include "RecordArrangement.h"
+#include "SaveSlotFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,8 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -82,16 +86,12 @@ public:
     std::vector<int> failures;
 };
 
-class ServiceClientTest : public ::testing::Test {
+class ServiceClientTest : public gametest::SaveSlotFixture {
 protected:
     void SetUp() override {
-        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        data.install();
-        GK::clearCDCache();
-        ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
-        player->setSlot(1);
+        SaveSlotFixture::SetUp();
         ASSERT_TRUE(player->reset());
-        player->version = PlayerInfo::kCurrentVersion;
+        arrange(player)->version = PlayerInfo::kCurrentVersion;
         ASSERT_TRUE(Network::initServiceClient(holder));
         Network::setRedeemListener(&listener);
     }
@@ -100,9 +100,6 @@ protected:
         Network::initServiceClient(holder);
     }
 
-    testsupport::TempDir home;
-    gametest::GameDataFolder data;
-    PlayerInfo* player = PlayerInfo::getInstance();
     Network::Holder* holder = Network::getServiceClient();
     LoopbackServer server;
     RecordingListener listener;
@@ -121,26 +118,29 @@ TEST_F(ServiceClientTest, TheDateReplyResetsTheAllowancesOncePerNewDay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " then " + c.server);
-        std::strcpy(player->date, c.stored);
-        player->shareRewardsLeft = 0;
-        player->freeCardResetsLeft = 0;
+        {
+            testsupport::RecordArrangement arranged(player);
+            std::strcpy(arranged->date, c.stored);
+            arranged->shareRewardsLeft = 0;
+            arranged->freeCardResetsLeft = 0;
+        }
         const int peer =
             acceptRequest(server, holder, 0x300, [&] { return Network::requestServerDate(holder, server.address()); });
         ASSERT_TRUE(server.sendFrame(peer, 0x300, Payload().text(c.server).bytes()));
         pumpFor(holder, 40);
-        EXPECT_EQ(player->freeCardResetsLeft, c.reset ? 3 : 0);
-        EXPECT_STREQ(player->date, c.reset ? c.server : c.stored);
+        EXPECT_EQ(player->record().freeCardResetsLeft, c.reset ? 3 : 0);
+        EXPECT_STREQ(player->record().date, c.reset ? c.server : c.stored);
         if (!c.reset) {
             continue;
         }
         // The same day told again (a second slot choice): nothing is reset a second time.
-        player->freeCardResetsLeft = 0;
+        arrange(player)->freeCardResetsLeft = 0;
         ASSERT_TRUE(server.sendFrame(peer, 0x300, Payload().text(c.server).bytes()));
         pumpFor(holder, 40);
-        EXPECT_EQ(player->freeCardResetsLeft, 0);
+        EXPECT_EQ(player->record().freeCardResetsLeft, 0);
         ASSERT_TRUE(player->loadPlayerInfo());
-        EXPECT_STREQ(player->date, c.server) << "the reset was saved";
-        EXPECT_EQ(player->freeCardResetsLeft, 3) << "saved once, with the reset";
+        EXPECT_STREQ(player->record().date, c.server) << "the reset was saved";
+        EXPECT_EQ(player->record().freeCardResetsLeft, 3) << "saved once, with the reset";
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(ServiceClientTest, RedeemRepliesReachTheListenerOnceAndOnlyWhenAsked) {
 
 TEST_F(ServiceClientTest, ADateReplyActsOnlyForItsRequest) {
     gameSettings().free_reset_card_times_per_day = 3;
-    std::strcpy(player->date, "2013-9-25");
+    std::strcpy(arrange(player)->date, "2013-9-25");
     // Asked, answered a thousand times in one write: the first answer is the one.
     const int peer =
         acceptRequest(server, holder, 0x300, [&] { return Network::requestServerDate(holder, server.address()); });
@@ -217,7 +217,7 @@ TEST_F(ServiceClientTest, ADateReplyActsOnlyForItsRequest) {
     gktest::LogCapture log;
     ASSERT_TRUE(server.sendRaw(static_cast<size_t>(peer), flood));
     pumpFor(holder, 300);
-    EXPECT_STREQ(player->date, "2013-9-26");
+    EXPECT_STREQ(player->record().date, "2013-9-26");
     EXPECT_FALSE(Network::isDatePending());
     EXPECT_EQ(log.countContaining("INF", "nobody asked for"), 1u) << log.all();
 }

@@ -10,6 +10,7 @@
 #include "data/PlayerInfo.h"
 #include "loopserver/LoopbackServer.h"
 #include "online/Network.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,13 @@ protected:
         player->setSlot(slot);
         ASSERT_TRUE(player->reset());
         // A record of the current version keeps its date when it loads.
-        player->version = PlayerInfo::kCurrentVersion;
-        std::strcpy(player->date, stored);
-        player->freeCardResetsLeft = 0;
-        player->shareRewardsLeft = 0;
+        {
+            testsupport::RecordArrangement arranged(player);
+            arranged->version = PlayerInfo::kCurrentVersion;
+            std::strcpy(arranged->date, stored);
+            arranged->freeCardResetsLeft = 0;
+            arranged->shareRewardsLeft = 0;
+        }
         ASSERT_TRUE(player->save());
         ASSERT_TRUE(GK::dispatchEvent(-1, gametest::systemEvent(SETID_SELECT_SLOT + slot - 1)));
     }
@@ -94,11 +98,11 @@ TEST_F(SlotDateTest, TheDateAskedOnSlotChoiceResetsTheAllowancesOfANewDay) {
         ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), 0x300, loopserver::Payload().text(c.server).bytes()));
         runFrames(60);
         PlayerInfo* player = PlayerInfo::getInstance();
-        EXPECT_EQ(player->freeCardResetsLeft, c.allowancesAfter);
-        EXPECT_EQ(player->shareRewardsLeft, c.allowancesAfter);
+        EXPECT_EQ(player->record().freeCardResetsLeft, c.allowancesAfter);
+        EXPECT_EQ(player->record().shareRewardsLeft, c.allowancesAfter);
         ASSERT_TRUE(player->loadPlayerInfo());
-        EXPECT_STREQ(player->date, c.dateAfter) << "as saved";
-        EXPECT_EQ(player->freeCardResetsLeft, c.allowancesAfter) << "as saved";
+        EXPECT_STREQ(player->record().date, c.dateAfter) << "as saved";
+        EXPECT_EQ(player->record().freeCardResetsLeft, c.allowancesAfter) << "as saved";
     }
 }
 
@@ -114,8 +118,8 @@ TEST_F(SlotDateTest, WithoutItsServerTheSlotIsChosenAndNothingReset) {
     PlayerInfo* player = PlayerInfo::getInstance();
     EXPECT_EQ(player->getSlot(), 1);
     EXPECT_EQ(game.getCurrentState(), Game::kStateLoading);
-    EXPECT_STREQ(player->date, "2013-9-25");
-    EXPECT_EQ(player->freeCardResetsLeft, 0);
+    EXPECT_STREQ(player->record().date, "2013-9-25");
+    EXPECT_EQ(player->record().freeCardResetsLeft, 0);
     EXPECT_FALSE((*Network::getServiceClient())->isConnected());
 }
 

@@ -26,10 +26,13 @@
 #include "nodes/GESprite.h"
 #include "scene/GameScenes.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -129,19 +132,22 @@ protected:
         player->setSlot(1);
         player->reset();
         for (int i = 0; i < 8; ++i) {
-            player->achievementReached[i] = 1;
+            arrange(player)->achievementReached[i] = 1;
         }
         for (int i = 8; i < 11; ++i) {
-            player->achievementReached[i] = 1;
+            arrange(player)->achievementReached[i] = 1;
         }
-        player->achievementReached[19] = 1; // category 4's level 1
-        player->achievementReached[22] = 1; // category 6, all of it
-        player->achievementReached[23] = 1;
-        player->achievementCounters[1] = 1;
-        player->achievementCounters[3] = 30;
-        player->achievementCounters[6] = 15;
-        player->achievementCounters[9] = -1; // below the target 0, so not reached
-        player->newsFlags = Achievement::kNewsBit | 1u;
+        arrange(player)->achievementReached[19] = 1; // category 4's level 1
+        arrange(player)->achievementReached[22] = 1; // category 6, all of it
+        {
+            testsupport::RecordArrangement arranged(player);
+            arranged->achievementReached[23] = 1;
+            arranged->achievementCounters[1] = 1;
+            arranged->achievementCounters[3] = 30;
+            arranged->achievementCounters[6] = 15;
+        }
+        arrange(player)->achievementCounters[9] = -1; // below the target 0, so not reached
+        arrange(player)->newsFlags = Achievement::kNewsBit | 1u;
         ASSERT_TRUE(player->save());
     }
     void TearDown() override {
@@ -332,14 +338,14 @@ TEST_F(AchievementSceneTest, LevelButtonsFollowListOrderGreyedUntilGrantedAndTab
 
 TEST_F(AchievementSceneTest, OpeningGrantsWhatIsPendingAndClearsTheNewsBit) {
     // Category 3's first level is reached but not granted yet.
-    player->achievementCounters[4] = 7;
+    arrange(player)->achievementCounters[4] = 7;
     const int crystals = player->getCrystals();
     AchievementLayer* layer = open();
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(player->achievementReached[16], 1);
+    EXPECT_EQ(player->record().achievementReached[16], 1);
     EXPECT_EQ(player->getCrystals(), crystals + 10);
     EXPECT_EQ(levelCount(layer, 3), "1") << "counted as granted";
-    EXPECT_EQ(player->newsFlags, 1u) << "only the achievement bit is cleared";
+    EXPECT_EQ(player->record().newsFlags, 1u) << "only the achievement bit is cleared";
 }
 
 TEST_F(AchievementSceneTest, EventsAfterTheScreenHasGoneDoNothingAndAMissingDescriptionFailsTheScreen) {

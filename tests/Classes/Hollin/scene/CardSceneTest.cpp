@@ -35,6 +35,7 @@
 #include "platform/GETouch.h"
 #include "platform/GETouchDispatcher.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -272,7 +275,7 @@ protected:
     // Starts the game with a new game in slot 1 holding `crystals` and `freeResets`; `prepare` changes
     // the record or the settings before the screen opens. The screen's layer, or null.
     CardLayer* openScreen(int crystals = 500, int freeResets = 0,
-                          const std::function<void(PlayerInfo&)>& prepare = nullptr) {
+                          const std::function<void(PlayerRecord&)>& prepare = nullptr) {
         if (!m_started) {
             if (!game.onInit()) {
                 ADD_FAILURE() << game.getInitFailure();
@@ -294,10 +297,10 @@ protected:
         }
         player->setSlot(1);
         EXPECT_TRUE(player->reset());
-        player->crystals = crystals;
-        player->freeCardResetsLeft = freeResets;
+        arrange(player)->crystals = crystals;
+        arrange(player)->freeCardResetsLeft = freeResets;
         if (prepare) {
-            prepare(*player);
+            prepare(*testsupport::arrange(player));
         }
         EXPECT_TRUE(player->save());
         game.changeState(Game::kStateCard);
@@ -410,7 +413,8 @@ protected:
         int tower;
     };
     Holdings holdings() const {
-        return {player->crystals, player->heroState[kCardHeroId], player->towerState[kCardTowerId]};
+        return {player->getCrystals(), player->record().heroState[kCardHeroId],
+                player->record().towerState[kCardTowerId]};
     }
     static GK::Object* findReset(CardLayer* layer) { return layer->getContent()->findObjectByName("ID_RESET", 1); }
     static GK::Object* findFreeReset(CardLayer* layer) {
@@ -457,7 +461,7 @@ TEST_F(CardSceneTest, TheScreenOpensWithHiddenCardsAndItsCountersAndDealsTenFace
     ASSERT_NO_FATAL_FAILURE(dealSet(layer, &seen));
     EXPECT_EQ(seen, (std::vector<int>{CardLayer::kStateClosing, CardLayer::kStateGathering, CardLayer::kStateDealing,
                                       CardLayer::kStateShowing, CardLayer::kStateStarting, CardLayer::kStateRunning}));
-    EXPECT_EQ(player->crystals, 123 - kResetPrice);
+    EXPECT_EQ(player->getCrystals(), 123 - kResetPrice);
     EXPECT_EQ(savedRecord().crystals, 123 - kResetPrice);
     settle(1.0);
     EXPECT_EQ(cardLabelText(layer->getCrystalLabel()), std::to_string(123 - kResetPrice)) << "the counter rolled";
@@ -491,8 +495,8 @@ TEST_F(CardSceneTest, EachCardCostsThePriceOfHowManyWereTakenBeforeWhateverTheOr
         CardLayer* layer = openScreen(500, 1);
         ASSERT_NE(layer, nullptr);
         ASSERT_NO_FATAL_FAILURE(dealSet(layer));
-        ASSERT_EQ(player->crystals, 500) << "the free reset";
-        ASSERT_EQ(player->freeCardResetsLeft, 0);
+        ASSERT_EQ(player->getCrystals(), 500) << "the free reset";
+        ASSERT_EQ(player->record().freeCardResetsLeft, 0);
         std::set<int> types;
         for (int i = 0; i < CardLayer::kCardCount; ++i) {
             types.insert(layer->getRewardBehind(i)->type);
@@ -508,10 +512,10 @@ TEST_F(CardSceneTest, EachCardCostsThePriceOfHowManyWereTakenBeforeWhateverTheOr
             ASSERT_EQ(layer->getState(), CardLayer::kStateOpening);
             const int gained =
                 reward->type == CardRewardBase::kCrystals ? static_cast<const CardRewardCrystals*>(reward)->cnt : 0;
-            EXPECT_EQ(player->crystals, before.crystals - kCardPrices[k] + gained);
+            EXPECT_EQ(player->getCrystals(), before.crystals - kCardPrices[k] + gained);
             // The save right after the charge already holds the reward.
             const PlayerRecord saved = savedRecord();
-            EXPECT_EQ(saved.crystals, player->crystals);
+            EXPECT_EQ(saved.crystals, player->getCrystals());
             EXPECT_EQ(saved.heroState[kCardHeroId], reward->type == CardRewardBase::kHero ? 1 : before.hero);
             EXPECT_EQ(saved.towerState[kCardTowerId], reward->type == CardRewardBase::kTower ? 1 : before.tower);
             const Holdings opened = holdings();
@@ -535,18 +539,18 @@ TEST_F(CardSceneTest, EachCardCostsThePriceOfHowManyWereTakenBeforeWhateverTheOr
         }
         EXPECT_EQ(layer->getState(), CardLayer::kStateRunning);
         // A hero or tower of the set was granted with its card; one the draw left out was not.
-        EXPECT_EQ(player->heroState[kCardHeroId] == 1, setHas(CardRewardBase::kHero));
-        EXPECT_EQ(player->towerState[kCardTowerId] == 1, setHas(CardRewardBase::kTower));
+        EXPECT_EQ(player->record().heroState[kCardHeroId] == 1, setHas(CardRewardBase::kHero));
+        EXPECT_EQ(player->record().towerState[kCardTowerId] == 1, setHas(CardRewardBase::kTower));
 
         // No card is left: a touch and the start tell so, and change nothing.
-        const int crystals = player->crystals;
+        const int crystals = player->getCrystals();
         tap(cardPlace(c.order[0]));
         EXPECT_EQ(messages(layer), std::vector<std::string>{cardTexts(CardLayer::kNoCardLeftText)});
         closeMessages(layer);
         EXPECT_TRUE(raise(CardEvent::kEventStart));
         EXPECT_EQ(messages(layer), std::vector<std::string>{cardTexts(CardLayer::kNoCardLeftText)});
         closeMessages(layer);
-        EXPECT_EQ(player->crystals, crystals);
+        EXPECT_EQ(player->getCrystals(), crystals);
     }
 }
 
@@ -631,9 +635,11 @@ TEST_F(CardSceneTest, TheFirstOpeningsMayExchangeAHeroOrTowerAndEveryFaceShowsTh
                 const int price = kCardPrices[layer->getCardsOpened() - 1];
                 const int gained =
                     behind->type == CardRewardBase::kCrystals ? static_cast<const CardRewardCrystals*>(behind)->cnt : 0;
-                EXPECT_EQ(player->crystals, held.crystals - price + gained);
-                EXPECT_EQ(player->heroState[kCardHeroId], behind->type == CardRewardBase::kHero ? 1 : held.hero);
-                EXPECT_EQ(player->towerState[kCardTowerId], behind->type == CardRewardBase::kTower ? 1 : held.tower);
+                EXPECT_EQ(player->getCrystals(), held.crystals - price + gained);
+                EXPECT_EQ(player->record().heroState[kCardHeroId],
+                          behind->type == CardRewardBase::kHero ? 1 : held.hero);
+                EXPECT_EQ(player->record().towerState[kCardTowerId],
+                          behind->type == CardRewardBase::kTower ? 1 : held.tower);
                 EXPECT_TRUE(granted.insert(behind).second) << "granted once: " << describeCardReward(behind);
                 ASSERT_TRUE(runUntil([&] { return layer->getState() != CardLayer::kStateOpening; }));
                 // The face drawn at the place is the reward's.
@@ -666,8 +672,8 @@ TEST_F(CardSceneTest, ThePriceIsSavedEvenWhenTheRewardBehindTheCardGivesNothing)
     for (int k = 0; k < 2; ++k) {
         tap(cardPlace(crystalCards[static_cast<size_t>(k)]));
         ASSERT_EQ(layer->getState(), CardLayer::kStateOpening);
-        EXPECT_EQ(player->crystals, 100 - kCardPrices[0] - (k == 1 ? kCardPrices[1] : 0));
-        EXPECT_EQ(savedRecord().crystals, player->crystals) << "card " << k + 1;
+        EXPECT_EQ(player->getCrystals(), 100 - kCardPrices[0] - (k == 1 ? kCardPrices[1] : 0));
+        EXPECT_EQ(savedRecord().crystals, player->getCrystals()) << "card " << k + 1;
         ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateBuying; }));
     }
 }
@@ -704,8 +710,8 @@ TEST_F(CardSceneTest, AResetIsFreeWhileOneIsLeftElsePaidWhenTheCrystalsCoverIt) 
             ASSERT_TRUE(runUntil([&] { return layer->getState() == CardLayer::kStateBuying; }));
             expectedState = CardLayer::kStateBuying;
         }
-        player->crystals = kResetPrice + c.crystalsOverPrice;
-        player->freeCardResetsLeft = c.freeLeft;
+        arrange(player)->crystals = kResetPrice + c.crystalsOverPrice;
+        arrange(player)->freeCardResetsLeft = c.freeLeft;
         settle(0.2);
         // The button and the price shown follow the free resets left.
         EXPECT_EQ(findFreeReset(layer)->isVisible(), c.freeLeft > 0);
@@ -718,15 +724,15 @@ TEST_F(CardSceneTest, AResetIsFreeWhileOneIsLeftElsePaidWhenTheCrystalsCoverIt) 
         if (refused) {
             EXPECT_NE(CommonDialog::getOpen(), nullptr) << "the crystal-shop prompt";
             EXPECT_EQ(layer->getState(), expectedState);
-            EXPECT_EQ(player->crystals, kResetPrice - 1);
+            EXPECT_EQ(player->getCrystals(), kResetPrice - 1);
             EXPECT_EQ(layer->getCardsLeft(), cardsLeft);
             CommonDialog::close();
             continue;
         }
         EXPECT_EQ(CommonDialog::getOpen(), nullptr);
-        EXPECT_EQ(player->crystals, c.freeLeft > 0 ? kResetPrice + c.crystalsOverPrice : 0);
-        EXPECT_EQ(player->freeCardResetsLeft, 0);
-        EXPECT_EQ(savedRecord().crystals, player->crystals);
+        EXPECT_EQ(player->getCrystals(), c.freeLeft > 0 ? kResetPrice + c.crystalsOverPrice : 0);
+        EXPECT_EQ(player->record().freeCardResetsLeft, 0);
+        EXPECT_EQ(savedRecord().crystals, player->getCrystals());
         EXPECT_EQ(savedRecord().freeCardResetsLeft, 0);
         // With no card taken the set gathers at once; shown or taken cards turn face down first.
         EXPECT_EQ(layer->getState(), c.from == kShuffled ? CardLayer::kStateGathering : CardLayer::kStateClosing);
@@ -758,7 +764,7 @@ TEST_F(CardSceneTest, TouchesAndCardEventsDoNothingWhileCardsTurnFlyOrOpen) {
     const auto pokeEveryCard = [&](int state) {
         SCOPED_TRACE(testing::Message() << "state " << state);
         ASSERT_EQ(layer->getState(), state);
-        const int crystals = player->crystals;
+        const int crystals = player->getCrystals();
         const int left = layer->getCardsLeft();
         const int opened = layer->getCardsOpened();
         for (int i = 0; i < CardLayer::kCardCount; ++i) {
@@ -768,7 +774,7 @@ TEST_F(CardSceneTest, TouchesAndCardEventsDoNothingWhileCardsTurnFlyOrOpen) {
         EXPECT_TRUE(raise(CardEvent::kEventReset));
         EXPECT_TRUE(raise(CardEvent::kEventBack));
         EXPECT_EQ(layer->getState(), state);
-        EXPECT_EQ(player->crystals, crystals);
+        EXPECT_EQ(player->getCrystals(), crystals);
         EXPECT_EQ(layer->getCardsLeft(), left);
         EXPECT_EQ(layer->getCardsOpened(), opened);
         EXPECT_EQ(game.getCurrentState(), Game::kStateCard);
@@ -814,7 +820,8 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " then " << c.told << ", free resets " << c.freeLeft);
-        CardLayer* layer = openScreen(50, c.freeLeft, [&](PlayerInfo& record) { std::strcpy(record.date, c.stored); });
+        CardLayer* layer =
+            openScreen(50, c.freeLeft, [&](PlayerRecord& record) { std::strcpy(record.date, c.stored); });
         ASSERT_NE(layer, nullptr);
         gameSettings().vivuru_ip = server.address();
         gameSettings().free_reset_card_times_per_day = 2;
@@ -838,7 +845,7 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
         ASSERT_TRUE(runUntil([&] { return !messages(layer).empty(); }, 3.0));
         EXPECT_EQ(messages(layer), std::vector<std::string>{cardTexts(c.shown)});
         EXPECT_FALSE(CardLayer::isDateRequestPending());
-        EXPECT_EQ(player->freeCardResetsLeft, c.freeAfter);
+        EXPECT_EQ(player->record().freeCardResetsLeft, c.freeAfter);
         if (std::strcmp(c.stored, c.told) != 0) {
             EXPECT_EQ(savedRecord().freeCardResetsLeft, c.freeAfter) << "the refill was saved";
             EXPECT_STREQ(savedRecord().date, c.told);
@@ -890,7 +897,7 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
 
 TEST_F(CardSceneTest, AThousandDateRepliesToOneRequestOpenOneBox) {
     loopserver::LoopbackServer server;
-    CardLayer* layer = openScreen(50, 1, [](PlayerInfo& record) { std::strcpy(record.date, "2026-3-4"); });
+    CardLayer* layer = openScreen(50, 1, [](PlayerRecord& record) { std::strcpy(record.date, "2026-3-4"); });
     ASSERT_NE(layer, nullptr);
     gameSettings().vivuru_ip = server.address();
     ASSERT_TRUE(raise(CardEvent::kEventAskDate));

@@ -25,6 +25,7 @@
 #include "platform/GETouchDispatcher.h"
 #include "scene/SelectGalleryScene.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -183,7 +186,7 @@ protected:
     // Starts the game with a new game in slot 1 at campaign frontier (gate, subGate), then enters
     // `state` with book `kind` chosen.
     void enter(int state, const CDText& tables, int kind, int gate = 0, int subGate = 0,
-               const std::function<void(PlayerInfo&)>& prepare = nullptr) {
+               const std::function<void(PlayerRecord&)>& prepare = nullptr) {
         data.writeEncoded("cfg/game.data", tables.str());
         GK::clearCDCache();
         if (!m_started) {
@@ -200,10 +203,10 @@ protected:
         }
         player->setSlot(1);
         ASSERT_TRUE(player->reset());
-        player->progressGate = gate;
-        player->progressSubGate = subGate;
+        arrange(player)->progressGate = gate;
+        arrange(player)->progressSubGate = subGate;
         if (prepare) {
-            prepare(*player);
+            prepare(*testsupport::arrange(player));
         }
         GalleryLayer::setChosenKind(kind);
         game.changeState(state);
@@ -409,9 +412,9 @@ TEST_F(GallerySceneTest, TheBookChoiceOpensTheChosenBookAndClearsOnlyTheGalleryB
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "event " << c.event);
-        enter(Game::kStateSelectGallery, tables, 0, 0, 0, [](PlayerInfo& record) { record.newsFlags = 0xFF; });
+        enter(Game::kStateSelectGallery, tables, 0, 0, 0, [](PlayerRecord& record) { record.newsFlags = 0xFF; });
         ASSERT_EQ(game.getCurrentState(), Game::kStateSelectGallery);
-        EXPECT_EQ(player->newsFlags, 0xFFu & ~8u);
+        EXPECT_EQ(player->record().newsFlags, 0xFFu & ~8u);
         const std::string saved = testsupport::readFile(home.path() + "KTB_PlayerInfo_1");
         ASSERT_EQ(saved.size(), sizeof(PlayerRecord));
         PlayerRecord record{};

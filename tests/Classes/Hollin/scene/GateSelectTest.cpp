@@ -11,8 +11,11 @@
 #include "hud/StarsGroup.h"
 #include "text/GELabelTTF.h"
 #include "text/GEMenuItem.h"
+#include "RecordArrangement.h"
 
 #include <algorithm>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -58,8 +61,8 @@ protected:
 };
 
 TEST_F(GateSelectTest, TheDialogOpensOnTheSubGateOfTheGatesPlaceInTheProgress) {
-    player->progressGate = 1;
-    player->progressSubGate = 2;
+    arrange(player)->progressGate = 1;
+    arrange(player)->progressSubGate = 2;
     const struct Case {
         int gate;
         int currentGate;
@@ -94,8 +97,8 @@ TEST_F(GateSelectTest, TheDialogOpensOnTheSubGateOfTheGatesPlaceInTheProgress) {
 
 TEST_F(GateSelectTest, SubGateButtonsShowTheirStateAndStars) {
     // Gate 1 is the frontier at its third level; its first two were won with 4 and 0 stars on normal.
-    player->progressGate = 1;
-    player->progressSubGate = 2;
+    arrange(player)->progressGate = 1;
+    arrange(player)->progressSubGate = 2;
     lib->setStars(1, 0, 1, 4);
     lib->setStars(1, 1, 0, 3);
     open(1);
@@ -128,8 +131,8 @@ TEST_F(GateSelectTest, SubGateButtonsShowTheirStateAndStars) {
     }
 
     // Gate 2 has three sub gates: buttons 4 and 5 go. Below the frontier every sub gate counts as won.
-    player->progressGate = 3;
-    player->progressSubGate = 0;
+    arrange(player)->progressGate = 3;
+    arrange(player)->progressSubGate = 0;
     open(2);
     for (int n = 1; n <= 5; ++n) {
         SCOPED_TRACE(testing::Message() << "gate 2, button " << n);
@@ -141,7 +144,7 @@ TEST_F(GateSelectTest, SubGateButtonsShowTheirStateAndStars) {
 }
 
 TEST_F(GateSelectTest, ChoosingASubGateOrDifficultyRefreshesTheDialogOnlyOnAChange) {
-    player->progressGate = 2;
+    arrange(player)->progressGate = 2;
     open(1);
     ASSERT_EQ(lib->currentSubGate, 4);
     EXPECT_EQ(text("sub_gate_name"), "Level 2-5");
@@ -191,7 +194,7 @@ TEST_F(GateSelectTest, ChoosingASubGateOrDifficultyRefreshesTheDialogOnlyOnAChan
 }
 
 TEST_F(GateSelectTest, TheHardDifficultyWaitsForAFinishedCampaignAndTheFirstGateIsNormalOnly) {
-    player->progressGate = 2;
+    arrange(player)->progressGate = 2;
     const struct Case {
         int playthroughs;
         int gate;
@@ -219,7 +222,7 @@ TEST_F(GateSelectTest, TheHardDifficultyWaitsForAFinishedCampaignAndTheFirstGate
 }
 
 TEST_F(GateSelectTest, TheRewardShowsTheCurrentDifficultyTimesTheRatio) {
-    player->progressGate = 2;
+    arrange(player)->progressGate = 2;
     const struct Case {
         bool valid;
         float ratio;
@@ -247,7 +250,7 @@ TEST_F(GateSelectTest, TheRewardShowsTheCurrentDifficultyTimesTheRatio) {
 }
 
 TEST_F(GateSelectTest, BlankTipsKeepThePanelShownBefore) {
-    player->progressGate = 2;
+    arrange(player)->progressGate = 2;
     open(1);
     ASSERT_TRUE(raise(MapEvent::kFirstSubGate)); // "Watch the river"
     GK::Object* panel = tipsPanel();
@@ -281,8 +284,8 @@ TEST_F(GateSelectTest, BlankTipsKeepThePanelShownBefore) {
 }
 
 TEST_F(GateSelectTest, TheStartNeedsTheGatesFirstSubGateOpen) {
-    player->progressGate = 1;
-    player->progressSubGate = 0;
+    arrange(player)->progressGate = 1;
+    arrange(player)->progressSubGate = 0;
     NextLevelInfo::instance().levelPath.clear();
     sceneJournal().clear();
     // Gate 2, beyond the frontier: the dialog opens, the start does nothing.

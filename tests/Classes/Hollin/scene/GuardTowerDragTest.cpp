@@ -5,8 +5,11 @@
 #include "GuardTowerTestSupport.h"
 
 #include "nodes/GESprite.h"
+#include "RecordArrangement.h"
 
 #include <random>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -19,7 +22,7 @@ class GuardTowerDragTest : public GuardTowerFixture {
 protected:
     // Towers 1, 2, 3 bought, 4 for sale, 5 locked; the slots as given.
     GuardTowerLayer* openWithSlots(const std::vector<int>& held) {
-        return openShop(towerTable(5), [&](PlayerInfo& record) {
+        return openShop(towerTable(5), [&](PlayerRecord& record) {
             const unsigned char states[6] = {0xFF, 1, 1, 1, 0, 0xFF};
             std::copy(states, states + 6, record.towerState);
             for (int i = 0; i < 5; ++i) {
@@ -30,7 +33,8 @@ protected:
     void expectOneSlotPerTower() {
         for (int i = 0; i < 5; ++i) {
             for (int j = i + 1; j < 5; ++j) {
-                EXPECT_FALSE(player->towerSlots[i] > 0 && player->towerSlots[i] == player->towerSlots[j])
+                EXPECT_FALSE(player->record().towerSlots[i] > 0 &&
+                             player->record().towerSlots[i] == player->record().towerSlots[j])
                     << "slots " << i << " and " << j;
             }
         }
@@ -166,10 +170,10 @@ TEST_F(GuardTowerDragTest, SeededRandomDragsKeepEveryTowerInOneSlot) {
         land();
         ASSERT_FALSE(shop->isDragging());
         expectOneSlotPerTower();
-        EXPECT_EQ(player->towerSlots[1], -1) << "the locked slot stays locked";
+        EXPECT_EQ(player->record().towerSlots[1], -1) << "the locked slot stays locked";
         for (int i = 0; i < 5; ++i) {
-            const int id = player->towerSlots[i];
-            EXPECT_TRUE(id <= 0 || player->towerState[id] == 1) << "only bought towers go into slots";
+            const int id = player->record().towerSlots[i];
+            EXPECT_TRUE(id <= 0 || player->record().towerState[id] == 1) << "only bought towers go into slots";
         }
     }
 }
@@ -181,7 +185,7 @@ TEST_F(GuardTowerDragTest, SlotChangesAreSavedWhenTheShopCloses) {
     land();
     game.changeState(Game::kStateMain);
     settle();
-    player->towerSlots[4] = 0;
+    arrange(player)->towerSlots[4] = 0;
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(slots(), (std::vector<int>{0, 0, 0, 0, 2}));
 }

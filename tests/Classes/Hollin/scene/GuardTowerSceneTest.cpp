@@ -10,6 +10,9 @@
 #include "hud/AttrGroupControl.h"
 #include "nodes/GESprite.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
+
+using testsupport::arrange;
 
 namespace {
 
@@ -100,7 +103,7 @@ TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.crystals << " crystals, state " << int(c.state));
         CommonDialog::close();
-        GuardTowerLayer* shop = openShop(towerTable(3), [&](PlayerInfo& record) {
+        GuardTowerLayer* shop = openShop(towerTable(3), [&](PlayerRecord& record) {
             record.crystals = c.crystals;
             record.towerState[2] = c.state;
         });
@@ -109,7 +112,7 @@ TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
         const int counter = Achievement::getCounter(kCounterTowersBought);
         EXPECT_TRUE(raise(GuardTowerEvent::kEventBuy));
         EXPECT_EQ(player->getCrystals(), c.bought ? 0 : c.crystals);
-        EXPECT_EQ(player->towerState[2], c.bought ? 1 : c.state);
+        EXPECT_EQ(player->record().towerState[2], c.bought ? 1 : c.state);
         EXPECT_EQ(Achievement::getCounter(kCounterTowersBought), counter + (c.bought ? 1 : 0));
         EXPECT_EQ(CommonDialog::getOpen() != nullptr, c.prompt);
         EXPECT_EQ(namedChildren(shop->getCellPicture(2), "purchase_effect"), c.bought ? 1 : 0);
@@ -118,10 +121,10 @@ TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
         if (c.bought) {
             EXPECT_TRUE(shop->getContent()->findObjectByName("already_unlock_button", 1)->isVisible());
             EXPECT_FALSE(shop->getContent()->findObjectByName("buy_button", 1)->isVisible());
-            player->towerState[2] = 0;
-            player->crystals = 77;
+            arrange(player)->towerState[2] = 0;
+            arrange(player)->crystals = 77;
             ASSERT_TRUE(player->loadPlayerInfo());
-            EXPECT_EQ(player->towerState[2], 1) << "saved";
+            EXPECT_EQ(player->record().towerState[2], 1) << "saved";
             EXPECT_EQ(player->getCrystals(), 0);
             EXPECT_EQ(Achievement::getCounter(kCounterTowersBought), counter + 1);
         }
@@ -129,7 +132,7 @@ TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
 }
 
 TEST_F(GuardTowerSceneTest, RepeatedPurchasesRefreshTheCrystalsOnOneSchedule) {
-    GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerInfo& record) { record.crystals = 200; });
+    GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerRecord& record) { record.crystals = 200; });
     ASSERT_NE(shop, nullptr);
     for (int index = 0; index < 3; ++index) {
         ASSERT_TRUE(shop->selectTower(index));
@@ -186,7 +189,7 @@ TEST_F(GuardTowerSceneTest, AtMostFourAttributesShowInTypeOrder) {
 }
 
 TEST_F(GuardTowerSceneTest, SlotsShowTheirTowersAndUnknownIdsShowEmpty) {
-    GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerInfo& record) {
+    GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerRecord& record) {
         record.towerState[1] = 1;
         const int8_t held[5] = {1, -1, 0, 99, 3};
         std::copy(held, held + 5, record.towerSlots);
@@ -201,7 +204,7 @@ TEST_F(GuardTowerSceneTest, SlotsShowTheirTowersAndUnknownIdsShowEmpty) {
         EXPECT_EQ(shop->getSlotPicture(c.slot) != nullptr, c.picture);
         EXPECT_NE(shop->getSlot(c.slot)->getChildByTag(GuardTowerLayer::kSlotFrameTag), nullptr);
     }
-    EXPECT_EQ(player->towerSlots[3], 99) << "showing changes no slot";
+    EXPECT_EQ(player->record().towerSlots[3], 99) << "showing changes no slot";
 }
 
 TEST_F(GuardTowerSceneTest, AMissingPartStopsTheShopFromBeingBuilt) {
@@ -225,7 +228,7 @@ TEST_F(GuardTowerSceneTest, AMissingPartStopsTheShopFromBeingBuilt) {
 }
 
 TEST_F(GuardTowerSceneTest, CellsAndSlotsDrawTheirTowersGreyLockedOrMarked) {
-    GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerInfo& record) {
+    GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerRecord& record) {
         record.towerState[1] = 1;
         record.towerState[2] = 0;
         record.towerState[3] = 0xFF;

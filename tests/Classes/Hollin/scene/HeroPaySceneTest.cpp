@@ -27,12 +27,15 @@
 #include "platform/GETouch.h"
 #include "platform/GETouchDispatcher.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -227,7 +230,7 @@ protected:
 
     // Starts the game over `heroes` with a new game in slot 1; `prepare` changes the record before the
     // shop opens. The shop's layer, or null when it was not built.
-    HeroPayLayer* openShop(const CDText& heroes, const std::function<void(PlayerInfo&)>& prepare = nullptr) {
+    HeroPayLayer* openShop(const CDText& heroes, const std::function<void(PlayerRecord&)>& prepare = nullptr) {
         data.writeEncoded("cfg/game.data", heroes.str());
         GK::clearCDCache();
         if (!m_started) {
@@ -249,7 +252,7 @@ protected:
         player->setSlot(1);
         EXPECT_TRUE(player->reset());
         if (prepare) {
-            prepare(*player);
+            prepare(*testsupport::arrange(player));
         }
         game.changeState(Game::kStateHeroPay);
         settle();
@@ -340,13 +343,13 @@ TEST_F(HeroPaySceneTest, AHeroOpensForSaleOnlyOnceTheProgressHasPassedItsUnlockP
                                                     hero.set("unlock_gate", id == 1 ? "1" : "0");
                                                     hero.set("unlock_sub_gate", id == 1 ? "2" : "0");
                                                 }),
-                                      [&](PlayerInfo& record) {
+                                      [&](PlayerRecord& record) {
                                           record.progressGate = c.progressGate;
                                           record.progressSubGate = c.progressSubGate;
                                           record.heroState[1] = c.before;
                                       });
         ASSERT_NE(shop, nullptr);
-        EXPECT_EQ(player->heroState[1], c.after);
+        EXPECT_EQ(player->record().heroState[1], c.after);
         ge::GESprite* picture = shop->getCellPicture(2);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->getChildByTag(HeroPayLayer::kLockTag) != nullptr, c.after == 0xFF) << "the lock";
@@ -360,7 +363,7 @@ TEST_F(HeroPaySceneTest, AHeroOpensForSaleOnlyOnceTheProgressHasPassedItsUnlockP
 }
 
 TEST_F(HeroPaySceneTest, TouchesShowAHeroThenChooseItToFight) {
-    HeroPayLayer* shop = openShop(heroTable(3), [](PlayerInfo& record) { record.heroState[2] = 1; });
+    HeroPayLayer* shop = openShop(heroTable(3), [](PlayerRecord& record) { record.heroState[2] = 1; });
     ASSERT_NE(shop, nullptr);
     ASSERT_TRUE(player->save());
     EXPECT_EQ(shop->getShownIndex(), 0);
@@ -374,7 +377,7 @@ TEST_F(HeroPaySceneTest, TouchesShowAHeroThenChooseItToFight) {
     EXPECT_EQ(shop->getShownIndex(), 2);
     EXPECT_TRUE(shop->getFightTips()->isVisible());
     EXPECT_EQ(countNamed(picture, "show_effect"), 1);
-    EXPECT_EQ(player->selectedHero, 0);
+    EXPECT_EQ(player->record().selectedHero, 0);
     EXPECT_EQ(picture->getChildByTag(HeroPayLayer::kFightMarkTag), nullptr);
     EXPECT_TRUE(shop->getSelectionFrame()->isVisible());
     EXPECT_EQ(shop->getSelectionFrame()->getPosition().x, cellCentre(3).x);
@@ -383,7 +386,7 @@ TEST_F(HeroPaySceneTest, TouchesShowAHeroThenChooseItToFight) {
 
     // Again: hero 2 fights; the mark moves and the choice plays its effect and is saved.
     tap(cellCentre(3));
-    EXPECT_EQ(player->selectedHero, 2);
+    EXPECT_EQ(player->record().selectedHero, 2);
     EXPECT_EQ(shop->getFightingIndex(), 2);
     EXPECT_FALSE(shop->getFightTips()->isVisible());
     EXPECT_NE(picture->getChildByTag(HeroPayLayer::kFightMarkTag), nullptr);
@@ -401,7 +404,7 @@ TEST_F(HeroPaySceneTest, TouchesShowAHeroThenChooseItToFight) {
     // A hero not owned cannot be chosen, however often it is touched.
     tap(cellCentre(2));
     tap(cellCentre(2));
-    EXPECT_EQ(player->selectedHero, 2);
+    EXPECT_EQ(player->record().selectedHero, 2);
     EXPECT_FALSE(shop->getFightTips()->isVisible());
 }
 
@@ -420,7 +423,7 @@ TEST_F(HeroPaySceneTest, BuyingTakesThePriceMakesTheHeroFightAndCountsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.crystals << " crystals, state " << int(c.state));
         CommonDialog::close();
-        HeroPayLayer* shop = openShop(heroTable(2), [&](PlayerInfo& record) {
+        HeroPayLayer* shop = openShop(heroTable(2), [&](PlayerRecord& record) {
             record.crystals = c.crystals;
             record.heroState[1] = c.state;
         });
@@ -430,18 +433,18 @@ TEST_F(HeroPaySceneTest, BuyingTakesThePriceMakesTheHeroFightAndCountsIt) {
         ASSERT_EQ(shop->getShownIndex(), 1);
         EXPECT_TRUE(raise(HeroPayEvent::kEventPurchase));
         EXPECT_EQ(player->getCrystals(), c.bought ? 0 : c.crystals);
-        EXPECT_EQ(player->heroState[1], c.bought ? 1 : c.state);
-        EXPECT_EQ(player->selectedHero, c.bought ? 1 : 0);
+        EXPECT_EQ(player->record().heroState[1], c.bought ? 1 : c.state);
+        EXPECT_EQ(player->record().selectedHero, c.bought ? 1 : 0);
         EXPECT_EQ(Achievement::getCounter(kCounterHeroesOwned), counter + (c.bought ? 1 : 0)) << "heroes owned";
         EXPECT_EQ(CommonDialog::getOpen() != nullptr, c.prompt);
         EXPECT_EQ(countNamed(shop->getCellPicture(2), "purchase_effect"), c.bought ? 1 : 0);
         EXPECT_EQ(labelText(shop->getContent()->findObjectByName("crystal_cnt", 1)),
                   std::to_string(player->getCrystals()));
         if (c.bought) {
-            PlayerInfo::getInstance()->heroState[1] = 0;
+            arrange()->heroState[1] = 0;
             ASSERT_TRUE(player->loadPlayerInfo());
-            EXPECT_EQ(player->heroState[1], 1) << "saved";
-            EXPECT_EQ(player->selectedHero, 1);
+            EXPECT_EQ(player->record().heroState[1], 1) << "saved";
+            EXPECT_EQ(player->record().selectedHero, 1);
             EXPECT_EQ(player->getCrystals(), 0);
         }
     }
@@ -449,13 +452,13 @@ TEST_F(HeroPaySceneTest, BuyingTakesThePriceMakesTheHeroFightAndCountsIt) {
 
 TEST_F(HeroPaySceneTest, OddFightingHeroesAndSelectionsOffThePage) {
     // An unknown fighting hero becomes hero 0 when the shop opens.
-    HeroPayLayer* shop = openShop(heroTable(12), [](PlayerInfo& record) { record.selectedHero = 77; });
+    HeroPayLayer* shop = openShop(heroTable(12), [](PlayerRecord& record) { record.selectedHero = 77; });
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(player->selectedHero, 0);
+    EXPECT_EQ(player->record().selectedHero, 0);
     EXPECT_EQ(shop->getShownIndex(), 0);
 
     // A fighting hero on page 1 opens the shop there.
-    shop = openShop(heroTable(12), [](PlayerInfo& record) {
+    shop = openShop(heroTable(12), [](PlayerRecord& record) {
         record.heroState[11] = 1;
         record.selectedHero = 11;
     });
@@ -465,12 +468,12 @@ TEST_F(HeroPaySceneTest, OddFightingHeroesAndSelectionsOffThePage) {
     EXPECT_TRUE(shop->getSelectionFrame()->isVisible());
 
     // Paging away from the shown owned hero and pressing select-to-fight only hides the frame.
-    player->heroState[0] = 1;
+    arrange(player)->heroState[0] = 1;
     EXPECT_TRUE(raise(HeroPayEvent::kEventPreviousPage));
     EXPECT_FALSE(shop->getSelectionFrame()->isVisible());
     EXPECT_TRUE(raise(HeroPayEvent::kEventSelectToFight));
     EXPECT_FALSE(shop->getSelectionFrame()->isVisible());
-    EXPECT_EQ(player->selectedHero, 11);
+    EXPECT_EQ(player->record().selectedHero, 11);
 }
 
 TEST_F(HeroPaySceneTest, AMissingButtonStopsTheShopFromBeingBuilt) {
@@ -585,7 +588,7 @@ TEST_F(HeroPaySceneTest, TheCellsDrawTheirHeroesLockedGreyOrOwned) {
                                                 hero.set("unlock_gate", id == 2 ? "5" : "0");
                                                 hero.set("unlock_sub_gate", "0");
                                             }),
-                                  [](PlayerInfo& record) { record.progressGate = 1; });
+                                  [](PlayerRecord& record) { record.progressGate = 1; });
     ASSERT_NE(shop, nullptr);
     frameAt(now + 0.5);
     float sx = 1.0f;

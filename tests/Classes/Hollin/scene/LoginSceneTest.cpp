@@ -23,6 +23,7 @@
 #include "dialogs/CommonDialog.h"
 #include "scene/GameScenes.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -115,9 +118,12 @@ protected:
     void writeSlot(int slot, int gate, int subGate, int crystals) {
         player->setSlot(slot);
         player->reset();
-        player->progressGate = gate;
-        player->progressSubGate = subGate;
-        player->crystals = crystals;
+        {
+            testsupport::RecordArrangement arranged(player);
+            arranged->progressGate = gate;
+            arranged->progressSubGate = subGate;
+            arranged->crystals = crystals;
+        }
         ASSERT_TRUE(player->save());
     }
     void writeDamagedSlot(int slot) { writeSlotBytes(PlayerInfo::savePathOfSlot(slot), "not a record"); }
@@ -133,8 +139,7 @@ protected:
     }
     // The record in memory, as a byte block.
     std::string memory() const {
-        return std::string(reinterpret_cast<const char*>(static_cast<const PlayerRecord*>(player)),
-                           sizeof(PlayerRecord));
+        return std::string(reinterpret_cast<const char*>(&player->record()), sizeof(PlayerRecord));
     }
     static bool loginEvent(int id) {
         GK::EventData event;
@@ -157,7 +162,7 @@ TEST_F(LoginSceneTest, UsedEmptyAndDamagedSlotsShowTheirMarksAndSummariesWithout
     writeDamagedSlot(3);
     // The player is in slot 2, not saved yet.
     player->setSlot(2);
-    player->crystals = 777;
+    arrange(player)->crystals = 777;
     const std::string before = memory();
 
     LoginLayer* layer = open();
@@ -260,7 +265,7 @@ TEST_F(LoginSceneTest, DeletingSlotTwoAfterConfirmationRemovesOnlyItsFilesAndLat
 
     // The player's next save goes to slot 1 only, with slot 1's own record.
     EXPECT_EQ(player->getSlot(), 1);
-    EXPECT_EQ(player->crystals, 100);
+    EXPECT_EQ(player->getCrystals(), 100);
     player->addCrystals(1);
     ASSERT_TRUE(player->save());
     EXPECT_NE(testsupport::readFile(PlayerInfo::savePathOfSlot(1)), files[1]);

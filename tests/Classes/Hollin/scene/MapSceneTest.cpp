@@ -10,9 +10,12 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "online/DataInterface.h"
 #include "text/GELabelTTF.h"
+#include "RecordArrangement.h"
 
 #include <algorithm>
 #include <ctime>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -69,7 +72,7 @@ TEST_F(MapSceneTest, TheProgressOpensGatesAndRoads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "progress gate " << c.progressGate);
-        player->progressGate = c.progressGate;
+        arrange(player)->progressGate = c.progressGate;
         ASSERT_NE(showMap(), nullptr);
         EXPECT_EQ(gatesAndRoads(), c.shown);
         EXPECT_EQ(effectsOn("map_entry_2"), 0);
@@ -78,15 +81,15 @@ TEST_F(MapSceneTest, TheProgressOpensGatesAndRoads) {
 
 TEST_F(MapSceneTest, ANewGateOpensOnceThroughItsAnimatedRoad) {
     // The last level of gate 0 was won on the frontier: the next map applies it.
-    player->progressSubGate = 1;
+    arrange(player)->progressSubGate = 1;
     lib->currentGate = 0;
     lib->currentSubGate = 1;
     lib->flagNewProgress();
-    ASSERT_EQ(player->newProgressPending, 1);
+    ASSERT_EQ(player->record().newProgressPending, 1);
 
     ASSERT_NE(showMap(), nullptr);
-    EXPECT_EQ(player->progressGate, 1);
-    EXPECT_EQ(player->newProgressPending, 0);
+    EXPECT_EQ(player->record().progressGate, 1);
+    EXPECT_EQ(player->record().newProgressPending, 0);
     EXPECT_EQ(lib->newGateOpened, 0) << "the opening plays once";
     // The new gate's button and road wait; its glowing road played and raised the unlock effect.
     EXPECT_EQ(gatesAndRoads(), (std::vector<bool>{true, false, false, true, false, false}));
@@ -107,7 +110,7 @@ TEST_F(MapSceneTest, WithoutTheAnimatedRoadTheOpeningWaitsForALaterMap) {
     MapParts parts;
     parts.animatedLine1 = false;
     rewriteMap(parts);
-    player->progressGate = 1;
+    arrange(player)->progressGate = 1;
     lib->newGateOpened = 1;
     gktest::LogCapture log;
     ASSERT_NE(showMap(), nullptr);
@@ -135,7 +138,7 @@ TEST_F(MapSceneTest, NewsBadgesFollowTheNewsBits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "news bits " << c.bits);
-        player->newsFlags = c.bits;
+        arrange(player)->newsFlags = c.bits;
         ASSERT_NE(showMap(), nullptr);
         std::vector<bool> shown;
         for (const MapLayer::NewsBadge& badge : MapLayer::kNewsBadges) {

@@ -23,6 +23,7 @@
 #include "hud/PayDialog.h"
 #include "online/DataInterface.h"
 #include "scene/GameScenes.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -54,7 +57,7 @@ protected:
         data.install();
         m_registeredSystem = SystemEvent::getInstance()->registerReceiver("system");
         PlayerInfo::getInstance()->setSlot(1);
-        PlayerInfo::getInstance()->crystals = 12;
+        arrange()->crystals = 12;
         writeScreens(true, true, true);
     }
     void TearDown() override {
@@ -127,7 +130,7 @@ TEST_F(StoreSceneTest, TheStoreShowsItsPanelInTheSlotWithoutThePanelsOwnButtons)
     DataInterface::createInstance(0);
     AnalyticsService* analytics = AnalyticsService::second();
     analytics->clearJournal();
-    PlayerInfo::getInstance()->newsFlags = 32 | 4;
+    arrange()->newsFlags = 32 | 4;
     Game game;
     game.changeState(Game::kStateStore);
     auto* store = dynamic_cast<StoreScene*>(game.getCurrentScene());
@@ -141,7 +144,7 @@ TEST_F(StoreSceneTest, TheStoreShowsItsPanelInTheSlotWithoutThePanelsOwnButtons)
     ASSERT_NE(layer->getContent(), nullptr);
     EXPECT_EQ(pay->getParent(), layer->getContent()->findObjectByName("slot", 1));
     EXPECT_EQ(PayDialog::getCurrent(), pay);
-    EXPECT_EQ(PlayerInfo::getInstance()->newsFlags, 4u) << "the store's news bit alone is cleared";
+    EXPECT_EQ(PlayerInfo::getInstance()->record().newsFlags, 4u) << "the store's news bit alone is cleared";
     EXPECT_EQ(analytics->getJournal(), std::vector<std::string>{"pageBegin appstore_StoreScene"});
 
     director->runWithScene(store->getScene());

@@ -12,6 +12,7 @@
 #include "Object.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
+#include "RecordArrangement.h"
 #include "RecordingGameScene.h"
 #include "TMDDescribe.h"
 #include "UILabel.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -219,7 +221,7 @@ protected:
     // Starts the game with a new game in slot 1; `prepare` changes the record before the screen opens.
     // The screen's layer, or null when it was not built.
     UpgradeLayer* openScreen(const CDText& tables = upgradeGameData(),
-                             const std::function<void(PlayerInfo&)>& prepare = nullptr) {
+                             const std::function<void(PlayerRecord&)>& prepare = nullptr) {
         data.writeEncoded("cfg/game.data", tables.str());
         GK::clearCDCache();
         if (!m_started) {
@@ -241,7 +243,7 @@ protected:
         player->setSlot(1);
         EXPECT_TRUE(player->reset());
         if (prepare) {
-            prepare(*player);
+            prepare(*testsupport::arrange(player));
         }
         game.changeState(Game::kStateUpgrade);
         settle();
@@ -298,7 +300,7 @@ private:
 };
 
 TEST_F(UpgradeSceneTest, ANewRecordOpensOnTheFirstWarriorLevelWithEveryLevelGrey) {
-    UpgradeLayer* layer = openScreen(upgradeGameData(), [](PlayerInfo& record) { record.newsFlags = 0xFF; });
+    UpgradeLayer* layer = openScreen(upgradeGameData(), [](PlayerRecord& record) { record.newsFlags = 0xFF; });
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getSelectedName(), "warrior_level_2");
     EXPECT_EQ(layer->getItems().size(), 15u);
@@ -314,7 +316,7 @@ TEST_F(UpgradeSceneTest, ANewRecordOpensOnTheFirstWarriorLevelWithEveryLevelGrey
     EXPECT_EQ(layer->getHeader()->getChildrenCount(), 1u) << "the selected level's icon";
     EXPECT_TRUE(layer->getSelectEffect()->isVisible());
     EXPECT_EQ(layer->getSelectEffect()->getPosition().x, upgradeItemCentre("warrior", 2).x);
-    EXPECT_EQ(player->newsFlags, 0xFFu & ~2u) << "only the upgrade badge is cleared";
+    EXPECT_EQ(player->record().newsFlags, 0xFFu & ~2u) << "only the upgrade badge is cleared";
     EXPECT_EQ(savedRecord().newsFlags, 0xFFu & ~2u);
 }
 
@@ -349,8 +351,8 @@ TEST_F(UpgradeSceneTest, APurchaseChargesOnlyTheNextLevelOfItsKindWhenTheCrystal
                                         << (c.crystalsOverPrice >= 0 ? "+" : "") << c.crystalsOverPrice);
         const int price = upgradePrice(name);
         const int crystals = price + c.crystalsOverPrice;
-        UpgradeLayer* layer = openScreen(upgradeGameData(), [&](PlayerInfo& record) {
-            record.addCrystals(crystals - record.getCrystals());
+        UpgradeLayer* layer = openScreen(upgradeGameData(), [&](PlayerRecord& record) {
+            record.crystals = std::max(crystals, 0);
             record.*c.field = c.fieldBefore;
         });
         ASSERT_NE(layer, nullptr);
@@ -358,10 +360,10 @@ TEST_F(UpgradeSceneTest, APurchaseChargesOnlyTheNextLevelOfItsKindWhenTheCrystal
         ASSERT_EQ(layer->getSelectedName(), name) << "the tap selects the level";
         EXPECT_TRUE(raise(UpgradeEvent::kEventUpgrade));
         EXPECT_EQ(player->getCrystals(), c.charged ? crystals - price : crystals);
-        EXPECT_EQ(player->*c.field, c.charged ? c.level : c.fieldBefore);
+        EXPECT_EQ(player->record().*c.field, c.charged ? c.level : c.fieldBefore);
         EXPECT_EQ(CommonDialog::getOpen() != nullptr, c.prompt);
         EXPECT_EQ(shownButton(layer), c.buttonAfter);
-        EXPECT_EQ(grayShown(layer, name), player->*c.field < c.level);
+        EXPECT_EQ(grayShown(layer, name), player->record().*c.field < c.level);
         if (c.charged) {
             const PlayerRecord saved = savedRecord();
             EXPECT_EQ(saved.crystals, crystals - price);
@@ -394,7 +396,7 @@ TEST_F(UpgradeSceneTest, ATouchSelectsTheLevelWhoseNormalPictureHoldsItEdgesIncl
 }
 
 TEST_F(UpgradeSceneTest, TheResetGivesBackEveryBoughtLevelAtItsFullPrice) {
-    UpgradeLayer* layer = openScreen(upgradeGameData(), [](PlayerInfo& record) { record.addCrystals(500); });
+    UpgradeLayer* layer = openScreen(upgradeGameData(), [](PlayerRecord& record) { record.crystals += 500; });
     ASSERT_NE(layer, nullptr);
     const int start = player->getCrystals();
     for (const auto& level : std::vector<std::pair<const char*, int>>{{"warrior", 2}, {"warrior", 3}, {"hero", 4}}) {
@@ -403,13 +405,13 @@ TEST_F(UpgradeSceneTest, TheResetGivesBackEveryBoughtLevelAtItsFullPrice) {
     }
     const int paid = upgradePrice("warrior_level_2") + upgradePrice("warrior_level_3") + upgradePrice("hero_level_4");
     ASSERT_EQ(player->getCrystals(), start - paid);
-    ASSERT_EQ(player->warriorLevel, 3);
-    ASSERT_EQ(player->heroLevelCap, 4);
+    ASSERT_EQ(player->record().warriorLevel, 3);
+    ASSERT_EQ(player->record().heroLevelCap, 4);
 
     EXPECT_TRUE(raise(UpgradeEvent::kEventOpenReset));
     EXPECT_TRUE(raise(UpgradeEvent::kEventAcceptReset));
-    EXPECT_EQ(player->warriorLevel, 1);
-    EXPECT_EQ(player->heroLevelCap, 3);
+    EXPECT_EQ(player->record().warriorLevel, 1);
+    EXPECT_EQ(player->record().heroLevelCap, 3);
     EXPECT_EQ(player->getCrystals(), start);
     for (const char* name : {"warrior_level_2", "warrior_level_3", "hero_level_4"}) {
         EXPECT_TRUE(grayShown(layer, name)) << name;
@@ -420,7 +422,7 @@ TEST_F(UpgradeSceneTest, TheResetGivesBackEveryBoughtLevelAtItsFullPrice) {
     EXPECT_EQ(saved.heroLevelCap, 3);
 
     // Levels raised elsewhere (a redeemed reward) are shown bought and paid back the same way.
-    layer = openScreen(upgradeGameData(), [](PlayerInfo& record) {
+    layer = openScreen(upgradeGameData(), [](PlayerRecord& record) {
         record.magicLevel = 3;
         record.heroLevelCap = 5;
     });
@@ -431,21 +433,21 @@ TEST_F(UpgradeSceneTest, TheResetGivesBackEveryBoughtLevelAtItsFullPrice) {
     EXPECT_TRUE(raise(UpgradeEvent::kEventAcceptReset));
     EXPECT_EQ(player->getCrystals(), before + upgradePrice("magic_level_2") + upgradePrice("magic_level_3") +
                                          upgradePrice("hero_level_4") + upgradePrice("hero_level_5"));
-    EXPECT_EQ(player->magicLevel, 1);
-    EXPECT_EQ(player->heroLevelCap, 3);
+    EXPECT_EQ(player->record().magicLevel, 1);
+    EXPECT_EQ(player->record().heroLevelCap, 3);
 }
 
 TEST_F(UpgradeSceneTest, TheResetDialogHoldsBackTheScreensEventsUntilItIsAnswered) {
-    UpgradeLayer* layer = openScreen(upgradeGameData(), [](PlayerInfo& record) { record.addCrystals(500); });
+    UpgradeLayer* layer = openScreen(upgradeGameData(), [](PlayerRecord& record) { record.crystals += 500; });
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(raise(UpgradeEvent::kEventUpgrade));
-    ASSERT_EQ(player->warriorLevel, 2);
+    ASSERT_EQ(player->record().warriorLevel, 2);
     const int crystals = player->getCrystals();
 
     // Without a dialog the answers do nothing.
     EXPECT_TRUE(raise(UpgradeEvent::kEventAcceptReset));
     EXPECT_TRUE(raise(UpgradeEvent::kEventCancelReset));
-    EXPECT_EQ(player->warriorLevel, 2);
+    EXPECT_EQ(player->record().warriorLevel, 2);
     EXPECT_EQ(player->getCrystals(), crystals);
     EXPECT_TRUE(layer->isTouchEnabled());
 
@@ -458,7 +460,7 @@ TEST_F(UpgradeSceneTest, TheResetDialogHoldsBackTheScreensEventsUntilItIsAnswere
     EXPECT_EQ(layer->getChildrenCount(), childrenBefore + 1);
     tap(upgradeItemCentre("warrior", 3));
     EXPECT_TRUE(raise(UpgradeEvent::kEventUpgrade)) << "a purchase is ignored";
-    EXPECT_EQ(player->warriorLevel, 2);
+    EXPECT_EQ(player->record().warriorLevel, 2);
     EXPECT_EQ(player->getCrystals(), crystals);
     EXPECT_EQ(layer->getSelectedName(), "warrior_level_2") << "the layer's touches are off";
 
@@ -467,10 +469,10 @@ TEST_F(UpgradeSceneTest, TheResetDialogHoldsBackTheScreensEventsUntilItIsAnswere
     EXPECT_FALSE(layer->isDialogOpen());
     EXPECT_TRUE(layer->isTouchEnabled());
     EXPECT_EQ(layer->getChildrenCount(), childrenBefore) << "the dialog's trigger took it away";
-    EXPECT_EQ(player->warriorLevel, 2) << "cancelled";
+    EXPECT_EQ(player->record().warriorLevel, 2) << "cancelled";
     tap(upgradeItemCentre("warrior", 3));
     EXPECT_TRUE(raise(UpgradeEvent::kEventUpgrade));
-    EXPECT_EQ(player->warriorLevel, 3);
+    EXPECT_EQ(player->record().warriorLevel, 3);
     EXPECT_FALSE(raise(5));
 }
 

@@ -16,6 +16,7 @@
 #include "nodes/GEDirector.h"
 #include "script/Gate.h"
 #include "units/Farmer.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -43,7 +46,7 @@ protected:
     void SetUp() override {
         ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
         PlayerInfo::getInstance()->setSlot(1);
-        std::memset(PlayerInfo::getInstance()->onceEventFlags, 0, sizeof(PlayerRecord::onceEventFlags));
+        std::memset(arrange()->onceEventFlags, 0, sizeof(PlayerRecord::onceEventFlags));
         recorder.registerReceiver("recorder");
         root.write("effect/banner.gk", "<begin=Root>\nname=banner\nsrc_y=100\n<end>\n");
     }
@@ -196,24 +199,24 @@ TEST_F(EventNodeTest, AOnceEventFiresInTheFirstPlayOnlyAndIdsOutsideTheFlagAreaA
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "once id " << c.id);
         recorder.events.clear();
-        const uint8_t after = player->firstShareDone;
+        const uint8_t after = player->record().firstShareDone;
         const std::string keys = "once_event_id=" + std::to_string(c.id) + "\ntarget_name=recorder\nevent_id=9\n";
         gktest::LogCapture log;
         EventNode first;
         ASSERT_EQ(first.loadTMD(*eventNode(keys)), c.loads);
         if (!c.loads) {
             EXPECT_EQ(log.countContaining("ERR", "once_event_id invalid!"), 1u) << log.all();
-            EXPECT_EQ(player->firstShareDone, after) << "nothing is written past the flags";
+            EXPECT_EQ(player->record().firstShareDone, after) << "nothing is written past the flags";
             continue;
         }
-        EXPECT_EQ(player->onceEventFlags[c.id], 0) << "leaving before the node fired keeps the event";
+        EXPECT_EQ(player->record().onceEventFlags[c.id], 0) << "leaving before the node fired keeps the event";
         first.update(0.1f);
         EXPECT_EQ(recorder.events.size(), 1u);
-        EXPECT_NE(player->onceEventFlags[c.id], 0);
+        EXPECT_NE(player->record().onceEventFlags[c.id], 0);
 
         // Saved, the record read back: the next play of the level is silent.
         ASSERT_TRUE(player->save());
-        player->onceEventFlags[c.id] = 0;
+        arrange(player)->onceEventFlags[c.id] = 0;
         ASSERT_TRUE(player->loadPlayerInfo());
         EventNode again;
         ASSERT_TRUE(again.loadTMD(*eventNode(keys)));

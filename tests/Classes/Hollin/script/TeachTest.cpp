@@ -25,6 +25,7 @@
 #include "script/Gate.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -77,7 +80,7 @@ protected:
         write("gate/campaign/t.level", leveltest::levelFile("t").str());
         root.write("cfg/game.data", gametest::defaultGameData().str());
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
-        PlayerInfo::getInstance()->selectedHero = 0;
+        arrange()->selectedHero = 0;
         scene = ge::GEScene::create();
         director->runWithScene(scene);
         frameAt(0.0);

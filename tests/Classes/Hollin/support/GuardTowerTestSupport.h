@@ -9,6 +9,7 @@
 #include "ImageFixtures.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
+#include "RecordArrangement.h"
 #include "RecordingGameScene.h"
 #include "TMDDescribe.h"
 #include "app/Game.h"
@@ -219,7 +220,7 @@ protected:
 
     // Starts the game over `towers` with a new game in slot 1; `prepare` changes the record before the
     // shop opens. The shop's layer, or null when it was not built.
-    GuardTowerLayer* openShop(const CDText& towers, const std::function<void(PlayerInfo&)>& prepare = nullptr) {
+    GuardTowerLayer* openShop(const CDText& towers, const std::function<void(PlayerRecord&)>& prepare = nullptr) {
         data.writeEncoded("cfg/game.data", towers.str());
         GK::clearCDCache();
         if (!m_started) {
@@ -241,7 +242,7 @@ protected:
         player->setSlot(1);
         EXPECT_TRUE(player->reset());
         if (prepare) {
-            prepare(*player);
+            prepare(*testsupport::arrange(player));
         }
         game.changeState(Game::kStateGuardTower);
         settle();
@@ -273,7 +274,9 @@ protected:
         event.eventTarget = GuardTowerEvent::kReceiverName;
         return GK::dispatchEvent(-1, event);
     }
-    std::vector<int> slots() const { return std::vector<int>(player->towerSlots, player->towerSlots + 5); }
+    std::vector<int> slots() const {
+        return std::vector<int>(player->record().towerSlots, player->record().towerSlots + 5);
+    }
 
     testsupport::TempDir home;
     gametest::GameDataFolder data;

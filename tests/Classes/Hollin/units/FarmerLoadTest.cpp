@@ -16,6 +16,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "units/Hero.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 
 #include <string>
 #include <vector>
+
+using testsupport::arrange;
 
 namespace {
 
@@ -283,8 +286,8 @@ TEST_F(FarmerLoadTest, SpawnedUnitsLoadTheirLowerCasedFileAndAFailedOneIsGoneAtO
 TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival) {
     battletest::HeldBattlefield field;
     PlayerInfo* player = PlayerInfo::getInstance();
-    const int savedCap = player->heroLevelCap;
-    player->heroLevelCap = 10;
+    const int savedCap = player->record().heroLevelCap;
+    arrange(player)->heroLevelCap = 10;
     {
         // A hero's weapons come from its level records alone: it needs no slot of its own.
         std::string text = heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=3\nindex=1\n<end>\n");
@@ -319,7 +322,7 @@ TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival)
     }
     {
         // 130 experience over a threshold of 100 is one level, the surplus lost; the cap holds.
-        player->heroLevelCap = 3;
+        arrange(player)->heroLevelCap = 3;
         Hero hero;
         ASSERT_TRUE(load(hero, "farmer/hero_knight.gk", heroText(10, "")));
         field->setHeroId(hero.getId());
@@ -339,7 +342,7 @@ TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival)
             hero.update(0.1f);
         }
         EXPECT_EQ(hero.getLevel(), 3) << "the cap holds";
-        player->heroLevelCap = 0;
+        arrange(player)->heroLevelCap = 0;
         EXPECT_EQ(Hero::levelCap(), 1) << "a cap below 1 counts as 1";
     }
     {
@@ -364,7 +367,7 @@ TEST_F(FarmerLoadTest, AHeroLevelsByItsRecordsUpToTheCapAndCountsDownItsRevival)
                           heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=2\nindex=3\n<end>\n")));
         EXPECT_NE(log.all().find("Hero unlock skill index invalid! level:2 index:3"), std::string::npos) << log.all();
     }
-    player->heroLevelCap = savedCap;
+    arrange(player)->heroLevelCap = savedCap;
 }
 
 } // namespace
