@@ -9,6 +9,10 @@ FUZZ_SECONDS ?= 30
 ARGS       ?=
 # Rebuilds of unchanged sources come from ccache when it is installed.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# A new build folder is generated for Ninja, which starts no helper process per step as make's generated
+# files do (about 1,500 of them in the test build's content rules and compiles); a folder made before
+# keeps its generator.
+GENERATOR   = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
 
 .PHONY: deps test run bench fuzz build-test build-release clean
 
@@ -16,21 +20,21 @@ deps:
 	@scripts/install-deps.sh
 
 build-test: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVEXHOLD_SANITIZE=ON $(LAUNCHER)
+	cmake -S . -B $(ASAN_DIR) $(call GENERATOR,$(ASAN_DIR)) -DCMAKE_BUILD_TYPE=Debug -DVEXHOLD_SANITIZE=ON $(LAUNCHER)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
 test: build-test
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
 build-release: deps
-	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release $(LAUNCHER)
+	cmake -S . -B $(REL_DIR) $(call GENERATOR,$(REL_DIR)) -DCMAKE_BUILD_TYPE=Release $(LAUNCHER)
 	cmake --build $(REL_DIR) -j $(JOBS) --target vexhold
 
 run: build-release
 	$(REL_DIR)/vexhold $(ARGS)
 
 bench: deps
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXHOLD_TESTS=OFF -DVEXHOLD_BENCH=ON $(LAUNCHER)
+	cmake -S . -B $(BENCH_DIR) $(call GENERATOR,$(BENCH_DIR)) -DCMAKE_BUILD_TYPE=Release -DVEXHOLD_TESTS=OFF -DVEXHOLD_BENCH=ON $(LAUNCHER)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/*; do case "$$b" in */sprites_*) continue;; esac; \
 		if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
@@ -39,7 +43,7 @@ bench: deps
 
 # Every fuzz target (fuzz/README.md), built with clang and libFuzzer, runs FUZZ_SECONDS on its seeds.
 fuzz: deps
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	cmake -S . -B $(FUZZ_DIR) $(call GENERATOR,$(FUZZ_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DVEXHOLD_FUZZ=ON -DVEXHOLD_TESTS=OFF $(LAUNCHER)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config git ccache
+    build-essential cmake pkg-config git ccache ninja-build
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libxml2-dev uthash-dev libmuparserx-dev
     libsdl2-dev libsdl2-mixer-dev

@@ -215,7 +215,7 @@ TEST_F(BattleLooksContentTest, TheVictoryPanelsNumbersStandByTheirCaptions) {
         for (int y = static_cast<int>(kDesignHeight - boardRect.top);
              y < static_cast<int>(kDesignHeight - boardRect.bottom); ++y) {
             for (int x = static_cast<int>(boardRect.left); x < static_cast<int>(boardRect.right); ++x) {
-                const std::vector<int> p = picture.at(x, y);
+                const unsigned char* p = picture.pixel(x, y);
                 pixels.push_back(p[0] + p[1] + p[2]);
             }
         }

@@ -111,7 +111,7 @@ protected:
                 if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) {
                     continue;
                 }
-                const std::vector<int> p = picture.at(x, y);
+                const unsigned char* p = picture.pixel(x, y);
                 pixels.dark += p[0] + p[1] + p[2] < 3 * 90 ? 1 : 0;
                 pixels.white += p[0] > 230 && p[1] > 230 && p[2] > 230 ? 1 : 0;
             }

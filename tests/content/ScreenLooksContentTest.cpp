@@ -90,8 +90,8 @@ protected:
         Stray stray;
         for (int y = 0; y < with.height; ++y) {
             for (int x = 0; x < with.width; ++x) {
-                const std::vector<int> a = without.at(x, y);
-                const std::vector<int> b = with.at(x, y);
+                const unsigned char* a = without.pixel(x, y);
+                const unsigned char* b = with.pixel(x, y);
                 if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 30) {
                     continue;
                 }

@@ -92,8 +92,13 @@ std::string encodeJpeg(int width, int height, int components, const std::vector<
 }
 
 std::vector<int> RgbaImage::at(int x, int y) const {
+    const unsigned char* p = pixel(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+const unsigned char* RgbaImage::pixel(int x, int y) const {
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    return rgba.data() + i;
 }
 
 bool readRgbaPng(const std::string& path, RgbaImage& image) {

@@ -39,6 +39,9 @@ struct RgbaImage {
 
     // The pixel at (x, y) as {r, g, b, a}.
     std::vector<int> at(int x, int y) const;
+    // The four bytes r, g, b, a of the pixel at (x, y), in place: for loops over a whole picture, which
+    // under the sanitizers would spend most of their time allocating the copies at() makes.
+    const unsigned char* pixel(int x, int y) const;
 };
 // False when the file cannot be read as a PNG.
 bool readRgbaPng(const std::string& path, RgbaImage& image);

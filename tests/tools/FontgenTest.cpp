@@ -20,7 +20,7 @@ int opaquePixels(const Picture& picture, int x, int y, int w, int h) {
     int count = 0;
     for (int row = y; row < y + h; ++row) {
         for (int column = x; column < x + w; ++column) {
-            count += picture.at(column, row)[3] > 100 ? 1 : 0;
+            count += picture.pixel(column, row)[3] > 100 ? 1 : 0;
         }
     }
     return count;
