@@ -9,7 +9,7 @@
 #include "nodes/GELayer.h"
 #include "nodes/GERenderTexture.h"
 #include "nodes/GESprite.h"
-#include "platform/GELog.h"
+#include "base/GELog.h"
 #include "platform/GETouchDispatcher.h"
 #include "render/GECamera.h"
 

@@ -2,9 +2,9 @@
 
 #include "base/GEArray.h"
 #include "base/GEInteger.h"
+#include "base/GELog.h"
 #include "base/GEString.h"
 #include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
 
 #include <typeinfo>
 

@@ -2,10 +2,10 @@
 
 #include "actions/GEAction.h"
 #include "actions/GEActionManager.h"
+#include "base/GELog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEGrid.h"
 #include "nodes/GEProtocols.h"
-#include "platform/GELog.h"
 #include "platform/GETouch.h"
 #include "render/GECamera.h"
 #include "render/GEGLProgram.h"

@@ -2,8 +2,8 @@
 
 #include "base/GEArray.h"
 #include "base/GEDictionary.h"
+#include "base/GELog.h"
 #include "base/GEString.h"
-#include "platform/GELog.h"
 #include "platform/GEPropertyList.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "platform/GEPropertyList.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 #include "platform/GEXmlParser.h"
 
 #include <libxml/parser.h>

@@ -1,8 +1,8 @@
 #include "platform/GEUserDefault.h"
 
+#include "base/GELog.h"
 #include "base/GEString.h"
 #include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
 #include "platform/GESafeFile.h"
 #include "platform/GEXmlParser.h"
 

@@ -1,8 +1,8 @@
 #include "platform/GEViewShell.h"
 
+#include "base/GELog.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEEGLView.h"
-#include "platform/GELog.h"
 #include "platform/GEPNGWriter.h"
 #include "text/GEIMEDispatcher.h"
 

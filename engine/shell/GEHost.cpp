@@ -1,11 +1,11 @@
 #include "shell/GEHost.h"
 
+#include "base/GELog.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEAccelerometer.h"
 #include "platform/GEApplication.h"
 #include "platform/GEDisplayLink.h"
 #include "platform/GEEGLViewProtocol.h"
-#include "platform/GELog.h"
 #include "platform/GEViewShell.h"
 #include "platform/SoundEngine.h"
 

@@ -15,6 +15,7 @@
 #include "app/LanguageText.h"
 #include "app/RandomHelper.h"
 #include "app/TextFormat.h"
+#include "base/GELog.h"
 #include "base/GESet.h"
 #include "battle/Battlefield.h"
 #include "data/CardRewards.h"
@@ -30,7 +31,6 @@
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
 #include "online/Network.h"
-#include "platform/GELog.h"
 #include "platform/GETouch.h"
 #include "scene/ScreenReceiver.h"
 
