@@ -1,6 +1,6 @@
 #include "actions/GETransition.h"
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 #include "actions/GEActionColor.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"

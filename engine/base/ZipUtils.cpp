@@ -1,7 +1,7 @@
 #include "base/ZipUtils.h"
 
+#include "base/GEFileUtils.h"
 #include "base/GELog.h"
-#include "platform/GEFileUtils.h"
 
 #include <zlib.h>
 

@@ -1,8 +1,8 @@
 #include "nodes/GENode.h"
 
-#include "actions/GEAction.h"
-#include "actions/GEActionManager.h"
 #include "base/GELog.h"
+#include "nodes/GEAction.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEGrid.h"
 #include "nodes/GEProtocols.h"

@@ -1,9 +1,9 @@
 #include "nodes/GERenderTexture.h"
 
+#include "base/GEFileUtils.h"
 #include "base/GELog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "platform/GEPNGWriter.h"
 #include "render/GEConfiguration.h"

@@ -1,8 +1,8 @@
 #include "render/GETextureCache.h"
 
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
 #include "base/GELog.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "render/GETexture2D.h"
 

@@ -1,8 +1,8 @@
 #include "render/GETexturePVR.h"
 
+#include "base/GEFileUtils.h"
 #include "base/GELog.h"
 #include "base/ZipUtils.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "render/GEConfiguration.h"
 #include "render/GEGLStateCache.h"

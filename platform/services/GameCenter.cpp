@@ -3,8 +3,8 @@
 #include "LaterFrame.h"
 #include "ServiceSettings.h"
 
+#include "base/GEFileUtils.h"
 #include "base/GELog.h"
-#include "platform/GEFileUtils.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "ServiceSettings.h"
 #include "SystemInfo.h"
 
+#include "base/GEFileUtils.h"
 #include "base/GELog.h"
-#include "platform/GEFileUtils.h"
 
 #include <sys/stat.h>
 

@@ -18,6 +18,7 @@
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "base/GEAutoreleasePool.h"
+#include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
 #include "battle/Purse.h"
 #include "data/Achievement.h"
@@ -28,7 +29,6 @@
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
 #include "online/DataInterface.h"
-#include "platform/GEFileUtils.h"
 #include "text/GELabelTTF.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "BuffTestData.h"
 #include "ImageFixtures.h"
 #include "ObjectCD.h"
-#include "actions/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/VisionMask.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
 #include "weapons/buffs/CharmBuff.h"
 
