@@ -7,13 +7,13 @@
 #include "Substitution.h"
 #include "app/Game.h"
 #include "app/IGameScene.h"
+#include "base/GEFileUtils.h"
 #include "data/GameLib.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GELayer.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
 #include "platform/GEEGLView.h"
-#include "platform/GEFileUtils.h"
 #include "platform/SoundEngine.h"
 
 #include <sys/stat.h>

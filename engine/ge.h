@@ -7,10 +7,13 @@
 #include "base/GEArrayStorage.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
 #include "base/GEGeometry.h"
 #include "base/GEInteger.h"
+#include "base/GELog.h"
 #include "base/GENotificationCenter.h"
 #include "base/GEObject.h"
+#include "base/GEPropertyList.h"
 #include "base/GESet.h"
 #include "base/GEString.h"
 #include "base/ZipUtils.h"
@@ -18,11 +21,8 @@
 
 // platform
 #include "platform/GEEGLViewProtocol.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
-#include "platform/GELog.h"
 #include "platform/GEPNGWriter.h"
-#include "platform/GEPropertyList.h"
 #include "platform/GETextRasterizer.h"
 #include "platform/GETouch.h"
 #include "platform/GEUserDefault.h"
@@ -47,6 +47,8 @@
 
 // nodes
 #include "nodes/GEAnimation.h"
+#include "nodes/GEAction.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEAnimationCache.h"
 #include "nodes/GEAtlasNode.h"
 #include "nodes/GEDirector.h"
@@ -64,14 +66,12 @@
 #include "nodes/GESpriteFrameCache.h"
 
 // actions
-#include "actions/GEAction.h"
 #include "actions/GEActionCamera.h"
 #include "actions/GEActionColor.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionEase.h"
 #include "actions/GEActionGrid.h"
 #include "actions/GEActionInstant.h"
-#include "actions/GEActionManager.h"
 #include "actions/GEActionMotion.h"
 #include "actions/GEActionProgressTimer.h"
 #include "actions/GEAnimate.h"

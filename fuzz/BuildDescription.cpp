@@ -8,11 +8,11 @@
 #include "ObjectMaker.h"
 #include "TMDDescribe.h"
 #include "app/GameSettings.h"
+#include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
 #include "world/GameObj.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEPNGWriter.h"
 
 #include "BattleHarness.h"

@@ -7,9 +7,9 @@
 
 #include "ObjectCD.h"
 #include "app/GameSettings.h"
+#include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
 #include "battle/BuildLayout.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEPNGWriter.h"
 
 #include "BattleHarness.h"

@@ -6,9 +6,9 @@
 #include "FuzzSupport.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
 #include "base/GEString.h"
 #include "particles/GEParticleSystem.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 
 #include <cstddef>

@@ -6,10 +6,10 @@
 // records are dropped as the queue reaches them.
 
 #include "ObjectCD.h"
-#include "actions/GEActionManager.h"
+#include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
-#include "platform/GEFileUtils.h"
 #include "script/Gate.h"
 
 #include "BattleHarness.h"

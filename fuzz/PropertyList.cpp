@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 #include "base/GEDictionary.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,10 +5,10 @@
 #include "base/GEArray.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
 #include "base/GEString.h"
 #include "nodes/GESpriteFrame.h"
 #include "nodes/GESpriteFrameCache.h"
-#include "platform/GEFileUtils.h"
 
 #include <cstddef>
 #include <cstdint>

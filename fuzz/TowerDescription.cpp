@@ -7,12 +7,12 @@
 
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
-#include "actions/GEActionManager.h"
+#include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
 #include "world/GameObj.h"
 #include "buildings/Trap.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
-#include "platform/GEFileUtils.h"
 #include "units/Farmer.h"
 
 #include "BattleHarness.h"

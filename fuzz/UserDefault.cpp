@@ -2,7 +2,7 @@
 // (recovering or setting the file aside as needed), read, changed, flushed and loaded again.
 
 #include "FuzzSupport.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 #include "platform/GEUserDefault.h"
 
 #include <cstddef>

@@ -4,12 +4,12 @@
 // The cloud and thunder descriptions the seeds name are written once into the scratch folder.
 
 #include "ObjectCD.h"
-#include "actions/GEActionManager.h"
 #include "app/RandomHelper.h"
+#include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
 #include "battle/Weather.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
-#include "platform/GEFileUtils.h"
 
 #include "BattleHarness.h"
 #include "FuzzSupport.h"

@@ -11,7 +11,7 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 #include "nodes/GEScheduler.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 #include "units/AVata.h"
 #include "units/Farmer.h"
 #include "weapons/Bullet.h"

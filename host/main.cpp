@@ -2,8 +2,8 @@
 // runs the game in a window (or offscreen) until it quits. The game sees none of the options.
 #include "AppDelegate.h"
 #include "LocalNotification.h"
+#include "base/GEFileUtils.h"
 #include "online/ShareManager.h"
-#include "platform/GEFileUtils.h"
 #include "scene/GameScenes.h"
 #include "scene/GameStartup.h"
 #include "scene/SystemEventAreas.h"

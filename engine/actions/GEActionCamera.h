@@ -3,7 +3,7 @@
 // to turn in three dimensions. GEOrbitCamera moves the eye over a sphere around the camera's origin;
 // the flip transitions are made of it. create functions return autoreleased actions.
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 
 namespace ge {
 

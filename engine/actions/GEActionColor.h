@@ -3,7 +3,7 @@
 // fades of the opacity and tints of the colour. A node without that interface is left alone. Values
 // are written as bytes, truncated toward zero. create functions return autoreleased actions.
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 #include "render/GETypes.h"
 
 namespace ge {

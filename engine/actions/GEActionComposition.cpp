@@ -2,7 +2,7 @@
 
 #include "actions/GEActionInstant.h"
 #include "base/GEArray.h"
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <algorithm>
 #include <vector>

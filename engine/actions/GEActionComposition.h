@@ -5,7 +5,7 @@
 // added to the action manager. create functions return autoreleased actions, or null (logged) when an
 // inner action is missing.
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "actions/GEActionEase.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <cmath>
 

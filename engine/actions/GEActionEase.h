@@ -4,7 +4,7 @@
 // slowly. The ease retains its inner action and drives it through `update` only (the inner action is
 // never stepped). create functions return autoreleased actions, or null (logged) without an action.
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 
 namespace ge {
 

@@ -1,8 +1,8 @@
 #include "actions/GEActionGrid.h"
 
 #include "actions/GEActionComposition.h"
+#include "base/GELog.h"
 #include "nodes/GENode.h"
-#include "platform/GELog.h"
 
 namespace ge {
 

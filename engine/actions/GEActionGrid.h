@@ -4,8 +4,8 @@
 // The grid stays installed and active after the action ends, until a stop-grid action or the next grid
 // action. create functions return autoreleased actions.
 
-#include "actions/GEAction.h"
 #include "actions/GEActionInstant.h"
+#include "nodes/GEAction.h"
 #include "nodes/GEGrid.h"
 
 namespace ge {

@@ -1,8 +1,8 @@
 #include "actions/GEActionInstant.h"
 
+#include "base/GELog.h"
 #include "nodes/GENode.h"
 #include "nodes/GESprite.h"
-#include "platform/GELog.h"
 #include "platform/SoundEngine.h"
 
 namespace ge {

@@ -4,7 +4,7 @@
 // inside a sequence, when the sequence reaches them. create functions return autoreleased actions; a
 // call-function action retains the object it calls.
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 
 namespace ge {
 

@@ -5,8 +5,8 @@
 // "To" actions end at their destination; "by" actions move relative to the start. create functions
 // return autoreleased actions.
 
-#include "actions/GEAction.h"
 #include "base/GEGeometry.h"
+#include "nodes/GEAction.h"
 
 namespace ge {
 

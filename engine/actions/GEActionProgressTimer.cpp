@@ -1,7 +1,7 @@
 #include "actions/GEActionProgressTimer.h"
 
+#include "base/GELog.h"
 #include "nodes/GEProgressTimer.h"
-#include "platform/GELog.h"
 
 namespace ge {
 

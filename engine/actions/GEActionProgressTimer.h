@@ -3,7 +3,7 @@
 // (the game's cooldown clocks). create returns an autoreleased action; its target must be a
 // GEProgressTimer, any other node is refused with a log line and left alone.
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 
 namespace ge {
 

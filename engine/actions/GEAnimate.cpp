@@ -1,10 +1,10 @@
 #include "actions/GEAnimate.h"
 
 #include "base/GEArray.h"
+#include "base/GELog.h"
 #include "nodes/GEAnimation.h"
 #include "nodes/GESprite.h"
 #include "nodes/GESpriteFrame.h"
-#include "platform/GELog.h"
 
 #include <algorithm>
 #include <cmath>

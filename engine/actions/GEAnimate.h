@@ -4,7 +4,7 @@
 // animation that restores the original frame, the frame the sprite showed before. create returns an
 // autoreleased action, or null (logged) without an animation.
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 
 #include <vector>
 

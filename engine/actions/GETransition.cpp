@@ -1,6 +1,6 @@
 #include "actions/GETransition.h"
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 #include "actions/GEActionColor.h"
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
@@ -9,7 +9,7 @@
 #include "nodes/GELayer.h"
 #include "nodes/GERenderTexture.h"
 #include "nodes/GESprite.h"
-#include "platform/GELog.h"
+#include "base/GELog.h"
 #include "platform/GETouchDispatcher.h"
 #include "render/GECamera.h"
 

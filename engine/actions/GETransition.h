@@ -7,7 +7,7 @@
 // This file holds the base, the interface of transitions that ease their actions, the fade through a
 // colour and the cross-fade; the moving, flipping and tiled kinds have their own files.
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 #include "nodes/GEScene.h"
 #include "render/GETypes.h"
 

@@ -1,6 +1,6 @@
 #include "base/GEArray.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <typeinfo>
 

@@ -1,7 +1,7 @@
 #include "base/GEArrayStorage.h"
 
+#include "base/GELog.h"
 #include "base/GEObject.h"
-#include "platform/GELog.h"
 
 #include <cstdlib>
 #include <cstring>

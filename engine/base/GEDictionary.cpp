@@ -1,10 +1,10 @@
 #include "base/GEDictionary.h"
 
 #include "base/GEArray.h"
+#include "base/GEFileUtils.h"
 #include "base/GEInteger.h"
+#include "base/GELog.h"
 #include "base/GEString.h"
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
 
 #include <typeinfo>
 

@@ -1,7 +1,7 @@
 #include "base/GENotificationCenter.h"
 
 #include "base/GEArray.h"
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <cstring>
 

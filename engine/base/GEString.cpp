@@ -1,6 +1,6 @@
 #include "base/GEString.h"
 
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <climits>
 #include <cstdlib>

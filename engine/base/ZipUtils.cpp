@@ -1,7 +1,7 @@
 #include "base/ZipUtils.h"
 
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 
 #include <zlib.h>
 

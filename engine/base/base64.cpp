@@ -1,6 +1,6 @@
 #include "base/base64.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <cstddef>
 #include <new>

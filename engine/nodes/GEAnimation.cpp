@@ -2,8 +2,8 @@
 
 #include "base/GEArray.h"
 #include "base/GEDictionary.h"
+#include "base/GELog.h"
 #include "nodes/GESpriteFrame.h"
-#include "platform/GELog.h"
 
 namespace ge {
 

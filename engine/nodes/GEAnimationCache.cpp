@@ -1,8 +1,8 @@
 #include "nodes/GEAnimationCache.h"
 
 #include "base/GEDictionary.h"
+#include "base/GELog.h"
 #include "nodes/GEAnimation.h"
-#include "platform/GELog.h"
 
 namespace ge {
 

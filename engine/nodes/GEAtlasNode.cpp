@@ -1,6 +1,6 @@
 #include "nodes/GEAtlasNode.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"

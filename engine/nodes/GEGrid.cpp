@@ -1,8 +1,8 @@
 #include "nodes/GEGrid.h"
 
+#include "base/GELog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
-#include "platform/GELog.h"
 #include "render/GECamera.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"

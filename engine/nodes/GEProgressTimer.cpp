@@ -1,8 +1,8 @@
 #include "nodes/GEProgressTimer.h"
 
+#include "base/GELog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
-#include "platform/GELog.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"

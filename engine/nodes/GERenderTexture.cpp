@@ -1,10 +1,10 @@
 #include "nodes/GERenderTexture.h"
 
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
-#include "platform/GELog.h"
 #include "platform/GEPNGWriter.h"
 #include "render/GEConfiguration.h"
 #include "render/GEGLStateCache.h"

@@ -1,8 +1,8 @@
 #include "nodes/GESpriteBatchNode.h"
 
 #include "base/GEArray.h"
+#include "base/GELog.h"
 #include "nodes/GESprite.h"
-#include "platform/GELog.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"

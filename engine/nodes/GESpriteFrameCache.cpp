@@ -2,11 +2,11 @@
 
 #include "base/GEArray.h"
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
 #include "base/GEGeometry.h"
+#include "base/GELog.h"
 #include "base/GEString.h"
 #include "nodes/GESpriteFrame.h"
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
 #include "render/GETexture2D.h"
 #include "render/GETextureCache.h"
 

@@ -1,12 +1,12 @@
 #include "particles/GEParticleSystem.h"
 
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "base/GEString.h"
 #include "base/ZipUtils.h"
 #include "base/base64.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
-#include "platform/GELog.h"
 #include "render/GETexture2D.h"
 #include "render/GETextureCache.h"
 

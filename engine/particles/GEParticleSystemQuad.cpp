@@ -1,8 +1,8 @@
 #include "particles/GEParticleSystemQuad.h"
 
+#include "base/GELog.h"
 #include "base/GENotificationCenter.h"
 #include "nodes/GEDirector.h"
-#include "platform/GELog.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"

@@ -1,7 +1,7 @@
 #include "platform/GEApplication.h"
 
+#include "base/GELog.h"
 #include "platform/GEDisplayLink.h"
-#include "platform/GELog.h"
 
 #include <SDL.h>
 

@@ -1,12 +1,10 @@
 #include "platform/GEDisplayLink.h"
 
-#include "nodes/GEDirector.h"
-
 #include <cmath>
 
 namespace ge {
 
-GEDisplayLink::GEDisplayLink() : m_target([] { GEDirector::sharedDirector()->mainLoop(); }) {}
+GEDisplayLink::GEDisplayLink() = default;
 
 GEDisplayLink* GEDisplayLink::sharedDisplayLink() {
     static GEDisplayLink link;

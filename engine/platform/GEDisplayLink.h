@@ -1,8 +1,8 @@
 #pragma once
 // GEDisplayLink: the host's frame timer, standing in for the display's refresh callback. It fires every
-// N refreshes of a 60 Hz display and calls its target (the director's main loop) on the main thread,
-// from the host's event loop. It can be restarted with a new interval and destroyed. One process-wide
-// instance; it owns nothing.
+// N refreshes of a 60 Hz display and calls its target (the director's main loop, handed over by the
+// host) on the main thread, from the host's event loop. It can be restarted with a new interval and
+// destroyed. One process-wide instance; it owns nothing.
 
 #include <functional>
 
@@ -28,7 +28,8 @@ public:
     int getFrameInterval() const { return m_frameInterval; }
     double getSecondsPerFrame() const { return m_frameInterval / kRefreshRate; }
 
-    // What the link calls; the director's mainLoop unless replaced (tests give their own).
+    // What the link calls: nothing until the host hands it the director's main loop (tests give their
+    // own).
     void setTarget(std::function<void()> target);
 
     // Called by the host's loop with the current time in seconds: fires when a frame is due and says

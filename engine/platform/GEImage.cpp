@@ -1,7 +1,7 @@
 #include "platform/GEImage.h"
 
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "platform/GETextRasterizer.h"
 
 #include <GLES2/gl2.h>

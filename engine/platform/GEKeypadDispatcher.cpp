@@ -1,7 +1,7 @@
 #include "platform/GEKeypadDispatcher.h"
 
 #include "base/GEArray.h"
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 namespace ge {
 

@@ -1,6 +1,6 @@
 #include "platform/GEPNGWriter.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <png.h>
 

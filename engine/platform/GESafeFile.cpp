@@ -1,6 +1,6 @@
 #include "platform/GESafeFile.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <cerrno>
 #include <cstdio>

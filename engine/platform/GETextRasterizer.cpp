@@ -1,8 +1,8 @@
 #include "platform/GETextRasterizer.h"
 
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "base/GEString.h"
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,7 +1,7 @@
 #include "platform/GETouchHandler.h"
 
+#include "base/GELog.h"
 #include "base/GESet.h"
-#include "platform/GELog.h"
 #include "platform/GETouchDelegate.h"
 
 namespace ge {

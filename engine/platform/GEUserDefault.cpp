@@ -1,10 +1,10 @@
 #include "platform/GEUserDefault.h"
 
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "base/GEString.h"
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
+#include "base/GEXmlParser.h"
 #include "platform/GESafeFile.h"
-#include "platform/GEXmlParser.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,10 +1,8 @@
 #include "platform/GEViewShell.h"
 
-#include "nodes/GEDirector.h"
+#include "base/GELog.h"
 #include "platform/GEEGLView.h"
-#include "platform/GELog.h"
 #include "platform/GEPNGWriter.h"
-#include "text/GEIMEDispatcher.h"
 
 #include <GLES2/gl2.h>
 
@@ -135,9 +133,8 @@ bool GEViewShell::writeLastFrame(const std::string& path) const {
 }
 
 void GEViewShell::layoutSubviews() {
-    GEEGLView* view = GEEGLView::existingOpenGLView();
-    if (!m_closed && view && GEDirector::sharedDirector()->getOpenGLView() == view) {
-        GEDirector::sharedDirector()->drawScene();
+    if (!m_closed && m_redraw) {
+        m_redraw();
     }
 }
 
@@ -265,13 +262,18 @@ bool GEViewShell::handleMouse(const SDL_Event& event) {
     }
 }
 
+void GEViewShell::insertText(const char* text, int length) {
+    if (m_keyboardSink.insertText) {
+        m_keyboardSink.insertText(text, length);
+    }
+}
+
 bool GEViewShell::handleKeyboard(const SDL_Event& event) {
     if (!m_keyboardOpen) {
         return false;
     }
-    GEIMEDispatcher* ime = GEIMEDispatcher::sharedDispatcher();
     if (event.type == SDL_TEXTINPUT) {
-        ime->dispatchInsertText(event.text.text, static_cast<int>(std::strlen(event.text.text)));
+        insertText(event.text.text, static_cast<int>(std::strlen(event.text.text)));
         return true;
     }
     if (event.type != SDL_KEYDOWN) {
@@ -279,11 +281,13 @@ bool GEViewShell::handleKeyboard(const SDL_Event& event) {
     }
     switch (event.key.keysym.sym) {
     case SDLK_BACKSPACE:
-        ime->dispatchDeleteBackward();
+        if (m_keyboardSink.deleteBackward) {
+            m_keyboardSink.deleteBackward();
+        }
         return true;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        ime->dispatchInsertText("\n", 1);
+        insertText("\n", 1);
         return true;
     default:
         return false;

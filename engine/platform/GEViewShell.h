@@ -1,13 +1,15 @@
 #pragma once
 // GEViewShell: the window and its OpenGL ES 2 drawing surface, in place of the phone's OpenGL view. It
 // reports its size in drawable pixels, presents frames, turns SDL's finger and mouse events into the
-// shared view's touches and keyboard events into the input method's text, and can keep a copy of each
-// frame it presents (for the host's screenshot). The shell owns its SDL window and GL context; the host
-// owns the shell (open() hands it over) and destroys it after the director is gone.
+// shared view's touches and keyboard events into the text of its keyboard sink, and can keep a copy of
+// each frame it presents (for the host's screenshot). What a relayout redraws and where typing goes are
+// handed over by the host (the director's frame, the input method). The shell owns its SDL window and
+// GL context; the host owns the shell (open() hands it over) and destroys it after the director is gone.
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +17,13 @@
 #include <vector>
 
 namespace ge {
+
+// Where the shell's typing goes while the keyboard is open: typed text (Enter as "\n") and Backspace.
+// An empty function drops what it would get.
+struct GEKeyboardSink {
+    std::function<void(const char* text, int length)> insertText;
+    std::function<void()> deleteBackward;
+};
 
 class GEViewShell {
 public:
@@ -47,13 +56,15 @@ public:
     // cannot be written.
     bool writeLastFrame(const std::string& path) const;
 
-    // Open: typed text, Backspace and Enter go to the input method; closed: keys are ignored.
+    // Open: typed text, Backspace and Enter go to the keyboard sink; closed: keys are ignored.
+    void setKeyboardSink(GEKeyboardSink sink) { m_keyboardSink = std::move(sink); }
     void setKeyboardOpen(bool open);
     bool isKeyboardOpen() const { return m_keyboardOpen; }
     void setKeyboardType(int type) { m_keyboardType = type; }
     int getKeyboardType() const { return m_keyboardType; }
 
-    // Lays the view out again and draws a frame into it (when the shared view exists).
+    // Lays the view out again: calls the redraw handed over (nothing until one is), unless closed.
+    void setRedraw(std::function<void()> redraw) { m_redraw = std::move(redraw); }
     void layoutSubviews();
 
     // Takes the view off the screen (the window is hidden); the host's loop ends when it sees this.
@@ -76,12 +87,15 @@ private:
     bool handleFinger(const SDL_TouchFingerEvent& finger, Uint32 type);
     bool handleMouse(const SDL_Event& event);
     bool handleKeyboard(const SDL_Event& event);
+    void insertText(const char* text, int length);
     // Pixels per window unit on each axis.
     float pixelScaleX() const;
     float pixelScaleY() const;
 
     SDL_Window* m_window;
     SDL_GLContext m_context;
+    std::function<void()> m_redraw;
+    GEKeyboardSink m_keyboardSink;
     bool m_closed = false;
     bool m_keyboardOpen = false;
     int m_keyboardType = kKeyboardDefault;

@@ -1,7 +1,7 @@
 #include "platform/SoundPlayer.h"
 
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,6 +1,6 @@
 #include "render/GEGLProgram.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 #include "render/GEMatrixStack.h"
 
 #include <cstring>

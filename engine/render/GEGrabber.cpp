@@ -1,6 +1,6 @@
 #include "render/GEGrabber.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 #include "render/GEGLStateCache.h"
 #include "render/GETexture2D.h"
 

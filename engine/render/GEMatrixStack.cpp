@@ -1,6 +1,6 @@
 #include "render/GEMatrixStack.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <vector>
 

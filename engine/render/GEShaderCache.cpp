@@ -1,7 +1,7 @@
 #include "render/GEShaderCache.h"
 
 #include "base/GEDictionary.h"
-#include "platform/GELog.h"
+#include "base/GELog.h"
 #include "render/GEGLProgram.h"
 #include "render/GEShaders.h"
 

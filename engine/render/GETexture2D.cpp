@@ -1,7 +1,7 @@
 #include "render/GETexture2D.h"
 
+#include "base/GELog.h"
 #include "platform/GEImage.h"
-#include "platform/GELog.h"
 #include "render/GEConfiguration.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"

@@ -1,7 +1,7 @@
 #include "render/GETextureAtlas.h"
 
+#include "base/GELog.h"
 #include "base/GENotificationCenter.h"
-#include "platform/GELog.h"
 #include "render/GEGLStateCache.h"
 #include "render/GETexture2D.h"
 #include "render/GETextureCache.h"

@@ -1,9 +1,9 @@
 #include "render/GETextureCache.h"
 
 #include "base/GEDictionary.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "platform/GEImage.h"
-#include "platform/GELog.h"
 #include "render/GETexture2D.h"
 
 #include <algorithm>

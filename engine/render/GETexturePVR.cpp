@@ -1,9 +1,9 @@
 #include "render/GETexturePVR.h"
 
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "base/ZipUtils.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
-#include "platform/GELog.h"
 #include "render/GEConfiguration.h"
 #include "render/GEGLStateCache.h"
 

@@ -1,13 +1,14 @@
 #include "shell/GEHost.h"
 
+#include "base/GELog.h"
 #include "nodes/GEDirector.h"
 #include "platform/GEAccelerometer.h"
 #include "platform/GEApplication.h"
 #include "platform/GEDisplayLink.h"
-#include "platform/GEEGLViewProtocol.h"
-#include "platform/GELog.h"
+#include "platform/GEEGLView.h"
 #include "platform/GEViewShell.h"
 #include "platform/SoundEngine.h"
+#include "text/GEIMEDispatcher.h"
 
 #include <cerrno>
 #include <chrono>
@@ -160,6 +161,22 @@ void geConfigureAllocatorForRendering() {
     mallopt(M_TOP_PAD, 64 << 20);
 }
 
+void geConnectShellToEngine(GEViewShell& shell) {
+    shell.setRedraw([] {
+        GEEGLView* view = GEEGLView::existingOpenGLView();
+        if (view && GEDirector::sharedDirector()->getOpenGLView() == view) {
+            GEDirector::sharedDirector()->drawScene();
+        }
+    });
+    GEKeyboardSink sink;
+    sink.insertText = [](const char* text, int length) {
+        GEIMEDispatcher::sharedDispatcher()->dispatchInsertText(text, length);
+    };
+    sink.deleteBackward = [] { GEIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward(); };
+    shell.setKeyboardSink(std::move(sink));
+    GEDisplayLink::sharedDisplayLink()->setTarget([] { GEDirector::sharedDirector()->mainLoop(); });
+}
+
 bool GEHost::open(const GEHostOptions& options) {
     geConfigureAllocatorForRendering();
     m_options = options;
@@ -186,6 +203,7 @@ bool GEHost::open(const GEHostOptions& options) {
     }
     GELog("Window %dx%d pixels on SDL's %s video driver", m_shell->getPixelWidth(), m_shell->getPixelHeight(),
           SDL_GetCurrentVideoDriver());
+    geConnectShellToEngine(*m_shell);
     if (!options.screenshotPath.empty()) {
         m_shell->setKeepLastFrame(true);
     }

@@ -41,6 +41,12 @@ const char* hostUsage();
 // before the first window; programs that draw without the host (benchmarks) call it themselves.
 void geConfigureAllocatorForRendering();
 
+// Hands the platform's pieces the engine's targets: the shell's relayout redraws the director's frame
+// (while the shared view is the director's), its typing goes to the input method's dispatcher, and the
+// display link fires the director's main loop. GEHost::open does this for its window; a program that
+// opens a shell of its own and wants those paths calls it.
+void geConnectShellToEngine(GEViewShell& shell);
+
 class GEHost {
 public:
     GEHost();

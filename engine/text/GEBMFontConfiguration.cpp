@@ -1,9 +1,9 @@
 #include "text/GEBMFontConfiguration.h"
 
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "base/GEString.h"
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "text/GELabelAtlas.h"
 
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "base/GEString.h"
 #include "nodes/GEDirector.h"
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
 #include "render/GETexture2D.h"
 #include "render/GETextureAtlas.h"
 

@@ -1,9 +1,9 @@
 #include "text/GELabelBMFont.h"
 
 #include "base/GEArray.h"
+#include "base/GELog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
-#include "platform/GELog.h"
 #include "render/GETextureCache.h"
 #include "text/GEBMFontConfiguration.h"
 

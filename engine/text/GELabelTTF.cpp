@@ -1,7 +1,7 @@
 #include "text/GELabelTTF.h"
 
+#include "base/GELog.h"
 #include "nodes/GEDirector.h"
-#include "platform/GELog.h"
 #include "render/GEShaderCache.h"
 
 namespace ge {

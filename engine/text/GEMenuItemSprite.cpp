@@ -1,6 +1,6 @@
 #include "text/GEMenuItemSprite.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 namespace ge {
 

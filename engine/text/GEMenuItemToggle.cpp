@@ -1,6 +1,6 @@
 #include "text/GEMenuItemToggle.h"
 
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <algorithm>
 

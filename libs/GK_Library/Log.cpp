@@ -1,7 +1,7 @@
 #include "Log.h"
 
 #include "StringUtils.h"
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "Log.h"
 #include "StringUtils.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "ObjectNameSpace.h"
 #include "ProcessTable.h"
 #include "Trigger.h"
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 #include "nodes/GEProtocols.h"
 
 #include <climits>

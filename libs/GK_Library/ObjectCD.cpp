@@ -5,7 +5,7 @@
 #include "Log.h"
 #include "MemFile.h"
 #include "StringUtils.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <climits>
 #include <cstring>

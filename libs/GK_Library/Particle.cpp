@@ -10,8 +10,8 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 
-#include "actions/GEAction.h"
 #include "actions/GEActionComposition.h"
+#include "nodes/GEAction.h"
 #include "nodes/GEAnimation.h"
 #include "nodes/GESpriteFrame.h"
 #include "particles/GEParticleSystemQuad.h"

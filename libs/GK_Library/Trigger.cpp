@@ -4,8 +4,8 @@
 #include "DescriptionReader.h"
 #include "Log.h"
 #include "TMDNode.h"
-#include "actions/GEAction.h"
 #include "base/GEArray.h"
+#include "nodes/GEAction.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 #include "LaterFrame.h"
 #include "ServiceSettings.h"
 
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "ServiceSettings.h"
 
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 #include "ServiceSettings.h"
 #include "SystemInfo.h"
 
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 
 #include <sys/stat.h>
 

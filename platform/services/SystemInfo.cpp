@@ -2,11 +2,11 @@
 
 #include "ServiceSettings.h"
 
+#include "base/GEFileUtils.h"
+#include "base/GELog.h"
 #include "base/GEObject.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
-#include "platform/GEFileUtils.h"
-#include "platform/GELog.h"
 
 #include <SDL.h>
 #include <ifaddrs.h>

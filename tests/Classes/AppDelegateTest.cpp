@@ -10,11 +10,11 @@
 #include "RecordingGameScene.h"
 #include "StringUtils.h"
 #include "base/GEArray.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GELayer.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
-#include "platform/GEFileUtils.h"
 #include "platform/SoundEngine.h"
 #include "shell/GEHost.h"
 

@@ -10,8 +10,8 @@
 #include "TestSupport.h"
 #include "base/GEArray.h"
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
 #include "base/GEString.h"
-#include "platform/GEFileUtils.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,10 +8,10 @@
 #include "ObjectCD.h"
 #include "TestSupport.h"
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "nodes/GESpriteFrameCache.h"
-#include "platform/GEFileUtils.h"
 #include "text/GELabelAtlas.h"
 #include "text/GELabelBMFont.h"
 

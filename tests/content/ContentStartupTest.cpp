@@ -14,11 +14,11 @@
 #include "app/GameSettings.h"
 #include "app/IGameScene.h"
 #include "app/LanguageText.h"
+#include "base/GEFileUtils.h"
 #include "buildings/BuildMgr.h"
 #include "data/Experience.h"
 #include "data/UnitUpgradeCost.h"
 #include "nodes/GEDirector.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GETextRasterizer.h"
 #include "scene/GameScenes.h"
 

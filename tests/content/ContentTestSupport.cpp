@@ -8,11 +8,11 @@
 #include "Substitution.h"
 #include "SystemInfo.h"
 #include "TestSupport.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GENode.h"
 #include "online/ServiceEvents.h"
 #include "online/ShareDelegate.h"
 #include "online/ShareManager.h"
-#include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

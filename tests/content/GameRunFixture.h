@@ -23,7 +23,7 @@
 #include "hud/HeroSkillButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 #include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
 #include "shell/GEHost.h"

@@ -4,8 +4,8 @@
 #include "LogCapture.h"
 #include "ObjectCD.h"
 #include "Substitution.h"
+#include "base/GEFileUtils.h"
 #include "data/GameLib.h"
-#include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 
 #include "ObjectCD.h"
 #include "TMDNode.h"
-#include "actions/GEActionManager.h"
 #include "app/GameSettings.h"
 #include "base/GEArray.h"
 #include "battle/Battlefield.h"
@@ -13,6 +12,7 @@
 #include "buildings/BuildBase.h"
 #include "buildings/Trap.h"
 #include "data/GameLib.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "units/Farmer.h"

@@ -4,10 +4,10 @@
 
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "actions/GEActionManager.h"
 #include "app/SystemEvent.h"
 #include "battle/Battlefield.h"
 #include "hud/LayerMask.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "script/Teach.h"

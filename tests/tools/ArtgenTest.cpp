@@ -4,8 +4,8 @@
 
 #include "TestSupport.h"
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
 #include "base/GEString.h"
-#include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "Log.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
+#include "base/GEFileUtils.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/GuardSlots.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GESafeFile.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "AnalyticsService.h"
 #include "ServiceSettings.h"
 #include "StringUtils.h"
+#include "base/GELog.h"
 #include "data/Achievement.h"
 #include "data/GameInfo.h"
-#include "platform/GELog.h"
 
 #include <vector>
 

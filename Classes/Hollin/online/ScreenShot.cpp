@@ -2,12 +2,12 @@
 
 #include "Log.h"
 #include "StringUtils.h"
+#include "base/GEFileUtils.h"
 #include "base/GEGeometry.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GERenderTexture.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "platform/GEPNGWriter.h"
 

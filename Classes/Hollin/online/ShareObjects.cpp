@@ -2,8 +2,8 @@
 
 #include "Log.h"
 #include "StringUtils.h"
+#include "base/GEFileUtils.h"
 #include "base/GEString.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEUserDefault.h"
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include "app/LanguageText.h"
 #include "app/RandomHelper.h"
 #include "app/TextFormat.h"
+#include "base/GELog.h"
 #include "base/GESet.h"
 #include "battle/Battlefield.h"
 #include "battle/MissionEnd.h"
@@ -31,7 +32,6 @@
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
 #include "online/Network.h"
-#include "platform/GELog.h"
 #include "platform/GETouch.h"
 #include "scene/ScreenReceiver.h"
 

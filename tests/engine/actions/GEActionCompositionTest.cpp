@@ -1,9 +1,9 @@
 #include "actions/GEActionComposition.h"
 
 #include "RecordingAction.h"
-#include "actions/GEActionManager.h"
 #include "actions/GEActionMotion.h"
 #include "base/GEArray.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 

@@ -1,7 +1,7 @@
 #include "actions/GEActionEase.h"
 
 #include "RecordingAction.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 

@@ -1,7 +1,7 @@
 #include "actions/GEActionMotion.h"
 
 #include "actions/GEActionComposition.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 

@@ -1,4 +1,4 @@
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 
 #include "actions/GEActionCamera.h"
 #include "actions/GEActionColor.h"

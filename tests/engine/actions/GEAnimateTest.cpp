@@ -1,8 +1,8 @@
 #include "actions/GEAnimate.h"
 
 #include "../nodes/SpriteTestSupport.h"
-#include "actions/GEActionManager.h"
 #include "base/GEArray.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEAnimation.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"

@@ -4,8 +4,8 @@
 // reverses under the name with "~" appended. make() returns an autoreleased action, like the engine's
 // create functions.
 
-#include "actions/GEAction.h"
 #include "actions/GEActionInstant.h"
+#include "nodes/GEAction.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #include "base/ZipUtils.h"
 
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "nodes/GENode.h"
 
 #include "RecordingNode.h"
-#include "actions/GEAction.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEAction.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
 #include "render/GEMatrixStack.h"

@@ -4,8 +4,8 @@
 #include "SpriteTestSupport.h"
 #include "base/GEAutoreleasePool.h"
 #include "base/GEDictionary.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GESpriteFrame.h"
-#include "platform/GEFileUtils.h"
 #include "render/GETexture2D.h"
 #include "render/GETextureCache.h"
 

@@ -9,6 +9,7 @@
 #include "nodes/GEScene.h"
 #include "nodes/GESpriteBatchNode.h"
 #include "nodes/GESpriteFrame.h"
+#include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"
 #include "render/GETexture2D.h"
 

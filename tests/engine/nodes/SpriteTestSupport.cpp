@@ -1,9 +1,9 @@
 #include "SpriteTestSupport.h"
 
 #include "../platform/ImageFixtures.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
-#include "platform/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "render/GETexture2D.h"
 #include "render/GETextureCache.h"

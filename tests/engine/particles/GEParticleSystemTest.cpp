@@ -3,9 +3,9 @@
 #include "ParticlePlists.h"
 #include "TestSupport.h"
 #include "base/GEAutoreleasePool.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScheduler.h"
-#include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

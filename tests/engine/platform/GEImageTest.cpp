@@ -1,8 +1,8 @@
 #include "platform/GEImage.h"
 
 #include "ImageFixtures.h"
+#include "base/GEFileUtils.h"
 #include "base/ZipUtils.h"
-#include "platform/GEFileUtils.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "platform/GETextRasterizer.h"
 
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 #include "platform/GEImage.h"
 
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 #include "platform/GEUserDefault.h"
 
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include "TestSupport.h"
 

@@ -1,11 +1,9 @@
-// The window shell: SDL's mouse, finger and keyboard events as the view's touches and the input
-// method's text, the shell's frame as the view's, and the last frame kept for the screenshot.
+// The window shell: SDL's mouse, finger and keyboard events as the view's touches and the keyboard
+// sink's text, the shell's frame as the view's, and the last frame kept for the screenshot.
 #include "platform/GEViewShell.h"
 
 #include "platform/GEDisplayLink.h"
 #include "platform/GEEGLView.h"
-#include "text/GEIMEDelegate.h"
-#include "text/GEIMEDispatcher.h"
 
 #include "RecordingTouchDelegate.h"
 #include "TestSupport.h"
@@ -115,23 +113,16 @@ TEST_F(GEViewShellTest, CancellingEndsEveryTouchInProgress) {
     EXPECT_TRUE(recorder.calls.empty());
 }
 
-class TextField : public ge::GEIMEDelegate {
-public:
-    std::string text;
-
-protected:
-    bool canAttachWithIME() override { return true; }
-    void insertText(const char* t, int length) override { text.append(t, static_cast<size_t>(length)); }
-    void deleteBackward() override {
-        if (!text.empty()) {
-            text.pop_back();
+TEST_F(GEViewShellTest, TypingReachesTheKeyboardSinkOnlyWhileTheKeyboardIsOpen) {
+    std::string typed;
+    ge::GEKeyboardSink sink;
+    sink.insertText = [&typed](const char* t, int length) { typed.append(t, static_cast<size_t>(length)); };
+    sink.deleteBackward = [&typed] {
+        if (!typed.empty()) {
+            typed.pop_back();
         }
-    }
-};
-
-TEST_F(GEViewShellTest, TypingReachesTheAttachedFieldOnlyWhileTheKeyboardIsOpen) {
-    TextField field;
-    ASSERT_TRUE(field.attachWithIME());
+    };
+    shell->setKeyboardSink(std::move(sink));
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     SDL_strlcpy(text.text.text, "ab", sizeof(text.text.text));
@@ -151,7 +142,18 @@ TEST_F(GEViewShellTest, TypingReachesTheAttachedFieldOnlyWhileTheKeyboardIsOpen)
     view->setIMEKeyboardState(false);
     EXPECT_FALSE(shell->handleInputEvent(text));
 
-    EXPECT_EQ(field.text, "a\n");
+    EXPECT_EQ(typed, "a\n");
+}
+
+TEST_F(GEViewShellTest, ARelayoutCallsTheRedrawHandedOverUntilTheShellCloses) {
+    shell->layoutSubviews(); // nothing handed over yet
+    int redraws = 0;
+    shell->setRedraw([&redraws] { ++redraws; });
+    EXPECT_TRUE(view->setContentScaleFactor(1.0f));
+    EXPECT_EQ(redraws, 1);
+    shell->close();
+    shell->layoutSubviews();
+    EXPECT_EQ(redraws, 1) << "a closed shell draws nothing";
 }
 
 TEST_F(GEViewShellTest, TheLastPresentedFrameIsWrittenAsPNG) {

@@ -1,6 +1,6 @@
 #include "platform/SoundEngine.h"
 
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 #include "platform/SoundPlayer.h"
 
 #include "TestSupport.h"

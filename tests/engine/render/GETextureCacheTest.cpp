@@ -2,7 +2,7 @@
 
 #include "ImageFixtures.h"
 #include "TextureTestSupport.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 #include "platform/GEImage.h"
 #include "render/GETexture2D.h"
 

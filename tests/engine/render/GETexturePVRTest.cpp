@@ -1,7 +1,7 @@
 #include "render/GETexturePVR.h"
 
 #include "TextureTestSupport.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 #include "render/GEConfiguration.h"
 #include "render/GEGLStateCache.h"
 #include "render/GETexture2D.h"

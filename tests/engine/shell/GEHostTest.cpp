@@ -10,6 +10,7 @@
 #include "platform/GETouchDelegate.h"
 #include "platform/GETouchDispatcher.h"
 #include "platform/GEViewShell.h"
+#include "text/GEIMEDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,43 @@ TEST_F(GEHostTest, TheMouseReachesATargetedDelegateInEngineCoordinates) {
     EXPECT_EQ(probe->calls, (std::vector<std::string>{"began 100,420", "cancelled 100,420"}));
     ge::GEDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(probe);
     probe->release();
+}
+
+// A text field standing in for the game's: keeps what the input method hands it.
+class TextProbe : public ge::GEIMEDelegate {
+public:
+    std::string text;
+
+protected:
+    bool canAttachWithIME() override { return true; }
+    void insertText(const char* t, int length) override { text.append(t, static_cast<size_t>(length)); }
+    void deleteBackward() override {
+        if (!text.empty()) {
+            text.pop_back();
+        }
+    }
+};
+
+TEST_F(GEHostTest, TheWindowsTypingAndRelayoutReachTheInputMethodAndTheDirector) {
+    ASSERT_TRUE(host.launch(&application));
+    TextProbe field;
+    ASSERT_TRUE(field.attachWithIME());
+    ge::GEEGLView::sharedOpenGLView()->setIMEKeyboardState(true);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "42", sizeof(text.text.text));
+    host.handleEvent(text);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    host.handleEvent(key);
+    EXPECT_EQ(field.text, "4");
+    field.detachWithIME();
+
+    ge::GEDirector* director = ge::GEDirector::sharedDirector();
+    const unsigned frames = director->getTotalFrames();
+    ge::GEEGLView::sharedOpenGLView()->setContentScaleFactor(1.0f);
+    EXPECT_EQ(director->getTotalFrames(), frames + 1) << "a relayout draws the director's frame";
 }
 
 TEST(GEHostStats, TheStatsOptionTurnsTheStatisticsOnOverTheLaunch) {

@@ -1,7 +1,7 @@
 #include "text/GEBMFontConfiguration.h"
 
 #include "base/GEAutoreleasePool.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include "TestSupport.h"
 

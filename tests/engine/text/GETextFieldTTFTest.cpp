@@ -6,6 +6,7 @@
 #include "nodes/GEScene.h"
 #include "platform/GEEGLView.h"
 #include "platform/GEViewShell.h"
+#include "shell/GEHost.h"
 #include "text/GEIMEDispatcher.h"
 
 #include <SDL.h>
@@ -190,13 +191,14 @@ TEST_F(TextFieldTest, ThePlaceholderDrawsInItsOwnColourAndTheLabelKeepsItsColour
     EXPECT_TRUE(noGLError());
 }
 
-// The whole path of a key: SDL event, window shell, input-method dispatcher, text field, and the
-// keyboard the field opens and closes on the host's view.
+// The whole path of a key: SDL event, window shell connected as the host connects it, input-method
+// dispatcher, text field, and the keyboard the field opens and closes on the host's view.
 TEST(TextFieldOnTheHost, KeyboardEventsReachTheFieldAndTheNumberPadOpens) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
     std::unique_ptr<GEViewShell> shell = GEViewShell::open(800, 480, "text field");
     ASSERT_NE(shell, nullptr);
+    geConnectShellToEngine(*shell);
     GEEGLView* view = GEEGLView::sharedOpenGLView();
     view->setDesignResolutionSize(800, 480, kResolutionShowAll);
     GEDirector* director = GEDirector::sharedDirector();

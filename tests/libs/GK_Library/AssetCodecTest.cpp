@@ -4,7 +4,7 @@
 #include "ObjectCD.h"
 #include "Substitution.h"
 #include "TestSupport.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 #include "MemFile.h"
 #include "TestSupport.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

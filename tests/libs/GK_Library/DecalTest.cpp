@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "TextureTestSupport.h"
 
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

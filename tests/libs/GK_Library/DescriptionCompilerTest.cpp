@@ -8,7 +8,7 @@
 #include "TMDNode.h"
 #include "TestSupport.h"
 #include "WindowSize.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

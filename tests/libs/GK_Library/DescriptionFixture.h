@@ -12,10 +12,10 @@
 #include "ObjectMaker.h"
 #include "TMDDescribe.h"
 #include "TestSupport.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "MemFile.h"
 #include "TestSupport.h"
 #include "WindowSize.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "TMDNode.h"
 #include "TestSupport.h"
 #include "base/GEAutoreleasePool.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GEDirector.h"
-#include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

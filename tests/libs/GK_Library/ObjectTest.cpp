@@ -7,8 +7,8 @@
 #include "ObjectCD.h"
 #include "ObjectNameSpace.h"
 #include "TMDNode.h"
-#include "actions/GEAction.h"
 #include "base/GEAutoreleasePool.h"
+#include "nodes/GEAction.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEProtocols.h"
 

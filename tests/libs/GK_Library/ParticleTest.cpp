@@ -17,10 +17,10 @@
 #include "TestSupport.h"
 
 #include "base/GEAutoreleasePool.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "particles/GEParticleSystemQuad.h"
-#include "platform/GEFileUtils.h"
 
 #include <gtest/gtest.h>
 

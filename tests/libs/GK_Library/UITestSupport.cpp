@@ -6,10 +6,10 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "TMDDescribe.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "platform/GEEGLView.h"
-#include "platform/GEFileUtils.h"
 
 #include <cstdint>
 

@@ -18,8 +18,8 @@
 #include "WindowSize.h"
 #include "actions/GEActionMotion.h"
 #include "base/GEAutoreleasePool.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GEDirector.h"
-#include "platform/GEFileUtils.h"
 #include "text/GEMenuItemToggle.h"
 
 #include <gtest/gtest.h>

@@ -16,9 +16,9 @@
 #include "TMDNode.h"
 #include "TestSupport.h"
 #include "UILabel.h"
+#include "base/GEFileUtils.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
-#include "platform/GEFileUtils.h"
 #include "text/GELabelTTF.h"
 
 #include <gtest/gtest.h>

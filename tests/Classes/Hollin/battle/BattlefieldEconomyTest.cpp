@@ -13,7 +13,7 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "app/GameSettings.h"
 #include "app/SystemEvent.h"
 #include "base/GEAutoreleasePool.h"

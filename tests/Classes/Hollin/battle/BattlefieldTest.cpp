@@ -11,7 +11,7 @@
 #include "LogCapture.h"
 #include "NetClient.h"
 #include "Object.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
 #include "world/GameObj.h"
 #include "battle/GlobalEffect.h"

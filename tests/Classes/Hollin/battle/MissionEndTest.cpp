@@ -9,7 +9,7 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "UILabel.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/LevelLoader.h"

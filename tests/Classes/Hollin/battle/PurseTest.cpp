@@ -12,7 +12,7 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "TMDDescribe.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/BattleHud.h"

@@ -10,7 +10,7 @@
 #include "Object.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "app/RandomHelper.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"

@@ -6,7 +6,7 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "ObjectCD.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEScene.h"
 #include "platform/GETouch.h"

@@ -8,7 +8,7 @@
 #include "ImageFixtures.h"
 #include "LevelTestData.h"
 #include "UnitTestData.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/BattleHud.h"

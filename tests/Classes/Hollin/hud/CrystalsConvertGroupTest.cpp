@@ -16,7 +16,7 @@
 #include "app/GameSettings.h"
 #include "data/PlayerInfo.h"
 #include "nodes/GEScene.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 #include "text/GELabelBMFont.h"
 #include "RecordArrangement.h"
 

@@ -18,6 +18,7 @@
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "base/GEAutoreleasePool.h"
+#include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
@@ -30,7 +31,6 @@
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
 #include "online/DataInterface.h"
-#include "platform/GEFileUtils.h"
 #include "text/GELabelTTF.h"
 #include "RecordArrangement.h"
 

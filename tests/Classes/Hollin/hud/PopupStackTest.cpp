@@ -1,7 +1,7 @@
 #include "hud/PopupStack.h"
 
-#include "actions/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
+#include "nodes/GEActionManager.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 

@@ -10,7 +10,7 @@
 #include "LevelTestData.h"
 #include "TMDDescribe.h"
 #include "UnitTestData.h"
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 #include "app/SystemEvent.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/FieldIndex.h"

@@ -5,10 +5,10 @@
 
 #include "BattleHarness.h"
 #include "TestSupport.h"
+#include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
 #include "world/GameObj.h"
 #include "nodes/GENode.h"
-#include "platform/GEFileUtils.h"
 
 #include <functional>
 #include <string>

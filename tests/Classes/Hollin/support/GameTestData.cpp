@@ -3,7 +3,7 @@
 #include "AssetCodec.h"
 #include "DescriptionCompiler.h"
 #include "Substitution.h"
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/GEXmlParser.h"
+#include "base/GEXmlParser.h"
 
 namespace ge {
 

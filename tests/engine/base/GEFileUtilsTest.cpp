@@ -1,4 +1,4 @@
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include "base/GEArray.h"
 #include "base/GEAutoreleasePool.h"

@@ -1,10 +1,10 @@
-#include "platform/GEFileUtils.h"
+#include "base/GEFileUtils.h"
 
 #include "base/GEArray.h"
 #include "base/GEDictionary.h"
+#include "base/GELog.h"
+#include "base/GEPropertyList.h"
 #include "base/GEString.h"
-#include "platform/GELog.h"
-#include "platform/GEPropertyList.h"
 
 #include <cerrno>
 #include <cstdio>

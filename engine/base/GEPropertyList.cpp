@@ -1,7 +1,7 @@
-#include "platform/GEPropertyList.h"
+#include "base/GEPropertyList.h"
 
-#include "platform/GELog.h"
-#include "platform/GEXmlParser.h"
+#include "base/GELog.h"
+#include "base/GEXmlParser.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

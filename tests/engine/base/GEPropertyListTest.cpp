@@ -1,4 +1,4 @@
-#include "platform/GEPropertyList.h"
+#include "base/GEPropertyList.h"
 
 #include "TestSupport.h"
 

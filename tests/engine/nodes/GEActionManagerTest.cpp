@@ -1,7 +1,7 @@
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 
-#include "actions/GEAction.h"
 #include "base/GEAutoreleasePool.h"
+#include "nodes/GEAction.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 

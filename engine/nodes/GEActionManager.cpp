@@ -1,6 +1,6 @@
-#include "actions/GEActionManager.h"
+#include "nodes/GEActionManager.h"
 
-#include "actions/GEAction.h"
+#include "nodes/GEAction.h"
 #include "nodes/GENode.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/GELog.h"
+#include "base/GELog.h"
 
 #include <gtest/gtest.h>
 
