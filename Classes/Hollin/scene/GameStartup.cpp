@@ -7,7 +7,7 @@
 #include "app/IGameLayer.h"
 #include "app/LanguageText.h"
 #include "battle/Battlefield.h"
-#include "battle/GameObj.h"
+#include "world/GameObj.h"
 #include "buildings/BuildMgr.h"
 #include "data/Experience.h"
 #include "data/GameLib.h"
