@@ -38,7 +38,6 @@
 
 #include <algorithm>
 
-Battlefield* Battlefield::s_current = nullptr;
 bool Battlefield::s_restrainLoaded = false;
 
 namespace {
@@ -65,10 +64,9 @@ Battlefield::Battlefield()
       m_hud(std::make_unique<BattleHud>(*this)), m_missionEnd(std::make_unique<MissionEnd>(*this)),
       m_revival(std::make_unique<HeroRevival>(*this)), m_skillButtons(std::make_unique<HeroSkillButtons>()),
       m_loader(std::make_unique<LevelLoader>(*this)) {
-    if (s_current != nullptr) {
-        s_current->removeFromParentAndCleanup(true);
+    if (current() != nullptr) {
+        current()->removeFromParentAndCleanup(true);
     }
-    s_current = this;
     setCurrent(this);
     subscribeToNews();
     if (!s_restrainLoaded) {
@@ -82,12 +80,11 @@ Battlefield::~Battlefield() {
     clear();
     // The build menus live as long as the battle; a battlefield that another has replaced leaves the
     // new battle's menus alone.
-    if (s_current == this || s_current == nullptr) {
+    if (current() == this || current() == nullptr) {
         ArcMenu::releaseAll();
     }
     removeAllChildrenWithCleanup(true);
-    if (s_current == this) {
-        s_current = nullptr;
+    if (current() == this) {
         setCurrent(nullptr);
     }
     removeTutorialMask();
@@ -97,22 +94,22 @@ void Battlefield::subscribeToNews() {
     // Crystals paid while the battle runs (an achievement, a purchase) show at once; the store's close
     // button resumes the battle it paused. A battlefield that another replaced hears nothing.
     Achievement::granted().subscribe(this, [this](const AchievementInfo&) {
-        if (s_current == this) {
+        if (current() == this) {
             setCrystalsLabel(PlayerInfo::getInstance()->getCrystals());
         }
     });
     PayDialog::crystalsCredited().subscribe(this, [this] {
-        if (s_current == this) {
+        if (current() == this) {
             setCrystalsCounter(PlayerInfo::getInstance()->getCrystals());
         }
     });
     PayDialog::closing().subscribe(this, [this] {
-        if (s_current == this) {
+        if (current() == this) {
             setPaused(false, false, true);
         }
     });
     LoginServer::leaderboardArrived().subscribe(this, [this](const std::vector<ArenaLeaderboardEntry>& entries) {
-        if (s_current == this && m_arenaLeaderboard) {
+        if (current() == this && m_arenaLeaderboard) {
             m_arenaLeaderboard->refresh(entries);
         }
     });
@@ -126,7 +123,8 @@ void Battlefield::unsubscribeFromNews() {
 }
 
 Battlefield* Battlefield::current() {
-    return s_current;
+    // The battlefield is the one stage there is.
+    return static_cast<Battlefield*>(BattleStage::current());
 }
 
 bool Battlefield::isOperationsAllowed() {
@@ -138,7 +136,7 @@ void Battlefield::setOperationsAllowed(bool allowed) {
 }
 
 float Battlefield::halfSecondAccumulator() {
-    return s_current != nullptr ? s_current->m_halfSecondAccumulator : kHalfSecond;
+    return current() != nullptr ? current()->m_halfSecondAccumulator : kHalfSecond;
 }
 
 void Battlefield::removeTutorialMask() {
@@ -570,7 +568,7 @@ Hero* Battlefield::placeHero(const std::string& path, float x, float y) {
 }
 
 SkillButton* Battlefield::heroPortraitButton() {
-    return s_current != nullptr ? s_current->m_hud->getWidgets().heroPortrait : nullptr;
+    return current() != nullptr ? current()->m_hud->getWidgets().heroPortrait : nullptr;
 }
 
 void Battlefield::hideNode(ge::GENode* node) {

@@ -370,9 +370,7 @@ private:
     void letViewGo(ge::GENode* view, bool cleanup, bool atFrameEnd, float fadeSeconds);
     void removeFromLayerCallback(ge::GENode* view, void* cleanup);
 
-    // Process-wide by the game's design: the one current battlefield; the restrain table, loaded once
-    // per run.
-    static Battlefield* s_current;
+    // Process-wide by the game's design: the restrain table, loaded once per run.
     static bool s_restrainLoaded;
 
     // Made before the parts and let go after them: their objects and state belong to this battle.
