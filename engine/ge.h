@@ -26,6 +26,7 @@
 #include "platform/GETextRasterizer.h"
 #include "platform/GETouch.h"
 #include "platform/GEUserDefault.h"
+#include "platform/GEViewport.h"
 
 // render
 #include "render/GEAffineTransform.h"
@@ -43,7 +44,6 @@
 #include "render/GETextureAtlas.h"
 #include "render/GETexturePVR.h"
 #include "render/GETypes.h"
-#include "render/GEViewport.h"
 
 // nodes
 #include "nodes/GEAnimation.h"
@@ -87,6 +87,7 @@
 
 // text
 #include "text/GEBMFontConfiguration.h"
+#include "text/GEDirectorText.h"
 #include "text/GEIMEDelegate.h"
 #include "text/GEIMEDispatcher.h"
 #include "text/GELabelAtlas.h"

@@ -7,6 +7,7 @@
 #include "base/GENotificationCenter.h"
 #include "nodes/GEActionManager.h"
 #include "nodes/GEAnimationCache.h"
+#include "nodes/GEProtocols.h"
 #include "nodes/GEScene.h"
 #include "nodes/GEScheduler.h"
 #include "nodes/GESpriteFrameCache.h"
@@ -16,6 +17,7 @@
 #include "platform/GEKeypadDispatcher.h"
 #include "platform/GETouchDispatcher.h"
 #include "platform/GEUserDefault.h"
+#include "platform/GEViewport.h"
 #include "platform/SoundEngine.h"
 #include "render/GEConfiguration.h"
 #include "render/GEDrawingPrimitives.h"
@@ -23,9 +25,6 @@
 #include "render/GEMatrixStack.h"
 #include "render/GEShaderCache.h"
 #include "render/GETextureCache.h"
-#include "render/GEViewport.h"
-#include "text/GELabelBMFont.h"
-#include "text/GELabelTTF.h"
 
 #include <GLES2/gl2.h>
 
@@ -39,6 +38,22 @@ namespace ge {
 namespace {
 
 GEDisplayLinkDirector* s_sharedDirector = nullptr;
+
+GEDirectorTextHooks& textHooks() {
+    static GEDirectorTextHooks hooks;
+    return hooks;
+}
+
+bool canMakeLabels(const GEDirectorTextHooks& hooks) {
+    return hooks.createLabelTTF && hooks.labelNode && hooks.labelText;
+}
+
+// The text caches go with the director's own; without the text layer there are none.
+void purgeTextCaches() {
+    if (textHooks().purgeCachedData) {
+        textHooks().purgeCachedData();
+    }
+}
 
 GETimeValue systemClock() {
     timespec ts{};
@@ -67,6 +82,14 @@ GEDirector* GEDirector::sharedDirector() {
     return s_sharedDirector;
 }
 
+void GEDirector::setTextHooks(const GEDirectorTextHooks& hooks) {
+    textHooks() = hooks;
+}
+
+const GEDirectorTextHooks& GEDirector::getTextHooks() {
+    return textHooks();
+}
+
 GEDirector::GEDirector() = default;
 
 bool GEDirector::init() {
@@ -87,6 +110,7 @@ bool GEDirector::init() {
     m_lastUpdate = GETimeValue();
     m_projection = kGEDirectorProjectionDefault;
     m_winSizeInPoints = GESize(0.0f, 0.0f);
+    geViewportSetWinSize(m_winSizeInPoints);
     m_contentScaleFactor = 1.0f;
     geViewportSetContentScaleFactor(m_contentScaleFactor);
     m_projectionDelegate = nullptr;
@@ -123,6 +147,10 @@ GEDirector::~GEDirector() {
         m_actionManager->release();
         m_actionManager = nullptr;
     }
+    if (m_openGLView) {
+        // A view that outlives the director must not call into it.
+        m_openGLView->setDesignResolutionListener(nullptr);
+    }
     if (m_touchDispatcher) {
         // A view that outlives the director must not report to the freed dispatcher.
         if (m_openGLView && m_openGLView->getTouchDelegate() == m_touchDispatcher) {
@@ -145,6 +173,8 @@ GEDirector::~GEDirector() {
     GEPoolManager::purgePoolManager();
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
+        // Touches that outlive the director convert through no window, as through a fresh director.
+        geViewportSetWinSize(GESize(0.0f, 0.0f));
     }
 }
 
@@ -373,24 +403,24 @@ void GEDirector::showStats() {
         char text[16];
         if (labels) {
             std::snprintf(text, sizeof text, "%.3f", static_cast<double>(m_secondsPerFrame));
-            m_SPFLabel->setString(text);
+            textHooks().labelText(m_SPFLabel)->setString(text);
         }
         m_frameRate = static_cast<float>(m_frames) / m_accumDt;
         m_frames = 0;
         m_accumDt = 0.0f;
         if (labels) {
             std::snprintf(text, sizeof text, "%.1f", static_cast<double>(m_frameRate));
-            m_FPSLabel->setString(text);
+            textHooks().labelText(m_FPSLabel)->setString(text);
             // The draws of this frame so far: the scene's, since the labels' own were counted off last
             // frame.
             std::snprintf(text, sizeof text, "%4lu", g_numberOfDraws);
-            m_drawsLabel->setString(text);
+            textHooks().labelText(m_drawsLabel)->setString(text);
         }
     }
     if (labels) {
-        m_drawsLabel->visit();
-        m_FPSLabel->visit();
-        m_SPFLabel->visit();
+        for (GELabelTTF* label : {m_drawsLabel, m_FPSLabel, m_SPFLabel}) {
+            textHooks().labelNode(label)->visit();
+        }
     }
     g_numberOfDraws = 0;
 }
@@ -398,7 +428,7 @@ void GEDirector::showStats() {
 void GEDirector::releaseStatsLabels() {
     for (GELabelTTF** label : {&m_FPSLabel, &m_SPFLabel, &m_drawsLabel}) {
         if (*label) {
-            (*label)->release();
+            textHooks().labelNode(*label)->release();
             *label = nullptr;
         }
     }
@@ -409,10 +439,12 @@ void GEDirector::createStatsLabel() {
         releaseStatsLabels();
         GEFileUtils::sharedFileUtils()->purgeCachedEntries();
     }
-    // The labels' text is rendered into textures: a view that cannot draw (no GL context) or a window
-    // without a size gets none, and the statistics then draw nothing.
+    // The labels' text is rendered into textures: a view that cannot draw (no GL context), a window
+    // without a size or a director without the text layer gets none, and the statistics then draw
+    // nothing.
     const int fontSize = static_cast<int>(std::min(m_winSizeInPoints.width, m_winSizeInPoints.height) / 320.0f * 24.0f);
-    if (!m_openGLView || !m_openGLView->isOpenGLReady() || fontSize < 1) {
+    const GEDirectorTextHooks& hooks = textHooks();
+    if (!m_openGLView || !m_openGLView->isOpenGLReady() || fontSize < 1 || !canMakeLabels(hooks)) {
         return;
     }
     const GEPoint origin = getVisibleOrigin();
@@ -423,15 +455,16 @@ void GEDirector::createStatsLabel() {
     };
     const Slot slots[] = {{&m_FPSLabel, "00.0", 0.5f}, {&m_SPFLabel, "0.000", 1.5f}, {&m_drawsLabel, "000", 2.5f}};
     for (const Slot& slot : slots) {
-        GELabelTTF* label = GELabelTTF::create(slot.text, "Arial", static_cast<float>(fontSize));
+        GELabelTTF* label = hooks.createLabelTTF(slot.text, "Arial", static_cast<float>(fontSize));
         if (!label) {
             GELog("GEDirector: cannot make the statistics labels");
             releaseStatsLabels();
             return;
         }
-        label->retain();
-        const GESize& size = label->getContentSize();
-        label->setPosition(GEPoint(size.width / 2.0f + origin.x, size.height * slot.rows + origin.y));
+        GENode* node = hooks.labelNode(label);
+        node->retain();
+        const GESize& size = node->getContentSize();
+        node->setPosition(GEPoint(size.width / 2.0f + origin.x, size.height * slot.rows + origin.y));
         *slot.label = label;
     }
 }
@@ -474,7 +507,7 @@ void GEDirector::purgeDirector() {
     releaseStatsLabels();
 
     // The engine's caches, users before what they use.
-    GELabelBMFont::purgeCachedData();
+    purgeTextCaches();
     GEAnimationCache::purgeSharedAnimationCache();
     GESpriteFrameCache::purgeSharedSpriteFrameCache();
     GETextureCache::purgeSharedTextureCache();
@@ -490,6 +523,7 @@ void GEDirector::purgeDirector() {
         if (m_openGLView->getTouchDelegate() == m_touchDispatcher) {
             m_openGLView->setTouchDelegate(nullptr);
         }
+        m_openGLView->setDesignResolutionListener(nullptr);
         m_openGLView->end();
         m_openGLView = nullptr;
     }
@@ -497,7 +531,7 @@ void GEDirector::purgeDirector() {
 }
 
 void GEDirector::purgeCachedData() {
-    GELabelBMFont::purgeCachedData();
+    purgeTextCaches();
     GETextureCache::sharedTextureCache()->removeUnusedTextures();
     GEFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
@@ -514,12 +548,17 @@ void GEDirector::setOpenGLView(GEEGLViewProtocol* view) {
         return;
     }
     // The view belongs to whoever made it (the shared view is a static object): it is not deleted,
-    // but it no longer reports touches to this director.
-    if (m_openGLView && m_openGLView->getTouchDelegate() == m_touchDispatcher) {
-        m_openGLView->setTouchDelegate(nullptr);
+    // but it no longer reports touches or design resolutions to this director.
+    if (m_openGLView) {
+        m_openGLView->setDesignResolutionListener(nullptr);
+        if (m_openGLView->getTouchDelegate() == m_touchDispatcher) {
+            m_openGLView->setTouchDelegate(nullptr);
+        }
     }
     m_openGLView = view;
+    view->setDesignResolutionListener([this] { updateWinSizeFromView(); });
     m_winSizeInPoints = view->getDesignResolutionSize();
+    geViewportSetWinSize(m_winSizeInPoints);
     createStatsLabel();
     setGLDefaultValues();
     view->setTouchDelegate(m_touchDispatcher);
@@ -531,6 +570,7 @@ void GEDirector::updateWinSizeFromView() {
         return;
     }
     m_winSizeInPoints = m_openGLView->getDesignResolutionSize();
+    geViewportSetWinSize(m_winSizeInPoints);
     createStatsLabel();
     setGLDefaultValues();
 }

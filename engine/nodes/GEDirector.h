@@ -17,7 +17,9 @@ class GEActionManager;
 class GEArray;
 class GEEGLViewProtocol;
 class GEKeypadDispatcher;
+class GELabelProtocol;
 class GELabelTTF;
+class GENode;
 class GEScene;
 class GEScheduler;
 class GETouchDispatcher;
@@ -46,12 +48,32 @@ public:
     virtual void updateProjection() = 0;
 };
 
+// What the director takes from the text layer, which stands above it: the statistics labels are TTF
+// labels, and the text caches are purged with the director's own. The text layer lends these
+// (geConnectTextToDirector); a director without them shows no statistics labels and purges no text
+// cache. Process-wide, like the caches they reach.
+struct GEDirectorTextHooks {
+    // An autoreleased label showing `text` in `fontName` at `fontSize` points; null when none can be
+    // made.
+    GELabelTTF* (*createLabelTTF)(const char* text, const char* fontName, float fontSize) = nullptr;
+    // The label as the node the director retains, places and draws, and as the text it refreshes.
+    GENode* (*labelNode)(GELabelTTF* label) = nullptr;
+    GELabelProtocol* (*labelText)(GELabelTTF* label) = nullptr;
+    // Frees the text layer's caches (the bitmap-font configurations).
+    void (*purgeCachedData)() = nullptr;
+};
+
 class GEDirector : public GEObject {
 public:
     ~GEDirector() override;
 
     // The one director, created and initialised on first use.
     static GEDirector* sharedDirector();
+
+    // The text layer's hooks, for every director. Set them before a view is attached: the statistics
+    // labels made through one set are released through the same.
+    static void setTextHooks(const GEDirectorTextHooks& hooks);
+    static const GEDirectorTextHooks& getTextHooks();
 
     virtual bool init();
     // A hash of the class name, the same in every run.
@@ -126,14 +148,16 @@ public:
     void setDisplayStats(bool display) { m_displayStats = display; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
     float getFrameRate() const { return m_frameRate; }
-    // The statistics labels; null until a view that can draw gives the director a window size.
+    // The statistics labels; null until a view that can draw gives the director a window size, and
+    // null without the text layer's hooks.
     GELabelTTF* getFPSLabel() const { return m_FPSLabel; }
     GELabelTTF* getSPFLabel() const { return m_SPFLabel; }
     GELabelTTF* getDrawsLabel() const { return m_drawsLabel; }
 
     // The view and the projection ---------------------------------------------------------------
     GEEGLViewProtocol* getOpenGLView() const { return m_openGLView; }
-    // Attaches the view: the window size becomes its design size and the GL defaults are applied.
+    // Attaches the view: the window size becomes its design size and the GL defaults are applied. The
+    // view's design-resolution listener becomes updateWinSizeFromView until the director lets it go.
     void setOpenGLView(GEEGLViewProtocol* view);
     // Called by the attached view when its design resolution changes.
     void updateWinSizeFromView();

@@ -1,7 +1,6 @@
 #include "platform/GEEGLViewProtocol.h"
 
 #include "base/GESet.h"
-#include "nodes/GEDirector.h"
 #include "platform/GETouch.h"
 
 #include <GLES2/gl2.h>
@@ -84,9 +83,8 @@ void GEEGLViewProtocol::setDesignResolutionSize(float width, float height, Resol
                             viewPortWidth, viewPortHeight);
     m_resolutionPolicy = policy;
 
-    GEDirector* director = GEDirector::sharedDirector();
-    if (director->getOpenGLView() == this) {
-        director->updateWinSizeFromView();
+    if (m_designResolutionListener) {
+        m_designResolutionListener();
     }
 }
 

@@ -7,6 +7,8 @@
 #include "base/GEGeometry.h"
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace ge {
 
@@ -58,11 +60,17 @@ public:
     virtual GESize getVisibleSize() const;
     virtual GEPoint getVisibleOrigin() const;
     // Maps the design area onto the frame under `policy`; a zero width or height changes nothing.
-    // When the view is the director's, the window size follows and the GL defaults are applied again.
+    // Then the design-resolution listener runs: when the view is the director's, the window size
+    // follows and the GL defaults are applied again.
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     virtual const GESize& getDesignResolutionSize() const { return m_designResolutionSize; }
     virtual void setTouchDelegate(EGLTouchDelegate* delegate) { m_delegate = delegate; }
     EGLTouchDelegate* getTouchDelegate() const { return m_delegate; }
+    // Run after every change of the design resolution. The director sets it on the view it attaches
+    // and empties it when it lets the view go (an empty function: nobody listens).
+    void setDesignResolutionListener(std::function<void()> listener) {
+        m_designResolutionListener = std::move(listener);
+    }
     // glViewport and glScissor of a rectangle given in design points.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
@@ -93,6 +101,7 @@ protected:
     void collectEndingTouches(GESet* set, int num, const intptr_t ids[], const float xs[], const float ys[]);
 
     EGLTouchDelegate* m_delegate = nullptr;
+    std::function<void()> m_designResolutionListener;
     GESize m_frameSize;
     GESize m_designResolutionSize;
     GERect m_viewPortRect;

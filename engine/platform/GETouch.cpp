@@ -1,15 +1,15 @@
 #include "platform/GETouch.h"
 
-#include "nodes/GEDirector.h"
+#include "platform/GEViewport.h"
 
 namespace ge {
 
 GEPoint GETouch::getLocation() const {
-    return GEDirector::sharedDirector()->convertToGL(m_point);
+    return geViewportConvertToGL(m_point);
 }
 
 GEPoint GETouch::getPreviousLocation() const {
-    return GEDirector::sharedDirector()->convertToGL(m_prevPoint);
+    return geViewportConvertToGL(m_prevPoint);
 }
 
 void GETouch::setTouchInfo(int id, float x, float y) {

@@ -16,7 +16,7 @@ public:
     // The point as the view stored it (origin top left).
     GEPoint getLocationInView() const { return m_point; }
     GEPoint getPreviousLocationInView() const { return m_prevPoint; }
-    // The point in engine coordinates (origin bottom left).
+    // The point in engine coordinates (origin bottom left), through the director's window size.
     GEPoint getLocation() const;
     GEPoint getPreviousLocation() const;
 

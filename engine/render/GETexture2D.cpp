@@ -2,12 +2,12 @@
 
 #include "base/GELog.h"
 #include "platform/GEImage.h"
+#include "platform/GEViewport.h"
 #include "render/GEConfiguration.h"
 #include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"
 #include "render/GETexturePVR.h"
-#include "render/GEViewport.h"
 
 #include <memory>
 #include <new>

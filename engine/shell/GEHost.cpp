@@ -8,6 +8,7 @@
 #include "platform/GEEGLView.h"
 #include "platform/GEViewShell.h"
 #include "platform/SoundEngine.h"
+#include "text/GEDirectorText.h"
 #include "text/GEIMEDispatcher.h"
 
 #include <cerrno>
@@ -204,6 +205,8 @@ bool GEHost::open(const GEHostOptions& options) {
     GELog("Window %dx%d pixels on SDL's %s video driver", m_shell->getPixelWidth(), m_shell->getPixelHeight(),
           SDL_GetCurrentVideoDriver());
     geConnectShellToEngine(*m_shell);
+    // The director's statistics labels (the --stats option) and its purge of the text caches.
+    geConnectTextToDirector();
     if (!options.screenshotPath.empty()) {
         m_shell->setKeepLastFrame(true);
     }

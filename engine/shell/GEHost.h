@@ -59,8 +59,9 @@ public:
     void setBadgeClearer(std::function<void()> clearBadge) { m_clearBadge = std::move(clearBadge); }
     void setURLHandler(std::function<bool(const char*)> openURL) { m_openURL = std::move(openURL); }
 
-    // Starts SDL video (the offscreen driver when headless or when no display is reachable) and opens
-    // the window. False, with the reason logged, when no window can be opened.
+    // Starts SDL video (the offscreen driver when headless or when no display is reachable), opens the
+    // window and connects the text layer to the director. False, with the reason logged, when no
+    // window can be opened.
     bool open(const GEHostOptions& options);
 
     // Launches `application` and runs the loop until the window closes, SDL asks to quit, the frame

@@ -4,6 +4,7 @@
 #include "base/GEFileUtils.h"
 #include "base/GELog.h"
 #include "base/GEString.h"
+#include "text/GEDirectorText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -206,6 +207,8 @@ GEBMFontConfiguration* FNTConfigLoadFile(const char* fntFile) {
     GEDictionary*& cache = configurationCache();
     if (!cache) {
         cache = new GEDictionary();
+        // The director purges the cache with its own.
+        geConnectTextToDirector();
     }
     if (GEObject* cached = cache->objectForKey(std::string(fntFile))) {
         return static_cast<GEBMFontConfiguration*>(cached);

@@ -1,12 +1,14 @@
 #pragma once
 // A GL test with the director attached to a test view of the fixture's size and driven by a clock the
-// test sets: frameAt(s) runs one frame of the main loop at s seconds. TearDown purges the director
+// test sets: frameAt(s) runs one frame of the main loop at s seconds. The text layer is connected, as
+// the host does, so the director has its statistics labels. TearDown purges the director
 // unless the test did (purged = true) and deletes the view, which the test owns.
 
 #include "../engine/platform/TestView.h"
 #include "GLTestFixture.h"
 #include "nodes/GEDirector.h"
 #include "render/GEMatrixStack.h"
+#include "text/GEDirectorText.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,6 +19,7 @@ class DirectorFixture : public GLTestFixture {
 protected:
     void SetUp() override {
         GLTestFixture::SetUp();
+        ge::geConnectTextToDirector();
         director = ge::GEDirector::sharedDirector();
         director->setClock([this] {
             ge::GETimeValue value;

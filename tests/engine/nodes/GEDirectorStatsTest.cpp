@@ -7,6 +7,7 @@
 #include "nodes/GEScene.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEMatrixStack.h"
+#include "text/GEDirectorText.h"
 #include "text/GELabelTTF.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,32 @@ TEST_F(DirectorStatsTest, RebuildsPurgeAndDestructionReleaseTheLabels) {
     director = nullptr;
     purged = true;
     expectLetGo(held, "the destructor");
+}
+
+TEST_F(DirectorStatsTest, WithoutTheTextLayerTheDirectorDrawsWithoutLabelsAndStillPurges) {
+    director->purgeDirector(); // its labels go through the hooks that made them
+    GEDirector::setTextHooks(GEDirectorTextHooks());
+    director = GEDirector::sharedDirector();
+    director->setOpenGLView(view);
+    EXPECT_EQ(director->getFPSLabel(), nullptr);
+    EXPECT_EQ(director->getDrawsLabel(), nullptr);
+
+    director->setDisplayStats(true);
+    director->runWithScene(makeStatsScene(0));
+    frameAt(0.2);
+    frameAt(0.4);
+    EXPECT_EQ(director->getTotalFrames(), 2u);
+    EXPECT_EQ(textPixels(StatsBox{0, 0, 200, 150}), 0) << "the scene is drawn and no statistics over it";
+    director->purgeCachedData();
+    director->purgeDirector();
+    purged = true;
+
+    // Connected again, the next director has its labels.
+    geConnectTextToDirector();
+    director = GEDirector::sharedDirector();
+    director->setOpenGLView(view);
+    EXPECT_NE(director->getFPSLabel(), nullptr);
+    purged = false;
 }
 
 } // namespace

@@ -343,6 +343,27 @@ TEST_F(DirectorTest, DesignResolutionOfTheAttachedViewSetsWindowSizeAndViewport)
     director->setOpenGLView(view);
 }
 
+// The view tells only the director that draws through it of a new design resolution: neither a view
+// the director let go nor one that outlived it reaches the director (a freed one would be reached
+// through a dangling listener).
+TEST_F(DirectorTest, OnlyTheAttachedViewMovesTheWindowSize) {
+    TestView other(1136, 640);
+    director->setOpenGLView(&other);
+    director->setOpenGLView(view);
+    other.setDesignResolutionSize(400, 240, kResolutionShowAll);
+    EXPECT_FLOAT_EQ(director->getWinSize().width, kWidth);
+    EXPECT_FLOAT_EQ(director->getWinSize().height, kHeight);
+
+    director->purgeDirector();
+    purged = true;
+    view->setDesignResolutionSize(400, 240, kResolutionShowAll);
+    director = GEDirector::sharedDirector();
+    EXPECT_FLOAT_EQ(director->getWinSize().width, 0.0f) << "a new director has no window before its view";
+    director->setOpenGLView(view);
+    EXPECT_FLOAT_EQ(director->getWinSize().width, 400.0f);
+    purged = false;
+}
+
 TEST_F(DirectorTest, ConfigurationReadsTheContextsLimitsWithoutLeavingAnError) {
     GEConfiguration* configuration = GEConfiguration::sharedConfiguration();
     EXPECT_GE(configuration->getMaxTextureSize(), 64);

@@ -284,6 +284,13 @@ TEST_F(EGLViewProtocolGLTest, TouchLocationIsInEngineCoordinates) {
     const GEPoint location = delegate.kept->getLocation();
     EXPECT_FLOAT_EQ(location.x, 120);
     EXPECT_FLOAT_EQ(location.y, 450);
+    // A new design resolution of the director's view: the same pixel is another design point, and
+    // the engine's y counts from the new window's bottom.
+    view.setDesignResolutionSize(400, 240, kResolutionShowAll);
+    view.handleTouchesMove(1, &id, &x, &y);
+    EXPECT_FLOAT_EQ(delegate.kept->getLocation().x, 60);
+    EXPECT_FLOAT_EQ(delegate.kept->getLocation().y, 225);
+    EXPECT_FLOAT_EQ(delegate.kept->getPreviousLocation().y, 240 - 30);
     view.handleTouchesEnd(1, &id, &x, &y);
     delegate.kept->release();
     GEDirector::sharedDirector()->purgeDirector(); // ends the view while it still exists

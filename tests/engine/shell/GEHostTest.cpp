@@ -267,6 +267,8 @@ TEST_F(GEHostTest, TheWindowsTypingAndRelayoutReachTheInputMethodAndTheDirector)
 TEST(GEHostStats, TheStatsOptionTurnsTheStatisticsOnOverTheLaunch) {
     for (bool stats : {false, true}) {
         SCOPED_TRACE(stats ? "--stats" : "without --stats");
+        // The labels come from the text layer, which the host connects when it opens.
+        ge::GEDirector::setTextHooks(ge::GEDirectorTextHooks());
         GEHostOptions options;
         options.headless = true;
         options.displayStats = stats;

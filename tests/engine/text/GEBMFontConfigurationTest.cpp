@@ -2,6 +2,7 @@
 
 #include "base/GEAutoreleasePool.h"
 #include "base/GEFileUtils.h"
+#include "nodes/GEDirector.h"
 
 #include "TestSupport.h"
 
@@ -175,6 +176,33 @@ TEST_F(BMFontConfiguration, AnUnreadableFileIsNotCachedAndIsTriedAgain) {
     GEBMFontConfiguration* font = FNTConfigLoadFile("fonts/late.fnt");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->getGlyphs().size(), 2u);
+}
+
+// The cache connects the text layer to the director when it first fills, so the director's purges
+// empty it also in a program that never connected the text layer itself.
+TEST_F(BMFontConfiguration, TheDirectorsPurgesEmptyTheCacheThoughNobodyConnectedTheTextLayer) {
+    FNTConfigRemoveCache();
+    GEDirector::setTextHooks(GEDirectorTextHooks());
+    dir.write("fonts/big.fnt", kFont);
+    GEDirector* director = GEDirector::sharedDirector();
+    for (const bool memoryWarning : {true, false}) {
+        SCOPED_TRACE(memoryWarning ? "purgeCachedData" : "purgeDirector");
+        GEBMFontConfiguration* font = FNTConfigLoadFile("fonts/big.fnt");
+        ASSERT_NE(font, nullptr);
+        font->retain();
+        GEPoolManager::sharedPoolManager()->pop();
+        ASSERT_EQ(font->retainCount(), 2u) << "held by the cache and here";
+        if (memoryWarning) {
+            director->purgeCachedData();
+        } else {
+            director->purgeDirector();
+            GEFileUtils::sharedFileUtils()->setResourceRoot(dir.path());
+        }
+        EXPECT_EQ(font->retainCount(), 1u) << "the cache let go of the configuration";
+        EXPECT_NE(FNTConfigLoadFile("fonts/big.fnt"), font) << "the file is read again";
+        font->release();
+    }
+    EXPECT_NE(GEDirector::getTextHooks().createLabelTTF, nullptr) << "the whole text layer is connected";
 }
 
 } // namespace
