@@ -4,12 +4,12 @@
 // buffs and weapon slot; the battlefield owns the unit and its root node.
 
 #include "app/Sound.h"
+#include "world/BuffHolder.h"
 #include "world/GameObj.h"
 #include "world/ObjectView.h"
 #include "units/AI.h"
 #include "units/AVata.h"
-#include "weapons/BuffHolder.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include <list>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "world/BattleStage.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 #include "online/Network.h"
 #include "script/Teach.h"
 

@@ -7,11 +7,11 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "world/BattleStage.h"
+#include "world/BuffHolder.h"
 #include "world/GameObj.h"
 #include "world/VisionMask.h"
 #include "nodes/GENode.h"
 #include "weapons/Buff.h"
-#include "weapons/BuffHolder.h"
 
 #include <cstdlib>
 #include <memory>

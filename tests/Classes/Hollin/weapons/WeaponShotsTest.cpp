@@ -7,7 +7,7 @@
 #include "weapons/Bullet.h"
 #include "weapons/MagicBallBullet.h"
 #include "weapons/SwordBullet.h"
-#include "weapons/Weapon.h"
+#include "weapons/WeaponLauncher.h"
 
 #include "BattleHarness.h"
 #include "BulletTestSupport.h"
