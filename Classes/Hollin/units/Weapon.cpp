@@ -18,6 +18,23 @@
 #include <cstdlib>
 #include <memory>
 
+namespace {
+
+int& descriptionLoads() {
+    static int loads = 0;
+    return loads;
+}
+
+} // namespace
+
+int weaponDescriptionLoads() {
+    return descriptionLoads();
+}
+
+void countWeaponDescriptionLoad() {
+    ++descriptionLoads();
+}
+
 // ---- WeaponSlot ----
 
 WeaponSlot::~WeaponSlot() {

@@ -19,6 +19,11 @@ class Node;
 } // namespace TMD
 } // namespace GK
 
+// How many bullet and buff descriptions have been read in this process, so that a battle can check
+// that its shots read none.
+int weaponDescriptionLoads();
+void countWeaponDescriptionLoad();
+
 // The weapon of one slot item, not yet loaded, at its position in the slot: a new WeaponLauncher. It is
 // defined with the launcher (weapons/WeaponLauncher.cpp), so a program that loads slots links it.
 Weapon* makeSlotWeapon(int slotIndex);

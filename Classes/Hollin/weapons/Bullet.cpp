@@ -11,28 +11,12 @@
 #include "world/GameObj.h"
 #include "world/VisionMask.h"
 #include "nodes/GENode.h"
-#include "weapons/Buff.h"
+#include "units/Buff.h"
+#include "units/Weapon.h"
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-namespace {
-
-int& descriptionLoads() {
-    static int loads = 0;
-    return loads;
-}
-
-} // namespace
-
-int weaponDescriptionLoads() {
-    return descriptionLoads();
-}
-
-void countWeaponDescriptionLoad() {
-    ++descriptionLoads();
-}
 
 LifeObj* Bullet::findLife(int id) {
     return GameObjManager::getInstance()->findLife(id);

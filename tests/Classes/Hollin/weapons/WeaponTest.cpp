@@ -1,4 +1,4 @@
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 #include "world/BuffHolder.h"
 #include "weapons/Bullet.h"
 #include "weapons/SwordBullet.h"
