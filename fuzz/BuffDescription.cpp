@@ -5,7 +5,7 @@
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 #include "FuzzSupport.h"
 #include "OffscreenContext.h"

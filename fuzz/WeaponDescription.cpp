@@ -7,7 +7,7 @@
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
-#include "weapons/Weapon.h"
+#include "weapons/WeaponLauncher.h"
 
 #include "FuzzSupport.h"
 #include "OffscreenContext.h"

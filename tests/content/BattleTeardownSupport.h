@@ -13,7 +13,7 @@
 #include "units/AI.h"
 #include "units/AVata.h"
 #include "units/Farmer.h"
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 #include "weapons/buffs/AnimalBuff.h"
 
 #include <gtest/gtest.h>

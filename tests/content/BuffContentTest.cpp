@@ -8,7 +8,7 @@
 #include "ObjectMaker.h"
 #include "nodes/GEScene.h"
 #include "units/AVata.h"
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 #include <gtest/gtest.h>
 

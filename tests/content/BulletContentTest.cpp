@@ -19,7 +19,7 @@
 #include "weapons/LightningBullet.h"
 #include "weapons/MagicBall.h"
 #include "weapons/SeekerArrowBullet.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include <gtest/gtest.h>
 

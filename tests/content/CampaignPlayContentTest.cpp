@@ -9,7 +9,7 @@
 #include "app/LanguageText.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 #include "text/GELabelTTF.h"
 #include "units/AI.h"
 

@@ -20,7 +20,7 @@
 #include "world/GameObj.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "base/GEFileUtils.h"

@@ -9,7 +9,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "units/Hero.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 #include "RecordArrangement.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // kind started: while a KindCounters lives, the kind registries make counting subclasses of the real
 // kinds, which behave exactly as the kinds do; its destructor puts the real creators back.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 #include "weapons/BuffBullets.h"
 #include "weapons/BowBullets.h"
 #include "weapons/Bullet.h"

@@ -9,7 +9,7 @@
 #include "data/PlayerInfo.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 #include "RecordArrangement.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "nodes/GEScene.h"
 #include "units/Farmer.h"
 #include "weapons/MagicBall.h"
-#include "weapons/Weapon.h"
+#include "weapons/WeaponLauncher.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "script/Gate.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 #include "RecordArrangement.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "units/AVata.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 #include "RecordArrangement.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // This program names no buff class: every kind must reach it through the kind registry alone.
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 #include <gtest/gtest.h>
 

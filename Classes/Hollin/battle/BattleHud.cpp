@@ -23,7 +23,7 @@
 #include "script/Gate.h"
 #include "text/GELabelBMFont.h"
 #include "units/Hero.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
 #include "battle/HeroSkillButtons.h"
 
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Hero.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 HeroSkillButtons::~HeroSkillButtons() {
     release();

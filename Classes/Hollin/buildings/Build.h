@@ -9,6 +9,7 @@
 #include "world/GameObj.h"
 #include "world/ObjectView.h"
 #include "world/VisionMask.h"
+#include "units/UnitHome.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ class BuildUpgradePopulationClock;
 class MarchPath;
 class RepairBuildClock;
 
-class Build : public BuildObj {
+class Build : public BuildObj, public UnitHome {
 public:
     // Damage states: undamaged, the three broken looks, destroyed.
     static constexpr int kUndamaged = -1;
@@ -78,7 +79,7 @@ public:
     // population as grey pips.
     void setPopulation(int n);
     void setProduceLevel(int level);
-    void addProducedUnit(int id);
+    void addProducedUnit(int id) override;
     void setProducedUnits(const std::vector<int>& ids);
     // Spawns one unit near the put point, sends it to the rally point and opens the door. A unit that
     // does not spawn takes no place of the population.
@@ -123,15 +124,15 @@ public:
         m_putX = x;
         m_putY = y;
     }
-    const ge::GEPoint& getRallyPoint() const { return m_rallyPoint; }
+    const ge::GEPoint& getRallyPoint() const override { return m_rallyPoint; }
     const std::vector<ge::GEPoint>& getWaypoints() const { return m_waypoints; }
     void setWaypoints(const std::vector<ge::GEPoint>& points) { m_waypoints = points; }
     const std::vector<ge::GEPoint>& getPreviewWaypoints() const { return m_previewWaypoints; }
     bool isHit() const { return m_hit; }
     void clearHit() { m_hit = false; }
-    int getProduceLevel() const { return m_produceLevel; }
-    const std::string& getUnitFile() const { return m_unitFile; }
-    int getUnitCamp() const { return m_unitCamp; }
+    int getProduceLevel() const override { return m_produceLevel; }
+    const std::string& getUnitFile() const override { return m_unitFile; }
+    int getUnitCamp() const override { return m_unitCamp; }
     const std::string& getBuildType() const { return m_buildType; }
     const std::vector<int>& getProducedUnits() const { return m_producedUnits; }
     // The building's radial menu description; the menu itself is opened by the battle layer.

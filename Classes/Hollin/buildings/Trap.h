@@ -8,7 +8,7 @@
 #include "EventReceiver.h"
 #include "world/GameObj.h"
 #include "world/ObjectView.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include <string>
 

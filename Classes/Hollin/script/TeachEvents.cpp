@@ -15,6 +15,7 @@
 #include "nodes/GEScene.h"
 #include "script/Gate.h"
 #include "script/Teach.h"
+#include "units/Hero.h"
 
 #include <cstring>
 
@@ -127,6 +128,22 @@ void registerTeachEvents() {
     Build::populationFinished().subscribe(&kKey, [](Build* building) {
         if (Teach::getInstance()->isType7()) {
             Teach::getInstance()->check(building);
+        }
+    });
+    // The skill steps wait for the hero's skills; a fallen unit raises its death condition on the
+    // running level script, and the kill step counts it.
+    Hero::skillStarted().subscribe(&kKey, [](Hero*) {
+        if (Teach::getInstance()->isType2or3()) {
+            Teach::getInstance()->check(nullptr);
+        }
+    });
+    Farmer::fallen().subscribe(&kKey, [](Farmer* unit, const std::string& condition) {
+        BattleStage* field = BattleStage::current();
+        if (!condition.empty() && field != nullptr && field->getGate() != nullptr) {
+            field->getGate()->setCondition(condition);
+        }
+        if (Teach::getInstance()->isType9()) {
+            Teach::getInstance()->check(unit);
         }
     });
 }

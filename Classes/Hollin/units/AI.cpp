@@ -9,7 +9,7 @@
 #include "world/GameObj.h"
 #include "world/VisionMask.h"
 #include "units/Farmer.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include <algorithm>
 #include <cmath>

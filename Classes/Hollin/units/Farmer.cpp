@@ -17,17 +17,14 @@
 #include "world/LevelSettings.h"
 #include "world/SummonNeutralPoint.h"
 #include "world/VisionMask.h"
-#include "buildings/Build.h"
+#include "units/Buff.h"
+#include "units/UnitHome.h"
 #include "data/Achievement.h"
 #include "data/Experience.h"
 #include "data/GameLib.h"
 #include "data/Restrain.h"
 #include "hud/GameTips.h"
 #include "nodes/GESprite.h"
-#include "script/Gate.h"
-#include "script/Teach.h"
-#include "weapons/Buff.h"
-#include "weapons/buffs/StorageBuff.h"
 
 #include <algorithm>
 #include <cctype>
@@ -154,6 +151,11 @@ Farmer::~Farmer() {
     }
     m_avata.reset();
     m_ai.reset();
+}
+
+Broadcast<Farmer*, const std::string&>& Farmer::fallen() {
+    static auto* news = new Broadcast<Farmer*, const std::string&>();
+    return *news;
 }
 
 int Farmer::getCampCount(int camp) {
@@ -501,7 +503,7 @@ void Farmer::setGuardPoint(float x, float y) {
 }
 
 void Farmer::walkToRally(bool forced) {
-    auto* home = dynamic_cast<Build*>(GameObjManager::getInstance()->find(m_homeId));
+    auto* home = dynamic_cast<UnitHome*>(GameObjManager::getInstance()->find(m_homeId));
     if (home == nullptr) {
         return;
     }
@@ -520,7 +522,7 @@ void Farmer::walkToRally(bool forced) {
 
 bool Farmer::replaceForUpgrade(int buildingId) {
     m_homeId = buildingId;
-    auto* home = dynamic_cast<Build*>(GameObjManager::getInstance()->find(buildingId));
+    auto* home = dynamic_cast<UnitHome*>(GameObjManager::getInstance()->find(buildingId));
     BattleStage* field = BattleStage::current();
     if (home == nullptr || field == nullptr) {
         return true;
@@ -824,11 +826,9 @@ void Farmer::fireWeapon(int) {
     }
     if (m_ai != nullptr && m_ai->getSkillWeapon() == m_weaponIndex) {
         m_ai->setSkillWeapon(-1);
-        // The charged attack is spent: every storage buff ends at its next update.
+        // The charged attack is spent: the buffs that charged it end at their next update.
         for (const std::unique_ptr<Buff>& buff : m_buffs) {
-            if (dynamic_cast<StorageBuff*>(buff.get()) != nullptr) {
-                buff->setDuration(0.0f);
-            }
+            buff->onChargeSpent();
         }
     }
 }
@@ -1040,11 +1040,9 @@ void Farmer::onDead() {
     if (m_protectedObjective && field != nullptr) {
         field->missionFailed();
     }
-    // Raised once on the level script, then forgotten.
-    if (!m_deathCondition.empty() && field != nullptr && field->getGate() != nullptr) {
-        field->getGate()->setCondition(m_deathCondition);
-    }
-    m_deathCondition.clear();
+    // Raised once on the level script (by those who hear of the fall), then forgotten.
+    std::string condition;
+    condition.swap(m_deathCondition);
     if (m_exploded) {
         setRemovalFadeTime(0.0f);
         m_corpseTime = 0.0f;
@@ -1052,10 +1050,7 @@ void Farmer::onDead() {
     if (field != nullptr && field->getLevelSettings().arenaModel && m_camp != kCampPlayer) {
         Achievement::addCounter(kCounterArenaScore, std::max(1, m_lifeMax / 100), kCounterKeepNegative);
     }
-    // A tutorial step may wait for this death.
-    if (Teach::getInstance()->isType9()) {
-        Teach::getInstance()->check(this);
-    }
+    fallen().publish(this, condition);
 }
 
 // Debug drawing --------------------------------------------------------------------------------------

@@ -3,13 +3,14 @@
 // hero), loaded from its description, stepped once a frame by the battlefield. It owns its view, AI,
 // buffs and weapon slot; the battlefield owns the unit and its root node.
 
+#include "app/Broadcast.h"
 #include "app/Sound.h"
+#include "world/BuffHolder.h"
 #include "world/GameObj.h"
 #include "world/ObjectView.h"
 #include "units/AI.h"
 #include "units/AVata.h"
-#include "weapons/BuffHolder.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include <list>
 #include <memory>
@@ -199,6 +200,10 @@ public:
     const std::string& getDeathCondition() const { return m_deathCondition; }
     // Gives the unit an AI of its own (loading does this from the unit's AI file).
     void setAI(AI* ai);
+
+    // Told at the end of a unit's death with the condition the death raises on the level script (empty
+    // for none): the level script and the tutorial's step that waits for deaths hear it.
+    static Broadcast<Farmer*, const std::string&>& fallen();
 
     // The existing units of camp 0 and camp 1 of the current battle (dead ones count until deleted).
     static int getCampCount(int camp);

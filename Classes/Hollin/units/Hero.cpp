@@ -11,9 +11,8 @@
 #include "world/BattleStage.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 #include "online/Network.h"
-#include "script/Teach.h"
 
 #include <algorithm>
 
@@ -191,6 +190,11 @@ bool Hero::isSkillUnlocked(int index) const {
     return m_skillUnlockLevel[index] <= m_heroLevel;
 }
 
+Broadcast<Hero*>& Hero::skillStarted() {
+    static auto* news = new Broadcast<Hero*>();
+    return *news;
+}
+
 void Hero::useSkill(int position) {
     Weapon* weapon = position == -1 ? nullptr : m_weaponSlot.getWeapon(position);
     if (weapon == nullptr) {
@@ -208,9 +212,7 @@ void Hero::useSkill(int position) {
         m_ai->setSkillInProgress(true);
     }
     m_currentSkill = position;
-    if (Teach::getInstance()->isType2or3()) {
-        Teach::getInstance()->check(nullptr);
-    }
+    skillStarted().publish(this);
 }
 
 void Hero::fireSkill(int targetId) {

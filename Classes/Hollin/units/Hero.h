@@ -48,6 +48,9 @@ public:
     static constexpr const char* kLevelUpEffect = "logo/level_up.TMD";
     static constexpr const char* kDeadTeach = "ui/portrait/hero_dead_teach.TMD";
 
+    // Told when a hero starts a skill (the tutorial's skill steps hear it).
+    static Broadcast<Hero*>& skillStarted();
+
     Hero();
 
     bool loadFile(const std::string& path) override;

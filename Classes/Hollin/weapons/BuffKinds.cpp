@@ -1,7 +1,7 @@
 // The buff kinds' registry, built with every kind the game has. The accessor lives here, so a program
 // that looks kinds up links this file and with it every kind's creator.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 #include "weapons/buffs/AnimalBuff.h"
 #include "weapons/buffs/AttributeBuff.h"
 #include "weapons/buffs/CharmBuff.h"

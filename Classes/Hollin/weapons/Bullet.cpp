@@ -7,32 +7,16 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "world/BattleStage.h"
+#include "world/BuffHolder.h"
 #include "world/GameObj.h"
 #include "world/VisionMask.h"
 #include "nodes/GENode.h"
-#include "weapons/Buff.h"
-#include "weapons/BuffHolder.h"
+#include "units/Buff.h"
+#include "units/Weapon.h"
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-namespace {
-
-int& descriptionLoads() {
-    static int loads = 0;
-    return loads;
-}
-
-} // namespace
-
-int weaponDescriptionLoads() {
-    return descriptionLoads();
-}
-
-void countWeaponDescriptionLoad() {
-    ++descriptionLoads();
-}
 
 LifeObj* Bullet::findLife(int id) {
     return GameObjManager::getInstance()->findLife(id);

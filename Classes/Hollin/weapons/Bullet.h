@@ -33,11 +33,6 @@ using BulletCreator = Bullet* (*)();
 // The bullet kinds by name, built with every kind the game has (BulletKinds.cpp).
 GK::KindRegistry<BulletCreator>& bulletKinds();
 
-// How many bullet and buff descriptions have been read in this process, so that a battle can check
-// that its shots read none.
-int weaponDescriptionLoads();
-void countWeaponDescriptionLoad();
-
 class Bullet {
 public:
     Bullet() = default;

@@ -5,7 +5,7 @@
 #include "ObjectMaker.h"
 #include "world/BattleStage.h"
 #include "nodes/GENode.h"
-#include "weapons/BuffHolder.h"
+#include "world/BuffHolder.h"
 
 #include <algorithm>
 #include <string>

@@ -4,7 +4,7 @@
 // with the buffs copied from it. The view's sprite hangs on the unit's view node while the buff runs.
 
 #include "TMDNode.h"
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 #include <memory>
 #include <string>

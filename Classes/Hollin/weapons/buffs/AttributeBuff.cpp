@@ -3,7 +3,7 @@
 #include "DescriptionReader.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // ratios while it runs. It remembers exactly what it changed, after clamping and truncation, and its
 // end puts back exactly that, so a unit leaves the buff with the numbers it had before.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 class AttributeBuff : public Buff {
 public:

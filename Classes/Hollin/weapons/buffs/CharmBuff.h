@@ -3,7 +3,7 @@
 // caster's camp, for its duration or, with duration 0 or less, for good. The patterns are the names
 // of the buff node's children, extended regular expressions.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 #include <string>
 #include <vector>

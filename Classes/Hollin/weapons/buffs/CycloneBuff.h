@@ -3,7 +3,7 @@
 // in the buff's own vision mask around it. The buff owns its mask.
 
 #include "world/VisionMask.h"
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 class CycloneBuff : public Buff {
 public:

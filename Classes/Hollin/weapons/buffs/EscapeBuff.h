@@ -2,7 +2,7 @@
 // EscapeBuff: the caster's AI flees (the escaping state) while the buff runs, and the held unit wanders
 // to a random nearby point once a second, the first time at the first tick.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 class EscapeBuff : public Buff {
 public:

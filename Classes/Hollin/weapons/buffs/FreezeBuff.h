@@ -2,7 +2,7 @@
 // FreezeBuff: the held unit's AI does nothing while the buff runs. It takes one of the AI's freeze
 // holds and returns it, so the AI thaws only when its last freeze or knock-back has ended.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 class FreezeBuff : public Buff {
 public:

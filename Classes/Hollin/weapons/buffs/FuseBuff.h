@@ -3,7 +3,7 @@
 // enough stand close, kills them and the caster and puts one new unit of the caster's camp in their
 // place. It keeps only object ids; the units belong to the battlefield.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // caster's untargetable holds and returns it, so overlapping god buffs keep the flag until the last
 // one ends.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 class GodBuff : public Buff {
 public:

@@ -2,7 +2,7 @@
 // HarmBuff: damage over time on the unit it holds, or healing when the amount per tick is below 1;
 // a percent harm is a share of the target's life maximum, fixed when the buff starts.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 class HarmBuff : public Buff {
 public:

@@ -3,7 +3,7 @@
 // and spinning, its AI frozen meanwhile (one freeze hold, returned at the end). The distance is the
 // power less the unit's mass.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 class RepelBuff : public Buff {
 public:

@@ -4,7 +4,7 @@
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "world/BattleStage.h"
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 

@@ -3,7 +3,7 @@
 // is the hero, marks the skill button of the weapon that attached the buff. The marker belongs to the
 // HUD layer; the buff keeps its object id and removes it through its "remove" trigger.
 
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 class StorageBuff : public Buff {
 public:
@@ -18,6 +18,7 @@ public:
     bool copyLoaded(const Buff& loaded) override;
     void onStart() override;
     void onEnd() override;
+    void onChargeSpent() override { setDuration(0.0f); }
     void tick(float) override {}
 
     int getStorage() const { return m_storage; }

@@ -22,7 +22,7 @@
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 #include "hud/SkillButton.h"
 #include "hud/TrapButton.h"
 #include "nodes/GEProgressTimer.h"

@@ -10,7 +10,7 @@
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "data/PlayerInfo.h"
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Hero.h"
 #include "RecordArrangement.h"

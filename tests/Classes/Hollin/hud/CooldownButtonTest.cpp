@@ -1,4 +1,4 @@
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 #include "hud/SkillButton.h"
 #include "hud/SpecialButton.h"
 #include "hud/TrapButton.h"

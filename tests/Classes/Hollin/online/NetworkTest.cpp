@@ -7,7 +7,7 @@
 #include "online/Network.h"
 
 #include "battle/FieldIndex.h"
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 #include "weapons/Bullet.h"
 // The bullet tests' battle fixture needs the two above first.
 #include "../weapons/BulletTestSupport.h"

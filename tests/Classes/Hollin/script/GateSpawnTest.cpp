@@ -22,7 +22,7 @@
 #include "units/Farmer.h"
 #include "weapons/Bullet.h"
 #include "weapons/LoadedBulletCache.h"
-#include "weapons/Weapon.h"
+#include "weapons/WeaponLauncher.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "WeaponTestData.h"
 #include "units/AI.h"
 #include "units/Farmer.h"
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 #include <memory>
 #include <string>

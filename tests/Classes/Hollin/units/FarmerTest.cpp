@@ -12,7 +12,7 @@
 #include "data/Restrain.h"
 #include "nodes/GEDirector.h"
 #include "units/AI.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include <gtest/gtest.h>
 

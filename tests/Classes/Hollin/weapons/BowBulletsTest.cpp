@@ -1,6 +1,6 @@
 #include "weapons/Arrow.h"
 #include "weapons/BowBullets.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"

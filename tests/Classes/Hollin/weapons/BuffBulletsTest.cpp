@@ -1,4 +1,4 @@
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 #include "weapons/BuffBullets.h"
 
 #include "BulletTestSupport.h"

@@ -13,7 +13,7 @@
 #include "battle/UIEventSystem.h"
 #include "world/VisionMask.h"
 #include "nodes/GEScene.h"
-#include "weapons/BuffHolder.h"
+#include "world/BuffHolder.h"
 #include "weapons/Bullet.h"
 
 #include <gtest/gtest.h>

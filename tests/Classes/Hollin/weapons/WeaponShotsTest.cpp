@@ -3,11 +3,11 @@
 // cut once, and a whole seeded battle reads descriptions only while its units are placed.
 #include "weapons/Arrow.h"
 #include "battle/FieldIndex.h"
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 #include "weapons/Bullet.h"
 #include "weapons/MagicBallBullet.h"
 #include "weapons/SwordBullet.h"
-#include "weapons/Weapon.h"
+#include "weapons/WeaponLauncher.h"
 
 #include "BattleHarness.h"
 #include "BulletTestSupport.h"

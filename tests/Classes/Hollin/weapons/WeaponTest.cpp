@@ -1,8 +1,8 @@
-#include "weapons/Buff.h"
-#include "weapons/BuffHolder.h"
+#include "units/Buff.h"
+#include "world/BuffHolder.h"
 #include "weapons/Bullet.h"
 #include "weapons/SwordBullet.h"
-#include "weapons/Weapon.h"
+#include "weapons/WeaponLauncher.h"
 
 #include "BattlefieldTestSupport.h"
 #include "LogCapture.h"

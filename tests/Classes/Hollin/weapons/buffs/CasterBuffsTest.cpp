@@ -9,6 +9,7 @@
 #include "world/VisionMask.h"
 #include "nodes/GEDirector.h"
 #include "units/AVata.h"
+#include "units/Weapon.h"
 #include "weapons/Bullet.h"
 #include "weapons/buffs/FuseBuff.h"
 #include "weapons/buffs/StorageBuff.h"

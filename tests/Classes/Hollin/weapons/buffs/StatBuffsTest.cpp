@@ -3,7 +3,7 @@
 #include "ObjectCD.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Buff: a timed effect attached to one battle unit, ticking at an interval until its duration runs
 // out, with an effect shown on its target and one on its caster; and the buff factory, whose registry
-// maps a kind name to the function that makes a buff of that kind. A buff belongs to the factory's
-// caller until it is handed to a unit, then to that unit's buff list.
+// maps a kind name to the function that makes a buff of that kind (the kinds live in weapons/buffs/).
+// A buff belongs to the factory's caller until it is handed to a unit, then to that unit's buff list.
 
 #include <string>
 
@@ -20,7 +20,8 @@ class Node;
 
 using BuffCreator = Buff* (*)();
 
-// The buff kinds by name; the game's built-in kinds are listed where it is constructed (BuffKinds.cpp).
+// The buff kinds by name; the game's built-in kinds are listed where it is constructed
+// (weapons/BuffKinds.cpp).
 GK::KindRegistry<BuffCreator>& buffKinds();
 
 // A buff from a CD description naming its kind in "name"; null for an unreadable description, a
@@ -62,6 +63,8 @@ public:
     virtual void tick(float elapsed) = 0;
     virtual void onStart() {}
     virtual void onEnd() {}
+    // The unit spent its charged attack: a buff that charged it ends at its next update.
+    virtual void onChargeSpent() {}
 
     float getDuration() const { return m_duration; }
     void setDuration(float seconds) { m_duration = seconds; }

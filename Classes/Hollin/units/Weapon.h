@@ -1,17 +1,15 @@
 #pragma once
-// Weapons of the fighting objects: WeaponSlot, the owner's weighted list of weapons, and Weapon with
-// its one concrete kind WeaponLauncher, which fires the bullets configured for it, starts its
-// cooldown on the battle clock, plays its fire sound and shows its effects. The owner owns its slot,
-// the slot its weapons; fired bullets own themselves.
+// Weapons of the fighting objects: WeaponSlot, the owner's weighted list of weapons, and Weapon, which
+// fires (its one concrete kind, WeaponLauncher in weapons/, sends the bullets configured for it),
+// starts its cooldown on the battle clock, plays its fire sound and shows its effects. The owner owns
+// its slot, the slot its weapons; fired bullets own themselves.
 
 #include "app/Sound.h"
 #include "units/EnmityBatch.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
-class Bullet;
 class Weapon;
 
 namespace GK {
@@ -20,6 +18,15 @@ namespace TMD {
 class Node;
 } // namespace TMD
 } // namespace GK
+
+// How many bullet and buff descriptions have been read in this process, so that a battle can check
+// that its shots read none.
+int weaponDescriptionLoads();
+void countWeaponDescriptionLoad();
+
+// The weapon of one slot item, not yet loaded, at its position in the slot: a new WeaponLauncher. It is
+// defined with the launcher (weapons/WeaponLauncher.cpp), so a program that loads slots links it.
+Weapon* makeSlotWeapon(int slotIndex);
 
 class WeaponSlot {
 public:
@@ -145,42 +152,4 @@ protected:
     bool m_sameCamp = false;
     bool m_singleTarget = false;
     int m_additionEnmity = 0;
-};
-
-class WeaponLauncher : public Weapon {
-public:
-    // One bullet a firing sends: its kind and its description, a private node copy or a cached CD, and
-    // the bullet read from that description when the weapon loaded, which every shot copies.
-    struct BulletConfig {
-        std::string kind;
-        GK::TMD::Node* node = nullptr;
-        GK::ObjectCD* cd = nullptr;
-        std::shared_ptr<Bullet> loaded;
-    };
-
-    explicit WeaponLauncher(int slotIndex) : Weapon(slotIndex) {}
-    ~WeaponLauncher() override;
-
-    // The weapon keys, one bullet per child node (typed by its kind), then "attack_radius",
-    // "attack_cd", "attack_fly" and "fire_sound", all required. Every bullet must build.
-    bool loadTMD(GK::TMD::Node* node) override;
-    void preloadResources() override;
-    // "bullet" (a CD bullet file naming its kind in "bullet_name"), "attack_radius", "attack_cd" and
-    // "attack_fly_farmer" required; "fire_sound" optional.
-    bool onLoadCD(GK::ObjectCD* object) override;
-    // Makes (from the loaded bullets, reading no description), sets up and launches every configured
-    // bullet in order; false at the first that cannot be made (the ones launched before fly on).
-    bool fire(int targetId) override;
-
-    // A new bullet of the config's kind loaded from its description; null, logged for an unknown
-    // kind, when it cannot be made or loaded.
-    static Bullet* generateBullet(const BulletConfig& config);
-    // A new bullet of the config's kind copied from its loaded bullet; null, logged for an unknown
-    // kind, when it cannot be made.
-    static Bullet* copyBullet(const BulletConfig& config);
-
-    const std::vector<BulletConfig>& getBullets() const { return m_bullets; }
-
-private:
-    std::vector<BulletConfig> m_bullets;
 };

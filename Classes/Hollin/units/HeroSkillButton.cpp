@@ -1,4 +1,4 @@
-#include "hud/HeroSkillButton.h"
+#include "units/HeroSkillButton.h"
 
 #include "ActionKinds.h"
 #include "Object.h"
@@ -6,12 +6,12 @@
 #include "Sprite.h"
 #include "actions/GEActionComposition.h"
 #include "app/GameSettings.h"
-#include "battle/Battlefield.h"
 #include "hud/LabelPrograss.h"
 #include "nodes/GESprite.h"
 #include "text/GEMenuItemSprite.h"
+#include "world/BattleStage.h"
 #include "units/Hero.h"
-#include "weapons/Weapon.h"
+#include "units/Weapon.h"
 
 HeroSkillButton* HeroSkillButton::create() {
     auto* button = new HeroSkillButton();
@@ -36,7 +36,7 @@ bool HeroSkillButton::init(float cooldown, const std::string& stencil, const std
 }
 
 Hero* HeroSkillButton::livingHero() {
-    Battlefield* field = Battlefield::current();
+    BattleStage* field = BattleStage::current();
     Hero* hero = field != nullptr ? field->getHero() : nullptr;
     return hero != nullptr && !hero->isDead() ? hero : nullptr;
 }

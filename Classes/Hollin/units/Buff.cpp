@@ -1,4 +1,4 @@
-#include "weapons/Buff.h"
+#include "units/Buff.h"
 
 #include "DescriptionReader.h"
 #include "Log.h"
@@ -11,7 +11,7 @@
 #include "world/GameObj.h"
 #include "nodes/GENode.h"
 #include "units/Farmer.h"
-#include "weapons/Bullet.h"
+#include "units/Weapon.h"
 
 #include <cmath>
 
