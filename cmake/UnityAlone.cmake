@@ -29,8 +29,8 @@ set(VEXHOLD_UNITY_ALONE_LIBRARY_SOURCES
     Classes/Hollin/hud/PayDialog.cpp
     Classes/Hollin/online/DataInterface.cpp
     Classes/Hollin/online/LoginServer.cpp
-    Classes/Hollin/online/ServiceEvents.cpp
-    Classes/Hollin/online/ShareDelegate.cpp
+    Classes/Hollin/battle/ServiceEvents.cpp
+    Classes/Hollin/battle/ShareDelegate.cpp
     Classes/Hollin/scene/AchievementScene.cpp
     Classes/Hollin/scene/CardScene.cpp
     Classes/Hollin/scene/GalleryScene.cpp

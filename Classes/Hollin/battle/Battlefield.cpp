@@ -723,10 +723,6 @@ bool Battlefield::isPaused() const {
     return m_missionEnd->isPaused();
 }
 
-const std::string& Battlefield::getLevelName() const {
-    return m_loader->getKeys().name;
-}
-
 Gate* Battlefield::getGate() const {
     return m_loader->getGate();
 }
