@@ -723,6 +723,10 @@ bool Battlefield::isPaused() const {
     return m_missionEnd->isPaused();
 }
 
+bool Battlefield::isPausedByPanel() const {
+    return MissionEnd::isPausedByPanel();
+}
+
 Gate* Battlefield::getGate() const {
     return m_loader->getGate();
 }

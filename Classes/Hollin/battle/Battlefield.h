@@ -201,8 +201,9 @@ public:
     void rememberMapPosition();
     void hideNode(ge::GENode* node);
     void emptyHandler() {}
-    // The stage's member, for the folders below the battle; the battle's own folders ask the mission end.
+    // The stage's members, for the folders below the battle; the battle's own folders ask the mission end.
     bool isPaused() const;
+    bool isPausedByPanel() const;
     float getBattleTime() const { return m_battleTime; }
     // Whether the player may act on the field; the level load and "ui" events set it.
     static bool isOperationsAllowed();
