@@ -22,7 +22,7 @@ set(VEXHOLD_UNITY_ALONE_LIBRARY_SOURCES
     Classes/Hollin/dialogs/ArenaRegistDlg.cpp
     Classes/Hollin/dialogs/RedeemCodeDlg.cpp
     Classes/Hollin/dialogs/RetrySendDataToServerReqDlg.cpp
-    Classes/Hollin/dialogs/SkillDescDialog.cpp
+    Classes/Hollin/scene/SkillDescDialog.cpp
     Classes/Hollin/hud/ArenaLeaderboard.cpp
     Classes/Hollin/hud/CardSprite.cpp
     Classes/Hollin/hud/CrystalsConvertGroup.cpp
