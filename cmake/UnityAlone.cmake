@@ -22,15 +22,15 @@ set(VEXHOLD_UNITY_ALONE_LIBRARY_SOURCES
     Classes/Hollin/dialogs/ArenaRegistDlg.cpp
     Classes/Hollin/dialogs/RedeemCodeDlg.cpp
     Classes/Hollin/dialogs/RetrySendDataToServerReqDlg.cpp
-    Classes/Hollin/dialogs/SkillDescDialog.cpp
+    Classes/Hollin/scene/SkillDescDialog.cpp
     Classes/Hollin/hud/ArenaLeaderboard.cpp
     Classes/Hollin/hud/CardSprite.cpp
     Classes/Hollin/hud/CrystalsConvertGroup.cpp
     Classes/Hollin/hud/PayDialog.cpp
     Classes/Hollin/online/DataInterface.cpp
     Classes/Hollin/online/LoginServer.cpp
-    Classes/Hollin/online/ServiceEvents.cpp
-    Classes/Hollin/online/ShareDelegate.cpp
+    Classes/Hollin/battle/ServiceEvents.cpp
+    Classes/Hollin/battle/ShareDelegate.cpp
     Classes/Hollin/scene/AchievementScene.cpp
     Classes/Hollin/scene/CardScene.cpp
     Classes/Hollin/scene/GalleryScene.cpp

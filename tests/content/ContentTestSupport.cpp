@@ -10,8 +10,8 @@
 #include "TestSupport.h"
 #include "base/GEFileUtils.h"
 #include "nodes/GENode.h"
-#include "online/ServiceEvents.h"
-#include "online/ShareDelegate.h"
+#include "battle/ServiceEvents.h"
+#include "battle/ShareDelegate.h"
 #include "online/ShareManager.h"
 
 #include <gtest/gtest.h>

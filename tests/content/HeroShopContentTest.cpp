@@ -12,8 +12,8 @@
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
-#include "dialogs/SkillDescDialog.h"
 #include "scene/HeroPayScene.h"
+#include "scene/SkillDescDialog.h"
 
 #include <string>
 

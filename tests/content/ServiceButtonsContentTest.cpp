@@ -16,10 +16,11 @@
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
 #include "app/TextFormat.h"
+#include "battle/ServiceEvents.h"
+#include "battle/ShareDelegate.h"
 #include "data/GameLib.h"
 #include "dialogs/CommonTMDDlg.h"
-#include "online/ServiceEvents.h"
-#include "online/ShareDelegate.h"
+#include "dialogs/ShareDlg.h"
 #include "online/ShareManager.h"
 #include "platform/GEViewShell.h"
 #include "text/GELabelTTF.h"
@@ -183,7 +184,7 @@ protected:
             << "the post speaks of this game in the player's language, with no empty link: " << sent;
         EXPECT_EQ(PlayerInfo::getInstance()->record().firstShareDone, 1);
         const std::string outcome = answer();
-        EXPECT_EQ(outcome.rfind(text(ShareDelegate::kSucceededText), 0), 0u) << outcome;
+        EXPECT_EQ(outcome.rfind(text(ShareDlg::kSucceededText), 0), 0u) << outcome;
         EXPECT_TRUE(closeMessage());
     }
 };

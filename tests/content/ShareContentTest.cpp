@@ -16,11 +16,11 @@
 #include "app/SystemEventIds.h"
 #include "app/TextFormat.h"
 #include "battle/MissionEnd.h"
+#include "battle/ServiceEvents.h"
+#include "battle/ShareDelegate.h"
 #include "dialogs/CommonTMDDlg.h"
+#include "dialogs/ShareDlg.h"
 #include "online/ScreenShot.h"
-#include "online/ServiceEvents.h"
-#include "online/ShareDelegate.h"
-#include "online/ShareDlg.h"
 #include "online/ShareManager.h"
 #include "online/ShareObjects.h"
 #include "platform/GEImage.h"
@@ -149,7 +149,7 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
     EXPECT_FALSE(field->getMissionEnd().isPaused()) << "the login resumed the battle";
     EXPECT_EQ(player->getCrystals(), crystals + gameSettings().share_rewards);
     EXPECT_EQ(player->record().shareRewardsLeft, 0);
-    const std::string thanks = text(ShareDelegate::kSucceededText);
+    const std::string thanks = text(ShareDlg::kSucceededText);
     EXPECT_EQ(messagesShowing(runningScene(),
                               thanks + " " + formatText(ShareDelegate::kRewardText, {gameSettings().share_rewards})),
               1);
@@ -214,7 +214,7 @@ TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledL
     EXPECT_EQ(player->getCrystals(), expected) << "saved";
     EXPECT_EQ(player->record().shareRewardsLeft, 0) << "saved";
     delegate->onShareResult(ShareManager::kFacebook, 2, "No network");
-    EXPECT_EQ(messagesShowing(runningScene(), text(ShareDelegate::kFailedText)), 1);
+    EXPECT_EQ(messagesShowing(runningScene(), text(ShareDlg::kFailedText)), 1);
     gameSettings().share_rewards = savedReward;
 
     field->setPaused(true, false, true);
@@ -222,7 +222,7 @@ TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledL
     delegate->onLoginCancelled(ShareManager::kFacebook);
     EXPECT_FALSE(delegate->isSharing());
     EXPECT_FALSE(field->getMissionEnd().isPaused());
-    EXPECT_EQ(messagesShowing(runningScene(), text(ShareDelegate::kFailedText)), 2)
+    EXPECT_EQ(messagesShowing(runningScene(), text(ShareDlg::kFailedText)), 2)
         << "the player is told the post did not go out";
 }
 
@@ -282,12 +282,12 @@ TEST_F(ShareContentTest, TheShareDialogShowsEachServicesLoginAndOneMessageEveryT
     // Two successes within 3 s: one message; the text moves on each time.
     dialog->onShareResult(ShareManager::kFacebook, 1, "");
     dialog->onShareResult(ShareManager::kFacebook, 1, "");
-    EXPECT_EQ(messagesShowing(dialog, text(ShareDelegate::kSucceededText)), 1);
+    EXPECT_EQ(messagesShowing(dialog, text(ShareDlg::kSucceededText)), 1);
     EXPECT_NE(info->getCoreLabel()->getString(), first);
     runFor(3 * kFramesPerSecond + 2);
     dialog->removeChildByTag(ShareDlg::kSucceededTag, true);
     dialog->onShareResult(ShareManager::kFacebook, 1, "");
-    EXPECT_EQ(messagesShowing(dialog, text(ShareDelegate::kSucceededText)), 1) << "3 s later a new message";
+    EXPECT_EQ(messagesShowing(dialog, text(ShareDlg::kSucceededText)), 1) << "3 s later a new message";
     dialog->removeChildByTag(ShareDlg::kSucceededTag, true);
 
     // Its login buttons raise the logins.

@@ -8,7 +8,7 @@
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
-#include "hud/BuildMenuState.h"
+#include "buildings/BuildMgr.h"
 #include "online/DataInterface.h"
 #include "script/PlotDialog.h"
 #include "units/Farmer.h"

@@ -723,8 +723,8 @@ bool Battlefield::isPaused() const {
     return m_missionEnd->isPaused();
 }
 
-const std::string& Battlefield::getLevelName() const {
-    return m_loader->getKeys().name;
+bool Battlefield::isPausedByPanel() const {
+    return MissionEnd::isPausedByPanel();
 }
 
 Gate* Battlefield::getGate() const {

@@ -201,9 +201,9 @@ public:
     void rememberMapPosition();
     void hideNode(ge::GENode* node);
     void emptyHandler() {}
-    // For the folders below the battle (the stage's members, and online's share and service events);
-    // the battle's own folders ask the mission end and the level loader.
+    // The stage's members, for the folders below the battle; the battle's own folders ask the mission end.
     bool isPaused() const;
+    bool isPausedByPanel() const;
     float getBattleTime() const { return m_battleTime; }
     // Whether the player may act on the field; the level load and "ui" events set it.
     static bool isOperationsAllowed();
@@ -217,8 +217,6 @@ public:
     // Level settings the loading fills ----------------------------------------------------------
     void setRunWhilePaused(bool run) { m_runWhilePaused = run; }
     void setHideUi(bool hide);
-    // The level file's name; see isPaused for who asks here.
-    const std::string& getLevelName() const;
     bool isRunWhilePaused() const { return m_runWhilePaused; }
     Gate* getGate() const;
     // The level loader's settings, walkability table and background picture.

@@ -7,6 +7,7 @@
 #include "world/BattleStage.h"
 #include "buildings/Build.h"
 #include "data/RecordReader.h"
+#include "hud/BuildMenuState.h"
 
 #include <algorithm>
 
@@ -183,4 +184,10 @@ void BuildMgr::clearLevel() {
 
 BuildMgr::Level& BuildMgr::level() {
     return BattleWorld::current().part<Level>();
+}
+
+void clearBuildSelection() {
+    BuildMenuState::instance().closeMenus();
+    BuildMgr::getInstance()->setSelectedSiteId(-1);
+    BuildMgr::getInstance()->setSelectedBuildId(-1);
 }

@@ -87,3 +87,7 @@ private:
 
     std::map<std::string, LevelupEntry> m_levelups;
 };
+
+// The open build menus close (BuildMenuState::closeMenus), and the build site and building chosen through
+// the menus are forgotten. Called when a screen or a plot dialog takes over from the battle.
+void clearBuildSelection();

@@ -1,7 +1,6 @@
 #include "hud/BuildMenuState.h"
 
 #include "world/BattleWorld.h"
-#include "buildings/BuildMgr.h"
 #include "hud/ArcMenu.h"
 
 BuildMenuState& BuildMenuState::instance() {
@@ -12,10 +11,4 @@ void BuildMenuState::closeMenus() {
     m_priced.clear();
     ArcMenu::closeAll();
     m_menuOpen = false;
-}
-
-void clearBuildSelection() {
-    BuildMenuState::instance().closeMenus();
-    BuildMgr::getInstance()->setSelectedSiteId(-1);
-    BuildMgr::getInstance()->setSelectedBuildId(-1);
 }

@@ -28,7 +28,3 @@ private:
     bool m_menuOpen = false;
     std::vector<PricedButton> m_priced;
 };
-
-// closeMenus, and the build site and building chosen through the menus are forgotten. Called when a
-// screen or a plot dialog takes over from the battle.
-void clearBuildSelection();

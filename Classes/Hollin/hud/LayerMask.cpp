@@ -2,12 +2,12 @@
 
 #include "Image.h"
 #include "Log.h"
-#include "battle/MissionEnd.h"
 #include "hud/BuildMenuState.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDispatcher.h"
+#include "world/BattleStage.h"
 
 LayerMask* LayerMask::create(const std::string& file) {
     auto* layer = new LayerMask();
@@ -69,7 +69,8 @@ bool LayerMask::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
 bool LayerMask::blocksPoint(float x, float y) const {
     // A result or pause panel takes its taps; so does a build menu the player has open: a lesson laid
     // over it never leaves the player unable to choose or to tap away from it.
-    if (MissionEnd::isPausedByPanel() || BuildMenuState::instance().isMenuOpen()) {
+    const BattleStage* stage = BattleStage::current();
+    if ((stage != nullptr && stage->isPausedByPanel()) || BuildMenuState::instance().isMenuOpen()) {
         return false;
     }
     if (m_lostControl || m_mask == nullptr) {

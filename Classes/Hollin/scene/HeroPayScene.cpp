@@ -17,13 +17,13 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
-#include "dialogs/SkillDescDialog.h"
 #include "hud/CrystalPrice.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
 #include "platform/GETouch.h"
 #include "scene/ScreenReceiver.h"
+#include "scene/SkillDescDialog.h"
 #include "text/GEMenuItemImage.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "scene/SystemEventAreas.h"
 
 #include "battle/BattleEvents.h"
+#include "battle/ServiceEvents.h"
 #include "data/RewardEvents.h"
-#include "online/ServiceEvents.h"
 #include "scene/ScreenEvents.h"
 #include "script/TeachEvents.h"
 

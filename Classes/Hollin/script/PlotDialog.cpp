@@ -9,9 +9,9 @@
 #include "app/FontRegistry.h"
 #include "app/GameSettings.h"
 #include "app/Sound.h"
+#include "buildings/BuildMgr.h"
 #include "world/BattleStage.h"
 #include "world/BattleWorld.h"
-#include "hud/BuildMenuState.h"
 #include "text/GELabelTTF.h"
 
 #include <memory>

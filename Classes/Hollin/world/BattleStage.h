@@ -109,8 +109,9 @@ public:
     // A unit died at (x, y): maybe a crystal drops there.
     virtual void rollCrystalLoot(float x, float y) = 0;
 
-    // Pause and mission end.
+    // Pause and mission end. isPausedByPanel: whether a pause or result panel paused the battle.
     virtual bool isPaused() const = 0;
+    virtual bool isPausedByPanel() const = 0;
     virtual void setPaused(bool paused, bool showPanel, bool toggleHud) = 0;
     virtual void missionFailed() = 0;
     virtual void missionCompleted() = 0;

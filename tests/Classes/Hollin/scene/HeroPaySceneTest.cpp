@@ -21,11 +21,11 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
-#include "dialogs/SkillDescDialog.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDispatcher.h"
+#include "scene/SkillDescDialog.h"
 #include "text/GELabelTTF.h"
 #include "RecordArrangement.h"
 

@@ -18,10 +18,13 @@ class Object;
 
 class ShareDlg : public CommonTMDDlg, public IShareDelegate {
 public:
-    // The texts the dialog draws its share text from, and its title and outcome texts.
+    // The texts the dialog draws its share text from, and its title and outcome texts (a post's outcome
+    // says the same wherever the share started: the battle's share delegate shows these too).
     static constexpr unsigned kFirstShareText = 10000;
     static constexpr unsigned kLastShareText = 10020;
     static constexpr unsigned kTitleText = 10040;
+    static constexpr unsigned kSucceededText = 10041;
+    static constexpr unsigned kFailedText = 10042;
     static constexpr int kPictureCount = 3;
     // The outcome messages, as children of the dialog.
     static constexpr int kSucceededTag = 10000;

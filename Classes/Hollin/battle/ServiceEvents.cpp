@@ -1,4 +1,4 @@
-#include "online/ServiceEvents.h"
+#include "battle/ServiceEvents.h"
 
 #include "EventReceiver.h"
 #include "GameCenter.h"
@@ -12,15 +12,16 @@
 #include "app/SystemEvent.h"
 #include "app/TextFormat.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
+#include "battle/ShareDelegate.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
+#include "dialogs/ShareDlg.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
 #include "online/ScreenShot.h"
-#include "online/ShareDelegate.h"
-#include "online/ShareDlg.h"
 #include "online/ShareManager.h"
 
 #include <memory>
@@ -155,7 +156,7 @@ void share(const GK::EventData& event) {
     DataInterface::Attributes attributes;
     Battlefield* field = Battlefield::current();
     if (field != nullptr) {
-        attributes["share_level_appstore"] = field->getLevelName();
+        attributes["share_level_appstore"] = field->getLevelLoader().getKeys().name;
     }
     attributes["shared_platform"] = "appstore";
     attributes["shared_type_appstore"] = typeName;

@@ -1,16 +1,18 @@
-#include "online/ShareDelegate.h"
+#include "battle/ShareDelegate.h"
 
 #include "Log.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "app/TextFormat.h"
 #include "battle/Battlefield.h"
+#include "battle/MissionEnd.h"
+#include "battle/ServiceEvents.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
+#include "dialogs/ShareDlg.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
-#include "online/ServiceEvents.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr float kMessageTouchLock = 0.5f;
 
 void resumeBattleAfterShare() {
     Battlefield* field = Battlefield::current();
-    if (field != nullptr && field->isPaused()) {
+    if (field != nullptr && field->getMissionEnd().isPaused()) {
         field->setPaused(false, false, true);
     }
 }
@@ -44,7 +46,7 @@ void ShareDelegate::onLoginCancelled(int) {
     m_sharing = false;
     resumeBattleAfterShare();
     // The post the player confirmed does not go out: say so.
-    showMessage(LanguageText::getInstance()->getText(kFailedText));
+    showMessage(LanguageText::getInstance()->getText(ShareDlg::kFailedText));
 }
 
 void ShareDelegate::onShareBegin(int) {
@@ -56,7 +58,7 @@ void ShareDelegate::onShareResult(int, int result, const std::string&) {
     LanguageText* texts = LanguageText::getInstance();
     std::string text;
     if (result == 1) {
-        text = texts->getText(kSucceededText);
+        text = texts->getText(ShareDlg::kSucceededText);
         PlayerInfo* player = PlayerInfo::getInstance();
         if (player->record().shareRewardsLeft > 0) {
             const int reward = gameSettings().share_rewards;
@@ -69,7 +71,7 @@ void ShareDelegate::onShareResult(int, int result, const std::string&) {
             player->save();
         }
     } else {
-        text = texts->getText(kFailedText);
+        text = texts->getText(ShareDlg::kFailedText);
     }
     showMessage(text);
 }

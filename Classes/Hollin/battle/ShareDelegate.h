@@ -10,9 +10,8 @@
 
 class ShareDelegate : public IShareDelegate {
 public:
-    // The texts of the outcome and of the reward ("%d" crystals).
-    static constexpr unsigned kSucceededText = 10041;
-    static constexpr unsigned kFailedText = 10042;
+    // The text of the reward ("%d" crystals); the outcome's texts are the share dialog's
+    // (ShareDlg::kSucceededText, kFailedText).
     static constexpr unsigned kRewardText = 10044;
     static constexpr const char* kMessageFile = "logo/common_tmd_dlg.TMD";
 

@@ -1,4 +1,4 @@
-#include "dialogs/SkillDescDialog.h"
+#include "scene/SkillDescDialog.h"
 
 #include "Log.h"
 #include "Object.h"

@@ -1,4 +1,4 @@
-#include "online/ShareDlg.h"
+#include "dialogs/ShareDlg.h"
 
 #include "Log.h"
 #include "Object.h"
@@ -7,7 +7,6 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
-#include "online/ShareDelegate.h"
 
 #include <chrono>
 #include <random>
@@ -168,7 +167,7 @@ void ShareDlg::showOutcome(bool succeeded) {
     }
     const int tag = succeeded ? kSucceededTag : kFailedTag;
     if (getChildByTag(tag) == nullptr) {
-        const unsigned textId = succeeded ? ShareDelegate::kSucceededText : ShareDelegate::kFailedText;
+        const unsigned textId = succeeded ? kSucceededText : kFailedText;
         CommonTMDDlg* message = CommonTMDDlg::create(
             kMessageFile, {{"information", LanguageText::getInstance()->getText(textId)}},
             kButtonClose | kButtonOk | kButtonCancel | kButtonInformation, false, true, 0.0f, kEffectNone);
