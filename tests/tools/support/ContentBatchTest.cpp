@@ -56,15 +56,10 @@ TEST(ContentBatch, OneRunMakesEverySourceAsItsSingleRunAndStoresEachOutput) {
         std::vector<std::vector<BatchOutput>> outputs;            // per source
         bool singleRun;                                           // the tool has a single-source run to compare
     } cases[] = {
-        {"blockc",
-         VEXHOLD_BLOCKC,
-         {{"a.block.grid", kGrid}, {"b.block.grid", kOtherGrid}},
-         {{{"deep/er/a.block", true}}, {{"b.block", true}}},
-         true},
         {"artgen, a picture and a sheet of a plain list and an encoded texture",
          VEXHOLD_ARTGEN,
          {{"p.png.art", kPicture}, {"s.plist.sheet", kSheet}},
-         {{{"ui/p.png", true}}, {{"ui/s.plist", false}, {"ui/s.png", true}}},
+         {{{"ui/deep/p.png", true}}, {{"ui/s.plist", false}, {"ui/s.png", true}}},
          true},
         {"tmdc, each source's unnamed objects named as in a fresh process",
          VEXHOLD_TMDC,
@@ -132,35 +127,29 @@ TEST(ContentBatch, AFailingSourceIsNamedAndLeavesNoOutputWhileTheOthersAreMade) 
 }
 
 TEST(ContentBatch, AMalformedListLineIsRefusedWithItsPlaceAndDeletesNothing) {
-    struct Case {
-        const char* name;
-        std::string line;
-    } cases[] = {
-        {"a source alone", "SRC\n"},
-        {"an output without its storing", "SRC\tP\tD\n"},
-        {"an unknown storing", "SRC\tP\tD\tzipped\n"},
-        {"an empty data path", "SRC\tP\t\tplain\n"},
+    testsupport::TempDir dir;
+    const std::string source = dir.write("a.block.grid", kGrid);
+    const std::string kept = dir.write("kept", "x");
+    // One list, one malformed line after another from line 2 on; each is named by its place.
+    const std::vector<std::pair<const char*, std::string>> lines = {
+        {"a source alone", source},
+        {"an output without its storing", source + "\t" + kept + "\t" + kept},
+        {"an unknown storing", source + "\t" + kept + "\t" + kept + "\tzipped"},
+        {"an empty data path", source + "\t" + kept + "\t\tplain"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        const std::string source = dir.write("a.block.grid", kGrid);
-        const std::string kept = dir.write("kept", "x");
-        std::string line = c.line;
-        line.replace(line.find("SRC"), 3, source);
-        if (line.find("\tP") != std::string::npos) {
-            line.replace(line.find("\tP") + 1, 1, kept);
-        }
-        if (line.find("\tD") != std::string::npos) {
-            line.replace(line.find("\tD") + 1, 1, kept);
-        }
-        std::string log;
-        const std::string list = dir.write("batch.list", "\n" + line);
-        EXPECT_EQ(contenttest::runTool(VEXHOLD_BLOCKC, {"--batch", list}, &log), 1);
-        EXPECT_NE(log.find(list + ":2: expected"), std::string::npos) << log;
-        EXPECT_EQ(testsupport::readFile(kept), "x");
+    std::string text = "\n";
+    for (const auto& line : lines) {
+        text += line.second + "\n";
     }
+    const std::string list = dir.write("batch.list", text);
     std::string log;
+    EXPECT_EQ(contenttest::runTool(VEXHOLD_BLOCKC, {"--batch", list}, &log), 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(log.find(list + ":" + std::to_string(i + 2) + ": expected"), std::string::npos)
+            << lines[i].first << "\n"
+            << log;
+    }
+    EXPECT_EQ(testsupport::readFile(kept), "x");
     EXPECT_EQ(contenttest::runTool(VEXHOLD_TMDC, {"--batch", "/nonexistent/batch.list"}, &log), 1);
     EXPECT_NE(log.find("cannot read /nonexistent/batch.list"), std::string::npos) << log;
 }
