@@ -1,6 +1,8 @@
-# Removes from the data folder and its plain copy every file that no content source makes any more
-# (a source removed or renamed), so that both hold exactly the outputs listed in MANIFEST.
-#   cmake -DMANIFEST=<file> -DDATA_DIR=<dir> -DPLAIN_DIR=<dir> -P PruneData.cmake
+# Runs before the content batches. Removes from the data folder and its plain copy every file that no
+# content source makes any more (a source removed or renamed), so that both hold exactly the outputs
+# listed in MANIFEST; and takes the stamp from every batch in BATCH_DIR ("<batch>.made" beside its list
+# "<batch>.list") one of whose outputs is missing, so that the build makes that batch again.
+#   cmake -DMANIFEST=<file> -DDATA_DIR=<dir> -DPLAIN_DIR=<dir> -DBATCH_DIR=<dir> -P PruneData.cmake
 cmake_minimum_required(VERSION 3.20)
 file(STRINGS ${MANIFEST} outputs)
 foreach(dir ${DATA_DIR} ${PLAIN_DIR})
@@ -14,4 +16,37 @@ foreach(dir ${DATA_DIR} ${PLAIN_DIR})
             file(REMOVE ${dir}/${file})
         endif()
     endforeach()
+endforeach()
+
+# A list line is the source, then the plain file, the data file and how it is stored, per output.
+file(GLOB stamps ${BATCH_DIR}/*.made)
+foreach(stamp ${stamps})
+    string(REGEX REPLACE "\\.made$" ".list" list ${stamp})
+    if(NOT EXISTS ${list})
+        continue()
+    endif()
+    file(STRINGS ${list} lines)
+    set(missing)
+    foreach(line ${lines})
+        string(REPLACE "\t" ";" fields "${line}")
+        list(LENGTH fields count)
+        foreach(index RANGE 1 ${count} 3)
+            math(EXPR data_index "${index} + 1")
+            if(data_index LESS count)
+                list(GET fields ${index} plain)
+                list(GET fields ${data_index} data)
+                if(NOT EXISTS ${plain} OR NOT EXISTS ${data})
+                    set(missing ${data})
+                    break()
+                endif()
+            endif()
+        endforeach()
+        if(missing)
+            break()
+        endif()
+    endforeach()
+    if(missing)
+        message(STATUS "Content: ${missing} is missing; its batch is made again")
+        file(REMOVE ${stamp})
+    endif()
 endforeach()

@@ -4,12 +4,14 @@
 //                                    a "SpriteSheet" source: its property list (sprite-sheet format 2),
 //                                    naming the texture beside it (the list's name with ".png"), and its
 //                                    texture, from one drawing; either may be made alone
+//   artgen --batch <list>            many sources (see support/ContentBatch.h)
 // A picture, and each frame of a sheet, is drawn by its shape children in order (see content/README.md
 // for the keys): Rect, Frame, Ellipse, Ring, Gradient, Checker, Grey, and Polygon and Line, which are
 // given by their points instead. A shape covers the whole picture or frame unless it is given a place
 // and size. A frame of a sheet may start from the picture of an earlier frame ("base").
 #include "ObjectCD.h"
 #include "support/Canvas.h"
+#include "support/ContentBatch.h"
 #include "support/ToolSupport.h"
 
 #include <algorithm>
@@ -366,6 +368,12 @@ int makeSheet(const GK::ObjectCD& input, const std::vector<std::string>& outputs
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::runGenerator("artgen", argc, argv,
-                               {{"Picture", {".png"}, makePicture}, {"SpriteSheet", {".plist", ".png"}, makeSheet}});
+    return tools::runTool(
+        "artgen", argc, argv,
+        [](const std::vector<std::string>& arguments) {
+            return tools::runGenerator(
+                "artgen", arguments,
+                {{"Picture", {".png"}, makePicture}, {"SpriteSheet", {".plist", ".png"}, makeSheet}});
+        },
+        tools::Sources::Together);
 }

@@ -2,9 +2,13 @@
 // test fixtures can be stored as the game stores its assets.
 //   assetcodec encode <input> <output>
 //   assetcodec decode <input> <output>
+//   assetcodec --batch <list>   the content build's copies: each source copied as it is to its plain
+//                               file and stored from there (see support/ContentBatch.h)
 // The input is read whole before the output is written, so both may name the same file.
 #include "AssetCodec.h"
 #include "Substitution.h"
+#include "support/ContentBatch.h"
+#include "support/ToolFiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,9 +24,7 @@ int usage() {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int code(int argc, char** argv) {
     if (argc != 4) {
         return usage();
     }
@@ -57,4 +59,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+// A batch source's plain file is the source as it is written.
+int copySource(const std::vector<std::string>& arguments) {
+    std::string bytes;
+    if (arguments.size() != 2 || !tools::readFile(arguments[0], bytes)) {
+        return 1;
+    }
+    return tools::writeFile(arguments[1], bytes) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) {
+        return tools::runBatch("assetcodec", argv[2], copySource, tools::Sources::Together);
+    }
+    return code(argc, argv);
 }

@@ -1,10 +1,12 @@
 // blockc: compiles a level's walkability grid from text "X.block.grid" into the binary block file "X.block".
 //   blockc <source.block.grid> <output.block>
+//   blockc --batch <list>      (many sources, see support/ContentBatch.h)
 // The text holds one line per grid row, the top row of the screen first, and one character per cell:
 // "." open ground (0), "#" blocked (1), "0" to "9" that value, "x" the value 255. Lines starting with
 // ";" and empty lines are skipped. Every row has the same number of cells; rows and columns are 1 to
 // 1000. The output is rows and columns as little-endian 32-bit integers, then one byte per cell, row
 // by row.
+#include "support/ContentBatch.h"
 #include "support/ToolSupport.h"
 
 #include <cstdint>
@@ -31,14 +33,12 @@ bool cellValue(char c, uint8_t* value) {
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
+int compile(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: blockc <source.block.grid> <output.block>\n");
         return 2;
     }
-    const std::string sourcePath = argv[1];
+    const std::string& sourcePath = arguments[0];
     std::string source;
     if (!tools::readFile(sourcePath, source)) {
         return 1;
@@ -87,5 +87,11 @@ int main(int argc, char** argv) {
     for (const std::string& row : rows) {
         bytes += row;
     }
-    return tools::writeFile(argv[2], bytes) ? 0 : 1;
+    return tools::writeFile(arguments[1], bytes) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("blockc", argc, argv, compile, tools::Sources::Together);
 }

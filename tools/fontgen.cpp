@@ -6,11 +6,13 @@
 //                                 be made alone
 //   fontgen <source> <output.png>   a "CharMap" source: a character map for atlas labels, one cell per
 //                                 character in code order, the glyphs centred in their cells
+//   fontgen --batch <list>        many sources (see support/ContentBatch.h)
 // The font is named by its PostScript name ("DejaVuSans", "DejaVuSans-Bold") and must be installed:
 // nothing stands in for a missing one, so the output never depends on what else is installed.
 #include "ObjectCD.h"
 #include "base/GEString.h"
 #include "support/Canvas.h"
+#include "support/ContentBatch.h"
 #include "support/ToolSupport.h"
 
 #include <fontconfig/fontconfig.h>
@@ -351,6 +353,11 @@ int makeCharMap(const GK::ObjectCD& object, const std::vector<std::string>& outp
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::runGenerator("fontgen", argc, argv,
-                               {{"BitmapFont", {".fnt", ".png"}, makeFont}, {"CharMap", {".png"}, makeCharMap}});
+    return tools::runTool(
+        "fontgen", argc, argv,
+        [](const std::vector<std::string>& arguments) {
+            return tools::runGenerator(
+                "fontgen", arguments, {{"BitmapFont", {".fnt", ".png"}, makeFont}, {"CharMap", {".png"}, makeCharMap}});
+        },
+        tools::Sources::Together);
 }

@@ -1,5 +1,6 @@
 // tmdc: compiles a CD description "X.cd" into the binary description (TMD) file "X".
 //   tmdc <source.cd> <output>
+//   tmdc --batch <list>      (many sources, see support/ContentBatch.h)
 // The tree written is the one the game gets from the CD text: read by the CD reader, turned into
 // description nodes and reshaped by convertGK2TMD (GK::compileDescription). Expressions stay
 // expressions, evaluated when the game loads the file, and language references "@N" stay references,
@@ -7,18 +8,22 @@
 // compilation.
 #include "DescriptionCompiler.h"
 #include "LibraryHooks.h"
+#include "support/ContentBatch.h"
 #include "support/ToolSupport.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
+namespace {
+
+int compile(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: tmdc <source.cd> <output>\n");
         return 2;
     }
-    const std::string sourcePath = argv[1];
-    const std::string outputPath = argv[2];
+    const std::string& sourcePath = arguments[0];
+    const std::string& outputPath = arguments[1];
 
     tools::LogToStderr log;
     std::string source;
@@ -35,4 +40,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return tools::writeFile(outputPath, bytes) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("tmdc", argc, argv, compile, tools::Sources::Apart);
 }

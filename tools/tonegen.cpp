@@ -1,9 +1,11 @@
 // tonegen: synthesises sound effects and music loops from CD sources into 16-bit mono PCM WAV files,
 // the same bytes on every run.
 //   tonegen <source> <output.wav>
+//   tonegen --batch <list>      (many sources, see support/ContentBatch.h)
 // A "Sound" source mixes its children: "Tone" objects (one note with a start time) and "Melody"
 // objects (a sequence of notes written as names and beats); see content/README.md for the keys.
 #include "ObjectCD.h"
+#include "support/ContentBatch.h"
 #include "support/ToolSupport.h"
 
 #include <algorithm>
@@ -266,5 +268,10 @@ int makeSound(const GK::ObjectCD& input, const std::vector<std::string>& outputs
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::runGenerator("tonegen", argc, argv, {{"Sound", {".wav"}, makeSound}});
+    return tools::runTool(
+        "tonegen", argc, argv,
+        [](const std::vector<std::string>& arguments) {
+            return tools::runGenerator("tonegen", arguments, {{"Sound", {".wav"}, makeSound}});
+        },
+        tools::Sources::Together);
 }

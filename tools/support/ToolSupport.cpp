@@ -4,85 +4,17 @@
 #include "MemFile.h"
 #include "ObjectCD.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace tools {
 
-bool readFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::fprintf(stderr, "error while reading %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-// Creates the folder that will hold `path` when it is missing; false, reported, when it cannot.
-bool makeFolderOf(const std::string& path) {
-    const std::string folder = folderOf(path);
-    std::error_code error;
-    if (!folder.empty()) {
-        std::filesystem::create_directories(folder, error);
-        if (error) {
-            std::fprintf(stderr, "cannot create the folder %s: %s\n", folder.c_str(), error.message().c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
-bool writeOutput(const std::string& path, const std::function<bool(const std::string& temporary)>& write) {
-    if (!makeFolderOf(path)) {
-        return false;
-    }
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    errno = 0;
-    if (write(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0) {
-        return true;
-    }
-    std::fprintf(stderr, "cannot write %s%s%s\n", path.c_str(), errno != 0 ? ": " : "",
-                 errno != 0 ? std::strerror(errno) : "");
-    std::remove(temporary.c_str());
-    return false;
-}
-
-bool writeFile(const std::string& path, const std::string& bytes) {
-    return writeOutput(path, [&bytes](const std::string& temporary) {
-        FILE* file = std::fopen(temporary.c_str(), "wb");
-        if (!file) {
-            return false;
-        }
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        return std::fclose(file) == 0 && written;
-    });
-}
-
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 std::string fileNameOf(const std::string& path) {
@@ -239,7 +171,7 @@ void SourceReader::readColor(const char* key, Color* out, bool required) {
                  static_cast<uint8_t>(channels[2]), static_cast<uint8_t>(channels[3])};
 }
 
-int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products) {
+int runGenerator(const char* name, const std::vector<std::string>& arguments, const std::vector<Product>& products) {
     std::vector<std::string> endings;
     std::string expected;
     for (const Product& product : products) {
@@ -252,10 +184,10 @@ int runGenerator(const char* name, int argc, char** argv, const std::vector<Prod
         }
         expected += std::string(expected.empty() ? "" : ", ") + "a " + product.sourceType + " for " + made;
     }
-    const auto named = [&](const char* output) {
+    const auto named = [&](const std::string& output) {
         return std::any_of(endings.begin(), endings.end(), [&](const std::string& e) { return endsWith(output, e); });
     };
-    if (argc < 3 || !std::all_of(argv + 2, argv + argc, named)) {
+    if (arguments.size() < 2 || !std::all_of(arguments.begin() + 1, arguments.end(), named)) {
         std::string usage;
         for (const std::string& ending : endings) {
             usage += std::string(usage.empty() ? "" : "|") + "output" + ending;
@@ -264,11 +196,11 @@ int runGenerator(const char* name, int argc, char** argv, const std::vector<Prod
         return 2;
     }
     LogToStderr log;
-    GK::OwnedCD input = loadSource(argv[1]);
+    GK::OwnedCD input = loadSource(arguments[0]);
     if (!input || log.errors() > 0) {
         return 1;
     }
-    const std::vector<std::string> asked(argv + 2, argv + argc);
+    const std::vector<std::string> asked(arguments.begin() + 1, arguments.end());
     for (const Product& product : products) {
         if (!input->isType(product.sourceType)) {
             continue;
@@ -303,8 +235,8 @@ int runGenerator(const char* name, int argc, char** argv, const std::vector<Prod
     for (const std::string& output : asked) {
         outputs += std::string(outputs.empty() ? "" : " and ") + output;
     }
-    std::fprintf(stderr, "%s: a \"%s\" source cannot make %s (expected %s)\n", argv[1], input->type.c_str(),
-                 outputs.c_str(), expected.c_str());
+    std::fprintf(stderr, "%s: a \"%s\" source cannot make %s (expected %s)\n", arguments[0].c_str(),
+                 input->type.c_str(), outputs.c_str(), expected.c_str());
     return 1;
 }
 

@@ -5,6 +5,7 @@
 // line of a bad value. Trees returned by loadSource belong to the caller (GK::OwnedCD frees them).
 
 #include "ObjectCD.h"
+#include "ToolFiles.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,17 +14,8 @@
 
 namespace tools {
 
-// Reads a whole file; false, reported on standard error, when it cannot be read.
-bool readFile(const std::string& path, std::string& bytes);
-// Makes the output `path` through `write`, which writes the whole file at the temporary path it is
-// given: the folder is created when missing, and the temporary file, once written, is renamed over
-// `path`. False, reported, on any failure; nothing is left at `path` then.
-bool writeOutput(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
-// writeOutput of `bytes`.
-bool writeFile(const std::string& path, const std::string& bytes);
 bool endsWith(const std::string& text, const std::string& suffix);
-// The folder part of `path` without its last "/" ("" when there is none) and the last component.
-std::string folderOf(const std::string& path);
+// The last component of `path`.
 std::string fileNameOf(const std::string& path);
 // The file name of the picture that goes beside the output `path` (a sheet's property list, a font's
 // description): its last component with the extension replaced by ".png".
@@ -91,11 +83,12 @@ struct Product {
     int (*make)(const GK::ObjectCD& input, const std::vector<std::string>& outputs);
 };
 
-// The whole run of a generator called as `name <source> <output>...`: the source's type chooses the
+// The whole run of a generator called as `name <source> <output>...` (`arguments` are the source and
+// the outputs): the source's type chooses the
 // product, and each output's ending says which of the product's outputs it is (each at most once), so
 // one run makes every output of a source. Any error the library logs fails the run, and a failed run
 // leaves none of its outputs. Returns the exit status: 0 made, 1 not made (reported), 2 for arguments
 // that name no product's output.
-int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products);
+int runGenerator(const char* name, const std::vector<std::string>& arguments, const std::vector<Product>& products);
 
 } // namespace tools
