@@ -78,15 +78,18 @@ protected:
     }
 };
 
-TEST_F(CampaignCurveContentTest, TheLevelsAfterTheFirstAreLostWithNothingBuilt) {
-    // The last gate's loss is played through the whole game (CampaignPlayContentTest).
-    for (const char* level : {"1-2", "1-3"}) {
-        SCOPED_TRACE(level);
-        const Outcome outcome = play(level, Plan{}, 23);
-        EXPECT_TRUE(outcome.lost) << outcome;
-        EXPECT_FALSE(outcome.won);
-    }
+// Each level after the first, played in a process of its own. The last gate's loss is played through
+// the whole game (CampaignPlayContentTest).
+class CampaignCurveLevelContentTest : public CampaignCurveContentTest,
+                                      public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CampaignCurveLevelContentTest, IsLostWithNothingBuilt) {
+    const Outcome outcome = play(GetParam(), Plan{}, 23);
+    EXPECT_TRUE(outcome.lost) << outcome;
+    EXPECT_FALSE(outcome.won);
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelsAfterTheFirst, CampaignCurveLevelContentTest, ::testing::Values("1-2", "1-3"));
 
 TEST_F(CampaignCurveContentTest, TheStarsFollowThePlay) {
     // Every site built, the populations raised and towers placed: five stars.

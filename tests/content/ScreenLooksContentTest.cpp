@@ -115,75 +115,84 @@ protected:
     }
 };
 
-TEST_F(ScreenLooksContentTest, CreditsAndEveryLoadingTipStayOnTheirBoardsInBothLanguages) {
-    for (const char* language : {"English", "Chinese"}) {
-        SCOPED_TRACE(language);
-        switchLanguage(language);
-
-        GK::Object* credits = findNamed(runningScene(), "btn_credits");
-        ASSERT_NE(credits, nullptr);
-        tap(worldCentre(credits));
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCredits); }, 4 * kFramesPerSecond));
-        GK::Object* board = findNamed(runningScene(), "text_panel");
-        auto* back = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), "btn_back"));
-        ASSERT_NE(board, nullptr);
-        ASSERT_NE(back, nullptr);
-        const Box boardBox = pictureBox(board);
-        // The credits' own labels (not the back button's) hidden, then shown again.
-        std::vector<GK::UILabelTTF*> lines;
-        for (GK::UILabelTTF* label : collect<GK::UILabelTTF>(runningScene())) {
-            bool onButton = false;
-            for (ge::GENode* node = label; node != nullptr; node = node->getParent()) {
-                onButton = onButton || node == back;
-            }
-            if (!onButton) {
-                lines.push_back(label);
-            }
-        }
-        ASSERT_GE(lines.size(), 5u);
-        for (GK::UILabelTTF* line : lines) {
-            line->setVisible(false);
-        }
-        const contenttest::Picture bare = shot();
-        for (GK::UILabelTTF* line : lines) {
-            line->setVisible(true);
-        }
-        const Stray credit = strayText(bare, shot(), {boardBox});
-        EXPECT_EQ(credit.outside, 0) << "credit pixels off the board " << boardBox << ":" << credit.where;
-        EXPECT_GT(credit.inside, 1000) << "the credits are drawn";
-        tap(worldCentre(back));
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 4 * kFramesPerSecond));
-
-        // The loading screen holds still (no clock) while each tip in turn is drawn on it.
-        game->changeState(Game::kStateLoading);
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLoading); }, 4 * kFramesPerSecond));
-        auto* loading = dynamic_cast<LoadingScene*>(game->getCurrentScene());
-        ASSERT_NE(loading, nullptr);
-        auto* tip = dynamic_cast<GK::UILabelBase*>(findNamed(runningScene(), LoadingLayer::kTipLabel));
-        GK::Object* tipBoard = findNamed(runningScene(), "tip_panel");
-        ASSERT_NE(tip, nullptr);
-        ASSERT_NE(tipBoard, nullptr);
-        const Box tipBox = pictureBox(tipBoard);
-        tip->setText("");
-        const contenttest::Picture noTip = shot();
-        std::string offBoard;
-        std::string unseen;
-        for (unsigned id = 10050; id <= 10100; ++id) {
-            tip->setText(LanguageText::getInstance()->getText(id));
-            const Stray stray = strayText(noTip, shot(), {tipBox});
-            if (stray.outside > 0) {
-                offBoard += " @" + std::to_string(id) + ":" + stray.where;
-            }
-            if (stray.inside <= 100) {
-                unseen += " @" + std::to_string(id);
-            }
-        }
-        EXPECT_EQ(offBoard, "") << "tips with pixels off the board " << tipBox;
-        EXPECT_EQ(unseen, "") << "tips not drawn";
-        game->changeState(Game::kStateMain);
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 4 * kFramesPerSecond));
+// Each case runs once in each language, in a process of its own.
+class ScreenLooksLanguageContentTest : public ScreenLooksContentTest,
+                                       public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ScreenLooksContentTest::SetUp();
+        switchLanguage(GetParam());
     }
+};
+
+TEST_P(ScreenLooksLanguageContentTest, TheCreditsStayOnTheirBoard) {
+    GK::Object* credits = findNamed(runningScene(), "btn_credits");
+    ASSERT_NE(credits, nullptr);
+    tap(worldCentre(credits));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateCredits); }, 4 * kFramesPerSecond));
+    GK::Object* board = findNamed(runningScene(), "text_panel");
+    auto* back = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), "btn_back"));
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(back, nullptr);
+    const Box boardBox = pictureBox(board);
+    // The credits' own labels (not the back button's) hidden, then shown again.
+    std::vector<GK::UILabelTTF*> lines;
+    for (GK::UILabelTTF* label : collect<GK::UILabelTTF>(runningScene())) {
+        bool onButton = false;
+        for (ge::GENode* node = label; node != nullptr; node = node->getParent()) {
+            onButton = onButton || node == back;
+        }
+        if (!onButton) {
+            lines.push_back(label);
+        }
+    }
+    ASSERT_GE(lines.size(), 5u);
+    for (GK::UILabelTTF* line : lines) {
+        line->setVisible(false);
+    }
+    const contenttest::Picture bare = shot();
+    for (GK::UILabelTTF* line : lines) {
+        line->setVisible(true);
+    }
+    const Stray credit = strayText(bare, shot(), {boardBox});
+    EXPECT_EQ(credit.outside, 0) << "credit pixels off the board " << boardBox << ":" << credit.where;
+    EXPECT_GT(credit.inside, 1000) << "the credits are drawn";
+    tap(worldCentre(back));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 4 * kFramesPerSecond));
 }
+
+TEST_P(ScreenLooksLanguageContentTest, EveryLoadingTipStaysOnItsBoard) {
+    // The loading screen holds still (no clock) while each tip in turn is drawn on it.
+    game->changeState(Game::kStateLoading);
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLoading); }, 4 * kFramesPerSecond));
+    auto* loading = dynamic_cast<LoadingScene*>(game->getCurrentScene());
+    ASSERT_NE(loading, nullptr);
+    auto* tip = dynamic_cast<GK::UILabelBase*>(findNamed(runningScene(), LoadingLayer::kTipLabel));
+    GK::Object* tipBoard = findNamed(runningScene(), "tip_panel");
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(tipBoard, nullptr);
+    const Box tipBox = pictureBox(tipBoard);
+    tip->setText("");
+    const contenttest::Picture noTip = shot();
+    std::string offBoard;
+    std::string unseen;
+    for (unsigned id = 10050; id <= 10100; ++id) {
+        tip->setText(LanguageText::getInstance()->getText(id));
+        const Stray stray = strayText(noTip, shot(), {tipBox});
+        if (stray.outside > 0) {
+            offBoard += " @" + std::to_string(id) + ":" + stray.where;
+        }
+        if (stray.inside <= 100) {
+            unseen += " @" + std::to_string(id);
+        }
+    }
+    EXPECT_EQ(offBoard, "") << "tips with pixels off the board " << tipBox;
+    EXPECT_EQ(unseen, "") << "tips not drawn";
+    game->changeState(Game::kStateMain);
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 4 * kFramesPerSecond));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenLooksLanguageContentTest, ::testing::Values("English", "Chinese"));
 
 // The chooser's board is drawn opaque: along both of its inner edges, the whole height of the board,
 // every pixel is the board's own colour, whatever of the menu lies under it; its buttons stand on it.
