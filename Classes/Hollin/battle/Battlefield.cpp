@@ -731,6 +731,12 @@ Gate* Battlefield::getGate() const {
     return m_loader->getGate();
 }
 
+void Battlefield::raiseCondition(const std::string& condition) {
+    if (Gate* gate = getGate()) {
+        gate->setCondition(condition);
+    }
+}
+
 const LevelSettings& Battlefield::getLevelSettings() const {
     return m_loader->getSettings();
 }

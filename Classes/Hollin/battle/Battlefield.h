@@ -219,6 +219,7 @@ public:
     void setHideUi(bool hide);
     bool isRunWhilePaused() const { return m_runWhilePaused; }
     Gate* getGate() const;
+    void raiseCondition(const std::string& condition) override;
     // The level loader's settings, walkability table and background picture.
     const LevelSettings& getLevelSettings() const;
     BlockGrid* getBlockGrid() const;

@@ -130,18 +130,13 @@ void registerTeachEvents() {
             Teach::getInstance()->check(building);
         }
     });
-    // The skill steps wait for the hero's skills; a fallen unit raises its death condition on the
-    // running level script, and the kill step counts it.
+    // The skill steps wait for the hero's skills, the kill step for a fallen unit.
     Hero::skillStarted().subscribe(&kKey, [](Hero*) {
         if (Teach::getInstance()->isType2or3()) {
             Teach::getInstance()->check(nullptr);
         }
     });
-    Farmer::fallen().subscribe(&kKey, [](Farmer* unit, const std::string& condition) {
-        BattleStage* field = BattleStage::current();
-        if (!condition.empty() && field != nullptr && field->getGate() != nullptr) {
-            field->getGate()->setCondition(condition);
-        }
+    Farmer::fallen().subscribe(&kKey, [](Farmer* unit) {
         if (Teach::getInstance()->isType9()) {
             Teach::getInstance()->check(unit);
         }

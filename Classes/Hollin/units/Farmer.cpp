@@ -153,8 +153,8 @@ Farmer::~Farmer() {
     m_ai.reset();
 }
 
-Broadcast<Farmer*, const std::string&>& Farmer::fallen() {
-    static auto* news = new Broadcast<Farmer*, const std::string&>();
+Broadcast<Farmer*>& Farmer::fallen() {
+    static auto* news = new Broadcast<Farmer*>();
     return *news;
 }
 
@@ -1040,9 +1040,11 @@ void Farmer::onDead() {
     if (m_protectedObjective && field != nullptr) {
         field->missionFailed();
     }
-    // Raised once on the level script (by those who hear of the fall), then forgotten.
-    std::string condition;
-    condition.swap(m_deathCondition);
+    // Raised once on the level script, then forgotten.
+    if (!m_deathCondition.empty() && field != nullptr) {
+        field->raiseCondition(m_deathCondition);
+    }
+    m_deathCondition.clear();
     if (m_exploded) {
         setRemovalFadeTime(0.0f);
         m_corpseTime = 0.0f;
@@ -1050,7 +1052,7 @@ void Farmer::onDead() {
     if (field != nullptr && field->getLevelSettings().arenaModel && m_camp != kCampPlayer) {
         Achievement::addCounter(kCounterArenaScore, std::max(1, m_lifeMax / 100), kCounterKeepNegative);
     }
-    fallen().publish(this, condition);
+    fallen().publish(this);
 }
 
 // Debug drawing --------------------------------------------------------------------------------------

@@ -201,9 +201,8 @@ public:
     // Gives the unit an AI of its own (loading does this from the unit's AI file).
     void setAI(AI* ai);
 
-    // Told at the end of a unit's death with the condition the death raises on the level script (empty
-    // for none): the level script and the tutorial's step that waits for deaths hear it.
-    static Broadcast<Farmer*, const std::string&>& fallen();
+    // Told at the end of a unit's death: the tutorial's step that waits for deaths hears it.
+    static Broadcast<Farmer*>& fallen();
 
     // The existing units of camp 0 and camp 1 of the current battle (dead ones count until deleted).
     static int getCampCount(int camp);

@@ -93,6 +93,8 @@ public:
     // The background picture the blood of the dead stains; null before a level is loaded.
     virtual GK::DecalTarget* getBackgroundPicture() const = 0;
     virtual Gate* getGate() const = 0;
+    // Raises `condition` on the running level script; nothing while the level has none.
+    virtual void raiseCondition(const std::string& condition) = 0;
     virtual bool isRunWhilePaused() const = 0;
     virtual float getBattleTime() const = 0;
     virtual float getArenaLifeFactor() const = 0;
