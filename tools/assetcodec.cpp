@@ -6,16 +6,12 @@
 //                               file and stored from there (see support/ContentBatch.h)
 // The input is read whole before the output is written, so both may name the same file.
 #include "AssetCodec.h"
-#include "Substitution.h"
 #include "support/ContentBatch.h"
 #include "support/ToolFiles.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -32,33 +28,17 @@ int code(int argc, char** argv) {
     if (!encode && std::strcmp(argv[1], "decode") != 0) {
         return usage();
     }
-    std::ifstream in(argv[2], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "assetcodec: cannot read %s\n", argv[2]);
+    std::string bytes;
+    if (!tools::readFile(argv[2], bytes)) {
         return 1;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::fprintf(stderr, "assetcodec: error while reading %s\n", argv[2]);
-        return 1;
-    }
-    in.close();
-
-    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
+    auto* raw = reinterpret_cast<unsigned char*>(bytes.data());
     if (encode) {
-        GK::substituteEncode(bytes.data(), bytes.data(), bytes.size());
+        GK::encodeAssetBytes(raw, raw, bytes.size());
     } else {
-        GK::substituteDecode(bytes.data(), bytes.data(), bytes.size());
+        GK::decodeAssetBytes(raw, raw, bytes.size());
     }
-
-    std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "assetcodec: cannot write %s\n", argv[3]);
-        return 1;
-    }
-    return 0;
+    return tools::writeFile(argv[3], bytes) ? 0 : 1;
 }
 
 // A batch source's plain file is the source as it is written.
