@@ -23,6 +23,7 @@
 #include "nodes/GEDirector.h"
 #include "platform/GEEGLView.h"
 #include "units/Farmer.h"
+#include "weapons/WeaponLauncher.h"
 
 #include <benchmark/benchmark.h>
 
@@ -185,6 +186,7 @@ BENCHMARK(BM_BattleStep)
 
 // After the runs, the goal: the step at 500 units at most 2.3 times the step at 250.
 int main(int argc, char** argv) {
+    registerSlotWeapons();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

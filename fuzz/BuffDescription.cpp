@@ -6,6 +6,7 @@
 #include "TMDDescribe.h"
 #include "base/GEAutoreleasePool.h"
 #include "units/Buff.h"
+#include "weapons/BuffKinds.h"
 
 #include "FuzzSupport.h"
 #include "OffscreenContext.h"

@@ -14,6 +14,7 @@
 #include "units/AVata.h"
 #include "units/Farmer.h"
 #include "units/Buff.h"
+#include "weapons/BuffKinds.h"
 #include "weapons/buffs/AnimalBuff.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "nodes/GEScene.h"
 #include "units/AVata.h"
 #include "units/Buff.h"
+#include "weapons/BuffKinds.h"
 
 #include <gtest/gtest.h>
 

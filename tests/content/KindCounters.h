@@ -4,6 +4,7 @@
 // kinds, which behave exactly as the kinds do; its destructor puts the real creators back.
 
 #include "units/Buff.h"
+#include "weapons/BuffKinds.h"
 #include "weapons/BuffBullets.h"
 #include "weapons/BowBullets.h"
 #include "weapons/Bullet.h"

@@ -1,5 +1,6 @@
 // This program names no buff class: every kind must reach it through the kind registry alone.
 #include "units/Buff.h"
+#include "weapons/BuffKinds.h"
 
 #include <gtest/gtest.h>
 

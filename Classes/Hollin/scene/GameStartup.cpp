@@ -23,6 +23,7 @@
 #include "online/Network.h"
 #include "online/ScreenShot.h"
 #include "online/ShareManager.h"
+#include "weapons/WeaponLauncher.h"
 
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
@@ -162,6 +163,9 @@ bool reportPageView(const char* page, bool begin) {
 
 void registerGameStartup() {
     static const bool registered = [] {
+        // Units load their slots' weapons from the first description on, tests and tools included.
+        registerSlotWeapons();
+
         using Stage = Game::StartupStage;
         Game::addStartupStep(Stage::kLanguageLoaded, registerMakers);
         Game::addStartupStep(Stage::kLanguageLoaded, startAnalytics);

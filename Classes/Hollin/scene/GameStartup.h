@@ -1,5 +1,5 @@
 #pragma once
-// The game wired together at start, from the top: the steps Game::onInit runs for the folders above
+// The game wired together at start, from the top: the slot weapons' maker the units need, the steps Game::onInit runs for the folders above
 // app (the "ArcMenu" maker, analytics, the network clients, the tables, the live server's connect, the
 // notice of a failed save, sharing), what Game's news sets off (the notices of a screen that cannot be
 // shown, the tables read again in a new language), the share screenshot, the network clients polled

@@ -15,67 +15,6 @@
 
 #include <cmath>
 
-namespace {
-
-Buff* makeKind(const std::string& kind) {
-    const BuffCreator create = buffKinds().find(kind);
-    return create != nullptr ? create() : nullptr;
-}
-
-} // namespace
-
-Buff* createBuff(const std::string& path) {
-    GK::ObjectCD* object = GK::loadCDFile(path.c_str(), 1);
-    if (object == nullptr) {
-        return nullptr;
-    }
-    std::string kind;
-    if (!object->getString("name", kind)) {
-        GK_LOG_ERROR(GK::stringFormat("Cannot Find The Value : [%s]\n File : [%s]\n", "name", object->file.c_str()),
-                     "buff.data");
-        return nullptr;
-    }
-    Buff* buff = makeKind(kind);
-    if (buff == nullptr) {
-        return nullptr;
-    }
-    if (!buff->init(object)) {
-        delete buff;
-        return nullptr;
-    }
-    buff->setName(kind);
-    return buff;
-}
-
-Buff* createBuffByName(GK::TMD::Node* node) {
-    if (node == nullptr) {
-        return nullptr;
-    }
-    Buff* buff = makeKind(node->getType());
-    if (buff == nullptr) {
-        return nullptr;
-    }
-    if (!buff->initTMD(node)) {
-        delete buff;
-        return nullptr;
-    }
-    buff->setName(node->getType());
-    return buff;
-}
-
-Buff* createBuffLike(const Buff& loaded) {
-    Buff* buff = makeKind(loaded.getName());
-    if (buff == nullptr) {
-        return nullptr;
-    }
-    if (!buff->copyLoaded(loaded)) {
-        delete buff;
-        return nullptr;
-    }
-    buff->setName(loaded.getName());
-    return buff;
-}
-
 bool Buff::init(GK::ObjectCD* object) {
     if (object == nullptr) {
         return false;

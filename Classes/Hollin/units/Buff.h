@@ -1,12 +1,10 @@
 #pragma once
 // Buff: a timed effect attached to one battle unit, ticking at an interval until its duration runs
-// out, with an effect shown on its target and one on its caster; and the buff factory, whose registry
-// maps a kind name to the function that makes a buff of that kind (the kinds live in weapons/buffs/).
-// A buff belongs to the factory's caller until it is handed to a unit, then to that unit's buff list.
+// out, with an effect shown on its target and one on its caster. The kinds live in weapons/buffs/ and
+// are made by the buff factory (weapons/BuffKinds.h). A buff belongs to whoever made it until it is
+// handed to a unit, then to that unit's buff list.
 
 #include <string>
-
-#include "KindRegistry.h"
 
 class Buff;
 class Farmer;
@@ -17,22 +15,6 @@ namespace TMD {
 class Node;
 } // namespace TMD
 } // namespace GK
-
-using BuffCreator = Buff* (*)();
-
-// The buff kinds by name; the game's built-in kinds are listed where it is constructed
-// (weapons/BuffKinds.cpp).
-GK::KindRegistry<BuffCreator>& buffKinds();
-
-// A buff from a CD description naming its kind in "name"; null for an unreadable description, a
-// missing name (logged), an unknown kind or a description the kind refuses.
-Buff* createBuff(const std::string& path);
-// A buff from a description node typed by its kind; null for an unknown kind or a node the kind
-// refuses.
-Buff* createBuffByName(GK::TMD::Node* node);
-// A new buff of the kind and described values of `loaded` (a buff made by one of the two above), made
-// without reading a description; null when its kind is unknown now.
-Buff* createBuffLike(const Buff& loaded);
 
 class Buff {
 public:

@@ -25,7 +25,14 @@ int& descriptionLoads() {
     return loads;
 }
 
+// Set once at start by the weapons' registration; a plain pointer, so it is null before any code runs.
+SlotWeaponMaker s_slotWeaponMaker = nullptr;
+
 } // namespace
+
+void setSlotWeaponMaker(SlotWeaponMaker maker) {
+    s_slotWeaponMaker = maker;
+}
 
 int weaponDescriptionLoads() {
     return descriptionLoads();
@@ -89,7 +96,14 @@ bool WeaponSlot::loadTMD(GK::TMD::Node* node) {
             m_entries.resize(i);
             return false;
         }
-        std::unique_ptr<Weapon> weapon(makeSlotWeapon(static_cast<int>(i)));
+        if (s_slotWeaponMaker == nullptr) {
+            GK_LOG_ERROR(GK::stringFormat("init weapon slot failed! %s: no slot weapon maker is registered",
+                                          fileName.c_str()),
+                         "game.weapon");
+            m_entries.resize(i);
+            return false;
+        }
+        std::unique_ptr<Weapon> weapon(s_slotWeaponMaker(static_cast<int>(i)));
         if (!weapon->loadTMD(item->getChildren().front().get())) {
             GK_LOG_ERROR(GK::stringFormat("init weapon slot failed! %s", fileName.c_str()), "game.weapon");
             m_entries.resize(i);

@@ -24,9 +24,11 @@ class Node;
 int weaponDescriptionLoads();
 void countWeaponDescriptionLoad();
 
-// The weapon of one slot item, not yet loaded, at its position in the slot: a new WeaponLauncher. It is
-// defined with the launcher (weapons/WeaponLauncher.cpp), so a program that loads slots links it.
-Weapon* makeSlotWeapon(int slotIndex);
+// Makes the weapon of one slot item, not yet loaded, at its position in the slot. The concrete weapon
+// stands above the units (weapons/WeaponLauncher), which hands its maker in at start through
+// registerSlotWeapons(); until then a slot loads no weapon.
+using SlotWeaponMaker = Weapon* (*)(int slotIndex);
+void setSlotWeaponMaker(SlotWeaponMaker maker);
 
 class WeaponSlot {
 public:

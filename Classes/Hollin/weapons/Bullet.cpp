@@ -12,6 +12,7 @@
 #include "world/VisionMask.h"
 #include "nodes/GENode.h"
 #include "units/Buff.h"
+#include "weapons/BuffKinds.h"
 #include "units/Weapon.h"
 
 #include <cstdlib>

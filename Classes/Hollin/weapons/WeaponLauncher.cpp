@@ -11,8 +11,16 @@
 #include "weapons/Bullet.h"
 #include "weapons/LoadedBulletCache.h"
 
-Weapon* makeSlotWeapon(int slotIndex) {
+namespace {
+
+Weapon* makeLauncher(int slotIndex) {
     return new WeaponLauncher(slotIndex);
+}
+
+} // namespace
+
+void registerSlotWeapons() {
+    setSlotWeaponMaker(&makeLauncher);
 }
 
 WeaponLauncher::~WeaponLauncher() {

@@ -1,6 +1,6 @@
 #pragma once
 // WeaponLauncher: the one concrete kind of Weapon, which fires the bullets configured for it. Every
-// slot item's weapon is one (WeaponSlot makes it through makeSlotWeapon, defined with it).
+// slot item's weapon is one, made through the maker registerSlotWeapons() hands the units.
 
 #include "units/Weapon.h"
 
@@ -9,6 +9,10 @@
 #include <vector>
 
 class Bullet;
+
+// Hands the units the slot weapons' maker (a new WeaponLauncher). A program that loads units calls it
+// once at start, before the first slot loads: the game's start-up does; calling it again changes nothing.
+void registerSlotWeapons();
 
 namespace GK {
 class ObjectCD;

@@ -6,6 +6,7 @@
 #include "world/BattleEffects.h"
 #include "world/BattleStage.h"
 #include "units/Farmer.h"
+#include "weapons/BuffKinds.h"
 #include "weapons/LoadedCopy.h"
 
 #include <algorithm>

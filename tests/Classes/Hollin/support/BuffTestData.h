@@ -10,6 +10,7 @@
 #include "units/AI.h"
 #include "units/Farmer.h"
 #include "units/Buff.h"
+#include "weapons/BuffKinds.h"
 
 #include <memory>
 #include <string>

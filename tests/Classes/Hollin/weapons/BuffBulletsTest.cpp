@@ -1,4 +1,5 @@
 #include "units/Buff.h"
+#include "weapons/BuffKinds.h"
 #include "weapons/BuffBullets.h"
 
 #include "BulletTestSupport.h"

@@ -1,4 +1,5 @@
 #include "units/Buff.h"
+#include "weapons/BuffKinds.h"
 #include "world/BuffHolder.h"
 #include "weapons/Bullet.h"
 #include "weapons/SwordBullet.h"
@@ -195,6 +196,21 @@ TEST_F(WeaponTest, BrokenSlotsAndWeaponsFailTheLoad) {
         EXPECT_GE(log.countContaining("ERR", c.message), 1u) << log.all();
         EXPECT_EQ(slot.getEntries().size(), 2u) << "the good entries before stay, nothing past them";
         EXPECT_NE(slot.getWeapon(1), nullptr);
+    }
+
+    // Before the weapons hand in their maker, a slot loads nothing: the units cannot make a weapon.
+    {
+        setSlotWeaponMaker(nullptr);
+        auto description = slotNode({10, 20});
+        gktest::LogCapture log;
+        WeaponSlot slot;
+        EXPECT_FALSE(slot.loadTMD(description.get()));
+        registerSlotWeapons();
+        EXPECT_EQ(log.countContaining("ERR", "no slot weapon maker is registered"), 1u) << log.all();
+        EXPECT_TRUE(slot.getEntries().empty());
+        WeaponSlot again;
+        EXPECT_TRUE(again.loadTMD(description.get())) << "registered again, the same description loads";
+        EXPECT_NE(dynamic_cast<WeaponLauncher*>(again.getWeapon(1)), nullptr);
     }
 
     // The CD form: optional keys, resolved paths, one bullet file.
