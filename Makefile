@@ -19,8 +19,17 @@ GENERATOR   = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninj
 deps:
 	@scripts/install-deps.sh
 
+# The sanitized test build compiles with clang: under both sanitizers it compiles a source in about half
+# the time GCC takes, and its checks also catch an enum given a value outside its range. The release build
+# stays with GCC, so both compilers build the code without a warning. A test folder configured for
+# another compiler is made again (its generator is chosen when the recipe runs, after that check).
+TEST_COMPILER := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
 build-test: deps
-	cmake -S . -B $(ASAN_DIR) $(call GENERATOR,$(ASAN_DIR)) -DCMAKE_BUILD_TYPE=Debug -DVEXHOLD_SANITIZE=ON $(LAUNCHER)
+	@if [ -f $(ASAN_DIR)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' $(ASAN_DIR)/CMakeCache.txt; then \
+		echo "$(ASAN_DIR) was configured for another compiler: made again"; rm -rf $(ASAN_DIR); fi
+	cmake -S . -B $(ASAN_DIR) $$([ -f $(ASAN_DIR)/CMakeCache.txt ] || ! command -v ninja >/dev/null || echo -G Ninja) \
+		-DCMAKE_BUILD_TYPE=Debug -DVEXHOLD_SANITIZE=ON $(TEST_COMPILER) $(LAUNCHER)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
 test: build-test

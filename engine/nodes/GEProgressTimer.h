@@ -16,7 +16,8 @@ namespace ge {
 
 class GESprite;
 
-enum GEProgressTimerType {
+// A fixed underlying type: any int a description holds is a value of it, which setType can refuse.
+enum GEProgressTimerType : int {
     // A pie around the midpoint, from the top, clockwise (counter-clockwise when reversed).
     kGEProgressTimerTypeRadial = 0,
     // A rectangle growing from the midpoint by the bar change rate.

@@ -117,7 +117,7 @@ public:
     void clearObjects();
     // Creates the layers that do not exist yet.
     void loadLayers();
-    ge::GENode* getLayer(int index) const;
+    ge::GENode* getLayer(int index) const override;
     // A touch mask of the tutorial never outlives the battle or the level it was shown in.
     static void removeTutorialMask();
 
@@ -130,26 +130,26 @@ public:
     // Objects ------------------------------------------------------------------------------------
     // Puts the object on the field (the battlefield owns it from now on): index, view, blood bar, then
     // message 6.
-    void addObject(GameObj* object);
+    void addObject(GameObj* object) override;
     // Now: takes the object off at once (during the object walk only the updating object itself goes at
     // once; another one is queued). Otherwise queued to the end of the frame, where the view fades out
     // over the object's removal fade time.
-    void removeObject(GameObj* object, bool cleanup, bool now);
-    void reorderObject(ge::GENode* view, bool onTop);
-    void moveViewToObjectLayer(GameObj* object, bool toObjects);
-    void removeFromLayer(ge::GENode* view, bool cleanup);
+    void removeObject(GameObj* object, bool cleanup, bool now) override;
+    void reorderObject(ge::GENode* view, bool onTop) override;
+    void moveViewToObjectLayer(GameObj* object, bool toObjects) override;
+    void removeFromLayer(ge::GENode* view, bool cleanup) override;
     // A unit of the camp loaded from `file`, placed at (x, y) (a player unit guards that point), its
     // view idle, added to the field; its id, or -1 when the file does not load (the unit is deleted).
-    int spawnUnit(const std::string& file, int camp, float x, float y, int homeId, int level);
+    int spawnUnit(const std::string& file, int camp, float x, float y, int homeId, int level) override;
     // Whether a unit path named by a peer of the live game may be loaded: relative, under "farmer/",
     // without "..".
     static bool isPeerUnitPath(const std::string& file);
     // The objects on the field, for the folders below the battle (the stage); the battle's own folders
     // ask the field index.
-    const std::list<GameObj*>& getObjects() const;
+    const std::list<GameObj*>& getObjects() const override;
     size_t getRemovalQueueSize() const { return m_removalQueue.size(); }
     // Whether the object waits in the removal queue (it leaves at the end of the frame).
-    bool isRemovalQueued(const GameObj* object) const {
+    bool isRemovalQueued(const GameObj* object) const override {
         return std::any_of(m_removalQueue.begin(), m_removalQueue.end(),
                            [object](const QueuedRemoval& queued) { return queued.object == object; });
     }
@@ -157,18 +157,18 @@ public:
     // Grid ---------------------------------------------------------------------------------------
     // Makes the grid; a grid that exists is emptied and every object taken off the field.
     bool initGrid();
-    const GridCell* getCell(int index) const;
+    const GridCell* getCell(int index) const override;
     void refileGrid();
     // Collect (target -1, mode 1), any occupant (target -1, other modes) or contains (target not -1);
     // see FieldIndex::queryGrid.
-    bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target);
+    bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target) override;
     bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
-    void refileCamp(LifeObj* life);
-    void forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const;
+    void refileCamp(LifeObj* life) override;
+    void forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const override;
     // cellIndexOf, cellColRow and idsInSight are the stage's (BattleStage).
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp but the hero that has an AI and can attack it.
-    void spreadEnmity(int victimId, float damage, int attackerId);
+    void spreadEnmity(int victimId, float damage, int attackerId) override;
     // The building or free build site under a touch; see FieldIndex.
     int findBuildIdAt(float x, float y, float factor) const;
     Build* findBuildAt(float x, float y, float factor) const;
@@ -178,8 +178,8 @@ public:
     int pickFarmerAt(float x, float y, float extra, Farmer* filter) const;
 
     // Purse --------------------------------------------------------------------------------------
-    void addMoney(int amount);
-    void addRedStone(int amount);
+    void addMoney(int amount) override;
+    void addRedStone(int amount) override;
     bool spendRedStone(int amount);
     void refreshAffordability();
     void growResources(float elapsed);
@@ -187,24 +187,24 @@ public:
     void setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay);
     // The income effect of a building: "picture/money_generate.TMD" with the amount in its "gene_money"
     // label, at the position on the heads-up layer; nothing without that layer or that file.
-    void showMoneyGenerate(const ge::GEPoint& position, int amount);
-    void rollCrystalLoot(float x, float y);
+    void showMoneyGenerate(const ge::GEPoint& position, int amount) override;
+    void rollCrystalLoot(float x, float y) override;
 
     // Pause and mission end ----------------------------------------------------------------------
-    void missionFailed();
+    void missionFailed() override;
     // The stronghold's life in percent (0..100): kept, and shown on the heads-up bar when it exists.
-    void setStrongholdLifePercent(float percent);
-    void missionCompleted();
+    void setStrongholdLifePercent(float percent) override;
+    void missionCompleted() override;
     void updateEndDelay(float dt);
-    void setPaused(bool paused, bool showPanel, bool toggleHud);
+    void setPaused(bool paused, bool showPanel, bool toggleHud) override;
     void applyDirectorPause();
     void rememberMapPosition();
     void hideNode(ge::GENode* node);
     void emptyHandler() {}
     // The stage's members, for the folders below the battle; the battle's own folders ask the mission end.
-    bool isPaused() const;
-    bool isPausedByPanel() const;
-    float getBattleTime() const { return m_battleTime; }
+    bool isPaused() const override;
+    bool isPausedByPanel() const override;
+    float getBattleTime() const override { return m_battleTime; }
     // Whether the player may act on the field; the level load and "ui" events set it.
     static bool isOperationsAllowed();
     static void setOperationsAllowed(bool allowed);
@@ -217,31 +217,31 @@ public:
     // Level settings the loading fills ----------------------------------------------------------
     void setRunWhilePaused(bool run) { m_runWhilePaused = run; }
     void setHideUi(bool hide);
-    bool isRunWhilePaused() const { return m_runWhilePaused; }
-    Gate* getGate() const;
+    bool isRunWhilePaused() const override { return m_runWhilePaused; }
+    Gate* getGate() const override;
     void raiseCondition(const std::string& condition) override;
     // The level loader's settings, walkability table and background picture.
-    const LevelSettings& getLevelSettings() const;
-    BlockGrid* getBlockGrid() const;
-    GK::DecalTarget* getBackgroundPicture() const;
+    const LevelSettings& getLevelSettings() const override;
+    BlockGrid* getBlockGrid() const override;
+    GK::DecalTarget* getBackgroundPicture() const override;
     // The arena leaderboard bound to the failure panel of an arena level; null in other levels.
     ArenaLeaderboardSelf* getArenaLeaderboard() const { return m_arenaLeaderboard.get(); }
     // The id of the level's hero, -1 while the level has none.
-    int getHeroId() const { return m_heroId; }
+    int getHeroId() const override { return m_heroId; }
     // The hero of that id, or null.
-    Hero* getHero() const;
+    Hero* getHero() const override;
     void setHeroId(int id) { m_heroId = id; }
     // The level's hero, a new Hero loaded from `path` and placed at (x, y), not yet on the field, its id
     // the level's hero id; null (logged, no hero) when it does not load.
     Hero* placeHero(const std::string& path, float x, float y);
     // The hero's level and experience, kept while the hero is dead.
-    int getHeroLevel() const { return m_heroLevel; }
-    void setHeroLevel(int level) { m_heroLevel = level; }
+    int getHeroLevel() const override { return m_heroLevel; }
+    void setHeroLevel(int level) override { m_heroLevel = level; }
     int getHeroExp() const { return m_heroExp; }
-    void setHeroExp(int exp) { m_heroExp = exp; }
+    void setHeroExp(int exp) override { m_heroExp = exp; }
     // Arena levels: the share of life and damage added to the units that are not the player's.
-    float getArenaLifeFactor() const { return m_arenaLifeFactor; }
-    float getArenaDamageFactor() const { return m_arenaDamageFactor; }
+    float getArenaLifeFactor() const override { return m_arenaLifeFactor; }
+    float getArenaDamageFactor() const override { return m_arenaDamageFactor; }
     void setArenaFactors(float life, float damage) {
         m_arenaLifeFactor = life;
         m_arenaDamageFactor = damage;
@@ -251,10 +251,10 @@ public:
     void addSummonPoint(const SummonNeutralPoint& point) { m_summonPoints.push_back(point); }
     const std::vector<SummonNeutralPoint>& getSummonPoints() const { return m_summonPoints; }
     // The living neutral units the summon points placed in this level; never below 0.
-    int getNeutralCount() const { return m_neutralCount; }
-    void countNeutralSummoned() { ++m_neutralCount; }
-    void countNeutralDied();
-    void resetNeutralCount() { m_neutralCount = 0; }
+    int getNeutralCount() const override { return m_neutralCount; }
+    void countNeutralSummoned() override { ++m_neutralCount; }
+    void countNeutralDied() override;
+    void resetNeutralCount() override { m_neutralCount = 0; }
 
     // Heads-up display ---------------------------------------------------------------------------
     // The interface, the hero bar, the stronghold bar and the tower cabinet on the heads-up layer; a
@@ -262,7 +262,7 @@ public:
     // showed before.
     void loadBattleFieldUI();
     // Rebuilds the tower cabinet from the player's guard-tower slots; see BattleHud::loadCabinet. True.
-    bool loadCabinet();
+    bool loadCabinet() override;
     // Each shows "%d" of the value when it differs from the last value that setter showed.
     void setMoneyLabel(int value);
     void setRedStoneLabel(int value);
@@ -298,7 +298,7 @@ public:
 
     // Hero revival -------------------------------------------------------------------------------
     // The hero has died: the countdown of `seconds` starts; see HeroRevival::showReliveDialog.
-    void showReliveDialog(float seconds);
+    void showReliveDialog(float seconds) override;
     // Half-second step of the revival countdown, then the hero panel.
     void updateRevival(float elapsed);
     // A new hero from `path` at (x, y) with the kept level and experience; see HeroRevival.
@@ -323,19 +323,19 @@ public:
     // Three buttons of the hero's skills, kept until the objects are cleared; see HeroSkillButtons.
     void createHeroSkillButtons(ge::GENode* container);
     // Each unlocked button: cooldown ended, item enabled or disabled.
-    void enableHeroSkillButtons(bool enable);
+    void enableHeroSkillButtons(bool enable) override;
     // Ends the cooldown of the buttons of the skills the hero has unlocked.
-    void resetUnlockedSkillButtons();
+    void resetUnlockedSkillButtons() override;
     // Shows button 0..2 unlocked; other indexes do nothing.
-    void unlockHeroSkillButton(int index);
+    void unlockHeroSkillButton(int index) override;
     // Button 0..2, or null.
-    HeroSkillButton* getHeroSkillButton(int index) const;
+    HeroSkillButton* getHeroSkillButton(int index) const override;
 
     // The current battlefield's half-second accumulator (kHalfSecond without a battlefield).
     static float halfSecondAccumulator();
 
 protected:
-    std::shared_ptr<const std::vector<int>> sightIds(int cellIndex, VisionMask* mask, int exclude);
+    std::shared_ptr<const std::vector<int>> sightIds(int cellIndex, VisionMask* mask, int exclude) override;
 
     // The steps of update() that stand for subsystems of their own; each is a single call so that the
     // order of the frame reads in update().

@@ -182,7 +182,8 @@ TEST_F(InstantTest, CallFunctionCopiesCallTheSameFunctionAndShareOneTypeId) {
     auto* copy = static_cast<GECallFuncND*>(original->copy());
     EXPECT_EQ(receiver->retainCount(), receiverCount + 1) << "the copy retains the object it calls";
     EXPECT_EQ(copy->getTargetCallback(), receiver);
-    EXPECT_EQ(typeid(*original->reverse()), typeid(GECallFuncND));
+    auto* reversed = original->reverse();
+    EXPECT_EQ(typeid(*reversed), typeid(GECallFuncND));
     node->runAction(copy);
     manager->update(0.1f);
     EXPECT_EQ(receiver->datas, std::vector<void*>({receiver}));

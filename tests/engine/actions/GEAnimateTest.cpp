@@ -199,7 +199,8 @@ TEST_F(AnimateTest, SplitTimesStopRestoresCopiesReversesAndSubclassesKeepTheirSt
     EXPECT_EQ(typeid(*copy), typeid(GEAnimate));
     EXPECT_EQ(static_cast<GEAnimate*>(copy)->getAnimation(), logging->getAnimation());
     copy->release();
-    EXPECT_EQ(typeid(*logging->reverse()), typeid(GEAnimate));
+    auto* reversed = logging->reverse();
+    EXPECT_EQ(typeid(*reversed), typeid(GEAnimate));
     logging->startWithTarget(sprite);
     const int before = shownFrame();
     for (float t : {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f}) {

@@ -208,7 +208,8 @@ TEST_F(ActionGroupTest, RepeatCountsWrapTheSequence) {
             auto* repeat = dynamic_cast<ge::GERepeat*>(built);
             ASSERT_NE(repeat, nullptr);
             EXPECT_EQ(repeat->getTimes(), c.times);
-            EXPECT_EQ(typeid(*repeat->getInnerAction()), typeid(ge::GESequence));
+            auto* inner = repeat->getInnerAction();
+            EXPECT_EQ(typeid(*inner), typeid(ge::GESequence));
         }
     }
 

@@ -201,7 +201,8 @@ TEST_F(ActionKindsTest, FadesFlipsAndModifyReachObjectTrees) {
             EXPECT_EQ(child->getOpacity(), sample.second) << "object children too";
             EXPECT_EQ(coloured->getOpacity(), sample.second) << "and coloured engine children";
         }
-        EXPECT_EQ(typeid(*fade->reverse()),
+        auto* reversed = fade->reverse();
+        EXPECT_EQ(typeid(*reversed),
                   typeid(*fade) == typeid(Action::FadeIn) ? typeid(ge::GEFadeOut) : typeid(ge::GEFadeIn));
     }
     // A fade on a node that is neither an object nor a sprite changes nothing.
@@ -226,7 +227,8 @@ TEST_F(ActionKindsTest, FadesFlipsAndModifyReachObjectTrees) {
     }
     EXPECT_EQ(first->flips, std::vector<std::string>({"x1", "y0"}));
     EXPECT_EQ(second->flips, std::vector<std::string>({"x1", "y0"}));
-    EXPECT_EQ(typeid(*Action::FlipX::create(true)->reverse()), typeid(ge::GEFlipX));
+    auto* flipBack = Action::FlipX::create(true)->reverse();
+    EXPECT_EQ(typeid(*flipBack), typeid(ge::GEFlipX));
 
     // Modify sets only what it selects.
     auto* moved = new GK::Group();

@@ -95,7 +95,7 @@ TEST_F(SpriteObjectTest, PathKindsTable) {
         {"a frame animation from frame 2 of 4, without end",
          "path=fx/fire.plist\nframe_name=fire_\nframe_count=4\nframe_begin_num=2\nduration=0.1\n",
          {},
-         [this](GK::Sprite* s) {
+         [](GK::Sprite* s) {
              std::vector<float> shown;
              for (int i = 0; i < 6; ++i) {
                  frame(0.12f);
