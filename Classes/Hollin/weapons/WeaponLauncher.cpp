@@ -17,6 +17,16 @@ Weapon* makeLauncher(int slotIndex) {
     return new WeaponLauncher(slotIndex);
 }
 
+// A new, not yet loaded bullet of the config's kind; null, logged, for a kind nothing makes.
+Bullet* makeBulletOfKind(const WeaponLauncher::BulletConfig& config) {
+    const BulletCreator create = bulletKinds().find(config.kind);
+    Bullet* bullet = create != nullptr ? create() : nullptr;
+    if (bullet == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("bullet create failed! %s", config.kind.c_str()), "game.weapon");
+    }
+    return bullet;
+}
+
 } // namespace
 
 void registerSlotWeapons() {
@@ -115,10 +125,8 @@ void WeaponLauncher::preloadResources() {
 }
 
 Bullet* WeaponLauncher::generateBullet(const BulletConfig& config) {
-    const BulletCreator create = bulletKinds().find(config.kind);
-    Bullet* bullet = create != nullptr ? create() : nullptr;
+    Bullet* bullet = makeBulletOfKind(config);
     if (bullet == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("bullet create failed! %s", config.kind.c_str()), "game.weapon");
         return nullptr;
     }
     const bool loaded = config.node != nullptr ? bullet->loadTMD(config.node) : bullet->init(config.cd);
@@ -130,10 +138,8 @@ Bullet* WeaponLauncher::generateBullet(const BulletConfig& config) {
 }
 
 Bullet* WeaponLauncher::copyBullet(const BulletConfig& config) {
-    const BulletCreator create = bulletKinds().find(config.kind);
-    Bullet* bullet = create != nullptr ? create() : nullptr;
+    Bullet* bullet = makeBulletOfKind(config);
     if (bullet == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("bullet create failed! %s", config.kind.c_str()), "game.weapon");
         return nullptr;
     }
     if (config.loaded == nullptr || !bullet->copyLoaded(*config.loaded)) {
