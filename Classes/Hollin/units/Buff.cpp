@@ -1,11 +1,8 @@
 #include "units/Buff.h"
 
 #include "DescriptionReader.h"
-#include "Log.h"
 #include "Object.h"
 #include "ObjectCD.h"
-#include "ObjectMaker.h"
-#include "StringUtils.h"
 #include "TMDNode.h"
 #include "world/BattleEffects.h"
 #include "world/GameObj.h"
