@@ -11,7 +11,6 @@
 // and size. A frame of a sheet may start from the picture of an earlier frame ("base").
 #include "ObjectCD.h"
 #include "support/Canvas.h"
-#include "support/ContentBatch.h"
 #include "support/ToolSupport.h"
 
 #include <algorithm>
@@ -368,12 +367,6 @@ int makeSheet(const GK::ObjectCD& input, const std::vector<std::string>& outputs
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::runTool(
-        "artgen", argc, argv,
-        [](const std::vector<std::string>& arguments) {
-            return tools::runGenerator(
-                "artgen", arguments,
-                {{"Picture", {".png"}, makePicture}, {"SpriteSheet", {".plist", ".png"}, makeSheet}});
-        },
-        tools::Sources::Together);
+    return tools::runGenerator("artgen", argc, argv,
+                               {{"Picture", {".png"}, makePicture}, {"SpriteSheet", {".plist", ".png"}, makeSheet}});
 }

@@ -12,7 +12,6 @@
 #include "ObjectCD.h"
 #include "base/GEString.h"
 #include "support/Canvas.h"
-#include "support/ContentBatch.h"
 #include "support/ToolSupport.h"
 
 #include <fontconfig/fontconfig.h>
@@ -353,11 +352,6 @@ int makeCharMap(const GK::ObjectCD& object, const std::vector<std::string>& outp
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::runTool(
-        "fontgen", argc, argv,
-        [](const std::vector<std::string>& arguments) {
-            return tools::runGenerator(
-                "fontgen", arguments, {{"BitmapFont", {".fnt", ".png"}, makeFont}, {"CharMap", {".png"}, makeCharMap}});
-        },
-        tools::Sources::Together);
+    return tools::runGenerator("fontgen", argc, argv,
+                               {{"BitmapFont", {".fnt", ".png"}, makeFont}, {"CharMap", {".png"}, makeCharMap}});
 }

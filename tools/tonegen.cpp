@@ -5,7 +5,6 @@
 // A "Sound" source mixes its children: "Tone" objects (one note with a start time) and "Melody"
 // objects (a sequence of notes written as names and beats); see content/README.md for the keys.
 #include "ObjectCD.h"
-#include "support/ContentBatch.h"
 #include "support/ToolSupport.h"
 
 #include <algorithm>
@@ -268,10 +267,5 @@ int makeSound(const GK::ObjectCD& input, const std::vector<std::string>& outputs
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::runTool(
-        "tonegen", argc, argv,
-        [](const std::vector<std::string>& arguments) {
-            return tools::runGenerator("tonegen", arguments, {{"Sound", {".wav"}, makeSound}});
-        },
-        tools::Sources::Together);
+    return tools::runGenerator("tonegen", argc, argv, {{"Sound", {".wav"}, makeSound}});
 }

@@ -1,5 +1,7 @@
 #include "ToolSupport.h"
 
+#include "ContentBatch.h"
+
 #include "Log.h"
 #include "MemFile.h"
 #include "ObjectCD.h"
@@ -171,7 +173,10 @@ void SourceReader::readColor(const char* key, Color* out, bool required) {
                  static_cast<uint8_t>(channels[2]), static_cast<uint8_t>(channels[3])};
 }
 
-int runGenerator(const char* name, const std::vector<std::string>& arguments, const std::vector<Product>& products) {
+namespace {
+
+// One source: `arguments` are the source and its outputs.
+int generate(const char* name, const std::vector<std::string>& arguments, const std::vector<Product>& products) {
     std::vector<std::string> endings;
     std::string expected;
     for (const Product& product : products) {
@@ -238,6 +243,15 @@ int runGenerator(const char* name, const std::vector<std::string>& arguments, co
     std::fprintf(stderr, "%s: a \"%s\" source cannot make %s (expected %s)\n", arguments[0].c_str(),
                  input->type.c_str(), outputs.c_str(), expected.c_str());
     return 1;
+}
+
+} // namespace
+
+int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products) {
+    return runTool(
+        name, argc, argv,
+        [name, &products](const std::vector<std::string>& arguments) { return generate(name, arguments, products); },
+        Sources::Together);
 }
 
 } // namespace tools

@@ -83,12 +83,12 @@ struct Product {
     int (*make)(const GK::ObjectCD& input, const std::vector<std::string>& outputs);
 };
 
-// The whole run of a generator called as `name <source> <output>...` (`arguments` are the source and
-// the outputs): the source's type chooses the
-// product, and each output's ending says which of the product's outputs it is (each at most once), so
-// one run makes every output of a source. Any error the library logs fails the run, and a failed run
-// leaves none of its outputs. Returns the exit status: 0 made, 1 not made (reported), 2 for arguments
-// that name no product's output.
-int runGenerator(const char* name, const std::vector<std::string>& arguments, const std::vector<Product>& products);
+// The whole run of a generator called as `name <source> <output>...`, or as `name --batch <list>` for
+// many sources one after another (support/ContentBatch.h): the source's type chooses the product, and
+// each output's ending says which of the product's outputs it is (each at most once), so one run makes
+// every output of a source. Any error the library logs fails the run, and a failed run leaves none of
+// its outputs. Returns the exit status: 0 made, 1 not made (reported), 2 for arguments that name no
+// product's output.
+int runGenerator(const char* name, int argc, char** argv, const std::vector<Product>& products);
 
 } // namespace tools
