@@ -109,8 +109,7 @@ bool GEDirector::init() {
     m_scenesStack->initWithCapacity(15);
     m_lastUpdate = GETimeValue();
     m_projection = kGEDirectorProjectionDefault;
-    m_winSizeInPoints = GESize(0.0f, 0.0f);
-    geViewportSetWinSize(m_winSizeInPoints);
+    setWinSizeInPoints(GESize(0.0f, 0.0f));
     m_contentScaleFactor = 1.0f;
     geViewportSetContentScaleFactor(m_contentScaleFactor);
     m_projectionDelegate = nullptr;
@@ -557,20 +556,23 @@ void GEDirector::setOpenGLView(GEEGLViewProtocol* view) {
     }
     m_openGLView = view;
     view->setDesignResolutionListener([this] { updateWinSizeFromView(); });
-    m_winSizeInPoints = view->getDesignResolutionSize();
-    geViewportSetWinSize(m_winSizeInPoints);
+    setWinSizeInPoints(view->getDesignResolutionSize());
     createStatsLabel();
     setGLDefaultValues();
     view->setTouchDelegate(m_touchDispatcher);
     m_touchDispatcher->setDispatchEvents(true);
 }
 
+void GEDirector::setWinSizeInPoints(const GESize& size) {
+    m_winSizeInPoints = size;
+    geViewportSetWinSize(size);
+}
+
 void GEDirector::updateWinSizeFromView() {
     if (!m_openGLView) {
         return;
     }
-    m_winSizeInPoints = m_openGLView->getDesignResolutionSize();
-    geViewportSetWinSize(m_winSizeInPoints);
+    setWinSizeInPoints(m_openGLView->getDesignResolutionSize());
     createStatsLabel();
     setGLDefaultValues();
 }

@@ -189,6 +189,8 @@ protected:
     // Builds the statistics labels anew for the window size (font size and place follow it).
     void createStatsLabel();
     void releaseStatsLabels();
+    // The window size, also written to the viewport state that touches convert through.
+    void setWinSizeInPoints(const GESize& size);
 
     GEScheduler* m_scheduler = nullptr;
     GEActionManager* m_actionManager = nullptr;
