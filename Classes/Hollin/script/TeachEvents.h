@@ -4,6 +4,6 @@
 // script.
 
 // Registers their handlers with SystemEvent, and has the tutorial hear the buildings' news (a building
-// raised, a population done) and the units' (a hero's skill started, a unit fallen, whose death
-// condition the level script takes).
+// raised, a population done) and the units' (a hero's skill started, a unit fallen). A fallen unit's
+// death condition reaches the level script through the battle stage, not through this news.
 void registerTeachEvents();
