@@ -11,6 +11,7 @@
 #include "nodes/GESpriteBatchNode.h"
 #include "platform/GEEGLView.h"
 #include "platform/GEViewShell.h"
+#include "render/GEGLStateCache.h"
 #include "render/GETexture2D.h"
 #include "shell/GEHost.h"
 

@@ -14,8 +14,12 @@
 // (a FILE the game could not read, or too long for one reply, is refused at start); the live server
 // prints what the game tells it and, when the hero is placed, sends the --spawn and --text messages
 // (the game acts on a few a second and a limited number a battle); the login server (with --login)
-// registers arena nicknames and ranks the scores submitted among the --player entries and the players
-// registered since. Every event is printed on its own line. Runs until killed, or for N seconds.
+// registers arena nicknames (at most 16 bytes, what the game's dialog takes) and ranks the scores
+// submitted among the --player entries (NAME of 1 to 16 bytes, SCORE 0..65535, the scores the game
+// takes) and the players registered since. An option that would make a message longer than a frame
+// the game reads (504 payload bytes: a --date, --text or --spawn FILE of about 500 bytes) is refused
+// at start with the reason. Every event is printed on its own line. Runs until killed, or for N
+// seconds.
 
 #include "loopserver/LoopbackServer.h"
 
@@ -45,6 +49,39 @@ bool parsePort(const char* text, uint16_t* port) {
         return false;
     }
     *port = static_cast<uint16_t>(value);
+    return true;
+}
+
+// False, with the reason printed, when the message `option` makes does not fit a frame.
+bool fitsFrame(const char* option, size_t bytes, uint16_t id, const std::vector<uint8_t>& payload) {
+    const std::string fault = loopserver::frameFault(id, payload.size());
+    if (!fault.empty()) {
+        std::fprintf(stderr, "loopserver: %s of %zu bytes: %s\n", option, bytes, fault.c_str());
+    }
+    return fault.empty();
+}
+
+// An arena entry "NAME=SCORE": a nickname the arena registers and a score the game shows; false with
+// the reason printed.
+bool parsePlayer(const std::string& pair, std::string* name, int32_t* score) {
+    const size_t equals = pair.find('=');
+    *name = pair.substr(0, equals);
+    if (equals == std::string::npos || name->empty() || name->size() > loopserver::kMaxNicknameBytes) {
+        std::fprintf(stderr,
+                     "loopserver: --player %s: NAME=SCORE with a NAME of 1 to %zu bytes (the nickname "
+                     "the game's dialog takes), not %zu\n",
+                     pair.c_str(), loopserver::kMaxNicknameBytes, name->size());
+        return false;
+    }
+    const std::string digits = pair.substr(equals + 1);
+    char* end = nullptr;
+    const long value = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || value < 0 || value > 0xFFFF) {
+        std::fprintf(stderr, "loopserver: --player %s: the SCORE is a number 0..65535 (the scores the game takes)\n",
+                     pair.c_str());
+        return false;
+    }
+    *score = static_cast<int32_t>(value);
     return true;
 }
 
@@ -84,18 +121,25 @@ int main(int argc, char** argv) {
             understood = parsePort(value, &livePort);
         } else if (option == "--login") {
             understood = parsePort(value, &loginPort);
-        } else if (option == "--player" && std::strchr(value, '=') != nullptr) {
-            const std::string pair = value;
-            const size_t equals = pair.find('=');
-            understood = equals > 0;
-            players[pair.substr(0, equals)] =
-                static_cast<int32_t>(std::strtol(pair.substr(equals + 1).c_str(), nullptr, 10));
+        } else if (option == "--player") {
+            std::string name;
+            int32_t score = 0;
+            if (!parsePlayer(value, &name, &score)) {
+                return 1;
+            }
+            players[name] = score;
         } else if (option == "--date") {
             date = value;
+            if (!fitsFrame("--date", date.size(), 0x300, loopserver::GameServers::datePayload(date))) {
+                return 1;
+            }
         } else if (option == "--seconds") {
             seconds = std::strtol(value, nullptr, 10);
         } else if (option == "--text") {
             texts.push_back(value);
+            if (!fitsFrame("--text", texts.back().size(), 0x301, loopserver::GameServers::textPayload(texts.back()))) {
+                return 1;
+            }
         } else if (option == "--code" && std::strchr(value, '=') != nullptr) {
             const std::string pair = value;
             const size_t equals = pair.find('=');
@@ -120,6 +164,10 @@ int main(int argc, char** argv) {
                 spawns.push_back({fields.substr(0, first),
                                   static_cast<int32_t>(std::strtol(fields.substr(first + 1).c_str(), nullptr, 10)),
                                   static_cast<int32_t>(std::strtol(fields.substr(second + 1).c_str(), nullptr, 10))});
+                if (!fitsFrame("--spawn FILE", spawns.back().file.size(), 0x300,
+                               loopserver::GameServers::spawnPayload(spawns.back()))) {
+                    return 1;
+                }
             }
         } else {
             understood = false;

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <netinet/in.h>
@@ -114,6 +115,16 @@ bool PayloadReader::text(std::string* out) {
     out->assign(reinterpret_cast<const char*>(m_bytes.data() + m_at), count);
     m_at += count;
     return true;
+}
+
+std::string frameFault(uint16_t id, size_t payloadSize) {
+    if (payloadSize <= kMaxReceivedPayload) {
+        return std::string();
+    }
+    char name[8];
+    std::snprintf(name, sizeof(name), "0x%03x", id);
+    return std::string("a ") + name + " message of " + std::to_string(payloadSize) +
+           " payload bytes does not fit a frame (at most " + std::to_string(kMaxReceivedPayload) + ")";
 }
 
 bool isReadableReward(const std::string& rewards, std::string* why) {
@@ -353,7 +364,7 @@ void GameServers::answerService(size_t peer, const Frame& frame) {
     PayloadReader reader(frame.payload);
     if (frame.id == 0x300) {
         m_journal.push_back("date asked");
-        m_service.sendFrame(peer, 0x300, Payload().text(date).bytes());
+        send(m_service, peer, 0x300, datePayload(date));
         return;
     }
     if (frame.id == 0x200) {
@@ -379,7 +390,7 @@ void GameServers::answerService(size_t peer, const Frame& frame) {
         if (status == 0) {
             reply.text(found->second);
         }
-        m_service.sendFrame(peer, 0x200, reply.bytes());
+        send(m_service, peer, 0x200, reply.bytes());
         return;
     }
     m_journal.push_back("service message " + std::to_string(frame.id));
@@ -403,10 +414,10 @@ void GameServers::answerLive(size_t peer, const Frame& frame) {
     if (frame.id == 0x603) {
         m_journal.push_back("hero placed");
         for (const Spawn& spawn : spawns) {
-            m_live.sendFrame(peer, 0x300, Payload().text(spawn.file).i32(spawn.x).i32(spawn.y).bytes());
+            send(m_live, peer, 0x300, spawnPayload(spawn));
         }
         for (const std::string& text : texts) {
-            m_live.sendFrame(peer, 0x301, Payload().text(text).bytes());
+            send(m_live, peer, 0x301, textPayload(text));
         }
         return;
     }
@@ -430,17 +441,24 @@ void GameServers::answerLogin(size_t peer, const Frame& frame) {
         reader.text(&nickname);
         reader.text(&device);
         const auto found = arena.find(nickname);
-        const uint16_t status = nickname.empty() ? 2 : (found != arena.end() && found->second.device != device ? 1 : 0);
+        // A nickname longer than the game's dialog takes is refused, so that any ten registered ones
+        // make a leaderboard that fits a frame.
+        const bool tooLong = nickname.size() > kMaxNicknameBytes;
+        const uint16_t status =
+            nickname.empty() || tooLong ? 2 : (found != arena.end() && found->second.device != device ? 1 : 0);
         if (status == 0 && found == arena.end()) {
             arena[nickname] = ArenaPlayer{device, 0};
         }
-        m_journal.push_back("register " + nickname + " -> " + std::to_string(status));
+        m_journal.push_back("register " + nickname + " -> " + std::to_string(status) +
+                            (tooLong ? " (a nickname of " + std::to_string(nickname.size()) + " bytes, at most " +
+                                           std::to_string(kMaxNicknameBytes) + ")"
+                                     : std::string()));
         Payload reply;
         reply.u16(status);
         if (status == 0) {
             reply.i32(0);
         }
-        m_login->sendFrame(peer, 0x401, reply.bytes());
+        send(*m_login, peer, 0x401, reply.bytes());
         return;
     }
     if (frame.id == 0x403) {
@@ -450,7 +468,7 @@ void GameServers::answerLogin(size_t peer, const Frame& frame) {
         const auto found = arena.find(nickname);
         if (found == arena.end()) {
             m_journal.push_back("score " + nickname + " " + std::to_string(score) + " -> 2");
-            m_login->sendFrame(peer, 0x403, Payload().u16(2).bytes());
+            send(*m_login, peer, 0x403, Payload().u16(2).bytes());
             return;
         }
         found->second.score = std::max<int32_t>(found->second.score, score);
@@ -461,15 +479,41 @@ void GameServers::answerLogin(size_t peer, const Frame& frame) {
         }
         ++rank;
         m_journal.push_back("score " + nickname + " " + std::to_string(score) + " -> rank " + std::to_string(rank));
-        Payload reply;
-        reply.u16(0).i32(rank).i32(found->second.score);
-        for (size_t i = 0; i < 10; ++i) {
-            reply.text(i < all.size() ? all[i].first : std::string()).i32(i < all.size() ? all[i].second : 0);
-        }
-        m_login->sendFrame(peer, 0x403, reply.bytes());
+        send(*m_login, peer, 0x403, leaderboardPayload(rank, found->second.score, all));
         return;
     }
     m_journal.push_back("login message " + std::to_string(frame.id));
+}
+
+std::vector<uint8_t> GameServers::datePayload(const std::string& date) {
+    return Payload().text(date).bytes();
+}
+
+std::vector<uint8_t> GameServers::spawnPayload(const Spawn& spawn) {
+    return Payload().text(spawn.file).i32(spawn.x).i32(spawn.y).bytes();
+}
+
+std::vector<uint8_t> GameServers::textPayload(const std::string& text) {
+    return Payload().text(text).bytes();
+}
+
+std::vector<uint8_t> GameServers::leaderboardPayload(int32_t rank, int32_t score,
+                                                     const std::vector<std::pair<std::string, int32_t>>& top) {
+    Payload reply;
+    reply.u16(0).i32(rank).i32(score);
+    for (size_t i = 0; i < 10; ++i) {
+        reply.text(i < top.size() ? top[i].first : std::string()).i32(i < top.size() ? top[i].second : 0);
+    }
+    return reply.bytes();
+}
+
+bool GameServers::send(LoopbackServer& server, size_t peer, uint16_t id, const std::vector<uint8_t>& payload) {
+    const std::string fault = frameFault(id, payload.size());
+    if (!fault.empty()) {
+        m_journal.push_back("not sent: " + fault);
+        return false;
+    }
+    return server.sendFrame(peer, id, payload);
 }
 
 std::string todayText() {

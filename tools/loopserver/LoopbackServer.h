@@ -96,8 +96,16 @@ private:
     std::vector<Peer> m_peers;
 };
 
-// The most payload bytes a frame the game receives may carry.
+// The most payload bytes a frame the game receives may carry: its 512-byte receive buffer holds the
+// 8-byte header and the payload. The game drops the connection on a longer frame.
 constexpr size_t kMaxReceivedPayload = 504;
+// The longest nickname the arena registers: the most the game's registration dialog takes. Ten of
+// them make a leaderboard reply of at most 230 payload bytes.
+constexpr size_t kMaxNicknameBytes = 16;
+
+// Empty when a message `id` of `payloadSize` bytes fits one frame the game reads; otherwise why not
+// ("a 0x301 message of 602 payload bytes does not fit a frame (at most 504)").
+std::string frameFault(uint16_t id, size_t payloadSize);
 
 // Whether the game can read `rewards` as the reward description of a redeem reply: CD text whose root
 // holds at least one reward node of a type the game grants ("crystals", "hero", "tower", "unlock_gate",
@@ -111,10 +119,12 @@ bool isReadableReward(const std::string& rewards, std::string* why);
 // kUnsendableRewardStatus, and the code stays unused); the live server logs what it hears and, once
 // the hero is placed,
 // sends the queued spawns and texts. The arena login server (made only with a login port) registers
-// nicknames (status 1 for a nickname another device holds, else 0 and the nickname is the device's)
-// and ranks arena scores: a submitted score replaces a lower one of a registered nickname, and the
-// reply carries the nickname's rank, its score and the ten best (status 2 for a nickname never
-// registered).
+// nicknames (status 1 for a nickname another device holds, status 2 for an empty one or one longer
+// than kMaxNicknameBytes, else 0 and the nickname is the device's) and ranks arena scores: a
+// submitted score replaces a lower one of a registered nickname, and the reply carries the
+// nickname's rank, its score and the ten best (status 2 for a nickname never registered).
+// Nothing longer than a frame the game reads is sent: a message that would be is left out and
+// journaled ("not sent: ..."); the tool refuses at start the options that would make one.
 class GameServers {
 public:
     static constexpr uint16_t kUsedCodeStatus = 201;
@@ -151,7 +161,18 @@ public:
     // The ten best as the leaderboard reply lists them: score high to low, then nickname.
     std::vector<std::pair<std::string, int32_t>> ranking() const;
 
+    // The payloads of the messages as they are sent: the date reply (0x300 of the service server),
+    // a spawn (0x300 of the live server), a text (0x301) and the leaderboard reply (0x403) with the
+    // nickname's rank and score and the first ten of `top` (blank entries after the last).
+    static std::vector<uint8_t> datePayload(const std::string& date);
+    static std::vector<uint8_t> spawnPayload(const Spawn& spawn);
+    static std::vector<uint8_t> textPayload(const std::string& text);
+    static std::vector<uint8_t> leaderboardPayload(int32_t rank, int32_t score,
+                                                   const std::vector<std::pair<std::string, int32_t>>& top);
+
 private:
+    // Sends the message when it fits a frame; otherwise journals why it is not sent. True when sent.
+    bool send(LoopbackServer& server, size_t peer, uint16_t id, const std::vector<uint8_t>& payload);
     void answerService(size_t peer, const Frame& frame);
     void answerLive(size_t peer, const Frame& frame);
     void answerLogin(size_t peer, const Frame& frame);

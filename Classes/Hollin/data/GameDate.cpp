@@ -50,8 +50,18 @@ GameDate::GameDate(const std::string& text) {
 }
 
 bool GameDate::parse(const std::string& text) {
+    // The whole text is the date: a "-" before, after or doubled, a space or any other character makes
+    // it no date at all, so that a date inside other text is never taken for one.
     std::vector<std::string> pieces;
-    GK::split(pieces, text, "-", 0);
+    size_t start = 0;
+    for (;;) {
+        const size_t dash = text.find('-', start);
+        pieces.push_back(text.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
+        if (dash == std::string::npos) {
+            break;
+        }
+        start = dash + 1;
+    }
     if (pieces.size() != 3 || !isNumber(pieces[0]) || !isNumber(pieces[1]) || !isNumber(pieces[2])) {
         return false;
     }

@@ -10,9 +10,10 @@ public:
     // The date of "year-month-day" (see parse); 0-0-0 for any other text.
     explicit GameDate(const std::string& text);
 
-    // Splits at "-" (empty pieces skipped); with exactly three pieces of decimal digits (at most 4
-    // each, nothing else) takes them as the date and returns true, otherwise leaves the date alone
-    // and returns false. The day itself is not checked here (isCalendarDay).
+    // The whole text must be the date: three numbers of 1 to 4 decimal digits joined by single "-",
+    // nothing before, between or after them ("2013-9-25"). Takes them as the date and returns true,
+    // otherwise leaves the date alone and returns false. The day itself is not checked here
+    // (isCalendarDay).
     bool parse(const std::string& text);
     // Compares (year, month, day) in that order.
     bool isLaterThan(const GameDate& other) const;

@@ -242,6 +242,8 @@ TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyCalendarDaysUpToTomorrowAreTak
     const std::string today = dayFromToday(0);
     const std::string tomorrow = dayFromToday(1);
     const std::string afterTomorrow = dayFromToday(2);
+    // Today's date with text around it is no date, not today.
+    const std::string wrappedToday = "--" + today + "--";
     struct Case {
         const char* stored;
         const char* server;
@@ -263,6 +265,7 @@ TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyCalendarDaysUpToTomorrowAreTak
         {"2013-9-25", "2099-12-31x", false, false},
         {"2013-9-25", "2013-9-26 ", false, false},
         {"2013-9-25", "+2013-9-26", false, false},
+        {"2013-9-25", wrappedToday.c_str(), false, false},
         {"2013-9-25", "2031-2-30", false, false},
         {"2013-9-25", "2023-2-29", false, false},
         {"2013-9-25", "2024-2-29", true, true},
@@ -294,7 +297,6 @@ TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyCalendarDaysUpToTomorrowAreTak
     EXPECT_EQ(date.year, 2013);
     EXPECT_EQ(date.month, 9);
     EXPECT_EQ(date.day, 25);
-    EXPECT_TRUE(GameDate("--2013--9-25-").parse("2013--9-25")) << "empty pieces are skipped";
     EXPECT_FALSE(GameDate().isLaterThan(GameDate()));
     const struct {
         const char* from;
