@@ -14,7 +14,7 @@
 #include "battle/Battlefield.h"
 #include "battle/LevelLoader.h"
 #include "battle/ShareDelegate.h"
-#include "data/GameLib.h"
+#include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/ShareDlg.h"
@@ -37,9 +37,6 @@ constexpr int kConfirmMask = CommonTMDDlg::kButtonOk | CommonTMDDlg::kButtonCanc
 constexpr float kConfirmTouchLock = 0.5f;
 // The share dialog: every button, the director running, not closed by a touch.
 constexpr int kShareDialogMask = 15;
-// The game-centre categories whose levels the view counts.
-constexpr int kFirstAchievementCategory = 1;
-constexpr int kLastAchievementCategory = 6;
 
 struct ShareState {
     int type = 0;
@@ -221,26 +218,10 @@ void snapshotShare() {
     }
 }
 
-// The levels of every achievement category, and those the game centre holds as completed.
-void countGameCenterAchievements(int& completed, int& total) {
-    completed = 0;
-    total = 0;
-    GameLib* lib = GameLib::getInstance();
-    for (int category = kFirstAchievementCategory; category <= kLastAchievementCategory; ++category) {
-        const std::vector<AchievementInfo>* levels = lib->findAchievementByCategory(category);
-        const std::string prefix = GameLib::getAchievementId(category);
-        if (levels == nullptr || prefix.empty()) {
-            continue;
-        }
-        for (size_t i = 0; i < levels->size(); ++i) {
-            ++total;
-            completed += GameCenter::getInstance()->getPercent(prefix + std::to_string(i + 1)) >= 100.0f ? 1 : 0;
-        }
-    }
-}
-
 // The view of an authenticated player. This host's service draws no view of its own, so the game
-// shows what it would: who is signed in and how many achievements are complete.
+// shows what it would: who is signed in and how many achievements are complete, as the save record
+// holds them (the record the achievement screen shows and the service is told from); before a save
+// slot is chosen there is no record to count.
 void showGameCenterView(int id) {
     GameCenter* center = GameCenter::getInstance();
     if (id == SETID_SHOW_GAME_CENTER) {
@@ -250,11 +231,15 @@ void showGameCenterView(int id) {
     } else {
         center->showAchievements();
     }
+    const std::string& alias = center->getPlayer().alias;
+    if (PlayerInfo::getInstance()->getSlot() == 0) {
+        ServiceEvents::showNotice(formatText(ServiceEvents::kGameCenterNoSlotText, {alias}));
+        return;
+    }
     int completed = 0;
     int total = 0;
-    countGameCenterAchievements(completed, total);
-    ServiceEvents::showNotice(
-        formatText(ServiceEvents::kGameCenterText, {center->getPlayer().alias, completed, total}));
+    Achievement::countGranted(completed, total);
+    ServiceEvents::showNotice(formatText(ServiceEvents::kGameCenterText, {alias, completed, total}));
 }
 
 // Hears the sign-in a game-centre button started, and answers that button: its view, or why not.

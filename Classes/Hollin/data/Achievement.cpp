@@ -14,6 +14,7 @@
 #include "nodes/GESprite.h"
 #include "data/AchievementReporter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -25,27 +26,6 @@ bool isCounter(int index, const char* function) {
     }
     GK_LOG_ERROR(GK::stringFormat("%s: achievement counter %d does not exist", function, index), "Achievement");
     return false;
-}
-
-// The achievement category whose game-centre progress a counter feeds; 0 for a counter it does not
-// follow.
-int reportedCategory(int index) {
-    switch (index) {
-    case kCounterHeroKills:
-        return 1;
-    case kCounterStarsAllTime:
-        return 2;
-    case kCounterHeroesOwned:
-        return 3;
-    case kCounterScripted:
-        return 4;
-    case kCounterTowersPlaced:
-        return 5;
-    case kCounterTowersBought:
-        return 6;
-    default:
-        return 0;
-    }
 }
 
 // The news index of the achievement screen's badge, as the "system" receiver's news event takes it.
@@ -75,9 +55,7 @@ void Achievement::addCounter(int index, int delta, int mode) {
         value = std::numeric_limits<int32_t>::min();
     }
     player->setCounter(index, static_cast<int32_t>(value));
-    if (const int category = reportedCategory(index)) {
-        AchievementReporter::getInstance()->reportProgress(category);
-    }
+    AchievementReporter::getInstance()->reportCounter(index);
 }
 
 int Achievement::getCounter(int index) {
@@ -118,6 +96,19 @@ Broadcast<const AchievementInfo&>& Achievement::granted() {
     return *news;
 }
 
+bool Achievement::isGranted(const AchievementInfo& record) {
+    const PlayerRecord& saved = PlayerInfo::getInstance()->record();
+    return record.index >= 0 && record.index < static_cast<int>(sizeof(saved.achievementReached)) &&
+           saved.achievementReached[record.index] != 0;
+}
+
+void Achievement::countGranted(int& granted, int& total) {
+    const std::vector<AchievementInfo>& records = GameLib::getInstance()->getAchievements();
+    total = static_cast<int>(records.size());
+    granted = static_cast<int>(
+        std::count_if(records.begin(), records.end(), [](const AchievementInfo& record) { return isGranted(record); }));
+}
+
 void Achievement::checkAndNotify() {
     PlayerInfo* player = PlayerInfo::getInstance();
     // By index: the grants below may save, log and add nodes, none of which changes the table.
@@ -126,11 +117,13 @@ void Achievement::checkAndNotify() {
         if (record.index < 0 || record.index >= static_cast<int>(sizeof(player->record().achievementReached))) {
             continue;
         }
-        if (player->record().achievementReached[record.index] != 0 || getCounter(record.varId) < record.request) {
+        if (isGranted(record) || getCounter(record.varId) < record.request) {
             continue;
         }
         player->markAchievementReached(record.index);
         Rewards::grantCrystals(record.reward);
+        // Now granted, the level reports itself complete.
+        AchievementReporter::getInstance()->reportCounter(record.varId);
         granted().publish(record);
         GK::Object* notice = createNotice(record);
         ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();

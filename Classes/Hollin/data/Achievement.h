@@ -1,7 +1,9 @@
 #pragma once
 // Achievement: the 64 statistics counters of the save record (PlayerInfo) that achievements watch,
-// read and changed through free operations, and the grant pass that pays the achievements whose
-// target a counter reached; no instance. Counting saves nothing (callers save); each grant saves. The
+// read and changed through free operations, the grant pass that pays the achievements whose target a
+// counter reached, and what the record holds granted; no instance. The save record's reached flags
+// are the one record of what was earned: the achievement screen, the game centre's reports and its
+// notice all read them through isGranted. Counting saves nothing (callers save); each grant saves. The
 // counters are named in AchievementCounters.h.
 
 #include "app/Broadcast.h"
@@ -16,19 +18,24 @@ class Achievement {
 public:
     // counter[index] + delta; a negative sum is kept, made absolute or raised to 0 by the mode
     // (AchievementCounterMode; any other value keeps it). An index outside 0..63 is logged and changes
-    // nothing. The counters the game centre follows (kills by the hero, stars, heroes, the scripted
-    // counter, towers placed and bought) then report their category's progress.
+    // nothing. Every achievement level that watches the counter then reports its progress to the game
+    // centre (AchievementReporter::reportCounter).
     static void addCounter(int index, int delta, int mode);
     // counter[index]; 0 (logged) for an index outside 0..63.
     static int getCounter(int index);
     // counters first .. first + count - 1 = value; indexes outside 0..63 are left out (logged).
     static void setCounters(int first, int count, int value);
     // The grant pass: every achievement record not yet granted whose counter reached its target is
-    // granted in list order: reached flag, reward crystals, save, the news of the grant (granted: the
-    // analytics event, the battle's crystal label), then its notice ("picture/achievement/info.TMD") on
-    // the running scene with the achievement news bit. Without a notice or a running scene the pass
-    // stops after that grant (the rest wait for the next pass).
+    // granted in list order: reached flag, reward crystals, save, the game centre told it is complete,
+    // the news of the grant (granted: the analytics event, the battle's crystal label), then its notice
+    // ("picture/achievement/info.TMD") on the running scene with the achievement news bit. Without a
+    // notice or a running scene the pass stops after that grant (the rest wait for the next pass).
     static void checkAndNotify();
+    // Whether the save record holds `record` granted (its reached flag); false for a record whose index
+    // the record has no flag for.
+    static bool isGranted(const AchievementInfo& record);
+    // The achievement levels of the table (GameLib) the save record holds granted, and all of them.
+    static void countGranted(int& granted, int& total);
     // Told after each grant is saved. Kept for the process.
     static Broadcast<const AchievementInfo&>& granted();
 

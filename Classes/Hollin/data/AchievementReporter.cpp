@@ -6,27 +6,61 @@
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 
-AchievementReporter* AchievementReporter::getInstance() {
-    static AchievementReporter reporter;
-    return &reporter;
-}
+#include <algorithm>
+#include <functional>
 
-void AchievementReporter::reportProgress(int category) {
-    GameLib* lib = GameLib::getInstance();
-    const std::vector<AchievementInfo>* levels = lib->findAchievementByCategory(category);
+namespace {
+
+// The categories the game centre has identifiers for.
+constexpr int kFirstCategory = 1;
+constexpr int kLastCategory = 6;
+
+// Reports the levels of `category` that `chosen` picks.
+void reportLevels(int category, const std::function<bool(const AchievementInfo&)>& chosen) {
+    const std::vector<AchievementInfo>* levels = GameLib::getInstance()->findAchievementByCategory(category);
     const std::string prefix = GameLib::getAchievementId(category);
     if (levels == nullptr || prefix.empty()) {
         return;
     }
     for (size_t i = 0; i < levels->size(); ++i) {
         const AchievementInfo& level = (*levels)[i];
-        if (level.request <= 0) {
-            GK_LOG_ERROR(
-                GK::stringFormat("Achievement %d has no target (%d); not reported", level.index, level.request),
-                "Achievement");
+        if (!chosen(level)) {
             continue;
         }
-        const float percent = static_cast<float>(Achievement::getCounter(level.varId)) / level.request * 100.0f;
+        float percent = 100.0f;
+        if (!Achievement::isGranted(level)) {
+            if (level.request <= 0) {
+                GK_LOG_ERROR(
+                    GK::stringFormat("Achievement %d has no target (%d); not reported", level.index, level.request),
+                    "Achievement");
+                continue;
+            }
+            percent = std::min(static_cast<float>(Achievement::getCounter(level.varId)) / level.request * 100.0f,
+                               AchievementReporter::kUngrantedCeiling);
+        }
         GameCenter::getInstance()->submitAchievement(prefix + std::to_string(i + 1), percent);
+    }
+}
+
+} // namespace
+
+AchievementReporter* AchievementReporter::getInstance() {
+    static AchievementReporter reporter;
+    return &reporter;
+}
+
+void AchievementReporter::reportProgress(int category) {
+    reportLevels(category, [](const AchievementInfo&) { return true; });
+}
+
+void AchievementReporter::reportCounter(int counter) {
+    for (int category = kFirstCategory; category <= kLastCategory; ++category) {
+        reportLevels(category, [counter](const AchievementInfo& level) { return level.varId == counter; });
+    }
+}
+
+void AchievementReporter::reportAll() {
+    for (int category = kFirstCategory; category <= kLastCategory; ++category) {
+        reportProgress(category);
     }
 }

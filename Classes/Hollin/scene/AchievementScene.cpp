@@ -94,13 +94,9 @@ void AchievementLayer::onExit() {
 }
 
 void AchievementLayer::buildLists() {
-    const PlayerInfo* player = PlayerInfo::getInstance();
     for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
         m_categories[record.category].push_back(&record);
-        const bool granted = record.index >= 0 &&
-                             record.index < static_cast<int>(sizeof(player->record().achievementReached)) &&
-                             player->record().achievementReached[record.index] != 0;
-        if (granted) {
+        if (Achievement::isGranted(record)) {
             continue;
         }
         auto next = m_next.find(record.category);
@@ -111,8 +107,23 @@ void AchievementLayer::buildLists() {
 }
 
 int AchievementLayer::getOpeningPosition(const std::string& key) const {
-    const AchievementInfo* next = getNextAchievement(key);
-    return next != nullptr ? std::max(1, next->level - 1) : static_cast<int>(getCategory(key).size());
+    const std::vector<const AchievementInfo*>& records = getCategory(key);
+    // The granted level of highest level; 1 when none is.
+    int position = 1;
+    int highest = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (Achievement::isGranted(*records[i]) && (highest == 0 || records[i]->level > highest)) {
+            highest = records[i]->level;
+            position = static_cast<int>(i) + 1;
+        }
+    }
+    return position;
+}
+
+int AchievementLayer::getGrantedCount(const std::string& key) const {
+    const std::vector<const AchievementInfo*>& records = getCategory(key);
+    return static_cast<int>(std::count_if(
+        records.begin(), records.end(), [](const AchievementInfo* record) { return Achievement::isGranted(*record); }));
 }
 
 void AchievementLayer::showCategoryProgress(const std::string& key) {
@@ -120,7 +131,7 @@ void AchievementLayer::showCategoryProgress(const std::string& key) {
     // Granted levels over the levels the category has (it may have fewer than the eight buttons).
     const int size = static_cast<int>(std::min<size_t>(getCategory(key).size(), kLevelButtons));
     if (auto* count = dynamic_cast<GK::UILabelTTF*>(findInContent(("level_" + key).c_str()))) {
-        count->setText(GK::stringFormat("%d", next != nullptr ? next->level - 1 : size));
+        count->setText(GK::stringFormat("%d", std::min(getGrantedCount(key), size)));
     }
     if (auto* total = dynamic_cast<GK::UILabelTTF*>(findInContent(("level_" + key + "_of").c_str()))) {
         total->setText(GK::stringFormat("/%d", size));
@@ -173,7 +184,6 @@ void AchievementLayer::selCategory(const std::string& key) {
         }
     }
     const std::vector<const AchievementInfo*>& records = getCategory(key);
-    const AchievementInfo* next = getNextAchievement(key);
     for (int i = 0; i < kLevelButtons; ++i) {
         GK::UIButton* button = m_levelButtons[i];
         if (button == nullptr) {
@@ -195,7 +205,7 @@ void AchievementLayer::selCategory(const std::string& key) {
             continue;
         }
         icon->setScale(kIconScale);
-        if (next != nullptr && records[i]->level >= next->level) {
+        if (!Achievement::isGranted(*records[i])) {
             icon->setColor(kNotReachedTint);
         }
         button->addChild(icon, 0, kIconTag);

@@ -1,8 +1,10 @@
 #pragma once
 // The achievements (game state 15): the description "logo/achievement.TMD" with six categories of up
-// to eight levels. Each category shows how many of its levels are granted and a bar towards the next;
-// the chosen category's levels show their small icons on eight buttons (greyed while not granted), and
-// the chosen level its description, name and reward. Opening the screen grants what is pending and
+// to eight levels. Each category shows how many of its levels the save record holds granted and a bar
+// towards its lowest level not granted; the chosen category's levels show their small icons on eight
+// buttons (greyed while not granted), and the chosen level its description, name and reward. Whether
+// a level is granted is its own flag in the save record (Achievement::isGranted), whatever the levels
+// below it: the levels of a category may watch different counters. Opening the screen grants what is pending and
 // clears the achievement news bit. The Game owns the AchievementScene; the layer lives in the scene;
 // the receiver "AchievementUI" is made by the first scene and lives for the process.
 
@@ -43,8 +45,10 @@ public:
     // The record at `position` (from 1) of category `key`: its texts, shine and flash. A position
     // past the category's records empties the name, description and reward; below 1 does nothing.
     void selLevel(const std::string& key, int position);
-    // The level a category opens on: its last granted one (1 when none is), its last when all are.
+    // The position (from 1) a category opens on: its granted level of highest level, 1 when none is.
     int getOpeningPosition(const std::string& key) const;
+    // The category's levels the save record holds granted.
+    int getGrantedCount(const std::string& key) const;
 
     // The not yet granted record of lowest level in a category; null when all are granted.
     const AchievementInfo* getNextAchievement(const std::string& key) const;

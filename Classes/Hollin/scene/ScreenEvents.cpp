@@ -12,6 +12,7 @@
 #include "battle/Battlefield.h"
 #include "battle/MissionEnd.h"
 #include "data/Achievement.h"
+#include "data/AchievementReporter.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
@@ -78,7 +79,7 @@ bool gateEnd(int, const GK::EventData&) {
 }
 
 // Loads the slot's record, or starts a new game there; the first entry of a slot goes to the loading
-// screen, later ones to the map.
+// screen, later ones to the map. The game centre hears the record's achievements.
 template <int slot> bool selectSlot(int, const GK::EventData&) {
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(slot);
@@ -86,6 +87,7 @@ template <int slot> bool selectSlot(int, const GK::EventData&) {
         // A new game, saved at once.
         player->reset();
     }
+    AchievementReporter::getInstance()->reportAll();
     // The reply resets the daily allowances once per new day; without the server they stay.
     Network::requestServerDate(Network::getServiceClient(), gameSettings().vivuru_ip);
     if (player->record().firstEntryDone) {

@@ -1,6 +1,7 @@
-// The achievement grant pass and the progress it reports: which counters reach the game centre and
-// with what percentages, grants with their rewards, saves, notices and the news bit, grants that never
-// repeat, and a pass between scenes that grants one record without a notice.
+// The achievement grant pass and the progress it reports: which levels each counter reports to the game
+// centre and with what percentages, completion reported only by a grant, grants with their rewards,
+// saves, notices and the news bit, grants that never repeat, and a pass between scenes that grants one
+// record without a notice.
 #include "data/Achievement.h"
 
 #include "DirectorFixture.h"
@@ -22,9 +23,11 @@
 #include "nodes/GEScene.h"
 #include "online/DataInterface.h"
 #include "RecordArrangement.h"
+#include "StringUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using testsupport::arrange;
@@ -106,44 +109,70 @@ protected:
     PlayerInfo* player = PlayerInfo::getInstance();
 };
 
-TEST_F(AchievementTest, OnlyTheSixFollowedCountersReportTheirCategorysPercentages) {
-    // One category per followed counter, two levels in category 1.
+// Categories whose levels watch different counters, as the shipped table has them: each counter
+// reports exactly the levels that watch it, under their positions in their categories; a level reached
+// but not granted stays short of complete until the grant pass grants it, and then the levels the game
+// centre holds complete are the levels the save record holds granted.
+TEST_F(AchievementTest, EachCounterReportsTheLevelsThatWatchItAndOnlyAGrantReportsComplete) {
     loadTable({grantedLevel("1", 1, kCounterHeroKills, 10, 1), grantedLevel("1", 2, kCounterHeroKills, 200, 1),
-               grantedLevel("2", 1, kCounterStarsAllTime, 10, 1), grantedLevel("3", 1, kCounterHeroesOwned, 4, 1),
+               grantedLevel("1", 3, kCounterUnitKills, 100, 1), grantedLevel("2", 1, kCounterStarsAllTime, 10, 1),
+               grantedLevel("3", 1, kCounterHeroesOwned, 4, 1), grantedLevel("3", 2, kCounterCrystalsBought, 100, 1),
                grantedLevel("4", 1, kCounterScripted, 10, 1), grantedLevel("5", 1, kCounterTowersPlaced, 10, 1),
                grantedLevel("6", 1, kCounterTowersBought, 10, 1)});
+    runScene();
     const struct {
         int counter;
+        int delta;
         std::vector<std::string> reports;
     } cases[] = {
         {kCounterHeroKills,
+         3,
          {"submitAchievement com.KLV.Vexhold.Kill1 30", "submitAchievement com.KLV.Vexhold.Kill2 1.5"}},
-        {kCounterStarsAllTime, {"submitAchievement com.KLV.Vexhold.Star1 30"}},
-        // A new game holds 1 hero already: 4 of 4.
-        {kCounterHeroesOwned, {"submitAchievement com.KLV.Vexhold.Hero1 100"}},
-        {kCounterScripted, {"submitAchievement com.KLV.Vexhold.Seal1 30"}},
-        {kCounterTowersPlaced, {"submitAchievement com.KLV.Vexhold.Defense1 30"}},
-        {kCounterTowersBought, {"submitAchievement com.KLV.Vexhold.HasDefense1 30"}},
+        {kCounterUnitKills, 3, {"submitAchievement com.KLV.Vexhold.Kill3 3"}},
+        {kCounterStarsAllTime, 3, {"submitAchievement com.KLV.Vexhold.Star1 30"}},
+        // A new game holds 1 hero already: 4 of 4, reached, yet not granted.
+        {kCounterHeroesOwned, 3, {"submitAchievement com.KLV.Vexhold.Hero1 99"}},
+        // Crystals bought, 100 of 100: the third category's second level, whatever its first.
+        {kCounterCrystalsBought, 100, {"submitAchievement com.KLV.Vexhold.Hero2 99"}},
+        {kCounterScripted, 3, {"submitAchievement com.KLV.Vexhold.Seal1 30"}},
+        {kCounterTowersPlaced, 3, {"submitAchievement com.KLV.Vexhold.Defense1 30"}},
+        {kCounterTowersBought, 3, {"submitAchievement com.KLV.Vexhold.HasDefense1 30"}},
+        // Counters no level watches.
+        {kCounterHeroDeaths, 3, {}},
+        {kCounterArenaScore, 3, {}},
+        {kCounterLevelScore, 3, {}},
     };
+    GameCenter* center = GameCenter::getInstance();
     for (const auto& c : cases) {
-        GameCenter::getInstance()->reset();
-        Achievement::addCounter(c.counter, 3, kCounterKeepNegative);
-        EXPECT_EQ(GameCenter::getInstance()->getJournal(), c.reports) << "counter " << c.counter;
+        const size_t seen = center->getJournal().size();
+        Achievement::addCounter(c.counter, c.delta, kCounterKeepNegative);
+        const std::vector<std::string>& journal = center->getJournal();
+        EXPECT_EQ(std::vector<std::string>(journal.begin() + static_cast<long>(seen), journal.end()), c.reports)
+            << "counter " << c.counter;
     }
-    GameCenter::getInstance()->reset();
-    for (int counter = 0; counter < PlayerInfo::kCounterCount; ++counter) {
-        const bool followed =
-            counter == 0 || counter == 5 || counter == 7 || counter == 8 || counter == 10 || counter == 11;
-        if (!followed) {
-            Achievement::addCounter(counter, 1, kCounterKeepNegative);
-        }
-    }
-    EXPECT_TRUE(GameCenter::getInstance()->getJournal().empty()) << "no other counter reports";
 
-    loadTable({grantedLevel("2", 1, kCounterStarsAllTime, 10, 1)});
-    GameCenter::getInstance()->reset();
-    Achievement::addCounter(kCounterHeroKills, 1, kCounterKeepNegative);
-    EXPECT_TRUE(GameCenter::getInstance()->getJournal().empty()) << "a category without levels reports nothing";
+    const size_t seen = center->getJournal().size();
+    Achievement::checkAndNotify();
+    const std::vector<std::string>& journal = center->getJournal();
+    EXPECT_EQ(std::vector<std::string>(journal.begin() + static_cast<long>(seen), journal.end()),
+              (std::vector<std::string>{"submitAchievement com.KLV.Vexhold.Hero1 100",
+                                        "submitAchievement com.KLV.Vexhold.Hero2 100"}))
+        << "the two levels reached are granted and complete";
+    int granted = 0;
+    int total = 0;
+    Achievement::countGranted(granted, total);
+    EXPECT_EQ(granted, 2);
+    EXPECT_EQ(total, 9);
+    for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
+        const std::vector<AchievementInfo>& levels =
+            *GameLib::getInstance()->findAchievementByCategory(GK::toInt(record.category));
+        const size_t position = static_cast<size_t>(
+            std::find_if(levels.begin(), levels.end(),
+                         [&](const AchievementInfo& level) { return level.index == record.index; }) -
+            levels.begin());
+        const std::string id = GameLib::getAchievementId(GK::toInt(record.category)) + std::to_string(position + 1);
+        EXPECT_EQ(center->getPercent(id) >= 100.0f, Achievement::isGranted(record)) << id;
+    }
 }
 
 TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSaveAndNotice) {

@@ -252,7 +252,7 @@ TEST_F(AchievementSceneTest, EachCategoryShowsItsGrantedCountAndABarTowardsItsNe
         {1, "8", "/8", false, 0.0f, 8}, // all granted
         {2, "3", "/8", true, 30.0f, 3}, // three granted: 30 of level 4's 100
         {3, "0", "/2", true, 0.0f, 1},  // none granted
-        {4, "1", "/3", true, 75.0f, 1}, // out of order: next is level 2 (15 of 20)
+        {4, "1", "/3", true, 75.0f, 2}, // out of order: next is level 2 (15 of 20); opens on level 1
         {5, "0", "/1", false, 0.0f, 1}, // a level without a target gets no bar
         {6, "2", "/2", false, 0.0f, 2}, // all of a short category: its last level, not the eighth
     };
@@ -334,6 +334,38 @@ TEST_F(AchievementSceneTest, LevelButtonsFollowListOrderGreyedUntilGrantedAndTab
     EXPECT_EQ(screenText(layer->getTextLabel()), "");
     EXPECT_EQ(screenText(layer->getRewardLabel()), "");
     EXPECT_EQ(screenText(layer->getHeaderLabel()), "") << "no name of another level";
+}
+
+// A level is granted by its own flag in the save record: a category whose higher level is granted
+// while its lower one is not (the levels watch different counters) counts, lights and opens on the
+// granted one, and its bar goes towards the lower.
+TEST_F(AchievementSceneTest, AHigherLevelGrantedBeforeALowerOneIsShownGranted) {
+    CDText levels{"Data", {}, {screenRecord("3", 1, 4, 5), screenRecord("3", 2, 7, 10), screenRecord("3", 3, 9, 100)}};
+    data.writeEncoded("cfg/game.data", levels.str());
+    GK::clearCDCache();
+    ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
+    player->reset();
+    {
+        testsupport::RecordArrangement arranged(player);
+        arranged->achievementReached[2] = 1; // level 3 only
+        arranged->achievementCounters[4] = 2;
+        arranged->achievementCounters[9] = 100;
+    }
+    AchievementLayer* layer = open();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(levelCount(layer, 3), "1");
+    EXPECT_EQ(levelCount(layer, 3, "_of"), "/3");
+    ge::GEProgressTimer* timer = bar(layer, 3);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FLOAT_EQ(timer->getPercentage(), 40.0f) << "towards level 1: 2 of 5";
+    EXPECT_TRUE(uiEvent(3));
+    const std::vector<bool> greyedIcons = {true, true, false};
+    for (int number = 1; number <= 3; ++number) {
+        ge::GESprite* shown = icon(layer->getLevelButton(number));
+        ASSERT_NE(shown, nullptr) << "button " << number;
+        EXPECT_EQ(greyed(shown), greyedIcons[static_cast<size_t>(number - 1)]) << "button " << number;
+    }
+    EXPECT_EQ(screenText(layer->getHeaderLabel()), "C3 L3") << "opens on the granted level";
 }
 
 TEST_F(AchievementSceneTest, OpeningGrantsWhatIsPendingAndClearsTheNewsBit) {
