@@ -114,8 +114,8 @@ void GETransitionScene::onExit() {
     if (m_handedOver) {
         m_inScene->onEnterTransitionDidFinish();
     } else {
-        // Left before it handed over (another scene replaced it, or the director ended): the in scene
-        // will not run and leaves with the transition.
+        // Left without the director ending it (the director itself ends): the in scene will not run
+        // and leaves with the transition.
         m_inScene->onExit();
     }
 }

@@ -44,8 +44,8 @@ public:
     void finishTransition() override;
     // The transition's own children enter, then the in scene.
     void onEnter() override;
-    // The out scene exits and the in scene is told its transition finished; a transition left before
-    // it handed over takes the in scene out with it.
+    // The out scene exits and the in scene is told its transition finished; a transition left
+    // without being finished by the director (the director ends) takes the in scene out with it.
     void onExit() override;
     // The out scene is cleaned up too when the transition was installed by replacement, and the in
     // scene when the transition never handed over to it; the actions the transition runs on its scenes

@@ -452,10 +452,10 @@ protected:
         scene->addChild(scene->layer);
         return scene;
     }
-    // One frame, `seconds` after the last.
+    // One frame, `seconds` after the last, drawn confined (a pixel read draws the scene again in full).
     void step(double seconds = 1.0 / 30) {
         ++frame;
-        frameAt(now + seconds);
+        testsupport::drawConfined([this, seconds] { frameAt(now + seconds); });
     }
     // Frames until `done`; false when it does not come within `frames` frames.
     bool stepUntil(const std::function<bool()>& done, int frames) {
@@ -598,7 +598,7 @@ TEST_F(SceneChangeDuringTransitionTest, AReplacingSceneRunsAndEverySceneEntersAn
                 aLeft = cEntered;
             }
             c->release();
-            for (int i = 0; i < 8; ++i) {
+            for (int i = 0; i < 30; ++i) {
                 step();
             }
 

@@ -247,8 +247,8 @@ TEST_F(DirectorTest, TransitionScenesDriveTheScenesAroundThem) {
     director->replaceScene(FakeTransition::create("T", &log, b));
     log.clear();
     frameAt(0.2);
-    EXPECT_EQ(log, Names({"T.setOutgoingScene A", "A.destroyed", "T.onEnter", "T.onEnterTransitionDidFinish",
-                          "T.draw"}));
+    EXPECT_EQ(log,
+              Names({"T.setOutgoingScene A", "A.destroyed", "T.onEnter", "T.onEnterTransitionDidFinish", "T.draw"}));
 
     // The scene a transition hands over to gets no enter call from the director: the transition
     // entered it.
