@@ -5,6 +5,7 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
 #include "nodes/GEDirector.h"
+#include "nodes/GEGrid.h"
 #include "actions/GEActionMotion.h"
 #include "nodes/GELayer.h"
 #include "nodes/GERenderTexture.h"
@@ -28,6 +29,20 @@ void resetScene(GEScene* scene, bool visible) {
     scene->setScale(1.0f);
     scene->setRotation(0.0f);
     scene->getCamera()->restore();
+}
+
+// The node is drawn directly again, not through the grid a tiled transition gave it.
+void stopGrid(GENode* node) {
+    GEGridBase* grid = node->getGrid();
+    if (grid && grid->isActive()) {
+        grid->setActive(false);
+    }
+}
+
+void stopActionsTagged(GENode* node, int tag) {
+    while (node->getActionByTag(tag)) {
+        node->stopActionByTag(tag);
+    }
 }
 
 } // namespace
@@ -99,13 +114,52 @@ void GETransitionScene::onExit() {
     if (m_handedOver) {
         m_inScene->onEnterTransitionDidFinish();
     } else {
-        // Left before it handed over (another scene replaced it, or the director ended): the in scene
-        // will not run and leaves with the transition.
+        // Left without the director ending it (the director itself ends): the in scene will not run
+        // and leaves with the transition.
         m_inScene->onExit();
     }
 }
 
+void GETransitionScene::setOutgoingScene(GEScene* running) {
+    if (running && running != m_outScene) {
+        retainInto(m_outScene, running);
+    }
+}
+
+void GETransitionScene::finishTransition() {
+    if (!m_finished) {
+        // Left half-way: the animation stops where it is and the scenes come to rest.
+        stopTransitionActions();
+        removeChildByTag(kSceneFade, true);
+        for (GENode* node :
+             {static_cast<GENode*>(this), static_cast<GENode*>(m_inScene), static_cast<GENode*>(m_outScene)}) {
+            stopGrid(node);
+        }
+        resetScene(m_inScene, true);
+        m_finished = true;
+    }
+    unschedule(schedule_selector(GETransitionScene::setNewScene));
+    resetScene(m_outScene, true);
+    m_handedOver = true;
+    releaseTouches();
+}
+
+void GETransitionScene::runTransitionAction(GENode* node, GEAction* action) {
+    action->setTag(kSceneTransitionAction);
+    node->runAction(action);
+}
+
+void GETransitionScene::stopTransitionActions() {
+    for (GENode* node :
+         {static_cast<GENode*>(this), static_cast<GENode*>(m_inScene), static_cast<GENode*>(m_outScene)}) {
+        stopActionsTagged(node, kSceneTransitionAction);
+    }
+}
+
 void GETransitionScene::cleanup() {
+    // The actions the transition runs on its scenes call it back: they go with it, also on a scene
+    // that is not cleaned up, or they would keep the transition and its scenes alive.
+    stopTransitionActions();
     GEScene::cleanup();
     if (m_isSendCleanupToScene) {
         m_outScene->cleanup();
@@ -127,6 +181,7 @@ void GETransitionScene::draw() {
 }
 
 void GETransitionScene::finish() {
+    m_finished = true;
     resetScene(m_inScene, true);
     resetScene(m_outScene, false);
     schedule(schedule_selector(GETransitionScene::setNewScene), 0.0f);
@@ -135,12 +190,12 @@ void GETransitionScene::finish() {
 void GETransitionScene::setNewScene(float) {
     unschedule(schedule_selector(GETransitionScene::setNewScene));
     GEDirector* director = GEDirector::sharedDirector();
-    // True when the transition itself was installed by replacement, false when it was pushed.
-    m_isSendCleanupToScene = director->isSendCleanupToScene();
-    m_handedOver = true;
+    // A scene asked for meanwhile goes first: the director ends this transition at that switch. The
+    // director's switch also does the rest of the hand-over (finishTransition).
+    if (m_handedOver || director->getRunningScene() != this || director->getNextScene()) {
+        return;
+    }
     director->replaceScene(m_inScene);
-    releaseTouches();
-    m_outScene->setVisible(true);
 }
 
 void GETransitionScene::hideOutShowIn() {

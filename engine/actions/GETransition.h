@@ -2,7 +2,11 @@
 // Scene transitions: a temporary scene that the director runs in place of the outgoing scene while it
 // animates the change to the incoming one, then replaces itself with the incoming scene. The
 // transition retains both scenes and drives their enter, exit and cleanup calls itself; neither is its
-// child. Touch dispatch is off from the transition's init until it hands over. create functions return
+// child. The out scene is the scene that runs when the transition is made, and becomes the one it
+// actually replaces when it starts to run. Touch dispatch is off from the transition's init until it
+// hands over. A transition left before its end (another scene replaces it, is pushed over it, or it is
+// popped) is finished at once by the director: its actions stop, both scenes stand at rest, and the in
+// scene it entered runs in its place until that switch takes it out. create functions return
 // autoreleased transitions, or null (logged) when the init fails; the caller then switches directly.
 // This file holds the base, the interface of transitions that ease their actions, the fade through a
 // colour and the cross-fade; the moving, flipping and tiled kinds have their own files.
@@ -15,6 +19,9 @@ namespace ge {
 
 // The tag of the layer that the fade and the cross-fade add over the scenes.
 constexpr int kSceneFade = static_cast<int>(0xFADEFADEu);
+// The tag of the actions a transition runs on its scenes and on itself: they are the transition's,
+// and stop when it is finished early or cleaned up, whatever the scenes run of their own.
+constexpr int kSceneTransitionAction = 0x7A5C0DE5;
 
 class GETransitionScene : public GEScene {
 public:
@@ -29,13 +36,20 @@ public:
     virtual void sceneOrder();
 
     bool isTransitionScene() const override { return true; }
+    GEScene* getIncomingScene() const override { return m_inScene; }
+    // The scene the transition replaces becomes its out scene (none keeps the one it has).
+    void setOutgoingScene(GEScene* running) override;
+    // Stops the animation where it is (when it had not ended), puts both scenes at rest, shown, and
+    // hands over: the exit keeps the in scene entered, and touches flow again.
+    void finishTransition() override;
     // The transition's own children enter, then the in scene.
     void onEnter() override;
-    // The out scene exits and the in scene is told its transition finished; a transition left before
-    // it handed over takes the in scene out with it.
+    // The out scene exits and the in scene is told its transition finished; a transition left
+    // without being finished by the director (the director ends) takes the in scene out with it.
     void onExit() override;
     // The out scene is cleaned up too when the transition was installed by replacement, and the in
-    // scene when the transition never handed over to it.
+    // scene when the transition never handed over to it; the actions the transition runs on its scenes
+    // stop in any case.
     void cleanup() override;
     // Draws both scenes, the one on top last.
     void draw() override;
@@ -43,13 +57,17 @@ public:
     // Ends the animation: both scenes are reset (visible in scene, hidden out scene, no offset, scale,
     // rotation or camera) and the hand-over to the in scene is scheduled for the next frames.
     void finish();
-    // Hands over: the director replaces the transition with the in scene and touches flow again.
+    // Hands over: asks the director to replace the transition with the in scene. Only the running
+    // transition asks, and only while no other scene change is pending: the director then finishes the
+    // transition at that switch instead.
     void setNewScene(float dt);
     void hideOutShowIn();
 
     GEScene* getInScene() const { return m_inScene; }
     GEScene* getOutScene() const { return m_outScene; }
     float getDuration() const { return m_duration; }
+    // True once the animation reached its end (or was stopped there).
+    bool isFinished() const { return m_finished; }
     bool isInSceneOnTop() const { return m_isInSceneOnTop; }
 
 protected:
@@ -58,13 +76,20 @@ protected:
     // Calls of finish and of hideOutShowIn, as steps of the transition's actions.
     GEFiniteTimeAction* finishAction();
     GEFiniteTimeAction* hideOutShowInAction();
+    // Runs one of the transition's actions on `node` (a scene or the transition), tagged as the
+    // transition's.
+    void runTransitionAction(GENode* node, GEAction* action);
+    // Stops the transition's actions on its scenes and on itself.
+    void stopTransitionActions();
 
     GEScene* m_inScene = nullptr;
     GEScene* m_outScene = nullptr;
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
     bool m_isSendCleanupToScene = false;
-    // Set when the transition asks the director to run the in scene.
+    // Set when the animation reached its end (or was stopped there).
+    bool m_finished = false;
+    // Set when the director ends the transition: its in scene stays entered and runs.
     bool m_handedOver = false;
     // Whether this transition still holds touch dispatch off.
     bool m_holdsTouches = false;

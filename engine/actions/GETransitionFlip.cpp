@@ -34,8 +34,8 @@ void GETransitionSceneOriented::flip(bool firstDirection, float inAngleX, float 
     } else {
         turnIn = GESequence::create(GEShow::create(), turnIn);
     }
-    m_inScene->runAction(GESequence::create(GEDelayTime::create(half), turnIn, finishAction()));
-    m_outScene->runAction(GESequence::create(turnOut, GEHide::create(), GEDelayTime::create(half)));
+    runTransitionAction(m_inScene, GESequence::create(GEDelayTime::create(half), turnIn, finishAction()));
+    runTransitionAction(m_outScene, GESequence::create(turnOut, GEHide::create(), GEDelayTime::create(half)));
 }
 
 // ---------------------------------------------------------------------------------------------

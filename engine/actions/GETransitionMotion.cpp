@@ -40,9 +40,9 @@ void GETransitionRotoZoom::onEnter() {
     const float half = m_duration / 2.0f;
     GEFiniteTimeAction* spinAway = GESequence::create(
         GESpawn::create(GEScaleBy::create(half, 0.001f), GERotateBy::create(half, 720.0f)), GEDelayTime::create(half));
-    m_outScene->runAction(spinAway);
+    runTransitionAction(m_outScene, spinAway);
     // The reverse waits half the time, then grows the in scene back and turns it back.
-    m_inScene->runAction(GESequence::create(spinAway->reverse(), finishAction()));
+    runTransitionAction(m_inScene, GESequence::create(spinAway->reverse(), finishAction()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -63,11 +63,11 @@ void GETransitionJumpZoom::onEnter() {
     const float quarter = m_duration / 4.0f;
     const GEPoint across(-size.width, 0.0f);
     const float height = size.width / 4.0f;
-    m_outScene->runAction(
-        GESequence::create(GEScaleTo::create(quarter, 0.5f), GEJumpBy::create(quarter, across, height, 2)));
-    m_inScene->runAction(GESequence::create(GEDelayTime::create(m_duration / 2.0f),
-                                            GEJumpBy::create(quarter, across, height, 2),
-                                            GEScaleTo::create(quarter, 1.0f), finishAction()));
+    runTransitionAction(
+        m_outScene, GESequence::create(GEScaleTo::create(quarter, 0.5f), GEJumpBy::create(quarter, across, height, 2)));
+    runTransitionAction(m_inScene, GESequence::create(GEDelayTime::create(m_duration / 2.0f),
+                                                      GEJumpBy::create(quarter, across, height, 2),
+                                                      GEScaleTo::create(quarter, 1.0f), finishAction()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -80,7 +80,7 @@ GETransitionMoveInL* GETransitionMoveInL::create(float duration, GEScene* scene)
 void GETransitionMoveInL::onEnter() {
     GETransitionScene::onEnter();
     initScenes();
-    m_inScene->runAction(GESequence::create(easeActionWithAction(action()), finishAction()));
+    runTransitionAction(m_inScene, GESequence::create(easeActionWithAction(action()), finishAction()));
 }
 
 void GETransitionMoveInL::initScenes() {
@@ -129,8 +129,8 @@ GETransitionSlideInL* GETransitionSlideInL::create(float duration, GEScene* scen
 void GETransitionSlideInL::onEnter() {
     GETransitionScene::onEnter();
     initScenes();
-    m_inScene->runAction(easeActionWithAction(action()));
-    m_outScene->runAction(GESequence::create(easeActionWithAction(action()), finishAction()));
+    runTransitionAction(m_inScene, easeActionWithAction(action()));
+    runTransitionAction(m_outScene, GESequence::create(easeActionWithAction(action()), finishAction()));
 }
 
 void GETransitionSlideInL::sceneOrder() {
@@ -210,9 +210,9 @@ void GETransitionShrinkGrow::onEnter() {
     m_outScene->setScale(1.0f);
     m_inScene->setAnchorPoint(GEPoint(2.0f / 3.0f, 0.5f));
     m_outScene->setAnchorPoint(GEPoint(1.0f / 3.0f, 0.5f));
-    m_inScene->runAction(easeActionWithAction(GEScaleTo::create(m_duration, 1.0f)));
-    m_outScene->runAction(
-        GESequence::create(easeActionWithAction(GEScaleTo::create(m_duration, 0.01f)), finishAction()));
+    runTransitionAction(m_inScene, easeActionWithAction(GEScaleTo::create(m_duration, 1.0f)));
+    runTransitionAction(m_outScene,
+                        GESequence::create(easeActionWithAction(GEScaleTo::create(m_duration, 0.01f)), finishAction()));
 }
 
 GEActionInterval* GETransitionShrinkGrow::easeActionWithAction(GEActionInterval* action) {

@@ -32,7 +32,8 @@ void GETransitionTurnOffTiles::sceneOrder() {
 void GETransitionTurnOffTiles::onEnter() {
     GETransitionScene::onEnter();
     GEActionInterval* turnOff = GETurnOffTiles::create(tileGridSize(), m_duration);
-    m_outScene->runAction(GESequence::create(easeActionWithAction(turnOff), finishAction(), GEStopGrid::create()));
+    runTransitionAction(m_outScene,
+                        GESequence::create(easeActionWithAction(turnOff), finishAction(), GEStopGrid::create()));
 }
 
 GEActionInterval* GETransitionTurnOffTiles::easeActionWithAction(GEActionInterval* action) {
@@ -54,7 +55,8 @@ void GETransitionSplitCols::onEnter() {
     GEActionInterval* apartAndBack =
         static_cast<GEActionInterval*>(GESequence::create(split, hideOutShowInAction(), split->reverse()));
     // The grid is on the transition itself: both scenes split together.
-    runAction(GESequence::create(easeActionWithAction(apartAndBack), finishAction(), GEStopGrid::create()));
+    runTransitionAction(this,
+                        GESequence::create(easeActionWithAction(apartAndBack), finishAction(), GEStopGrid::create()));
 }
 
 GEActionInterval* GETransitionSplitCols::action() {
@@ -87,7 +89,8 @@ void GETransitionFadeTR::sceneOrder() {
 void GETransitionFadeTR::onEnter() {
     GETransitionScene::onEnter();
     GEActionInterval* fade = actionWithSize(tileGridSize());
-    m_outScene->runAction(GESequence::create(easeActionWithAction(fade), finishAction(), GEStopGrid::create()));
+    runTransitionAction(m_outScene,
+                        GESequence::create(easeActionWithAction(fade), finishAction(), GEStopGrid::create()));
 }
 
 GEActionInterval* GETransitionFadeTR::actionWithSize(const geGridSize& gridSize) {

@@ -314,8 +314,10 @@ void GEDirector::popScene() {
 void GEDirector::dropSceneFromStack(GEScene* dropped, GEScene* replacement) {
     // The running scene is cleaned up at the switch. Any other scene leaving the stack (one that was
     // pushed or replaced in but never ran, or one below the top) will never run again: its actions and
-    // timers go now, or they would keep it alive for good.
-    if (dropped && dropped != m_runningScene && dropped != replacement) {
+    // timers go now, or they would keep it alive for good. A scene that is entered without being the
+    // running scene (one a running transition has brought in) is left to that transition, which takes
+    // it out at the switch.
+    if (dropped && dropped != m_runningScene && dropped != replacement && !dropped->isRunning()) {
         dropped->cleanup();
     }
 }
@@ -324,12 +326,58 @@ unsigned int GEDirector::getSceneStackCount() const {
     return m_scenesStack ? m_scenesStack->count() : 0;
 }
 
-void GEDirector::setNextScene() {
-    const bool runningIsTransition = m_runningScene && m_runningScene->isTransitionScene();
-    const bool nextIsTransition = m_nextScene->isTransitionScene();
+void GEDirector::leaveRunningTransition() {
+    GEScene* transition = m_runningScene;
+    GEScene* incoming = transition->getIncomingScene();
+    transition->finishTransition();
+    transition->onExit();
+    // Over for good, whether it was pushed or replaced in: its own actions go, and the scene it
+    // replaced is cleaned up with it when that scene was replaced.
+    transition->cleanup();
+    // Its entry on the stack (when another scene was pushed over it) is now the scene it brought in,
+    // unless that scene is on the stack already.
+    const unsigned int index = m_scenesStack->indexOfObject(transition);
+    if (index != kInvalidIndex) {
+        if (incoming && !m_scenesStack->containsObject(incoming)) {
+            m_scenesStack->replaceObjectAtIndex(index, incoming);
+        } else {
+            m_scenesStack->removeObjectAtIndex(index);
+        }
+    }
+    m_runningScene = incoming;
+    if (incoming) {
+        incoming->retain();
+    }
+    transition->release();
+}
 
-    // A transition drives the exit of the scene it replaces itself.
-    if (!nextIsTransition && m_runningScene) {
+void GEDirector::setNextScene() {
+    // A transition's exit tells the scene it brought in that its transition finished; that scene may
+    // ask for another switch there, which then is the one made.
+    if (m_runningScene && m_runningScene->isTransitionScene()) {
+        leaveRunningTransition();
+    }
+    GEScene* next = m_nextScene;
+    m_nextScene = nullptr;
+    if (!next || next == m_runningScene) {
+        // The scene a transition handed over to, entered by it, or a switch to the scene that runs.
+        return;
+    }
+
+    const bool nextIsTransition = next->isTransitionScene();
+    if (nextIsTransition && next->getIncomingScene() == m_runningScene) {
+        // Made while another transition brought the same scene in: there is nothing left to show.
+        GELog("GEDirector: a transition to the running scene is dropped; the scene runs on");
+        const unsigned int index = m_scenesStack->indexOfObject(next);
+        if (index != kInvalidIndex) {
+            m_scenesStack->replaceObjectAtIndex(index, m_runningScene);
+        }
+        return;
+    }
+    if (nextIsTransition) {
+        // The transition drives the exit of the scene it replaces itself.
+        next->setOutgoingScene(m_runningScene);
+    } else if (m_runningScene) {
         m_runningScene->onExit();
         if (m_sendCleanupToScene) {
             m_runningScene->cleanup();
@@ -337,18 +385,13 @@ void GEDirector::setNextScene() {
     }
 
     GEScene* old = m_runningScene;
-    m_runningScene = m_nextScene;
+    m_runningScene = next;
     m_runningScene->retain();
-    m_nextScene = nullptr;
     if (old) {
         old->release();
     }
-
-    // A scene handed over by a transition was entered by the transition.
-    if (!runningIsTransition) {
-        m_runningScene->onEnter();
-        m_runningScene->onEnterTransitionDidFinish();
-    }
+    m_runningScene->onEnter();
+    m_runningScene->onEnterTransitionDidFinish();
 }
 
 // ---------------------------------------------------------------------------------------------

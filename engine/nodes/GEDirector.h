@@ -105,7 +105,15 @@ public:
     GETimeValue now() const;
 
     // Scenes ---------------------------------------------------------------------------------
+    // A scene change asked for takes effect at the next frame's switch, after that frame's update; the
+    // last one asked for wins. Every scene that becomes the running scene is entered once, and exits
+    // once when it is switched away. A running transition is left by any switch: when the switch is
+    // not its own hand-over it is finished at once, and the scene it brought in stands in its place
+    // (on the stack as well, when another scene was pushed over it) and is then switched away like any
+    // running scene.
     GEScene* getRunningScene() const { return m_runningScene; }
+    // The scene the next switch runs; null while no change is pending.
+    GEScene* getNextScene() const { return m_nextScene; }
     // Runs the first scene and starts animation.
     void runWithScene(GEScene* scene);
     // Puts the scene on top of the stack; the running one stays below without being cleaned up.
@@ -185,6 +193,9 @@ protected:
     void dropSceneFromStack(GEScene* dropped, GEScene* replacement);
     void calculateDeltaTime();
     void setNextScene();
+    // Ends the running transition: it finishes, exits and is cleaned up, and the scene it brought in
+    // becomes the running scene and takes its place on the stack.
+    void leaveRunningTransition();
     void showStats();
     // Builds the statistics labels anew for the window size (font size and place follow it).
     void createStatsLabel();

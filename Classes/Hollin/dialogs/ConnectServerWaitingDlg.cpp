@@ -1,7 +1,6 @@
 #include "dialogs/ConnectServerWaitingDlg.h"
 
 #include "app/LanguageText.h"
-#include "online/ServerBase.h"
 
 #include "Log.h"
 #include "Object.h"
@@ -36,13 +35,5 @@ bool ConnectServerWaitingDlg::onInitDialog() {
     content->applyAction();
     addChild(content);
     setNoticeText(this, LanguageText::getInstance()->getText(kWaitingText));
-    schedule(static_cast<ge::SEL_SCHEDULE>(&ConnectServerWaitingDlg::onTimeout), m_timeout);
     return true;
-}
-
-void ConnectServerWaitingDlg::onTimeout(float) {
-    // The clean-up unschedules the time-out, so it fires once; the dialog may be gone after it, so
-    // nothing of it is touched afterwards.
-    removeFromParentAndCleanup(true);
-    IServerBase::onWaitTimedOut();
 }

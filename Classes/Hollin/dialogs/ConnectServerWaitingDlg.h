@@ -1,9 +1,10 @@
 #pragma once
 // ConnectServerWaitingDlg: the modal notice shown while a server request waits for its reply
 // ("logo/purchase_waiting.TMD", whose line says the game waits for the server rather than for the
-// store). It holds no window, so it swallows every touch. When no reply takes it away within its
-// time-out it leaves, the request waits no more and the retry dialog comes. The running scene owns it
-// as a child; create() returns it autoreleased.
+// store). It holds no window, so it swallows every touch. When no reply takes it away within kTimeout
+// it leaves, the request waits no more and the retry dialog comes: ServerDialogs times the wait on the
+// director's scheduler, so that the time-out does not hang on the notice or its scene. The running
+// scene owns it as a child; create() returns it autoreleased.
 
 #include "dialogs/DialogLayer.h"
 
@@ -16,6 +17,7 @@ public:
     static constexpr const char* kTextLabel = "purchase_waiting_text";
     // What the notice says while a server request waits.
     static constexpr unsigned kWaitingText = 21102;
+    // Seconds a server request waits for its reply.
     static constexpr float kTimeout = 10.0f;
 
     // Null (logged) when the description cannot be built.
@@ -24,14 +26,9 @@ public:
     // the same description); nothing when it has no such label.
     static void setNoticeText(ge::GENode* dialog, const std::string& text);
 
-    // The description (cached) with its actions and the server's waiting text, and the time-out
-    // scheduled.
+    // The description (cached) with its actions and the server's waiting text.
     bool onInitDialog() override;
-    float getTimeout() const { return m_timeout; }
 
 private:
     ConnectServerWaitingDlg() = default;
-    void onTimeout(float dt);
-
-    float m_timeout = kTimeout;
 };

@@ -2,8 +2,9 @@
 // The request-and-reply server clients. IServerBase holds one GK::NetClient, connected anew for every
 // request: a request shows the modal waiting dialog until its reply comes, and a failed connect (at
 // once or in a later frame), a connection lost before the reply, or a reply that does not come within
-// the waiting dialog's time-out brings the retry dialog, which sends the last request again (the
-// dialogs stand above online: they hear of it through waitBegun, waitEnded and requestFailed). Each
+// the wait's time-out brings the retry dialog, which sends the last request again (the dialogs stand
+// above online: they hear of it through waitBegun, waitEnded and requestFailed, and time the wait on
+// the director's clock, whatever the screens do meanwhile). Each
 // request has one outcome: its first reply, or the failure; a reply nobody waits for (repeated,
 // unsolicited, or late after the time-out) is dropped. The request memory (the server, address and
 // request last used) is one for the process. The clients (LoginServer is one) and the request memory
@@ -48,8 +49,8 @@ public:
     // Connects the last server to the last address again and sends the last request; false when there
     // is none or the connect failed.
     static bool resendLast();
-    // The waiting dialog's time-out: the last server's request waits no more (its connection is
-    // closed, so no late reply opens anything over the retry dialog), and the retry dialog comes.
+    // The wait's time-out: the last server's request waits no more (its connection is closed, so no
+    // late reply opens anything over the retry dialog), and the retry dialog comes.
     static void onWaitTimedOut();
 
     // News of the last request for the screens: it waits for its reply (the waiting dialog comes, in

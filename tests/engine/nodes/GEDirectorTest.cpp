@@ -32,17 +32,32 @@ using Names = std::vector<std::string>;
 using RecordingNode = Recording<GENode>;
 using RecordingScene = Recording<GEScene>;
 
-// A scene that says it is a transition, as the transition scenes do.
+// A scene that says it is a transition bringing `incoming` in, as the transition scenes do, and writes
+// the transition calls the director makes ("T.finishTransition", "T.setOutgoingScene A").
 class FakeTransition : public RecordingScene {
 public:
     using RecordingScene::RecordingScene;
-    static FakeTransition* create(const std::string& name, Log* log) {
+    static FakeTransition* create(const std::string& name, Log* log, RecordingScene* incoming) {
         FakeTransition* scene = new FakeTransition(name, log);
         scene->init();
+        scene->m_log = log;
+        scene->m_incoming = incoming;
+        incoming->retain();
         scene->autorelease();
         return scene;
     }
+    ~FakeTransition() override { m_incoming->release(); }
     bool isTransitionScene() const override { return true; }
+    GEScene* getIncomingScene() const override { return m_incoming; }
+    void setOutgoingScene(GEScene* running) override {
+        auto* recorded = dynamic_cast<RecordingScene*>(running);
+        m_log->push_back(name() + ".setOutgoingScene " + (recorded ? recorded->name() : "none"));
+    }
+    void finishTransition() override { m_log->push_back(name() + ".finishTransition"); }
+
+private:
+    Log* m_log = nullptr;
+    RecordingScene* m_incoming = nullptr;
 };
 
 // Counts its own destruction.
@@ -226,19 +241,62 @@ TEST_F(DirectorTest, TransitionScenesDriveTheScenesAroundThem) {
     director->runWithScene(RecordingScene::create("A", &log));
     frameAt(0.1);
 
-    // The scene a transition replaces gets no exit call from the director.
-    director->replaceScene(FakeTransition::create("T", &log));
+    // The scene a transition replaces gets no exit call from the director: it is handed to the
+    // transition.
+    RecordingScene* b = RecordingScene::create("B", &log);
+    director->replaceScene(FakeTransition::create("T", &log, b));
     log.clear();
     frameAt(0.2);
-    EXPECT_EQ(log, Names({"A.destroyed", "T.onEnter", "T.onEnterTransitionDidFinish", "T.draw"}));
+    EXPECT_EQ(log,
+              Names({"T.setOutgoingScene A", "A.destroyed", "T.onEnter", "T.onEnterTransitionDidFinish", "T.draw"}));
 
-    // The scene a transition hands over to gets no enter call from the director.
-    RecordingScene* b = RecordingScene::create("B", &log);
+    // The scene a transition hands over to gets no enter call from the director: the transition
+    // entered it.
     director->replaceScene(b);
     log.clear();
     frameAt(0.3);
-    EXPECT_EQ(log, Names({"T.onExit", "T.cleanup", "T.destroyed", "B.draw"}));
+    EXPECT_EQ(log, Names({"T.finishTransition", "T.onExit", "T.cleanup", "T.destroyed", "B.draw"}));
     EXPECT_TRUE(director->isSendCleanupToScene());
+    EXPECT_EQ(director->getSceneStackCount(), 1u);
+
+    // Replaced before it handed over, a transition is finished all the same; the scene it brought in
+    // then leaves like any running scene, and the new one enters.
+    director->replaceScene(FakeTransition::create("T2", &log, RecordingScene::create("D", &log)));
+    frameAt(0.4);
+    director->replaceScene(RecordingScene::create("E", &log));
+    log.clear();
+    frameAt(0.5);
+    EXPECT_EQ(log, Names({"T2.finishTransition", "T2.onExit", "T2.cleanup", "T2.destroyed", "D.onExit", "D.cleanup",
+                          "D.destroyed", "E.onEnter", "E.onEnterTransitionDidFinish", "E.draw"}));
+
+    // Pushed over, it is finished too, and the scene it brought in waits on the stack in its place.
+    director->replaceScene(FakeTransition::create("T3", &log, RecordingScene::create("F", &log)));
+    frameAt(0.6);
+    director->pushScene(RecordingScene::create("G", &log));
+    log.clear();
+    frameAt(0.7);
+    EXPECT_EQ(log, Names({"T3.finishTransition", "T3.onExit", "T3.cleanup", "T3.destroyed", "F.onExit", "G.onEnter",
+                          "G.onEnterTransitionDidFinish", "G.draw"}));
+    EXPECT_EQ(director->getSceneStackCount(), 2u);
+    director->popScene();
+    log.clear();
+    frameAt(0.8);
+    EXPECT_EQ(log,
+              Names({"G.onExit", "G.cleanup", "G.destroyed", "F.onEnter", "F.onEnterTransitionDidFinish", "F.draw"}));
+
+    // A transition made while another one brought the same scene in shows nothing new: it is dropped.
+    RecordingScene* h = RecordingScene::create("H", &log);
+    director->replaceScene(FakeTransition::create("T4", &log, h));
+    frameAt(0.9);
+    director->replaceScene(FakeTransition::create("T5", &log, h));
+    log.clear();
+    testing::internal::CaptureStdout();
+    frameAt(1.0);
+    const std::string dropped = testing::internal::GetCapturedStdout();
+    EXPECT_NE(dropped.find("a transition to the running scene is dropped"), std::string::npos) << dropped;
+    EXPECT_EQ(log, Names({"T4.finishTransition", "T4.onExit", "T4.cleanup", "T4.destroyed", "H.draw", "T5.destroyed"}));
+    EXPECT_EQ(director->getRunningScene(), h);
+    EXPECT_EQ(director->getSceneStackCount(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------

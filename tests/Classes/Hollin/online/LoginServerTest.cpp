@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "NetClient.h"
 #include "UILabel.h"
+#include "actions/GETransition.h"
 #include "app/LanguageText.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
@@ -312,6 +313,45 @@ TEST_F(LoginServerTest, AReplyAfterTheTimeOutOpensNothingOverTheRetryDialog) {
     }
     EXPECT_EQ(accepted, 0) << "the late acceptance is not the request's outcome";
     EXPECT_NE(retry(), nullptr);
+}
+
+TEST_F(LoginServerTest, AWaitTimesOutByTheClockWhateverBecomesOfItsDialogsScene) {
+    // No scene here has a layer that ticks. The request is made on a plain scene that another replaces
+    // while it waits (its waiting dialog goes with it), or while a fade brings another scene in (the
+    // dialog goes on that scene, which stays).
+    const struct Case {
+        const char* what;
+        bool fadeRuns;
+    } cases[] = {{"the scene is replaced while it waits", false}, {"asked during a fade", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ge::GEScene* next = ge::GEScene::create();
+        if (c.fadeRuns) {
+            director->replaceScene(ge::GETransitionFade::create(1.0f, next));
+            frameAt(now + 0.5);
+            ASSERT_NE(director->getRunningScene(), next);
+        }
+        const double start = now;
+        ASSERT_TRUE(login->submitArenaScore(server.address(), "Rook", 3));
+        Frame frame;
+        accept(&frame);
+        ge::GENode* shown = (c.fadeRuns ? next : director->getRunningScene())->getChildByTag(kWaitingTag);
+        ASSERT_NE(shown, nullptr);
+        if (!c.fadeRuns) {
+            director->replaceScene(next);
+        }
+        advanceTo(start + 3.0);
+        ASSERT_EQ(director->getRunningScene(), next);
+        EXPECT_EQ(next->getChildByTag(kWaitingTag) != nullptr, c.fadeRuns) << "the dialog stays where it went";
+        EXPECT_EQ(next->getChildByTag(kRetryTag), nullptr);
+        EXPECT_NE(login->getAwaitedReply(), 0);
+
+        advanceTo(start + ConnectServerWaitingDlg::kTimeout + 1.0);
+        EXPECT_EQ(login->getAwaitedReply(), 0) << "the request waits no more";
+        EXPECT_EQ(next->getChildByTag(kWaitingTag), nullptr);
+        EXPECT_NE(next->getChildByTag(kRetryTag), nullptr) << "the retry dialog comes on the scene that runs";
+        RetrySendDataToServerReqDlg::closeOpen();
+    }
 }
 
 TEST_F(LoginServerTest, AConnectionLostBeforeTheReplyBringsTheRetryDialogAtOnce) {
