@@ -7,6 +7,7 @@
 
 #include "UIButton.h"
 #include "UILabel.h"
+#include "app/GameSettings.h"
 #include "battle/BattleHud.h"
 #include "battle/FieldIndex.h"
 #include "battle/MissionEnd.h"
