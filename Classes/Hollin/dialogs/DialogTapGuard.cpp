@@ -33,7 +33,13 @@ public:
     void geTouchCancelled(ge::GETouch* touch, ge::GEEvent*) override { lift(touch); }
 
     bool tapping() const {
-        return !m_down.empty() || (m_touched && secondsNow() - m_lastTouch < DialogTapGuard::kBusySeconds);
+        const double since = secondsNow() - m_lastTouch;
+        return !m_down.empty() || (m_touched && since >= 0.0 && since < DialogTapGuard::kBusySeconds);
+    }
+    // A new dispatcher (a new director) starts with no finger down and no touch seen.
+    void forget() {
+        m_down.clear();
+        m_touched = false;
     }
 
 private:
@@ -63,6 +69,7 @@ bool watcherRegistered() {
 void DialogTapGuard::watchTouches() {
     ge::GETouchDispatcher* dispatcher = ge::GEDirector::sharedDirector()->getTouchDispatcher();
     if (dispatcher != nullptr && dispatcher->findHandler(&watcher()) == nullptr) {
+        watcher().forget();
         dispatcher->addTargetedDelegate(&watcher(), std::numeric_limits<int>::min(), false);
     }
 }

@@ -153,7 +153,9 @@ bool Teach::isDone(GameObj* context) {
         if (field == nullptr) {
             return false;
         }
-        const std::string type = getValueByKey("unit");
+        // The unit's type is its description's file name.
+        const std::string file = getValueByKey("farmer_file");
+        const std::string type = file.substr(file.find_last_of('/') + 1);
         const bool atPoint = m_params.count("x") != 0 && m_params.count("y") != 0;
         const bool heroStands = hero != nullptr && !hero->isDead();
         const float r = static_cast<float>(intValue("r"));

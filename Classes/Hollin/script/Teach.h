@@ -26,8 +26,8 @@ public:
         kTowerPlaced = 8,       // the player places a tower
         kKills = 9,             // "kill_enemy_cnt" enemy deaths, or with -1 no living enemy unit
         kNone = 10,
-        kEnemyNear = 11 // a living enemy of type "unit" stands within "r" of the living hero, or within "r"
-                        // of ("x", "y") when both are given
+        kEnemyNear = 11 // a living enemy made from "farmer_file" stands within "r" of the living hero, or
+                        // within "r" of ("x", "y") when both are given
     };
 
     static Teach* getInstance();
