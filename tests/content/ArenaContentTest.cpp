@@ -175,6 +175,8 @@ protected:
         if (start == nullptr) {
             return nullptr;
         }
+        // The gate opened on the server's answer, under the player's tap: he reads it before he starts.
+        runFor(kFramesPerSecond);
         tap(worldCentre(start));
         EXPECT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond))
             << "state " << game->getCurrentState();

@@ -1,8 +1,10 @@
 // The campaign played as a player meets it, the whole game headless from a fresh writable folder, seeded,
 // driven only by taps pushed into SDL's event queue. A new player who does only what the screen says wins
 // the first level on the first try: the plot dialogs are read and closed, and when the battering ram comes
-// its lesson says what breaks it and points at it and at the skill button. The last gate with nothing
-// built is lost, and its quakes shake the field.
+// its lesson says what breaks it, has the hero wait for it and, once it is near, points at it and at the
+// skill button. So does a player who reads before he acts, in English and in Chinese: a second and a half
+// after each dialog, hint or arrow he taps what the arrow points at. The last gate with nothing built is
+// lost, and its quakes shake the field.
 #include "GameRunFixture.h"
 
 #include "UILabel.h"
@@ -76,6 +78,7 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
     for (size_t at = lessonDialog.find("\\n"); at != std::string::npos; at = lessonDialog.find("\\n", at)) {
         lessonDialog.replace(at, 2, "\n");
     }
+    bool waited = false;  // the lesson had the hero wait for the ram, with no arrow at it
     bool rammed = false;  // the lesson's arrow stood over the ram
     bool pointed = false; // and its other arrow over the first skill button
     int ramTaps = 0;
@@ -87,6 +90,7 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
             }
             Farmer* ram = findUnit(field, kRam);
             GK::Object* mark = findNamed(runningScene(), "ram_mark_pointer");
+            waited = waited || (findNamed(runningScene(), "ram_wait_hint") != nullptr && mark == nullptr);
             if (ram == nullptr || ram->isDead() || mark == nullptr) {
                 return false;
             }
@@ -120,11 +124,158 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
     EXPECT_FALSE(field->getMissionEnd().isMissionFailed());
     EXPECT_NE(std::find(dialogTexts.begin(), dialogTexts.end(), lessonDialog), dialogTexts.end())
         << "the lesson said what the ram is and what breaks it";
+    EXPECT_TRUE(waited) << "the hero at the keep was told to wait there for the ram";
     EXPECT_TRUE(rammed) << "the lesson pointed at the ram";
     EXPECT_TRUE(pointed) << "and at the first skill button";
     EXPECT_GE(ramTaps, 1);
     EXPECT_GE(bashes, 1) << "the hero's skill broke the ram";
 }
+
+// The player who reads first: he acts only on what the screen shows, and only kReadSeconds after it came
+// on show. A plot dialog is tapped kReadSeconds after it appeared (the tap shows its whole text) and again
+// kReadSeconds later (it closes). An arrow is followed kReadSeconds after it appeared: a tap on the centre
+// of the unit it stands over, where that unit is drawn then. The ram's lesson asks for the ram, then the
+// skill its other arrow shows, and again each time the skill is ready: so he taps the ram kReadSeconds
+// after the lesson (or the skill's readiness) shows, then the skill kReadSeconds after that.
+class ReaderPlayContentTest : public CampaignPlayContentTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    static constexpr double kReadSeconds = 1.5;
+    // The height over a unit's feet at which its body is drawn (the goblins' and the ram's hit centre).
+    static constexpr float kBodyHeight = 30.0f;
+
+    void SetUp() override {
+        CampaignPlayContentTest::SetUp();
+        ASSERT_TRUE(game->setLanguage(GetParam(), true));
+    }
+
+    // The unit whose view carries the shown arrow `name`, or null.
+    Farmer* unitUnderArrow(const char* name) {
+        GK::Object* arrow = findNamed(runningScene(), name);
+        if (arrow == nullptr || !contenttest::shownOnScreen(arrow)) {
+            return nullptr;
+        }
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
+            auto* unit = dynamic_cast<Farmer*>(object);
+            if (unit != nullptr && !unit->isDead() && unit->getNode() == arrow->getParent()->getParent()) {
+                return unit;
+            }
+        }
+        return nullptr;
+    }
+    // A tap on the unit's body where it is drawn now.
+    void tapUnit(Farmer* unit) { tap(unit->getNode()->convertToWorldSpace(ge::GEPoint(0.0f, kBodyHeight))); }
+
+    // One frame's look at the screen and, when the time has come, the reader's tap. True once the
+    // level has ended.
+    bool read() {
+        if (field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed()) {
+            return true;
+        }
+        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+        if (dialogs->getChildrenCount() > 0 && field->getMissionEnd().isPaused()) {
+            ge::GENode* dialog = static_cast<ge::GENode*>(dialogs->getChildren()->objectAtIndex(0));
+            if (dialogSeenAt < 0.0 || dialog != dialogSeen) {
+                dialogSeenAt = now;
+                dialogSeen = dialog;
+                ++dialogsRead;
+            } else if (now - dialogSeenAt >= kReadSeconds) {
+                tap(400, 240);
+                dialogSeenAt = now;
+            }
+            return false;
+        }
+        dialogSeenAt = -1.0;
+        // The first wave's lesson: its arrow over a goblin.
+        Farmer* goblin = unitUnderArrow("goblin_mark_pointer");
+        if (goblin != nullptr && goblin->getId() != goblinFollowed) {
+            if (goblinArrowAt < 0.0 || goblinArrowId != goblin->getId()) {
+                goblinArrowAt = now;
+                goblinArrowId = goblin->getId();
+            } else if (now - goblinArrowAt >= kReadSeconds) {
+                tapUnit(goblin);
+                goblinFollowed = goblin->getId();
+                ++goblinTaps;
+            }
+        }
+        // The ram's lesson: the ram's arrow and the arrow over the skill button.
+        Farmer* ram = unitUnderArrow("ram_mark_pointer");
+        GK::Object* skillArrow = findNamed(runningScene(), "ram_lesson_pointer");
+        HeroSkillButton* first = field->getHeroSkillButton(0);
+        if (ram == nullptr || skillArrow == nullptr || first == nullptr || first->getItem() == nullptr) {
+            return false;
+        }
+        if (ramDistanceAtLesson < 0.0f && field->getHero() != nullptr) {
+            Hero* hero = field->getHero();
+            ramDistanceAtLesson = std::min(std::hypot(ram->getPositionX() - hero->getPositionX(),
+                                                      ram->getPositionY() - hero->getPositionY()),
+                                           std::hypot(ram->getPositionX() - kKeepGateX, ram->getPositionY() - kKeepGateY));
+        }
+        const bool ready = !first->isCoolingDown() && !first->isLocked();
+        if (ramStep == 0 && ready) {
+            // The lesson, or the skill's readiness, has just come on show.
+            ramStep = 1;
+            nextAct = now + kReadSeconds;
+        } else if (ramStep == 1 && now >= nextAct) {
+            tapUnit(ram);
+            ++ramTaps;
+            ramStep = 2;
+            nextAct = now + kReadSeconds;
+        } else if (ramStep == 2 && now >= nextAct) {
+            tap(worldCentre(first->getItem()));
+            ++skillTaps;
+            ramStep = first->isCoolingDown() ? 0 : 1;
+            nextAct = now + kReadSeconds;
+        }
+        return false;
+    }
+
+    double dialogSeenAt = -1.0;
+    ge::GENode* dialogSeen = nullptr; // compared only
+    int dialogsRead = 0;
+    double goblinArrowAt = -1.0;
+    int goblinArrowId = -1;
+    int goblinFollowed = -1;
+    int goblinTaps = 0;
+    int ramStep = 0;
+    double nextAct = 0.0;
+    int ramTaps = 0;
+    int skillTaps = 0;
+    bool ramMarked = false;
+    // How far the ram stood from the hero, or from the keep's gate, when its lesson pointed at it.
+    float ramDistanceAtLesson = -1.0f;
+    static constexpr float kKeepGateX = 150.0f;
+    static constexpr float kKeepGateY = 370.0f;
+};
+
+TEST_P(ReaderPlayContentTest, APlayerWhoReadsFirstAndFollowsTheArrowsWinsTheFirstLevelOnTheFirstTry) {
+    playNewGame();
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
+    // Struck marks: the ring a single-target skill leaves on the foe it hit, counted on the ram.
+    int ramStruck = 0;
+    const bool ended = runUntil(
+        [&] {
+            if (Farmer* ram = findUnit(field, kRam)) {
+                if (findNamed(ram->getNode(), "struck_mark") != nullptr && !ramMarked) {
+                    ++ramStruck;
+                }
+                ramMarked = findNamed(ram->getNode(), "struck_mark") != nullptr;
+            }
+            return read();
+        },
+        300 * kFramesPerSecond);
+    ASSERT_TRUE(ended) << livingUnits(field, kCampEnemy) << " enemies stand";
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted()) << ramTaps << " ram taps, " << skillTaps << " skill taps";
+    EXPECT_FALSE(field->getMissionEnd().isMissionFailed());
+    EXPECT_GE(dialogsRead, 3) << "the scouts' report, what the ram is, and the moment to bash it";
+    EXPECT_GE(ramDistanceAtLesson, 0.0f);
+    EXPECT_LE(ramDistanceAtLesson, 160.0f) << "the lesson pointed at the ram once it had come near the hero or the keep";
+    EXPECT_GE(goblinTaps, 1) << "the first wave's lesson pointed at a goblin";
+    EXPECT_GE(ramTaps, 1);
+    EXPECT_GE(skillTaps, 1);
+    EXPECT_GE(ramStruck, 1) << "the bash showed that it struck the ram";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReaderPlayContentTest, ::testing::Values("English", "Chinese"));
 
 TEST_F(CampaignPlayContentTest, TheLastGateWithNothingBuiltIsLostAndItsQuakesShakeTheField) {
     playNewGame([] {

@@ -69,6 +69,7 @@ protected:
         access = std::make_unique<contenttest::DataFolderAccess>();
         drawFrame();
         background = readRect(250, 140, 300, 200);
+        wholeBackground = readRect(0, 0, 800, 480);
     }
     void TearDown() override {
         GELabelBMFont::purgeCachedData();
@@ -77,22 +78,25 @@ protected:
     }
 
     // Draws `node` alone at the centre and counts the pixels of the 300 x 200 around it that it changed
-    // (by more than rounding), so that dark pictures count as well as bright ones.
-    int drawnPixelsOf(GENode* node) {
+    // (by more than rounding), so that dark pictures count as well as bright ones; with `whole`, the
+    // pixels of the whole screen (a screen-sized picture, a lesson's mask, may draw only along an edge).
+    int drawnPixelsOf(GENode* node, bool whole = false) {
         node->setPosition(GEPoint(400, 240));
         scene->addChild(node);
         drawFrame();
-        const std::vector<testsupport::RGBA> after = readRect(250, 140, 300, 200);
+        const std::vector<testsupport::RGBA> after = whole ? readRect(0, 0, 800, 480) : readRect(250, 140, 300, 200);
+        const std::vector<testsupport::RGBA>& before = whole ? wholeBackground : background;
         scene->removeChild(node, true);
         int changed = 0;
         for (size_t i = 0; i < after.size(); ++i) {
-            changed += testsupport::pixelWithin(after[i], background[i], 8) ? 0 : 1;
+            changed += testsupport::pixelWithin(after[i], before[i], 8) ? 0 : 1;
         }
         return changed;
     }
 
     std::unique_ptr<contenttest::DataFolderAccess> access;
-    std::vector<testsupport::RGBA> background; // the empty scene around the centre
+    std::vector<testsupport::RGBA> background;      // the empty scene around the centre
+    std::vector<testsupport::RGBA> wholeBackground; // and the whole of it
 };
 
 TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
@@ -144,7 +148,9 @@ TEST_F(ContentRenderTest, FontsSheetsCharMapsAndPicturesDraw) {
                 ASSERT_NE(sprite, nullptr);
                 // Pictures smaller than the others (vision masks of a few pixels) need half their pixels drawn.
                 const GESize size = sprite->getContentSize();
-                EXPECT_GT(drawnPixelsOf(sprite), std::min(20, static_cast<int>(size.width * size.height) / 2));
+                const bool screenSized = size.width >= 800.0f && size.height >= 480.0f;
+                EXPECT_GT(drawnPixelsOf(sprite, screenSized),
+                          std::min(20, static_cast<int>(size.width * size.height) / 2));
                 ++drawn;
             }
         }

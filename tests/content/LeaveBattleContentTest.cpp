@@ -36,8 +36,11 @@ protected:
         ASSERT_NE(field, nullptr);
         ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
         runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond);
+        // A dialog opening under the player's taps (a restart's) is read a moment before it is tapped.
         if (dialogs->getChildrenCount() > 0) {
+            runFor(kFramesPerSecond);
             tap(400, 240);
+            runFor(kFramesPerSecond);
             tap(400, 240);
         }
         ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));

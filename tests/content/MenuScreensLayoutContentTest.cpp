@@ -209,8 +209,9 @@ TEST_F(MenuScreensLayoutContentTest, TheMapItsDialogsAndItsNoticesReadInBothLang
         runFor(kFramesPerSecond);
         EXPECT_EQ(topDialog(), nullptr) << "the message and the registration are gone";
 
+        // The share dialog opens while the player's taps go on: it is read a second before it is tapped.
         ASSERT_TRUE(raiseSystem(SETID_SNAPSHOT_SHARE));
-        runFor(kFramesPerSecond / 2);
+        runFor(kFramesPerSecond);
         expectDialogReadable("share dialog");
         tapNamed("ID_CANCEL");
         runFor(kFramesPerSecond / 2);

@@ -6,6 +6,8 @@
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
 
+#include "dialogs/DialogTapGuard.h"
+
 #include "SystemInfo.h"
 #include "UIButton.h"
 #include "UILabel.h"
@@ -205,8 +207,10 @@ TEST_F(RedeemContentTest, ARefusedConnectionFailsAtOnceWithItsRetryAndTheGateThe
     EXPECT_EQ(why->getCoreLabel()->getString(), retryText);
 
     // The server is up again: the retry sends the code, the waiting notice says what it waits for, and
-    // the gate the code opens shows on the map the player is on.
+    // the gate the code opens shows on the map the player is on. The retry dialog opened under the
+    // player's tap: it is read before it is tapped.
     gameSettings().vivuru_ip = serverAddress;
+    runFor(static_cast<int>(CM::DialogTapGuard::kSeenSeconds * kFramesPerSecond) + 1);
     tap(redeemTapPoint(findNamed(RetrySendDataToServerReqDlg::getOpen(), "req_retry_resend")));
     EXPECT_EQ(RetrySendDataToServerReqDlg::getOpen(), nullptr);
     ASSERT_TRUE(dialog->isWaiting());

@@ -295,11 +295,11 @@ void Battlefield::updateResultCounters(float dt) {
     m_missionEnd->updateResultCounters(dt);
 }
 
-// The tutorial steps that watch the field (the hero at a spot, units gathered in a circle) are asked
-// every frame.
+// The tutorial steps that watch the field (the hero at a spot, units gathered in a circle, an enemy come
+// near) are asked every frame.
 void Battlefield::checkTutorial() {
     Teach* teach = Teach::getInstance();
-    if (teach->isType1() || teach->isType6()) {
+    if (teach->watchesField()) {
         teach->check(nullptr);
     }
 }

@@ -266,6 +266,10 @@ bool UIEventSystem::showAttributeGroup(int sender, const GK::EventData& event) {
 }
 
 bool UIEventSystem::closePlotDialog(int sender) {
+    // A dialog that opened under the player's taps takes none until it has been seen.
+    if (!PlotDialogText::takesTaps()) {
+        return true;
+    }
     if (!PlotDialogText::isIdle()) {
         PlotDialogText::finish();
         return true;

@@ -27,9 +27,16 @@ bool DialogLayer::onInitDialog() {
     return true;
 }
 
+Broadcast<DialogLayer*>& DialogLayer::opened() {
+    static Broadcast<DialogLayer*> s_opened;
+    return s_opened;
+}
+
 void DialogLayer::onEnter() {
     ge::GELayer::onEnter();
     ge::GEDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
+    m_tapGuard.opened();
+    opened().publish(this);
 }
 
 void DialogLayer::onExit() {
@@ -64,7 +71,7 @@ bool DialogLayer::geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) {
 }
 
 DialogLayer::Routed DialogLayer::routeTouchBegan(ge::GETouch* touch, ge::GEEvent* event) {
-    if (m_touchActive || m_outsideTouch) {
+    if (m_touchActive || m_outsideTouch || !m_tapGuard.takesTaps()) {
         return Routed::kIgnored;
     }
     m_followedTouchId = touch != nullptr ? touch->getID() : 0;

@@ -4,8 +4,12 @@
 // -129 while it is on the stage) and hands it only to the windows of its own content. A subclass
 // builds its content in onInitDialog and lists the content's windows with collectWindows. The window
 // list does not own its menus: the content, a child of the dialog, keeps them alive. create functions
-// of subclasses return autoreleased dialogs, or null when onInitDialog fails.
+// of subclasses return autoreleased dialogs, or null when onInitDialog fails. A dialog that opens on
+// its own under the player's taps takes none until it has been seen (DialogTapGuard), and every dialog
+// that comes on the stage tells opened(), so that what was open under it (a build menu) closes.
 
+#include "app/Broadcast.h"
+#include "dialogs/DialogTapGuard.h"
 #include "nodes/GELayer.h"
 
 #include <vector>
@@ -30,7 +34,11 @@ public:
     // The subclass builds its content here; true.
     virtual bool onInitDialog();
 
-    // Registers the dialog as the swallowing touch delegate at kTouchPriority.
+    // Told when a dialog comes on the stage, with the dialog.
+    static Broadcast<DialogLayer*>& opened();
+
+    // Registers the dialog as the swallowing touch delegate at kTouchPriority, starts its tap guard and
+    // tells opened().
     void onEnter() override;
     // Leaves the touch dispatcher and forgets a touch in progress.
     void onExit() override;
@@ -48,13 +56,15 @@ public:
     // Whether a window took the touch now in progress.
     bool isTouchActive() const { return m_touchActive; }
     const std::vector<ge::GELayer*>& getWindows() const { return m_windows; }
+    const DialogTapGuard& getTapGuard() const { return m_tapGuard; }
 
 protected:
     // Where a beginning touch went.
     enum class Routed { kWindow, kOutside, kIgnored };
 
-    // Offers the touch to the windows in list order; the first that takes it follows the touch to
-    // its end (kWindow). A touch no window takes is followed too (kOutside), so that its end is
+    // A touch that begins while the tap guard holds the dialog's taps back is swallowed and routed
+    // nowhere (kIgnored). Otherwise the touch is offered to the windows in list order; the first that
+    // takes it follows the touch to its end (kWindow). A touch no window takes is followed too (kOutside), so that its end is
     // swallowed as well and onOutsideTouchEnded runs. While one touch is followed another finger is
     // routed nowhere (kIgnored).
     Routed routeTouchBegan(ge::GETouch* touch, ge::GEEvent* event);
@@ -67,6 +77,7 @@ private:
     void finishTouch(ge::GETouch* touch, ge::GEEvent* event, bool cancelled);
 
     std::vector<ge::GELayer*> m_windows;
+    DialogTapGuard m_tapGuard;
     ge::GELayer* m_activeWindow = nullptr;
     bool m_touchActive = false;
     bool m_outsideTouch = false;

@@ -420,6 +420,11 @@ void ArcMenu::close() {
             sub->close();
         }
     }
+    // A button held down when the menu closes (a dialog opened over it) is let go without acting: its
+    // release must not build from a menu that is gone.
+    if (GK::UIMenu* touchLayer = UIWindow::getMenu()) {
+        touchLayer->geTouchCancelled(nullptr, nullptr);
+    }
     setVisible(false);
 }
 

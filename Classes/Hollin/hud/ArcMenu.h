@@ -71,7 +71,8 @@ public:
     // The boxes of the shown buttons of this menu and of its sub-menus (where they would open), each
     // with its caption, in the space of the menu's parent.
     std::vector<ge::GERect> buttonBoxes();
-    // Closes the sub-menus, then hides the menu; it stays in its parent node.
+    // Closes the sub-menus, lets go of a button held down without acting, then hides the menu; it stays
+    // in its parent node.
     void close();
     // Closes the sub-menus of this menu's parent menu that belong to other buttons of the parent.
     void closeSiblings();

@@ -15,6 +15,7 @@
 #include "data/UnitUpgradeCost.h"
 #include "dialogs/ArenaRegistDlg.h"
 #include "dialogs/CommonTMDDlg.h"
+#include "dialogs/DialogTapGuard.h"
 #include "dialogs/ServerDialogs.h"
 #include "hud/ArcMenu.h"
 #include "hud/Notice.h"
@@ -113,6 +114,13 @@ bool tellFailedSaves(std::string&) {
     return true;
 }
 
+// A dialog that opens under the player's taps waits until it has been seen: the touches are watched from
+// the start.
+bool watchPlayerTouches(std::string&) {
+    CM::DialogTapGuard::watchTouches();
+    return true;
+}
+
 bool startSharing(std::string&) {
     ShareManager::getInstance()->init(chineseLoaded() ? std::vector<int>{1} : std::vector<int>{10, 11});
     return true;
@@ -174,6 +182,7 @@ void registerGameStartup() {
         Game::addStartupStep(Stage::kSettingsRead, connectLiveServer);
         Game::addStartupStep(Stage::kSettingsRead, tellFailedSaves);
         Game::addStartupStep(Stage::kSettingsRead, startSharing);
+        Game::addStartupStep(Stage::kSettingsRead, watchPlayerTouches);
 
         static const char kKey = 0;
         Game::ending().subscribe(&kKey, [] { PlayerInfo::setSaveFailureHandler(nullptr); });
@@ -183,6 +192,14 @@ void registerGameStartup() {
         Game::sceneSwitching().subscribe(&kKey, Notice::carryOver);
         Game::languageReloaded().subscribe(&kKey, readTablesAgain);
         Game::setShareHooks(takeShareScreenshot, [] { return ScreenShot::getInstance()->getScreenshotPath(); });
+
+        // A dialog over the battle closes the build menu under it: its buttons, hidden behind the dialog,
+        // would wait for taps the dialog takes.
+        CM::DialogLayer::opened().subscribe(&kKey, [](CM::DialogLayer*) {
+            if (Battlefield::current() != nullptr) {
+                clearBuildSelection();
+            }
+        });
 
         IServerBase::waitBegun().subscribe(&kKey, showWaitingDialog);
         IServerBase::waitEnded().subscribe(&kKey, hideWaitingDialog);

@@ -10,6 +10,7 @@
 #include "app/GameSettings.h"
 #include "app/Sound.h"
 #include "buildings/BuildMgr.h"
+#include "dialogs/DialogTapGuard.h"
 #include "world/BattleStage.h"
 #include "world/BattleWorld.h"
 #include "text/GELabelTTF.h"
@@ -39,6 +40,8 @@ struct Typewriter {
     size_t index = 0;
     std::string soundFile;
     std::unique_ptr<Sound, SoundDestroy> sound;
+    // The shown dialog's taps held back while it opened under the player's taps and is not yet seen.
+    CM::DialogTapGuard tapGuard;
 
     ~Typewriter() { ge::releaseSlot(label); }
 };
@@ -144,6 +147,7 @@ void PlotDialogText::start(ge::GENode* parent, const std::string& text, float du
     state.index = 0;
     state.timer = 0.0f;
     state.typedText.clear();
+    state.tapGuard.opened();
     if (soundFile != state.soundFile) {
         state.sound.reset(soundFile.empty() ? nullptr : Sound::create(soundFile));
         state.soundFile = soundFile;
@@ -211,8 +215,16 @@ void PlotDialogText::finish() {
     // The label turns the backslash-"n" pairs into line breaks.
     if (state.label != nullptr) {
         state.label->setText(state.fullText);
+        // The rest of the text appeared at once: it is seen before a tap can close the dialog.
+        if (state.duration > 0.0f) {
+            state.tapGuard.contentShown();
+        }
     }
     clearTyping(state);
+}
+
+bool PlotDialogText::takesTaps() {
+    return typewriter().tapGuard.takesTaps();
 }
 
 bool PlotDialogText::isIdle() {

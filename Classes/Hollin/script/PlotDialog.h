@@ -75,6 +75,10 @@ public:
     static void update(float dt);
     // Shows the whole text at once and ends typing.
     static void finish();
+    // False while the shown dialog, which opened under the player's taps, has not been seen long enough
+    // to take a tap: since it opened, or since finish() showed the rest of its text
+    // (CM::DialogTapGuard).
+    static bool takesTaps();
     // True when nothing is being typed.
     static bool isIdle();
     // True while the typewriter holds a label (a plot dialog that showed one is still up).

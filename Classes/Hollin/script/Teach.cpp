@@ -38,7 +38,7 @@ Teach* Teach::getInstance() {
 bool Teach::beginTeach(int ownerId, const std::map<std::string, std::string>& params) {
     auto found = params.find("teach_type");
     const int type = found == params.end() ? 0 : GK::toInt(found->second);
-    if (type < kHeroAt || type > kKills) {
+    if ((type < kHeroAt || type > kKills) && type != kEnemyNear) {
         GK_LOG_ERROR(GK::stringFormat("invalid begin teach pararm, teach type %d!", type), kTag);
         return false;
     }
@@ -148,6 +148,34 @@ bool Teach::isDone(GameObj* context) {
         }
         m_killCount = 0;
         return true;
+    }
+    case kEnemyNear: {
+        if (field == nullptr) {
+            return false;
+        }
+        // The unit's type is its description's file name.
+        const std::string file = getValueByKey("farmer_file");
+        const std::string type = file.substr(file.find_last_of('/') + 1);
+        const bool atPoint = m_params.count("x") != 0 && m_params.count("y") != 0;
+        const bool heroStands = hero != nullptr && !hero->isDead();
+        const float r = static_cast<float>(intValue("r"));
+        for (GameObj* object : field->getObjects()) {
+            Farmer* unit = plainUnit(object);
+            if (unit == nullptr || unit->getCamp() != kCampEnemy || unit->isDead() || unit->getTypeName() != type) {
+                continue;
+            }
+            if (atPoint && inCircle(unit->getPositionX(), unit->getPositionY())) {
+                return true;
+            }
+            if (heroStands) {
+                const float dx = unit->getPositionX() - hero->getPositionX();
+                const float dy = unit->getPositionY() - hero->getPositionY();
+                if (dx * dx + dy * dy <= r * r) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
     default:
         return false;

@@ -25,15 +25,17 @@ public:
         kPopulation = 7,        // a population upgrade reaches "population"
         kTowerPlaced = 8,       // the player places a tower
         kKills = 9,             // "kill_enemy_cnt" enemy deaths, or with -1 no living enemy unit
-        kNone = 10
+        kNone = 10,
+        kEnemyNear = 11 // a living enemy made from "farmer_file" stands within "r" of the living hero, or
+                        // within "r" of ("x", "y") when both are given
     };
 
     static Teach* getInstance();
 
     // Starts waiting for a step: the owner (a description object id, -1 for none) and the parameters
     // are kept, the kill counter restarts and the level script stops. A step already waiting is
-    // replaced. Parameters without a "teach_type" of 1 .. 9 are logged and refused: nothing changes
-    // and the script runs on; false then.
+    // replaced. Parameters without a "teach_type" of 1 .. 9 or 11 are logged and refused: nothing
+    // changes and the script runs on; false then.
     bool beginTeach(int ownerId, const std::map<std::string, std::string>& params);
     // The parameter's text; a missing one is logged and reads "".
     std::string getValueByKey(const std::string& key) const;
@@ -57,6 +59,8 @@ public:
     bool isType7() const { return waits(kPopulation); }
     bool isType8() const { return waits(kTowerPlaced); }
     bool isType9() const { return waits(kKills); }
+    // The steps that watch the field, which the battle asks every frame: 1, 6 and 11.
+    bool watchesField() const { return waits(kHeroAt) || waits(kUnitsAt) || waits(kEnemyNear); }
 
 private:
     friend class BattleWorld;

@@ -21,20 +21,36 @@
 
 namespace {
 
-// Where the tutorial's touch mask sits in the running scene: above everything, found by its tag.
+// Where the tutorial's touch mask sits, found by its tag: in a battle on its effects layer, over the
+// field and the heads-up display but under the lessons' hints there (z 10000), the plot dialogs and the
+// pause and result panels; without a battle on the running scene, above everything.
 constexpr int kLayerMaskTag = 8080;
-constexpr int kLayerMaskZ = 10000;
+constexpr int kLayerMaskZ = 9000;
+constexpr int kSceneMaskZ = 10000;
+
+// The node the mask goes on, and its z there; null while neither a battle nor a running scene is there.
+ge::GENode* maskParent(int* z) {
+    BattleStage* field = BattleStage::current();
+    if (ge::GENode* effects = field != nullptr ? field->getLayer(BattleStage::kLayerEffects) : nullptr) {
+        *z = kLayerMaskZ;
+        return effects;
+    }
+    *z = kSceneMaskZ;
+    ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+    return running;
+}
 
 // The mask, then the pause, then the level script's stop, each when its key is given.
 bool showLayerMask(int, const GK::EventData& event) {
     const std::string file = eventProperty(event, "filename");
     if (!file.empty()) {
-        ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
-        if (running == nullptr) {
+        int z = 0;
+        ge::GENode* parent = maskParent(&z);
+        if (parent == nullptr) {
             GK_LOG_ERROR("Layer mask " + file + " without a running scene", "Debug.Game");
         } else if (LayerMask* mask = LayerMask::create(file)) {
             mask->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
-            running->addChild(mask, kLayerMaskZ, kLayerMaskTag);
+            parent->addChild(mask, z, kLayerMaskTag);
         }
     }
     BattleStage* field = BattleStage::current();
@@ -50,7 +66,7 @@ bool showLayerMask(int, const GK::EventData& event) {
     return true;
 }
 
-// The running scene's mask goes, when it has one.
+// The mask goes from where it was put, when it is there.
 bool removeLayerMask(int, const GK::EventData&) {
     ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
     // A scene that has exited is being torn down (the director's purge), masks and all: a battlefield
@@ -58,8 +74,11 @@ bool removeLayerMask(int, const GK::EventData&) {
     if (running == nullptr || !running->isRunning()) {
         return true;
     }
-    if (auto* mask = dynamic_cast<LayerMask*>(running->getChildByTag(kLayerMaskTag))) {
-        mask->removeFromParentAndCleanup(true);
+    int z = 0;
+    for (ge::GENode* parent : {maskParent(&z), static_cast<ge::GENode*>(running)}) {
+        if (auto* mask = dynamic_cast<LayerMask*>(parent != nullptr ? parent->getChildByTag(kLayerMaskTag) : nullptr)) {
+            mask->removeFromParentAndCleanup(true);
+        }
     }
     return true;
 }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kFootFlag = "ui/under_green.png";
 constexpr const char* kBloodBar = "ui/blood_bar/bb_hero.TMD";
+// The ring that flashes on the foe a single-target skill struck, so that the player sees whom it hit.
+constexpr const char* kStruckMark = "ui/skill/struck_mark.TMD";
 
 } // namespace
 
@@ -220,7 +222,13 @@ void Hero::fireSkill(int targetId) {
         return;
     }
     if (Weapon* weapon = m_weaponSlot.getWeapon(m_currentSkill)) {
+        const bool cooling = weapon->isCoolingDown();
         weapon->attack(weapon->isSingleTarget() ? targetId : -1);
+        // The skill went off (its cooldown began now) on one foe: the foe shows it was struck.
+        GameObj* target = weapon->isSingleTarget() ? GameObjManager::getInstance()->find(targetId) : nullptr;
+        if (!cooling && weapon->isCoolingDown() && target != nullptr) {
+            showEffectOnView(target->getNode(), kStruckMark);
+        }
     }
     m_currentSkill = -1;
 }

@@ -20,6 +20,7 @@
 #include "world/GameObj.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "battle/FieldIndex.h"
 #include "hud/LayerMask.h"
 #include "nodes/GEScene.h"
 #include "script/Gate.h"
@@ -163,6 +164,39 @@ TEST_F(TeachTest, EachKindEndsOnItsOwnEventAndThenRunsItsOwnersTriggerAndResumes
              tutorial->checkTutorial();
              bystander->setLife(0); // no enemy lives in the rows below
          }},
+        {"an enemy of the kind near the hero or the point; another kind, a friend or a dead one does not count",
+         {{"teach_type", "11"}, {"farmer_file", "farmer/ram.tmd"}, {"r", "50"}, {"x", "600"}, {"y", "100"}},
+         [&] {
+             hero->setPosition(100.0f, 200.0f);
+             unitAt(field.get(), kCampEnemy, 120.0f, 200.0f)->setTypeName("goblin.tmd");
+             unitAt(field.get(), kCampPlayer, 110.0f, 200.0f)->setTypeName("ram.tmd");
+             Farmer* dead = unitAt(field.get(), kCampEnemy, 600.0f, 100.0f);
+             dead->setTypeName("ram.tmd");
+             dead->setLife(0);
+             unitAt(field.get(), kCampEnemy, 155.0f, 200.0f)->setTypeName("ram.tmd"); // 55 from the hero
+             tutorial->checkTutorial();
+         },
+         [&] {
+             hero->setPosition(110.0f, 200.0f); // the hero steps towards it: 45
+             tutorial->checkTutorial();
+             for (GameObj* object : field->getFieldIndex().getObjects()) {
+                 if (auto* unit = dynamic_cast<Farmer*>(object); unit != nullptr && unit != hero) {
+                     unit->setLife(0); // no enemy lives in the rows below
+                 }
+             }
+         }},
+        {"an enemy of the kind at the point, the hero far",
+         {{"teach_type", "11"}, {"farmer_file", "ram.tmd"}, {"r", "50"}, {"x", "600"}, {"y", "100"}},
+         [&] {
+             enemies = {unitAt(field.get(), kCampEnemy, 660.0f, 100.0f)};
+             enemies[0]->setTypeName("ram.tmd");
+             tutorial->checkTutorial();
+         },
+         [&] {
+             enemies[0]->setPosition(640.0f, 110.0f);
+             tutorial->checkTutorial();
+             enemies[0]->setLife(0);
+         }},
         {"tower placed", {{"teach_type", "8"}}, [] {}, [&] { teach->check(nullptr); }},
         {"three enemy deaths; the player's do not count",
          {{"teach_type", "9"}, {"kill_enemy_cnt", "3"}},
@@ -268,12 +302,15 @@ TEST_F(TeachTest, SystemEventsShowAndRemoveTheMaskAndBeginAStepOwnedByTheRaising
     root.write("tutorial/m.png", maskPng());
     Gate* gate = field->getLevelLoader().getGate();
 
-    // The mask above everything, the battle paused with its HUD left alone, the script stopped.
+    // The mask on the battle's effects layer, under the lessons' hints (z 10000) there and the panels
+    // over that layer, the battle paused with its HUD left alone, the script stopped.
     EXPECT_TRUE(raise(
         80, {{"filename", "tutorial/m.png"}, {"pause_game", "true"}, {"pause_hide_ui", "false"}, {"pause_gate", "1"}}));
-    auto* mask = dynamic_cast<LayerMask*>(scene->getChildByTag(8080));
+    ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects);
+    auto* mask = dynamic_cast<LayerMask*>(effects->getChildByTag(8080));
     ASSERT_NE(mask, nullptr);
-    EXPECT_EQ(mask->getZOrder(), 10000);
+    EXPECT_EQ(scene->getChildByTag(8080), nullptr);
+    EXPECT_EQ(mask->getZOrder(), 9000);
     EXPECT_EQ(mask->getAnchorPoint().x, 0.0f);
     EXPECT_EQ(mask->getAnchorPoint().y, 0.0f);
     EXPECT_TRUE(mask->blocksPoint(100.0f, 100.0f));
@@ -281,27 +318,28 @@ TEST_F(TeachTest, SystemEventsShowAndRemoveTheMaskAndBeginAStepOwnedByTheRaising
     EXPECT_TRUE(gate->isStopped());
 
     // Each key acts only when given: no file adds no mask, no "pause_gate" leaves the script alone.
+    const unsigned shown = effects->getChildrenCount();
     gate->setStopped(false);
     EXPECT_TRUE(raise(SETID_SHOW_LAYER_MASK, {{"pause_game", "false"}}));
     EXPECT_FALSE(field->getMissionEnd().isPaused());
     EXPECT_FALSE(gate->isStopped());
-    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(effects->getChildrenCount(), shown);
     {
         gktest::LogCapture log;
         EXPECT_TRUE(raise(SETID_SHOW_LAYER_MASK, {{"filename", "tutorial/none.png"}}));
         EXPECT_EQ(log.countContaining("ERR", "tutorial/none.png"), 1u) << log.all();
         EXPECT_EQ(log.countContaining("INF", "Show layer mask tutorial/none.png!"), 1u) << log.all();
     }
-    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(effects->getChildrenCount(), shown);
 
     // 81 takes the mask away, and only a mask: another child with its tag stays.
     EXPECT_TRUE(raise(SETID_REMOVE_LAYER_MASK));
-    EXPECT_EQ(scene->getChildByTag(8080), nullptr);
+    EXPECT_EQ(effects->getChildByTag(8080), nullptr);
     EXPECT_TRUE(raise(SETID_REMOVE_LAYER_MASK)) << "nothing to remove";
     ge::GENode* other = ge::GENode::create();
-    scene->addChild(other, 0, 8080);
+    effects->addChild(other, 0, 8080);
     EXPECT_TRUE(raise(SETID_REMOVE_LAYER_MASK));
-    EXPECT_EQ(scene->getChildByTag(8080), other);
+    EXPECT_EQ(effects->getChildByTag(8080), other);
     other->removeFromParentAndCleanup(true);
 
     // 82: the owner is the object whose action group holds the raising action; else -1.
@@ -336,8 +374,8 @@ TEST_F(TeachTest, SystemEventsShowAndRemoveTheMaskAndBeginAStepOwnedByTheRaising
     teach->reset();
     {
         gktest::LogCapture log;
-        EXPECT_FALSE(raise(SETID_START_TEACH, {{"teach_type", "11"}})) << "a refused step";
-        EXPECT_EQ(log.countContaining("INF", "Start teach 11!"), 1u) << log.all();
+        EXPECT_FALSE(raise(SETID_START_TEACH, {{"teach_type", "12"}})) << "a refused step";
+        EXPECT_EQ(log.countContaining("INF", "Start teach 12!"), 1u) << log.all();
     }
     EXPECT_FALSE(teach->isTeaching());
     EXPECT_FALSE(gate->isStopped());
