@@ -1,8 +1,10 @@
 // Taps in battle go where the player means them, played on the real game over the built data folder
 // with every tap through SDL's event queue: a tap on the ram beside the keep sends the hero at the ram
-// (the keep answers only on its own picture), a tap on a recharging skill button ends there, a tap on
-// an armed conversion's board converts once, and the level label names the level being played however
-// it was started, after an arena battle too.
+// (the keep answers only on its own picture), a tap on an enemy drawn over or beside any building or
+// build site of the campaign sends the hero at the enemy while a tap on the building's bare picture
+// opens its menu, a tap on a recharging skill button ends there, a tap on an armed conversion's board
+// converts once, and the level label names the level being played however it was started, after an
+// arena battle too.
 #include "GameRunFixture.h"
 
 #include "UIButton.h"
@@ -13,10 +15,15 @@
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "buildings/Build.h"
+#include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
 #include "buildings/Trap.h"
+#include "battle/LevelLoader.h"
 #include "hud/BuildMenuState.h"
 #include "hud/TrapButton.h"
+#include "nodes/GESprite.h"
+#include "scene/GameScene.h"
+#include "script/Gate.h"
 #include "units/AI.h"
 #include "RecordArrangement.h"
 
@@ -28,6 +35,36 @@ using testsupport::arrange;
 namespace battletaps {
 
 using namespace gamerun;
+
+// The screen box of the visible sprites drawn under `node` (itself included), grown into `box`; `drawn`
+// tells whether there was any.
+void growPictureBox(ge::GENode* node, Rect& box, bool& drawn) {
+    if (node == nullptr || !node->isVisible()) {
+        return;
+    }
+    if (dynamic_cast<ge::GESprite*>(node) != nullptr && node->getContentSize().width > 0.0f &&
+        node->getContentSize().height > 0.0f) {
+        const Rect own = worldRect(node);
+        box = drawn ? Rect{std::min(box.left, own.left), std::min(box.bottom, own.bottom),
+                           std::max(box.right, own.right), std::max(box.top, own.top)}
+                    : own;
+        drawn = true;
+    }
+    const ge::GEArray* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        growPictureBox(static_cast<ge::GENode*>(children->objectAtIndex(i)), box, drawn);
+    }
+}
+// The box of everything an object's view draws; an empty box at its position when it draws nothing.
+Rect pictureBox(GameObj* object) {
+    Rect box{object->getPositionX(), object->getPositionY(), object->getPositionX(), object->getPositionY()};
+    bool drawn = false;
+    growPictureBox(object->getNode(), box, drawn);
+    return box;
+}
+bool holds(const Rect& box, const ge::GEPoint& point) {
+    return point.x >= box.left && point.x <= box.right && point.y >= box.bottom && point.y <= box.top;
+}
 
 class BattleTapsContentTest : public GameRunFixture {
 protected:
@@ -116,6 +153,190 @@ TEST_F(BattleTapsContentTest, ATapOnTheRamBesideTheKeepSendsTheHeroAtItAndOpensN
     // A tap on the keep's own picture still opens its menu.
     tap(stronghold->getPositionX(), stronghold->getPositionY());
     EXPECT_TRUE(BuildMenuState::instance().isMenuOpen());
+}
+
+TEST_F(BattleTapsContentTest, ATapOnAnEnemyOverAnyBuildingOrSiteSendsTheHeroAndTheBarePictureOpensTheMenu) {
+    // Every level with a layout of sites and buildings: what its layout stands, then a building of each
+    // kind raised on its sites in turn, so every building picture of the campaign is met.
+    const char* const levels[] = {"gate/campaign/1-1.level", "gate/campaign/1-2.level", "gate/campaign/1-3.level",
+                                  "gate/campaign/2-1.level", "gate/proving/ground.level"};
+    const char* const kinds[] = {"build/barracks_0.cfg", "build/archery_0.cfg", "build/mage_tower_0.cfg",
+                                 "build/chapel_0.cfg",   "build/gold_mine.cfg", "build/stone_quarry.cfg"};
+    size_t nextKind = 0;
+    int sitesMet = 0;
+    int buildingsMet = 0;
+    for (const char* level : levels) {
+        SCOPED_TRACE(level);
+        Battlefield* field = enterLevel(level);
+        ASSERT_NE(field, nullptr);
+        // The level's script waits: its dialogs and lessons are no part of what a tap on the field
+        // reaches, and the enemies set down here are none of its waves.
+        ASSERT_NE(field->getLevelLoader().getGate(), nullptr);
+        field->getLevelLoader().getGate()->setStopped(true);
+        // A dialog it has shown already is read and closed, a second after each tap.
+        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+        for (int i = 0; i < 10 && dialogs->getChildrenCount() > 0; ++i) {
+            runFor(kFramesPerSecond);
+            tap(400.0f, 240.0f);
+        }
+        ASSERT_EQ(dialogs->getChildrenCount(), 0u);
+        if (field->getMissionEnd().isPaused()) {
+            field->setPaused(false, false, true);
+        }
+        Battlefield::setOperationsAllowed(true);
+        // The menus' state is the battle's own.
+        BuildMenuState& menus = BuildMenuState::instance();
+        Hero* hero = field->getHero();
+        ASSERT_TRUE(hero != nullptr && hero->getAI() != nullptr);
+        BuildMgr* manager = BuildMgr::getInstance();
+
+        // One round over the level's free sites and its buildings as they stand, then the sites raise a
+        // building each and a second round meets those.
+        for (int round = 0; round < 2; ++round) {
+            std::vector<GameObj*> targets;
+            for (BuildBase* site : manager->getSites()) {
+                if (site->isFree()) {
+                    targets.push_back(site);
+                }
+            }
+            for (Build* building : manager->getBuilds()) {
+                targets.push_back(building);
+            }
+            for (GameObj* target : targets) {
+                auto* building = dynamic_cast<Build*>(target);
+                const bool isSite = building == nullptr;
+                const std::string name = isSite ? "the site at " + std::to_string(int(target->getPositionX())) + "," +
+                                                      std::to_string(int(target->getPositionY()))
+                                                : building->getBuildType();
+                SCOPED_TRACE(name);
+                sitesMet += isSite ? 1 : 0;
+                buildingsMet += isSite ? 0 : 1;
+                const auto answersAt = [&](const ge::GEPoint& at) {
+                    return isSite ? field->findBuildBaseIdAt(at.x, at.y) == target->getId()
+                                  : field->findBuildIdAt(at.x, at.y, GameLayer::kBuildingHitFactor) == target->getId();
+                };
+                const Rect box = pictureBox(target);
+                const float footX = target->getPositionX();
+                const float footY = target->getPositionY();
+
+                // An enemy in front of it with its body over the picture, and one at each side of the
+                // picture; the ram and a goblin. Each is drawn over the building (it stands lower on the
+                // screen), and a tap at the middle of its picture sends the hero at it.
+                for (const char* enemyFile : {"farmer/goblin_ram.tmd", "farmer/goblin.tmd"}) {
+                    const struct Place {
+                        const char* name;
+                        float x;
+                        bool over; // its body's middle lies on the building's touch area
+                    } places[] = {
+                        {"on it", footX, true}, {"at its left", box.left, false}, {"at its right", box.right, false}};
+                    for (const Place& place : places) {
+                        SCOPED_TRACE(std::string(enemyFile) + " " + place.name);
+                        auto* enemy = new Farmer(kCampEnemy);
+                        ASSERT_TRUE(enemy->loadFile(enemyFile));
+                        field->addObject(enemy);
+                        // Its feet a point below the building's (so drawn over it), or lower still when
+                        // its body's middle would stand above the picture's middle.
+                        enemy->setPosition(place.x, footY - 1.0f);
+                        const Rect own = pictureBox(enemy);
+                        const float bodyAbove = (own.bottom + own.top) / 2.0f - enemy->getPositionY();
+                        enemy->setPosition(place.x, std::min(footY - 1.0f, (box.bottom + box.top) / 2.0f - bodyAbove));
+                        frame(); // sorted by depth, as the player sees it
+                        const Rect drawn = pictureBox(enemy);
+                        const ge::GEPoint centre((drawn.left + drawn.right) / 2.0f, (drawn.bottom + drawn.top) / 2.0f);
+                        if (place.over) {
+                            ASSERT_TRUE(answersAt(centre))
+                                << "the enemy's middle " << centre.x << "," << centre.y << " lies on " << name << " "
+                                << box << ", which would answer there without the enemy";
+                        }
+                        hero->getAI()->clearEnmity();
+                        manager->setSelectedBuildId(-1);
+                        manager->setSelectedSiteId(-1);
+
+                        tap(centre);
+                        EXPECT_FALSE(menus.isMenuOpen()) << "no menu opens under the enemy";
+                        EXPECT_EQ(hero->getAI()->getTopTarget(), enemy->getId())
+                            << "the hero goes for the enemy; paused " << field->getMissionEnd().isPaused() << " ops "
+                            << Battlefield::isOperationsAllowed() << " dialogs "
+                            << field->getLayer(Battlefield::kLayerDialogs)->getChildrenCount();
+                        menus.closeMenus();
+                        field->removeObject(enemy, true, true);
+                    }
+                }
+
+                // A tap on the building's own picture where no unit is drawn, with a goblin standing at
+                // its right: the point of its touch area nearest the goblin that no unit's picture
+                // covers, within the goblin's reach for a tap on bare ground.
+                if (!isSite) {
+                    ASSERT_TRUE(runUntil([&] { return building->isIdle(); }, 30 * kFramesPerSecond))
+                        << "a building's menu opens while no clock runs";
+                }
+                auto* goblin = new Farmer(kCampEnemy);
+                ASSERT_TRUE(goblin->loadFile("farmer/goblin.tmd"));
+                field->addObject(goblin);
+                goblin->setPosition(box.right, footY - 1.0f);
+                frame();
+                const Rect goblinBox = pictureBox(goblin);
+                const ge::GEPoint goblinMiddle((goblinBox.left + goblinBox.right) / 2.0f,
+                                               (goblinBox.bottom + goblinBox.top) / 2.0f);
+                bool found = false;
+                ge::GEPoint bare;
+                for (float y = box.bottom + 2.0f; y < box.top - 1.0f; y += 3.0f) {
+                    for (float x = box.left + 2.0f; x < box.right - 1.0f; x += 3.0f) {
+                        const ge::GEPoint at(x, y);
+                        if (!answersAt(at) ||
+                            (found && std::hypot(x - goblinMiddle.x, y - goblinMiddle.y) >=
+                                          std::hypot(bare.x - goblinMiddle.x, bare.y - goblinMiddle.y))) {
+                            continue;
+                        }
+                        bool covered = false;
+                        for (GameObj* object : field->getFieldIndex().getObjects()) {
+                            covered = covered || (object->asFarmer() != nullptr && holds(pictureBox(object), at));
+                        }
+                        if (!covered) {
+                            bare = at;
+                            found = true;
+                        }
+                    }
+                }
+                ASSERT_TRUE(found) << "some of " << name << "'s picture is clear of units";
+                manager->setSelectedBuildId(-1);
+                manager->setSelectedSiteId(-1);
+                hero->getAI()->clearEnmity();
+                tap(bare);
+                EXPECT_TRUE(menus.isMenuOpen()) << "the tap at " << bare.x << "," << bare.y << " opens the menu";
+                EXPECT_EQ(isSite ? manager->getSelectedSiteId() : manager->getSelectedBuildId(), target->getId());
+                for (const AI::Enmity& enmity : hero->getAI()->getEnmity()) {
+                    EXPECT_FALSE(enmity.id == goblin->getId() && enmity.threat >= GameLayer::kHeroAttackThreat)
+                        << "the hero was not sent at the goblin beside it";
+                }
+                menus.closeMenus();
+                field->removeObject(goblin, true, true);
+            }
+            if (round == 0) {
+                // Each free site raises a building of the next kind, ordered with a short clock.
+                const size_t before = manager->getBuilds().size();
+                size_t ordered = 0;
+                for (BuildBase* site :
+                     std::vector<BuildBase*>(manager->getSites().begin(), manager->getSites().end())) {
+                    if (!site->isFree()) {
+                        continue;
+                    }
+                    BuildOrder order;
+                    order.buildFile = kinds[nextKind++ % (sizeof(kinds) / sizeof(kinds[0]))];
+                    ASSERT_EQ(BuildBase::orderBuild(site->getId(), 0.5f, order), 1) << order.buildFile;
+                    ++ordered;
+                }
+                ASSERT_TRUE(
+                    runUntil([&] { return manager->getBuilds().size() == before + ordered; }, 5 * kFramesPerSecond))
+                    << "every ordered building stands";
+            }
+        }
+        game->changeState(Game::kStateMap);
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 100));
+    }
+    EXPECT_GE(nextKind, sizeof(kinds) / sizeof(kinds[0])) << "every kind of building was met";
+    EXPECT_GE(sitesMet, 10);
+    EXPECT_GE(buildingsMet, 5 + 1 + 10);
 }
 
 TEST_F(BattleTapsContentTest, ATapOnARechargingSkillButtonMovesNothing) {

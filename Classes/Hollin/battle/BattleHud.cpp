@@ -302,7 +302,8 @@ void BattleHud::loadStrongholdBar() {
     ge::retainInto(m_widgets.strongholdBarPanel, panel);
     m_widgets.strongholdBar =
         placeIn(panel, "hp_bar", makeBar(gameSettings().getImagePath(BATTLEFIELD_STRONGHOLD_UI_LIFE)));
-    setStrongholdLifePercent(100.0f);
+    // The stronghold of the layout, loaded before the display, has told its life already.
+    setStrongholdLifePercent(m_strongholdLifePercent);
     panel->applyAction();
     panel->collectTriggers();
     m_field.getLayer(Battlefield::kLayerHud)->addChild(panel);

@@ -100,7 +100,9 @@ public:
     // The wave bar at started / waves of the level's script, in percent; 0 while the script counts no
     // waves.
     void setWaveProgress(int started);
-    // The stronghold's life in percent (0..100): kept, and shown on the bar when it exists.
+    // The stronghold's life in percent (0..100): kept, and shown on the bar when it exists; a bar made
+    // later shows the kept value. The stronghold (or the protected unit) sets it whenever its life
+    // changes, the level's start sets it full.
     void setStrongholdLifePercent(float percent);
     float getStrongholdLifePercent() const { return m_strongholdLifePercent; }
     // The per-frame step of the rolling numbers: money and red stone roll to their targets, the

@@ -161,6 +161,9 @@ void Battlefield::beginLevel() {
     m_marchPathBuilds.clear();
     m_summonPoints.clear();
     m_neutralCount = 0;
+    // Full until the level's stronghold (or protected unit) tells its life: a level without one shows
+    // a full bar, not the last level's.
+    m_hud->setStrongholdLifePercent(100.0f);
 }
 
 void Battlefield::clear() {

@@ -109,7 +109,8 @@ public:
     void reloadLevel();
     // A level load starts the battle's own clocks and lists afresh: battle time 0, the half-second
     // clock at its start (so the level's first frame runs the half-second block), no march-path
-    // buildings, no summon points and no summoned neutrals.
+    // buildings, no summon points and no summoned neutrals, the stronghold's heads-up bar full until the
+    // layout's stronghold tells its life.
     void beginLevel();
     // Tears the level down: global effects, objects, layers, grid, panels.
     void clear();

@@ -56,6 +56,75 @@ bool touchesPicture(GameObj* object, float x, float y) {
     return on || !drawn;
 }
 
+// The building's touch area: its touch circle (factor x its radius around its centre, raised by 21)
+// where its picture is.
+bool touchesBuilding(Build* building, float x, float y, float factor) {
+    constexpr float kTouchRaise = 21.0f;
+    const float dx = building->getPositionX() + building->getCenterOffsetX() - x;
+    const float dy = building->getPositionY() + building->getCenterOffsetY() + kTouchRaise - y;
+    return std::sqrt(dx * dx + dy * dy) < factor * building->getRadius() && touchesPicture(building, x, y);
+}
+
+// The free site's touch area: 45 around its position raised by 15, where its picture is.
+bool touchesSite(BuildBase* site, float x, float y) {
+    constexpr float kTouchRaise = 15.0f;
+    constexpr float kTouchRadius = 45.0f;
+    return site->isFree() &&
+           std::hypot(site->getPositionX() - x, site->getPositionY() + kTouchRaise - y) < kTouchRadius &&
+           touchesPicture(site, x, y);
+}
+
+// The unit's touch area: its picture, or its hit circle while it shows none.
+bool touchesUnit(Farmer* unit, float x, float y) {
+    bool drawn = false;
+    if (onPicture(unit->getNode(), ge::GEPoint(x, y), &drawn)) {
+        return true;
+    }
+    const float cx = unit->getPositionX() + unit->getBeAttackedOffsetX();
+    const float cy = unit->getPositionY() + unit->getBeAttackedOffsetY();
+    return !drawn && std::hypot(x - cx, y - cy) < unit->getBeAttackedRadius();
+}
+
+// The node and its ancestors, the root first.
+std::vector<const ge::GENode*> lineOf(const ge::GENode* node) {
+    std::vector<const ge::GENode*> line;
+    for (; node != nullptr; node = node->getParent()) {
+        line.push_back(node);
+    }
+    std::reverse(line.begin(), line.end());
+    return line;
+}
+
+// Whether `a` is drawn after `b`, over it, in the order a node draws its children: by z, then by
+// arrival among equal z, the children of negative z before the parent itself. Nodes of different trees
+// are not drawn over each other.
+bool drawnOver(const ge::GENode* a, const ge::GENode* b) {
+    if (a == nullptr || b == nullptr || a == b) {
+        return false;
+    }
+    const std::vector<const ge::GENode*> lineA = lineOf(a);
+    const std::vector<const ge::GENode*> lineB = lineOf(b);
+    if (lineA.front() != lineB.front()) {
+        return false;
+    }
+    size_t split = 1;
+    while (split < lineA.size() && split < lineB.size() && lineA[split] == lineB[split]) {
+        ++split;
+    }
+    if (split == lineB.size()) {
+        return lineA[split]->getZOrder() >= 0; // b holds a: a child of z >= 0 is drawn after its parent
+    }
+    if (split == lineA.size()) {
+        return lineB[split]->getZOrder() < 0;
+    }
+    const ge::GENode* sideA = lineA[split];
+    const ge::GENode* sideB = lineB[split];
+    if (sideA->getZOrder() != sideB->getZOrder()) {
+        return sideA->getZOrder() > sideB->getZOrder();
+    }
+    return sideA->getOrderOfArrival() > sideB->getOrderOfArrival();
+}
+
 } // namespace
 
 // Objects -------------------------------------------------------------------------------------------
@@ -281,11 +350,8 @@ int FieldIndex::pickFarmerAt(float x, float y, float extra, Farmer* filter) cons
 }
 
 int FieldIndex::findBuildIdAt(float x, float y, float factor) {
-    constexpr float kTouchRaise = 21.0f;
     for (Build* building : BuildMgr::getInstance()->getBuilds()) {
-        const float dx = building->getPositionX() + building->getCenterOffsetX() - x;
-        const float dy = building->getPositionY() + building->getCenterOffsetY() + kTouchRaise - y;
-        if (std::sqrt(dx * dx + dy * dy) < factor * building->getRadius() && touchesPicture(building, x, y)) {
+        if (touchesBuilding(building, x, y, factor)) {
             return building->getId();
         }
     }
@@ -298,14 +364,8 @@ Build* FieldIndex::findBuildAt(float x, float y, float factor) {
 }
 
 int FieldIndex::findBuildBaseIdAt(float x, float y) {
-    constexpr float kTouchRaise = 15.0f;
-    constexpr float kTouchRadius = 45.0f;
     for (BuildBase* site : BuildMgr::getInstance()->getSites()) {
-        if (!site->isFree()) {
-            continue;
-        }
-        if (std::hypot(site->getPositionX() - x, site->getPositionY() + kTouchRaise - y) < kTouchRadius &&
-            touchesPicture(site, x, y)) {
+        if (touchesSite(site, x, y)) {
             return site->getId();
         }
     }
@@ -315,6 +375,46 @@ int FieldIndex::findBuildBaseIdAt(float x, float y) {
 BuildBase* FieldIndex::findBuildBaseAt(float x, float y) {
     const int id = findBuildBaseIdAt(x, y);
     return id == -1 ? nullptr : dynamic_cast<BuildBase*>(GameObjManager::getInstance()->find(id));
+}
+
+FieldIndex::TouchAnswer FieldIndex::answerTouch(float x, float y, float buildingFactor, float unitExtra,
+                                                Farmer* attacker) const {
+    TouchAnswer answer;
+    const ge::GENode* top = nullptr;
+    const auto consider = [&](GameObj* object, TouchAnswer::Kind kind) {
+        const ge::GENode* view = object->getNode();
+        if (answer.kind == TouchAnswer::kNone || top == nullptr || drawnOver(view, top)) {
+            answer.kind = kind;
+            answer.id = object->getId();
+            top = view;
+        }
+    };
+    if (attacker != nullptr) {
+        for (GameObj* object : m_objects) {
+            Farmer* unit = object->asFarmer();
+            if (unit != nullptr && attacker->canAttack(unit) && touchesUnit(unit, x, y)) {
+                consider(unit, TouchAnswer::kUnit);
+            }
+        }
+    }
+    for (Build* building : BuildMgr::getInstance()->getBuilds()) {
+        if (touchesBuilding(building, x, y, buildingFactor)) {
+            consider(building, TouchAnswer::kBuilding);
+        }
+    }
+    for (BuildBase* site : BuildMgr::getInstance()->getSites()) {
+        if (touchesSite(site, x, y)) {
+            consider(site, TouchAnswer::kSite);
+        }
+    }
+    if (answer.kind == TouchAnswer::kNone) {
+        const int near = pickFarmerAt(x, y, unitExtra, attacker);
+        if (near != -1) {
+            answer.kind = TouchAnswer::kUnit;
+            answer.id = near;
+        }
+    }
+    return answer;
 }
 
 void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const {

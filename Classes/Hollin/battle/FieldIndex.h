@@ -83,6 +83,19 @@ public:
     // point; -1 / null for none. A building or site without a picture keeps the whole circle.
     static int findBuildBaseIdAt(float x, float y);
     static BuildBase* findBuildBaseAt(float x, float y);
+    // What a tap at (x, y) reaches: the topmost thing drawn where the finger is answers. Of the units
+    // `attacker` may attack (none for a null attacker), the buildings and the free build sites whose
+    // touch areas hold the point, the one drawn last (over the others) answers. A unit's touch area is
+    // its picture (the screen box of each visible sprite of its view; its hit circle when it shows
+    // none); a building's and a site's are those of findBuildIdAt (with `buildingFactor`) and
+    // findBuildBaseIdAt. Where none of them is drawn, the unit pickFarmerAt finds with `unitExtra`
+    // answers, so a tap just beside a small unit still reaches it; else nothing: the ground's tap.
+    struct TouchAnswer {
+        enum Kind { kNone, kUnit, kBuilding, kSite };
+        Kind kind = kNone;
+        int id = -1;
+    };
+    TouchAnswer answerTouch(float x, float y, float buildingFactor, float unitExtra, Farmer* attacker) const;
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp that has an AI and can attack it, but the unit `sparedId` (the level's hero).
     void spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const;

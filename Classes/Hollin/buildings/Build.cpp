@@ -686,13 +686,15 @@ int Build::onMessage(const GameObjMessage* message) {
 
 void Stronghold::onHit(LifeObj* attacker, int damage) {
     applyHit(attacker, damage);
-    if (attacker == nullptr) {
-        return;
+    if (attacker != nullptr) {
+        GameTips::request(GameTips::kProtectedAttacked);
     }
+}
+
+void Stronghold::onLifeChanged() {
     if (BattleStage* field = BattleStage::current()) {
-        field->setStrongholdLifePercent(getLifeMax() > 0 ? float(getLife()) / float(getLifeMax()) * 100.0f : 0.0f);
+        field->setStrongholdLifePercent(getLifePercent());
     }
-    GameTips::request(GameTips::kProtectedAttacked);
 }
 
 void Stronghold::onDead() {
@@ -702,6 +704,5 @@ void Stronghold::onDead() {
         return;
     }
     field->removeObject(this, false, false);
-    field->setStrongholdLifePercent(0.0f);
     field->missionFailed();
 }

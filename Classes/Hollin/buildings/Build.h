@@ -230,8 +230,11 @@ private:
 class Stronghold : public Build {
 public:
     Stronghold() { setKind(kKindStronghold); }
-    // The building's hit, then the heads-up bar shows the life left.
+    // The building's hit; a hit with an attacker asks for the warning tip.
     void onHit(LifeObj* attacker, int damage) override;
-    // Leaves the list and the field; the heads-up bar empties and the mission fails.
+    // The heads-up bar shows the stronghold's life whenever it changes, as its own bar does: from the
+    // layout's life on, through hits, heals and repairs, to 0 at its fall.
+    void onLifeChanged() override;
+    // Leaves the list and the field; the mission fails.
     void onDead() override;
 };

@@ -115,6 +115,16 @@ void paintPrice(GK::UIWidget* button, int price, int gold) {
     }
 }
 
+// What a touch at `point` reaches: the topmost thing drawn there (FieldIndex::answerTouch). The hero
+// goes for the units he may attack while he lives and is not passive; otherwise no unit answers.
+FieldIndex::TouchAnswer answerTouchAt(Battlefield* field, const ge::GEPoint& point) {
+    Hero* hero = field->getHero();
+    AI* ai = hero != nullptr ? hero->getAI() : nullptr;
+    Farmer* attacker = hero != nullptr && !hero->isDead() && (ai == nullptr || !ai->isPassive()) ? hero : nullptr;
+    return field->getFieldIndex().answerTouch(point.x, point.y, GameLayer::kBuildingHitFactor,
+                                              GameLayer::kHeroPickRadius, attacker);
+}
+
 } // namespace
 
 GameLayer* GameLayer::create() {
@@ -259,7 +269,10 @@ void GameLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
     }
     m_touchStart = point;
     m_dragged = false;
-    m_pressedBuildId = m_battlefield->findBuildIdAt(point.x, point.y, kBuildingHitFactor);
+    // Only a building that answers the touch is pressed: a drag that starts on an enemy drawn over the
+    // barracks sets no rally point.
+    const FieldIndex::TouchAnswer answer = answerTouchAt(m_battlefield, point);
+    m_pressedBuildId = answer.kind == FieldIndex::TouchAnswer::kBuilding ? answer.id : -1;
     if (Build* producer = pressedProducer()) {
         m_battlefield->addMarchPathBuild(producer->getId());
         producer->clearWaypoints();
@@ -306,8 +319,27 @@ void GameLayer::onTouchesEnded(ge::GESet* touches, ge::GEEvent*) {
         menus.closeMenus();
         return;
     }
-    if (tapBuilding(point)) {
+    // The topmost thing drawn where the finger is answers: an enemy drawn over a building or a site is
+    // the hero's target, the building's picture where no unit is drawn opens its menu.
+    const FieldIndex::TouchAnswer answer = answerTouchAt(m_battlefield, point);
+    switch (answer.kind) {
+    case FieldIndex::TouchAnswer::kSite:
+        if (tapSite(dynamic_cast<BuildBase*>(GameObjManager::getInstance()->find(answer.id)))) {
+            return;
+        }
+        break;
+    case FieldIndex::TouchAnswer::kBuilding:
+        if (tapBuilding(dynamic_cast<Build*>(GameObjManager::getInstance()->find(answer.id)))) {
+            return;
+        }
+        break;
+    case FieldIndex::TouchAnswer::kUnit:
+        if (!used) {
+            attackUnit(answer.id);
+        }
         return;
+    case FieldIndex::TouchAnswer::kNone:
+        break;
     }
     if (!used) {
         moveHero(point);
@@ -461,18 +493,20 @@ ArcMenu* GameLayer::cachedMenu(const std::string& path) {
     return dynamic_cast<ArcMenu*>(GK::Object::getObjectById(ArcMenu::lookupMenuId(path)));
 }
 
-bool GameLayer::tapBuilding(const ge::GEPoint& point) {
-    if (BuildBase* site = m_battlefield->findBuildBaseAt(point.x, point.y)) {
-        if (!site->getMenuFile().empty()) {
-            BuildMenuState::instance().pricedButtons().clear();
-            if (ArcMenu* menu = cachedMenu(site->getMenuFile())) {
-                openBuildSiteMenu(menu, site);
-                return true;
-            }
-            return false;
-        }
+bool GameLayer::tapSite(BuildBase* site) {
+    if (site == nullptr || site->getMenuFile().empty()) {
+        return false;
     }
-    Build* building = m_battlefield->findBuildAt(point.x, point.y, kBuildingHitFactor);
+    BuildMenuState::instance().pricedButtons().clear();
+    ArcMenu* menu = cachedMenu(site->getMenuFile());
+    if (menu == nullptr) {
+        return false;
+    }
+    openBuildSiteMenu(menu, site);
+    return true;
+}
+
+bool GameLayer::tapBuilding(Build* building) {
     if (building == nullptr) {
         return false;
     }
@@ -628,19 +662,20 @@ GK::Object* GameLayer::showMarker(const char* path, const ge::GEPoint& point, bo
     return marker;
 }
 
+void GameLayer::attackUnit(int targetId) {
+    Hero* hero = m_battlefield->getHero();
+    auto* target = GameObjManager::getInstance()->findFarmer(targetId);
+    if (hero == nullptr || hero->isDead() || target == nullptr) {
+        return;
+    }
+    hero->orderAttack(targetId, kHeroAttackThreat);
+    target->blink(kTargetBlinkSeconds);
+}
+
 bool GameLayer::moveHero(const ge::GEPoint& point) {
     Hero* hero = m_battlefield->getHero();
     if (hero == nullptr || hero->isDead()) {
         return true;
-    }
-    AI* ai = hero->getAI();
-    if (ai == nullptr || !ai->isPassive()) {
-        const int targetId = m_battlefield->pickFarmerAt(point.x, point.y, kHeroPickRadius, hero);
-        if (auto* target = GameObjManager::getInstance()->findFarmer(targetId)) {
-            hero->orderAttack(targetId, kHeroAttackThreat);
-            target->blink(kTargetBlinkSeconds);
-            return true;
-        }
     }
     const ge::GEPoint destination(point.x, point.y + hero->getCenterOffsetY());
     BlockGrid* grid = m_battlefield->getLevelLoader().getBlockGrid();

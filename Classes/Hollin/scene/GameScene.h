@@ -3,7 +3,8 @@
 // battlefield, loads the level chosen on the map (or the fallback level) and turns the player's touches
 // into battle commands: towers dragged out of their cabinet buttons and paid in red stone, rally points
 // dragged out of producing buildings, taps opening the radial build menu of a site or an idle building,
-// and taps sending the hero to attack or to walk. The commands of the menus' buttons arrive at the "ui"
+// and taps sending the hero to attack or to walk; a tap goes to the topmost thing drawn under the finger
+// (FieldIndex::answerTouch). The commands of the menus' buttons arrive at the "ui"
 // receiver (battle/UIEventSystem.h), which shares the open menu's state (hud/BuildMenuState.h).
 // The Game object owns the GameScene; the engine scene and layer are autoreleased and kept by the
 // director. The layer refers to the objects of the field (the tower being placed, a rally marker) by id.
@@ -35,9 +36,10 @@ public:
     static constexpr float kDragDistance = 20.0f;
     // A tower must be dragged at least this far out of its button.
     static constexpr float kTowerMinDrag = 32.0f;
-    // The build sites' and buildings' hit factors of tapBuilding and of the pressed building.
+    // The build sites' and buildings' hit factors of a tap and of the pressed building.
     static constexpr float kBuildingHitFactor = 1.5f;
     static constexpr float kSiteHitFactor = 1.0f;
+    // How far beyond its hit circle a tap on bare ground still reaches a unit.
     static constexpr float kHeroPickRadius = 25.0f;
     static constexpr int kHeroAttackThreat = 99999;
     static constexpr float kTargetBlinkSeconds = 0.25f;
@@ -106,12 +108,19 @@ private:
     // The tower leaves the field; the placement ends.
     void dropTrap();
     void endPlacement();
-    bool tapBuilding(const ge::GEPoint& point);
+    // The site's build menu opens; false (nothing done) for a null site or one without its menu.
+    bool tapSite(BuildBase* site);
+    // An idle building's menu opens, a busy one takes the tap and does nothing; false for a null
+    // building or one without its menu.
+    bool tapBuilding(Build* building);
     void openBuildSiteMenu(ArcMenu* menu, BuildBase* site);
     void processArcBuildMenu(ArcMenu* menu, Build* building);
     void refreshBuildButton(ArcMenu* menu, const char* name);
     bool canUpgrade(Build* building) const;
     void showCostLabel(GK::UIWidget* button, int price);
+    // The living hero goes for the unit, which blinks.
+    void attackUnit(int targetId);
+    // The living hero walks to the point (a marker shows where, or that he cannot go there).
     bool moveHero(const ge::GEPoint& point);
     // A self-removing marker made from `path`, put at `point` on the object layer (on top or by depth).
     GK::Object* showMarker(const char* path, const ge::GEPoint& point, bool onTop);

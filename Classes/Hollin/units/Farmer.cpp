@@ -355,6 +355,7 @@ void Farmer::readKeys(GK::TMD::Node* node, bool* ok) {
         setLifeMax(lifeMax);
         m_life = m_lifeMax;
         m_bloodBar.setValue(m_life);
+        onLifeChanged();
     }
     m_defence = float(defence);
     if (!bornEffect.empty()) {
@@ -969,10 +970,16 @@ void Farmer::onHit(LifeObj* attacker, int raw) {
             m_ai->idleMove();
         }
     }
-    // The unit the level is lost with shows on the stronghold's bar and warns the player.
+    // A hit on the unit the level is lost with warns the player (its bar follows its life).
     if (m_protectedObjective) {
-        field->setStrongholdLifePercent(m_lifeMax > 0 ? float(m_life) / float(m_lifeMax) * 100.0f : 0.0f);
         GameTips::request(GameTips::kProtectedAttacked);
+    }
+}
+
+void Farmer::onLifeChanged() {
+    BattleStage* field = m_protectedObjective ? BattleStage::current() : nullptr;
+    if (field != nullptr) {
+        field->setStrongholdLifePercent(getLifePercent());
     }
 }
 

@@ -113,6 +113,9 @@ public:
     void onHit(LifeObj* attacker, int damage) override;
     void attack(LifeObj* target) override;
     void onDead() override;
+    // The unit the level is lost with shows its life on the stronghold's heads-up bar whenever it
+    // changes.
+    void onLifeChanged() override;
     void applyVisible(bool visible) override;
     FarmerAIDelegate* getAIDelegate() override { return &m_delegate; }
     Farmer* asFarmer() override { return this; }
@@ -195,7 +198,11 @@ public:
     }
     void setHeadShotEffect(const std::string& path) { m_headShotEffect = path; }
     float getHeadShotTimer() const { return m_headShotTimer; }
-    void setProtectedObjective(bool on) { m_protectedObjective = on; }
+    // A unit made the level's objective shows its life on the stronghold's bar from then on.
+    void setProtectedObjective(bool on) {
+        m_protectedObjective = on;
+        onLifeChanged();
+    }
     void setDeathCondition(const std::string& condition) { m_deathCondition = condition; }
     const std::string& getDeathCondition() const { return m_deathCondition; }
     // Gives the unit an AI of its own (loading does this from the unit's AI file).

@@ -145,6 +145,7 @@ void LifeObj::update(float dt) {
 void LifeObj::onHit(LifeObj*, int) {}
 void LifeObj::attack(LifeObj*) {}
 void LifeObj::onDead() {}
+void LifeObj::onLifeChanged() {}
 void LifeObj::reservedHook(int) {}
 
 void LifeObj::showBornEffect() {
@@ -171,15 +172,21 @@ void LifeObj::setLife(int life) {
     }
     m_life = life;
     m_bloodBar.setValue(life);
+    onLifeChanged();
     if (life == 0) {
         m_dead = true;
         onDead();
     }
 }
 
+float LifeObj::getLifePercent() const {
+    return m_lifeMax > 0 ? float(std::min(m_life, m_lifeMax)) / float(m_lifeMax) * 100.0f : 0.0f;
+}
+
 void LifeObj::setLifeMax(int lifeMax) {
     m_lifeMax = std::max(lifeMax, 0);
     m_bloodBar.setMax(m_lifeMax);
+    onLifeChanged();
 }
 
 void LifeObj::setUntargetable(bool untargetable) {

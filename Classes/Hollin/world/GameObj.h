@@ -190,10 +190,15 @@ public:
     virtual void reservedHook(int value);
     // Sets the view node's visibility.
     virtual void applyVisible(bool visible);
+    // Called after the life or its maximum changed, with the blood bar already showing the new life:
+    // the one place an object whose life is shown elsewhere too (the stronghold's heads-up bar) passes
+    // it on.
+    virtual void onLifeChanged();
 
-    // Clamped to 0 .. maximum; ignored once dead; reaching 0 marks the object dead and calls onDead.
+    // Clamped to 0 .. maximum; ignored once dead; reaching 0 marks the object dead and calls onDead
+    // (after onLifeChanged).
     void setLife(int life);
-    // max(v, 0); the life itself is left for the caller to set.
+    // max(v, 0); the life itself is left for the caller to set (the bar clamps what it shows).
     void setLifeMax(int lifeMax);
     void setVisible(bool visible);
 
@@ -204,6 +209,8 @@ public:
     void markDead() { m_dead = true; }
     int getLife() const { return m_life; }
     int getLifeMax() const { return m_lifeMax; }
+    // The life in percent of the maximum, 0..100 (0 without a maximum), as the blood bar shows it.
+    float getLifePercent() const;
     float getDefence() const { return m_defence; }
     void setDefence(float defence) { m_defence = defence; }
     float getRadius() const { return m_radius; }

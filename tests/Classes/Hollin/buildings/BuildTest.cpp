@@ -1,12 +1,15 @@
 #include "buildings/Build.h"
 
 #include "DirectorFixture.h"
+#include "Group.h"
+#include "ImageFixtures.h"
 #include "BuildTestData.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"
 #include "Object.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/BattleHud.h"
+#include "battle/FieldIndex.h"
 #include "battle/LevelLoader.h"
 #include "world/MarchPath.h"
 #include "battle/MissionEnd.h"
@@ -17,6 +20,7 @@
 #include "data/Restrain.h"
 #include "hud/GameTips.h"
 #include "nodes/GEScene.h"
+#include "nodes/GESprite.h"
 #include "nodes/GEScheduler.h"
 #include "script/Teach.h"
 #include "units/AI.h"
@@ -798,6 +802,68 @@ TEST_F(BuildTest, AnUpgradeReplacesTheBuildingWithItsUnitsRebuilt) {
     run(6.0f);
     EXPECT_EQ(manager->getBuilds().size(), listed);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount(), effects);
+}
+
+// A unit drawn as a 20 x 30 picture standing on its feet, its hit point 20 above them with a hit
+// radius of 10.
+class DrawnUnit : public Farmer {
+public:
+    DrawnUnit(int camp, float x, float y) : Farmer(camp) {
+        auto* node = new GK::Group();
+        ge::GESprite* body = ge::GESprite::create("unit/body.png");
+        if (body != nullptr) {
+            body->setAnchorPoint(ge::GEPoint(0.5f, 0.0f));
+            node->addChild(body);
+        }
+        m_view.setNode(node);
+        setPosition(x, y);
+    }
+    float getBeAttackedOffsetX() override { return 0.0f; }
+    float getBeAttackedOffsetY() override { return 20.0f; }
+    float getBeAttackedRadius() override { return 10.0f; }
+};
+
+TEST_F(BuildTest, ATapGoesToTheTopmostDrawnOfTheEnemiesAndTheBuildingUnderIt) {
+    root.write("unit/body.png", imagefixtures::encodeSolidPng(20, 30, 200, 40, 40));
+    HeldBattlefield field;
+    // The barracks' 80 x 60 wall stands around (200, 200); the field draws lower units over higher ones.
+    Build* barracks = place(field.get(), "barracks", buildText());
+    ASSERT_NE(barracks, nullptr);
+    auto* hero = new DrawnUnit(kCampPlayer, 600.0f, 400.0f);
+    auto* front = new DrawnUnit(kCampEnemy, 200.0f, 195.0f);  // drawn over the wall: 190..210 x 195..225
+    auto* behind = new DrawnUnit(kCampEnemy, 230.0f, 205.0f); // drawn under it: 220..240 x 205..235
+    auto* friendly = new DrawnUnit(kCampPlayer, 175.0f, 190.0f);
+    auto* alone = new DrawnUnit(kCampEnemy, 400.0f, 100.0f); // on bare ground: 390..410 x 100..130
+    for (Farmer* unit : {static_cast<Farmer*>(hero), static_cast<Farmer*>(front), static_cast<Farmer*>(behind),
+                         static_cast<Farmer*>(friendly), static_cast<Farmer*>(alone)}) {
+        field->addObject(unit);
+    }
+    using Answer = FieldIndex::TouchAnswer;
+    struct Case {
+        const char* name;
+        float x;
+        float y;
+        Farmer* attacker;
+        Answer::Kind kind;
+        int id;
+    } cases[] = {
+        {"the enemy drawn over the wall", 200.0f, 210.0f, hero, Answer::kUnit, front->getId()},
+        {"the wall drawn over the enemy behind it", 230.0f, 215.0f, hero, Answer::kBuilding, barracks->getId()},
+        {"the enemy behind, above the wall", 230.0f, 233.0f, hero, Answer::kUnit, behind->getId()},
+        {"the bare wall beside an enemy", 180.0f, 226.0f, hero, Answer::kBuilding, barracks->getId()},
+        {"a friendly unit over the wall takes no tap", 175.0f, 215.0f, hero, Answer::kBuilding, barracks->getId()},
+        {"without a hero no enemy answers", 200.0f, 210.0f, nullptr, Answer::kBuilding, barracks->getId()},
+        {"bare ground just beside an enemy", 400.0f, 150.0f, hero, Answer::kUnit, alone->getId()},
+        {"bare ground", 500.0f, 300.0f, hero, Answer::kNone, -1},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = field->getFieldIndex().answerTouch(c.x, c.y, 1.5f, 25.0f, c.attacker);
+        EXPECT_EQ(answer.kind, c.kind) << c.name;
+        EXPECT_EQ(answer.id, c.id) << c.name;
+    }
+    // The point by the wall is within the near reach of the enemy in front: the wall wins there only
+    // because it is drawn there.
+    EXPECT_EQ(field->pickFarmerAt(180.0f, 226.0f, 25.0f, hero), front->getId());
 }
 
 TEST_F(BuildTest, TheFieldFindsBuildingsTicksTheirMarchPathsAndEndsAnArenaWithoutThem) {
