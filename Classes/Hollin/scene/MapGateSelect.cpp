@@ -15,13 +15,13 @@
 #include "actions/GEActionMotion.h"
 #include "app/Game.h"
 #include "app/GameSettings.h"
+#include "app/TextFormat.h"
 #include "world/LevelSettings.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
-#include "app/TextFormat.h"
 #include "hud/Notice.h"
 #include "hud/StarsGroup.h"
 #include "nodes/GESprite.h"
@@ -224,7 +224,6 @@ void MapLayer::refreshSubGateButtons() {
         if (!lib->isSubGateCleared(gate, i, difficulty)) {
             continue;
         }
-        button->setEnabled(true);
         const int earned = lib->getStars(gate, i, difficulty);
         if (earned <= 0) {
             continue;
