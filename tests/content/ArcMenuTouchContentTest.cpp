@@ -114,12 +114,19 @@ TEST_F(ArcMenuTouchContentTest, TheSiteMenuOpensClearOfTheBarsItsHelpOpensItsSub
         EXPECT_LT(disc.right, helpDisc.left + 1.0f) << button->getName() << " stands beyond the help button";
     }
 
-    // A tap on a help button only shows; a tap on the field closes every menu and moves nothing else.
+    // A tap on a help button opens its page over the menus, which stay; once the page is closed, a
+    // tap on the field closes every menu and moves nothing else.
     auto* units = dynamic_cast<GK::UIWidget*>(GK::Object::getObjectById(helpMenu->getButtonIds()[0]));
     ASSERT_NE(units, nullptr);
     tap(worldCentre(units->getMenuItem()));
     EXPECT_TRUE(helpMenu->isVisible());
     EXPECT_TRUE(menu->isVisible());
+    GK::Object* close = findNamed(runningScene(), "ID_CLOSE");
+    ASSERT_NE(close, nullptr) << "the Units page shows";
+    runFor(kFramesPerSecond);
+    tapNamed("ID_CLOSE");
+    runFor(kFramesPerSecond / 2);
+    EXPECT_EQ(findNamed(runningScene(), "site_help_page"), nullptr);
     tap(kField);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_FALSE(helpMenu->isVisible());

@@ -350,6 +350,7 @@ bool BattleHud::loadCabinet() {
         }
         button->setPosition(x, y);
         button->setTowerFile(tower->trap);
+        button->setTowerName(tower->name);
         m_trapButtons.push_back(button);
         cabinet->addChild(button, BattleHud::kTrapButtonZ);
         if (tower->afterCd) {

@@ -343,8 +343,18 @@ void openFanPage() {
     }
 }
 
+// The battle's camera button: the running scene is captured (without the battle's share and camera
+// buttons, as a share's screenshot is), then a notice says whether the picture was saved.
 void takeScreenshot() {
-    ScreenShot::getInstance()->captureRunningScene(kScreenshotWidth, kScreenshotHeight);
+    Battlefield* field = Battlefield::current();
+    if (field != nullptr) {
+        field->setShareButtonsVisible(false);
+    }
+    const bool saved = ScreenShot::getInstance()->captureRunningScene(kScreenshotWidth, kScreenshotHeight);
+    if (field != nullptr) {
+        field->setShareButtonsVisible(true);
+    }
+    ServiceEvents::showNotice(text(saved ? ServiceEvents::kScreenshotSavedText : ServiceEvents::kScreenshotFailedText));
 }
 
 } // namespace

@@ -40,6 +40,9 @@ public:
     // No recorded video to watch; no review page to open.
     static constexpr unsigned kNoVideoText = 21808;
     static constexpr unsigned kNoReviewPageText = 21809;
+    // The camera button's answer: the screenshot saved, or not.
+    static constexpr unsigned kScreenshotSavedText = 21941;
+    static constexpr unsigned kScreenshotFailedText = 21942;
     // The share dialog.
     static constexpr const char* kShareDialog = "logo/share.TMD";
     // The feedback mail's address, subject and body.

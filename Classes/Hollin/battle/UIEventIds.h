@@ -34,4 +34,6 @@ enum UIEventId : int {
     UIEVENT_INPUT_OFF = 15,
     // The revival dialog's pay button: the current battlefield revives the hero for crystals.
     UIEVENT_RELIVE_HERO = 16,
+    // A build site's help page ("page": "units" or "income") over the battle (battle/SiteHelp.h).
+    UIEVENT_SHOW_SITE_HELP = 17,
 };

@@ -7,6 +7,7 @@
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffectEventSystem.h"
 #include "battle/Purse.h"
+#include "battle/SiteHelp.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
@@ -127,6 +128,15 @@ bool UIEventSystem::onEvent(int sender, const GK::EventData& event) {
             field->reliveHero();
         }
         return true;
+    case UIEVENT_SHOW_SITE_HELP: {
+        SiteHelp::Page page;
+        if (!SiteHelp::pageNamed(stringProperty(event, "page"), page)) {
+            GK_LOG_ERROR("A help button names no page: " + stringProperty(event, "page"), "error");
+            return false;
+        }
+        SiteHelp::show(sender, page);
+        return true;
+    }
     default:
         return false;
     }

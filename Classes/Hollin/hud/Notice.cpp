@@ -37,6 +37,10 @@ ge::GENode* Notice::show(const std::string& text, ge::GEScene* scene) {
     if (band == nullptr || label == nullptr) {
         return nullptr;
     }
+    // The newest notice takes the place of one still shown, so that two never stand over each other.
+    if (ge::GENode* shown = scene->getChildByTag(kTag)) {
+        shown->removeFromParentAndCleanup(true);
+    }
     band->setPosition(0.0f, kBandY);
     label->setPosition(Game::kDesignWidth / 2, kBandHeight / 2);
     band->addChild(label);

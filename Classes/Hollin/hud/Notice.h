@@ -20,7 +20,8 @@ public:
     static constexpr float kShownSeconds = 4.0f;
     static constexpr float kFadeSeconds = 0.5f;
 
-    // Shows `text` across the middle of `scene`, or of the running scene when that is null; the band,
+    // Shows `text` across the middle of `scene`, or of the running scene when that is null, in place of
+    // a notice still shown there; the band,
     // or null when there is no scene to show it on.
     static ge::GENode* show(const std::string& text, ge::GEScene* scene = nullptr);
     // A notice still shown on `from` moves to `to`, its time running on: what the player was told

@@ -56,7 +56,11 @@ bool SkillButton::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
     }
     const ge::GEPoint local = m_item->convertToNodeSpace(touch->getLocation());
     const ge::GESize size = m_item->getContentSize();
-    return local.x >= 0 && local.y >= 0 && local.x < size.width && local.y < size.height;
+    const bool inside = local.x >= 0 && local.y >= 0 && local.x < size.width && local.y < size.height;
+    if (inside && !m_item->isEnabled()) {
+        onDisabledTouch();
+    }
+    return inside;
 }
 
 void SkillButton::itemActivated(ge::GEObject*) {

@@ -41,6 +41,8 @@ public:
     virtual void endCooldown();
     virtual void onCooldownStart() {}
     virtual void onClick() {}
+    // A touch on the button while its item is disabled (cooling down, or a kind's own reason).
+    virtual void onDisabledTouch() {}
     virtual void onCooldownEnd() {}
 
     bool isCoolingDown() const;

@@ -70,5 +70,9 @@ bool SpecialButton::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
     if (!inside) {
         return false;
     }
-    return !m_enabled || m_sweep.isSweepVisible();
+    if (!m_enabled) {
+        onRefusedTouch();
+        return true;
+    }
+    return m_sweep.isSweepVisible();
 }

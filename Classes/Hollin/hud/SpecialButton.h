@@ -16,9 +16,11 @@ class SpecialButton : public ge::GELayer {
 public:
     static constexpr unsigned char kDisabledGrey = 142;
 
-    // A disabled button swallows every touch on it; an enabled one only while cooling down, so that a
-    // ready button's touch reaches the battle layer.
+    // A disabled button swallows every touch on it (and tells onRefusedTouch); an enabled one only
+    // while cooling down, so that a ready button's touch reaches the battle layer.
     bool geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) override;
+    // A touch on the button while it has its disabled look: a kind says why it refuses.
+    virtual void onRefusedTouch() {}
     void registerWithTouchDispatcher() override;
 
     virtual bool init(float cooldown, const std::string& stencil, const std::string& normal);

@@ -1,6 +1,8 @@
 #include "hud/TrapButton.h"
 
 #include "app/GameSettings.h"
+#include "app/TextFormat.h"
+#include "hud/Notice.h"
 #include "text/GELabelAtlas.h"
 
 #include <cstdio>
@@ -27,4 +29,8 @@ bool TrapButton::init(const std::string& normal, float cooldown, int cost) {
     }
     m_cost = cost;
     return built;
+}
+
+void TrapButton::onRefusedTouch() {
+    Notice::show(formatText(kShortOfRedStoneText, {m_towerName, m_cost}));
 }

@@ -9,6 +9,7 @@
 #include "app/GameSettings.h"
 #include "app/Sound.h"
 #include "app/SystemEvent.h"
+#include "app/TextFormat.h"
 #include "base/GEArray.h"
 #include "base/GESet.h"
 #include "battle/BattleHud.h"
@@ -30,6 +31,7 @@
 #include "data/PlayerInfo.h"
 #include "data/UnitUpgradeCost.h"
 #include "hud/ArcMenu.h"
+#include "hud/Notice.h"
 #include "hud/TrapButton.h"
 #include "hud/WidgetSelection.h"
 #include "nodes/GEScene.h"
@@ -427,6 +429,11 @@ bool GameLayer::finishDrag(const ge::GEPoint& point) {
     if (getTrapBeingPlaced() != nullptr) {
         dragTrap(point);
         if (m_placementInvalid) {
+            // A tower let go where it was picked up was tapped, not dragged: say how one is placed.
+            TrapButton* button = placingButton();
+            if (button != nullptr && distance(point, m_touchStart) < kTowerMinDrag) {
+                Notice::show(formatText(kDragTowerText, {button->getTowerName()}));
+            }
             dropTrap();
         } else {
             placeTrap(point);

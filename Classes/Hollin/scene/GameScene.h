@@ -36,6 +36,9 @@ public:
     static constexpr float kDragDistance = 20.0f;
     // A tower must be dragged at least this far out of its button.
     static constexpr float kTowerMinDrag = 32.0f;
+    // Said when a tower is let go before it was dragged that far: "Drag the %s from the cabinet onto
+    // the field to place it." (the tower's name).
+    static constexpr unsigned kDragTowerText = 21944;
     // The build sites' and buildings' hit factors of a tap and of the pressed building.
     static constexpr float kBuildingHitFactor = 1.5f;
     static constexpr float kSiteHitFactor = 1.0f;

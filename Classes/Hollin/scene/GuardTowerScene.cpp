@@ -16,6 +16,7 @@
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
 #include "app/TextFormat.h"
+#include "hud/Notice.h"
 #include "hud/AttrGroupControl.h"
 #include "hud/CrystalPrice.h"
 #include "data/GuardSlots.h"
@@ -482,6 +483,12 @@ void GuardTowerLayer::showDragHint(unsigned textId) {
 
 void GuardTowerLayer::buyTower() {
     const TrapInfo* tower = towerAt(m_selectedIndex);
+    // A bought tower's button says "Bought": its tap says where the tower goes.
+    if (tower != nullptr && PlayerInfo::isTowerSlotFilled(tower->id) &&
+        player()->record().towerState[tower->id] == kStateBought) {
+        Notice::show(formatText(kBoughtText, {tower->name}));
+        return;
+    }
     // Only a tower for sale is charged, whatever raised the event.
     if (tower == nullptr || !PlayerInfo::isTowerSlotFilled(tower->id) ||
         player()->record().towerState[tower->id] != kStateForSale) {

@@ -71,8 +71,11 @@ public:
     // Selects the first tower of the list with `id`; nothing when none has it.
     void selectTowerById(int id);
     // Buys the selected tower when it is for sale: with too few crystals the crystal-shop prompt opens
-    // and nothing changes; otherwise the price is paid, the tower bought, counted and saved.
+    // and nothing changes; otherwise the price is paid, the tower bought, counted and saved. For a
+    // tower bought already a notice says it is the player's, to drag into a guard slot.
     void buyTower();
+    // "%s is yours: drag it into a guard slot to take it into battle." (the tower's name).
+    static constexpr unsigned kBoughtText = 21950;
     // The id is a tower id 1..126 whose state is for sale or bought.
     static bool isTowerAvailable(int id);
     // A tower's small picture: `iconName` with its red-stone cost drawn on it; null when the picture

@@ -12,6 +12,7 @@
 #include "app/Game.h"
 #include "app/GameSettings.h"
 #include "app/TextFormat.h"
+#include "hud/Notice.h"
 #include "base/GESet.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
@@ -463,6 +464,11 @@ void HeroPayLayer::selectHero(int index) {
 }
 
 void HeroPayLayer::selectShownToFight() {
+    // The hero who fights already stays so; the notice says it, since nothing on the page changes.
+    const HeroInfo* hero = GameLib::getInstance()->getHeroAt(m_shownIndex);
+    if (hero != nullptr && hero->id == player()->record().selectedHero) {
+        Notice::show(formatText(kFightsAlreadyText, {hero->heroName}));
+    }
     m_previousShownIndex = m_shownIndex;
     selectHero(m_shownIndex);
 }

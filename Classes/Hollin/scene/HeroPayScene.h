@@ -63,8 +63,11 @@ public:
     // Shows list index `index` (framed, fight tips) or, when it was already shown and is owned, makes it
     // the fighting hero. Nothing for an index outside the list.
     void selectHero(int index);
-    // The select-to-fight button: the shown hero is treated as touched a second time.
+    // The select-to-fight button: the shown hero is treated as touched a second time; for the hero who
+    // fights already a notice says so.
     void selectShownToFight();
+    // "%s already fights for you." (the hero's name).
+    static constexpr unsigned kFightsAlreadyText = 21949;
     // The detail panel of the hero at list index `index`: big picture with a flash, description,
     // stats, buy state and price.
     void showHeroInfo(int index);

@@ -15,12 +15,14 @@
 #include "actions/GEActionMotion.h"
 #include "app/Game.h"
 #include "app/GameSettings.h"
+#include "app/TextFormat.h"
 #include "world/LevelSettings.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
+#include "hud/Notice.h"
 #include "hud/StarsGroup.h"
 #include "nodes/GESprite.h"
 #include "text/GEMenuItem.h"
@@ -165,6 +167,18 @@ void MapLayer::setSubGate(int subGate, bool force) {
     refreshGateTips(subGate);
 }
 
+void MapLayer::chooseSubGate(int subGate) {
+    const GameLib* lib = GameLib::getInstance();
+    if (lib->isSubGateUnlocked(lib->currentGate, subGate) || subGate <= 0) {
+        setSubGate(subGate, false);
+        return;
+    }
+    // A sub gate opens once the one before it is won.
+    const int gate = lib->currentGate + 1;
+    Notice::show(formatText(kSubGateLockedText,
+                            {GK::stringFormat("%d-%d", gate, subGate + 1), GK::stringFormat("%d-%d", gate, subGate)}));
+}
+
 void MapLayer::refreshDifficultyButtons(int difficulty) {
     if (difficulty < 0 || difficulty > 2) {
         return;
@@ -202,11 +216,14 @@ void MapLayer::refreshSubGateButtons() {
             stars->removeAllChildrenWithCleanup(true);
         }
         setVisibleIfThere(finished, false);
+        // A locked sub gate shows its grey mark over the button, which still takes a tap: the tap is
+        // answered with what unlocks it (chooseSubGate).
+        const bool unlocked = lib->isSubGateUnlocked(gate, i);
+        button->setEnabled(true);
+        setVisibleIfThere(button->findObjectByName(GK::stringFormat("locked_mark_%d", number), 1), !unlocked);
         if (!lib->isSubGateCleared(gate, i, difficulty)) {
-            button->setEnabled(lib->isSubGateUnlocked(gate, i));
             continue;
         }
-        button->setEnabled(true);
         const int earned = lib->getStars(gate, i, difficulty);
         if (earned <= 0) {
             continue;

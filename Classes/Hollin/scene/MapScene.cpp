@@ -339,7 +339,7 @@ bool MapEvent::onEvent(int, const GK::EventData& event) {
     }
     if (id >= kFirstSubGate && id <= kLastSubGate) {
         if (live != nullptr) {
-            live->setSubGate(id - kFirstSubGate, false);
+            live->chooseSubGate(id - kFirstSubGate);
         }
         return true;
     }

@@ -30,6 +30,8 @@ public:
     // Where the gate dialog and the description dialogs of event 1001 sit on the layer (z order and
     // tag alike), and the tag of the tips panel on the gate dialog's content.
     static constexpr int kGateDialogTag = 10000;
+    // "Level %s is locked: win level %s first." (the locked level, the one before it).
+    static constexpr unsigned kSubGateLockedText = 21940;
     static constexpr int kDescriptionDialogTag = 9999;
     static constexpr int kTipsPanelTag = 1999;
     static constexpr int kTipsPanelZ = 999;
@@ -84,10 +86,14 @@ public:
     // refreshed; nothing when it already is and `force` is false.
     void setDifficulty(int difficulty, bool force);
     void setSubGate(int subGate, bool force);
+    // A tap on sub gate `subGate`'s button: an unlocked one is chosen (setSubGate); a locked one is
+    // not, and a notice says which win unlocks it.
+    void chooseSubGate(int subGate);
     // The chosen difficulty's button is disabled (shown as chosen), the other two enabled; other
     // values change nothing.
     void refreshDifficultyButtons(int difficulty);
-    // Shows, enables and stars the sub-gate buttons of the current gate and difficulty.
+    // Shows and stars the sub-gate buttons of the current gate and difficulty, a locked one under its
+    // grey mark (enabled all the same, so that its tap is answered).
     void refreshSubGateButtons();
     // Numbers of the unlocked sub gates, and the selection mark on `subGate` when it is unlocked.
     void refreshSubGateMarks(int subGate);

@@ -16,7 +16,9 @@
 #include "data/GameLib.h"
 #include "app/TextFormat.h"
 #include "dialogs/CommonDialog.h"
+#include "app/LanguageText.h"
 #include "hud/CrystalPrice.h"
+#include "hud/Notice.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
@@ -37,11 +39,12 @@ struct UpgradeKind {
     int firstLevel;
     int lastLevel;
     int32_t PlayerRecord::*field;
+    unsigned titleText; // the caption of the kind's row
 };
 const UpgradeKind kKinds[] = {
-    {"hero", 4, 10, &PlayerRecord::heroLevelCap}, {"warrior", 2, 3, &PlayerRecord::warriorLevel},
-    {"arrow", 2, 3, &PlayerRecord::arrowLevel},   {"magic", 2, 3, &PlayerRecord::magicLevel},
-    {"priest", 2, 3, &PlayerRecord::priestLevel},
+    {"hero", 4, 10, &PlayerRecord::heroLevelCap, 10761}, {"warrior", 2, 3, &PlayerRecord::warriorLevel, 10762},
+    {"arrow", 2, 3, &PlayerRecord::arrowLevel, 10763},   {"magic", 2, 3, &PlayerRecord::magicLevel, 10764},
+    {"priest", 2, 3, &PlayerRecord::priestLevel, 10765},
 };
 
 PlayerInfo* player() {
@@ -154,6 +157,7 @@ bool UpgradeLayer::buildItems() {
             }
             item.level = level;
             item.field = kind.field;
+            item.titleText = kind.titleText;
             m_items[item.levelNode->getName()] = item;
         }
     }
@@ -236,13 +240,22 @@ void UpgradeLayer::buyUpgrade() {
         return;
     }
     PlayerInfo* record = player();
+    // A level is bought in order, once: a level bought already or one whose level before it is not
+    // bought is no question of crystals, and the notice says which it is.
+    const int owned = record->record().*item->field;
+    const std::string title = LanguageText::getInstance()->getText(item->titleText);
+    if (item->level <= owned) {
+        Notice::show(formatText(kOwnedText, {title, item->level}));
+        return;
+    }
+    if (item->level != owned + 1) {
+        Notice::show(formatText(kLockedText, {title, item->level, item->level - 1}));
+        return;
+    }
     if (record->getCrystals() < info->starNeed) {
         if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
             addChild(prompt);
         }
-        return;
-    }
-    if (item->level != record->record().*item->field + 1) {
         return;
     }
     record->setLevel(item->field, item->level);

@@ -29,12 +29,17 @@ struct UpgradeItem {
     GK::Object* grayNode = nullptr;   // shown while the level is not bought
     int level = 0;
     int32_t PlayerRecord::*field = nullptr;
+    unsigned titleText = 0; // the caption of its row ("Warriors")
 };
 
 class UpgradeLayer : public IGameLayer, public LiveLayer<UpgradeLayer> {
 public:
     // Why a level cannot be bought yet: "Buy level %d first".
     static constexpr unsigned kOrderTipsText = 21609;
+    // The notices of a tap on the button of a level not to be bought: "%s, level %d, is locked: buy
+    // level %d first." and "%s, level %d, is yours already." (the row's caption, the levels).
+    static constexpr unsigned kLockedText = 21946;
+    static constexpr unsigned kOwnedText = 21947;
 
     static constexpr const char* kContentPath = "logo/upgrade.gk";
     static constexpr const char* kSelectEffectPath = "picture/upgrade_selected_effect.gk";
@@ -54,8 +59,9 @@ public:
 
     // Shows the item: the select effect on it, its description, price, buttons and icon.
     void selectUpgrade(const UpgradeItem& item);
-    // Buys the selected level: with too few crystals the crystal-shop prompt opens; a level that is
-    // not the next of its kind changes nothing; otherwise the level is raised, paid and saved.
+    // Buys the selected level: a level bought already, or one whose level before it is not bought,
+    // is not bought and a notice says why; with too few crystals the crystal-shop prompt opens;
+    // otherwise the level is raised, paid and saved.
     void buyUpgrade();
     // Every bought level (gray node hidden) goes back to its default, its price refunded; saved.
     void resetUpgrades();

@@ -6,6 +6,8 @@
 #include "Sprite.h"
 #include "actions/GEActionComposition.h"
 #include "app/GameSettings.h"
+#include "app/TextFormat.h"
+#include "hud/Notice.h"
 #include "hud/LabelPrograss.h"
 #include "nodes/GESprite.h"
 #include "text/GEMenuItemSprite.h"
@@ -56,6 +58,14 @@ void HeroSkillButton::onClick() {
     if (Weapon* weapon = skillWeapon()) {
         playGlow(*weapon);
     }
+}
+
+void HeroSkillButton::onDisabledTouch() {
+    Hero* hero = livingHero();
+    if (!m_locked || hero == nullptr || m_skillNumber < 1) {
+        return;
+    }
+    Notice::show(formatText(kLockedText, {hero->getSkillUnlockLevel(m_skillNumber - 1)}));
 }
 
 void HeroSkillButton::onCooldownEnd() {

@@ -14,7 +14,8 @@ class Weapon;
 
 // The button of one of the hero's three skills: the skill's weapon-slot position (1 to 3), a lock
 // overlay while the hero has not unlocked it, and the skill's level as stars. A tap casts the skill
-// while the hero lives. The overlay, stars and effects are children of the button's item.
+// while the hero lives; a tap on a locked one says when it opens. The overlay, stars and effects are
+// children of the button's item.
 class HeroSkillButton : public SkillButton {
 public:
     static constexpr int kLockedOverlayTag = 10;
@@ -35,6 +36,10 @@ public:
     void onClick() override;
     // The glow again, while the hero lives and holds the skill.
     void onCooldownEnd() override;
+    // A touch on a locked skill: a notice says at which hero level it opens.
+    void onDisabledTouch() override;
+    // "This skill opens when your hero reaches level %d."
+    static constexpr unsigned kLockedText = 21948;
 
     // A level other than the shown one sets the stars and plays the level-up effect.
     void setLevel(int level);

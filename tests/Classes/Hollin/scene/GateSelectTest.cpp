@@ -109,13 +109,15 @@ TEST_F(GateSelectTest, SubGateButtonsShowTheirStateAndStars) {
         bool finished;
         bool number;
         bool marked;
+        bool locked = false;
     };
     const std::vector<Button> expected = {
-        {true, true, 4, true, true, false},    // won with stars
-        {true, true, 0, false, true, false},   // won on another difficulty: open, no stars
-        {true, true, 0, false, true, true},    // the frontier, selected
-        {true, false, 0, false, false, false}, // locked
-        {true, false, 0, false, false, false},
+        {true, true, 4, true, true, false},  // won with stars
+        {true, true, 0, false, true, false}, // won on another difficulty: open, no stars
+        {true, true, 0, false, true, true},  // the frontier, selected
+        // Locked: under the grey mark, enabled all the same, so that a tap is told what unlocks it.
+        {true, true, 0, false, false, false, true},
+        {true, true, 0, false, false, false, true},
     };
     for (int n = 1; n <= 5; ++n) {
         SCOPED_TRACE(testing::Message() << "button " << n);
@@ -128,6 +130,7 @@ TEST_F(GateSelectTest, SubGateButtonsShowTheirStateAndStars) {
         EXPECT_EQ(inButton(n, "gate_finished_bg")->isVisible(), e.finished);
         EXPECT_EQ(inButton(n, "number")->isVisible(), e.number);
         EXPECT_EQ(inButton(n, "select_effect")->isVisible(), e.marked);
+        EXPECT_EQ(inButton(n, "locked_mark")->isVisible(), e.locked);
     }
 
     // Gate 2 has three sub gates: buttons 4 and 5 go. Below the frontier every sub gate counts as won.

@@ -334,8 +334,9 @@ TEST_F(UpgradeSceneTest, APurchaseChargesOnlyTheNextLevelOfItsKindWhenTheCrystal
         {"warrior", 2, &PlayerRecord::warriorLevel, 1, 0, true, false, UpgradeLayer::kButtonAlreadyUpgraded},
         {"warrior", 2, &PlayerRecord::warriorLevel, 1, -1, false, true, UpgradeLayer::kButtonUpgrade},
         {"warrior", 3, &PlayerRecord::warriorLevel, 1, 100, false, false, UpgradeLayer::kButtonWaiting},
-        // The crystal test comes first: too few crystals prompt even for a level not on sale yet.
-        {"warrior", 3, &PlayerRecord::warriorLevel, 1, -1, false, true, UpgradeLayer::kButtonWaiting},
+        // A level not on sale yet is refused before the crystals count: no crystal-shop prompt, the
+        // notice says which level comes first.
+        {"warrior", 3, &PlayerRecord::warriorLevel, 1, -1, false, false, UpgradeLayer::kButtonWaiting},
         {"warrior", 2, &PlayerRecord::warriorLevel, 3, 100, false, false, UpgradeLayer::kButtonAlreadyUpgraded},
         {"warrior", 3, &PlayerRecord::warriorLevel, 2, 5, true, false, UpgradeLayer::kButtonAlreadyUpgraded},
         {"hero", 4, &PlayerRecord::heroLevelCap, 3, 0, true, false, UpgradeLayer::kButtonAlreadyUpgraded},

@@ -121,10 +121,10 @@ inline CDText gateDialogDescription() {
     CDText window{"UIWindow", {{"name", "gate_window"}}, {}};
     for (int n = 1; n <= 5; ++n) {
         const std::string number = std::to_string(n);
-        window.children.push_back(
-            button("map_entry_" + number,
-                   {CDText{"Group", {{"name", "star_group_" + number}}, {}}, sprite("gate_finished_bg_" + number, "0"),
-                    label("number_" + number), sprite("select_effect_" + number, "0")}));
+        window.children.push_back(button(
+            "map_entry_" + number,
+            {CDText{"Group", {{"name", "star_group_" + number}}, {}}, sprite("gate_finished_bg_" + number, "0"),
+             label("number_" + number), sprite("select_effect_" + number, "0"), sprite("locked_mark_" + number, "0")}));
     }
     for (const char* name : {"gate_easy", "gate_normal", "gate_hard"}) {
         window.children.push_back(button(name));
