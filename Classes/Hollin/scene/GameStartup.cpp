@@ -193,10 +193,11 @@ void registerGameStartup() {
         Game::languageReloaded().subscribe(&kKey, readTablesAgain);
         Game::setShareHooks(takeShareScreenshot, [] { return ScreenShot::getInstance()->getScreenshotPath(); });
 
-        // A dialog over the battle closes the build menu under it: its buttons, hidden behind the dialog,
-        // would wait for taps the dialog takes.
+        // A dialog that opens on its own over the battle closes the build menu under it: its buttons, hidden
+        // behind the dialog, would wait for taps the dialog takes. A dialog the player asked for with a tap
+        // (a help page of the menu) opens over the menu, which stays for the next choice.
         CM::DialogLayer::opened().subscribe(&kKey, [](CM::DialogLayer*) {
-            if (Battlefield::current() != nullptr) {
+            if (Battlefield::current() != nullptr && !CM::DialogTapGuard::answeringTap()) {
                 clearBuildSelection();
             }
         });
