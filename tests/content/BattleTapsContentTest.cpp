@@ -89,31 +89,6 @@ protected:
         }
         return nullptr;
     }
-    // A press at `from`, moves to `to` and a release there, each through SDL's queue in a frame.
-    void drag(const ge::GEPoint& from, const ge::GEPoint& to) {
-        const auto push = [&](Uint32 type, const ge::GEPoint& at) {
-            SDL_Event event{};
-            event.type = type;
-            if (type == SDL_MOUSEMOTION) {
-                event.motion.state = SDL_BUTTON_LMASK;
-                event.motion.x = static_cast<int>(std::lround(at.x));
-                event.motion.y = static_cast<int>(std::lround(kDesignHeight - at.y));
-            } else {
-                event.button.button = SDL_BUTTON_LEFT;
-                event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                event.button.x = static_cast<int>(std::lround(at.x));
-                event.button.y = static_cast<int>(std::lround(kDesignHeight - at.y));
-            }
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-            frame();
-        };
-        push(SDL_MOUSEBUTTONDOWN, from);
-        for (int step = 1; step <= 4; ++step) {
-            const float t = static_cast<float>(step) / 4.0f;
-            push(SDL_MOUSEMOTION, ge::GEPoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
-        }
-        push(SDL_MOUSEBUTTONUP, to);
-    }
     static int towers(Battlefield* field) {
         int count = 0;
         for (GameObj* object : field->getFieldIndex().getObjects()) {

@@ -39,33 +39,6 @@ constexpr int kBarracksGold = 120;
 
 class BuildByTouchContentTest : public GameRunFixture {
 protected:
-    // A finger put down at `from`, moved there in a few steps and lifted, each step a frame.
-    void drag(const ge::GEPoint& from, const ge::GEPoint& to) {
-        push(SDL_MOUSEBUTTONDOWN, from);
-        for (int step = 1; step <= 4; ++step) {
-            const float t = float(step) / 4.0f;
-            push(SDL_MOUSEMOTION, ge::GEPoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
-        }
-        push(SDL_MOUSEBUTTONUP, to);
-    }
-    void push(Uint32 type, const ge::GEPoint& point) {
-        SDL_Event event{};
-        event.type = type;
-        const int x = static_cast<int>(std::lround(point.x));
-        const int y = static_cast<int>(std::lround(kDesignHeight - point.y));
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.state = SDL_BUTTON_LMASK;
-            event.motion.x = x;
-            event.motion.y = y;
-        } else {
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        frame();
-    }
     static Build* buildingOn(Battlefield* field, int siteId) {
         for (GameObj* object : field->getFieldIndex().getObjects()) {
             auto* building = dynamic_cast<Build*>(object);

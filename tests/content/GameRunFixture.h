@@ -232,6 +232,34 @@ protected:
         }
     }
     void tap(const ge::GEPoint& point) { tap(point.x, point.y); }
+    // A finger put down at `from`, moved there in a few steps and lifted, each step a frame.
+    void drag(const ge::GEPoint& from, const ge::GEPoint& to) {
+        pushMouse(SDL_MOUSEBUTTONDOWN, from);
+        for (int step = 1; step <= 4; ++step) {
+            const float t = static_cast<float>(step) / 4.0f;
+            pushMouse(SDL_MOUSEMOTION, ge::GEPoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+        }
+        pushMouse(SDL_MOUSEBUTTONUP, to);
+    }
+    // One left-button press, move (with the button held) or release at a design point, and a frame.
+    void pushMouse(Uint32 type, const ge::GEPoint& point) {
+        SDL_Event event{};
+        event.type = type;
+        const int x = static_cast<int>(std::lround(point.x));
+        const int y = static_cast<int>(std::lround(kDesignHeight - point.y));
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.state = SDL_BUTTON_LMASK;
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        frame();
+    }
     // The character `c` typed on the keyboard, put on SDL's queue (the next frame hands it on).
     static void pushTypedCharacter(char c) {
         SDL_Event event{};
