@@ -6,9 +6,10 @@
 //                                    texture, from one drawing; either may be made alone
 //   artgen --batch <list>            many sources (see support/ContentBatch.h)
 // A picture, and each frame of a sheet, is drawn by its shape children in order (see content/README.md
-// for the keys): Rect, Frame, Ellipse, Ring, Gradient, Checker, Grey, and Polygon and Line, which are
-// given by their points instead. A shape covers the whole picture or frame unless it is given a place
-// and size. A frame of a sheet may start from the picture of an earlier frame ("base").
+// for the keys): Rect, Frame, Ellipse, Ring, Arc, Gradient, Checker, Grey, and Polygon and Line, which
+// are given by their points instead. A shape covers the whole picture or frame unless it is given a
+// place and size. A frame of a sheet may start from the picture of an earlier frame ("base"), or from
+// it resized to the frame's size ("scaled"), so one drawing gives a picture's big and small forms.
 #include "ObjectCD.h"
 #include "support/Canvas.h"
 #include "support/ToolSupport.h"
@@ -107,6 +108,18 @@ void drawShape(Canvas& canvas, const GK::ObjectCD& shape, int index, SourceReade
         input.readInt("thickness", &thickness, 1, kMaxSide);
         input.readColor("color", &color, true);
         canvas.fillRing(x, y, w, h, thickness, color);
+    } else if (shape.isType("Arc")) {
+        int thickness = 1;
+        int from = 0;
+        int to = 360;
+        input.readInt("thickness", &thickness, 1, kMaxSide);
+        input.readInt("from", &from, -720, 720, true);
+        input.readInt("to", &to, -720, 720, true);
+        input.readColor("color", &color, true);
+        if (input.ok() && (to <= from || to - from > 360)) {
+            input.error("\"to\" must lie after \"from\" by 1 to 360 degrees");
+        }
+        canvas.fillArc(x, y, w, h, thickness, from, to, color);
     } else if (shape.isType("Polygon") || shape.isType("Line")) {
         const bool line = shape.isType("Line");
         int thickness = 1;
@@ -145,7 +158,7 @@ void drawShape(Canvas& canvas, const GK::ObjectCD& shape, int index, SourceReade
         input.readColor("second_color", &second, true);
         canvas.checkerRect(x, y, w, h, cell, color, second);
     } else {
-        input.error("unknown shape; use Rect, Frame, Ellipse, Ring, Gradient, Checker, Grey, Polygon or Line");
+        input.error("unknown shape; use Rect, Frame, Ellipse, Ring, Arc, Gradient, Checker, Grey, Polygon or Line");
     }
     if (!input.ok()) {
         parentReader.error("a shape could not be drawn");
@@ -210,7 +223,9 @@ bool drawSheetFrames(const GK::ObjectCD& sheet, std::vector<SheetFrame>& frames)
         int width = 0;
         int height = 0;
         group.readText("name", &pattern, true);
+        std::string scaled;
         group.readText("base", &base);
+        group.readText("scaled", &scaled);
         group.readInt("count", &count, 1, kMaxFramesPerGroup);
         group.readInt("first", &first, 0, 1000000);
         group.readInt("width", &width, 1, kMaxSide, true);
@@ -221,13 +236,22 @@ bool drawSheetFrames(const GK::ObjectCD& sheet, std::vector<SheetFrame>& frames)
             group.error("the frames cannot fit a texture of " + std::to_string(kMaxSide) + " x " +
                         std::to_string(kMaxSide) + " pixels");
         }
-        // A frame drawn over an earlier one starts from a copy of its picture, which must be of its size.
+        // A frame drawn over an earlier one starts from a copy of its picture, which must be of its size,
+        // or from that picture resized to its own size.
         Canvas start(width, height);
-        if (group.ok() && !base.empty()) {
-            const auto earlier = std::find_if(frames.begin(), frames.end(),
-                                              [&base](const SheetFrame& frame) { return frame.name == base; });
+        if (group.ok() && !base.empty() && !scaled.empty()) {
+            group.error("a frame starts from \"base\" or from \"scaled\", not from both");
+        }
+        const std::string& earlierName = scaled.empty() ? base : scaled;
+        const char* const earlierKey = scaled.empty() ? "base" : "scaled";
+        if (group.ok() && !earlierName.empty()) {
+            const auto earlier = std::find_if(frames.begin(), frames.end(), [&earlierName](const SheetFrame& frame) {
+                return frame.name == earlierName;
+            });
             if (earlier == frames.end()) {
-                group.error("\"base\" names no earlier frame: \"" + base + "\"");
+                group.error("\"" + std::string(earlierKey) + "\" names no earlier frame: \"" + earlierName + "\"");
+            } else if (!scaled.empty()) {
+                start = earlier->picture.scaledTo(width, height);
             } else if (earlier->picture.width() != width || earlier->picture.height() != height) {
                 group.error("the frame \"" + base + "\" that \"base\" names is not of this frame's size");
             } else {

@@ -3,7 +3,8 @@
 // (redeem code, arena registration, share), its messages and notices, the gallery and its choice of
 // book, the achievements and the card lottery. Each is reached the way a player reaches it (taps through
 // SDL's event queue where a button leads there) and goes through the one layout check of the screens; a
-// dialog's own content is checked, the screen under its dimming having a check of its own.
+// dialog's own content is checked, the screen under its dimming having a check of its own. The
+// gallery's attribute rows carry their captions, as the tower shop's do.
 #include "GameRunFixture.h"
 #include "ScreenLayoutCheck.h"
 
@@ -225,6 +226,29 @@ TEST_F(MenuScreensLayoutContentTest, TheMapItsDialogsAndItsNoticesReadInBothLang
     }
 }
 
+// The gallery's attribute rows of `entry`, as the tower shop's: each value after its caption ("Life:
+// 120"), the entry's first four attributes in the order life, defence, attack, range, attack speed,
+// move speed.
+void expectCaptionedAttributes(const GalleryInfo& entry) {
+    GalleryLayer* gallery = GalleryLayer::getLive();
+    ASSERT_NE(gallery, nullptr);
+    const std::string* values[6] = {&entry.stats.life,        &entry.stats.defense,     &entry.stats.attack,
+                                    &entry.stats.attackRange, &entry.stats.attackSpeed, &entry.stats.moveSpeed};
+    std::vector<std::string> expected;
+    for (int type = 0; type < 6 && expected.size() < GalleryLayer::kAttributeHolders; ++type) {
+        if (!values[type]->empty()) {
+            expected.push_back(formatText(21610, {LanguageText::getInstance()->getText(10641 + type), *values[type]}));
+        }
+    }
+    std::vector<std::string> shown;
+    for (int i = 0; i < GalleryLayer::kAttributeHolders; ++i) {
+        if (gallery->getAttributeHolder(i)->getChildrenCount() > 0) {
+            shown.push_back(shownText(gallery->getAttributeHolder(i)));
+        }
+    }
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(MenuScreensLayoutContentTest, BothBooksOfTheGalleryAndTheAchievementsReadInBothLanguages) {
     for (const char* language : kLanguages) {
         SCOPED_TRACE(language);
@@ -251,6 +275,7 @@ TEST_F(MenuScreensLayoutContentTest, BothBooksOfTheGalleryAndTheAchievementsRead
                     tapNamed("pic_" + std::to_string(i));
                     runFor(3);
                     expectReadable("gallery");
+                    expectCaptionedAttributes(*gallery->getItem(page * GalleryLayer::kEntriesPerPage + i));
                 }
                 if (!gallery->hasNextPage()) {
                     break;

@@ -9,8 +9,11 @@
 #include "UIWidget.h"
 #include "app/LanguageText.h"
 #include "base/GEArray.h"
+#include "hud/SpecialButton.h"
+#include "platform/GEImage.h"
 #include "nodes/GENode.h"
 #include "nodes/GEProtocols.h"
+#include "nodes/GERenderTexture.h"
 #include "nodes/GESprite.h"
 #include "render/GETextureCache.h"
 #include "text/GEMenuItem.h"
@@ -19,7 +22,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -412,6 +417,123 @@ bool readsEnglish(const std::string& text, const EnglishOnly& english) {
     return false;
 }
 
+// Two different buttons with the same picture that nothing else tells apart (see the header). A
+// picture is a list of the sprites a button shows, each by its texture and its place in it.
+void addSamePictures(ge::GENode* root, const Scene& scene, std::vector<Finding>& findings) {
+    struct Shown {
+        Item item;
+        std::vector<std::string> picture;
+        std::string captions; // its texts, one a line
+    };
+    // A sprite's picture as the pixels of its frame drawn alone (its size, then its RGBA bytes), so two
+    // frames that hold the same drawing are one picture. Each frame is drawn once per check.
+    std::map<std::string, std::string> drawn;
+    const auto spriteKey = [&drawn](ge::GESprite* sprite) {
+        const ge::GERect& rect = sprite->getTextureRect();
+        char frame[96];
+        std::snprintf(frame, sizeof frame, "%p %.1f %.1f %.1f %.1f %d", static_cast<void*>(sprite->getTexture()),
+                      static_cast<double>(rect.origin.x), static_cast<double>(rect.origin.y),
+                      static_cast<double>(rect.size.width), static_cast<double>(rect.size.height),
+                      sprite->isTextureRectRotated() ? 1 : 0);
+        auto known = drawn.find(frame);
+        if (known != drawn.end()) {
+            return known->second;
+        }
+        std::string pixels = frame; // a frame that cannot be drawn is told apart by its place
+        const ge::GESize size = sprite->getContentSize();
+        const int width = static_cast<int>(std::ceil(size.width));
+        const int height = static_cast<int>(std::ceil(size.height));
+        ge::GERenderTexture* target = width > 0 && height > 0 ? ge::GERenderTexture::create(width, height) : nullptr;
+        auto* alone = new ge::GESprite();
+        if (target != nullptr && alone->initWithTexture(sprite->getTexture(), rect, sprite->isTextureRectRotated())) {
+            alone->setAnchorPoint(ge::GEPoint(0, 0));
+            alone->setPosition(ge::GEPoint(0, 0));
+            target->beginWithClear(0, 0, 0, 0);
+            alone->visit();
+            target->end();
+            if (ge::GEImage* image = target->newGEImage()) {
+                pixels = std::to_string(image->getWidth()) + "x" + std::to_string(image->getHeight()) + ":" +
+                         std::string(reinterpret_cast<const char*>(image->getData()),
+                                     static_cast<size_t>(image->getWidth()) * image->getHeight() * 4);
+                image->release();
+            }
+        }
+        alone->release();
+        drawn[frame] = pixels;
+        return pixels;
+    };
+    // The sprites and the captions under a node, past menu items (whose faces are read apart) and
+    // labels (whose glyphs are their text).
+    std::function<void(ge::GENode*, Shown&)> gather = [&](ge::GENode* node, Shown& shown) {
+        if (node == nullptr || !node->isVisible() || transparent(node)) {
+            return;
+        }
+        if (auto* label = dynamic_cast<ge::GELabelProtocol*>(node)) {
+            if (label->getString() != nullptr) {
+                shown.captions += label->getString();
+                shown.captions += '\n';
+            }
+            return;
+        }
+        auto* sprite = dynamic_cast<ge::GESprite*>(node);
+        if (sprite != nullptr && sprite->getTexture() != nullptr) {
+            shown.picture.push_back(spriteKey(sprite));
+        }
+        const ge::GEArray* children = node->getChildren();
+        for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* child = static_cast<ge::GENode*>(children->objectAtIndex(i));
+            if (dynamic_cast<ge::GEMenuItem*>(child) == nullptr) {
+                gather(child, shown);
+            }
+        }
+    };
+    std::vector<Shown> buttons;
+    for (const Button& button : scene.buttons) {
+        Shown shown{button.shown, {}, ""};
+        ge::GEMenuItem* item = button.item;
+        if (auto* toggle = dynamic_cast<ge::GEMenuItemToggle*>(item)) {
+            item = toggle->selectedItem();
+        }
+        auto* pictured = dynamic_cast<ge::GEMenuItemSprite*>(item);
+        auto* face = pictured != nullptr ? dynamic_cast<ge::GESprite*>(pictured->getNormalImage()) : nullptr;
+        if (face != nullptr && hasOwnPicture(item)) {
+            shown.picture.push_back(spriteKey(face));
+        }
+        gather(button.widget != nullptr ? static_cast<ge::GENode*>(button.widget) : button.item, shown);
+        buttons.push_back(shown);
+    }
+    std::function<void(ge::GENode*)> countdowns = [&](ge::GENode* node) {
+        if (node == nullptr || !node->isVisible()) {
+            return;
+        }
+        if (auto* countdown = dynamic_cast<SpecialButton*>(node)) {
+            if (countdown->getNormalSprite() != nullptr) {
+                Shown shown{Item{nameOf(node, "button"), "", frameBox(countdown->getNormalSprite())}, {}, ""};
+                gather(node, shown);
+                buttons.push_back(shown);
+            }
+            return;
+        }
+        const ge::GEArray* children = node->getChildren();
+        for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+            countdowns(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        }
+    };
+    countdowns(root);
+    for (Shown& button : buttons) {
+        std::sort(button.picture.begin(), button.picture.end());
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        for (size_t j = i + 1; j < buttons.size(); ++j) {
+            const Shown& a = buttons[i];
+            const Shown& b = buttons[j];
+            if (!a.picture.empty() && a.picture == b.picture && a.captions == b.captions) {
+                findings.push_back(Finding{Finding::Kind::SamePicture, a.item, b.item});
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::string Finding::describe() const {
@@ -432,6 +554,8 @@ std::string Finding::describe() const {
         return "button " + itemText(subject) + " shows neither a picture nor a caption";
     case Kind::EnglishInChinese:
         return itemText(subject) + " is English on a Chinese screen";
+    case Kind::SamePicture:
+        return "button " + itemText(subject) + " shows the same picture as button " + itemText(other);
     }
     return itemText(subject);
 }
@@ -537,6 +661,8 @@ std::vector<Finding> check(ge::GENode* root) {
             add(Finding::Kind::BlankButton, button.shown, Item{});
         }
     }
+
+    addSamePictures(root, scene, findings);
 
     if (LanguageText::getInstance()->getLanguage() == "Chinese") {
         const EnglishOnly& english = englishOnly();

@@ -18,6 +18,12 @@
 //  - blank button: a button that shows neither a picture nor a caption. A caption is a visible text
 //    under its widget; a picture is a sprite under its widget or a face of its own, any face but the
 //    plain frames that only outline a button (kPlainButtonFaces);
+//  - same picture: two different buttons that show the same picture and the same captions (or none),
+//    which a player cannot tell apart. A button's picture is its face (unless a plain frame) with the
+//    sprites under its widget, each compared by the pixels of its frame; a countdown button of the
+//    battle (the cabinet's towers) counts too. A toggle's states are one button; the items of a list
+//    that share a picture are told apart by their captions (the levels of one upgrade, the map's
+//    buttons);
 //  - English in Chinese: while the game's language is Chinese, a text of the English language file
 //    that the Chinese file does not hold as well, or a text with an English word (three letters or
 //    more, found in the English file's texts) that no text of the Chinese file holds.
@@ -63,11 +69,12 @@ struct Finding {
         UnderPanel,
         ButtonsTouch,
         BlankButton,
-        EnglishInChinese
+        EnglishInChinese,
+        SamePicture
     };
     Kind kind;
     Item subject;
-    Item other; // the other text, the button or the panel; empty for Outside, BlankButton, EnglishInChinese
+    Item other; // the other text or button, or the panel; empty for Outside, BlankButton, EnglishInChinese
     // One line naming the fault, the subject and the other.
     std::string describe() const;
 };

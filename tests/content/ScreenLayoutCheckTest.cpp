@@ -1,8 +1,9 @@
 // The screen layout check finds each fault it names: the main menu of the shipped game is spoilt one
 // way at a time (a text moved off the screen, over another text, out of its button, out of a dialog's
 // board or under it, a button against another, a caption taken from a plain button, English text on a
-// Chinese screen) and the check must name the spoilt objects; a badge over a text, and a dialog's
-// board between its texts and the screen's, are no fault.
+// Chinese screen, two buttons showing one picture with nothing to tell them apart) and the check must
+// name the spoilt objects; a badge over a text, and a dialog's board between its texts and the
+// screen's, are no fault.
 #include "GameRunFixture.h"
 #include "ScreenLayoutCheck.h"
 
@@ -11,7 +12,10 @@
 #include "UILabel.h"
 #include "UIWidget.h"
 #include "app/LanguageText.h"
+#include "Sprite.h"
 #include "dialogs/CommonTMDDlg.h"
+#include "hud/TrapButton.h"
+#include "nodes/GESprite.h"
 #include "text/GELabelTTF.h"
 
 #include <string>
@@ -151,6 +155,73 @@ TEST_F(ScreenLayoutCheckTest, EnglishTextsAndWordsOnAChineseScreenAreNamed) {
     credits->setText(LanguageText::getInstance()->getText(10113));
     EXPECT_FALSE(finds(Finding::Kind::EnglishInChinese, "btn_play/text"));
     EXPECT_FALSE(finds(Finding::Kind::EnglishInChinese, "btn_credits/text"));
+}
+
+TEST_F(ScreenLayoutCheckTest, TwoButtonsShowingOnePictureWithNothingToTellThemApartAreNamed) {
+    // Two main menu buttons given one tower's picture in place of their captions.
+    const auto showPicture = [this](const char* button, const char* picture) {
+        auto* widget = dynamic_cast<GK::UIWidget*>(findNamed(runningScene(), button));
+        ge::GESprite* icon = GK::createCoreSprite(picture);
+        EXPECT_TRUE(widget != nullptr && icon != nullptr) << button;
+        if (widget == nullptr || icon == nullptr) {
+            return static_cast<ge::GESprite*>(nullptr);
+        }
+        icon->setPosition(widget->getMenuItem()->getPosition());
+        widget->addChild(icon, 10);
+        return icon;
+    };
+    GK::UILabelBase* play = caption("btn_play");
+    GK::UILabelBase* credits = caption("btn_credits");
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(credits, nullptr);
+    EXPECT_FALSE(finds(Finding::Kind::SamePicture, "btn_play")) << "the shipped menu's buttons differ";
+    ge::GESprite* first = showPicture("btn_play", "ui/table_icons.plist|tower_2.png");
+    ge::GESprite* second = showPicture("btn_credits", "ui/table_icons.plist|tower_2.png");
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    play->setVisible(false);
+    credits->setVisible(false);
+    EXPECT_TRUE(finds(Finding::Kind::SamePicture, "btn_play", "btn_credits") ||
+                finds(Finding::Kind::SamePicture, "btn_credits", "btn_play"));
+    // Items of a list that share a picture read apart by their captions ("Lv 4", "Lv 5").
+    play->setVisible(true);
+    credits->setVisible(true);
+    play->setText("4");
+    credits->setText("5");
+    EXPECT_FALSE(finds(Finding::Kind::SamePicture, "btn_play"));
+    // Another tower's picture is another picture.
+    play->setVisible(false);
+    credits->setVisible(false);
+    second->removeFromParentAndCleanup(true);
+    ASSERT_NE(showPicture("btn_credits", "ui/table_icons.plist|tower_3.png"), nullptr);
+    EXPECT_FALSE(finds(Finding::Kind::SamePicture, "btn_play"));
+    EXPECT_FALSE(finds(Finding::Kind::SamePicture, "btn_credits"));
+
+    // The battle's countdown buttons (the cabinet's towers) count with their pictures: two of one tower
+    // are named, a third of another tower is not.
+    ge::GENode* cabinet = ge::GENode::create();
+    runningScene()->addChild(cabinet, 100);
+    const struct {
+        const char* picture;
+        float x;
+    } towers[] = {{"ui/table_icons.plist|tower_4.png", 100},
+                  {"ui/table_icons.plist|tower_4.png", 200},
+                  {"ui/table_icons.plist|tower_5.png", 300}};
+    for (const auto& tower : towers) {
+        TrapButton* button = TrapButton::create(tower.picture, 1.0f, 5);
+        ASSERT_NE(button, nullptr);
+        button->setPosition(ge::GEPoint(tower.x, 60));
+        cabinet->addChild(button);
+    }
+    int same = 0;
+    for (const Finding& finding : screenlayout::check(runningScene())) {
+        if (finding.kind == Finding::Kind::SamePicture && finding.subject.name != "btn_play" &&
+            finding.subject.name != "btn_credits") {
+            ++same;
+            EXPECT_EQ(finding.subject.box.left + 100, finding.other.box.left) << finding.describe();
+        }
+    }
+    EXPECT_EQ(same, 1) << screenlayout::report(screenlayout::check(runningScene()));
+    cabinet->removeFromParentAndCleanup(true);
 }
 
 } // namespace

@@ -121,6 +121,77 @@ TEST(Artgen, AFrameDrawnOverAnEarlierOneStartsFromItsPicture) {
     EXPECT_EQ(texture.at(18, 3), (std::vector<int>{255, 0, 0, 255})) << "b's right half is a's red";
 }
 
+TEST(Artgen, AnArcCoversItsBandBetweenItsTwoDirectionsOnly) {
+    testsupport::TempDir dir;
+    // A band 3 pixels wide from 12 o'clock to 3 o'clock; a pie slice from 3 to 6 o'clock; and a band
+    // of three quarters of a turn, from 3 o'clock round to 12, leaving out the upper right.
+    const std::string input = dir.write("p.png.art", "<begin=Picture>\n"
+                                                     "width=60\nheight=20\n"
+                                                     "<begin=Arc>\nwidth=20\nthickness=3\nfrom=0\nto=90\n"
+                                                     "color=255,0,0\n<end>\n"
+                                                     "<begin=Arc>\nx=20\nwidth=20\nthickness=20\nfrom=90\nto=180\n"
+                                                     "color=0,255,0\n<end>\n"
+                                                     "<begin=Arc>\nx=40\nwidth=20\nthickness=3\nfrom=90\nto=360\n"
+                                                     "color=0,0,255\n<end>\n"
+                                                     "<end>\n");
+    const std::string output = dir.path() + "p.png";
+    Picture picture;
+    ASSERT_NO_FATAL_FAILURE(drawWithArtgen({input, output}, output, picture));
+    const std::vector<int> clear{0, 0, 0, 0};
+    const std::vector<PixelCase> cases = {
+        {13, 1, {255, 0, 0, 255}, "the quarter band, right of the top"},
+        {18, 6, {255, 0, 0, 255}, "the quarter band, above the right"},
+        {6, 1, clear, "the band left of the top, before the arc starts"},
+        {18, 13, clear, "the band below the right, after the arc ends"},
+        {1, 10, clear, "the band's left side"},
+        {10, 10, clear, "inside the band"},
+        {34, 14, {0, 255, 0, 255}, "the pie slice, lower right of the centre"},
+        {26, 14, clear, "lower left of the centre, beyond the slice"},
+        {34, 6, clear, "upper right of the centre, before the slice"},
+        {58, 13, {0, 0, 255, 255}, "the long band below the right, where it starts"},
+        {50, 18, {0, 0, 255, 255}, "the long band's bottom"},
+        {41, 10, {0, 0, 255, 255}, "the long band's left side"},
+        {46, 1, {0, 0, 255, 255}, "the long band left of the top, where it ends"},
+        {58, 6, clear, "the upper right the long band leaves out"},
+    };
+    expectPixels(picture, cases);
+}
+
+TEST(Artgen, AScaledFrameIsTheMeanOfWhatEachOfItsPixelsCovers) {
+    testsupport::TempDir dir;
+    // Frame a: 4 x 2, its left half red, its right half clear. Each scaled frame starts from it.
+    const std::string input =
+        dir.write("s.plist.sheet", "<begin=SpriteSheet>\nspacing=0\nmax_width=64\n"
+                                   "<begin=Frame>\nname=a.png\nwidth=4\nheight=2\n"
+                                   "<begin=Rect>\nwidth=2\ncolor=255,0,0\n<end>\n<end>\n"
+                                   "<begin=Frame>\nname=half.png\nscaled=a.png\nwidth=2\nheight=1\n<end>\n"
+                                   "<begin=Frame>\nname=one.png\nscaled=a.png\nwidth=1\nheight=1\n<end>\n"
+                                   "<begin=Frame>\nname=three.png\nscaled=a.png\nwidth=3\nheight=1\n"
+                                   "<end>\n"
+                                   "<begin=Frame>\nname=twice.png\nscaled=a.png\nwidth=8\nheight=4\n"
+                                   "<begin=Rect>\nx=7\ny=3\nwidth=1\nheight=1\ncolor=0,0,255\n<end>\n"
+                                   "<end>\n"
+                                   "<end>\n");
+    Picture texture;
+    ASSERT_NO_FATAL_FAILURE(
+        drawWithArtgen({input, dir.path() + "s.plist", dir.path() + "s.png"}, dir.path() + "s.png", texture));
+    // Without spacing the frames lie in one row: a at x 0, half at 4, one at 6, three at 7, twice at 10.
+    const std::vector<int> clear{0, 0, 0, 0};
+    const std::vector<PixelCase> cases = {
+        {4, 0, {255, 0, 0, 255}, "half: the red half"},
+        {5, 0, clear, "half: the clear half"},
+        {6, 0, {255, 0, 0, 128}, "one: half red, the clear half lends no colour"},
+        {7, 0, {255, 0, 0, 255}, "three: its first pixel lies in the red"},
+        {8, 0, {255, 0, 0, 128}, "three: its middle pixel covers as much red as clear"},
+        {9, 0, clear, "three: its last pixel lies in the clear"},
+        {10, 0, {255, 0, 0, 255}, "twice: each old pixel becomes 2 x 2"},
+        {13, 3, {255, 0, 0, 255}, "twice: the last red pixel"},
+        {14, 0, clear, "twice: the first clear pixel"},
+        {17, 3, {0, 0, 255, 255}, "twice: drawn over after the scaling"},
+    };
+    expectPixels(texture, cases);
+}
+
 struct FrameRect {
     int x, y, w, h;
 };
@@ -215,6 +286,20 @@ TEST(Artgen, RefusesBadSpecsNamingTheLineAndLeavesNoOutput) {
              "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nbase=b.png\nwidth=4\nheight=4\n<end>\n"
              "<begin=Frame>\nname=b.png\nwidth=4\nheight=4\n<end>\n<end>\n",
              "s.png", "names no earlier frame"},
+            {"an arc that ends before it starts", "a.png.art",
+             "<begin=Picture>\nwidth=4\nheight=4\n<begin=Arc>\nfrom=90\nto=45\ncolor=1,2,3\n<end>\n<end>\n", "a.png",
+             "must lie after \"from\""},
+            {"an arc without its directions", "a.png.art",
+             "<begin=Picture>\nwidth=4\nheight=4\n<begin=Arc>\ncolor=1,2,3\n<end>\n<end>\n", "a.png",
+             "\"from\" is missing"},
+            {"a scaled frame of a later one", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nscaled=b.png\nwidth=4\nheight=4\n<end>\n"
+             "<begin=Frame>\nname=b.png\nwidth=8\nheight=8\n<end>\n<end>\n",
+             "s.png", "\"scaled\" names no earlier frame"},
+            {"a frame from a base and scaled", "s.plist.sheet",
+             "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n"
+             "<begin=Frame>\nname=b.png\nbase=a.png\nscaled=a.png\nwidth=4\nheight=4\n<end>\n<end>\n",
+             "s.png", "not from both"},
             {"a base of another size", "s.plist.sheet",
              "<begin=SpriteSheet>\n<begin=Frame>\nname=a.png\nwidth=4\nheight=4\n<end>\n"
              "<begin=Frame>\nname=b.png\nbase=a.png\nwidth=5\nheight=4\n<end>\n<end>\n",

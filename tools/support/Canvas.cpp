@@ -3,6 +3,7 @@
 #include "platform/GEPNGWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace tools {
@@ -98,6 +99,53 @@ void Canvas::checkerRect(int x, int y, int w, int h, int cell, Color first, Colo
 }
 
 void Canvas::fillRing(int x, int y, int w, int h, int thickness, Color color) {
+    fillBand(x, y, w, h, thickness, nullptr, color);
+}
+
+// A part of the turn around a centre: the directions from `start` clockwise to `end`. Directions are
+// vectors of length 2^16 on the screen (y down), rounded to whole numbers so the tests are exact.
+struct Canvas::Sector {
+    struct Direction {
+        long long x;
+        long long y;
+    };
+    Direction start;
+    Direction end;
+    bool full;
+    bool wide; // more than half a turn
+
+    Sector(int from, int to)
+        : start(directionOf(from)), end(directionOf(to)), full(to - from >= 360), wide(to - from > 180) {}
+
+    // `degrees` clockwise from straight up.
+    static Direction directionOf(int degrees) {
+        const double radians = degrees * 3.14159265358979323846 / 180.0;
+        return Direction{std::lround(std::sin(radians) * 65536.0), -std::lround(std::cos(radians) * 65536.0)};
+    }
+    // Positive when (bx, by) lies clockwise of (ax, ay) on the screen, within half a turn.
+    static long long clockwise(long long ax, long long ay, long long bx, long long by) { return ax * by - ay * bx; }
+
+    bool contains(long long dx, long long dy) const {
+        if (full) {
+            return true;
+        }
+        if (!wide) {
+            return clockwise(start.x, start.y, dx, dy) >= 0 && clockwise(dx, dy, end.x, end.y) >= 0;
+        }
+        // Outside only when strictly inside the narrow part the sweep leaves out (from `end` to `start`).
+        return !(clockwise(end.x, end.y, dx, dy) > 0 && clockwise(dx, dy, start.x, start.y) > 0);
+    }
+};
+
+void Canvas::fillArc(int x, int y, int w, int h, int thickness, int from, int to, Color color) {
+    if (to <= from) {
+        return;
+    }
+    const Sector sector(from, to);
+    fillBand(x, y, w, h, thickness, &sector, color);
+}
+
+void Canvas::fillBand(int x, int y, int w, int h, int thickness, const Sector* sector, Color color) {
     if (w <= 0 || h <= 0 || thickness <= 0) {
         return;
     }
@@ -121,7 +169,7 @@ void Canvas::fillRing(int x, int y, int w, int h, int thickness, Color color) {
                     const long long dy = 8LL * row + 2 * sy + 1 - cy;
                     const bool inOuter = dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
                     const bool inInner = ix > 0 && iy > 0 && dx * dx * iy * iy + dy * dy * ix * ix < ix * ix * iy * iy;
-                    if (inOuter && !inInner) {
+                    if (inOuter && !inInner && (sector == nullptr || sector->contains(dx, dy))) {
                         ++inside;
                     }
                 }
@@ -208,6 +256,56 @@ void Canvas::copyFrom(const Canvas& source, int x, int y) {
             p[3] = c.a;
         }
     }
+}
+
+Canvas Canvas::scaledTo(int width, int height) const {
+    Canvas scaled(width, height);
+    if (scaled.m_pixels.empty() || m_pixels.empty()) {
+        return scaled;
+    }
+    // In a common unit, old pixel i covers [i * width, (i + 1) * width) across and new pixel j covers
+    // [j * m_width, (j + 1) * m_width): the shares are whole numbers and every sum is exact.
+    // The length an old pixel shares with a new one along one side; each spans its size in that unit
+    // (an old pixel the new side's length, a new one the old side's).
+    const auto share = [](int oldIndex, int oldSize, int newIndex, int newSize) {
+        const long long low = std::max(1LL * oldIndex * oldSize, 1LL * newIndex * newSize);
+        const long long high = std::min(1LL * (oldIndex + 1) * oldSize, 1LL * (newIndex + 1) * newSize);
+        return std::max(high - low, 0LL);
+    };
+    const long long area = 1LL * m_width * m_height;
+    for (int row = 0; row < height; ++row) {
+        const int firstOldRow = static_cast<int>(1LL * row * m_height / height);
+        const int lastOldRow = static_cast<int>(
+            std::min((1LL * (row + 1) * m_height + height - 1) / height, static_cast<long long>(m_height)));
+        for (int column = 0; column < width; ++column) {
+            const int firstOldColumn = static_cast<int>(1LL * column * m_width / width);
+            const int lastOldColumn = static_cast<int>(
+                std::min((1LL * (column + 1) * m_width + width - 1) / width, static_cast<long long>(m_width)));
+            long long alpha = 0;
+            long long colour[3] = {0, 0, 0};
+            for (int oldRow = firstOldRow; oldRow < lastOldRow; ++oldRow) {
+                const long long down = share(oldRow, height, row, m_height);
+                for (int oldColumn = firstOldColumn; oldColumn < lastOldColumn; ++oldColumn) {
+                    const long long weight = down * share(oldColumn, width, column, m_width);
+                    const unsigned char* p =
+                        &m_pixels[(static_cast<size_t>(oldRow) * static_cast<size_t>(m_width) + oldColumn) * 4];
+                    alpha += weight * p[3];
+                    for (int c = 0; c < 3; ++c) {
+                        colour[c] += weight * p[3] * p[c];
+                    }
+                }
+            }
+            unsigned char* out = &scaled.m_pixels[(static_cast<size_t>(row) * static_cast<size_t>(width) + column) * 4];
+            if (alpha == 0) {
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<unsigned char>((colour[c] + alpha / 2) / alpha);
+            }
+            out[3] = static_cast<unsigned char>((alpha + area / 2) / area);
+        }
+    }
+    return scaled;
 }
 
 bool Canvas::writePNG(const std::string& path) const {

@@ -42,6 +42,10 @@ public:
     // The band `thickness` pixels wide along the inside of the ellipse inscribed in the rectangle,
     // sampled as fillEllipse; what lies inside the band is left as it was.
     void fillRing(int x, int y, int w, int h, int thickness, Color color);
+    // The part of that band between two directions from the ellipse's centre, in whole degrees
+    // clockwise from straight up (90 is the right): from `from` clockwise to `to`, which lies after it
+    // by at most 360. A band thicker than the radii gives a pie slice.
+    void fillArc(int x, int y, int w, int h, int thickness, int from, int to, Color color);
     // The polygon through `points` (in order; the last joins the first), filled by the even-odd rule;
     // edge pixels are covered by the share of their 4 x 4 sample points inside.
     void fillPolygon(const std::vector<Point>& points, Color color);
@@ -49,12 +53,20 @@ public:
     void greyRect(int x, int y, int w, int h);
     // Copies `source` unblended with its top-left corner at (x, y).
     void copyFrom(const Canvas& source, int x, int y);
+    // This picture resized to `width` x `height`: each new pixel the mean of the part of the picture
+    // it covers, weighted by the share of each old pixel and by its alpha (so clear pixels lend no
+    // colour). Sides below 1 give an empty picture.
+    Canvas scaledTo(int width, int height) const;
 
     // Writes the picture as a PNG file (through a temporary file renamed over `path`). False, reported,
     // for an empty picture or a failed write.
     bool writePNG(const std::string& path) const;
 
 private:
+    struct Sector;
+    // The ring's band, or the part of it inside `sector` when one is given.
+    void fillBand(int x, int y, int w, int h, int thickness, const Sector* sector, Color color);
+
     int m_width;
     int m_height;
     std::vector<unsigned char> m_pixels;

@@ -260,7 +260,8 @@ void GalleryLayer::showAttributes(const GalleryInfo& entry) {
         if (control == nullptr) {
             continue;
         }
-        control->setAttribute(GameLib::getInstance()->getAttrIconPath(type), *texts[type]);
+        control->setAttribute(GameLib::getInstance()->getAttrIconPath(type),
+                              AttrGroupControl::captionedText(type, *texts[type]));
         m_attributeHolders[shown++]->addChild(control);
     }
 }

@@ -57,7 +57,8 @@ public:
     // The selected entry's big picture, description and attributes (a lock and nothing else when it
     // is locked); an empty head when there is no entry at the selection.
     void showItemInfo();
-    // Up to four of the entry's non-empty attributes, in type order, into the attribute holders.
+    // Up to four of the entry's non-empty attributes, in type order, into the attribute holders, each
+    // with its caption as the tower shop shows it ("Attack: 10").
     void showAttributes(const GalleryInfo& entry);
 
     int getPage() const { return m_page; }
