@@ -224,7 +224,7 @@ TEST_F(GameScreensInProcess, PlayStartsSlotOneAndTheLoadingScreenLeadsIntoTheFir
     ASSERT_TRUE(host.getShell()->writeLastFrame(shot));
     Image image;
     ASSERT_TRUE(imagefixtures::readRgbaPng(shot, image));
-    EXPECT_EQ(image.at(400, 216), (std::vector<int>{52, 96, 160, 255})) << "the river across the ground of 1-1";
+    EXPECT_EQ(image.at(400, 216), (std::vector<int>{58, 88, 98, 255})) << "the marsh river across the ground of 1-1";
 
     // The knight stands at the level's start (200, 320) at level 1: its armour above its feet.
     auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));

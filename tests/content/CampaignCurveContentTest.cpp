@@ -89,7 +89,7 @@ TEST_P(CampaignCurveLevelContentTest, IsLostWithNothingBuilt) {
     EXPECT_FALSE(outcome.won);
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelsAfterTheFirst, CampaignCurveLevelContentTest, ::testing::Values("1-2", "1-3"));
+INSTANTIATE_TEST_SUITE_P(LevelsAfterTheFirst, CampaignCurveLevelContentTest, ::testing::Values("1-2", "1-3", "quarry"));
 
 TEST_F(CampaignCurveContentTest, TheStarsFollowThePlay) {
     // Every site built, the populations raised and towers placed: five stars.
@@ -106,6 +106,14 @@ TEST_F(CampaignCurveContentTest, TheStarsFollowThePlay) {
     EXPECT_GE(single.stars, 1) << single;
     EXPECT_LT(single.stars, 5) << single;
     EXPECT_LT(single.score, strong.score);
+}
+
+// The Quarry Depths, the Hidden Quarry's level: the strong play holds the rim against its trolls.
+TEST_F(CampaignCurveContentTest, TheQuarryIsWonByTheStrongPlay) {
+    const Outcome strong =
+        play("quarry", strongPlay({ge::GEPoint(250, 300), ge::GEPoint(200, 200), ge::GEPoint(330, 220)}), 23);
+    EXPECT_TRUE(strong.won) << strong;
+    EXPECT_GE(strong.stars, 3) << strong;
 }
 
 } // namespace campaigncurve

@@ -37,5 +37,5 @@ TEST(GameTablesContent, TheShippedTablesLoadWithoutAnError) {
     lib->difficulty = 0;
     EXPECT_EQ(lib->getCurrentLevelFile(), "gate/campaign/1-1.level");
     ASSERT_TRUE(lib->isOptionalGate(70));
-    EXPECT_EQ(lib->getSubGate(70, 0)->levelFiles[2], "gate/campaign/1-2.level");
+    EXPECT_EQ(lib->getSubGate(70, 0)->levelFiles[2], "gate/campaign/quarry.level");
 }
