@@ -78,8 +78,10 @@ void GameCenter::answerLogin(unsigned generation) {
     m_authenticated = true;
     GameCenterPlayer player;
     player.playerId = "G:local";
-    player.alias = "Player";
-    player.displayName = "Player";
+    // This host's service knows the player by the name the setting gives, else by none: the game
+    // names a player without one in its own language.
+    player.alias = services::getSetting("gamecenter_alias");
+    player.displayName = player.alias;
     player.isFriend = 0;
     m_journal.push_back("authenticated " + player.playerId);
     onLocalPlayerAuthenticated(player);

@@ -1,7 +1,8 @@
 #pragma once
 // GameCenter: the game's bridge to the platform's game-centre service, with this host's stand-in for
 // the service behind it. It authenticates the local player (answered in a later frame; the script or
-// the setting "gamecenter_login" = "refuse" refuses), opens the service's three views once the player
+// the setting "gamecenter_login" = "refuse" refuses; the player's alias is the setting
+// "gamecenter_alias", empty without it), opens the service's three views once the player
 // is authenticated, and keeps the achievement percentages it is sent in "gamecenter.cfg" in the
 // writable folder: per identifier the highest percentage, nothing after 100 was reached. Every call
 // the service takes is journalled for the tests. One instance, never destroyed; the delegate is not

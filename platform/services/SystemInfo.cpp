@@ -101,7 +101,9 @@ bool SystemInfo::openAppStoreReview(const char* appId) {
     std::string pattern = services::getSetting("appstore_review_url");
     const std::size_t slot = pattern.find("%s");
     if (slot == std::string::npos) {
-        ge::GELog("No review page is configured (setting appstore_review_url with %%s); nothing opened");
+        ge::GELog("No review page is configured for application %s: the setting appstore_review_url needs the "
+                  "page's address with a place marker for the application id; nothing opened",
+                  appId);
         return false;
     }
     return openURL(pattern.replace(slot, 2, appId).c_str());

@@ -203,6 +203,13 @@ protected:
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
     }
 
+    // The name the game centre's notice gives the player: the service's alias, else the game's word.
+    static std::string playerName(GameCenter* center) {
+        return !center->getPlayer().alias.empty()
+                   ? center->getPlayer().alias
+                   : LanguageText::getInstance()->getText(ServiceEvents::kUnnamedPlayerText);
+    }
+
     // The save record, the achievement screen, the game centre's notice and the levels the game centre
     // holds complete say the same of every level. The map shows when it starts and when it ends.
     void expectOneRecord(const std::string& when) {
@@ -217,8 +224,8 @@ protected:
         GameCenter* center = GameCenter::getInstance();
         ASSERT_NO_FATAL_FAILURE(tapButton("btn_home_gamecenter"));
         runFor(3);
-        EXPECT_EQ(readAndCloseMessage(), shownAsLabel(formatText(ServiceEvents::kGameCenterText,
-                                                                 {center->getPlayer().alias, granted, total})));
+        EXPECT_EQ(readAndCloseMessage(),
+                  shownAsLabel(formatText(ServiceEvents::kGameCenterText, {playerName(center), granted, total})));
         for (size_t i = 0; i < records.size(); ++i) {
             const int category = GK::toInt(records[i].category);
             const std::vector<AchievementInfo>& levels = *GameLib::getInstance()->findAchievementByCategory(category);
@@ -288,8 +295,8 @@ TEST_F(AchievementRecordContentTest, AchievementsGrantedByAPurchaseAShopAndABatt
     // Before a slot is chosen there is no record to count: the main menu's game centre says so.
     ASSERT_NO_FATAL_FAILURE(tapButton("btn_gamecenter_home"));
     runFor(3);
-    EXPECT_EQ(readAndCloseMessage(), shownAsLabel(formatText(ServiceEvents::kGameCenterNoSlotText,
-                                                             {GameCenter::getInstance()->getPlayer().alias})));
+    EXPECT_EQ(readAndCloseMessage(),
+              shownAsLabel(formatText(ServiceEvents::kGameCenterNoSlotText, {playerName(GameCenter::getInstance())})));
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(
         runUntil([&] { return showing(Game::kStateBattle) || showing(Game::kStateMap); }, 8 * kFramesPerSecond));

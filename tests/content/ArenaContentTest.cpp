@@ -1,10 +1,10 @@
 // The arena as a player meets it, against the loopback server tool started here on free ports of
-// 127.0.0.1: the arena nickname logged in from the map opens the arena's gate, the arena battle is
-// fought until the player has nothing left standing, and the score goes to the login server, whose
-// ranks the leaderboard panel then shows. A round played with the cabinet's towers, the build sites'
-// buildings and the hero is a fight of minutes in which the towers fell enemies. With the server
-// killed in the middle of the battle the battle plays on without a word, and the retry dialog comes
-// only when the score has nowhere to go.
+// 127.0.0.1: the arena nickname logged in from the map opens the arena's gate (which shows no crystal
+// reward: the arena gives none), the arena battle is fought until the player has nothing left
+// standing, and the score goes to the login server, whose ranks the leaderboard panel then shows. A
+// round played with the cabinet's towers, the build sites' buildings and the hero is a fight of minutes
+// in which the towers fell enemies. With the server killed in the middle of the battle the battle plays
+// on without a word, and the retry dialog comes only when the score has nowhere to go.
 #include "GameRunFixture.h"
 #include "ScreenLayoutCheck.h"
 
@@ -169,6 +169,12 @@ protected:
         EXPECT_EQ(GameLib::getInstance()->currentGate, LoginServer::kArenaGate);
         if (dialog == nullptr) {
             return nullptr;
+        }
+        // The arena gives no crystals, so its gate shows no crystal reward ("Reward at 5 stars: 0").
+        for (const char* name : {"reward_caption", "reward_crystal", "easy_reward_crystals", "normal_reward_crystals",
+                                 "hard_reward_crystals"}) {
+            GK::Object* reward = dialog->getContent()->findObjectByName(name, 1);
+            EXPECT_TRUE(reward != nullptr && !reward->isVisible()) << name;
         }
         GK::Object* start = dialog->getContent()->findObjectByName("gate_start", 1);
         EXPECT_NE(start, nullptr);

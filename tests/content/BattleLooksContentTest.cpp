@@ -1,10 +1,10 @@
 // Level 1-1's looks and sounds as a player meets them, in the real game over the built data folder:
 // the Chinese run shows no English word on the battle screen, the pause panel or the result panels
 // (what it shows is checked against the English language file's texts); the victory panel's numbers
-// stand beside their captions; the hero panel's stat captions sit whole on the board; a player without
-// towers sees no empty tower board; an armed crystal conversion looks armed; victory and defeat play
-// sounds of their own. And from the content: the level's units each have a look of their own, and its
-// clouds let the units under them show through.
+// stand beside their captions; the hero panel's stat captions sit whole on the board, readable, beside
+// their numbers; a player without towers sees no empty tower board; an armed crystal conversion looks
+// armed; victory and defeat play sounds of their own. And from the content: the level's units each
+// have a look of their own, and its clouds let the units under them show through.
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
 
@@ -117,6 +117,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
         runFor(kFramesPerSecond);
     }
+    void expectReadableHeroCaptions();
     // The result panel of an end until it shows, its texts checked, and its sound.
     void expectResultPanel(GK::Object* panel, const char* sound, const char* what) {
         ASSERT_NE(panel, nullptr);
@@ -233,25 +234,75 @@ TEST_F(BattleLooksContentTest, TheVictoryPanelsNumbersStandByTheirCaptions) {
     EXPECT_GT(captionPixels, 300) << "the captions are drawn";
 }
 
-// The hero panel's four stat captions lie wholly on its board and on the screen; a new player, who
-// has no tower to take into battle, sees no tower board in the bottom-right corner.
-TEST_F(BattleLooksContentTest, HeroCaptionsSitOnTheBoardAndNoEmptyTowerBoardIsDrawn) {
-    enterBattle("English");
+// The hero panel's four stat captions lie wholly on its board and on the screen, each left of its
+// number and level with it, and a player reads them: their letters stand at least 10 points tall.
+void BattleLooksContentTest::expectReadableHeroCaptions() {
     const BattleHud::Widgets& hud = field->getHeadsUp().getWidgets();
     ASSERT_NE(hud.heroBarPanel, nullptr);
     GK::Object* heroBoard = findNamed(hud.heroBarPanel, "hero_board");
     ASSERT_NE(heroBoard, nullptr);
     const Rect board = pictureRect(heroBoard);
     const Rect screen{0, 0, 800, kDesignHeight};
-    for (const char* name : {"attack_text", "cd_text", "defense_text", "speed_text"}) {
-        SCOPED_TRACE(name);
-        ge::GENode* core = coreOf(findNamed(hud.heroBarPanel, name));
+    const struct {
+        const char* caption;
+        BattleHud::HeroLabel number;
+    } stats[] = {{"attack_text", BattleHud::kHeroAttack},
+                 {"cd_text", BattleHud::kHeroCd},
+                 {"defense_text", BattleHud::kHeroDefense},
+                 {"speed_text", BattleHud::kHeroSpeed}};
+    std::vector<GK::Object*> captions;
+    for (const auto& stat : stats) {
+        SCOPED_TRACE(stat.caption);
+        GK::Object* object = findNamed(hud.heroBarPanel, stat.caption);
+        ge::GENode* core = coreOf(object);
         ASSERT_NE(core, nullptr);
+        captions.push_back(object);
         const Rect caption = worldRect(core);
         EXPECT_TRUE(screen.contains(caption)) << caption;
         EXPECT_TRUE(board.contains(caption)) << caption << " on " << board;
+        ge::GENode* number = hud.heroLabels[stat.number];
+        ASSERT_NE(number, nullptr);
+        const Rect digits = worldRect(number);
+        EXPECT_TRUE(board.contains(digits)) << digits << " on " << board;
+        EXPECT_LE(caption.right, digits.left) << caption << " left of " << digits;
+        EXPECT_LT(caption.bottom, digits.top);
+        EXPECT_GT(caption.top, digits.bottom) << "level with its number";
     }
+    // The letters each caption draws: the pixels that change when it is hidden.
+    const contenttest::Picture shown = shot();
+    for (GK::Object* caption : captions) {
+        caption->setVisible(false);
+    }
+    const contenttest::Picture hidden = shot();
+    for (GK::Object* caption : captions) {
+        caption->setVisible(true);
+    }
+    for (GK::Object* caption : captions) {
+        SCOPED_TRACE(caption->getName());
+        const Rect box = worldRect(coreOf(caption));
+        int top = -1;
+        int bottom = -1;
+        for (int y = std::max(0, static_cast<int>(kDesignHeight - box.top) - 3);
+             y < std::min(static_cast<int>(kDesignHeight), static_cast<int>(kDesignHeight - box.bottom) + 3); ++y) {
+            for (int x = static_cast<int>(box.left); x < static_cast<int>(box.right); ++x) {
+                const unsigned char* a = shown.pixel(x, y);
+                const unsigned char* b = hidden.pixel(x, y);
+                if (std::abs(a[0] + a[1] + a[2] - b[0] - b[1] - b[2]) > 60) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+        }
+        ASSERT_GE(top, 0) << "the caption is drawn";
+        EXPECT_GE(bottom - top + 1, 10) << "letters " << bottom - top + 1 << " points tall";
+    }
+}
 
+// A new player, who has no tower to take into battle, sees no tower board in the bottom-right corner.
+TEST_F(BattleLooksContentTest, HeroCaptionsAreReadableOnTheBoardAndNoEmptyTowerBoardIsDrawn) {
+    enterBattle("English");
+    ASSERT_NO_FATAL_FAILURE(expectReadableHeroCaptions());
+    const BattleHud::Widgets& hud = field->getHeadsUp().getWidgets();
     ASSERT_NE(hud.cabinetPanel, nullptr);
     GK::Object* cabinetBoard = findNamed(hud.cabinetPanel, "cabinet_board");
     ASSERT_NE(cabinetBoard, nullptr);
@@ -271,6 +322,11 @@ TEST_F(BattleLooksContentTest, HeroCaptionsSitOnTheBoardAndNoEmptyTowerBoardIsDr
 
 // The first tap on a conversion button arms it: its cost panel shows on the screen, under the top
 // bar, and the button changes its look; the second tap converts and the button looks as before.
+TEST_F(BattleLooksContentTest, TheChineseHeroCaptionsAreReadableOnTheBoard) {
+    enterBattle("Chinese");
+    expectReadableHeroCaptions();
+}
+
 TEST_F(BattleLooksContentTest, AnArmedConversionButtonLooksArmed) {
     enterBattle("English");
     GK::Object* button = field->getHeadsUp().getWidgets().moneyConvertButton;

@@ -397,7 +397,7 @@ TEST_F(BattleTapsContentTest, ADraggedTowerIsNotPlacedOnAStandingTowersPicture) 
     EXPECT_EQ(towers(field), before + 1) << "clear of the standing pit";
 }
 
-TEST_F(BattleTapsContentTest, AVictoryCollectsTheCrystalsLeftOnTheFieldAndShowsTheRewardItGives) {
+TEST_F(BattleTapsContentTest, AVictoryCollectsTheCrystalsLeftOnTheFieldAndShowsAllItGave) {
     // A save slot in use, so that the victory is saved.
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
@@ -417,7 +417,7 @@ TEST_F(BattleTapsContentTest, AVictoryCollectsTheCrystalsLeftOnTheFieldAndShowsT
     EXPECT_EQ(readSlotFile().crystals, crystals + 2 + 3 + reward) << "saved with the reward";
     GK::Object* earned = findNamed(field->getMissionEnd().getCompletionPanel(), MissionEnd::kCompletionRewardLabel);
     ASSERT_NE(earned, nullptr);
-    EXPECT_EQ(shownText(earned), "+" + std::to_string(reward));
+    EXPECT_EQ(shownText(earned), "+" + std::to_string(2 + 3 + reward)) << "the crystals picked up and the reward";
 }
 
 TEST_F(BattleTapsContentTest, TheLevelLabelNamesTheLevelPlayedInEveryCampaignLevelAndAfterTheArena) {

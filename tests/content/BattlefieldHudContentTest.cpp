@@ -109,8 +109,8 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     drawFrame();
     EXPECT_TRUE(anyPixel(readRect(462, 457, 40, 19), numberInk)) << "the money";
     EXPECT_TRUE(anyPixel(readRect(650, 457, 24, 19), numberInk)) << "the crystals";
-    EXPECT_TRUE(red(readPixel(64, 44))) << readPixel(64, 44) << " the hero's life, left";
-    EXPECT_TRUE(red(readPixel(132, 44))) << readPixel(132, 44) << " the hero's life, right";
+    EXPECT_TRUE(red(readPixel(64, 58))) << readPixel(64, 58) << " the hero's life, left";
+    EXPECT_TRUE(red(readPixel(132, 58))) << readPixel(132, 58) << " the hero's life, right";
     EXPECT_TRUE(green(readPixel(676, 441))) << readPixel(676, 441) << " the stronghold, left";
     EXPECT_TRUE(green(readPixel(784, 441))) << readPixel(784, 441) << " the stronghold, right";
     // The middle of the field stays the field's: the hero at its start is drawn there.
@@ -123,8 +123,8 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     field->refreshHeroPanel();
     field->setStrongholdLifePercent(50.0f);
     drawFrame();
-    EXPECT_TRUE(red(readPixel(64, 44))) << readPixel(64, 44);
-    EXPECT_FALSE(red(readPixel(132, 44))) << readPixel(132, 44);
+    EXPECT_TRUE(red(readPixel(64, 58))) << readPixel(64, 58);
+    EXPECT_FALSE(red(readPixel(132, 58))) << readPixel(132, 58);
     EXPECT_TRUE(green(readPixel(676, 441))) << readPixel(676, 441);
     EXPECT_FALSE(green(readPixel(784, 441))) << readPixel(784, 441);
 }

@@ -31,6 +31,8 @@ constexpr int kFirstLevelStarByte = 0 * 15 + 0 * 3 + 1;
 // The crystals of a new game and the normal reward of level 1-1 in the campaign table.
 constexpr int kNewGameCrystals = 30;
 constexpr int kFirstLevelReward = 3;
+// The worth of the crystal the player leaves on the field.
+constexpr int kLeftCrystals = 4;
 
 class MissionEndContentTest : public GameRunFixture {
 protected:
@@ -69,11 +71,16 @@ protected:
                 if (play && !sendTheHeroAtTheRam() && !bashTheRamWhenReady() && pickedCrystals == 0) {
                     pickUpFirstCrystal();
                 }
+                // A crystal left lying where no tap of this player reaches, for the victory to pick up.
+                if (play && pickedCrystals > 0 && !leftCrystal) {
+                    leftCrystal = field->getPurse().showCrystalDrop(kLeftCrystals, 400.0f, 120.0f);
+                }
                 ramCame = ramCame || findUnit(field, kRam) != nullptr;
                 if (field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed()) {
                     return true;
                 }
                 deathsBeforeTheEnd = deathsSeen;
+                crystalsBeforeTheEnd = PlayerInfo::getInstance()->getCrystals();
                 return false;
             },
             200 * kFramesPerSecond);
@@ -140,6 +147,9 @@ protected:
 
     Battlefield* field = nullptr;
     int pickedCrystals = 0;
+    bool leftCrystal = false;
+    // The player's crystals in the last frame before the battle ended.
+    int crystalsBeforeTheEnd = 0;
     bool ramCame = false;
     std::set<int> aliveLastFrame;
     std::set<int> fallen;
@@ -166,9 +176,17 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     ASSERT_LE(stars, 5);
     const int reward = std::max(1, int(float(kFirstLevelReward) * (float(stars) / 5.0f)));
     EXPECT_EQ(field->getMissionEnd().getCompletionReward(), reward);
-    // The crystals still lying on the field at the victory are the player's too.
+    // The crystals still lying on the field at the victory are the player's too, and the panel counts
+    // them with the reward: it shows all the victory gave.
+    ASSERT_TRUE(leftCrystal);
+    EXPECT_GE(field->getMissionEnd().getCrystalsCollectedAtEnd(), kLeftCrystals);
     EXPECT_EQ(record.crystals,
               kNewGameCrystals + pickedCrystals + field->getMissionEnd().getCrystalsCollectedAtEnd() + reward);
+    GK::Object* earned =
+        field->getMissionEnd().getCompletionPanel()->findObjectByName(MissionEnd::kCompletionRewardLabel, 1);
+    ASSERT_NE(earned, nullptr);
+    EXPECT_EQ(shownText(earned), "+" + std::to_string(record.crystals - crystalsBeforeTheEnd))
+        << "the crystals the victory gave";
     EXPECT_EQ(record.stars[kFirstLevelStarByte], stars);
     EXPECT_EQ(record.newProgressPending, 1);
     EXPECT_EQ(record.newProgressGate, 0);

@@ -1,8 +1,9 @@
 // The service buttons of the main menu and the world map as a player meets them over the built data,
 // every tap through SDL's event queue: each gives an answer. A share asks before it posts (the network,
 // the post in the player's language, a cancel that posts nothing) and posts what it showed; the game
-// centre signs in and shows who is signed in, or says it did not; the video and rating buttons say why
-// they cannot on this device; and the rating prompt's reward is told on the map as it fades in.
+// centre signs in and shows who is signed in (named in the game's language when the service gives no
+// name), or says it did not; the video and rating buttons say why they cannot on this device; and
+// the rating prompt's reward is told on the map as it fades in.
 #include "GameRunFixture.h"
 
 #include "ContentTestSupport.h"
@@ -217,7 +218,8 @@ TEST_F(ServiceButtonsContentTest, TheRatingsRewardIsToldAndEveryServiceButtonOfT
     EXPECT_TRUE(GameCenter::getInstance()->isAuthenticated());
     const std::string centre = answer();
     const std::string format = text(ServiceEvents::kGameCenterText);
-    EXPECT_EQ(centre.rfind(format.substr(0, format.find("%s")) + "Player", 0), 0u) << centre;
+    EXPECT_EQ(centre.rfind(format.substr(0, format.find("%s")) + text(ServiceEvents::kUnnamedPlayerText), 0), 0u)
+        << centre;
     EXPECT_EQ(GameCenter::getInstance()->getOpenView(), GameCenter::kViewGameCenter);
     EXPECT_TRUE(closeMessage());
 
@@ -252,7 +254,7 @@ TEST_F(ServiceButtonsContentTest, EveryServiceButtonOfTheMainMenuAnswers) {
     ASSERT_NO_FATAL_FAILURE(tapButton("btn_gamecenter_home"));
     runFor(3);
     const std::string centre = answer();
-    EXPECT_NE(centre.find("Player"), std::string::npos) << centre;
+    EXPECT_NE(centre.find(text(ServiceEvents::kUnnamedPlayerText)), std::string::npos) << centre;
     EXPECT_TRUE(closeMessage());
 
     ASSERT_NO_FATAL_FAILURE(tapButton("btn_watch_video"));
@@ -292,6 +294,31 @@ TEST_F(ServiceButtonsContentTest, InChineseTheMapsWeiboButtonPostsInChinese) {
     const std::string sent = post(posts());
     EXPECT_EQ(sent.find("Join"), std::string::npos) << sent;
     EXPECT_NE(text(Game::kShareText).find("Vexhold"), std::string::npos) << "it names the game";
+}
+
+TEST_F(ServiceButtonsContentTest, InChineseTheGameCentreNamesThePlayerInChineseAndAnAliasAsItIs) {
+    // The service of this host knows no name of the player: the notice names him in the game's language.
+    ASSERT_TRUE(game->setLanguage("Chinese", true));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    GameCenter::getInstance()->setLoginAnswer(1);
+    ASSERT_NO_FATAL_FAILURE(tapButton("btn_gamecenter_home"));
+    runFor(3);
+    const std::string centre = answer();
+    const std::string format = text(ServiceEvents::kGameCenterNoSlotText);
+    EXPECT_EQ(centre.rfind(format.substr(0, format.find("%s")) + "玩家", 0), 0u) << centre;
+    EXPECT_EQ(centre.find("Player"), std::string::npos) << centre;
+    EXPECT_TRUE(closeMessage());
+
+    // A service that names the player: the notice shows his alias.
+    GameCenter::getInstance()->reset();
+    ::setenv("VEXHOLD_GAMECENTER_ALIAS", "Hollin7", 1);
+    GameCenter::getInstance()->setLoginAnswer(1);
+    ASSERT_NO_FATAL_FAILURE(tapButton("btn_gamecenter_home"));
+    runFor(3);
+    ::unsetenv("VEXHOLD_GAMECENTER_ALIAS");
+    const std::string named = answer();
+    EXPECT_EQ(named.rfind(format.substr(0, format.find("%s")) + "Hollin7", 0), 0u) << named;
+    EXPECT_TRUE(closeMessage());
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // What the shops tell a player, played through SDL's event queue on the shipped content: a price turns
 // red while the crystals are short of it and back when they suffice; the tower shop names its towers,
-// captions their attributes, says why a touched tower stays where it is and takes its badge away once
-// the tower is bought; the hero shop names its heroes, says what unlocks a locked one, hides the price
-// of an owned one and badges only the heroes for sale; the upgrade screen says which level comes first
-// and dims the screen under its reset question.
+// captions their attributes, says why a touched tower stays where it is (a locked one, what unlocks
+// it) and takes its badge away once the tower is bought; the hero shop names its heroes, says what
+// unlocks a locked one, hides the price of an owned one and badges only the heroes for sale; the
+// upgrade screen says which level comes first and dims the screen under its reset question.
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
 
@@ -12,6 +12,7 @@
 #include "app/Color.h"
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
+#include "data/CardRewards.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -166,6 +167,47 @@ TEST_F(ShopScreensContentTest, TheTowerShopNamesItsTowersAndSaysWhyATowerStays) 
     EXPECT_FALSE(badged(shop->getCellPicture(kArrowTowerCell)));
     ASSERT_NO_FATAL_FAILURE(tapOn(shop->getCellPicture(kArrowTowerCell)));
     EXPECT_EQ(text("drag_hint"), texts->getText(GuardTowerLayer::kDragHintText));
+}
+
+// No level unlocks a tower. A locked tower says what does: a card of the lottery, for those the
+// lottery deals, else nothing but a redeem code; never the campaign, even once it is over.
+TEST_F(ShopScreensContentTest, EveryLockedTowerSaysWhatUnlocksIt) {
+    arrange()->progressGate = 2; // the campaign won to its end
+    ASSERT_NO_FATAL_FAILURE(enter(Game::kStateGuardTower));
+    GuardTowerLayer* shop = GuardTowerLayer::getLive();
+    ASSERT_NE(shop, nullptr);
+    CardRewards* cards = CardRewards::getInstance();
+    ASSERT_TRUE(cards->initCardRewards(CardRewards::kTablePath));
+    LanguageText* texts = LanguageText::getInstance();
+    const std::vector<TrapInfo>& towers = GameLib::getInstance()->getTraps();
+    int dealt = 0;
+    int never = 0;
+    for (size_t index = 0; index < towers.size(); ++index) {
+        const int page = static_cast<int>(index) / GuardTowerLayer::kTowersPerPage;
+        while (shop->getPage() < page) {
+            const int before = shop->getPage();
+            ASSERT_NO_FATAL_FAILURE(tapNamed("next_page"));
+            ASSERT_TRUE(runUntil([&] { return shop->getPage() != before; }, kFramesPerSecond));
+            runFor(kFramesPerSecond);
+        }
+        const int id = towers[index].id;
+        if (PlayerInfo::getInstance()->record().towerState[id] != GuardTowerLayer::kStateLocked) {
+            continue;
+        }
+        SCOPED_TRACE(texts->getText(21620 + static_cast<unsigned>(index)));
+        ASSERT_NO_FATAL_FAILURE(
+            tapOn(shop->getCellPicture(static_cast<int>(index) % GuardTowerLayer::kTowersPerPage + 1)));
+        const bool fromCards = cards->dealsTower(id);
+        EXPECT_EQ(text("drag_hint"), texts->getText(fromCards ? GuardTowerLayer::kLockedHintText
+                                                              : GuardTowerLayer::kNeverUnlockedHintText));
+        dealt += fromCards ? 1 : 0;
+        never += fromCards ? 0 : 1;
+    }
+    EXPECT_EQ(dealt, 4) << "the lottery deals four of the locked towers";
+    EXPECT_EQ(never, 4) << "and nothing but a code unlocks four";
+    for (unsigned hint : {GuardTowerLayer::kLockedHintText, GuardTowerLayer::kNeverUnlockedHintText}) {
+        EXPECT_EQ(texts->getText(hint).find("campaign"), std::string::npos) << texts->getText(hint);
+    }
 }
 
 TEST_F(ShopScreensContentTest, TheHeroShopNamesItsHeroesAndSaysWhatUnlocksALockedOne) {

@@ -276,7 +276,8 @@ void MissionEnd::missionCompleted() {
                            ? dynamic_cast<GK::UILabelBase*>(
                                  m_completionPanel->findObjectByName(MissionEnd::kCompletionRewardLabel, 1))
                            : nullptr) {
-        earned->setText(GK::stringFormat("+%d", reward));
+        // All that the victory gave: the reward and the crystals it picked up from the field.
+        earned->setText(GK::stringFormat("+%d", reward + m_crystalsCollectedAtEnd));
     }
 
     const int best = lib->getStars(lib->currentGate, lib->currentSubGate, lib->difficulty);

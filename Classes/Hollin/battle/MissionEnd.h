@@ -21,7 +21,7 @@ class MissionEnd {
 public:
     static constexpr int kResultCount = 10;
     // The panels on the battlefield (z kPanelZ), the delay before a result panel shows, and the
-    // completion panel's label of the crystals the level gave.
+    // completion panel's label of the crystals the victory gave (the reward and those it picked up).
     static constexpr int kPanelZ = 9;
     static constexpr float kEndDelaySeconds = 2.0f;
     static constexpr const char* kPausePanelFile = "logo/pause.gk";
@@ -44,7 +44,8 @@ public:
     void missionFailed();
     // Once per level: the end delay starts, the global effects stop and the script stops for good; the
     // level's statistics become what the level added, the scores and stars are worked out, the result
-    // numbers roll to them, the crystal reward is given and saved and better stars are kept.
+    // numbers roll to them, the crystals left on the field are picked up, the crystal reward is given
+    // and saved, the panel shows both together and better stars are kept.
     void missionCompleted();
     // After a failure or a completion, the delay counts down the frame; at its end the battle pauses
     // with the result panel.

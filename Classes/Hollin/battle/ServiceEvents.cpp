@@ -231,7 +231,9 @@ void showGameCenterView(int id) {
     } else {
         center->showAchievements();
     }
-    const std::string& alias = center->getPlayer().alias;
+    const std::string alias = !center->getPlayer().alias.empty()
+                                  ? center->getPlayer().alias
+                                  : LanguageText::getInstance()->getText(ServiceEvents::kUnnamedPlayerText);
     if (PlayerInfo::getInstance()->getSlot() == 0) {
         ServiceEvents::showNotice(formatText(ServiceEvents::kGameCenterNoSlotText, {alias}));
         return;

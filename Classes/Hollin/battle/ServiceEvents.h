@@ -33,8 +33,10 @@ public:
     static constexpr unsigned kTwitterNameText = 21803;
     static constexpr unsigned kSinaNameText = 21804;
     // The game centre's view on this device ("%s" the player, "%d of %d" achievements the save record
-    // holds granted), the same before a save slot is chosen ("%s" the player), and a refused sign-in.
+    // holds granted), the same before a save slot is chosen ("%s" the player), and a refused sign-in;
+    // the name of a player the service gives no alias.
     static constexpr unsigned kGameCenterText = 21806;
+    static constexpr unsigned kUnnamedPlayerText = 22002;
     static constexpr unsigned kGameCenterNoSlotText = 21960;
     static constexpr unsigned kGameCenterRefusedText = 21807;
     // No recorded video to watch; no review page to open.

@@ -131,6 +131,15 @@ CardRewardBase* CardRewards::pick(const std::vector<Weight>& weights, int value)
     return nullptr;
 }
 
+bool CardRewards::dealsTower(int id) const {
+    const Group* towers = findGroup(CardRewardBase::kTower);
+    if (towers == nullptr) {
+        return false;
+    }
+    const auto found = towers->find(id);
+    return found != towers->end() && found->second->rarity > 0;
+}
+
 const CardRewards::Group* CardRewards::findGroup(int type) const {
     auto found = m_groups.find(type);
     return found != m_groups.end() ? &found->second : nullptr;

@@ -51,6 +51,9 @@ public:
     // The generator of the draws: rand() unless a test sets its own.
     using RandomSource = int (*)();
 
+    // The table the lottery deals from.
+    static constexpr const char* kTablePath = "cfg/card.cfg";
+
     static CardRewards* getInstance();
 
     // Reads the table from `path` unless it is already loaded (then true at once). False (logged) when the
@@ -63,6 +66,9 @@ public:
     // entry whose range holds it); null when none has a rarity above 0.
     CardRewardHero* drawHero();
     CardRewardTower* drawTower();
+
+    // Whether the draw can deal tower `id`: the table lists it with a rarity above 0.
+    bool dealsTower(int id) const;
 
     // The group of a type; null when the table has none.
     const Group* findGroup(int type) const;

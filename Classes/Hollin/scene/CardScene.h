@@ -8,6 +8,7 @@
 
 #include "EventReceiver.h"
 #include "app/IGameLayer.h"
+#include "data/CardRewards.h"
 #include "base/GEGeometry.h"
 #include "hud/CardSprite.h"
 #include "hud/MutexButton.h"
@@ -29,12 +30,10 @@ namespace ge {
 class GESprite;
 } // namespace ge
 
-class CardRewardBase;
-
 class CardLayer : public IGameLayer, public LiveLayer<CardLayer>, public ICardSpriteDelegate {
 public:
     static constexpr const char* kContentPath = "logo/card.TMD";
-    static constexpr const char* kRewardTablePath = "cfg/card.cfg";
+    static constexpr const char* kRewardTablePath = CardRewards::kTablePath;
     static constexpr const char* kBackImage = "picture/card/card_wenhao.png";
     static constexpr const char* kOpenEffectPath = "logo/card_open_succeed_effect.TMD";
     static constexpr const char* kFlightEffectPath = "logo/card_scale_effect.TMD";

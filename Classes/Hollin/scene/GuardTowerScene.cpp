@@ -11,6 +11,7 @@
 #include "actions/GEActionComposition.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
+#include "data/CardRewards.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -473,6 +474,13 @@ void GuardTowerLayer::refreshCrystals(float) {
     if (const TrapInfo* tower = towerAt(m_selectedIndex)) {
         setCrystalsNeed(tower->cost);
     }
+}
+
+unsigned GuardTowerLayer::lockedHint(int id) {
+    // No level unlocks a tower: the card lottery deals some, and a redeem code may grant any.
+    CardRewards* cards = CardRewards::getInstance();
+    return cards->initCardRewards(CardRewards::kTablePath) && cards->dealsTower(id) ? kLockedHintText
+                                                                                    : kNeverUnlockedHintText;
 }
 
 void GuardTowerLayer::showDragHint(unsigned textId) {

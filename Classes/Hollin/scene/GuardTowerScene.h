@@ -46,9 +46,11 @@ public:
     static constexpr float kDragOutDistance = 64.0f;
 
     // The texts of the hint under the slots: where a dragged tower goes, or why a touched tower
-    // cannot be dragged (locked, not bought yet, already in a slot); the line of a tower's battle price.
+    // cannot be dragged (locked: the card lottery deals it, or nothing in the game unlocks it but a
+    // redeem code; not bought yet; already in a slot); the line of a tower's battle price.
     static constexpr unsigned kDragHintText = 10732;
     static constexpr unsigned kLockedHintText = 21606;
+    static constexpr unsigned kNeverUnlockedHintText = 22003;
     static constexpr unsigned kBuyFirstHintText = 21605;
     static constexpr unsigned kInSlotHintText = 21607;
     static constexpr unsigned kBattleCostText = 21604;
@@ -137,6 +139,8 @@ private:
     void refreshCrystals(float dt);
     // The text of the hint under the slots (shown and hidden by the description's drag triggers).
     void showDragHint(unsigned textId);
+    // The hint of a locked tower: what unlocks it.
+    static unsigned lockedHint(int id);
     bool fillSlot(int number);
     // Drag helpers (GuardTowerDrag.cpp).
     bool hits(GK::Object* node, ge::GENode* picture, const ge::GEPoint& p, ge::GEPoint* r);

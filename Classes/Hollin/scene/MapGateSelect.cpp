@@ -292,9 +292,14 @@ void MapLayer::refreshGateInfo(int subGate) {
     if (settings.gate_reward_crystal_radio_is_valid) {
         reward = static_cast<int>(static_cast<float>(reward) * settings.gate_reward_crystal_radio);
     }
+    // A level that gives no crystals (the arena, whose reward is its leaderboard) shows no crystal
+    // reward at all.
+    const bool rewarded = reward > 0;
+    setVisibleIfThere(findInGateDialog("reward_caption"), rewarded);
+    setVisibleIfThere(findInGateDialog("reward_crystal"), rewarded);
     for (int i = 0; i < 3; ++i) {
         GK::Object* label = findInGateDialog(kRewardLabels[i]);
-        setVisibleIfThere(label, i == difficulty);
+        setVisibleIfThere(label, rewarded && i == difficulty);
         if (i == difficulty) {
             setLabel(label, GK::stringFormat("%d", reward));
         }

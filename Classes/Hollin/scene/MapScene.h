@@ -97,7 +97,8 @@ public:
     void refreshSubGateButtons();
     // Numbers of the unlocked sub gates, and the selection mark on `subGate` when it is unlocked.
     void refreshSubGateMarks(int subGate);
-    // Gate and sub-gate names, description, screenshot and the reward of the current difficulty.
+    // Gate and sub-gate names, description, screenshot and the reward of the current difficulty (its
+    // row hidden when the level gives no crystals).
     void refreshGateInfo(int subGate);
     // The sub gate's tips in a new tips panel; blank tips keep the panel shown before.
     void refreshGateTips(int subGate);
