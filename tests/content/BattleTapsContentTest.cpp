@@ -476,4 +476,56 @@ TEST_F(BattleTapsContentTest, TheLevelLabelNamesTheLevelPlayedInEveryCampaignLev
     }
 }
 
+// The level's name is shown once, by the heads-up display, and no life bar lies across it or any
+// other text of the battle screen: in every campaign level, the quarry gate and the arena, in both
+// languages, with the longest names of the optional gates.
+TEST_F(BattleTapsContentTest, TheLevelsNameStandsOnceAndClearOfEveryLifeBarInEveryLevelAndLanguage) {
+    GameLib* lib = GameLib::getInstance();
+    struct Case {
+        int gate;
+        const char* level;
+    } cases[] = {
+        {0, "gate/campaign/1-1.level"}, {0, "gate/campaign/1-2.level"},  {1, "gate/campaign/1-3.level"},
+        {1, "gate/campaign/2-1.level"}, {70, "gate/campaign/1-2.level"}, {72, "gate/arena/arena.level"},
+    };
+    for (const char* language : {"English", "Chinese"}) {
+        ASSERT_TRUE(game->setLanguage(language, true));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << language << " " << c.level << " gate " << c.gate);
+            lib->setCurrentGate(c.gate);
+            lib->currentSubGate = 0;
+            Battlefield* field = enterLevel(c.level);
+            ASSERT_NE(field, nullptr);
+            runFor(3);
+            const std::string name = field->getLevelLoader().getLevelLabel();
+            // The life bars: every bar's slot on the field and the keep's bar in the heads-up display.
+            std::vector<Rect> bars;
+            for (GK::Object* object : collect<GK::Object>(runningScene())) {
+                const std::string& kind = object->getName();
+                if ((kind == "slot" || kind == "stronghold_board") && contenttest::shownOnScreen(object)) {
+                    for (ge::GESprite* sprite : collect<ge::GESprite>(object)) {
+                        bars.push_back(worldRect(sprite));
+                    }
+                }
+            }
+            EXPECT_FALSE(bars.empty());
+            int shown = 0;
+            for (const auto& [node, text] : labelsUnder(runningScene())) {
+                if (!contenttest::shownOnScreen(node) || text.empty()) {
+                    continue;
+                }
+                shown += text == name ? 1 : 0;
+                const Rect box = worldRect(node);
+                for (const Rect& bar : bars) {
+                    EXPECT_FALSE(box.overlaps(bar, 0.5f))
+                        << "\"" << text << "\" " << box << " lies across a bar " << bar;
+                }
+            }
+            EXPECT_EQ(shown, 1) << "the name " << name;
+            game->changeState(Game::kStateMap);
+            ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 100));
+        }
+    }
+}
+
 } // namespace battletaps

@@ -18,6 +18,10 @@
 //  - blank button: a button that shows neither a picture nor a caption. A caption is a visible text
 //    under its widget; a picture is a sprite under its widget or a face of its own, any face but the
 //    plain frames that only outline a button (kPlainButtonFaces);
+//  - too small: a text whose lines are less than 10 points high at the design size (its font's size, a
+//    bitmap font's line height or a character map's cell height, times the label's scale on screen);
+//  - at the edge: a text or button within 4 points of the screen's edge, where a finger or the
+//    screen's frame covers it (the pictures behind them, backgrounds and bands, may reach the edge);
 //  - English in Chinese: while the game's language is Chinese, a text of the English language file
 //    that the Chinese file does not hold as well, or a text with an English word (three letters or
 //    more, found in the English file's texts) that no text of the Chinese file holds.
@@ -63,11 +67,14 @@ struct Finding {
         UnderPanel,
         ButtonsTouch,
         BlankButton,
+        TooSmall,
+        AtEdge,
         EnglishInChinese
     };
     Kind kind;
     Item subject;
-    Item other; // the other text, the button or the panel; empty for Outside, BlankButton, EnglishInChinese
+    Item other;        // the other text, the button or the panel; empty for the findings about one thing
+    float measure = 0; // TooSmall: the text's height in points
     // One line naming the fault, the subject and the other.
     std::string describe() const;
 };
