@@ -4,7 +4,7 @@
 // build site of the campaign sends the hero at the enemy while a tap on the building's bare picture
 // opens its menu, a tap on a recharging skill button ends there, a tap on an armed conversion's board
 // converts once, and the level label names the level being played however it was started, after an
-// arena battle too.
+// arena battle too; the sell button shows the refund the sale gives.
 #include "GameRunFixture.h"
 
 #include "UIButton.h"
@@ -14,6 +14,7 @@
 #include "battle/FieldIndex.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
+#include "battle/UIEventSystem.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
@@ -474,6 +475,54 @@ TEST_F(BattleTapsContentTest, TheLevelLabelNamesTheLevelPlayedInEveryCampaignLev
         game->changeState(Game::kStateMap);
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 100));
     }
+}
+
+// A building's sell button shows the gold the sale gives back, and selling gives that much.
+TEST_F(BattleTapsContentTest, TheSellButtonShowsTheRefundTheSaleGives) {
+    Battlefield* field = enterLevel("gate/campaign/1-2.level");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->getLevelLoader().getGate(), nullptr);
+    field->getLevelLoader().getGate()->setStopped(true);
+    Battlefield::setOperationsAllowed(true);
+    // A barracks bought for 80 gold on a free site.
+    BuildMgr* manager = BuildMgr::getInstance();
+    BuildBase* site = nullptr;
+    for (BuildBase* candidate : manager->getSites()) {
+        site = site == nullptr && candidate->isFree() ? candidate : site;
+    }
+    ASSERT_NE(site, nullptr);
+    const size_t before = manager->getBuilds().size();
+    BuildOrder order;
+    order.buildFile = "build/barracks_0.cfg";
+    order.cost = 80;
+    ASSERT_EQ(BuildBase::orderBuild(site->getId(), 0.5f, order), 1);
+    ASSERT_TRUE(runUntil([&] { return manager->getBuilds().size() == before + 1; }, 5 * kFramesPerSecond));
+    runFor(3);
+    Build* building = manager->getBuilds().back();
+    ASSERT_EQ(building->getValue(), 80);
+    const int buildingId = building->getId();
+    tap(building->getPositionX(), building->getPositionY() + 10.0f);
+    ASSERT_TRUE(BuildMenuState::instance().isMenuOpen());
+    ASSERT_EQ(manager->getSelectedBuildId(), buildingId);
+    GK::UIWidget* sell = nullptr;
+    for (GK::UIWidget* widget : collect<GK::UIWidget>(runningScene())) {
+        if (widget->getName() == GameLayer::kSellButton && contenttest::shownOnScreen(widget)) {
+            sell = widget;
+        }
+    }
+    ASSERT_TRUE(sell != nullptr && sell->getMenuItem() != nullptr);
+    const int refund = UIEventSystem::sellRefund(*building);
+    EXPECT_GT(refund, 0);
+    auto* amount = dynamic_cast<ge::GELabelAtlas*>(sell->getMenuItem()->getChildByTag(GameLayer::kCostLabelTag));
+    ASSERT_NE(amount, nullptr) << "the sell button shows no amount";
+    EXPECT_EQ(std::string(amount->getString()), std::to_string(refund));
+    EXPECT_TRUE(contenttest::shownOnScreen(amount));
+
+    const int gold = field->getPurse().getMoney();
+    tap(worldCentre(sell->getMenuItem()));
+    tap(worldCentre(sell->getMenuItem()));
+    runFor(2);
+    EXPECT_EQ(field->getPurse().getMoney(), gold + refund);
 }
 
 // The level's name is shown once, by the heads-up display, and no life bar lies across it or any
