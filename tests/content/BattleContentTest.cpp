@@ -73,11 +73,10 @@ TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
     marker->setVisible(true);
     EXPECT_EQ(field->getLevelLoader().getKeys().next, "gate/campaign/1-2.level");
     ASSERT_NE(field->getLevelLoader().getSceneObject(), nullptr);
-    auto* levelName =
-        dynamic_cast<GK::UILabelTTF*>(field->getLevelLoader().getSceneObject()->findObjectByName("level_name", 1));
-    ASSERT_NE(levelName, nullptr);
-    ASSERT_NE(levelName->getCoreLabel(), nullptr);
-    EXPECT_STREQ(levelName->getCoreLabel()->getString(), "1-1");
+    // The heads-up display names the level; the field's scenery carries no label of its own, which the
+    // buildings' bars would cross.
+    EXPECT_EQ(field->getLevelLoader().getLevelLabel(), "1-1");
+    EXPECT_EQ(field->getLevelLoader().getSceneObject()->findObjectByName("level_name", 1), nullptr);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerSky)->getChildrenCount(), 1u);
 
     // The weather: two kinds of cloud and a thunder, each a description that makes its object.

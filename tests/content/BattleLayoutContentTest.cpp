@@ -1,7 +1,8 @@
 // The battle screen read as a player reads it, in English and in Chinese, on the real game over the
 // built data folder: at the start (heads-up display, hero panel, skill buttons, the start tip), with a
 // warning tip up, on the victory panel and in the gate dialog on the map, every text shown lies inside
-// the 800 x 480 design area and over no other text, the start tip keeps off the panels along the
+// the 800 x 480 design area and over no other text, every text is at least 10 points high and keeps,
+// with every button, 4 points off the screen's edge, the start tip keeps off the panels along the
 // bottom, and the Chinese screens show no text of the English language file.
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
@@ -47,6 +48,24 @@ std::vector<Text> textsShown(ge::GENode* root) {
         }
     }
     return texts;
+}
+
+// The layout check's rules of size and place over the whole battle screen: every text at least 10
+// points high, no text or button within 4 points of the screen's edge. (The other rules read the
+// battle's own way: the clouds drift in from beyond the screen, and the top strip is no panel of the
+// texts and buttons under it.)
+::testing::AssertionResult sizedAndOffTheEdge(ge::GENode* root) {
+    std::vector<screenlayout::Finding> findings;
+    for (const screenlayout::Finding& finding : screenlayout::check(root)) {
+        if (finding.kind == screenlayout::Finding::Kind::TooSmall ||
+            finding.kind == screenlayout::Finding::Kind::AtEdge) {
+            findings.push_back(finding);
+        }
+    }
+    if (findings.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << screenlayout::report(findings);
 }
 
 class BattleLayoutContentTest : public GameRunFixture, public ::testing::WithParamInterface<const char*> {
@@ -97,6 +116,7 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
     ASSERT_NE(field, nullptr);
     runFor(3);
     expectReadable("the start");
+    EXPECT_TRUE(sizedAndOffTheEdge(runningScene())) << "the start";
 
     // The start tip keeps off the hero panel, the skill buttons and the tower cabinet at the bottom.
     auto* layer = dynamic_cast<GameLayer*>(field->getParent());
@@ -131,6 +151,7 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
     ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2 * kFramesPerSecond));
     runFor(3 * kFramesPerSecond);
     expectReadable("the battle under way");
+    EXPECT_TRUE(sizedAndOffTheEdge(runningScene())) << "the battle under way";
     for (int kind : {GameTips::kBuildAttacked, GameTips::kProtectedAttacked}) {
         GameTips::request(kind);
         runFor(3);

@@ -4,7 +4,7 @@
 // build site of the campaign sends the hero at the enemy while a tap on the building's bare picture
 // opens its menu, a tap on a recharging skill button ends there, a tap on an armed conversion's board
 // converts once, and the level label names the level being played however it was started, after an
-// arena battle too.
+// arena battle too; the sell button shows the refund the sale gives.
 #include "GameRunFixture.h"
 
 #include "UIButton.h"
@@ -14,6 +14,7 @@
 #include "battle/FieldIndex.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
+#include "battle/UIEventSystem.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
@@ -448,6 +449,106 @@ TEST_F(BattleTapsContentTest, TheLevelLabelNamesTheLevelPlayedInEveryCampaignLev
         }
         game->changeState(Game::kStateMap);
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 100));
+    }
+}
+
+// A building's sell button shows the gold the sale gives back, and selling gives that much.
+TEST_F(BattleTapsContentTest, TheSellButtonShowsTheRefundTheSaleGives) {
+    Battlefield* field = enterLevel("gate/campaign/1-2.level");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->getLevelLoader().getGate(), nullptr);
+    field->getLevelLoader().getGate()->setStopped(true);
+    Battlefield::setOperationsAllowed(true);
+    // A barracks bought for 80 gold on a free site.
+    BuildMgr* manager = BuildMgr::getInstance();
+    BuildBase* site = nullptr;
+    for (BuildBase* candidate : manager->getSites()) {
+        site = site == nullptr && candidate->isFree() ? candidate : site;
+    }
+    ASSERT_NE(site, nullptr);
+    const size_t before = manager->getBuilds().size();
+    BuildOrder order;
+    order.buildFile = "build/barracks_0.cfg";
+    order.cost = 80;
+    ASSERT_EQ(BuildBase::orderBuild(site->getId(), 0.5f, order), 1);
+    ASSERT_TRUE(runUntil([&] { return manager->getBuilds().size() == before + 1; }, 5 * kFramesPerSecond));
+    runFor(3);
+    Build* building = manager->getBuilds().back();
+    ASSERT_EQ(building->getValue(), 80);
+    const int buildingId = building->getId();
+    tap(building->getPositionX(), building->getPositionY() + 10.0f);
+    ASSERT_TRUE(BuildMenuState::instance().isMenuOpen());
+    ASSERT_EQ(manager->getSelectedBuildId(), buildingId);
+    GK::UIWidget* sell = nullptr;
+    for (GK::UIWidget* widget : collect<GK::UIWidget>(runningScene())) {
+        if (widget->getName() == GameLayer::kSellButton && contenttest::shownOnScreen(widget)) {
+            sell = widget;
+        }
+    }
+    ASSERT_TRUE(sell != nullptr && sell->getMenuItem() != nullptr);
+    const int refund = UIEventSystem::sellRefund(*building);
+    EXPECT_GT(refund, 0);
+    auto* amount = dynamic_cast<ge::GELabelAtlas*>(sell->getMenuItem()->getChildByTag(GameLayer::kCostLabelTag));
+    ASSERT_NE(amount, nullptr) << "the sell button shows no amount";
+    EXPECT_EQ(std::string(amount->getString()), std::to_string(refund));
+    EXPECT_TRUE(contenttest::shownOnScreen(amount));
+
+    const int gold = field->getPurse().getMoney();
+    tap(worldCentre(sell->getMenuItem()));
+    tap(worldCentre(sell->getMenuItem()));
+    runFor(2);
+    EXPECT_EQ(field->getPurse().getMoney(), gold + refund);
+}
+
+// The level's name is shown once, by the heads-up display, and no life bar lies across it or any
+// other text of the battle screen: in every campaign level, the quarry gate and the arena, in both
+// languages, with the longest names of the optional gates.
+TEST_F(BattleTapsContentTest, TheLevelsNameStandsOnceAndClearOfEveryLifeBarInEveryLevelAndLanguage) {
+    GameLib* lib = GameLib::getInstance();
+    struct Case {
+        int gate;
+        const char* level;
+    } cases[] = {
+        {0, "gate/campaign/1-1.level"}, {0, "gate/campaign/1-2.level"},  {1, "gate/campaign/1-3.level"},
+        {1, "gate/campaign/2-1.level"}, {70, "gate/campaign/1-2.level"}, {72, "gate/arena/arena.level"},
+    };
+    for (const char* language : {"English", "Chinese"}) {
+        ASSERT_TRUE(game->setLanguage(language, true));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << language << " " << c.level << " gate " << c.gate);
+            lib->setCurrentGate(c.gate);
+            lib->currentSubGate = 0;
+            Battlefield* field = enterLevel(c.level);
+            ASSERT_NE(field, nullptr);
+            runFor(3);
+            const std::string name = field->getLevelLoader().getLevelLabel();
+            // The life bars: every bar's slot on the field and the keep's bar in the heads-up display.
+            std::vector<Rect> bars;
+            for (GK::Object* object : collect<GK::Object>(runningScene())) {
+                const std::string& kind = object->getName();
+                if ((kind == "slot" || kind == "stronghold_board") && contenttest::shownOnScreen(object)) {
+                    for (ge::GESprite* sprite : collect<ge::GESprite>(object)) {
+                        bars.push_back(worldRect(sprite));
+                    }
+                }
+            }
+            EXPECT_FALSE(bars.empty());
+            int shown = 0;
+            for (const auto& [node, text] : labelsUnder(runningScene())) {
+                if (!contenttest::shownOnScreen(node) || text.empty()) {
+                    continue;
+                }
+                shown += text == name ? 1 : 0;
+                const Rect box = worldRect(node);
+                for (const Rect& bar : bars) {
+                    EXPECT_FALSE(box.overlaps(bar, 0.5f))
+                        << "\"" << text << "\" " << box << " lies across a bar " << bar;
+                }
+            }
+            EXPECT_EQ(shown, 1) << "the name " << name;
+            game->changeState(Game::kStateMap);
+            ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 100));
+        }
     }
 }
 

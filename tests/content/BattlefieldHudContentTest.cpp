@@ -111,8 +111,8 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     EXPECT_TRUE(anyPixel(readRect(650, 457, 24, 19), numberInk)) << "the crystals";
     EXPECT_TRUE(red(readPixel(64, 58))) << readPixel(64, 58) << " the hero's life, left";
     EXPECT_TRUE(red(readPixel(132, 58))) << readPixel(132, 58) << " the hero's life, right";
-    EXPECT_TRUE(green(readPixel(676, 441))) << readPixel(676, 441) << " the stronghold, left";
-    EXPECT_TRUE(green(readPixel(784, 441))) << readPixel(784, 441) << " the stronghold, right";
+    EXPECT_TRUE(green(readPixel(676, 437))) << readPixel(676, 437) << " the stronghold, left";
+    EXPECT_TRUE(green(readPixel(784, 437))) << readPixel(784, 437) << " the stronghold, right";
     // The middle of the field stays the field's: the hero at its start is drawn there.
     EXPECT_TRUE(testsupport::pixelNear(readPixel(193, 347), {200, 200, 215, 255}, 4)) << "the hero";
 
@@ -125,8 +125,8 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     drawFrame();
     EXPECT_TRUE(red(readPixel(64, 58))) << readPixel(64, 58);
     EXPECT_FALSE(red(readPixel(132, 58))) << readPixel(132, 58);
-    EXPECT_TRUE(green(readPixel(676, 441))) << readPixel(676, 441);
-    EXPECT_FALSE(green(readPixel(784, 441))) << readPixel(784, 441);
+    EXPECT_TRUE(green(readPixel(676, 437))) << readPixel(676, 437);
+    EXPECT_FALSE(green(readPixel(784, 437))) << readPixel(784, 437);
 }
 
 } // namespace

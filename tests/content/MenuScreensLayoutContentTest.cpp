@@ -19,11 +19,13 @@
 #include "dialogs/DialogLayer.h"
 #include "dialogs/RedeemCodeDlg.h"
 #include "hud/CardSprite.h"
+#include "data/GameLib.h"
 #include "hud/Notice.h"
 #include "scene/AchievementScene.h"
 #include "scene/CardScene.h"
 #include "scene/GalleryScene.h"
 #include "scene/LoginScene.h"
+#include "render/GETexture2D.h"
 #include "text/GELabelTTF.h"
 #include "RecordArrangement.h"
 
@@ -351,6 +353,40 @@ TEST_F(MenuScreensLayoutContentTest, TheCardLotterySaysHowASetStartsAndWhatEachC
         arrive(Game::kStateMap);
         ASSERT_TRUE(raiseSystem(SETID_GOTO_MAIN));
         arrive(Game::kStateMain);
+    }
+}
+
+TEST_F(MenuScreensLayoutContentTest, EveryCardCaptionFitsItsPlateAtTenPointsOrMore) {
+    // Every name a card can show (each hero and tower) and crystal amounts, written on a face as the
+    // lottery writes them: the caption is at least 10 points high and its ink stays on the plate (the
+    // label's texture is the plate's box, grown by the ink that reaches outside it).
+    const float scale = ge::GEDirector::sharedDirector()->getContentScaleFactor();
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        speak(language);
+        const GameLib* lib = GameLib::getInstance();
+        std::vector<std::string> captions;
+        for (const HeroInfo& hero : lib->getHeroes()) {
+            captions.push_back(hero.heroName);
+        }
+        for (const TrapInfo& tower : lib->getTraps()) {
+            captions.push_back(tower.name);
+        }
+        for (int crystals : {5, 80, 1000}) {
+            captions.push_back(formatText(CardLayer::kCrystalsCaptionText, {crystals}));
+        }
+        ge::GESprite* face = ge::GESprite::create("picture/card/card_hero_4.png");
+        ASSERT_NE(face, nullptr);
+        for (const std::string& caption : captions) {
+            SCOPED_TRACE(caption);
+            CardSprite::writeCaption(face, caption);
+            auto* label = dynamic_cast<ge::GELabelTTF*>(face->getChildByTag(CardSprite::kCaptionTag));
+            ASSERT_TRUE(label != nullptr && label->getTexture() != nullptr);
+            EXPECT_GE(label->getFontSize(), 10.0f);
+            const ge::GESize inked = label->getTexture()->getContentSizeInPixels();
+            EXPECT_LE(inked.width, CardSprite::kCaptionWidth * scale) << "ink past the plate's sides";
+            EXPECT_LE(inked.height, CardSprite::kCaptionHeight * scale) << "ink past the plate's foot or head";
+        }
     }
 }
 

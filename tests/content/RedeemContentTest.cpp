@@ -1,7 +1,8 @@
 // A redeem code as a player enters it in the built game, against the loopback service server the test
 // runs in its own process: the map's code button opens the dialog, a tap on the field opens the
 // keyboard, the code is typed through SDL's event queue and the OK button sends it; the crystals come
-// once, with their message, and the same code again is refused as used. With the server down the code
+// once, with their message, and leaves the field (OK again sends nothing), and the same code typed
+// again is refused as used. With the server down the code
 // fails at once and offers its retry, and a gate a code opens shows on the map the player is on.
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
@@ -161,13 +162,25 @@ TEST_F(RedeemContentTest, ACodeTypedOnTheKeyboardGrantsItsCrystalsOnce) {
     closeMessage();
     EXPECT_TRUE(messages().empty());
 
-    // The same code again: the server has used it.
+    // The granted code leaves the field: OK again sends nothing, it asks for a code.
     ASSERT_EQ(RedeemCodeDlg::getCurrent(), dialog);
+    EXPECT_STREQ(dialog->getTextField()->getString(), "");
+    ASSERT_NO_FATAL_FAILURE(pressOk(dialog));
+    ASSERT_TRUE(serveUntil([&] { return !messages().empty(); }, 5 * kFramesPerSecond));
+    EXPECT_EQ(messages(), std::vector<std::string>{texts->getText(RedeemCodeDlg::kWrongCodeText)});
+    EXPECT_EQ(servers.journal(), std::vector<std::string>{"redeem 4321 -> 0"});
+    closeMessage();
+
+    // The same code typed again: the server has used it, and it leaves the field too.
+    tap(worldCentre(dialog->getTextField()));
+    typeOnKeyboard("00004321");
+    tap(100, 100);
     ASSERT_NO_FATAL_FAILURE(pressOk(dialog));
     ASSERT_TRUE(serveUntil([&] { return !messages().empty(); }, 5 * kFramesPerSecond));
     EXPECT_EQ(messages(), std::vector<std::string>{texts->getText(RedeemCodeDlg::kUsedCodeText)});
     EXPECT_EQ(player->getCrystals(), before + kCrystals);
     EXPECT_EQ(servers.journal(), (std::vector<std::string>{"redeem 4321 -> 0", "redeem 4321 -> 201"}));
+    EXPECT_STREQ(dialog->getTextField()->getString(), "");
 }
 
 TEST_F(RedeemContentTest, ARefusedConnectionFailsAtOnceWithItsRetryAndTheGateTheCodeOpensShowsAtOnce) {

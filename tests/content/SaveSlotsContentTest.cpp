@@ -1,11 +1,13 @@
 // The save slots and the achievements as the built game shows them, from a fresh writable folder,
 // driven by taps through SDL's event queue: the main menu's play button opens three empty slots; the
 // second begins a new game there and nowhere else; back on the slot screen it shows its summary, and
-// its delete button, once confirmed, removes its file and empties it again. The achievement screen
+// its delete button, once confirmed, removes its file and empties it again; a win the map has not yet
+// taken in (the game left on the victory panel) counts in the summary. The achievement screen
 // shows each category's count and bar and opens a category on a tap.
 #include "GameRunFixture.h"
 
 #include "UIButton.h"
+#include "battle/MissionEnd.h"
 #include "UILabel.h"
 #include "app/SystemEventIds.h"
 #include "data/GameInfo.h"
@@ -102,6 +104,46 @@ TEST_F(SaveSlotsContentTest, ASlotIsBegunShownWithItsSummaryAndDeletedAfterConfi
     EXPECT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 3 * kFramesPerSecond));
 }
 
+TEST_F(SaveSlotsContentTest, ASummaryCountsAWinThatTheMapHasNotSeenAfterTheGameWasLeftOnTheVictoryPanel) {
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    Battlefield* field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    runFor(kFramesPerSecond);
+    field->missionCompleted();
+    GK::Object* panel = field->getMissionEnd().getCompletionPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(runUntil([&] { return contenttest::shownOnScreen(panel); }, 5 * kFramesPerSecond));
+
+    // The game ends on the panel; the next start reads the slot as it was saved and shows the slots.
+    game->changeState(Game::kStateMain);
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 3 * kFramesPerSecond));
+    PlayerInfo* player = PlayerInfo::getInstance();
+    ASSERT_TRUE(player->loadPlayerInfo());
+    EXPECT_EQ(player->record().progressSubGate, 0) << "the map has not moved the frontier";
+    EXPECT_EQ(player->record().newProgressPending, 1);
+    GK::Object* play = findNamed(runningScene(), "btn_play");
+    ASSERT_NE(play, nullptr);
+    tap(worldCentre(play));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
+    LoginLayer* layer = loginLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getSummary(1), nullptr);
+    EXPECT_EQ(textOf(findNamed(layer->getSummary(1), "label_gate")), "1");
+    EXPECT_EQ(textOf(findNamed(layer->getSummary(1), "label_sub_gate")), "2") << "1-1 is won: 1-2 is next";
+
+    // The map, once opened, moves the frontier there, and the summary says the same.
+    ASSERT_NO_FATAL_FAILURE(enterSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 8 * kFramesPerSecond));
+    EXPECT_EQ(player->record().progressSubGate, 1);
+    ASSERT_NO_FATAL_FAILURE(systemEvent(SETID_GOTO_LOGIN));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
+    layer = loginLayer();
+    ASSERT_TRUE(layer != nullptr && layer->getSummary(1) != nullptr);
+    EXPECT_EQ(textOf(findNamed(layer->getSummary(1), "label_sub_gate")), "2");
+}
+
 TEST_F(SaveSlotsContentTest, TheAchievementScreenShowsTheCategoriesAndOpensOneOnATap) {
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
@@ -138,7 +180,7 @@ TEST_F(SaveSlotsContentTest, TheSlotAndAchievementScreensSpeakTheChosenLanguage)
         const char* newGame;
         const char* achievementTitle;
         const char* kills;
-        int slot; // a new one: it opens on the first battle
+        int slot;               // a new one: it opens on the first battle
         const char* firstLevel; // the first level's name in the gate table, read again with the language
     } cases[] = {
         {"Chinese", "选择存档", "新游戏", "成就", "击杀", 1, "泥泞古道"},

@@ -10,12 +10,17 @@
 #include "app/LanguageText.h"
 #include "base/GEArray.h"
 #include "hud/SpecialButton.h"
-#include "platform/GEImage.h"
+#include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
 #include "nodes/GEProtocols.h"
 #include "nodes/GERenderTexture.h"
 #include "nodes/GESprite.h"
+#include "platform/GEImage.h"
 #include "render/GETextureCache.h"
+#include "text/GEBMFontConfiguration.h"
+#include "text/GELabelAtlas.h"
+#include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
 #include "text/GEMenuItem.h"
 #include "text/GEMenuItemSprite.h"
 #include "text/GEMenuItemToggle.h"
@@ -41,6 +46,10 @@ constexpr float kDesignHeight = 480.0f;
 constexpr float kSlack = 0.5f;
 // Two buttons closer than this read and take taps as one.
 constexpr float kButtonGap = 4.0f;
+// The least height of a text's lines, in design points.
+constexpr float kSmallestText = 10.0f;
+// Texts and buttons keep this far from the screen's edge.
+constexpr float kEdgeMargin = 4.0f;
 
 std::string boxText(const Box& box) {
     char text[64];
@@ -534,6 +543,55 @@ void addSamePictures(ge::GENode* root, const Scene& scene, std::vector<Finding>&
     }
 }
 
+// The height of a text's lines at the design size: its font's size (a system-font label), its line
+// height (a bitmap font) or its cell height (a character map), times the label's vertical scale on the
+// screen. 0 for a label of another kind.
+float textHeight(ge::GENode* node) {
+    const float contentScale = ge::GEDirector::sharedDirector()->getContentScaleFactor();
+    float height = 0;
+    if (auto* ttf = dynamic_cast<ge::GELabelTTF*>(node)) {
+        height = ttf->getFontSize();
+    } else if (auto* bitmap = dynamic_cast<ge::GELabelBMFont*>(node)) {
+        height = bitmap->getConfiguration() != nullptr
+                     ? static_cast<float>(bitmap->getConfiguration()->getCommonHeight()) / contentScale
+                     : 0;
+    } else if (auto* atlas = dynamic_cast<ge::GELabelAtlas*>(node)) {
+        height = static_cast<float>(atlas->getItemHeight()) / contentScale;
+    }
+    const ge::GEPoint foot = node->convertToWorldSpace(ge::GEPoint(0, 0));
+    const ge::GEPoint head = node->convertToWorldSpace(ge::GEPoint(0, 1));
+    return height * std::hypot(head.x - foot.x, head.y - foot.y);
+}
+
+// Texts smaller than kSmallestText.
+void findSmallTexts(const Scene& scene, std::vector<Finding>& findings) {
+    for (const Text& text : scene.texts) {
+        const float height = textHeight(text.node);
+        if (height > 0 && height < kSmallestText - 0.05f) {
+            findings.push_back(Finding{Finding::Kind::TooSmall, text.item, Item{}, height});
+        }
+    }
+}
+
+// Texts and buttons nearer the screen's edge than kEdgeMargin (those leaving the screen are Outside),
+// but for a tap area over the whole screen (a dialog taken away by a tap anywhere).
+void findEdgeItems(const Scene& scene, std::vector<Finding>& findings) {
+    const Box design{0, 0, kDesignWidth, kDesignHeight};
+    const Box margin{kEdgeMargin, kEdgeMargin, kDesignWidth - kEdgeMargin, kDesignHeight - kEdgeMargin};
+    const auto checkItem = [&](const Item& item) {
+        const bool wholeScreen = inside(design, item.box);
+        if (inside(item.box, design) && !inside(item.box, margin) && !wholeScreen) {
+            findings.push_back(Finding{Finding::Kind::AtEdge, item, Item{}});
+        }
+    };
+    for (const Text& text : scene.texts) {
+        checkItem(text.item);
+    }
+    for (const Button& button : scene.buttons) {
+        checkItem(button.shown);
+    }
+}
+
 } // namespace
 
 std::string Finding::describe() const {
@@ -552,6 +610,13 @@ std::string Finding::describe() const {
         return "button " + itemText(subject) + " touches button " + itemText(other);
     case Kind::BlankButton:
         return "button " + itemText(subject) + " shows neither a picture nor a caption";
+    case Kind::TooSmall: {
+        char height[32];
+        std::snprintf(height, sizeof height, "%.1f", static_cast<double>(measure));
+        return itemText(subject) + " is " + height + " points high, less than 10";
+    }
+    case Kind::AtEdge:
+        return itemText(subject) + " lies within 4 points of the screen's edge";
     case Kind::EnglishInChinese:
         return itemText(subject) + " is English on a Chinese screen";
     case Kind::SamePicture:
@@ -663,6 +728,9 @@ std::vector<Finding> check(ge::GENode* root) {
     }
 
     addSamePictures(root, scene, findings);
+
+    findSmallTexts(scene, findings);
+    findEdgeItems(scene, findings);
 
     if (LanguageText::getInstance()->getLanguage() == "Chinese") {
         const EnglishOnly& english = englishOnly();

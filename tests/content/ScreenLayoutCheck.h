@@ -24,6 +24,10 @@
 //    battle (the cabinet's towers) counts too. A toggle's states are one button; the items of a list
 //    that share a picture are told apart by their captions (the levels of one upgrade, the map's
 //    buttons);
+//  - too small: a text whose lines are less than 10 points high at the design size (its font's size, a
+//    bitmap font's line height or a character map's cell height, times the label's scale on screen);
+//  - at the edge: a text or button within 4 points of the screen's edge, where a finger or the
+//    screen's frame covers it (the pictures behind them, backgrounds and bands, may reach the edge);
 //  - English in Chinese: while the game's language is Chinese, a text of the English language file
 //    that the Chinese file does not hold as well, or a text with an English word (three letters or
 //    more, found in the English file's texts) that no text of the Chinese file holds.
@@ -69,12 +73,15 @@ struct Finding {
         UnderPanel,
         ButtonsTouch,
         BlankButton,
+        TooSmall,
+        AtEdge,
         EnglishInChinese,
         SamePicture
     };
     Kind kind;
     Item subject;
-    Item other; // the other text or button, or the panel; empty for Outside, BlankButton, EnglishInChinese
+    Item other;        // the other text, the button or the panel; empty for the findings about one thing
+    float measure = 0; // TooSmall: the text's height in points
     // One line naming the fault, the subject and the other.
     std::string describe() const;
 };

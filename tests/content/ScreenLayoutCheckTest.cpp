@@ -1,9 +1,9 @@
 // The screen layout check finds each fault it names: the main menu of the shipped game is spoilt one
 // way at a time (a text moved off the screen, over another text, out of its button, out of a dialog's
-// board or under it, a button against another, a caption taken from a plain button, English text on a
-// Chinese screen, two buttons showing one picture with nothing to tell them apart) and the check must
-// name the spoilt objects; a badge over a text, and a dialog's board between its texts and the
-// screen's, are no fault.
+// board or under it, a button against another, a caption taken from a plain button, a text shrunk
+// under 10 points, a button or text pushed to the screen's edge, English text on a Chinese screen, two
+// buttons showing one picture with nothing to tell them apart) and the check must name the spoilt
+// objects; a badge over a text, and a dialog's board between its texts and the screen's, are no fault.
 #include "GameRunFixture.h"
 #include "ScreenLayoutCheck.h"
 
@@ -134,6 +134,40 @@ TEST_F(ScreenLayoutCheckTest, EachSpoiltPlaceOfTheMainMenuIsNamed) {
     mark->setPosition(badgePicture->convertToNodeSpace(title->convertToWorldSpace(ge::GEPoint(0, 0))));
     EXPECT_FALSE(finds(Finding::Kind::Overlap, "title")) << "the badge's mark is meant to stand over the title";
     badge->removeFromParentAndCleanup(true);
+}
+
+TEST_F(ScreenLayoutCheckTest, TextsUnderTenPointsAndThingsAtTheScreensEdgeAreNamed) {
+    GK::UILabelBase* title = label("title");
+    GK::UILabelBase* play = caption("btn_play");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(finds(Finding::Kind::TooSmall, "title")) << "the menu as shipped";
+    EXPECT_FALSE(finds(Finding::Kind::AtEdge, "btn_play"));
+
+    // A text is measured at the size it is drawn: its font's size (48) times its scale on the screen.
+    const float scale = title->getScale();
+    title->setScale(scale * 0.15f);
+    EXPECT_TRUE(finds(Finding::Kind::TooSmall, "title"));
+    title->setScale(scale);
+
+    // The play button's picture 2 points from the left edge, and the title 1 point under the top.
+    auto* button = dynamic_cast<GK::UIWidget*>(findNamed(runningScene(), "btn_play"));
+    ASSERT_TRUE(button != nullptr && button->getMenuItem() != nullptr);
+    ge::GENode* item = button->getMenuItem();
+    const ge::GEPoint itemPlace = item->getPosition();
+    const float leftSide = item->convertToWorldSpace(ge::GEPoint(0, 0)).x;
+    item->setPosition(ge::GEPoint(itemPlace.x - leftSide + 2, itemPlace.y));
+    EXPECT_TRUE(finds(Finding::Kind::AtEdge, "btn_play"));
+    item->setPosition(itemPlace);
+    EXPECT_FALSE(finds(Finding::Kind::AtEdge, "btn_play"));
+    const ge::GEPoint titlePlace = title->getPosition();
+    const std::vector<ge::GELabelTTF*> texts = collect<ge::GELabelTTF>(title);
+    ASSERT_FALSE(texts.empty());
+    ge::GENode* text = texts.front();
+    const float top = text->convertToWorldSpace(ge::GEPoint(0, text->getContentSize().height)).y;
+    title->setPosition(ge::GEPoint(titlePlace.x, titlePlace.y + 479 - top));
+    EXPECT_TRUE(finds(Finding::Kind::AtEdge, "title"));
+    title->setPosition(titlePlace);
 }
 
 TEST_F(ScreenLayoutCheckTest, EnglishTextsAndWordsOnAChineseScreenAreNamed) {

@@ -1,7 +1,8 @@
 // Sharing and the platform services as the built game meets them: the battle's share button through
 // SDL's event queue to a post in the outbox with the 480 x 320 screenshot and the day's reward granted
-// once; the share delegate's rewards and cancelled logins; the share dialog of "logo/share.TMD"; and
-// the system events of the game centre, the fan page, the rating and the feedback mail.
+// once, and a share outside the battle with the screen it is asked from; the share delegate's rewards and cancelled
+// logins; the share dialog of "logo/share.TMD"; and the system events of the game centre, the fan page, the rating and
+// the feedback mail.
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
 
@@ -186,6 +187,50 @@ TEST_F(ShareContentTest, TheBattlesShareButtonPostsTheScreenshotAndGrantsTheDays
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(player->getCrystals(), crystals + gameSettings().share_rewards);
     EXPECT_EQ(player->record().shareRewardsLeft, 0);
+}
+
+// The pixels of a PNG file, RGBA rows; empty when it cannot be read.
+std::string picturePixels(const std::string& path) {
+    const std::string png = testsupport::readFile(path);
+    auto* image = new ge::GEImage();
+    std::string pixels;
+    if (!png.empty() && image->initWithImageData(png.data(), static_cast<int>(png.size()))) {
+        pixels.assign(reinterpret_cast<const char*>(image->getData()),
+                      static_cast<size_t>(image->getWidth()) * image->getHeight() * 4);
+    }
+    image->release();
+    return pixels;
+}
+
+TEST_F(ShareContentTest, AShareOutsideTheBattlePostsTheScreenItIsAskedFromNotAnEarlierOne) {
+    // A share from the main menu, confirmed and posted.
+    PlayerInfo::getInstance()->setSlot(1);
+    ASSERT_TRUE(GK::dispatchEvent(-1, shareRequest("facebook")));
+    runFor(kFramesPerSecond + 2);
+    ASSERT_NO_FATAL_FAILURE(tapOk());
+    ASSERT_TRUE(runUntil([&] { return SocialService::getInstance()->getPosts().size() == 1; }, kFramesPerSecond));
+    runFor(kFramesPerSecond);
+    tap(40, 40);
+    runFor(2);
+
+    // Later, on the map: the post shows the map as it stands when the share is asked.
+    game->changeState(Game::kStateMap);
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 8 * kFramesPerSecond));
+    runFor(kFramesPerSecond);
+    const std::string expected = home.path() + "map_now.png";
+    ASSERT_TRUE(
+        ScreenShot::getInstance()->renderNodeToFile(runningScene(), expected, ge::GERect(0, 0, 0, 0), 480, 320));
+    ASSERT_TRUE(GK::dispatchEvent(-1, shareRequest("facebook")));
+    runFor(kFramesPerSecond + 2);
+    ASSERT_NO_FATAL_FAILURE(tapOk());
+    ASSERT_TRUE(runUntil([&] { return SocialService::getInstance()->getPosts().size() == 2; }, kFramesPerSecond));
+    const std::string outbox = SocialService::getInstance()->getOutboxPath();
+    const std::string menu = picturePixels(outbox + "post_1.png");
+    const std::string map = picturePixels(outbox + "post_2.png");
+    ASSERT_FALSE(menu.empty());
+    ASSERT_FALSE(map.empty());
+    EXPECT_TRUE(map != menu) << "the map's post carries the menu's picture";
+    EXPECT_TRUE(map == picturePixels(expected)) << "the map's post is not the map";
 }
 
 TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledLoginResumesTheBattle) {

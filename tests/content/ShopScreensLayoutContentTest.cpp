@@ -1,7 +1,8 @@
 // The main menu, the crystal store and its pay dialog, the tower shop, the hero shop and the upgrade
 // screen read in both languages: the layout check finds nothing on each, as entered and in the states
 // a player brings them to (the first purchase's bonus on offer, a touched tower that cannot be dragged,
-// a locked hero, a level that waits for another, the reset question).
+// a locked hero, a level that waits for another, the reset question); the hero shop's and the upgrade
+// screen's texts keep 8 points off the menus' frame for every hero and level.
 #include "GameRunFixture.h"
 #include "ScreenLayoutCheck.h"
 
@@ -21,6 +22,26 @@
 namespace {
 
 using namespace gamerun;
+
+// The menus' background draws a frame 6 points wide round the screen; a text keeps 8 points off it, so
+// that no line of the right-hand column runs into the frame.
+constexpr float kFrameAndGap = 6.0f + 8.0f;
+
+::testing::AssertionResult clearOfTheFrame(ge::GENode* root) {
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    bool clear = true;
+    for (const auto& [node, text] : labelsUnder(root)) {
+        const Rect box = worldRect(node);
+        if (!contenttest::shownOnScreen(node) || text.empty() || box.right <= box.left) {
+            continue;
+        }
+        if (box.left < kFrameAndGap || box.right > 800.0f - kFrameAndGap) {
+            clear = false;
+            result << "\"" << text << "\" " << box << " runs into the frame\n";
+        }
+    }
+    return clear ? result : (::testing::AssertionFailure() << result.message());
+}
 
 class ShopScreensLayoutContentTest : public GameRunFixture, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -88,9 +109,17 @@ TEST_P(ShopScreensLayoutContentTest, TheTowerShopReads) {
 TEST_P(ShopScreensLayoutContentTest, TheHeroShopReads) {
     ASSERT_NO_FATAL_FAILURE(enter(Game::kStateHeroPay));
     EXPECT_TRUE(screenlayout::readable(runningScene())) << "as entered";
-    // A locked hero, with what unlocks it.
     HeroPayLayer* shop = HeroPayLayer::getLive();
     ASSERT_NE(shop, nullptr);
+    // Every hero's name, description and numbers in the right-hand column keep off the frame.
+    for (int cell = 1; cell <= 10; ++cell) {
+        if (shop->getCellPicture(cell) != nullptr) {
+            ASSERT_NO_FATAL_FAILURE(tapOn(shop->getCellPicture(cell)));
+            EXPECT_TRUE(clearOfTheFrame(runningScene())) << "hero " << cell;
+            EXPECT_TRUE(screenlayout::readable(runningScene())) << "hero " << cell;
+        }
+    }
+    // A locked hero, with what unlocks it.
     ASSERT_NO_FATAL_FAILURE(tapOn(shop->getCellPicture(2)));
     EXPECT_TRUE(findNamed(runningScene(), "unlock_tips")->isVisible());
     EXPECT_TRUE(screenlayout::readable(runningScene())) << "a locked hero shown";
@@ -99,6 +128,17 @@ TEST_P(ShopScreensLayoutContentTest, TheHeroShopReads) {
 TEST_P(ShopScreensLayoutContentTest, TheUpgradeScreenReads) {
     ASSERT_NO_FATAL_FAILURE(enter(Game::kStateUpgrade));
     EXPECT_TRUE(screenlayout::readable(runningScene())) << "as entered";
+    // Every level's description in the right-hand column keeps off the frame.
+    for (const char* kind : {"hero", "warrior", "arrow", "magic", "priest"}) {
+        for (int level = 2; level <= 10; ++level) {
+            GK::Object* item = findNamed(runningScene(), std::string(kind) + "_level_" + std::to_string(level));
+            if (item != nullptr) {
+                ASSERT_NO_FATAL_FAILURE(tapOn(item));
+                EXPECT_TRUE(clearOfTheFrame(runningScene())) << kind << " " << level;
+                EXPECT_TRUE(screenlayout::readable(runningScene())) << kind << " " << level;
+            }
+        }
+    }
     // A level that waits for the one before it.
     ASSERT_NO_FATAL_FAILURE(tapOn(findNamed(runningScene(), "warrior_level_3")));
     EXPECT_TRUE(findNamed(runningScene(), "upgrade_order_tips")->isVisible());

@@ -3,10 +3,13 @@
 // one (the purchase stand-in scripted to succeed) behind its waiting notice, shows the crystals bought
 // and keeps them in the save; the store pushed over the main menu sells a pack and its back button
 // returns to the menu; a purchase the service never answers ("purchase_result=never") is left through
-// the waiting notice's cancel, nothing bought, and the game goes on.
+// the waiting notice's cancel, nothing bought, and the game goes on; the notice, its crystal and its
+// cancel stand on a board of their own over the packs, in both languages.
 #include "GameRunFixture.h"
+#include "ScreenLayoutCheck.h"
 
 #include "PurchaseService.h"
+#include "Sprite.h"
 #include "SystemInfo.h"
 #include "UIButton.h"
 #include "UILabel.h"
@@ -244,6 +247,67 @@ TEST_F(StoreContentTest, APurchaseTheServiceNeverAnswersIsLeftThroughItsCancelAn
     EXPECT_EQ(player->getCrystals(), before);
     ASSERT_TRUE(tapNamed(runningScene(), "btn_play"));
     EXPECT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
+}
+
+TEST_F(StoreContentTest, AWaitingPurchaseShowsItsNoticeAndCancelOnABoardOfTheirOwnInBothLanguages) {
+    ::setenv("VEXHOLD_PURCHASE_RESULT", "never", 1);
+    for (const char* language : {"English", "Chinese"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(game->setLanguage(language, true));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        PurchaseService::getInstance()->setOutcome(-1);
+        GK::EventData push;
+        push.eventId = SETID_PUSH_STORE;
+        push.eventTarget = "system";
+        ASSERT_TRUE(GK::dispatchEvent(-1, push));
+        StoreScene* store = StoreScene::getPushed();
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
+        PayDialog* panel = store->getLayer()->getPayDialog();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(tapNamed(panel, "pack_1"));
+        runFor(kFramesPerSecond);
+        auto* waiting = dynamic_cast<PurchaseWaitingDlg*>(panel->getChildByTag(PayDialog::kWaitingTag));
+        ASSERT_NE(waiting, nullptr);
+
+        // The board holds the crystal, the line and the cancel button, and it is drawn over the packs
+        // it covers: nothing of the notice stands on a pack's button or price.
+        auto* board = dynamic_cast<GK::Sprite*>(findNamed(waiting, "purchase_waiting_board"));
+        ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
+        EXPECT_TRUE(board->isVisible());
+        const Rect boardBox = worldRect(board->getCoreSprite());
+        std::vector<std::pair<std::string, Rect>> parts;
+        for (const char* name : {"purchase_waiting_glow", "purchase_waiting_crystal"}) {
+            auto* picture = dynamic_cast<GK::Sprite*>(findNamed(waiting, name));
+            ASSERT_TRUE(picture != nullptr && picture->getCoreSprite() != nullptr) << name;
+            parts.emplace_back(name, worldRect(picture->getCoreSprite()));
+        }
+        for (const auto& [node, text] : labelsUnder(waiting)) {
+            parts.emplace_back(text, worldRect(node));
+        }
+        auto* cancel = dynamic_cast<GK::UIButton*>(findNamed(waiting, "purchase_cancel_button"));
+        ASSERT_TRUE(cancel != nullptr && cancel->getMenuItem() != nullptr);
+        parts.emplace_back("cancel", worldRect(cancel->getMenuItem()));
+        for (const auto& [what, box] : parts) {
+            EXPECT_TRUE(boardBox.contains(box)) << what << " " << box << " leaves the board " << boardBox;
+        }
+        bool covers = false;
+        for (int pack = 1; pack <= 5; ++pack) {
+            auto* button = dynamic_cast<GK::UIButton*>(findNamed(panel, "pack_" + std::to_string(pack)));
+            ASSERT_TRUE(button != nullptr && button->getMenuItem() != nullptr);
+            covers = covers || boardBox.overlaps(worldRect(button->getMenuItem()), 0.5f);
+        }
+        EXPECT_TRUE(covers) << "the notice stands over the packs, on its board";
+        EXPECT_TRUE(screenlayout::readable(waiting));
+
+        tap(storeTapPoint(cancel));
+        runFor(2);
+        EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
+        closeMessageBox();
+        StoreScene::closePushed();
+        game->changeState(Game::kStateMain);
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    }
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "StringUtils.h"
-#include "UILabel.h"
 #include "battle/Battlefield.h"
 #include "world/BlockGrid.h"
 #include "battle/BuildLayout.h"
@@ -26,11 +25,6 @@
 #include "script/Teach.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
-
-namespace {
-// The label of a level's scene that shows which level is played.
-constexpr const char* kLevelLabelName = "level_name";
-} // namespace
 
 LevelLoader::LevelLoader(Battlefield& field) : m_field(field), m_failurePanelFile(LevelLoader::kFailurePanelFile) {}
 
@@ -145,10 +139,6 @@ bool LevelLoader::load(const std::string& path) {
         m_sceneObject = loadSceneObject(m_keys.scene, "scene");
         if (m_sceneObject == nullptr) {
             return false;
-        }
-        // A scene shared by levels is cached with the label of the level that made it first.
-        if (auto* label = dynamic_cast<GK::UILabelBase*>(m_sceneObject->findObjectByName(kLevelLabelName, 1))) {
-            label->setText(m_levelLabel);
         }
         m_field.addChild(m_sceneObject, m_sceneObject->getZOrder());
     }

@@ -142,12 +142,16 @@ bool UIEventSystem::onEvent(int sender, const GK::EventData& event) {
     }
 }
 
+int UIEventSystem::sellRefund(const Build& building) {
+    return int(float(building.getValue()) * 0.5f);
+}
+
 void UIEventSystem::sell(Battlefield& field) {
     Build* building = selectedBuild();
     if (building == nullptr) {
         return; // the menu stays: its building has gone
     }
-    field.addMoney(int(float(building->getValue()) * 0.5f));
+    field.addMoney(sellRefund(*building));
     building->onDead();
     closeMenus();
 }

@@ -10,6 +10,7 @@
 #include "battle/UIEventIds.h"
 
 class Battlefield;
+class Build;
 
 class UIEventSystem : public GK::UIEventListener {
 public:
@@ -19,6 +20,9 @@ public:
     // True for the ids of UIEventIds.h (and a first tap that only marks a button); false for every
     // other id, and for a description that cannot be shown.
     bool onEvent(int sender, const GK::EventData& event) override;
+
+    // The gold a sale gives back: half the building's value, what the sell button shows.
+    static int sellRefund(const Build& building);
 
 private:
     bool closePlotDialog(int sender);

@@ -16,6 +16,8 @@ namespace GK {
 class ObjectCD;
 } // namespace GK
 
+struct PlayerRecord;
+
 class GameLib {
 public:
     static GameLib* getInstance();
@@ -100,6 +102,10 @@ public:
     // Moves the selection, and the frontier when the selection is on it, one level on; see the
     // progress rules in GameLibMap.cpp.
     void advanceProgress();
+    // The frontier of `record` with its pending win counted (the map opening next moves it there): the
+    // level after the won one when that is the frontier, else the frontier as saved. What a summary of
+    // the record shows, whether or not the map has opened since the win.
+    void frontierOf(const PlayerRecord& record, int& gate, int& subGate) const;
 
     // Stars 0..5 of (gate, sub gate, difficulty) in the save record; difficulties other than 1 and 2
     // use the easy slot; gates above 79 or sub gates above 4 have no place (nothing stored, 0 read).

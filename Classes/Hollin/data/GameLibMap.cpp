@@ -227,6 +227,25 @@ void GameLib::advanceProgress() {
     player->save();
 }
 
+void GameLib::frontierOf(const PlayerRecord& record, int& gate, int& subGate) const {
+    gate = record.progressGate;
+    subGate = record.progressSubGate;
+    // advanceProgress's move of the frontier, for the win flagged on it.
+    if (record.newProgressPending == 0 || record.newProgressGate != gate || record.newProgressSubGate != subGate) {
+        return;
+    }
+    const GateInfo* info = getSubGateList(gate);
+    if (info == nullptr) {
+        return;
+    }
+    if (subGate + 1 >= static_cast<int>(info->subGates.size())) {
+        ++gate;
+        subGate = 0;
+    } else {
+        ++subGate;
+    }
+}
+
 void GameLib::setStars(int index, int sub, int difficulty, int stars) {
     PlayerInfo* player = PlayerInfo::getInstance();
     if (player->setStars(index, sub, difficulty, stars)) {

@@ -350,6 +350,12 @@ void RedeemCodeDlg::stopWaiting() {
     unschedule(static_cast<ge::SEL_SCHEDULE>(&RedeemCodeDlg::onWaitTimeout));
 }
 
+void RedeemCodeDlg::forgetCode() {
+    if (m_textField != nullptr) {
+        m_textField->setString("");
+    }
+}
+
 void RedeemCodeDlg::onWaitTimeout(float) {
     stopWaiting();
     onRedeemFailed(kFailNoReply);
@@ -358,6 +364,9 @@ void RedeemCodeDlg::onWaitTimeout(float) {
 void RedeemCodeDlg::onRedeemFailed(int kind) {
     if (s_current != nullptr) {
         s_current->stopWaiting();
+        if (kind == kFailUsedCode) {
+            s_current->forgetCode();
+        }
     }
     closeRetry();
     // No reply: the open dialog offers to send its code again.
@@ -402,6 +411,9 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
     closeRetry();
     if (root == nullptr) {
         return;
+    }
+    if (s_current != nullptr) {
+        s_current->forgetCode();
     }
     const std::string heading = text(kRewardsText);
     std::string summary = heading;

@@ -86,7 +86,8 @@ public:
     // The reply's outcomes. They stop the open dialog's wait and show their message on the running
     // scene; they work without a dialog too. No reply (kind 4) with a dialog open offers the retry
     // dialog, which submits the code again, instead of the message. An outcome that comes after the
-    // time-out takes the offer away.
+    // time-out takes the offer away. A code the server reports used is taken out of the open dialog's
+    // field, as a granted one is; a wrong one stays there to be corrected.
     static void onRedeemFailed(int kind);
     // Grants and lists every reward child of `root` in order; the caller keeps the tree. Null: the
     // wait ends and nothing else happens. A reply that grants nothing says so (a failure message).
@@ -126,6 +127,9 @@ private:
     static void ensureRedeemCodeEvent();
     // Takes the waiting notice away and cancels the time-out.
     void stopWaiting();
+    // Empties the field of a code the server has settled (granted or used up), so that the next
+    // attempt is a code the player types, not the spent one sent again.
+    void forgetCode();
     void onWaitTimeout(float dt);
     static void showMessage(const std::string& text, bool success);
     // Closes the retry dialog this dialog offered, when it still shows.

@@ -8,19 +8,48 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
 #include "app/FontRegistry.h"
+#include "nodes/GEDirector.h"
+#include "platform/GEImage.h"
+#include "platform/GETextRasterizer.h"
 #include "platform/GETouch.h"
 #include "render/GECamera.h"
 #include "text/GELabelTTF.h"
 
+#include <iterator>
+
 namespace {
 
 const char* const kTag = "CardSprite";
-// The caption's band on an 80 x 110 face: 68 x 24 points, its middle 17 points above the foot.
-constexpr float kCaptionWidth = 68.0f;
-constexpr float kCaptionHeight = 24.0f;
-constexpr float kCaptionMiddle = 17.0f;
-constexpr float kCaptionFontSize = 11.0f;
+constexpr float kCaptionWidth = CardSprite::kCaptionWidth;
+constexpr float kCaptionHeight = CardSprite::kCaptionHeight;
+// The caption's sizes, largest first: the smallest is the least a player reads.
+constexpr float kCaptionFontSizes[] = {11.0f, 10.0f};
 const ge::geColor3B kCaptionColour{255, 240, 210};
+
+// Whether `caption` in `font` of `size` points, wrapped at the plate's width, fits the plate: every
+// line starts on it and no ink (a word too long to wrap, a descender of the last line) leaves it.
+bool fitsBand(const std::string& caption, const std::string& font, float size) {
+    ge::GETextRasterizer* rasterizer = ge::GETextRasterizer::sharedTextRasterizer();
+    const float scale = ge::GEDirector::sharedDirector()->getContentScaleFactor();
+    const int width = static_cast<int>(kCaptionWidth * scale);
+    const int height = static_cast<int>(kCaptionHeight * scale);
+    ge::GETextLayout layout;
+    if (rasterizer == nullptr || !rasterizer->layoutText(caption.c_str(), font.c_str(), static_cast<int>(size * scale),
+                                                         width, height, ge::GEImage::kAlignCenter, &layout)) {
+        return false;
+    }
+    return layout.textHeight <= height && layout.marginX == 0 && layout.marginY == 0;
+}
+
+// The largest caption size at which `caption` fits the band; the smallest when none does.
+float captionFontSize(const std::string& caption, const std::string& font) {
+    for (float size : kCaptionFontSizes) {
+        if (fitsBand(caption, font, size)) {
+            return size;
+        }
+    }
+    return kCaptionFontSizes[std::size(kCaptionFontSizes) - 1];
+}
 
 // A picture of the card; null (logged) when its image cannot be loaded.
 ge::GESprite* makeSide(const std::string& image, const char* which) {
@@ -151,14 +180,15 @@ void CardSprite::writeCaption(ge::GESprite* face, const std::string& caption) {
     if (caption.empty()) {
         return;
     }
-    ge::GELabelTTF* label = ge::GELabelTTF::create(
-        caption.c_str(), FontRegistry::getInstance()->getFontName("font1").c_str(), kCaptionFontSize,
-        ge::GESize(kCaptionWidth, kCaptionHeight), ge::kGETextAlignmentCenter, ge::kGEVerticalTextAlignmentCenter);
+    const std::string font = FontRegistry::getInstance()->getFontName("font1");
+    ge::GELabelTTF* label = ge::GELabelTTF::create(caption.c_str(), font.c_str(), captionFontSize(caption, font),
+                                                   ge::GESize(kCaptionWidth, kCaptionHeight),
+                                                   ge::kGETextAlignmentCenter, ge::kGEVerticalTextAlignmentCenter);
     if (label == nullptr) {
         return;
     }
     label->setColor(kCaptionColour);
-    label->setPosition(ge::GEPoint(face->getContentSize().width / 2, kCaptionMiddle));
+    label->setPosition(ge::GEPoint(face->getContentSize().width / 2, CardSprite::kCaptionMiddle));
     face->addChild(label, 1, kCaptionTag);
 }
 

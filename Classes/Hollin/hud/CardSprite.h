@@ -38,8 +38,12 @@ public:
     enum Side { kSideFace = 0, kSideBack = 1, kSideFlipping = 2, kSideUnset = 3 };
     static constexpr int kFaceTag = 1;
     static constexpr int kBackTag = 2;
-    // The caption's tag on the picture it is written on.
+    // The caption's tag on the picture it is written on, and its plate: the band of 68 x 28 points at
+    // the foot of an 80 x 110 face (two lines of 10 points), its middle 20 points above the foot.
     static constexpr int kCaptionTag = 3;
+    static constexpr float kCaptionWidth = 68.0f;
+    static constexpr float kCaptionHeight = 28.0f;
+    static constexpr float kCaptionMiddle = 20.0f;
 
     // A card showing its back when `closed` is 1, else its face; a flip lasts `flipTime` seconds. The effect
     // descriptions (empty for none) are shown on the face when an opening ends and on the back when a
@@ -73,8 +77,9 @@ public:
     // Writes what the card gives on the band at the foot of its face, so that a face says more than its
     // picture (one picture stands for several amounts of crystals); it turns with the face.
     void setCaption(const std::string& caption) { writeCaption(m_face, caption); }
-    // Writes `caption` at the foot of a card face picture, replacing an earlier one; an empty caption
-    // removes it. Also used on the picture that flies from an opened card.
+    // Writes `caption` on the plate of a card face picture, replacing an earlier one, at the largest of
+    // 11 and 10 points at which it fits the plate (wrapped at its width); an empty caption removes it. Also used on the
+    // picture that flies from an opened card.
     static void writeCaption(ge::GESprite* face, const std::string& caption);
     // The caption a face picture shows; empty without one.
     static std::string getCaption(const ge::GESprite* face);

@@ -586,6 +586,13 @@ void GameLayer::processArcBuildMenu(ArcMenu* menu, Build* building) {
         }
         priced.push_back({repair->getObjectId(), price, true});
     }
+    // The sale's refund on the sell button, in the colour of a price that is met: gold it gives.
+    if (GK::UIWidget* sell = menu->findButton(kSellButton)) {
+        writeAmountLabel(sell, UIEventSystem::sellRefund(*building));
+        if (ge::GELabelAtlas* label = costLabelOf(sell)) {
+            label->setColor(kPriceMet);
+        }
+    }
     menu->setPosition(building->getPositionX() + menu->getOffsetX(), building->getPositionY() + menu->getOffsetY());
     menu->open(this);
     BuildMgr::getInstance()->setSelectedBuildId(building->getId());
@@ -611,11 +618,19 @@ bool GameLayer::canUpgrade(Build* building) const {
 }
 
 void GameLayer::showCostLabel(GK::UIWidget* button, int price) {
+    if (button->getMenuItem() == nullptr) {
+        return;
+    }
+    writeAmountLabel(button, price);
+    paintPrice(button, price, m_battlefield != nullptr ? m_battlefield->getPurse().getMoney() : 0);
+}
+
+void GameLayer::writeAmountLabel(GK::UIWidget* button, int amount) {
     ge::GEMenuItem* item = button->getMenuItem();
     if (item == nullptr) {
         return;
     }
-    const std::string text = std::to_string(price);
+    const std::string text = std::to_string(amount);
     if (ge::GELabelAtlas* label = costLabelOf(button)) {
         label->setString(text.c_str());
     } else {
@@ -632,7 +647,6 @@ void GameLayer::showCostLabel(GK::UIWidget* button, int price) {
                          "game.scene");
         }
     }
-    paintPrice(button, price, m_battlefield != nullptr ? m_battlefield->getPurse().getMoney() : 0);
 }
 
 void GameLayer::refreshCostLabels() {

@@ -61,6 +61,7 @@ public:
     static constexpr const char* kUpgradeButton = "upgrade";
     static constexpr const char* kPopulationButton = "upgrade_population";
     static constexpr const char* kRepairButton = "repair";
+    static constexpr const char* kSellButton = "sell";
 
     static GameLayer* create();
     ~GameLayer() override;
@@ -121,6 +122,8 @@ private:
     void refreshBuildButton(ArcMenu* menu, const char* name);
     bool canUpgrade(Build* building) const;
     void showCostLabel(GK::UIWidget* button, int price);
+    // The amount on a button's picture in the price font, made the first time.
+    static void writeAmountLabel(GK::UIWidget* button, int amount);
     // The living hero goes for the unit, which blinks.
     void attackUnit(int targetId);
     // The living hero walks to the point (a marker shows where, or that he cannot go there).

@@ -138,13 +138,16 @@ void readTablesAgain(const std::string& language) {
 void takeShareScreenshot() {
     constexpr int kWidth = 480;
     constexpr int kHeight = 320;
+    // Each share shows the screen it is asked from (a battle without its share buttons), never a
+    // picture left from an earlier screen.
     ScreenShot* shot = ScreenShot::getInstance();
-    if (Battlefield* field = Battlefield::current()) {
+    Battlefield* field = Battlefield::current();
+    if (field != nullptr) {
         field->setShareButtonsVisible(false);
-        shot->captureRunningScene(kWidth, kHeight);
+    }
+    shot->captureRunningScene(kWidth, kHeight);
+    if (field != nullptr) {
         field->setShareButtonsVisible(true);
-    } else if (!shot->exists()) {
-        shot->captureRunningScene(kWidth, kHeight);
     }
 }
 

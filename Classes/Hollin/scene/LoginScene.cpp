@@ -31,14 +31,18 @@ GK::UIButton* findButton(GK::Object* root, const std::string& name) {
     return dynamic_cast<GK::UIButton*>(root->findObjectByName(name, 1));
 }
 
-// The summary of a record: its frontier as gate and sub gate from 1, held to the campaign's last level.
+// The summary of a record: its frontier (a win not yet taken to the map counted) as gate and sub gate
+// from 1, held to the campaign's last level.
 SlotSummary summaryOf(const PlayerRecord& record) {
-    SlotSummary summary;
-    summary.gate = record.progressGate + 1;
-    // The record's values are in range (0 up), so only the sub gate's + 1 could overflow.
-    summary.subGate = record.progressSubGate < INT32_MAX ? record.progressSubGate + 1 : INT32_MAX;
-    summary.crystals = record.crystals;
     GameLib* lib = GameLib::getInstance();
+    int gate = 0;
+    int subGate = 0;
+    lib->frontierOf(record, gate, subGate);
+    SlotSummary summary;
+    // The record's values are in range (0 up), so only a + 1 at the top could overflow.
+    summary.gate = gate < INT32_MAX ? gate + 1 : INT32_MAX;
+    summary.subGate = subGate < INT32_MAX ? subGate + 1 : INT32_MAX;
+    summary.crystals = record.crystals;
     const int gates = lib->getGateCount();
     if (summary.gate > gates && gates > 0) {
         summary.gate = gates;

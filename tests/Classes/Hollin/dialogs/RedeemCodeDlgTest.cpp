@@ -350,9 +350,11 @@ TEST_F(RedeemCodeDlgTest, ARefusedConnectionFailsAtOnceAndItsRetrySendsTheCodeAg
     EXPECT_TRUE(runUntil([&] { return player->getCrystals() == 109; }));
     EXPECT_EQ(messages(), std::vector<std::string>{"Got:9cr "});
 
-    // A server that closes without answering fails the wait at once as well.
+    // The granted code has left the field; a server that closes without answering fails the wait at once
+    // as well.
     closeMessages();
-    typeAndSubmit(dialog, {});
+    EXPECT_STREQ(dialog->getTextField()->getString(), "");
+    typeAndSubmit(dialog, {"12345678"});
     ASSERT_EQ(receiveCode(server, &peer), 12345678);
     const double asked = now;
     server.closePeer(static_cast<size_t>(peer));
