@@ -45,12 +45,15 @@ struct Stage {
     int gate;
     int subGate;
     bool secondGateOpen; // the second gate, its road and the quarry's gate
+    unsigned news;       // the news bits, whose badges stand on the buttons
 };
 const Stage kStages[] = {
-    {"fresh", 0, 0, false},
-    {"after_1-1", 0, 1, false},
-    {"all_gates_open", 1, 0, true},
+    {"fresh", 0, 0, false, 0},
+    {"after_1-1", 0, 1, false, 0},
+    {"all_gates_open", 1, 0, true, 0x3f},
 };
+// Every gate open and no news: the map as the shot beside the levels shows it.
+const Stage kEveryGateOpen = {"every_gate_open", 1, 0, true, 0};
 
 // A committed shot still shows the map while its colours stay this close to a fresh one, on average.
 constexpr double kShotTolerance = 12.0;
@@ -159,14 +162,20 @@ protected:
         ASSERT_TRUE(game->setLanguage(language, true));
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     }
-    // Slot 1 with its frontier at `stage`, saved; then the map, entered from the main menu's slots.
+    // Slot 1 with its frontier and news at `stage`, saved; then the map, entered from the main menu.
     void openMapAt(const Stage& stage) {
         PlayerInfo* player = PlayerInfo::getInstance();
         player->setSlot(1);
         player->reset();
         arrange(player)->progressGate = stage.gate;
         arrange(player)->progressSubGate = stage.subGate;
+        arrange(player)->newsFlags = stage.news;
         ASSERT_TRUE(player->save());
+        // The map is built anew for the stage: from the main menu, not over the map of the stage before.
+        if (!showing(Game::kStateMain)) {
+            game->changeState(Game::kStateMain);
+            ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        }
         game->changeState(Game::kStateMap);
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 8 * kFramesPerSecond))
             << "state " << game->getCurrentState();
@@ -268,7 +277,7 @@ TEST_F(MapLooksContentTest, TheMapReadsInBothLanguagesFromAFreshSaveToEveryGateO
 
 TEST_F(MapLooksContentTest, TheGroundDrawsEachPlaceBesideItsGate) {
     speak("English");
-    ASSERT_NO_FATAL_FAILURE(openMapAt(kStages[2]));
+    ASSERT_NO_FATAL_FAILURE(openMapAt(kEveryGateOpen));
     Picture ground;
     ASSERT_TRUE(contenttest::readPicture(contenttest::plainPath("picture/map/map_bg.png"), ground));
     ASSERT_EQ(ground.width, 800);
@@ -319,7 +328,7 @@ TEST_F(MapLooksContentTest, TheGroundDrawsEachPlaceBesideItsGate) {
 
 TEST_F(MapLooksContentTest, TheShotOfTheMapBesideTheLevelsStillShowsIt) {
     speak("English");
-    ASSERT_NO_FATAL_FAILURE(openMapAt(kStages[2]));
+    ASSERT_NO_FATAL_FAILURE(openMapAt(kEveryGateOpen));
     const std::string written = std::string(VEXHOLD_DATA_DIR) + "/../docs/levels/";
     std::filesystem::create_directories(written);
     const Picture half = writeShot(written + "map.png", true);
