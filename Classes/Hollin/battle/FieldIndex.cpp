@@ -10,6 +10,7 @@
 #include "buildings/BuildMgr.h"
 #include "base/GEArray.h"
 #include "nodes/GESprite.h"
+#include "units/AI.h"
 #include "units/Farmer.h"
 
 #include <algorithm>
@@ -140,6 +141,7 @@ bool FieldIndex::insert(GameObj* object) {
         fileInCamp(entry, life);
     }
     fileInGrid(object);
+    joinSpreads(object);
     return true;
 }
 
@@ -148,6 +150,7 @@ void FieldIndex::erase(GameObj* object) {
     if (found == m_entries.end()) {
         return;
     }
+    leaveSpreads(object);
     const int cell = object->getGridCell();
     if (cell >= 0 && cell < static_cast<int>(m_cells.size())) {
         m_cells[cell].erase(object->getId());
@@ -194,6 +197,42 @@ void FieldIndex::refileCamp(LifeObj* life) {
         m_campObjects[entry.camp].erase(entry.inCamp);
     }
     fileInCamp(entry, life);
+    leaveSpreads(life);
+    joinSpreads(life);
+}
+
+void FieldIndex::joinSpreads(GameObj* object) {
+    Farmer* unit = object->asFarmer();
+    AI* ai = unit != nullptr ? unit->getAI() : nullptr;
+    const int camp = unit != nullptr ? unit->getCamp() : -1;
+    if (ai == nullptr || camp < 0 || camp >= kCampLists || unit->isDead() || ai->isHealer()) {
+        return;
+    }
+    if (m_takers[camp] == nullptr) {
+        m_takers[camp] = std::make_shared<SpreadTakers>();
+    }
+    ai->joinSpreadTakers(m_takers[camp]);
+}
+
+void FieldIndex::leaveSpreads(GameObj* object) {
+    Farmer* unit = object->asFarmer();
+    if (unit == nullptr) {
+        return;
+    }
+    if (AI* ai = unit->getAI()) {
+        ai->leaveSpreadTakers();
+    }
+    for (std::vector<Farmer*>& spared : m_spared) {
+        spared.erase(std::remove(spared.begin(), spared.end(), unit), spared.end());
+    }
+}
+
+bool FieldIndex::sharedSpread(LifeObj* attacker, int camp) {
+    if (attacker->isDead() || attacker->getCamp() == camp) {
+        return false;
+    }
+    Farmer* farmer = attacker->asFarmer();
+    return farmer == nullptr || !farmer->isFlying();
 }
 
 template <typename Visit> void FieldIndex::visitCamp(int camp, Visit&& visit) const {
@@ -417,7 +456,7 @@ FieldIndex::TouchAnswer FieldIndex::answerTouch(float x, float y, float building
     return answer;
 }
 
-void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const {
+void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sparedId) {
     const int amount = std::max(1, static_cast<int>(damage * gameSettings().extend_enmity));
     LifeObj* victim = GameObjManager::getInstance()->findLife(victimId);
     if (victim == nullptr) {
@@ -428,15 +467,40 @@ void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sp
     if (attacker == nullptr) {
         return;
     }
-    // The units are picked first and given the threat together (see EnmityBatch for why). A unit that
-    // can attack the attacker takes threat from it: canAttack holds the AI's camp rule.
-    visitCamp(victim->getCamp(), [&](LifeObj* life) {
-        Farmer* unit = life->asFarmer();
-        if (unit == nullptr || unit->getId() == sparedId || unit->isDead() || unit->getAI() == nullptr ||
-            !unit->canAttack(attacker)) {
-            return;
+    // A unit that can attack the attacker takes threat from it: canAttack holds the AI's camp rule.
+    const auto takes = [&](Farmer* unit) {
+        return unit != nullptr && unit->getId() != sparedId && !unit->isDead() && unit->getAI() != nullptr &&
+               unit->canAttack(attacker);
+    };
+    const int camp = victim->getCamp();
+    if (s_indexedSearches && camp >= 0 && camp < kCampLists && sharedSpread(attacker, camp)) {
+        // Every spread taker of the camp takes this spread, but the spared unit: it leaves them for good
+        // and is asked one by one from then on.
+        Farmer* spared = GameObjManager::getInstance()->findFarmer(sparedId);
+        if (spared != nullptr && spared->getCamp() == camp && spared->getAI() != nullptr &&
+            spared->getAI()->takesSpreads() && contains(spared)) {
+            spared->getAI()->leaveSpreadTakers();
+            m_spared[camp].push_back(spared);
         }
-        m_spreadBatch.push(unit->getAI());
+        if (m_takers[camp] != nullptr) {
+            for (AI* ai : m_takers[camp]->ais()) {
+                m_spreadBatch.push(ai);
+            }
+        }
+        for (Farmer* unit : m_spared[camp]) {
+            if (takes(unit)) {
+                m_spreadBatch.push(unit->getAI());
+            }
+        }
+        m_spreadBatch.addToAllAccepting(attacker, amount);
+        return;
+    }
+    // The units are picked first and given the threat together (see EnmityBatch for why).
+    visitCamp(camp, [&](LifeObj* life) {
+        Farmer* unit = life->asFarmer();
+        if (takes(unit)) {
+            m_spreadBatch.push(unit->getAI());
+        }
     });
     m_spreadBatch.addToAllAccepting(attacker, amount);
 }

@@ -7,6 +7,7 @@
 
 #include "world/GridCell.h"
 #include "units/EnmityBatch.h"
+#include "units/SpreadTakers.h"
 
 #include <array>
 #include <functional>
@@ -98,7 +99,13 @@ public:
     TouchAnswer answerTouch(float x, float y, float buildingFactor, float unitExtra, Farmer* attacker) const;
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp that has an AI and can attack it, but the unit `sparedId` (the level's hero).
-    void spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const;
+    // The AIs of the units of camps 0 to 2 that take every spread from a living attacker of another
+    // camp that does not fly (alive, with an AI that is no healer's) are filed in their camp's spread
+    // takers (see SpreadTakers) as the units enter the field or the camp (so a unit's AI is made before
+    // it enters the field), and such a spread walks that array; the spared unit leaves it at the first
+    // spread that would reach it and is asked one by one from then on. Other spreads, and all of them
+    // with the plain searches, ask each unit of the camp.
+    void spreadEnmity(int victimId, float damage, int attackerId, int sparedId);
 
 private:
     static constexpr int kCampLists = 3;
@@ -120,6 +127,14 @@ private:
     // returns true.
     template <typename Visit> void visitMask(int column, int row, VisionMask* mask, Visit&& visit);
 
+    // Files the AI of a unit of camps 0 to 2 that takes every such spread in its camp's spread takers.
+    void joinSpreads(GameObj* object);
+    // The unit's AI leaves its camp's spread takers, and the unit the spared units' lists.
+    void leaveSpreads(GameObj* object);
+    // Whether a spread over `camp` from the attacker reaches exactly the camp's spread takers (besides
+    // the spared units): a living attacker of another camp that does not fly.
+    static bool sharedSpread(LifeObj* attacker, int camp);
+
     // Set by tests that compare the two ways of searching; every battlefield of the process follows it.
     static bool s_indexedSearches;
 
@@ -128,5 +143,9 @@ private:
     std::array<std::list<LifeObj*>, kCampLists> m_campObjects;
     std::vector<GridCell> m_cells;
     // The AIs a spread adds to, kept between spreads to spare an allocation per hit.
-    mutable EnmityBatch m_spreadBatch;
+    EnmityBatch m_spreadBatch;
+    // Each camp's spread takers (made with the camp's first one), and the units of the camp that left
+    // them for being spared, asked one by one.
+    std::array<std::shared_ptr<SpreadTakers>, kCampLists> m_takers;
+    std::array<std::vector<Farmer*>, kCampLists> m_spared;
 };

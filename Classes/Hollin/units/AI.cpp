@@ -241,6 +241,7 @@ void AttackJob::update(float dt) {
 // AI ------------------------------------------------------------------------------------------------
 
 AI::~AI() {
+    leaveSpreadTakers();
     for (Job* job : m_jobs) {
         delete job;
     }
@@ -270,7 +271,9 @@ bool AI::loadConfig(const std::string& path) {
     if (cd->getChar("switch_target_attack", &byte)) {
         d->switchTargetAttack = byte;
     }
-    cd->getBool("paster", &m_healer);
+    bool healer = m_healer;
+    cd->getBool("paster", &healer);
+    setHealer(healer);
     if (d->getCamp() == kCampNeutral) {
         m_passive = true;
     }
@@ -370,6 +373,21 @@ void AI::removeJobs(int kind) {
         } else {
             ++it;
         }
+    }
+}
+
+void AI::joinSpreadTakers(std::shared_ptr<SpreadTakers> takers) {
+    leaveSpreadTakers();
+    m_spreadTakers = std::move(takers);
+    if (m_spreadTakers != nullptr) {
+        m_spreadTakers->add(this);
+    }
+}
+
+void AI::leaveSpreadTakers() {
+    if (m_spreadTakers != nullptr) {
+        m_spreadTakers->remove(this);
+        m_spreadTakers.reset();
     }
 }
 
