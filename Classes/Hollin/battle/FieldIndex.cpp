@@ -157,7 +157,7 @@ void FieldIndex::erase(GameObj* object) {
     }
     const Entry& entry = found->second;
     if (entry.camp != -1) {
-        m_campObjects[entry.camp].erase(entry.inCamp);
+        unfileFromCamp(entry.camp, object->asLife());
     }
     m_objects.erase(entry.object);
     m_entries.erase(found);
@@ -169,19 +169,63 @@ void FieldIndex::fileInCamp(Entry& entry, LifeObj* life) {
         entry.camp = -1;
         return;
     }
-    std::list<LifeObj*>& list = m_campObjects[camp];
+    std::vector<LifeObj*>& list = m_campObjects[camp];
     // Before the first later object of the same camp; a new object is last, so this is a push_back
     // then, and the walk only runs when a camp changes on the field.
-    auto before = list.end();
+    size_t before = list.size();
     for (auto it = std::next(entry.object); it != m_objects.end(); ++it) {
         const Entry& later = m_entries.at(*it);
         if (later.camp == camp) {
-            before = later.inCamp;
+            before = static_cast<size_t>(std::find(list.begin(), list.end(), (*it)->asLife()) - list.begin());
             break;
         }
     }
     entry.camp = camp;
-    entry.inCamp = list.insert(before, life);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(before), life);
+    Farmer* unit = life->asFarmer();
+    if (unit != nullptr && unit->isWarrior() && !unit->isDead()) {
+        if (before + 1 == list.size()) {
+            m_warriors[camp].push_back(unit);
+        } else {
+            refileWarriors(camp);
+        }
+    }
+}
+
+void FieldIndex::unfileFromCamp(int camp, LifeObj* life) {
+    std::vector<LifeObj*>& list = m_campObjects[camp];
+    list.erase(std::remove(list.begin(), list.end(), life), list.end());
+    std::vector<Farmer*>& warriors = m_warriors[camp];
+    warriors.erase(std::remove(warriors.begin(), warriors.end(), life->asFarmer()), warriors.end());
+}
+
+void FieldIndex::refileWarriors(int camp) {
+    m_warriors[camp].clear();
+    for (LifeObj* life : m_campObjects[camp]) {
+        Farmer* unit = life->asFarmer();
+        if (unit != nullptr && unit->isWarrior() && !unit->isDead()) {
+            m_warriors[camp].push_back(unit);
+        }
+    }
+}
+
+void FieldIndex::unitFell(Farmer* unit) {
+    auto found = m_entries.find(unit);
+    if (found == m_entries.end() || found->second.camp == -1) {
+        return;
+    }
+    std::vector<Farmer*>& warriors = m_warriors[found->second.camp];
+    warriors.erase(std::remove(warriors.begin(), warriors.end(), unit), warriors.end());
+}
+
+bool FieldIndex::getCampPicks(int camp, const std::vector<LifeObj*>** all,
+                              const std::vector<Farmer*>** livingWarriors) const {
+    if (!s_indexedSearches || camp < 0 || camp >= kCampLists) {
+        return false;
+    }
+    *all = &m_campObjects[camp];
+    *livingWarriors = &m_warriors[camp];
+    return true;
 }
 
 void FieldIndex::refileCamp(LifeObj* life) {
@@ -194,7 +238,7 @@ void FieldIndex::refileCamp(LifeObj* life) {
         return;
     }
     if (entry.camp != -1) {
-        m_campObjects[entry.camp].erase(entry.inCamp);
+        unfileFromCamp(entry.camp, life);
     }
     fileInCamp(entry, life);
     leaveSpreads(life);

@@ -37,6 +37,13 @@ public:
     // Files a life object under its current camp again (its camp changed), keeping the camp list in
     // the order of the object list.
     void refileCamp(LifeObj* life);
+    // A filed unit has died: it leaves its camp's living warriors.
+    void unitFell(Farmer* unit);
+    // With the indexed searches and for camps 0 to 2, the camp's life objects in the order of the object
+    // list (`all`) and of them its living warriors (`livingWarriors`), for a pick among them; false
+    // otherwise (the caller walks the camp). The lists are the index's, valid until an object is filed,
+    // erased or changes camp, or a unit dies.
+    bool getCampPicks(int camp, const std::vector<LifeObj*>** all, const std::vector<Farmer*>** livingWarriors) const;
     // Calls `visit` for every life object of `camp`, in the order of the object list: camps 0 to 2
     // from their lists, another camp (or any camp with the plain searches selected) by a walk of the
     // object list. `visit` must not file or erase objects.
@@ -114,15 +121,18 @@ private:
     struct Entry {
         std::list<GameObj*>::iterator object;
         int camp = -1;
-        std::list<LifeObj*>::iterator inCamp;
     };
 
     void fileInGrid(GameObj* object);
     // forEachOfCamp without the cost of a std::function call per object, for the searches of this file.
     template <typename Visit> void visitCamp(int camp, Visit&& visit) const;
     // Files the life object in the list of its camp, after the camp's objects that come before it in
-    // the object list.
+    // the object list, and a living warrior among its camp's living warriors in the same order.
     void fileInCamp(Entry& entry, LifeObj* life);
+    // Takes the life object out of the lists of the camp.
+    void unfileFromCamp(int camp, LifeObj* life);
+    // The camp's living warriors again from its list.
+    void refileWarriors(int camp);
     // Calls `visit` with each cell of the mask's area around (column, row) inside the grid, until it
     // returns true.
     template <typename Visit> void visitMask(int column, int row, VisionMask* mask, Visit&& visit);
@@ -140,7 +150,9 @@ private:
 
     std::list<GameObj*> m_objects;
     std::unordered_map<const GameObj*, Entry> m_entries;
-    std::array<std::list<LifeObj*>, kCampLists> m_campObjects;
+    std::array<std::vector<LifeObj*>, kCampLists> m_campObjects;
+    // Of each camp's list, the living units whose kind is a warrior's (Farmer::isWarrior), in its order.
+    std::array<std::vector<Farmer*>, kCampLists> m_warriors;
     std::vector<GridCell> m_cells;
     // The AIs a spread adds to, kept between spreads to spare an allocation per hit.
     EnmityBatch m_spreadBatch;

@@ -738,6 +738,9 @@ void Farmer::update(float dt) {
 
 void Farmer::onMarkedDead() {
     leaveCampSpreads();
+    if (BattleStage* field = BattleStage::current()) {
+        field->unitFell(this);
+    }
 }
 
 // A dead unit takes no more threat from hits on its camp.
@@ -753,7 +756,7 @@ void Farmer::onDeadTime() {
         clearBuffs();
         setUntargetable(true);
         m_dead = true;
-        leaveCampSpreads();
+        onMarkedDead();
         m_life = 0;
         m_corpseTime = 0.0f;
         return;

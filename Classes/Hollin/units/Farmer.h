@@ -113,7 +113,7 @@ public:
     void onHit(LifeObj* attacker, int damage) override;
     void attack(LifeObj* target) override;
     void onDead() override;
-    // The AI leaves the camp's spread takers.
+    // The AI leaves the camp's spread takers and the field's living warriors forget the unit.
     void onMarkedDead() override;
     // The unit the level is lost with shows its life on the stronghold's heads-up bar whenever it
     // changes.
