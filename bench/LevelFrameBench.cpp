@@ -12,12 +12,7 @@
 #include "ScriptedGame.h"
 
 #include "battle/Battlefield.h"
-#include "battle/FieldIndex.h"
 #include "battle/LevelLoader.h"
-#include "battle/MissionEnd.h"
-#include "script/Campaign.h"
-#include "script/Gate.h"
-#include "units/Farmer.h"
 
 #include <GLES2/gl2.h>
 
@@ -38,28 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 constexpr double kGoal = 0.25;
 constexpr unsigned kSeed = 23;
-
-// Whether the running battle plays its last wave: its script's head is the last of its waves, or the
-// waves are over and the mission has not ended.
-bool inLastWave() {
-    Battlefield* field = Battlefield::current();
-    Gate* gate = field != nullptr ? field->getLevelLoader().getGate() : nullptr;
-    if (gate == nullptr || gate->getWaveCount() == 0 || field->getMissionEnd().isMissionCompleted() ||
-        field->getMissionEnd().isMissionFailed()) {
-        return false;
-    }
-    const bool waveRunning = dynamic_cast<Campaign*>(gate->currentNode()) != nullptr;
-    return gate->getWavesRemaining() == 0 || (gate->getWavesRemaining() == 1 && waveRunning);
-}
-
-int livingUnits() {
-    int living = 0;
-    for (GameObj* object : Battlefield::current()->getFieldIndex().getObjects()) {
-        Farmer* unit = object->asFarmer();
-        living += unit != nullptr && !unit->isDead() ? 1 : 0;
-    }
-    return living;
-}
 
 double percentile(std::vector<double> values, double at) {
     std::sort(values.begin(), values.end());
@@ -90,9 +63,9 @@ double playAndTime(const std::string& data, const std::string& play) {
     game.setAfterFrame([&] {
         glFinish();
         const Clock::time_point now = Clock::now();
-        if (inLastWave()) {
+        if (harness::playsLastWave()) {
             frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-            const int units = livingUnits();
+            const int units = harness::livingUnitsOnField();
             unitSum += units;
             unitMost = std::max(unitMost, units);
             level = Battlefield::current()->getLevelLoader().getKeys().name;

@@ -9,7 +9,9 @@
 #include "base/GEArray.h"
 #include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 #include "data/GameLib.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GENode.h"
@@ -22,6 +24,7 @@
 #include "script/Campaign.h"
 #include "script/Gate.h"
 #include "text/GEMenuItem.h"
+#include "units/Farmer.h"
 
 #include <SDL.h>
 
@@ -90,6 +93,30 @@ int reachedWave() {
 }
 
 } // namespace
+
+bool playsLastWave() {
+    Battlefield* field = Battlefield::current();
+    Gate* gate = field != nullptr ? field->getLevelLoader().getGate() : nullptr;
+    if (gate == nullptr || gate->getWaveCount() == 0 || field->getMissionEnd().isMissionCompleted() ||
+        field->getMissionEnd().isMissionFailed()) {
+        return false;
+    }
+    const bool waveRunning = dynamic_cast<Campaign*>(gate->currentNode()) != nullptr;
+    return gate->getWavesRemaining() == 0 || (gate->getWavesRemaining() == 1 && waveRunning);
+}
+
+int livingUnitsOnField() {
+    Battlefield* field = Battlefield::current();
+    if (field == nullptr) {
+        return 0;
+    }
+    int living = 0;
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
+        Farmer* unit = object->asFarmer();
+        living += unit != nullptr && !unit->isDead() ? 1 : 0;
+    }
+    return living;
+}
 
 bool ScriptedGame::open(const std::string& data, const std::string& home, unsigned seed) {
     std::error_code ignored;

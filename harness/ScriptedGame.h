@@ -35,6 +35,12 @@
 
 namespace harness {
 
+// Whether the running battle plays its last wave: its script's head is the last of its waves, or the
+// waves are over while the mission has not ended. False without a battle.
+bool playsLastWave();
+// The living units on the running battle's field, of every camp; 0 without a battle.
+int livingUnitsOnField();
+
 class ScriptedGame {
 public:
     // Starts the game headless over the data folder `data` (ending in "/"), writing into `home` (made when
