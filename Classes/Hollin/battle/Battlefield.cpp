@@ -630,6 +630,15 @@ void Battlefield::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& v
     m_index->forEachOfCamp(camp, visit);
 }
 
+void Battlefield::unitFell(Farmer* unit) {
+    m_index->unitFell(unit);
+}
+
+bool Battlefield::getCampPicks(int camp, const std::vector<LifeObj*>** all,
+                               const std::vector<Farmer*>** livingWarriors) const {
+    return m_index->getCampPicks(camp, all, livingWarriors);
+}
+
 void Battlefield::refileGrid() {
     m_index->refileGrid();
 }

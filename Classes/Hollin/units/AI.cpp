@@ -241,6 +241,7 @@ void AttackJob::update(float dt) {
 // AI ------------------------------------------------------------------------------------------------
 
 AI::~AI() {
+    leaveSpreadTakers();
     for (Job* job : m_jobs) {
         delete job;
     }
@@ -270,7 +271,9 @@ bool AI::loadConfig(const std::string& path) {
     if (cd->getChar("switch_target_attack", &byte)) {
         d->switchTargetAttack = byte;
     }
-    cd->getBool("paster", &m_healer);
+    bool healer = m_healer;
+    cd->getBool("paster", &healer);
+    setHealer(healer);
     if (d->getCamp() == kCampNeutral) {
         m_passive = true;
     }
@@ -370,6 +373,21 @@ void AI::removeJobs(int kind) {
         } else {
             ++it;
         }
+    }
+}
+
+void AI::joinSpreadTakers(std::shared_ptr<SpreadTakers> takers) {
+    leaveSpreadTakers();
+    m_spreadTakers = std::move(takers);
+    if (m_spreadTakers != nullptr) {
+        m_spreadTakers->add(this);
+    }
+}
+
+void AI::leaveSpreadTakers() {
+    if (m_spreadTakers != nullptr) {
+        m_spreadTakers->remove(this);
+        m_spreadTakers.reset();
     }
 }
 
@@ -524,9 +542,26 @@ void AI::thinkAttack(int kindFilter, bool force) {
     if (field == nullptr) {
         return;
     }
+    const bool flying = m_delegate->isFlying();
+    const std::vector<LifeObj*>* all = nullptr;
+    const std::vector<Farmer*>* livingWarriors = nullptr;
+    if (kindFilter == kAnyKind && !flying && field->getCampPicks(kCampPlayer, &all, &livingWarriors)) {
+        // The field keeps the camp's objects and its living warriors in the order a walk finds them.
+        LifeObj* pick = nullptr;
+        if (!livingWarriors->empty()) {
+            pick = (*livingWarriors)[static_cast<size_t>(Farmer::roll() % int(livingWarriors->size()))];
+            addEnmity(pick->getId(), 100);
+        } else if (!all->empty()) {
+            pick = (*all)[static_cast<size_t>(Farmer::roll() % int(all->size()))];
+            addEnmity(pick->getId(), 1);
+        }
+        if (pick != nullptr) {
+            addAttack(pick->getId());
+        }
+        return;
+    }
     std::vector<LifeObj*> candidates;
     std::vector<LifeObj*> warriors;
-    const bool flying = m_delegate->isFlying();
     const int selfId = m_delegate->getId();
     field->forEachOfCamp(kCampPlayer, [&](LifeObj* life) {
         if (kindFilter != kAnyKind && life->getKind() != kindFilter) {

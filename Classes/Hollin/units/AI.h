@@ -5,9 +5,11 @@
 // its AI; the AI owns its jobs and its follow move.
 
 #include "world/BlockGrid.h"
+#include "units/SpreadTakers.h"
 #include "units/ThreatTable.h"
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,11 @@ public:
     int getTopThreat() const { return m_threats.topThreat(); }
     // The whole list, highest threat first.
     const std::vector<Enmity>& getEnmity() const { return m_threats.sorted(); }
+    // The camp's list of AIs that take every shared spread (see SpreadTakers): the field index files the
+    // AI there; the AI leaves it when its unit no longer takes them, and when it is deleted.
+    void joinSpreadTakers(std::shared_ptr<SpreadTakers> takers);
+    void leaveSpreadTakers();
+    bool takesSpreads() const { return m_spreadTakers != nullptr; }
 
     void thinkHeal();
     void thinkAttack(int kindFilter, bool force);
@@ -200,7 +207,13 @@ public:
     void setSkillInProgress(bool on) { m_skillInProgress = on; }
     bool isSkillInProgress() const { return m_skillInProgress; }
     bool isHealer() const { return m_healer; }
-    void setHealer(bool healer) { m_healer = healer; }
+    // A healer takes threat from its own camp only: it leaves the camp's spread takers.
+    void setHealer(bool healer) {
+        m_healer = healer;
+        if (healer) {
+            leaveSpreadTakers();
+        }
+    }
     void setFollowTarget(int id) { m_followTarget = id; }
     int getFollowTarget() const { return m_followTarget; }
     AIDelegate* getDelegate() const { return m_delegate; }
@@ -218,6 +231,7 @@ private:
 
     AIDelegate* m_delegate;
     ThreatTable m_threats;
+    std::shared_ptr<SpreadTakers> m_spreadTakers;
     Job* m_current = nullptr;
     std::list<Job*> m_jobs;
     float m_findTargetCountdown = 0.0f;

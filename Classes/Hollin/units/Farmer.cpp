@@ -736,12 +736,27 @@ void Farmer::update(float dt) {
     }
 }
 
+void Farmer::onMarkedDead() {
+    leaveCampSpreads();
+    if (BattleStage* field = BattleStage::current()) {
+        field->unitFell(this);
+    }
+}
+
+// A dead unit takes no more threat from hits on its camp.
+void Farmer::leaveCampSpreads() {
+    if (m_ai != nullptr) {
+        m_ai->leaveSpreadTakers();
+    }
+}
+
 void Farmer::onDeadTime() {
     if (m_lifeTimeWeapon == -1) {
         // Every buff goes now, and with them their freeze holds: the AI is unfrozen.
         clearBuffs();
         setUntargetable(true);
         m_dead = true;
+        onMarkedDead();
         m_life = 0;
         m_corpseTime = 0.0f;
         return;

@@ -113,6 +113,8 @@ public:
     void onHit(LifeObj* attacker, int damage) override;
     void attack(LifeObj* target) override;
     void onDead() override;
+    // The AI leaves the camp's spread takers and the field's living warriors forget the unit.
+    void onMarkedDead() override;
     // The unit the level is lost with shows its life on the stronghold's heads-up bar whenever it
     // changes.
     void onLifeChanged() override;
@@ -229,6 +231,8 @@ protected:
     void payKill(LifeObj* attacker);
     bool dropAllowed(int chance);
     void readKeys(GK::TMD::Node* node, bool* ok);
+    // On death: the AI leaves the camp's spread takers (see SpreadTakers).
+    void leaveCampSpreads();
 
     // The root node holding the unit's picture and marks, and the blood bar above it; the position is
     // kept while the unit has no root node.
