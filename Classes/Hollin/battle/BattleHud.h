@@ -118,8 +118,8 @@ public:
     // The cabinet's tower buttons, left to right.
     std::vector<TrapButton*>& getTrapButtons() { return m_trapButtons; }
 
-    // The rolling numbers the labels show: one each for the current battle, so a number rolls on across
-    // a level load of the battle from where it stood and a new battle's start from 0.
+    // The rolling numbers the labels show: one each for the current level (parts of its world), so each
+    // level's numbers roll up from 0.
     static ShiftyNumber& moneyCounter();
     static ShiftyNumber& redStoneCounter();
     static ShiftyNumber& crystalsCounter();

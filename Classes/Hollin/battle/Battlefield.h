@@ -84,9 +84,9 @@ public:
     bool start();
 
     // The parts ----------------------------------------------------------------------------------
-    // Everything of this battle that lives outside the battlefield's own members; current from the
-    // battlefield's construction on until a newer battlefield is made or this one goes.
-    BattleWorld& getWorld() { return m_world; }
+    // Everything of this level that lives outside the battlefield's parts: made with the battlefield and
+    // anew at every level load; current until a newer battlefield or level is made or this one goes.
+    BattleWorld& getWorld();
     FieldIndex& getFieldIndex() { return *m_index; }
     const FieldIndex& getFieldIndex() const { return *m_index; }
     Purse& getPurse() { return *m_purse; }
@@ -96,8 +96,9 @@ public:
     LevelLoader& getLevelLoader() { return *m_loader; }
 
     // Level --------------------------------------------------------------------------------------
-    // Reads the level file and builds the level on this battlefield; false (logged) at the first step
-    // that fails, leaving what was done in place.
+    // Takes down what stands of the last level (see clear, without the save) and builds the level of
+    // the file in a new world, so that it starts with nothing of the last; false (logged) at the first
+    // step that fails, leaving what was done in place.
     bool loadLevel(const std::string& path);
     // Replaces the background picture and its sprite (z 0, anchor (0, 0)); false when the picture does
     // not load (the new, empty picture is kept).
@@ -107,12 +108,8 @@ public:
     bool loadLayersAndPanels();
     // Loads the level path again and reports which way the level being left ended.
     void reloadLevel();
-    // A level load starts the battle's own clocks and lists afresh: battle time 0, the half-second
-    // clock at its start (so the level's first frame runs the half-second block), no march-path
-    // buildings, no summon points and no summoned neutrals, the stronghold's heads-up bar full until the
-    // layout's stronghold tells its life.
-    void beginLevel();
-    // Tears the level down: global effects, objects, layers, grid, panels.
+    // Tears the level down: objects, layers, the level's script, layout and block grid, grid, panels;
+    // then the save record is saved. What else the level kept goes with its world at the next load.
     void clear();
     // Empties the grid, takes every object off the field, removes the layers.
     void clearObjects();
@@ -208,20 +205,20 @@ public:
     // The stage's members, for the folders below the battle; the battle's own folders ask the mission end.
     bool isPaused() const override;
     bool isPausedByPanel() const override;
-    float getBattleTime() const override { return m_battleTime; }
+    float getBattleTime() const override;
     // Whether the player may act on the field; the level load and "ui" events set it.
     static bool isOperationsAllowed();
     static void setOperationsAllowed(bool allowed);
 
     // Small helpers of the battle layer ----------------------------------------------------------
     void addMarchPathBuild(int buildId);
-    const std::vector<int>& getMarchPathBuilds() const { return m_marchPathBuilds; }
-    void setPlacingCollectPoint(bool placing) { m_placingCollectPoint = placing; }
+    const std::vector<int>& getMarchPathBuilds() const;
+    void setPlacingCollectPoint(bool placing);
 
     // Level settings the loading fills ----------------------------------------------------------
-    void setRunWhilePaused(bool run) { m_runWhilePaused = run; }
+    void setRunWhilePaused(bool run);
     void setHideUi(bool hide);
-    bool isRunWhilePaused() const override { return m_runWhilePaused; }
+    bool isRunWhilePaused() const override;
     Gate* getGate() const override;
     void raiseCondition(const std::string& condition) override;
     // The level loader's settings, walkability table and background picture.
@@ -229,36 +226,33 @@ public:
     BlockGrid* getBlockGrid() const override;
     GK::DecalTarget* getBackgroundPicture() const override;
     // The arena leaderboard bound to the failure panel of an arena level; null in other levels.
-    ArenaLeaderboardSelf* getArenaLeaderboard() const { return m_arenaLeaderboard.get(); }
+    ArenaLeaderboardSelf* getArenaLeaderboard() const;
     // The id of the level's hero, -1 while the level has none.
-    int getHeroId() const override { return m_heroId; }
+    int getHeroId() const override;
     // The hero of that id, or null.
     Hero* getHero() const override;
-    void setHeroId(int id) { m_heroId = id; }
+    void setHeroId(int id);
     // The level's hero, a new Hero loaded from `path` and placed at (x, y), not yet on the field, its id
     // the level's hero id; null (logged, no hero) when it does not load.
     Hero* placeHero(const std::string& path, float x, float y);
     // The hero's level and experience, kept while the hero is dead.
-    int getHeroLevel() const override { return m_heroLevel; }
-    void setHeroLevel(int level) override { m_heroLevel = level; }
-    int getHeroExp() const { return m_heroExp; }
-    void setHeroExp(int exp) override { m_heroExp = exp; }
+    int getHeroLevel() const override;
+    void setHeroLevel(int level) override;
+    int getHeroExp() const;
+    void setHeroExp(int exp) override;
     // Arena levels: the share of life and damage added to the units that are not the player's.
-    float getArenaLifeFactor() const override { return m_arenaLifeFactor; }
-    float getArenaDamageFactor() const override { return m_arenaDamageFactor; }
-    void setArenaFactors(float life, float damage) {
-        m_arenaLifeFactor = life;
-        m_arenaDamageFactor = damage;
-    }
+    float getArenaLifeFactor() const override;
+    float getArenaDamageFactor() const override;
+    void setArenaFactors(float life, float damage);
     // The level's summon points, ticked by the half-second block; the layout appends them, the level's
     // objects go with them.
-    void addSummonPoint(const SummonNeutralPoint& point) { m_summonPoints.push_back(point); }
-    const std::vector<SummonNeutralPoint>& getSummonPoints() const { return m_summonPoints; }
+    void addSummonPoint(const SummonNeutralPoint& point);
+    const std::vector<SummonNeutralPoint>& getSummonPoints() const;
     // The living neutral units the summon points placed in this level; never below 0.
-    int getNeutralCount() const override { return m_neutralCount; }
-    void countNeutralSummoned() override { ++m_neutralCount; }
+    int getNeutralCount() const override;
+    void countNeutralSummoned() override;
     void countNeutralDied() override;
-    void resetNeutralCount() override { m_neutralCount = 0; }
+    void resetNeutralCount() override;
 
     // Heads-up display ---------------------------------------------------------------------------
     // The interface, the hero bar, the stronghold bar and the tower cabinet on the heads-up layer; a
@@ -359,7 +353,11 @@ private:
         GameObj* object;
         bool cleanup;
     };
+    // What the battlefield keeps of one level: its world and its own clocks, lists and hero (.cpp).
+    struct Level;
 
+    // clear without the save: what stands of the level goes.
+    void tearDownLevel();
     // The news of the lower folders the battle hears while it lives (app/Broadcast).
     void subscribeToNews();
     void unsubscribeFromNews();
@@ -376,8 +374,8 @@ private:
     // Process-wide by the game's design: the restrain table, loaded once per run.
     static bool s_restrainLoaded;
 
-    // Made before the parts and let go after them: their objects and state belong to this battle.
-    BattleWorld m_world;
+    // Made before the parts and let go after them: their objects and state belong to this level.
+    std::unique_ptr<Level> m_level;
     // The parts, declared first: the entry points above reach them, and they outlive every other
     // member.
     std::unique_ptr<FieldIndex> m_index;
@@ -393,21 +391,5 @@ private:
     GameObj* m_walkCurrent = nullptr;
     bool m_walking = false;
 
-    std::vector<int> m_marchPathBuilds;
-    bool m_placingCollectPoint = false;
-    bool m_runWhilePaused = false;
     HelperLayer* m_helperLayer = nullptr;
-    std::unique_ptr<ArenaLeaderboardSelf> m_arenaLeaderboard;
-    std::vector<SummonNeutralPoint> m_summonPoints;
-    int m_neutralCount = 0;
-
-    // The half-second block runs when this reaches kHalfSecond; it starts there, at construction and
-    // at every level load.
-    float m_halfSecondAccumulator = kHalfSecond;
-    float m_battleTime = 0.0f;
-    int m_heroId = -1;
-    int m_heroLevel = 1;
-    int m_heroExp = 0;
-    float m_arenaLifeFactor = 0.0f;
-    float m_arenaDamageFactor = 0.0f;
 };

@@ -178,10 +178,6 @@ void BuildMgr::removeSite(BuildBase* site) {
     level().sites.remove(site);
 }
 
-void BuildMgr::clearLevel() {
-    level() = Level();
-}
-
 BuildMgr::Level& BuildMgr::level() {
     return BattleWorld::current().part<Level>();
 }

@@ -189,14 +189,15 @@ Battlefield* GameLayer::liveField() {
 }
 
 void GameLayer::onExit() {
+    // The menus are the battle's (its world's): once another battle has replaced this one, they went
+    // with it, and the current ones are the new battle's.
     if (Battlefield* field = liveField()) {
         field->setPaused(true, false, true);
+        BuildMenuState::instance().closeMenus();
+        ArcMenu::releaseAll();
     }
     Sound::destroy(m_locateSound);
     m_locateSound = nullptr;
-    BuildMenuState::instance().closeMenus();
-    ArcMenu::releaseAll();
-    clearWidgetSelection();
     IGameLayer::onExit();
 }
 

@@ -132,8 +132,10 @@ bool FarmerAIDelegate::isHero() {
 
 Farmer::Farmer(int camp) : m_delegate(this) {
     m_camp = camp;
-    BattleWorld& world = BattleWorld::current();
-    world.setCampCount(camp, world.getCampCount(camp) + 1);
+    // Counted in the battle that gave it its id; a unit without an id counts nowhere.
+    if (BattleWorld* world = BattleWorld::ofId(getId())) {
+        world->setCampCount(camp, world->getCampCount(camp) + 1);
+    }
 }
 
 Farmer::~Farmer() {

@@ -130,7 +130,8 @@ TEST_F(SystemEventBattleTest, RestartPauseAndTheEndOperationsActOnTheRunningBatt
     ASSERT_TRUE(PlotDialogText::hasLabel());
     EXPECT_TRUE(raise(SETID_PAUSE_FOR_UI));
     EXPECT_FALSE(field->getMissionEnd().isPaused());
-    PlotDialogText::reset();
+    // A tap shows the whole text; the typewriter is idle again.
+    PlotDialogText::finish();
     BuildMgr::getInstance()->setSelectedSiteId(3);
     EXPECT_TRUE(raise(SETID_PAUSE_FOR_UI));
     EXPECT_TRUE(field->getMissionEnd().isPaused());
