@@ -1,13 +1,14 @@
 // Two levels played in one game, through SDL's event queue, with the pause panel's Restart between
 // them and then a switch to another level: each level starts with nothing of the one before. Neither
-// the game nor this test asks anything to forget: the player leaves a marked build-menu button, an
-// ordered building, a quake, a waiting tutorial step, and the new level holds none of them, no object
-// of the last level answers, and its menus are built anew.
+// the game nor this test asks anything to forget: the player leaves a marked build-menu button, and the
+// level a quake, a waiting tutorial step, a tip cooling down and the game's end marked, and the new
+// level holds none of them, no object of the last level answers, and its menus are built anew.
 #include "BattleTeardownSupport.h"
 #include "GameRunFixture.h"
 
 #include "UIWidget.h"
 #include "app/SystemEventIds.h"
+#include "battle/BattleEvents.h"
 #include "battle/GlobalEffect.h"
 #include "battle/LevelLoader.h"
 #include "battle/Purse.h"
@@ -16,6 +17,7 @@
 #include "buildings/BuildMgr.h"
 #include "hud/ArcMenu.h"
 #include "hud/BuildMenuState.h"
+#include "hud/GameTips.h"
 #include "hud/WidgetSelection.h"
 #include "script/Teach.h"
 
@@ -95,7 +97,11 @@ protected:
         if (!teach->isTeaching()) {
             EXPECT_TRUE(teach->beginTeach(-1, {{"teach_type", "8"}}));
         }
+        GameTips::request(GameTips::kBuildAttacked);
+        EXPECT_TRUE(raiseSystem(SETID_SET_GAME_END));
+        EXPECT_TRUE(isGameEndMarked());
         frame();
+        EXPECT_FALSE(GameTips::request(GameTips::kBuildAttacked)) << "a tip shown cools down";
         for (GameObj* object : field->getFieldIndex().getObjects()) {
             trace.objectIds.push_back(object->getId());
         }
@@ -130,6 +136,8 @@ protected:
         EXPECT_FLOAT_EQ(field->getPositionY(), 0.0f);
         EXPECT_FALSE(Teach::getInstance()->isTeaching() && Teach::getInstance()->getType() == Teach::kTowerPlaced)
             << "the tutorial step of the last level";
+        EXPECT_FALSE(isGameEndMarked()) << "the game's end the last level marked";
+        EXPECT_TRUE(GameTips::request(GameTips::kBuildAttacked)) << "no tip cooling down";
         EXPECT_LT(field->getBattleTime(), 5.0f) << "the battle's clock starts anew";
         EXPECT_EQ(field->getNeutralCount(), 0);
     }

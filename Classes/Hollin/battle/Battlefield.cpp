@@ -77,6 +77,8 @@ struct Battlefield::Level {
     float arenaDamageFactor = 0.0f;
     // Bound to the failure panel of an arena level.
     std::unique_ptr<ArenaLeaderboardSelf> arenaLeaderboard;
+    // The hero's position this level last told the live server.
+    Network::SentPosition sentHeroPosition;
 };
 
 Battlefield::Battlefield()
@@ -409,7 +411,8 @@ void Battlefield::tick(float) {
     if (hero != nullptr && !hero->isDead()) {
         // The live server is told whole design points, as floats.
         Network::sendHeroPosition(Network::getGameClient(), static_cast<float>(static_cast<int>(hero->getPositionX())),
-                                  static_cast<float>(static_cast<int>(hero->getPositionY())));
+                                  static_cast<float>(static_cast<int>(hero->getPositionY())),
+                                  m_level->sentHeroPosition);
     }
 }
 

@@ -122,7 +122,7 @@ public:
     // The per-frame step.
     void update(float dt) override;
     // Every second, paused or not: a living hero's position, truncated, goes to the live game server
-    // (which sends it only when it changed).
+    // (sent only when it changed since the level last sent it).
     void tick(float dt);
 
     // Objects ------------------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 
 #include "BattlefieldTestSupport.h"
 #include "DirectorFixture.h"
+#include "ImageFixtures.h"
+#include "ObjectMaker.h"
+#include "UIWidget.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"
@@ -25,6 +28,8 @@
 #include "data/PlayerInfo.h"
 #include "hud/ArcMenu.h"
 #include "hud/BuildMenuState.h"
+#include "hud/GameTips.h"
+#include "hud/WidgetSelection.h"
 #include "script/PlotDialog.h"
 #include "script/Teach.h"
 #include "units/Farmer.h"
@@ -46,6 +51,9 @@ protected:
         DirectorFixture::SetUp();
         ArcMenu::registerMaker(); // as the game does at start-up
         root.write("menu/site.gk", "<begin=ArcMenu>\nname=site\n<end>\n");
+        root.write("menu/dot.png", imagefixtures::encodeSolidPng(8, 8, 200, 160, 40));
+        root.write("menu/mark.gk", "<begin=UIButton>\nname=mark\nbutton_normal=./dot.png\n"
+                                   "button_selected=./dot.png\nbutton_disable=./dot.png\n<end>\n");
         root.write("logo/pause.gk", "<begin=Root>\nname=pause\n<end>\n");
     }
     void TearDown() override {
@@ -104,11 +112,18 @@ std::vector<Leftover> leftovers(int strayId) {
         {"a tutorial step", [] { return !Teach::getInstance()->isTeaching(); }},
         {"screen effects", [] { return GlobalEffect::count() == 0; }},
         {"a stop of the player's orders", [] { return Battlefield::isOperationsAllowed(); }},
+        {"a marked menu button", [] { return getSelectedWidget() == nullptr; }},
+        {"tips held back", [] { return GameTips::request(GameTips::kBuildAttacked); }},
     };
 }
 
 // Made in a battle and never put on its field, they outlive the level they were made in.
 struct Strays {
+    ~Strays() { ge::releaseSlot(button); }
+    Strays() = default;
+    Strays(Strays&& other) = delete;
+    // A menu button that is no level's: the test holds it.
+    GK::UIWidget* button = nullptr;
     std::unique_ptr<Farmer> unit;
     std::unique_ptr<Farmer> playerUnit;
     std::unique_ptr<Build> building;
@@ -138,6 +153,16 @@ void fill(Battlefield* field, Strays& strays) {
     ASSERT_TRUE(Teach::getInstance()->beginTeach(-1, {{"teach_type", "8"}}));
     GlobalEffect::add(new QuakeEffect());
     Battlefield::setOperationsAllowed(false);
+    // A button marked by a first tap; tips held back: a tip whose description does not load refuses
+    // its kind for the rest of the level.
+    auto* button = dynamic_cast<GK::UIWidget*>(GK::createObjectFromFile("menu/mark.gk", 1));
+    ASSERT_NE(button, nullptr);
+    ge::retainInto(strays.button, button);
+    EXPECT_FALSE(selectWidget(strays.button));
+    GameTips* tips = GameTips::create();
+    ASSERT_NE(tips, nullptr);
+    GameTips::request(GameTips::kBuildAttacked);
+    tips->update(0.0f);
     for (const Leftover& leftover : leftovers(-1)) {
         if (std::string(leftover.what) != kOtherBattlesId) {
             EXPECT_FALSE(leftover.empty()) << "the battle holds " << leftover.what;
@@ -175,7 +200,10 @@ TEST_F(BattleWorldTest, ASecondBattleStartsWithNothingOfTheFirst) {
     auto* unit = new Farmer(kCampEnemy);
     second->addObject(unit);
     EXPECT_EQ(GameObjManager::getInstance()->find(unit->getId()), unit);
-    strays = Strays();
+    strays.unit.reset();
+    strays.playerUnit.reset();
+    strays.building.reset();
+    strays.site.reset();
     EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 1) << "a unit of the first battle counts off in no other";
     EXPECT_EQ(GameObjManager::getInstance()->find(unit->getId()), unit);
 }
@@ -210,7 +238,10 @@ TEST_F(BattleWorldTest, ALevelLoadStartsANewWorldWithNothingOfTheLevelBefore) {
     }
     EXPECT_EQ(field->getNeutralCount(), 0);
     EXPECT_FLOAT_EQ(field->getBattleTime(), 0.0f);
-    strays = Strays();
+    strays.unit.reset();
+    strays.playerUnit.reset();
+    strays.building.reset();
+    strays.site.reset();
     EXPECT_EQ(Farmer::getCampCount(kCampEnemy), 0) << "a unit of the last level counts off in no other";
     EXPECT_EQ(Farmer::getCampCount(kCampPlayer), 1) << "the hero";
     stopHolding(field.get());
