@@ -3,7 +3,7 @@
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "nodes/GENode.h"
 #include "world/BuffHolder.h"
 
@@ -216,7 +216,7 @@ void LifeObj::setCamp(int camp) {
         return;
     }
     m_camp = camp;
-    if (BattleStage* field = BattleStage::current()) {
+    if (FieldStage* field = FieldStage::current()) {
         field->refileCamp(this);
     }
 }
