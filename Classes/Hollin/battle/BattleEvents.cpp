@@ -198,10 +198,10 @@ void registerBattleEvents() {
     SystemEvent::registerHandler(SETID_SHARE_VIDEO, onBattle<shareVideo>);
     SystemEvent::registerHandler(SETID_KILL_ENEMIES, onBattle<killEnemies>);
     SystemEvent::registerHandler(SETID_EMPTY_HANDLER, onBattle<emptyHandler>);
-    SystemEvent::registerHandler(SETID_OPEN_CONVERT, openConvert<Battlefield::kConvertMoney>);
-    SystemEvent::registerHandler(SETID_OPEN_CONVERT_REDSTONE, openConvert<Battlefield::kConvertRedStone>);
-    SystemEvent::registerHandler(SETID_CONVERT_TO_MONEY, onBattle<convert<Battlefield::kConvertMoney>>);
-    SystemEvent::registerHandler(SETID_CONVERT_TO_REDSTONE, onBattle<convert<Battlefield::kConvertRedStone>>);
+    SystemEvent::registerHandler(SETID_OPEN_CONVERT, openConvert<Purse::kConvertMoney>);
+    SystemEvent::registerHandler(SETID_OPEN_CONVERT_REDSTONE, openConvert<Purse::kConvertRedStone>);
+    SystemEvent::registerHandler(SETID_CONVERT_TO_MONEY, onBattle<convert<Purse::kConvertMoney>>);
+    SystemEvent::registerHandler(SETID_CONVERT_TO_REDSTONE, onBattle<convert<Purse::kConvertRedStone>>);
     SystemEvent::registerHandler(SETID_CLOSE_CONVERT, onBattle<closeConvert>);
     SystemEvent::registerHandler(SETID_ADD_MONEY, onBattle<addMoney>);
     SystemEvent::registerHandler(SETID_ADD_REDSTONE, onBattle<addRedStone>);

@@ -14,6 +14,9 @@
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
+#include "world/BattleWorld.h"
+#include "world/LevelSettings.h"
+#include "world/SummonNeutralPoint.h"
 #include "world/VisionMask.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
@@ -55,6 +58,23 @@ int depthOf(const ge::GENode* view) {
 
 } // namespace
 
+struct Battlefield::QueuedRemoval {
+    GameObj* object;
+    bool cleanup;
+};
+
+// An empty node of the heads-up construction that keeps a pointer back to its battlefield; it goes with
+// the battlefield's children.
+class Battlefield::HelperLayer : public ge::GENode {
+public:
+    explicit HelperLayer(Battlefield* field) : m_field(field) {}
+    void draw() override {}
+    Battlefield* getBattlefield() const { return m_field; }
+
+private:
+    Battlefield* m_field;
+};
+
 // What the battlefield keeps of one level, made anew at every level load: the level's world, made
 // first and let go last, and the battlefield's own clocks, lists and hero of the level.
 struct Battlefield::Level {
@@ -83,9 +103,11 @@ struct Battlefield::Level {
 
 Battlefield::Battlefield()
     : m_level(std::make_unique<Level>()), m_index(std::make_unique<FieldIndex>()),
-      m_purse(std::make_unique<Purse>(*this)), m_hud(std::make_unique<BattleHud>(*this)),
-      m_missionEnd(std::make_unique<MissionEnd>(*this)), m_revival(std::make_unique<HeroRevival>(*this)),
-      m_skillButtons(std::make_unique<HeroSkillButtons>()), m_loader(std::make_unique<LevelLoader>(*this)) {
+      m_skillButtons(std::make_unique<HeroSkillButtons>()), m_purse(std::make_unique<Purse>(*this)),
+      m_hud(std::make_unique<BattleHud>(*this, *m_skillButtons, *m_purse)),
+      m_missionEnd(std::make_unique<MissionEnd>(*this, *m_hud, *m_purse)),
+      m_revival(std::make_unique<HeroRevival>(*this, *m_hud, *m_purse, *m_skillButtons)),
+      m_loader(std::make_unique<LevelLoader>(*this)) {
     if (current() != nullptr) {
         current()->removeFromParentAndCleanup(true);
     }
@@ -266,21 +288,6 @@ bool Battlefield::initGrid() {
     return true;
 }
 
-void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay) {
-    LevelSettings settings = m_loader->getSettings();
-    settings.goldGrowUnit = goldUnit;
-    settings.goldGrowDelay = goldDelay;
-    settings.redStoneGrowUnit = redStoneUnit;
-    settings.redStoneGrowDelay = redStoneDelay;
-    m_loader->setSettings(settings);
-}
-
-void Battlefield::setHideUi(bool hide) {
-    LevelSettings settings = m_loader->getSettings();
-    settings.hideUi = hide;
-    m_loader->setSettings(settings);
-}
-
 // The frame -----------------------------------------------------------------------------------------
 
 void Battlefield::update(float dt) {
@@ -433,6 +440,11 @@ void Battlefield::addObject(GameObj* object) {
         }
         GameObj::sendMessageTo(object->getId(), -1, GOMSG_ENTER_FIELD, 0, 0);
     }
+}
+
+bool Battlefield::isRemovalQueued(const GameObj* object) const {
+    return std::any_of(m_removalQueue.begin(), m_removalQueue.end(),
+                       [object](const QueuedRemoval& queued) { return queued.object == object; });
 }
 
 void Battlefield::removeObject(GameObj* object, bool cleanup, bool now) {
@@ -674,10 +686,6 @@ Hero* Battlefield::placeHero(const std::string& path, float x, float y) {
     m_level->heroId = hero->getId();
     hero->setPosition(x, y);
     return hero;
-}
-
-SkillButton* Battlefield::heroPortraitButton() {
-    return current() != nullptr ? current()->m_hud->getWidgets().heroPortrait : nullptr;
 }
 
 void Battlefield::hideNode(ge::GENode* node) {

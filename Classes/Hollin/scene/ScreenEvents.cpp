@@ -24,6 +24,7 @@
 #include "nodes/GEScene.h"
 #include "online/Network.h"
 #include "scene/StoreScene.h"
+#include "world/LevelSettings.h"
 
 namespace {
 
