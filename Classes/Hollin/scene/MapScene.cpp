@@ -20,6 +20,7 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "online/DataInterface.h"
 #include "online/LoginServer.h"
+#include "nodes/GEDirector.h"
 
 #include <ctime>
 #include <string>
@@ -84,9 +85,7 @@ bool MapLayer::onInit() {
     if (!buildContent()) {
         return false;
     }
-    for (const NewsBadge& badge : kNewsBadges) {
-        showNewsEventFlag(badge.name, badge.mask);
-    }
+    refreshNewsBadges();
     m_crystalLabel = dynamic_cast<GK::UILabelBMFont*>(find("crystals"));
     refreshCrystals(0.0f);
 
@@ -119,7 +118,6 @@ bool MapLayer::onInit() {
     showContent();
     applyPendingProgress();
     refreshMapGate();
-    Achievement::checkAndNotify();
     askForRating();
     VideoRecorder* video = VideoRecorder::getInstance();
     if (video->getState() == VideoRecorder::kRecording) {
@@ -216,6 +214,23 @@ void MapLayer::refreshMapGate() {
 void MapLayer::onUpdate(float) {
     if (PlayerInfo::getInstance()->record().progressGate != m_shownFrontier) {
         refreshMapGate();
+    }
+    // The grant pass of what the last screen counted waits until the map is on screen: the notice of
+    // an achievement it grants is drawn on the running scene, which is the screen being left while the
+    // map is built and the transition while it fades in.
+    if (!m_grantsChecked && ge::GEDirector::sharedDirector()->getRunningScene() == getParent()) {
+        m_grantsChecked = true;
+        Achievement::checkAndNotify();
+    }
+    if (PlayerInfo::getInstance()->record().newsFlags != m_shownNews) {
+        refreshNewsBadges();
+    }
+}
+
+void MapLayer::refreshNewsBadges() {
+    m_shownNews = PlayerInfo::getInstance()->record().newsFlags;
+    for (const NewsBadge& badge : kNewsBadges) {
+        showNewsEventFlag(badge.name, badge.mask);
     }
 }
 
