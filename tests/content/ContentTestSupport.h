@@ -82,6 +82,9 @@ struct Refusal {
 };
 void expectToolRefuses(const std::string& tool, const std::vector<Refusal>& refusals);
 
+// The game's two languages, as Game::setLanguage takes them.
+inline constexpr const char* kLanguages[] = {"English", "Chinese"};
+
 // The texts of a language file ("English", "Chinese") by id, from the build's plain copy.
 std::map<unsigned, std::string> languageTextsById(const std::string& language);
 

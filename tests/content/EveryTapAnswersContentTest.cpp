@@ -48,7 +48,7 @@ namespace {
 
 using namespace gamerun;
 
-const char* const kLanguages[] = {"English", "Chinese"};
+using contenttest::kLanguages;
 // How long a player waits for an answer.
 constexpr int kAnswerFrames = 15;
 

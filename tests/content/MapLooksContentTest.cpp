@@ -37,7 +37,7 @@ namespace {
 using namespace gamerun;
 using contenttest::Picture;
 
-const char* const kLanguages[] = {"English", "Chinese"};
+using contenttest::kLanguages;
 
 // How far the player has come: the record's frontier, and what the map shows for it.
 struct Stage {

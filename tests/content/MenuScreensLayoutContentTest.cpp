@@ -40,7 +40,7 @@ namespace {
 
 using namespace gamerun;
 
-const char* const kLanguages[] = {"English", "Chinese"};
+using contenttest::kLanguages;
 
 // The box a node's content covers, in design points.
 ge::GERect worldBox(ge::GENode* node) {
