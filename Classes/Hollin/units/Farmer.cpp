@@ -388,9 +388,9 @@ bool Farmer::loadWeaponSlot(GK::TMD::Node* node) {
 
 const char* Farmer::footFlagPicture() const {
     if (m_camp == kCampPlayer) {
-        return m_homeId == -1 ? "ui/under_yellow.png" : "ui/under_green.png";
+        return m_homeId == -1 ? kHomelessFootFlag : kHomeFootFlag;
     }
-    return m_camp == kCampNeutral ? "ui/under_gray.png" : nullptr;
+    return m_camp == kCampNeutral ? kNeutralFootFlag : nullptr;
 }
 
 bool Farmer::reloadFootCampFlag() {

@@ -65,6 +65,11 @@ public:
     static constexpr int kCampFlagTag = 1000;
     static constexpr int kViewZ = 100;
     static constexpr float kDefaultBloodBarHeight = 32.0f;
+    // The markers under the feet: a player's unit of a building (and the hero), a player's unit without
+    // one, a neutral unit.
+    static constexpr const char* kHomeFootFlag = "ui/under_green.png";
+    static constexpr const char* kHomelessFootFlag = "ui/under_yellow.png";
+    static constexpr const char* kNeutralFootFlag = "ui/under_gray.png";
     using RandomSource = int (*)();
 
     explicit Farmer(int camp);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kFootFlag = "ui/under_green.png";
 constexpr const char* kBloodBar = "ui/blood_bar/bb_hero.TMD";
 // The ring that flashes on the foe a single-target skill struck, so that the player sees whom it hit.
 constexpr const char* kStruckMark = "ui/skill/struck_mark.TMD";
@@ -267,7 +266,7 @@ void Hero::onDead() {
 }
 
 const char* Hero::footFlagPicture() const {
-    return kFootFlag;
+    return kHomeFootFlag;
 }
 
 bool Hero::reloadBloodbar() {
