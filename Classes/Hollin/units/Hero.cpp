@@ -208,7 +208,7 @@ void Hero::useSkill(int position) {
     if (m_ai != nullptr) {
         if (m_ai->hasEnmity()) {
             m_ai->clearJobs();
-            m_ai->addJob(new AttackJob(m_ai->getTopTarget(), true), false, true);
+            m_ai->addJob(std::make_unique<AttackJob>(m_ai->getTopTarget(), true), false, true);
         }
         m_ai->setSkillInProgress(true);
     }
