@@ -340,7 +340,7 @@ protected:
             return false;
         }
         const auto& jobs = hero->getAI()->getJobs();
-        const auto* attack = jobs.empty() ? nullptr : dynamic_cast<const AttackJob*>(jobs.front());
+        const auto* attack = jobs.empty() ? nullptr : dynamic_cast<const AttackJob*>(jobs.front().get());
         if (attack != nullptr && attack->getTargetId() == ram->getId()) {
             return false;
         }

@@ -122,8 +122,8 @@ int crystalReward(int stars) {
         base = sub->rewardCrystals[difficulty];
     }
     const GameSettings& settings = gameSettings();
-    if (settings.gate_reward_crystal_radio_is_valid) {
-        base = static_cast<int>(static_cast<float>(base) * settings.gate_reward_crystal_radio);
+    if (settings.gate_reward_crystal_ratio_is_valid) {
+        base = static_cast<int>(static_cast<float>(base) * settings.gate_reward_crystal_ratio);
     }
     const int reward = static_cast<int>(static_cast<float>(base) * (static_cast<float>(stars) / 5.0));
     return std::max(reward, 1);

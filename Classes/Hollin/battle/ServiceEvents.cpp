@@ -399,8 +399,9 @@ void ServiceEvents::showNotice(const std::string& notice) {
         GK_LOG_WARNING("A notice with no scene to show it on: " + notice, "Share");
         return;
     }
-    if (CommonTMDDlg* dialog = CommonTMDDlg::create(ShareDelegate::kMessageFile, {{"information", notice}}, kNoticeMask,
-                                                    false, true, kNoticeTouchLock, CommonTMDDlg::kEffectNone)) {
+    if (CommonTMDDlg* dialog =
+            CommonTMDDlg::create(CommonTMDDlg::kDescriptionFile, {{"information", notice}}, kNoticeMask, false, true,
+                                 kNoticeTouchLock, CommonTMDDlg::kEffectNone)) {
         addToRunningScene(dialog);
     }
 }

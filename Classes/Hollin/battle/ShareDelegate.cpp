@@ -81,8 +81,8 @@ void ShareDelegate::showMessage(const std::string& text) {
     if (running == nullptr) {
         return;
     }
-    CommonTMDDlg* dialog = CommonTMDDlg::create(kMessageFile, {{"information", text}}, kMessageMask, false, true,
-                                                kMessageTouchLock, CommonTMDDlg::kEffectNone);
+    CommonTMDDlg* dialog = CommonTMDDlg::create(CommonTMDDlg::kDescriptionFile, {{"information", text}}, kMessageMask,
+                                                false, true, kMessageTouchLock, CommonTMDDlg::kEffectNone);
     if (dialog != nullptr) {
         dialog->delegate = &m_succeedDelegate;
         running->addChild(dialog);

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
 constexpr const char* kCodeGroup = "verify_code_group";
 constexpr const char* kLogTag = "RedeemCode";
 constexpr float kBlinkSeconds = 0.25f;
@@ -337,8 +336,8 @@ void RedeemCodeDlg::submitCode() {
 }
 
 void RedeemCodeDlg::showNoNetwork() {
-    showInformation(this, static_cast<int>(getChildrenCount()), kMessageBox, text(kNoNetworkText), kNoNetworkTouchLock,
-                    kEffectNone);
+    showInformation(this, static_cast<int>(getChildrenCount()), CommonTMDDlg::kDescriptionFile, text(kNoNetworkText),
+                    kNoNetworkTouchLock, kEffectNone);
 }
 
 void RedeemCodeDlg::stopWaiting() {
@@ -567,13 +566,13 @@ void RedeemCodeDlg::showMessage(const std::string& message, bool success) {
     }
     if (!success) {
         // A failure told again while its box still shows is not stacked.
-        showInformation(running, static_cast<int>(running->getChildrenCount()), kMessageBox, message, kMessageTouchLock,
-                        kEffectFailed);
+        showInformation(running, static_cast<int>(running->getChildrenCount()), CommonTMDDlg::kDescriptionFile, message,
+                        kMessageTouchLock, kEffectFailed);
         return;
     }
     // Every grant is announced, even one that reads like the last.
-    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", message}}, kButtonInformation, false, true,
-                                             kMessageTouchLock, kEffectSucceed);
+    CommonTMDDlg* box = CommonTMDDlg::create(CommonTMDDlg::kDescriptionFile, {{"information", message}},
+                                             kButtonInformation, false, true, kMessageTouchLock, kEffectSucceed);
     if (box != nullptr) {
         running->addChild(box, running->getChildrenCount());
     }

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
 // The full-width dollar sign before every price.
 constexpr const char* kPriceSign = "\xEF\xBC\x84";
 constexpr int kLastBuyEvent = 2000;
@@ -267,8 +266,8 @@ void PayDialog::buyPack(int index) {
 }
 
 void PayDialog::showResult(const std::string& text, float touchLock, int effect) {
-    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", text}}, CommonTMDDlg::kButtonInformation,
-                                             false, true, touchLock, effect);
+    CommonTMDDlg* box = CommonTMDDlg::create(CommonTMDDlg::kDescriptionFile, {{"information", text}},
+                                             CommonTMDDlg::kButtonInformation, false, true, touchLock, effect);
     if (box != nullptr) {
         addChild(box);
     }

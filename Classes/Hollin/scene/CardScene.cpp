@@ -600,9 +600,7 @@ void CardLayer::onRewardArrived(ge::GENode*) {
 }
 
 void CardLayer::showNotEnoughCrystals() {
-    if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
-        addChild(prompt);
-    }
+    CommonDialog::openCrystalShopPrompt(this);
 }
 
 void CardLayer::showInfo(unsigned textId) {

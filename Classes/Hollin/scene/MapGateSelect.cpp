@@ -289,8 +289,8 @@ void MapLayer::refreshGateInfo(int subGate) {
     }
     const GameSettings& settings = gameSettings();
     int reward = sub->rewardCrystals[difficulty];
-    if (settings.gate_reward_crystal_radio_is_valid) {
-        reward = static_cast<int>(static_cast<float>(reward) * settings.gate_reward_crystal_radio);
+    if (settings.gate_reward_crystal_ratio_is_valid) {
+        reward = static_cast<int>(static_cast<float>(reward) * settings.gate_reward_crystal_ratio);
     }
     // A level that gives no crystals (the arena, whose reward is its leaderboard) shows no crystal
     // reward at all.

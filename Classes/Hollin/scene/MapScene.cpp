@@ -30,7 +30,6 @@ namespace {
 
 constexpr const char* kMapFile = "logo/map.TMD";
 constexpr const char* kUnlockEffectFile = "logo/map_gate_unlock_effect.TMD";
-constexpr const char* kThanksFile = "logo/common_tmd_dlg.TMD";
 constexpr const char* kFirstUnlockTrigger = "gate_first_unlock";
 // Optional gates stand after the regular ones on the map, from this index on.
 constexpr int kFirstOptionalGate = 70;
@@ -265,7 +264,7 @@ void MapLayer::onAlertResult(int result) {
         GameLib::setVoted();
         if (rewarded) {
             Rewards::grantCrystals(settings.vote_reward);
-            CommonTMDDlg::showInformation(this, kThanksZ, kThanksFile,
+            CommonTMDDlg::showInformation(this, kThanksZ, CommonTMDDlg::kDescriptionFile,
                                           formatText(kVoteThanksText, {settings.vote_reward}), kThanksTouchLock,
                                           CommonTMDDlg::kEffectNone);
         }

@@ -82,8 +82,8 @@ protected:
         arrange(player)->crystals = 30;
         lib->resetSelection();
         setReward(20);
-        gameSettings().gate_reward_crystal_radio_is_valid = false;
-        gameSettings().gate_reward_crystal_radio = 1.0f;
+        gameSettings().gate_reward_crystal_ratio_is_valid = false;
+        gameSettings().gate_reward_crystal_ratio = 1.0f;
         DataInterface::createInstance(1);
         AnalyticsService::first()->clearJournal();
     }
@@ -146,8 +146,8 @@ TEST_F(MissionEndTest, TheCrystalRewardScalesWithStarsAndTheRatioAndIsNeverBelow
         SCOPED_TRACE(testing::Message() << "reward " << c.reward << " ratio " << c.ratioValid << "/" << c.ratio
                                         << " score " << c.score);
         setReward(c.reward);
-        gameSettings().gate_reward_crystal_radio_is_valid = c.ratioValid;
-        gameSettings().gate_reward_crystal_radio = c.ratio;
+        gameSettings().gate_reward_crystal_ratio_is_valid = c.ratioValid;
+        gameSettings().gate_reward_crystal_ratio = c.ratio;
         arrange(player)->crystals = 30;
         winWithScore(c.score);
         EXPECT_EQ(lastReward, c.crystals);
