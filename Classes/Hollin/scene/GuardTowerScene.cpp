@@ -15,6 +15,7 @@
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/CommonDialog.h"
 #include "app/TextFormat.h"
 #include "hud/Notice.h"
@@ -193,12 +194,6 @@ bool GuardTowerLayer::onInit() {
     setTouchEnabled(true);
     player()->clearNewsFlag(kTowerShopNewsBit);
     return true;
-}
-
-void GuardTowerLayer::onExit() {
-    // Guard-slot changes are kept from here; purchases were saved when made.
-    player()->save();
-    IGameLayer::onExit();
 }
 
 bool GuardTowerLayer::hasNextPage() const {
@@ -502,15 +497,17 @@ void GuardTowerLayer::buyTower() {
         player()->record().towerState[tower->id] != kStateForSale) {
         return;
     }
-    PlayerInfo* record = player();
-    if (record->getCrystals() < tower->cost) {
-        if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
-            addChild(prompt);
+    {
+        // Paid and owned in one write.
+        PlayerInfo::Batch purchase;
+        if (!player()->spendCrystals(tower->cost)) {
+            if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
+                addChild(prompt);
+            }
+            return;
         }
-        return;
+        Rewards::grantTower(tower->id, Rewards::Source::kShop);
     }
-    record->addCrystals(-tower->cost);
-    record->ownTower(tower->id);
     // The page shows the tower bought: in full colour, without the badge that offered it.
     showPage(m_page);
 
@@ -531,7 +528,6 @@ void GuardTowerLayer::buyTower() {
         analytics->logEvent("PurchaseTower", GK::stringFormat("ID:%d (%s)", tower->id, tower->name.c_str()));
     }
     showTowerInfo(tower);
-    record->save();
 }
 
 void GuardTowerEvent::registerInstance() {

@@ -17,6 +17,7 @@
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/CommonDialog.h"
 #include "hud/CrystalPrice.h"
 #include "nodes/GEScene.h"
@@ -328,7 +329,7 @@ void HeroPayLayer::showPage() {
             record->record().progressGate > hero.unlockGate ||
             (record->record().progressGate == hero.unlockGate && record->record().progressSubGate > hero.unlockSubGate);
         if (passed && heroState(hero) != kStateOwned) {
-            record->unlockHero(hero.id);
+            Rewards::offerHero(hero.id, Rewards::Source::kProgress);
         }
         GK::Object* cell = m_cells[i % kHeroesPerPage];
         ge::GESprite* picture = makeHeroPicture(i, hero);
@@ -445,7 +446,6 @@ void HeroPayLayer::selectHero(int index) {
                 addCentredEffect(picture, kFightEffectPath, "HeroPayScene load select effect file [%s] failed!");
             }
             player()->selectHero(hero->id);
-            player()->save();
             if (m_fightTips != nullptr) {
                 m_fightTips->setVisible(false);
             }
@@ -543,16 +543,18 @@ void HeroPayLayer::purchaseHero() {
         return;
     }
     PlayerInfo* record = player();
-    if (record->getCrystals() < hero->starNeed) {
-        if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
-            addChild(prompt);
+    {
+        // Paid and owned in one write.
+        PlayerInfo::Batch purchase;
+        if (!record->spendCrystals(hero->starNeed)) {
+            if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
+                addChild(prompt);
+            }
+            return;
         }
-        return;
+        Rewards::grantHero(hero->id, Rewards::Source::kShop);
     }
-    record->addCrystals(-hero->starNeed);
     setCrystalsTotal(record->getCrystals());
-    record->ownHero(hero->id);
-    record->save();
     showPage();
 
     if (isOnPage(m_shownIndex)) {
