@@ -163,6 +163,8 @@ void MissionEnd::missionFailed() {
     m_endDelay = MissionEnd::kEndDelaySeconds;
     GlobalEffect::clearAll();
     endLesson();
+    // The fight's counters (the deaths that lost it) are kept with the outcome.
+    PlayerInfo::getInstance()->keepStatistics();
     if (!m_field.getLevelLoader().getSettings().arenaModel) {
         logAnalytics("MissionFailed", {{"hero", m_field.getLevelLoader().getHeroDescriptionPath()},
                                        {"gate", m_field.getLevelLoader().getLevelFileName()}});

@@ -39,8 +39,8 @@ public:
     void startLevel();
 
     // The end -------------------------------------------------------------------------------------
-    // Once per level: the end delay starts and the global effects stop; outside the arena the failure
-    // is reported (the counted deaths are written as the record writes its counters), in the arena the
+    // Once per level: the end delay starts, the global effects stop and the fight's counters are
+    // written (PlayerInfo::keepStatistics); outside the arena the failure is reported, in the arena the
     // arena score is kept and submitted.
     void missionFailed();
     // Once per level: the end delay starts, the global effects stop and the script stops for good; the

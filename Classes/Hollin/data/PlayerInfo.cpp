@@ -138,13 +138,21 @@ bool sameBytes(const PlayerRecord& a, const PlayerRecord& b, size_t first, size_
 PlayerInfo::PlayerInfo() {
     std::memset(m_record.heroState, 0xFF, sizeof(m_record.heroState));
     m_written = m_record;
-    // The counters waiting to be written go at a frame once they waited long enough, and at the end.
+    // The counters waiting to be written go at a frame once they waited long enough, at a screen's
+    // change and at the game's end.
     IGameLayer::eachFrame().subscribe(this, [this] { onFrame(ge::GEDirector::sharedDirector()->getDeltaTime()); });
-    Game::ending().subscribe(this, [this] {
-        if (!s_savePath.empty() && !sameBytes(m_record, m_written, 0, sizeof(PlayerRecord))) {
-            write();
-        }
-    });
+    Game::ending().subscribe(this, [this] { writeWaiting(); });
+    Game::sceneSwitching().subscribe(this, [this](ge::GEScene*, ge::GEScene*) { writeWaiting(); });
+}
+
+void PlayerInfo::keepStatistics() {
+    writeWaiting();
+}
+
+void PlayerInfo::writeWaiting() {
+    if (m_batchDepth == 0 && !s_savePath.empty() && !sameBytes(m_record, m_written, 0, sizeof(PlayerRecord))) {
+        write();
+    }
 }
 
 PlayerInfo::Batch::Batch() {
@@ -508,7 +516,10 @@ bool PlayerInfo::setCounter(int index, int32_t value) {
         return false;
     }
     m_record.achievementCounters[index] = value;
-    commit();
+    // Never written on its own at once: the fight changes the counters with every kill.
+    if (m_statisticsWaited < 0.0f && !sameBytes(m_record, m_written, kCountersFirst, kCountersEnd)) {
+        m_statisticsWaited = 0.0f;
+    }
     return true;
 }
 

@@ -100,9 +100,10 @@ public:
     // changes nothing writes nothing. Two exceptions keep the writes off the battle's frames:
     // - A Batch: the changes made while one lives are written together when the outermost one ends,
     //   one write for a player's action that changes several fields (a victory, a purchase, a reset).
-    // - The achievement counters, which the fight changes with every kill: a change of them alone is
-    //   written with the next write of anything else, and otherwise at the first frame that comes
-    //   kStatisticsDelaySeconds of frame time after it (IGameLayer::eachFrame), or when the game ends.
+    // - The achievement counters, which the fight changes with every kill (a write there would cost the
+    //   battle frames): a change of them alone is written with the next write of anything else, at the
+    //   battle's end (keepStatistics), when the screen changes or the game ends, and at the latest at
+    //   the first frame kStatisticsDelaySeconds of frame time after it (IGameLayer::eachFrame).
     // Without a slot nothing can be written: the write is logged and fails until a slot is set.
     class Batch {
     public:
@@ -111,7 +112,9 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
     };
-    static constexpr float kStatisticsDelaySeconds = 1.0f;
+    static constexpr float kStatisticsDelaySeconds = 30.0f;
+    // The battle is over: the counters that wait are written now.
+    void keepStatistics();
 
     // Slot 1..3; the save path is the writable folder + "KTB_PlayerInfo_<slot>".
     void setSlot(int slot);
@@ -271,6 +274,8 @@ private:
     void commit();
     // Each frame: the counters written once they waited kStatisticsDelaySeconds.
     void onFrame(float dt);
+    // Whatever waits (the counters, a change whose write failed) written now, when there is a slot.
+    void writeWaiting();
 
     PlayerInfo();
 
