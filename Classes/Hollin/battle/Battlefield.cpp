@@ -173,7 +173,6 @@ void Battlefield::clear() {
     m_loader->clear();
     m_index->dropCells();
     m_missionEnd->clearPanels();
-    PlayerInfo::getInstance()->save();
 }
 
 void Battlefield::clearObjects() {

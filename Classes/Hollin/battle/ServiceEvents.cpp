@@ -191,7 +191,6 @@ void confirmShare() {
     PlayerInfo* player = PlayerInfo::getInstance();
     if (player->record().firstShareDone == 0) {
         player->markFirstShareDone();
-        player->save();
     }
     ShareManager* manager = ShareManager::getInstance();
     manager->delegate = ShareDelegate::getInstance();

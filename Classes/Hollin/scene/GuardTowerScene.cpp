@@ -12,6 +12,7 @@
 #include "data/CardRewards.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
+#include "data/Rewards.h"
 #include "data/GuardSlots.h"
 #include "data/PlayerInfo.h"
 #include "hud/Notice.h"
@@ -136,10 +137,6 @@ bool GuardTowerLayer::onInit() {
     return true;
 }
 
-void GuardTowerLayer::onExit() {
-    // Guard-slot changes are kept from here; purchases were saved when made.
-    player()->save();
-    PagedShopLayer::onExit();
 }
 
 bool GuardTowerLayer::isTowerAvailable(int id) {
@@ -368,13 +365,15 @@ void GuardTowerLayer::buyTower() {
         player()->record().towerState[tower->id] != kStateForSale) {
         return;
     }
-    PlayerInfo* record = player();
-    if (record->getCrystals() < tower->cost) {
-        openCrystalShopPrompt();
-        return;
+    {
+        // Paid and owned in one write.
+        PlayerInfo::Batch purchase;
+        if (!player()->spendCrystals(tower->cost)) {
+            openCrystalShopPrompt();
+            return;
+        }
+        Rewards::grantTower(tower->id, Rewards::Source::kShop);
     }
-    record->addCrystals(-tower->cost);
-    record->ownTower(tower->id);
     // The page shows the tower bought: in full colour, without the badge that offered it.
     showPage();
 
@@ -386,7 +385,6 @@ void GuardTowerLayer::buyTower() {
         analytics->logEvent("PurchaseTower", GK::stringFormat("ID:%d (%s)", tower->id, tower->name.c_str()));
     }
     showTowerInfo(tower);
-    record->save();
 }
 
 GuardTowerEvent::GuardTowerEvent()

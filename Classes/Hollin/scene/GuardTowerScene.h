@@ -98,7 +98,6 @@ public:
 
 protected:
     bool onInit() override;
-    void onExit() override;
     void onTouchesBegan(ge::GESet* touches, ge::GEEvent* event) override;
     void onTouchesMoved(ge::GESet* touches, ge::GEEvent* event) override;
     void onTouchesEnded(ge::GESet* touches, ge::GEEvent* event) override;

@@ -13,6 +13,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "hud/Notice.h"
+#include "data/Rewards.h"
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
 #include "scene/ScreenReceiver.h"
@@ -246,7 +247,7 @@ void HeroPayLayer::showPage() {
             record->record().progressGate > hero.unlockGate ||
             (record->record().progressGate == hero.unlockGate && record->record().progressSubGate > hero.unlockSubGate);
         if (passed && heroState(hero) != kStateOwned) {
-            record->unlockHero(hero.id);
+            Rewards::offerHero(hero.id, Rewards::Source::kProgress);
         }
         GK::Object* cell = m_cells[i % kHeroesPerPage];
         ge::GESprite* picture = makeHeroPicture(i, hero);
@@ -344,7 +345,6 @@ void HeroPayLayer::selectHero(int index) {
                 addCentredEffect(picture, kFightEffectPath);
             }
             player()->selectHero(hero->id);
-            player()->save();
             if (m_fightTips != nullptr) {
                 m_fightTips->setVisible(false);
             }
@@ -438,14 +438,16 @@ void HeroPayLayer::purchaseHero() {
         return;
     }
     PlayerInfo* record = player();
-    if (record->getCrystals() < hero->starNeed) {
-        openCrystalShopPrompt();
-        return;
+    {
+        // Paid and owned in one write.
+        PlayerInfo::Batch purchase;
+        if (!record->spendCrystals(hero->starNeed)) {
+            openCrystalShopPrompt();
+            return;
+        }
+        Rewards::grantHero(hero->id, Rewards::Source::kShop);
     }
-    record->addCrystals(-hero->starNeed);
     showCrystals();
-    record->ownHero(hero->id);
-    record->save();
     showPage();
 
     if (isOnPage(m_shownIndex)) {

@@ -134,9 +134,10 @@ void MapLayer::applyPendingProgress() {
     GameLib* lib = GameLib::getInstance();
     lib->setCurrentGate(player->record().newProgressGate);
     lib->currentSubGate = player->record().newProgressSubGate;
+    // The level opened and the win taken in one write.
+    PlayerInfo::Batch progress;
     lib->advanceProgress();
     player->clearNewProgress();
-    player->save();
 }
 
 void MapLayer::askForRating() {
@@ -263,7 +264,7 @@ void MapLayer::onAlertResult(int result) {
         const bool rewarded = !GameLib::isVoted();
         GameLib::setVoted();
         if (rewarded) {
-            Rewards::grantCrystals(settings.vote_reward);
+            Rewards::grantCrystals(settings.vote_reward, Rewards::Source::kRating);
             CommonTMDDlg::showInformation(this, kThanksZ, CommonTMDDlg::kDescriptionFile,
                                           formatText(kVoteThanksText, {settings.vote_reward}), kThanksTouchLock,
                                           CommonTMDDlg::kEffectNone);

@@ -93,7 +93,6 @@ template <int slot> bool selectSlot(int, const GK::EventData&) {
         return changeState(Game::kStateMap);
     }
     const bool changed = changeState(Game::kStateLoading);
-    // Kept by the next save of the slot.
     player->markFirstEntryDone();
     return changed;
 }

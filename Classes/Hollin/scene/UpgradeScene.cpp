@@ -9,6 +9,7 @@
 #include "app/TextFormat.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
+#include "data/Rewards.h"
 #include "hud/Notice.h"
 
 namespace {
@@ -179,11 +180,15 @@ void UpgradeLayer::buyUpgrade() {
         Notice::show(formatText(kLockedText, {title, item->level, item->level - 1}));
         return;
     }
-    if (record->getCrystals() < info->starNeed) {
-        openCrystalShopPrompt();
-        return;
+    {
+        // Paid and raised in one write.
+        PlayerInfo::Batch purchase;
+        if (!record->spendCrystals(info->starNeed)) {
+            openCrystalShopPrompt();
+            return;
+        }
+        record->setLevel(item->field, item->level);
     }
-    record->setLevel(item->field, item->level);
     item->grayNode->setVisible(false);
     if (GK::Object* effect = GK::createObjectFromFile(kUpgradeEffectPath, 1)) {
         effect->setPosition(positionInLayer(item->levelNode));
@@ -192,14 +197,14 @@ void UpgradeLayer::buyUpgrade() {
     } else {
         GK_LOG_ERROR(GK::stringFormat("The upgrade effect %s cannot be built", kUpgradeEffectPath), kLogTag);
     }
-    record->addCrystals(-info->starNeed);
     refreshCrystals(0.0f);
     updateUpgradeButtons(m_selectedName);
-    record->save();
 }
 
 void UpgradeLayer::resetUpgrades() {
     PlayerInfo* record = player();
+    // The levels lowered and their price given back in one write.
+    PlayerInfo::Batch reset;
     for (auto& entry : m_items) {
         const UpgradeItem& item = entry.second;
         if (item.grayNode->isVisible()) {
@@ -208,13 +213,12 @@ void UpgradeLayer::resetUpgrades() {
         item.grayNode->setVisible(true);
         record->setLevel(item.field, kDefaultUnitLevel);
         if (const UpgradeInfo* info = GameLib::getInstance()->findUpgrade(entry.first)) {
-            record->addCrystals(info->starNeed);
+            Rewards::grantCrystals(info->starNeed, Rewards::Source::kRefund);
         }
     }
     record->setLevel(&PlayerRecord::heroLevelCap, kDefaultHeroLevelCap);
     refreshCrystals(0.0f);
     updateUpgradeButtons(m_selectedName);
-    record->save();
 }
 
 void UpgradeLayer::setDialogOpen(bool open) {
