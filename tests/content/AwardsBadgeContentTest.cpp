@@ -212,7 +212,7 @@ TEST_P(AwardsBadgeContentTest, TheBadgeShowsForEachNewAchievementAndTheListClear
     ASSERT_NO_FATAL_FAILURE(mapOfSlot(2));
     EXPECT_FALSE(badgeShown()) << "slot 2";
     ASSERT_NO_FATAL_FAILURE(toTheMainMenu());
-    player->restore(PlayerRecord{});
+    testsupport::restoreRecord(PlayerRecord{}, player);
     ASSERT_NO_FATAL_FAILURE(mapOfSlot(1));
     EXPECT_FALSE(badgeShown()) << "after a restart";
     ASSERT_NO_FATAL_FAILURE(toTheMainMenu());

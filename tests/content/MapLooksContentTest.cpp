@@ -170,7 +170,7 @@ protected:
         arrange(player)->progressGate = stage.gate;
         arrange(player)->progressSubGate = stage.subGate;
         arrange(player)->newsFlags = stage.news;
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
         // The map is built anew for the stage: from the main menu, not over the map of the stage before.
         if (!showing(Game::kStateMain)) {
             game->changeState(Game::kStateMain);

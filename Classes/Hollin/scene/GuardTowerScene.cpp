@@ -137,8 +137,6 @@ bool GuardTowerLayer::onInit() {
     return true;
 }
 
-}
-
 bool GuardTowerLayer::isTowerAvailable(int id) {
     if (!PlayerInfo::isTowerSlotFilled(id)) {
         return false;
