@@ -37,7 +37,7 @@ namespace {
 using namespace gamerun;
 using contenttest::Picture;
 
-const char* const kLanguages[] = {"English", "Chinese"};
+using contenttest::kLanguages;
 
 // How far the player has come: the record's frontier, and what the map shows for it.
 struct Stage {
@@ -170,7 +170,7 @@ protected:
         arrange(player)->progressGate = stage.gate;
         arrange(player)->progressSubGate = stage.subGate;
         arrange(player)->newsFlags = stage.news;
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
         // The map is built anew for the stage: from the main menu, not over the map of the stage before.
         if (!showing(Game::kStateMain)) {
             game->changeState(Game::kStateMain);

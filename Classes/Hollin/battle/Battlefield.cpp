@@ -201,7 +201,7 @@ bool Battlefield::start() {
 bool Battlefield::loadLevel(const std::string& path) {
     // The last level's objects go while their world is still the current one, then the world with
     // whatever else of the level it kept.
-    tearDownLevel();
+    clear();
     m_level.reset();
     m_level = std::make_unique<Level>();
     // Full until the level's stronghold (or protected unit) tells its life: a level without one shows
@@ -210,16 +210,11 @@ bool Battlefield::loadLevel(const std::string& path) {
     return m_loader->load(path);
 }
 
-void Battlefield::tearDownLevel() {
+void Battlefield::clear() {
     clearObjects();
     m_loader->clear();
     m_index->dropCells();
     m_missionEnd->clearPanels();
-}
-
-void Battlefield::clear() {
-    tearDownLevel();
-    PlayerInfo::getInstance()->save();
 }
 
 void Battlefield::clearObjects() {

@@ -61,7 +61,7 @@ public:
     bool loadBackground(const std::string& path);
     bool loadLayersAndPanels();
     void reloadLevel();
-    // Tears the level down (objects, layers, script, layout, grid, panels), then saves the record.
+    // Tears the level down (objects, layers, script, layout, grid, panels).
     void clear();
     // Takes every object off the field and removes the layers; loadLayers makes those missing.
     void clearObjects();
@@ -218,7 +218,6 @@ private:
     struct Level;
     struct QueuedRemoval;
 
-    void tearDownLevel(); // clear without the save
     // The news of the lower folders the battle hears while it lives (app/Broadcast).
     void subscribeToNews();
     void unsubscribeFromNews();

@@ -243,10 +243,6 @@ void AttackJob::update(float dt) {
 
 AI::~AI() {
     leaveSpreadTakers();
-    for (Job* job : m_jobs) {
-        delete job;
-    }
-    delete m_followMove;
 }
 
 bool AI::loadConfig(const std::string& path) {
@@ -304,7 +300,7 @@ void AI::update(float dt) {
         think();
         return;
     }
-    Job* front = m_jobs.front();
+    Job* front = m_jobs.front().get();
     if (m_current != front) {
         m_current = front;
         front->activate();
@@ -312,7 +308,6 @@ void AI::update(float dt) {
     if (!front->isDone()) {
         front->update(dt);
     } else {
-        delete front;
         m_current = nullptr;
         m_jobs.pop_front();
     }
@@ -327,8 +322,7 @@ void AI::follow(float dt) {
             m_followTarget = -1;
             return;
         }
-        delete m_followMove;
-        m_followMove = new MoveJobEx(true, target->getPositionX(), target->getPositionY(), 0.0f, 0.0f);
+        m_followMove = std::make_unique<MoveJobEx>(true, target->getPositionX(), target->getPositionY(), 0.0f, 0.0f);
         m_followMove->setAI(this);
         m_followMove->begin();
         m_followMove->activate();
@@ -338,11 +332,11 @@ void AI::follow(float dt) {
     }
 }
 
-void AI::addJob(Job* job, bool clearOthers, bool storeGuardPoint) {
+void AI::addJob(std::unique_ptr<Job> job, bool clearOthers, bool storeGuardPoint) {
     if (clearOthers) {
         clearJobs();
     } else {
-        for (Job* queued : m_jobs) {
+        for (const std::unique_ptr<Job>& queued : m_jobs) {
             queued->pause();
         }
     }
@@ -352,13 +346,10 @@ void AI::addJob(Job* job, bool clearOthers, bool storeGuardPoint) {
     if (storeGuardPoint) {
         m_delegate->getGuardPoint(&m_returnX, &m_returnY);
     }
-    m_jobs.push_front(job);
+    m_jobs.push_front(std::move(job));
 }
 
 void AI::clearJobs() {
-    for (Job* job : m_jobs) {
-        delete job;
-    }
     m_jobs.clear();
     m_current = nullptr;
 }
@@ -366,10 +357,9 @@ void AI::clearJobs() {
 void AI::removeJobs(int kind) {
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
         if ((*it)->getKind() == kind) {
-            if (*it == m_current) {
+            if (it->get() == m_current) {
                 m_current = nullptr;
             }
-            delete *it;
             it = m_jobs.erase(it);
         } else {
             ++it;
@@ -421,7 +411,7 @@ void AI::clearEnmity() {
 }
 
 void AI::addAttack(int targetId) {
-    addJob(new AttackJob(targetId, true), false, true);
+    addJob(std::make_unique<AttackJob>(targetId, true), false, true);
 }
 
 void AI::think() {
@@ -454,7 +444,8 @@ void AI::think() {
         m_fetchGuardPoint = false;
     }
     if (m_delegate->getCamp() == kCampPlayer) {
-        addJob(new MoveJobEx(false, float(int(m_returnX)), float(int(m_returnY)), 0.0f, 0.0f), false, false);
+        addJob(std::make_unique<MoveJobEx>(false, float(int(m_returnX)), float(int(m_returnY)), 0.0f, 0.0f), false,
+               false);
     }
     if (m_delegate->idleMoveThinkTime == 0) {
         m_delegate->idleMoveThinkTime = 1;
@@ -642,5 +633,5 @@ void AI::idleMove() {
             break;
         }
     }
-    addJob(new MoveJobEx(true, cx, cy, 0.0f, 0.0f), true, true);
+    addJob(std::make_unique<MoveJobEx>(true, cx, cy, 0.0f, 0.0f), true, true);
 }

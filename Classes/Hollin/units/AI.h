@@ -2,7 +2,7 @@
 // The unit's brain: AI keeps a threat list (enmity), a queue of jobs (MoveJobEx walks, AttackJob
 // fights) and the search and wander timers. It never touches its unit directly but asks and commands
 // it through an AIDelegate, which also holds the configuration read by AI::loadConfig. The unit owns
-// its AI; the AI owns its jobs and its follow move.
+// its AI; the AI owns its jobs and its follow move (each through a std::unique_ptr).
 
 #include "world/BlockGrid.h"
 #include "units/SpreadTakers.h"
@@ -152,7 +152,8 @@ public:
     bool loadConfig(const std::string& path);
     void update(float dt);
 
-    void addJob(Job* job, bool clearOthers, bool storeGuardPoint);
+    // Puts `job` first in the list, pausing the others or deleting them (`clearOthers`).
+    void addJob(std::unique_ptr<Job> job, bool clearOthers, bool storeGuardPoint);
     void clearJobs();
     // Takes every job of that kind off the list and deletes it; the current job is forgotten with it.
     void removeJobs(int kind);
@@ -217,7 +218,7 @@ public:
     void setFollowTarget(int id) { m_followTarget = id; }
     int getFollowTarget() const { return m_followTarget; }
     AIDelegate* getDelegate() const { return m_delegate; }
-    const std::list<Job*>& getJobs() const { return m_jobs; }
+    const std::list<std::unique_ptr<Job>>& getJobs() const { return m_jobs; }
     float getFindTargetCountdown() const { return m_findTargetCountdown; }
     void setFindTargetCountdown(float seconds) { m_findTargetCountdown = seconds; }
     void getReturnPoint(float* x, float* y) const {
@@ -232,8 +233,8 @@ private:
     AIDelegate* m_delegate;
     ThreatTable m_threats;
     std::shared_ptr<SpreadTakers> m_spreadTakers;
-    Job* m_current = nullptr;
-    std::list<Job*> m_jobs;
+    Job* m_current = nullptr; // the job last activated, one of m_jobs
+    std::list<std::unique_ptr<Job>> m_jobs;
     float m_findTargetCountdown = 0.0f;
     float m_idleCountdown = 0.0f;
     bool m_fetchGuardPoint = true;
@@ -247,5 +248,5 @@ private:
     int m_skillWeapon = -1;
     int m_followTarget = -1;
     float m_followCountdown = 0.0f;
-    MoveJobEx* m_followMove = nullptr;
+    std::unique_ptr<MoveJobEx> m_followMove;
 };

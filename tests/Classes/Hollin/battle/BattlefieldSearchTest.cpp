@@ -106,7 +106,7 @@ TEST_F(BattlefieldSearchTest, EnmitySpreadsToTheVictimsCampAlone) {
     std::vector<Farmer*> units;
     for (int camp : {kCampPlayer, kCampEnemy, kCampPlayer, kCampNeutral, kCampPlayer}) {
         auto* unit = new Farmer(camp);
-        unit->setAI(new AI(unit->getAIDelegate()));
+        unit->setAI(std::make_unique<AI>(unit->getAIDelegate()));
         field->addObject(unit);
         units.push_back(unit);
     }
@@ -133,7 +133,7 @@ TEST_F(BattlefieldSearchTest, ThreatKeepsTheOrderOfAStableSortAfterEveryAddition
         enemies.back()->setCamp(kCampEnemy);
     }
     Farmer unit(kCampPlayer);
-    unit.setAI(new AI(unit.getAIDelegate()));
+    unit.setAI(std::make_unique<AI>(unit.getAIDelegate()));
     AI* ai = unit.getAI();
     // The model: append or add, then sort stably by threat, highest first.
     std::vector<AI::Enmity> model;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
 
     int addUnit(int camp) {
         auto* unit = new Farmer(camp);
-        unit->setAI(new AI(unit->getAIDelegate()));
+        unit->setAI(std::make_unique<AI>(unit->getAIDelegate()));
         m_field->addObject(unit);
         m_units.push_back(unit);
         m_model.emplace_back();
