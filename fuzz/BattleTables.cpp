@@ -10,6 +10,7 @@
 #include "world/BlockGrid.h"
 #include "world/Blood.h"
 #include "battle/BuildLayout.h"
+#include "world/LevelSettings.h"
 #include "world/VisionMask.h"
 #include "data/Restrain.h"
 #include "script/Gate.h"

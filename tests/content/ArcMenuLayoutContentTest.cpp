@@ -181,8 +181,6 @@ protected:
         scene->addChild(parent, 10);
     }
     void TearDown() override {
-        // Menus opened without a battle stand in the loose world's cache, which stays for the run.
-        ArcMenu::releaseAll();
         EXPECT_TRUE(LanguageText::getInstance()->setLanguage("English"));
         BattleFixture::TearDown();
     }
@@ -361,15 +359,14 @@ TEST_F(ArcMenuLayoutContentTest, EveryMenuOfTheCampaignReadsWhereTheLevelsOpenIt
     std::set<std::string> menusSeen;
     for (const std::string& level : levels) {
         Battlefield* field = addBattlefield();
-        ASSERT_TRUE(field->loadLevel(level)) << level;
-        const std::vector<Box> hud = hudBoxes(field->getLayer(Battlefield::kLayerHud));
         for (const char* language : {"English", "Chinese"}) {
-            // Descriptions take their texts when they are read: the menus and the descriptions they were
-            // read from go, and come back in the new language.
-            ArcMenu::releaseAll();
+            // Descriptions take their texts when they are read: the level is loaded anew in each
+            // language, its menus built anew (they are its world's) from descriptions read again.
             GK::clearCDCache();
             GK::TMD::clearCache(1);
             ASSERT_TRUE(LanguageText::getInstance()->setLanguage(language));
+            ASSERT_TRUE(field->loadLevel(level)) << level;
+            const std::vector<Box> hud = hudBoxes(field->getLayer(Battlefield::kLayerHud));
             const std::map<unsigned, std::string> texts = contenttest::languageTextsById(language);
             const std::vector<Opening> opened = openingsOf(level);
             EXPECT_TRUE(opened.empty() || !hud.empty()) << level << ": a level with menus shows its heads-up display";
@@ -393,6 +390,8 @@ TEST_F(ArcMenuLayoutContentTest, EveryMenuOfTheCampaignReadsWhereTheLevelsOpenIt
 
 TEST_F(ArcMenuLayoutContentTest, TwoMenusDrawnShowTheirPicturesCaptionsAndTheMarkOfAFirstTap) {
     ASSERT_TRUE(LanguageText::getInstance()->setLanguage("English"));
+    // The menus are a battle's.
+    addBattlefield();
     // Grass under the menus, as on the field.
     const testsupport::RGBA grass{90, 140, 70, 255};
     ge::GELayerColor* ground = ge::GELayerColor::create(ge::geColor4B{grass.r, grass.g, grass.b, 255});
@@ -454,9 +453,10 @@ TEST_F(ArcMenuLayoutContentTest, TwoMenusDrawnShowTheirPicturesCaptionsAndTheMar
         const int y = int(std::lround(buttons[0].disc.centreY()));
         EXPECT_TRUE(testsupport::pixelNear(readPixel(x, y + 27), markGold, 12)) << "the marked button's ring";
         EXPECT_TRUE(testsupport::pixelNear(readPixel(x - 27, y), markGold, 12)) << "the marked button's ring";
-        clearWidgetSelection();
+        // The second tap on it confirms it, and the mark goes.
+        EXPECT_TRUE(selectWidget(marked));
         drawFrame();
-        EXPECT_TRUE(testsupport::pixelNear(readPixel(x, y + 27), grass, 2)) << "the mark goes with the selection";
+        EXPECT_TRUE(testsupport::pixelNear(readPixel(x, y + 27), grass, 2)) << "the mark goes with the confirmation";
     }
 }
 

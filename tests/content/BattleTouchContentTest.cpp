@@ -41,7 +41,7 @@ TEST_F(BattleTouchContentTest, ATapOnTheFieldPicksUpTheCrystalNearItAndCancelsAn
     EXPECT_EQ(player->getCrystals(), crystals) << "nor does one whose operations are locked";
     Battlefield::setOperationsAllowed(true);
 
-    field->onCrystalsConvert(Battlefield::kConvertMoney);
+    field->onCrystalsConvert(Purse::kConvertMoney);
     ASSERT_TRUE(field->isConvertPending());
     tap(450.0f, 150.0f);
     EXPECT_EQ(player->getCrystals(), crystals + 3);

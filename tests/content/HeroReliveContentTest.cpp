@@ -6,6 +6,7 @@
 #include "Object.h"
 #include "UIButton.h"
 #include "UILabel.h"
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "battle/HeroRevival.h"
 #include "battle/UIEventSystem.h"
@@ -40,7 +41,8 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     ASSERT_NE(hero, nullptr);
     const int graveId = hero->getId();
     hero->setLife(0);
-    SkillButton* clock = Battlefield::reliveClock();
+    // The revival clock: the hero portrait of the heads-up display.
+    SkillButton* clock = field->getHeadsUp().getWidgets().heroPortrait;
     ASSERT_NE(clock, nullptr) << "the hero portrait of the heads-up display";
     EXPECT_FLOAT_EQ(clock->getCooldown(), 15.0f) << "a level-1 hero returns after 15 s";
     EXPECT_TRUE(clock->isCoolingDown()) << "the portrait sweeps over the countdown";

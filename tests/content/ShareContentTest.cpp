@@ -436,7 +436,7 @@ TEST_F(ShareContentTest, ServiceEventsReachTheGameCentreTheLinksAndTheMail) {
     EXPECT_TRUE(s_opened.empty());
     EXPECT_TRUE(collect<ShareDlg>(runningScene()).empty());
     EXPECT_EQ(messagesShowing(runningScene(), text(ServiceEvents::kNoNetworkText)), 3);
-    EXPECT_EQ(ServiceEvents::getShareType(), ShareManager::kTwitter);
+    EXPECT_EQ(ServiceEvents::getAskedShareType(), 0) << "no network: no question is asked";
 }
 
 } // namespace

@@ -12,26 +12,10 @@ namespace {
 constexpr const char* kLanguageSelect = "ui/language_select.TMD";
 
 SystemEvent::ExitFunction s_exit = std::exit;
-// SETID_SET_GAME_END marks the end of the game, SETID_GATE_END takes it; SETID_SELECT_LEVEL asks for a
-// level.
-bool s_gameEnd = false;
-bool s_levelRequested = false;
-std::string s_requestedLevel;
 
 bool exitGame(int, const GK::EventData&) {
     Sound::shutdown();
     s_exit(0);
-    return true;
-}
-
-bool selectLevel(int, const GK::EventData& event) {
-    s_requestedLevel = eventProperty(event, "level");
-    s_levelRequested = true;
-    return true;
-}
-
-bool markGameEnd(int, const GK::EventData&) {
-    s_gameEnd = true;
     return true;
 }
 
@@ -57,8 +41,7 @@ bool accept(int, const GK::EventData&) {
 } // namespace
 
 SystemEvent::SystemEvent() {
-    m_handlers = {{SETID_EXIT_GAME, exitGame},       {SETID_SELECT_LEVEL, selectLevel},
-                  {SETID_SET_GAME_END, markGameEnd}, {SETID_SHOW_LANGUAGE_SELECT, showLanguageSelect},
+    m_handlers = {{SETID_EXIT_GAME, exitGame},       {SETID_SHOW_LANGUAGE_SELECT, showLanguageSelect},
                   {SETID_SET_LANGUAGE, setLanguage}, {SETID_ACCEPTED_23, accept},
                   {SETID_ACCEPTED_91, accept},       {SETID_ACCEPTED_93, accept},
                   {SETID_ACCEPTED_112, accept}};
@@ -88,27 +71,6 @@ std::vector<int> SystemEvent::getRegisteredIds() {
         ids.push_back(entry.first);
     }
     return ids;
-}
-
-bool SystemEvent::takeRequestedLevel(std::string& level) {
-    if (!s_levelRequested) {
-        return false;
-    }
-    level = s_requestedLevel;
-    s_levelRequested = false;
-    return true;
-}
-
-bool SystemEvent::isLevelRequested() {
-    return s_levelRequested;
-}
-
-bool SystemEvent::isGameEndSet() {
-    return s_gameEnd;
-}
-
-void SystemEvent::setGameEnd(bool end) {
-    s_gameEnd = end;
 }
 
 SystemEvent* SystemEvent::getInstance() {

@@ -2,8 +2,8 @@
 // SystemEvent: the event receiver "system", through which buttons, actions and level scripts change
 // screens, act on the running battle, grant rewards, teach, reach the platform services, leave the game
 // and change the language. The ids are listed in app/SystemEventIds.h. The receiver keeps a table of
-// handlers, one per id: it handles leaving the game, the language and the level and end requests
-// itself, and each area of the game registers the handlers of its own events at start-up (the screens,
+// handlers, one per id: it handles leaving the game and the language itself, and each area of the game
+// registers the handlers of its own events at start-up (the screens,
 // the battle, the rewards, the tutorial and the platform services; registerSystemEvents in
 // scene/SystemEventAreas.h registers them all). Game::onInit registers the one instance, which lives
 // until the process ends. The process exit of SETID_EXIT_GAME goes through a seam tests replace.
@@ -37,14 +37,6 @@ public:
 
     // What SETID_EXIT_GAME calls to end the process; std::exit by default, null restores it.
     static void setExitFunction(ExitFunction exitFunction);
-
-    // The level SETID_SELECT_LEVEL asked for: true once, with its path, then the request is gone. The
-    // battle layer takes it on its next frame.
-    static bool takeRequestedLevel(std::string& level);
-    static bool isLevelRequested();
-    // The game's end, marked by SETID_SET_GAME_END and taken by SETID_GATE_END.
-    static bool isGameEndSet();
-    static void setGameEnd(bool end);
 
 private:
     SystemEvent();

@@ -22,6 +22,17 @@ namespace {
 // Set to every enemy unit by SETID_KILL_ENEMIES: below any life, so each dies.
 constexpr int kKillLife = -1000;
 
+// What the level's script asked of the screens (a part of the level's world).
+struct LevelRequests {
+    std::string level;
+    bool levelRequested = false;
+    bool gameEnd = false;
+};
+
+LevelRequests& levelRequests() {
+    return BattleWorld::current().part<LevelRequests>();
+}
+
 // A handler that runs `act` on the running battle, when one runs; accepted either way.
 template <void (*act)(Battlefield& field, const GK::EventData& event)> bool onBattle(int, const GK::EventData& event) {
     if (Battlefield* field = Battlefield::current()) {
@@ -56,6 +67,16 @@ void failMission(Battlefield& field, const GK::EventData&) {
 
 void callWaveNow(Battlefield& field, const GK::EventData&) {
     field.callNextWave();
+}
+
+void requestLevel(Battlefield&, const GK::EventData& event) {
+    LevelRequests& requests = levelRequests();
+    requests.level = eventProperty(event, "level");
+    requests.levelRequested = true;
+}
+
+void markGameEnd(Battlefield&, const GK::EventData&) {
+    levelRequests().gameEnd = true;
 }
 
 void pauseForUi(Battlefield& field, const GK::EventData&) {
@@ -137,7 +158,34 @@ bool resumePausedBattle() {
     return true;
 }
 
+bool takeRequestedLevel(std::string& level) {
+    LevelRequests& requests = levelRequests();
+    if (!requests.levelRequested) {
+        return false;
+    }
+    level = requests.level;
+    requests.levelRequested = false;
+    return true;
+}
+
+bool isLevelRequested() {
+    return levelRequests().levelRequested;
+}
+
+bool takeGameEnd() {
+    LevelRequests& requests = levelRequests();
+    const bool marked = requests.gameEnd;
+    requests.gameEnd = false;
+    return marked;
+}
+
+bool isGameEndMarked() {
+    return levelRequests().gameEnd;
+}
+
 void registerBattleEvents() {
+    SystemEvent::registerHandler(SETID_SELECT_LEVEL, onBattle<requestLevel>);
+    SystemEvent::registerHandler(SETID_SET_GAME_END, onBattle<markGameEnd>);
     SystemEvent::registerHandler(SETID_RESUME_BATTLE, resumeBattle);
     SystemEvent::registerHandler(SETID_RESTART_GATE, restartGate);
     SystemEvent::registerHandler(SETID_SHOW_STARS, onBattle<showStars>);
@@ -150,10 +198,10 @@ void registerBattleEvents() {
     SystemEvent::registerHandler(SETID_SHARE_VIDEO, onBattle<shareVideo>);
     SystemEvent::registerHandler(SETID_KILL_ENEMIES, onBattle<killEnemies>);
     SystemEvent::registerHandler(SETID_EMPTY_HANDLER, onBattle<emptyHandler>);
-    SystemEvent::registerHandler(SETID_OPEN_CONVERT, openConvert<Battlefield::kConvertMoney>);
-    SystemEvent::registerHandler(SETID_OPEN_CONVERT_REDSTONE, openConvert<Battlefield::kConvertRedStone>);
-    SystemEvent::registerHandler(SETID_CONVERT_TO_MONEY, onBattle<convert<Battlefield::kConvertMoney>>);
-    SystemEvent::registerHandler(SETID_CONVERT_TO_REDSTONE, onBattle<convert<Battlefield::kConvertRedStone>>);
+    SystemEvent::registerHandler(SETID_OPEN_CONVERT, openConvert<Purse::kConvertMoney>);
+    SystemEvent::registerHandler(SETID_OPEN_CONVERT_REDSTONE, openConvert<Purse::kConvertRedStone>);
+    SystemEvent::registerHandler(SETID_CONVERT_TO_MONEY, onBattle<convert<Purse::kConvertMoney>>);
+    SystemEvent::registerHandler(SETID_CONVERT_TO_REDSTONE, onBattle<convert<Purse::kConvertRedStone>>);
     SystemEvent::registerHandler(SETID_CLOSE_CONVERT, onBattle<closeConvert>);
     SystemEvent::registerHandler(SETID_ADD_MONEY, onBattle<addMoney>);
     SystemEvent::registerHandler(SETID_ADD_REDSTONE, onBattle<addRedStone>);

@@ -10,6 +10,8 @@
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "battle/Battlefield.h"
+#include "battle/Purse.h"
+#include "battle/HeroSkillButtons.h"
 #include "battle/LevelLoader.h"
 #include "data/Achievement.h"
 #include "data/GameInfo.h"
@@ -129,7 +131,8 @@ GK::Object* loadPanel(const char* file) {
 
 } // namespace
 
-BattleHud::BattleHud(Battlefield& field) : m_field(field) {}
+BattleHud::BattleHud(Battlefield& field, HeroSkillButtons& skillButtons, Purse& purse)
+    : m_field(field), m_skillButtons(skillButtons), m_purse(purse) {}
 
 BattleHud::~BattleHud() {
     for (GK::Object** root :
@@ -218,7 +221,7 @@ void BattleHud::load() {
     m_widgets.screenshotButton = findWidget(ui, "btn_screenshot");
     setShown(m_widgets.screenshotButton, false);
 
-    m_field.createHeroSkillButtons(skill);
+    m_skillButtons.create(skill, m_field.getHero());
     loadCabinet();
 
     m_widgets.moneyLabel = placeIn(ui, "money", makeNumberLabel(BattleHud::kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));
@@ -249,8 +252,8 @@ void BattleHud::load() {
     loadStrongholdBar();
 
     // The purse's amounts as they stand: the counters' targets and the tower buttons' look.
-    m_field.addMoney(0);
-    m_field.addRedStone(0);
+    m_purse.addMoney(0);
+    m_purse.addRedStone(0);
     GK_LOG_INFO("...........................Load loadBattleFieldUI OK .........................", "A");
 }
 

@@ -22,6 +22,8 @@ class GEProgressTimer;
 } // namespace ge
 
 class Battlefield;
+class HeroSkillButtons;
+class Purse;
 class SkillButton;
 class TrapButton;
 
@@ -74,7 +76,8 @@ public:
         GK::Object* cabinetPanel = nullptr;
     };
 
-    explicit BattleHud(Battlefield& field);
+    // The battlefield hands it the skill buttons it places and the purse whose amounts it shows.
+    BattleHud(Battlefield& field, HeroSkillButtons& skillButtons, Purse& purse);
     ~BattleHud();
     BattleHud(const BattleHud&) = delete;
     BattleHud& operator=(const BattleHud&) = delete;
@@ -118,8 +121,8 @@ public:
     // The cabinet's tower buttons, left to right.
     std::vector<TrapButton*>& getTrapButtons() { return m_trapButtons; }
 
-    // The rolling numbers the labels show: one each for the current battle, so a number rolls on across
-    // a level load of the battle from where it stood and a new battle's start from 0.
+    // The rolling numbers the labels show: one each for the current level (parts of its world), so each
+    // level's numbers roll up from 0.
     static ShiftyNumber& moneyCounter();
     static ShiftyNumber& redStoneCounter();
     static ShiftyNumber& crystalsCounter();
@@ -131,6 +134,8 @@ private:
     void loadHeroBar();
     void loadStrongholdBar();
     Battlefield& m_field;
+    HeroSkillButtons& m_skillButtons;
+    Purse& m_purse;
     Widgets m_widgets;
     // What each label setter showed last: money, red stone, crystals, arena score.
     std::array<int, 4> m_labelShown{};

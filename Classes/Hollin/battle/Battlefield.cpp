@@ -9,19 +9,20 @@
 #include "battle/BattleHud.h"
 #include "battle/FieldIndex.h"
 #include "world/GameObj.h"
-#include "battle/GlobalEffect.h"
 #include "battle/HeroRevival.h"
 #include "battle/HeroSkillButtons.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
+#include "world/BattleWorld.h"
+#include "world/LevelSettings.h"
+#include "world/SummonNeutralPoint.h"
 #include "world/VisionMask.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "data/Restrain.h"
-#include "hud/ArcMenu.h"
 #include "hud/ArenaLeaderboard.h"
 #include "hud/PayDialog.h"
 #include "hud/SkillButton.h"
@@ -43,11 +44,9 @@ bool Battlefield::s_restrainLoaded = false;
 namespace {
 
 // Whether the player may act (set by the level load and "ui" events, read between battles too, where
-// the loose world's answer stands); the frame count whose parity picks the frames that sort the objects
-// by depth.
+// the loose world's answer stands).
 struct FieldSwitches {
     bool operationsAllowed = true;
-    int depthSortFrame = 0;
 };
 
 constexpr int kHelperLayerZ = 20;
@@ -59,10 +58,55 @@ int depthOf(const ge::GENode* view) {
 
 } // namespace
 
+struct Battlefield::QueuedRemoval {
+    GameObj* object;
+    bool cleanup;
+};
+
+// An empty node of the heads-up construction that keeps a pointer back to its battlefield; it goes with
+// the battlefield's children.
+class Battlefield::HelperLayer : public ge::GENode {
+public:
+    explicit HelperLayer(Battlefield* field) : m_field(field) {}
+    void draw() override {}
+    Battlefield* getBattlefield() const { return m_field; }
+
+private:
+    Battlefield* m_field;
+};
+
+// What the battlefield keeps of one level, made anew at every level load: the level's world, made
+// first and let go last, and the battlefield's own clocks, lists and hero of the level.
+struct Battlefield::Level {
+    BattleWorld world;
+    float battleTime = 0.0f;
+    // The half-second block runs when this reaches kHalfSecond; it starts there, so the level's first
+    // frame runs the block.
+    float halfSecondAccumulator = kHalfSecond;
+    // The frame count whose parity picks the frames that sort the objects by depth.
+    int depthSortFrame = 0;
+    std::vector<int> marchPathBuilds;
+    bool placingCollectPoint = false;
+    bool runWhilePaused = false;
+    std::vector<SummonNeutralPoint> summonPoints;
+    int neutralCount = 0;
+    int heroId = -1;
+    int heroLevel = 1;
+    int heroExp = 0;
+    float arenaLifeFactor = 0.0f;
+    float arenaDamageFactor = 0.0f;
+    // Bound to the failure panel of an arena level.
+    std::unique_ptr<ArenaLeaderboardSelf> arenaLeaderboard;
+    // The hero's position this level last told the live server.
+    Network::SentPosition sentHeroPosition;
+};
+
 Battlefield::Battlefield()
-    : m_index(std::make_unique<FieldIndex>()), m_purse(std::make_unique<Purse>(*this)),
-      m_hud(std::make_unique<BattleHud>(*this)), m_missionEnd(std::make_unique<MissionEnd>(*this)),
-      m_revival(std::make_unique<HeroRevival>(*this)), m_skillButtons(std::make_unique<HeroSkillButtons>()),
+    : m_level(std::make_unique<Level>()), m_index(std::make_unique<FieldIndex>()),
+      m_skillButtons(std::make_unique<HeroSkillButtons>()), m_purse(std::make_unique<Purse>(*this)),
+      m_hud(std::make_unique<BattleHud>(*this, *m_skillButtons, *m_purse)),
+      m_missionEnd(std::make_unique<MissionEnd>(*this, *m_hud, *m_purse)),
+      m_revival(std::make_unique<HeroRevival>(*this, *m_hud, *m_purse, *m_skillButtons)),
       m_loader(std::make_unique<LevelLoader>(*this)) {
     if (current() != nullptr) {
         current()->removeFromParentAndCleanup(true);
@@ -78,11 +122,6 @@ Battlefield::Battlefield()
 Battlefield::~Battlefield() {
     unsubscribeFromNews();
     clear();
-    // The build menus live as long as the battle; a battlefield that another has replaced leaves the
-    // new battle's menus alone.
-    if (current() == this || current() == nullptr) {
-        ArcMenu::releaseAll();
-    }
     removeAllChildrenWithCleanup(true);
     if (current() == this) {
         setCurrent(nullptr);
@@ -109,8 +148,8 @@ void Battlefield::subscribeToNews() {
         }
     });
     LoginServer::leaderboardArrived().subscribe(this, [this](const std::vector<ArenaLeaderboardEntry>& entries) {
-        if (current() == this && m_arenaLeaderboard) {
-            m_arenaLeaderboard->refresh(entries);
+        if (current() == this && m_level->arenaLeaderboard) {
+            m_level->arenaLeaderboard->refresh(entries);
         }
     });
 }
@@ -136,7 +175,11 @@ void Battlefield::setOperationsAllowed(bool allowed) {
 }
 
 float Battlefield::halfSecondAccumulator() {
-    return current() != nullptr ? current()->m_halfSecondAccumulator : kHalfSecond;
+    return current() != nullptr ? current()->m_level->halfSecondAccumulator : kHalfSecond;
+}
+
+BattleWorld& Battlefield::getWorld() {
+    return m_level->world;
 }
 
 void Battlefield::removeTutorialMask() {
@@ -155,20 +198,19 @@ bool Battlefield::start() {
 
 // Level ---------------------------------------------------------------------------------------------
 
-void Battlefield::beginLevel() {
-    m_battleTime = 0.0f;
-    m_halfSecondAccumulator = kHalfSecond;
-    m_marchPathBuilds.clear();
-    m_summonPoints.clear();
-    m_neutralCount = 0;
+bool Battlefield::loadLevel(const std::string& path) {
+    // The last level's objects go while their world is still the current one, then the world with
+    // whatever else of the level it kept.
+    clear();
+    m_level.reset();
+    m_level = std::make_unique<Level>();
     // Full until the level's stronghold (or protected unit) tells its life: a level without one shows
     // a full bar, not the last level's.
     m_hud->setStrongholdLifePercent(100.0f);
+    return m_loader->load(path);
 }
 
 void Battlefield::clear() {
-    PlotDialogText::reset();
-    GlobalEffect::clearAll();
     clearObjects();
     m_loader->clear();
     m_index->dropCells();
@@ -192,8 +234,7 @@ void Battlefield::clearObjects() {
     m_removalQueue.clear();
     // The dropped crystals and the conversion panels went with the layers.
     m_purse->forgetLevelObjects();
-    m_summonPoints.clear();
-    BuildMgr::getInstance()->clearLevel();
+    m_level->summonPoints.clear();
 }
 
 void Battlefield::loadLayers() {
@@ -215,13 +256,13 @@ ge::GENode* Battlefield::getLayer(int index) const {
 bool Battlefield::loadLayersAndPanels() {
     loadLayers();
     // Its labels belong to the failure panel the load replaces.
-    m_arenaLeaderboard.reset();
+    m_level->arenaLeaderboard.reset();
     if (!m_missionEnd->loadPanels(m_loader->getFailurePanelFile())) {
         return false;
     }
     if (m_loader->getSettings().arenaModel) {
-        m_arenaLeaderboard = std::make_unique<ArenaLeaderboardSelf>();
-        m_arenaLeaderboard->bind(m_missionEnd->getFailurePanel());
+        m_level->arenaLeaderboard = std::make_unique<ArenaLeaderboardSelf>();
+        m_level->arenaLeaderboard->bind(m_missionEnd->getFailurePanel());
     }
     if (m_helperLayer == nullptr) {
         m_helperLayer = new HelperLayer(this);
@@ -242,33 +283,18 @@ bool Battlefield::initGrid() {
     return true;
 }
 
-void Battlefield::setGrowth(int goldUnit, int goldDelay, int redStoneUnit, int redStoneDelay) {
-    LevelSettings settings = m_loader->getSettings();
-    settings.goldGrowUnit = goldUnit;
-    settings.goldGrowDelay = goldDelay;
-    settings.redStoneGrowUnit = redStoneUnit;
-    settings.redStoneGrowDelay = redStoneDelay;
-    m_loader->setSettings(settings);
-}
-
-void Battlefield::setHideUi(bool hide) {
-    LevelSettings settings = m_loader->getSettings();
-    settings.hideUi = hide;
-    m_loader->setSettings(settings);
-}
-
 // The frame -----------------------------------------------------------------------------------------
 
 void Battlefield::update(float dt) {
     updatePlotText(dt);
     updateResultCounters(dt);
-    if (m_missionEnd->isPaused() && !m_runWhilePaused) {
+    if (m_missionEnd->isPaused() && !m_level->runWhilePaused) {
         return;
     }
     checkTutorial();
-    m_battleTime += dt;
+    m_level->battleTime += dt;
     updateGate(dt);
-    if (m_missionEnd->isPaused() && !m_runWhilePaused) {
+    if (m_missionEnd->isPaused() && !m_level->runWhilePaused) {
         return;
     }
     refileGrid();
@@ -276,15 +302,15 @@ void Battlefield::update(float dt) {
     processRemovalQueue();
     updateCounters(dt);
     updateEndDelay(dt);
-    if (++m_world.part<FieldSwitches>().depthSortFrame % 2 == 0) {
+    if (++m_level->depthSortFrame % 2 == 0) {
         sortDepth();
     }
     // One run of the block per frame, each handed exactly half a second, so that the time handed out
     // equals the time played, also after a long frame.
-    m_halfSecondAccumulator += dt;
-    if (m_halfSecondAccumulator >= kHalfSecond) {
+    m_level->halfSecondAccumulator += dt;
+    if (m_level->halfSecondAccumulator >= kHalfSecond) {
         runHalfSecondBlock(kHalfSecond);
-        m_halfSecondAccumulator -= kHalfSecond;
+        m_level->halfSecondAccumulator -= kHalfSecond;
     }
     checkArenaEnd();
 }
@@ -362,7 +388,7 @@ void Battlefield::sortDepth() {
 }
 
 void Battlefield::runHalfSecondBlock(float elapsed) {
-    for (int id : m_marchPathBuilds) {
+    for (int id : m_level->marchPathBuilds) {
         if (auto* building = dynamic_cast<Build*>(GameObjManager::getInstance()->find(id))) {
             building->updateMarchPath(elapsed);
         }
@@ -370,7 +396,7 @@ void Battlefield::runHalfSecondBlock(float elapsed) {
     updateRevival(elapsed);
     m_loader->getWeather().update(elapsed);
     m_purse->growResources(elapsed);
-    for (SummonNeutralPoint& point : m_summonPoints) {
+    for (SummonNeutralPoint& point : m_level->summonPoints) {
         point.update(elapsed);
     }
 }
@@ -387,7 +413,8 @@ void Battlefield::tick(float) {
     if (hero != nullptr && !hero->isDead()) {
         // The live server is told whole design points, as floats.
         Network::sendHeroPosition(Network::getGameClient(), static_cast<float>(static_cast<int>(hero->getPositionX())),
-                                  static_cast<float>(static_cast<int>(hero->getPositionY())));
+                                  static_cast<float>(static_cast<int>(hero->getPositionY())),
+                                  m_level->sentHeroPosition);
     }
 }
 
@@ -408,6 +435,11 @@ void Battlefield::addObject(GameObj* object) {
         }
         GameObj::sendMessageTo(object->getId(), -1, GOMSG_ENTER_FIELD, 0, 0);
     }
+}
+
+bool Battlefield::isRemovalQueued(const GameObj* object) const {
+    return std::any_of(m_removalQueue.begin(), m_removalQueue.end(),
+                       [object](const QueuedRemoval& queued) { return queued.object == object; });
 }
 
 void Battlefield::removeObject(GameObj* object, bool cleanup, bool now) {
@@ -544,15 +576,97 @@ std::shared_ptr<const std::vector<int>> Battlefield::sightIds(int cellIndex, Vis
 }
 
 void Battlefield::countNeutralDied() {
-    if (m_neutralCount > 0) {
-        --m_neutralCount;
+    if (m_level->neutralCount > 0) {
+        --m_level->neutralCount;
     }
+}
+
+int Battlefield::getNeutralCount() const {
+    return m_level->neutralCount;
+}
+
+void Battlefield::countNeutralSummoned() {
+    ++m_level->neutralCount;
+}
+
+void Battlefield::resetNeutralCount() {
+    m_level->neutralCount = 0;
+}
+
+void Battlefield::addSummonPoint(const SummonNeutralPoint& point) {
+    m_level->summonPoints.push_back(point);
+}
+
+const std::vector<SummonNeutralPoint>& Battlefield::getSummonPoints() const {
+    return m_level->summonPoints;
+}
+
+float Battlefield::getBattleTime() const {
+    return m_level->battleTime;
+}
+
+bool Battlefield::isRunWhilePaused() const {
+    return m_level->runWhilePaused;
+}
+
+void Battlefield::setRunWhilePaused(bool run) {
+    m_level->runWhilePaused = run;
+}
+
+void Battlefield::setPlacingCollectPoint(bool placing) {
+    m_level->placingCollectPoint = placing;
+}
+
+const std::vector<int>& Battlefield::getMarchPathBuilds() const {
+    return m_level->marchPathBuilds;
+}
+
+ArenaLeaderboardSelf* Battlefield::getArenaLeaderboard() const {
+    return m_level->arenaLeaderboard.get();
+}
+
+float Battlefield::getArenaLifeFactor() const {
+    return m_level->arenaLifeFactor;
+}
+
+float Battlefield::getArenaDamageFactor() const {
+    return m_level->arenaDamageFactor;
+}
+
+void Battlefield::setArenaFactors(float life, float damage) {
+    m_level->arenaLifeFactor = life;
+    m_level->arenaDamageFactor = damage;
 }
 
 // The hero and small helpers ------------------------------------------------------------------------
 
+int Battlefield::getHeroId() const {
+    return m_level->heroId;
+}
+
+void Battlefield::setHeroId(int id) {
+    m_level->heroId = id;
+}
+
+int Battlefield::getHeroLevel() const {
+    return m_level->heroLevel;
+}
+
+void Battlefield::setHeroLevel(int level) {
+    m_level->heroLevel = level;
+}
+
+int Battlefield::getHeroExp() const {
+    return m_level->heroExp;
+}
+
+void Battlefield::setHeroExp(int exp) {
+    m_level->heroExp = exp;
+}
+
 Hero* Battlefield::getHero() const {
-    return m_heroId < 0 ? nullptr : dynamic_cast<Hero*>(GameObjManager::getInstance()->find(m_heroId));
+    const int id = m_level->heroId;
+    return id < 0 ? nullptr : dynamic_cast<Hero*>(GameObjManager::getInstance()->find(id));
 }
 
 Hero* Battlefield::placeHero(const std::string& path, float x, float y) {
@@ -560,17 +674,13 @@ Hero* Battlefield::placeHero(const std::string& path, float x, float y) {
     // A hero that does not load would stand without a view or weapons.
     if (!hero->loadFile(path)) {
         GK_LOG_ERROR("Load hero failed! " + path, "game.battlefield");
-        m_heroId = -1;
+        m_level->heroId = -1;
         delete hero;
         return nullptr;
     }
-    m_heroId = hero->getId();
+    m_level->heroId = hero->getId();
     hero->setPosition(x, y);
     return hero;
-}
-
-SkillButton* Battlefield::heroPortraitButton() {
-    return current() != nullptr ? current()->m_hud->getWidgets().heroPortrait : nullptr;
 }
 
 void Battlefield::hideNode(ge::GENode* node) {
@@ -580,11 +690,11 @@ void Battlefield::hideNode(ge::GENode* node) {
 }
 
 void Battlefield::addMarchPathBuild(int buildId) {
-    if (buildId < 0 ||
-        std::find(m_marchPathBuilds.begin(), m_marchPathBuilds.end(), buildId) != m_marchPathBuilds.end()) {
+    std::vector<int>& builds = m_level->marchPathBuilds;
+    if (buildId < 0 || std::find(builds.begin(), builds.end(), buildId) != builds.end()) {
         return;
     }
-    m_marchPathBuilds.push_back(buildId);
+    builds.push_back(buildId);
 }
 
 void Battlefield::callNextWave() {
@@ -600,10 +710,6 @@ void Battlefield::callNextWave() {
 }
 
 // The entry points a part answers ----------------------------------------------------------------
-
-bool Battlefield::loadLevel(const std::string& path) {
-    return m_loader->load(path);
-}
 
 bool Battlefield::loadBackground(const std::string& path) {
     return m_loader->loadBackground(path);
@@ -651,7 +757,7 @@ bool Battlefield::queryGridAt(int column, int row, VisionMask* mask, int mode, i
 }
 
 void Battlefield::spreadEnmity(int victimId, float damage, int attackerId) {
-    m_index->spreadEnmity(victimId, damage, attackerId, m_heroId);
+    m_index->spreadEnmity(victimId, damage, attackerId, m_level->heroId);
 }
 
 int Battlefield::findBuildIdAt(float x, float y, float factor) const {

@@ -8,9 +8,11 @@
 #include "app/GameSettings.h"
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "battle/HeroSkillButtons.h"
 #include "world/GameObj.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
+#include "battle/Purse.h"
 #include "data/PlayerInfo.h"
 #include "hud/SkillButton.h"
 #include "online/DataInterface.h"
@@ -47,7 +49,7 @@ void HeroRevival::showReliveDialog(float seconds) {
         return;
     }
     m_reliveCountdown = seconds;
-    if (SkillButton* clock = m_field.getHeadsUp().getWidgets().heroPortrait) {
+    if (SkillButton* clock = m_hud.getWidgets().heroPortrait) {
         clock->setCooldown(seconds);
         clock->startCooldown();
     }
@@ -80,7 +82,7 @@ void HeroRevival::update(float elapsed) {
             reliveHeroFree(m_field.getLevelLoader().getHeroDescriptionPath(), settings.heroPosX, settings.heroPosY);
         }
     }
-    m_field.refreshHeroPanel();
+    m_hud.refreshHeroPanel();
 }
 
 void HeroRevival::reliveHeroFree(const std::string& path, float x, float y) {
@@ -95,10 +97,10 @@ void HeroRevival::reliveHeroFree(const std::string& path, float x, float y) {
         hud->removeChildByTag(HeroRevival::kReliveDialogTag, true);
     }
     m_reliveCountdown = 0.0f;
-    if (SkillButton* clock = m_field.getHeadsUp().getWidgets().heroPortrait) {
+    if (SkillButton* clock = m_hud.getWidgets().heroPortrait) {
         clock->endCooldown();
     }
-    m_field.enableHeroSkillButtons(true);
+    m_skillButtons.enable(true);
     if (hero != nullptr) {
         Network::sendHeroSpawned(Network::getGameClient());
     }
@@ -110,7 +112,7 @@ void HeroRevival::withdrawOffer() {
     }
     if (m_reliveCountdown > 0.0f) {
         m_reliveCountdown = 0.0f;
-        if (SkillButton* clock = m_field.getHeadsUp().getWidgets().heroPortrait) {
+        if (SkillButton* clock = m_hud.getWidgets().heroPortrait) {
             clock->endCooldown();
         }
     }
@@ -135,7 +137,7 @@ void HeroRevival::reliveHeroWithCrystals(const std::string& path, float x, float
     PlayerInfo* player = PlayerInfo::getInstance();
     const int price = gameSettings().hero_relive_cost_crystals;
     if (player->getCrystals() < price) {
-        m_field.showNoCrystalsDialog();
+        m_purse.showNoCrystalsDialog();
         logRevival(path, m_field.getLevelLoader().getLevelFileName(), "relive_hero_no_crystals",
                    "relive_hero_no_crystals_gate");
         return;
@@ -146,7 +148,7 @@ void HeroRevival::reliveHeroWithCrystals(const std::string& path, float x, float
         }
     }
     reliveHeroFree(path, x, y);
-    m_field.refreshHeroPanel();
+    m_hud.refreshHeroPanel();
     player->spendCrystals(price);
     logRevival(path, m_field.getLevelLoader().getLevelFileName(), "relive_hero", "relive_gate");
 }

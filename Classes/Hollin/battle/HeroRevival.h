@@ -4,12 +4,16 @@
 // comes back for free at the level's hero start with its level and experience. The revival dialog
 // offers to bring it back at once for crystals. Once the mission has ended (failed or completed, and
 // in the arena its score sent) a revival can change nothing: the offer and the countdown are
-// withdrawn and nothing is charged. The battlefield owns the revival; the dialog is a child of the
-// heads-up layer.
+// withdrawn and nothing is charged. The battlefield owns the revival and hands it the parts it works
+// with: the heads-up display (the clock, the hero panel), the purse (the no-crystals dialog) and the
+// skill buttons; the dialog is a child of the heads-up layer.
 
 #include <string>
 
+class BattleHud;
 class Battlefield;
+class HeroSkillButtons;
+class Purse;
 
 class HeroRevival {
 public:
@@ -18,7 +22,8 @@ public:
     static constexpr const char* kReliveDialogPriceLabel = "relive_crystals";
     static constexpr int kReliveDialogTag = 12;
 
-    explicit HeroRevival(Battlefield& field) : m_field(field) {}
+    HeroRevival(Battlefield& field, BattleHud& hud, Purse& purse, HeroSkillButtons& skillButtons)
+        : m_field(field), m_hud(hud), m_purse(purse), m_skillButtons(skillButtons) {}
 
     // A level starts with no revival pending.
     void startLevel();
@@ -52,6 +57,9 @@ private:
     bool isOutcomeDecided() const;
 
     Battlefield& m_field;
+    BattleHud& m_hud;
+    Purse& m_purse;
+    HeroSkillButtons& m_skillButtons;
     float m_reliveCountdown = 0.0f;
     int m_graveId = -1;
 };

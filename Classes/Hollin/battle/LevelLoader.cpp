@@ -21,9 +21,6 @@
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
 #include "script/Gate.h"
-#include "script/PlotDialog.h"
-#include "script/Teach.h"
-#include "units/Farmer.h"
 #include "units/Hero.h"
 
 LevelLoader::LevelLoader(Battlefield& field) : m_field(field), m_failurePanelFile(LevelLoader::kFailurePanelFile) {}
@@ -65,7 +62,6 @@ bool LevelLoader::load(const std::string& path) {
     GK_LOG_INFO(
         GK::stringFormat("...........................Load Level %s..................................", path.c_str()),
         "A");
-    PlotDialogText::reset();
     const GK::ObjectCD* level = GK::loadCDFile(path.c_str(), 1);
     if (level == nullptr) {
         GK_LOG_ERROR("Level " + path + " cannot be read as a description", "game.battlefield");
@@ -89,7 +85,6 @@ bool LevelLoader::load(const std::string& path) {
     GK::defineExpressionConstant("CURRENT_LEVEL_NAME", m_levelLabel);
     m_field.initGrid();
 
-    m_field.setRunWhilePaused(false);
     settings.neutralMax = 0;
     int startMoney = 0;
     int startRedStone = 0;
@@ -99,8 +94,6 @@ bool LevelLoader::load(const std::string& path) {
     reader.getInt("start_red_stone", &startRedStone);
     m_keys.nextMapY = Battlefield::kFieldHeight - m_keys.nextMapY;
     m_field.getPurse().startLevel(startMoney, startRedStone);
-    m_field.beginLevel();
-    m_field.setHeroLevel(1);
     const int selectedHero = PlayerInfo::getInstance()->record().selectedHero;
     const HeroInfo* hero = lib->findHero(selectedHero);
     if (hero == nullptr) {
@@ -119,10 +112,6 @@ bool LevelLoader::load(const std::string& path) {
             *relative = resolved;
         }
     }
-    // The living units of the last level are gone with its objects: both camps start from none.
-    Farmer::setCampCount(kCampPlayer, 0);
-    Farmer::setCampCount(kCampEnemy, 0);
-
     if (!m_field.loadLayersAndPanels()) {
         GK_LOG_ERROR("Load layer failed! " + path, "game.battlefield");
         return false;
@@ -185,7 +174,6 @@ bool LevelLoader::load(const std::string& path) {
         Achievement::addCounter(kCounterLevelFirst + i, Achievement::getCounter(i), kCounterKeepNegative);
     }
     Battlefield::removeTutorialMask();
-    Teach::getInstance()->reset();
 
     if (m_levelFileName == LevelLoader::kClosingLevel) {
         // The closing scene shows no hero: neither its view nor the bar above it.
@@ -211,7 +199,7 @@ void LevelLoader::reload() {
     const bool completed = m_field.getMissionEnd().isMissionCompleted();
     const std::string path = m_levelPath;
     m_field.clear();
-    load(path);
+    m_field.loadLevel(path);
     if (DataInterface* analytics = DataInterface::getInstance()) {
         analytics->logEventWithAttributes("ReloadLevel", "ReloadLevel",
                                           {{completed ? "MissionCompleted" : "MissionFailed", m_levelFileName}});

@@ -39,13 +39,14 @@ public:
     LevelLoader(const LevelLoader&) = delete;
     LevelLoader& operator=(const LevelLoader&) = delete;
 
-    // Reads the level file and builds the level: the keys, the grid, the purse's start amounts, the
+    // Reads the level file and builds the level in the world the battlefield made for it
+    // (Battlefield::loadLevel, which calls this): the keys, the grid, the purse's start amounts, the
     // layers and result panels, background, scenes, script, layout, block grid and weather, the hero at
     // its start, the heads-up display; false (logged) at the first step that fails, leaving what was
     // done in place.
     bool load(const std::string& path);
-    // Clears the battlefield, loads the level path again and reports which way the level being left
-    // ended.
+    // Clears the battlefield, loads the level path again (in a new world) and reports which way the
+    // level being left ended.
     void reload();
     // Replaces the background picture and its sprite (z 0, anchor (0, 0), a child of the battlefield);
     // false when the picture does not load (the new, empty picture is kept).

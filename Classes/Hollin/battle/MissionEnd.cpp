@@ -12,6 +12,7 @@
 #include "app/LanguageText.h"
 #include "app/Sound.h"
 #include "base/GEArray.h"
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffect.h"
 #include "battle/LevelLoader.h"
@@ -27,6 +28,7 @@
 #include "online/LoginServer.h"
 #include "script/Gate.h"
 #include "script/Teach.h"
+#include "world/BattleWorld.h"
 
 #include <algorithm>
 #include <array>
@@ -114,7 +116,8 @@ int starsForScore(const LevelSettings& s, int score) {
 
 } // namespace
 
-MissionEnd::MissionEnd(Battlefield& field) : m_field(field), m_endDelay(MissionEnd::kEndDelaySeconds) {
+MissionEnd::MissionEnd(Battlefield& field, BattleHud& hud, Purse& purse)
+    : m_field(field), m_hud(hud), m_purse(purse), m_endDelay(MissionEnd::kEndDelaySeconds) {
     for (ShiftyNumber& number : m_resultCounters) {
         if (!gameSettings().score_sound_effect.empty()) {
             number.setSound(gameSettings().score_sound_effect);
@@ -252,10 +255,10 @@ void MissionEnd::missionCompleted() {
     GameLib* lib = GameLib::getInstance();
     // Crystals still lying on the field are the player's: they fly to the counter and are kept with
     // the reward.
-    m_crystalsCollectedAtEnd = m_field.getPurse().collectAllCrystals();
+    m_crystalsCollectedAtEnd = m_purse.collectAllCrystals();
     const int reward = Rewards::grantVictory(lib->currentGate, lib->currentSubGate, lib->difficulty, stars);
     PlayerInfo* player = PlayerInfo::getInstance();
-    m_field.setCrystalsLabel(player->getCrystals());
+    m_hud.setCrystalsLabel(player->getCrystals());
     m_completionReward = reward;
     if (auto* earned = m_completionPanel != nullptr
                            ? dynamic_cast<GK::UILabelBase*>(

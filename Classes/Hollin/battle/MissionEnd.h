@@ -3,8 +3,9 @@
 // completion (both flags: a level can be failed and then completed, and the completion panel shows),
 // the end delay before the result panel, the level's statistics, score, stars and crystal reward with
 // the result panel's rolling numbers, the map position after a victory, the star effect and the
-// video-share information. The battlefield owns it; the result panels are the battlefield's children,
-// retained here while they fill their slots.
+// video-share information. The battlefield owns it and hands it the parts it works with: the heads-up
+// display (the crystals shown after the reward) and the purse (the crystals left on the field); the
+// result panels are the battlefield's children, retained here while they fill their slots.
 
 #include "hud/ShiftyNumber.h"
 
@@ -15,7 +16,9 @@ namespace GK {
 class Object;
 } // namespace GK
 
+class BattleHud;
 class Battlefield;
+class Purse;
 
 class MissionEnd {
 public:
@@ -29,7 +32,7 @@ public:
     static constexpr const char* kCompletionRewardLabel = "reward_crystals";
 
     // The result numbers tick with the configured score sound.
-    explicit MissionEnd(Battlefield& field);
+    MissionEnd(Battlefield& field, BattleHud& hud, Purse& purse);
     ~MissionEnd();
     MissionEnd(const MissionEnd&) = delete;
     MissionEnd& operator=(const MissionEnd&) = delete;
@@ -109,6 +112,8 @@ private:
     static void replacePanel(GK::Object*& slot, GK::Object* panel);
 
     Battlefield& m_field;
+    BattleHud& m_hud;
+    Purse& m_purse;
     bool m_paused = false;
     bool m_missionFailed = false;
     bool m_missionCompleted = false;

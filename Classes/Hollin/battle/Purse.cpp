@@ -44,7 +44,7 @@ struct ConvertRate {
 
 ConvertRate rateOf(int kind) {
     const GameSettings& settings = gameSettings();
-    if (kind == Battlefield::kConvertMoney) {
+    if (kind == Purse::kConvertMoney) {
         return {settings.crystals_convert2_money_src, settings.crystals_convert2_money_target, "ConvertMoneyNoCyrstals",
                 "ConvertMoney", "ConvertMoneyReady"};
     }
@@ -71,7 +71,7 @@ GK::Object* makeEffect(const char* file) {
 
 } // namespace
 
-Purse::Purse(Battlefield& field) : m_field(field), m_convertState(Battlefield::kConvertNone) {}
+Purse::Purse(Battlefield& field) : m_field(field), m_convertState(Purse::kConvertNone) {}
 
 // Money and red stone -------------------------------------------------------------------------------
 
@@ -237,7 +237,7 @@ void Purse::onLootCrystalsEffect() {
 
 void Purse::forgetLevelObjects() {
     m_crystalDrops.clear();
-    m_convertState = Battlefield::kConvertNone;
+    m_convertState = Purse::kConvertNone;
 }
 
 // Conversion ----------------------------------------------------------------------------------------
@@ -247,7 +247,7 @@ void Purse::setCrystalsCounter(int count) {
 }
 
 bool Purse::isConvertPending() const {
-    return m_convertState != Battlefield::kConvertNone;
+    return m_convertState != Purse::kConvertNone;
 }
 
 bool Purse::convertCrystals(int kind) {
@@ -259,7 +259,7 @@ bool Purse::convertCrystals(int kind) {
         return false;
     }
     setCrystalsCounter(player->getCrystals());
-    if (kind == Battlefield::kConvertMoney) {
+    if (kind == Purse::kConvertMoney) {
         addMoney(rate.target);
     } else {
         addRedStone(rate.target);
@@ -271,21 +271,21 @@ bool Purse::convertCrystals(int kind) {
 
 void Purse::onCrystalsConvert(int kind) {
     const BattleHud::Widgets& hud = m_field.getHeadsUp().getWidgets();
-    if (kind != Battlefield::kConvertMoney && kind != Battlefield::kConvertRedStone) {
+    if (kind != Purse::kConvertMoney && kind != Purse::kConvertRedStone) {
         removeConvertPanel(hud.moneyConvertButton);
         removeConvertPanel(hud.redStoneConvertButton);
-        m_convertState = Battlefield::kConvertNone;
+        m_convertState = Purse::kConvertNone;
         return;
     }
     const ConvertRate rate = rateOf(kind);
-    const bool money = kind == Battlefield::kConvertMoney;
+    const bool money = kind == Purse::kConvertMoney;
     GK::Object* own = money ? hud.moneyConvertButton : hud.redStoneConvertButton;
     GK::Object* other = money ? hud.redStoneConvertButton : hud.moneyConvertButton;
     const char* key = rate.readyKey;
     if (m_convertState == kind) {
         // The second tap of the armed kind converts.
         key = convertCrystals(kind) ? rate.convertedKey : rate.noCrystalsKey;
-        m_convertState = Battlefield::kConvertNone;
+        m_convertState = Purse::kConvertNone;
         removeConvertPanel(own);
         if (money && hud.moneyButton != nullptr) {
             hud.moneyButton->removeAllChildrenWithCleanup(true);
@@ -307,11 +307,11 @@ void Purse::onCrystalsConvert(int kind) {
 }
 
 void Purse::showCrystalsConvertSucceedEffect(int kind) {
-    if (kind != Battlefield::kConvertMoney && kind != Battlefield::kConvertRedStone) {
+    if (kind != Purse::kConvertMoney && kind != Purse::kConvertRedStone) {
         return;
     }
     const BattleHud::Widgets& hud = m_field.getHeadsUp().getWidgets();
-    const bool money = kind == Battlefield::kConvertMoney;
+    const bool money = kind == Purse::kConvertMoney;
     GK::Object* button = money ? hud.moneyConvertButton : hud.redStoneConvertButton;
     if (button == nullptr) {
         return;

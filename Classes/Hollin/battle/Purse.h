@@ -31,6 +31,9 @@ public:
     static constexpr const char* kMoneyConvertSucceedFile = "logo/crystals_convert_money_succeed.TMD";
     static constexpr const char* kRedStoneConvertSucceedFile = "logo/crystals_convert_redstone_succeed.TMD";
 
+    // Conversion kinds and states: a money or a red-stone conversion armed, or none.
+    enum ConvertKind { kConvertMoney = 0, kConvertRedStone = 1, kConvertNone = 2 };
+
     // A crystal lying on the field: what it is worth and the id of its description object, which the
     // objects layer holds (an id that names no live object any more is passed over).
     struct CrystalDrop {
@@ -90,7 +93,7 @@ public:
     // The crystals counter's target.
     void setCrystalsCounter(int count);
     bool isConvertPending() const;
-    // Battlefield::kConvertMoney, kConvertRedStone or kConvertNone.
+    // kConvertMoney, kConvertRedStone or kConvertNone.
     int getConvertState() const { return m_convertState; }
     // Money or red stone: the first tap arms (its panel on its button), the second converts; any other
     // kind cancels.

@@ -38,26 +38,44 @@ constexpr float kConfirmTouchLock = 0.5f;
 // The share dialog: every button, the director running, not closed by a touch.
 constexpr int kShareDialogMask = 15;
 
-struct ShareState {
-    int type = 0;
-    // The post the confirmation shows; what the player confirms is what is posted.
-    ShareContent post;
-    IntervalTimer::Clock clock;
-    // Started by the request that went ahead; a request while its post runs waits for it.
-    std::unique_ptr<IntervalTimer> retry;
+// The share the confirmation asks about: the network and the post it shows, which is what its OK posts.
+// The confirmation holds it (as its user object) and lets it go with itself, on whichever screen (the
+// battle's, the map's, the main menu's) it was shown.
+class ShareQuestion : public ge::GEObject {
+public:
+    ShareQuestion(int type, ShareContent post) : m_type(type), m_post(std::move(post)) {}
+    int getType() const { return m_type; }
+    const ShareContent& getPost() const { return m_post; }
+
+private:
+    int m_type;
+    ShareContent m_post;
 };
 
-ShareState& shareState() {
-    static ShareState state;
-    return state;
+// The question of the confirmation on show, or null.
+const ShareQuestion* openQuestion() {
+    CommonTMDDlg* confirmation = CommonTMDDlg::getFirstShareTips();
+    return confirmation != nullptr ? dynamic_cast<const ShareQuestion*>(confirmation->getUserObject()) : nullptr;
+}
+
+// The share service's post in progress, for the process as the share manager's is: a request while a
+// post runs waits this timer, which the request that went ahead started.
+struct ShareRetry {
+    IntervalTimer::Clock clock;
+    std::unique_ptr<IntervalTimer> timer;
+};
+
+ShareRetry& shareRetry() {
+    static ShareRetry retry;
+    return retry;
 }
 
 void restartRetryTimer() {
-    ShareState& state = shareState();
-    state.retry.reset(state.clock ? new IntervalTimer(ServiceEvents::kShareRetrySeconds, state.clock)
+    ShareRetry& retry = shareRetry();
+    retry.timer.reset(retry.clock ? new IntervalTimer(ServiceEvents::kShareRetrySeconds, retry.clock)
                                   : new IntervalTimer(ServiceEvents::kShareRetrySeconds));
     // The first question starts the interval now.
-    state.retry->isTimeUp();
+    retry.timer->isTimeUp();
 }
 
 void addToRunningScene(ge::GENode* node) {
@@ -109,7 +127,7 @@ std::string networkName(int type) {
 
 // The question before a post: the network, the post's text and, before the first share, what sharing
 // earns. The battle waits meanwhile; OK (SETID_FIRST_SHARE) posts, Cancel closes it and posts nothing.
-void showShareConfirmation(int type, const ShareContent& post, bool firstShare) {
+void showShareConfirmation(int type, ShareContent post, bool firstShare) {
     pauseBattleForShare();
     CommonTMDDlg::closeFirstShareTips();
     std::string question = formatText(ServiceEvents::kConfirmShareText, {networkName(type)});
@@ -125,6 +143,9 @@ void showShareConfirmation(int type, const ShareContent& post, bool firstShare) 
         return;
     }
     confirmation->delegate = ShareTipsDlgDelegate::getInstance();
+    auto* asked = new ShareQuestion(type, std::move(post));
+    confirmation->setUserObject(asked);
+    asked->release();
     CommonTMDDlg::setFirstShareTips(confirmation);
     addToRunningScene(confirmation);
     if (DataInterface* analytics = DataInterface::existingInstance()) {
@@ -133,10 +154,10 @@ void showShareConfirmation(int type, const ShareContent& post, bool firstShare) 
 }
 
 void share(const GK::EventData& event) {
-    ShareState& state = shareState();
+    ShareRetry& retry = shareRetry();
     ShareDelegate* delegate = ShareDelegate::getInstance();
     if (delegate->isSharing()) {
-        if (state.retry && !state.retry->isTimeUp()) {
+        if (retry.timer && !retry.timer->isTimeUp()) {
             return;
         }
         delegate->setSharing(false);
@@ -146,7 +167,6 @@ void share(const GK::EventData& event) {
     if (type == 0) {
         return;
     }
-    state.type = type;
     restartRetryTimer();
     Game::takeShareScreenshot();
 
@@ -163,9 +183,9 @@ void share(const GK::EventData& event) {
         attributes["share_firstshare_appstore"] = first ? "YES" : "NO";
         // The button of a network the language at start did not choose still reaches it.
         ShareManager::getInstance()->enableShareObject(type);
-        state.post.clear();
-        Game::buildShareContent(type, state.post);
-        showShareConfirmation(type, state.post, first);
+        ShareContent post;
+        Game::buildShareContent(type, post);
+        showShareConfirmation(type, std::move(post), first);
     } else {
         attributes["share_network_appstore"] = "NO";
         showNoNetwork();
@@ -182,9 +202,12 @@ void confirmShare() {
         GK_LOG_WARNING("A share confirmed with no question open posts nothing", "Share");
         return;
     }
+    // Taken before the confirmation, which holds it, goes.
+    const ShareQuestion* question = openQuestion();
+    const int type = question != nullptr ? question->getType() : 0;
+    const ShareContent post = question != nullptr ? question->getPost() : ShareContent();
     CommonTMDDlg::closeFirstShareTips();
-    ShareState& state = shareState();
-    if (state.type == 0 || state.post.empty()) {
+    if (type == 0 || post.empty()) {
         resumeBattleAfterShare();
         return;
     }
@@ -194,11 +217,11 @@ void confirmShare() {
     }
     ShareManager* manager = ShareManager::getInstance();
     manager->delegate = ShareDelegate::getInstance();
-    if (manager->isLogined(state.type) == 1) {
-        manager->share(state.type, state.post);
+    if (manager->isLogined(type) == 1) {
+        manager->share(type, post);
         resumeBattleAfterShare();
     } else {
-        manager->loginAndShare(state.type, state.post);
+        manager->loginAndShare(type, post);
     }
 }
 
@@ -385,12 +408,14 @@ void ServiceEvents::registerEvents() {
     }
 }
 
-int ServiceEvents::getShareType() {
-    return shareState().type;
+int ServiceEvents::getAskedShareType() {
+    const ShareQuestion* question = openQuestion();
+    return question != nullptr ? question->getType() : 0;
 }
 
-const std::map<std::string, std::string>& ServiceEvents::getPendingPost() {
-    return shareState().post;
+ShareContent ServiceEvents::getAskedPost() {
+    const ShareQuestion* question = openQuestion();
+    return question != nullptr ? question->getPost() : ShareContent();
 }
 
 void ServiceEvents::showNotice(const std::string& notice) {
@@ -406,12 +431,12 @@ void ServiceEvents::showNotice(const std::string& notice) {
 }
 
 void ServiceEvents::setClock(IntervalTimer::Clock clock) {
-    shareState().clock = std::move(clock);
-    shareState().retry.reset();
+    shareRetry().clock = std::move(clock);
+    shareRetry().timer.reset();
 }
 
 void ServiceEvents::reset() {
-    shareState() = ShareState();
+    shareRetry() = ShareRetry();
     gameCenterAnswer().awaitedView = 0;
     if (GameCenter::getInstance()->getDelegate() == &gameCenterAnswer()) {
         GameCenter::getInstance()->setDelegate(nullptr);

@@ -4,9 +4,9 @@
 // page, the store's review page, the feedback mail and the share screenshot. Every one of them gives
 // the player an answer: a share asks before it posts (the post's text, the network, a cancel), and a
 // service that cannot do what its button says on this device, or has no network, shows a notice that
-// says so. Their handlers are registered with SystemEvent; what they keep for the process (the share
-// type and the post of the last request, the share retry timer, the game-centre view awaited) lives
-// here.
+// says so. Their handlers are registered with SystemEvent. The network and the post a share's
+// confirmation asks about go with that confirmation, on the screen that shows it; what the services keep
+// for the process (the share retry timer of a post in progress, the game-centre view awaited) lives here.
 
 #include "online/IntervalTimer.h"
 
@@ -56,15 +56,14 @@ public:
     // accepted whatever the services answer.
     static void registerEvents();
 
-    // The share type of the last share request: 1 Sina Weibo, 10 Facebook, 11 Twitter; 0 before any.
-    static int getShareType();
-    // The post the last share request showed for confirmation; empty before any.
-    static const std::map<std::string, std::string>& getPendingPost();
+    // The network the share's confirmation on show asks about (1 Sina Weibo, 10 Facebook, 11 Twitter)
+    // and the post it shows; 0 and empty while none shows.
+    static int getAskedShareType();
+    static std::map<std::string, std::string> getAskedPost();
     // A notice on the running scene: `text` alone, closed by a touch after half a second.
     static void showNotice(const std::string& text);
     // The clock of the share retry timer (seconds); null restores the steady clock.
     static void setClock(IntervalTimer::Clock clock);
-    // Forgets the share type, the post, the retry timer and its clock and the awaited game-centre view,
-    // for a test's next case.
+    // Forgets the retry timer and its clock and the awaited game-centre view, for a test's next case.
     static void reset();
 };

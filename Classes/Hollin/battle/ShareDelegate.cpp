@@ -98,7 +98,8 @@ ShareTipsDlgDelegate* ShareTipsDlgDelegate::getInstance() {
 }
 
 void ShareTipsDlgDelegate::onClose() {
-    GK_LOG_INFO("The player cancelled the post to " + ShareManager::getTypeName(ServiceEvents::getShareType()),
+    // Told while the closing confirmation still shows.
+    GK_LOG_INFO("The player cancelled the post to " + ShareManager::getTypeName(ServiceEvents::getAskedShareType()),
                 "Share");
     resumeBattleAfterShare();
     if (DataInterface* analytics = DataInterface::existingInstance()) {

@@ -6,7 +6,10 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
-#include "world/BattleStage.h"
+#include "world/EconomyStage.h"
+#include "world/FieldStage.h"
+#include "world/LevelStage.h"
+#include "world/MissionStage.h"
 #include "world/LevelSettings.h"
 #include "world/MarchPath.h"
 #include "buildings/BuildBase.h"
@@ -299,7 +302,7 @@ void Build::setProducedUnits(const std::vector<int>& ids) {
 }
 
 void Build::produceUnit() {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (field == nullptr) {
         return;
     }
@@ -342,20 +345,20 @@ void Build::update(float dt) {
 }
 
 void Build::payIncome() {
-    BattleStage* field = BattleStage::current();
-    if (field == nullptr) {
+    EconomyStage* economy = EconomyStage::current();
+    if (economy == nullptr) {
         return;
     }
-    const LevelSettings& level = field->getLevelSettings();
+    const LevelSettings& level = LevelStage::current()->getLevelSettings();
     if (m_goldAmount >= 1 && m_clock - m_lastGoldTime >= m_goldInterval * level.getGoldSpeedFactory) {
         m_lastGoldTime = m_clock;
         const int amount = static_cast<int>(float(m_goldAmount) * level.getGoldCountFactory);
-        field->addMoney(amount);
-        field->showMoneyGenerate(ge::GEPoint(getPositionX(), getPositionY()), amount);
+        economy->addMoney(amount);
+        economy->showMoneyGenerate(ge::GEPoint(getPositionX(), getPositionY()), amount);
     }
     if (m_redStoneAmount >= 1 && m_clock - m_lastRedStoneTime >= m_redStoneInterval) {
         m_lastRedStoneTime = m_clock;
-        field->addRedStone(m_redStoneAmount);
+        economy->addRedStone(m_redStoneAmount);
     }
 }
 
@@ -507,7 +510,7 @@ void Build::applyHit(LifeObj* attacker, int raw) {
     if (attacker->isDead()) {
         return;
     }
-    if (BattleStage* field = BattleStage::current()) {
+    if (FieldStage* field = FieldStage::current()) {
         const float spread = getKind() == kKindStronghold ? float(damage) * kStrongholdSpread : float(damage);
         field->spreadEnmity(getId(), spread, attacker->getId());
     }
@@ -534,7 +537,7 @@ void Build::onDead() {
         sendMessage(id, GOMSG_HOME_LOST, getId(), 0);
     }
     BuildMgr::getInstance()->removeBuild(this);
-    if (BattleStage* field = BattleStage::current()) {
+    if (FieldStage* field = FieldStage::current()) {
         field->removeObject(this, false, false);
     }
 }
@@ -550,7 +553,7 @@ namespace {
 // Puts a started clock on top of the objects layer and keeps a reference in the building's slot; false
 // (the clock is dropped) without a battlefield to show it on.
 template <class Clock> bool placeClock(Clock* clock, Clock*& slot) {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (clock == nullptr || field == nullptr) {
         return false;
     }
@@ -584,8 +587,8 @@ void Build::startPopulation() {
 }
 
 void Build::showFinishEffect(const char* path) {
-    BattleStage* field = BattleStage::current();
-    ge::GENode* hud = field != nullptr ? field->getLayer(BattleStage::kLayerHud) : nullptr;
+    FieldStage* field = FieldStage::current();
+    ge::GENode* hud = field != nullptr ? field->getLayer(FieldStage::kLayerHud) : nullptr;
     if (hud == nullptr) {
         return;
     }
@@ -692,17 +695,17 @@ void Stronghold::onHit(LifeObj* attacker, int damage) {
 }
 
 void Stronghold::onLifeChanged() {
-    if (BattleStage* field = BattleStage::current()) {
-        field->setStrongholdLifePercent(getLifePercent());
+    if (MissionStage* mission = MissionStage::current()) {
+        mission->setStrongholdLifePercent(getLifePercent());
     }
 }
 
 void Stronghold::onDead() {
     BuildMgr::getInstance()->removeBuild(this);
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (field == nullptr) {
         return;
     }
     field->removeObject(this, false, false);
-    field->missionFailed();
+    MissionStage::current()->missionFailed();
 }

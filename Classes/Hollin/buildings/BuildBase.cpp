@@ -5,7 +5,8 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
-#include "world/BattleStage.h"
+#include "world/EconomyStage.h"
+#include "world/FieldStage.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
 
@@ -127,7 +128,7 @@ int BuildBase::startConstruction(float seconds, const BuildOrder* order) {
         seconds = kDefaultBuildSeconds;
     }
     BuildCreateClock* clock = BuildCreateClock::create(this, seconds, order->buildFile, order->cost);
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (clock == nullptr || field == nullptr) {
         logSiteError("Create build failed!", "onMessage");
         return 0;
@@ -144,7 +145,7 @@ void BuildBase::dropClock() {
     }
     BuildCreateClock* clock = m_clock;
     m_clock = nullptr;
-    if (BattleStage* field = BattleStage::current()) {
+    if (FieldStage* field = FieldStage::current()) {
         field->removeFromLayer(clock, true);
     }
     clock->release();
@@ -157,7 +158,7 @@ void BuildBase::finishConstruction(int cost, const std::string* buildFile) {
     // The file lives in the clock, which may go with the layer: copied before the clock is let go.
     const std::string file = buildFile != nullptr ? *buildFile : std::string();
     dropClock();
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (field == nullptr) {
         return;
     }
@@ -165,7 +166,7 @@ void BuildBase::finishConstruction(int cost, const std::string* buildFile) {
     if (file.empty() || !building->init(file)) {
         delete building;
         // The player paid when ordering; a building that cannot be raised gives the money back.
-        field->addMoney(cost);
+        EconomyStage::current()->addMoney(cost);
         logSiteError(GK::stringFormat("Create build failed! %s", file.c_str()), "onMessage");
         return;
     }

@@ -4,7 +4,7 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 #include "world/BattleWorld.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "buildings/Build.h"
 #include "data/RecordReader.h"
 #include "hud/BuildMenuState.h"
@@ -128,7 +128,7 @@ bool BuildMgr::upgradePopulation(Build* building) {
 }
 
 bool BuildMgr::replaceWithUpgrade(Build* old, const std::string& file) {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (old == nullptr || field == nullptr) {
         return false;
     }
@@ -176,10 +176,6 @@ void BuildMgr::addSite(BuildBase* site) {
 
 void BuildMgr::removeSite(BuildBase* site) {
     level().sites.remove(site);
-}
-
-void BuildMgr::clearLevel() {
-    level() = Level();
 }
 
 BuildMgr::Level& BuildMgr::level() {

@@ -3,7 +3,7 @@
 // from "build/levelup.build" (the description file of every building's next level), the lists of the
 // level's buildings and build sites, the selected site and building, and the upgrade, repair and
 // population commands. One instance, created on first use and kept for the process; the lists and the
-// selection are the current battle's (a part of its BattleWorld), so a new battle starts with none. The
+// selection are the current level's (a part of its BattleWorld), so a new level starts with none. The
 // lists only point at objects the battlefield owns; a building takes itself off the list when it goes.
 
 #include <cstdint>
@@ -62,8 +62,6 @@ public:
     void addSite(BuildBase* site);
     void removeSite(BuildBase* site);
     const std::list<BuildBase*>& getSites() const { return level().sites; }
-    // Empties both lists and the selection when the level is torn down.
-    void clearLevel();
 
     // Written by the battle layer: the site whose build menu is open and the building whose menu is
     // open; -1 for none (0 is a real id).

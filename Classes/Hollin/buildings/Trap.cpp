@@ -8,7 +8,7 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "app/GameSettings.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "world/VisionMask.h"
 #include "data/Restrain.h"
 #include "units/Farmer.h"
@@ -232,7 +232,7 @@ void Trap::update(float dt) {
 }
 
 bool Trap::findTarget() {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     // A tower outside the grid sees nothing (its cell would stand for an unrelated one).
     if (field == nullptr || m_vision == nullptr || getGridCell() < 0 ||
         !field->queryGrid(getGridCell(), m_vision, 1, getId(), -1)) {
@@ -304,7 +304,7 @@ void Trap::onHit(LifeObj* attacker, int damage) {
     const int raw = int(float(damage) * restrain);
     const int dealt = std::max(int(float(raw) - m_defence), gameSettings().min_damage);
     setLife(m_life - dealt);
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (!attacker->isDead() && field != nullptr) {
         field->spreadEnmity(getId(), float(dealt), attacker->getId());
     }
@@ -312,7 +312,7 @@ void Trap::onHit(LifeObj* attacker, int damage) {
 
 void Trap::onDead() {
     m_active = false;
-    if (BattleStage* field = BattleStage::current()) {
+    if (FieldStage* field = FieldStage::current()) {
         field->removeObject(this, true, false);
     }
 }
@@ -325,8 +325,8 @@ void Trap::debugDrawVision() {
     }
     int column = 0;
     int row = 0;
-    BattleStage::cellColRow(getGridCell(), &column, &row);
-    m_vision->drawAround(column, row, BattleStage::kCellWidth, BattleStage::kCellHeight, {0.0f, 1.0f, 0.0f, 0.05f});
+    FieldStage::cellColRow(getGridCell(), &column, &row);
+    m_vision->drawAround(column, row, FieldStage::kCellWidth, FieldStage::kCellHeight, {0.0f, 1.0f, 0.0f, 0.05f});
 }
 
 // TrapEvent ------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
+#include "world/BattleWorld.h"
 
 #include <array>
 #include <vector>
@@ -20,9 +21,9 @@ struct TipState {
     std::array<bool, GameTips::kKindCount> failed{};
 };
 
+// The current level's.
 TipState& tipState() {
-    static TipState state;
-    return state;
+    return BattleWorld::current().part<TipState>();
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // GameTips: the in-battle tips node. Game code requests a tip by kind; the node shows the latest
 // request once the cool-down of the tip it showed last has run out, and drops what was requested
-// meanwhile. The tip state is process-wide and carries over from one battle to the next. create()
-// returns an autoreleased node; the heads-up display makes one at every level load. The shown tips
-// are its children and remove themselves.
+// meanwhile. The tip state (requests, cool-downs, kinds that failed) is the current level's (a part of
+// its BattleWorld), so a level starts with none of the last one's. create() returns an autoreleased
+// node; the heads-up display makes one at every level load. The shown tips are its children and
+// remove themselves.
 
 #include "nodes/GENode.h"
 

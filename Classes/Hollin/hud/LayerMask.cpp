@@ -7,7 +7,7 @@
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
 #include "platform/GETouchDispatcher.h"
-#include "world/BattleStage.h"
+#include "world/MissionStage.h"
 
 LayerMask* LayerMask::create(const std::string& file) {
     auto* layer = new LayerMask();
@@ -69,7 +69,7 @@ bool LayerMask::geTouchBegan(ge::GETouch* touch, ge::GEEvent*) {
 bool LayerMask::blocksPoint(float x, float y) const {
     // A result or pause panel takes its taps; so does a build menu the player has open: a lesson laid
     // over it never leaves the player unable to choose or to tap away from it.
-    const BattleStage* stage = BattleStage::current();
+    const MissionStage* stage = MissionStage::current();
     if ((stage != nullptr && stage->isPausedByPanel()) || BuildMenuState::instance().isMenuOpen()) {
         return false;
     }

@@ -6,19 +6,30 @@
 #include "app/GameSettings.h"
 #include "nodes/GESprite.h"
 #include "text/GEMenuItemSprite.h"
+#include "world/BattleWorld.h"
 
 namespace {
 
 struct Selection {
+    Selection() = default;
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+    ~Selection() {
+        if (checkMark != nullptr) {
+            checkMark->removeFromParentAndCleanup(false);
+            checkMark->release();
+        }
+    }
+
     int widgetId = -1;
     // Clear while a marked widget waits for its confirming tap.
     bool fresh = true;
     ge::GESprite* checkMark = nullptr;
 };
 
+// The current level's selection.
 Selection& selection() {
-    static Selection instance;
-    return instance;
+    return BattleWorld::current().part<Selection>();
 }
 
 void dropCheckMark() {

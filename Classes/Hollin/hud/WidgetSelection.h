@@ -1,8 +1,9 @@
 #pragma once
 // The two-tap selection of the build menus: the first tap on a menu button marks it with a check-mark,
-// a second tap on the same button confirms it. One selection for the process; it keeps the button's
-// object id (not a pointer), so a button destroyed while marked is simply no longer selected. The
-// check-mark sprite is held only while a button carries it.
+// a second tap on the same button confirms it. One selection for each level, as its menus are (a part of
+// its BattleWorld: the functions act on the current level's); it keeps the button's object id (not a
+// pointer), so a button destroyed while marked is simply no longer selected. The check-mark sprite is
+// held only while a button carries it, and goes with the level at the latest.
 
 namespace GK {
 class UIWidget;

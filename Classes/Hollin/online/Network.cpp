@@ -43,16 +43,6 @@ std::map<uint16_t, GameHandler>& gameHandlers() {
     return handlers;
 }
 
-// The bits of the last hero position sent; all set means none was sent yet.
-struct LastPosition {
-    uint32_t x = 0xFFFFFFFFu;
-    uint32_t y = 0xFFFFFFFFu;
-};
-LastPosition& lastPosition() {
-    static LastPosition position;
-    return position;
-}
-
 // The service client's request: one at a time (a new one closes the connection of the last), and
 // each has one outcome: its first reply, or the failure of its connection.
 struct ServiceState {
@@ -155,7 +145,6 @@ bool Network::initGameClient(Holder* holder) {
         *holder = new GK::NetClient();
     }
     (*holder)->close();
-    lastPosition() = LastPosition();
     initGameHandlers();
     return true;
 }
@@ -289,11 +278,10 @@ void Network::updateGame(Holder* holder) {
     updateService(holder);
 }
 
-void Network::sendHeroPosition(Holder* holder, float x, float y) {
+void Network::sendHeroPosition(Holder* holder, float x, float y, SentPosition& last) {
     if (holder == nullptr || *holder == nullptr || !(*holder)->isConnected()) {
         return;
     }
-    LastPosition& last = lastPosition();
     if (bitsOf(x) == last.x && bitsOf(y) == last.y) {
         return;
     }

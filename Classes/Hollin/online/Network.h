@@ -54,7 +54,7 @@ public:
     static Holder* getServiceClient();
     static Holder* getGameClient();
     // Puts a client into the holder (an existing one is closed and kept); true when there is one.
-    // The live one also forgets the last hero position sent and fills the live handler table.
+    // The live one also fills the live handler table.
     static bool initServiceClient(Holder* holder);
     static bool initGameClient(Holder* holder);
     static void initGameHandlers();
@@ -85,8 +85,15 @@ public:
     static void updateService(Holder* holder);
     static void updateGame(Holder* holder);
 
-    // Sent only while connected and when (x, y) differs bitwise from the last pair sent.
-    static void sendHeroPosition(Holder* holder, float x, float y);
+    // The last hero position one battle sent (the battle keeps it: each starts with none sent); all bits
+    // set while none was sent.
+    struct SentPosition {
+        uint32_t x = 0xFFFFFFFFu;
+        uint32_t y = 0xFFFFFFFFu;
+    };
+    // Sent only while connected and when (x, y) differs bitwise from the last pair `last` holds, which
+    // then holds this one.
+    static void sendHeroPosition(Holder* holder, float x, float y, SentPosition& last);
     static void sendHeroDied(Holder* holder);
     static void sendHeroSpawned(Holder* holder);
 

@@ -8,10 +8,10 @@
 #include "app/Game.h"
 #include "app/GameSettings.h"
 #include "app/Sound.h"
-#include "app/SystemEvent.h"
 #include "app/TextFormat.h"
 #include "base/GEArray.h"
 #include "base/GESet.h"
+#include "battle/BattleEvents.h"
 #include "battle/BattleHud.h"
 #include "world/BlockGrid.h"
 #include "battle/Battlefield.h"
@@ -189,14 +189,15 @@ Battlefield* GameLayer::liveField() {
 }
 
 void GameLayer::onExit() {
+    // The menus are the battle's (its world's): once another battle has replaced this one, they went
+    // with it, and the current ones are the new battle's.
     if (Battlefield* field = liveField()) {
         field->setPaused(true, false, true);
+        BuildMenuState::instance().closeMenus();
+        ArcMenu::releaseAll();
     }
     Sound::destroy(m_locateSound);
     m_locateSound = nullptr;
-    BuildMenuState::instance().closeMenus();
-    ArcMenu::releaseAll();
-    clearWidgetSelection();
     IGameLayer::onExit();
 }
 
@@ -220,8 +221,9 @@ void GameLayer::onUpdate(float dt) {
         }
     }
     GlobalEffect::updateAll(dt);
+    // The request is the running level's: this layer's level, while its battlefield is the live one.
     std::string level;
-    if (SystemEvent::takeRequestedLevel(level)) {
+    if (field != nullptr && takeRequestedLevel(level)) {
         switchLevel(level);
     }
 }

@@ -24,6 +24,7 @@
 #include "nodes/GEScene.h"
 #include "online/Network.h"
 #include "scene/StoreScene.h"
+#include "world/LevelSettings.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ bool startGate(int, const GK::EventData&) {
 
 // After SETID_SET_GAME_END: counts the game's end and shows the end screen; otherwise the map.
 bool gateEnd(int, const GK::EventData&) {
-    if (SystemEvent::isGameEndSet()) {
-        SystemEvent::setGameEnd(false);
+    if (takeGameEnd()) {
         Achievement::addCounter(kCounterPlaythroughs, 1, kCounterKeepNegative);
         return changeState(Game::kStateEnd);
     }

@@ -6,7 +6,7 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "script/Gate.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Farmer.h"
@@ -152,8 +152,8 @@ bool Campaign::update(float dt) {
 }
 
 void Campaign::showClocks() {
-    BattleStage* field = BattleStage::current();
-    ge::GENode* ground = field != nullptr ? field->getLayer(BattleStage::kLayerGround) : nullptr;
+    FieldStage* field = FieldStage::current();
+    ge::GENode* ground = field != nullptr ? field->getLayer(FieldStage::kLayerGround) : nullptr;
     if (ground == nullptr) {
         return;
     }

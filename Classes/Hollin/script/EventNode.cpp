@@ -6,7 +6,7 @@
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "data/PlayerInfo.h"
 #include "units/Farmer.h"
 
@@ -23,7 +23,7 @@ static_assert(EventNode::kMaxOnceEventId + 1 == sizeof(PlayerRecord::onceEventFl
 
 // The view of the first living unit of that type on the current battlefield; null when there is none.
 ge::GENode* viewOfLivingUnit(const std::string& typeName) {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (field == nullptr) {
         return nullptr;
     }
@@ -62,10 +62,10 @@ bool EventNode::update(float dt) {
             shown->collectTriggers();
             if (marked != nullptr) {
                 marked->addChild(shown, kMarkZ);
-            } else if (BattleStage* field = BattleStage::current()) {
+            } else if (FieldStage* field = FieldStage::current()) {
                 if (m_gkZorder) {
                     field->reorderObject(shown, false);
-                } else if (ge::GENode* effects = field->getLayer(BattleStage::kLayerEffects)) {
+                } else if (ge::GENode* effects = field->getLayer(FieldStage::kLayerEffects)) {
                     effects->addChild(shown, kEffectsZ);
                 }
             }

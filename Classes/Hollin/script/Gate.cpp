@@ -6,7 +6,8 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
+#include "world/MissionStage.h"
 #include "world/Blood.h"
 #include "script/EventNode.h"
 #include "script/PlotDialog.h"
@@ -217,8 +218,8 @@ void Gate::update(float dt) {
         if (m_current == m_nodes.end()) {
             // The level is won once no enemy lives and none waits in the spawn queue.
             if (noEnemyExists() && !isEnemyQueued()) {
-                if (BattleStage* field = BattleStage::current()) {
-                    field->missionCompleted();
+                if (MissionStage* mission = MissionStage::current()) {
+                    mission->missionCompleted();
                 }
                 return;
             }
@@ -271,7 +272,7 @@ void Gate::spawnNext() {
     if (--m_spawnQueue.front().remaining < 1) {
         m_spawnQueue.pop_front();
     }
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (field == nullptr) {
         return;
     }

@@ -11,7 +11,8 @@
 #include "app/Sound.h"
 #include "buildings/BuildMgr.h"
 #include "dialogs/DialogTapGuard.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
+#include "world/MissionStage.h"
 #include "world/BattleWorld.h"
 #include "text/GELabelTTF.h"
 
@@ -76,9 +77,9 @@ ge::geColor3B colorFromBGR(int value) {
 // PlotDialog ---------------------------------------------------------------------------------------
 
 bool PlotDialog::update(float) {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (!m_shown) {
-        if (field == nullptr || field->isPaused()) {
+        if (field == nullptr || MissionStage::current()->isPaused()) {
             return false;
         }
         m_shown = true;
@@ -92,15 +93,15 @@ bool PlotDialog::update(float) {
                               m_dimWidth, m_dimHeight, m_color);
         dialog->applyAction();
         dialog->collectTriggers();
-        if (ge::GENode* layer = field->getLayer(BattleStage::kLayerDialogs)) {
+        if (ge::GENode* layer = field->getLayer(FieldStage::kLayerDialogs)) {
             layer->addChild(dialog);
         }
         if (m_gamePause) {
-            field->setPaused(true, false, true);
+            MissionStage::current()->setPaused(true, false, true);
         }
     }
     if (!m_finished) {
-        ge::GENode* layer = field != nullptr ? field->getLayer(BattleStage::kLayerDialogs) : nullptr;
+        ge::GENode* layer = field != nullptr ? field->getLayer(FieldStage::kLayerDialogs) : nullptr;
         if (layer == nullptr || layer->getChildrenCount() == 0) {
             m_finished = true;
         }

@@ -3,7 +3,9 @@
 #include "Log.h"
 #include "Object.h"
 #include "StringUtils.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
+#include "world/HeroStage.h"
+#include "world/LevelStage.h"
 #include "buildings/Build.h"
 #include "script/Gate.h"
 #include "units/Farmer.h"
@@ -17,9 +19,9 @@ constexpr const char* kTag = "Debug.Teach";
 
 // Stops or resumes the running battle's level script, when there is one.
 void stopScript(bool stopped) {
-    BattleStage* field = BattleStage::current();
-    if (field != nullptr && field->getGate() != nullptr) {
-        field->getGate()->setStopped(stopped);
+    LevelStage* level = LevelStage::current();
+    if (level != nullptr && level->getGate() != nullptr) {
+        level->getGate()->setStopped(stopped);
     }
 }
 
@@ -87,8 +89,8 @@ void Teach::check(GameObj* context) {
 }
 
 bool Teach::isDone(GameObj* context) {
-    BattleStage* field = BattleStage::current();
-    Hero* hero = field != nullptr ? field->getHero() : nullptr;
+    FieldStage* field = FieldStage::current();
+    Hero* hero = field != nullptr ? HeroStage::current()->getHero() : nullptr;
     switch (m_type) {
     case kHeroAt:
         return hero != nullptr && inCircle(hero->getPositionX(), hero->getPositionY());

@@ -3,9 +3,9 @@
 // the values of its kind) by the description object that raised it, and the level script waits while
 // it does; the game asks at the moments that matter whether the step is done (every frame, a hero
 // skill, a finished building or population upgrade, a placed tower, a death), and a done step runs
-// its owner's "teach_finished" trigger and lets the level script go on. One instance for each battle
-// (a part of its BattleWorld; getInstance answers the current battle's), reset at every level load; it
-// keeps no pointer to any object, only the owner's id.
+// its owner's "teach_finished" trigger and lets the level script go on. One instance for each level
+// (a part of its BattleWorld; getInstance answers the current level's), so a level starts without a
+// step; it keeps no pointer to any object, only the owner's id.
 
 #include <map>
 #include <string>
@@ -43,7 +43,7 @@ public:
     // finished building (4, 5) or the building whose population grew (7), the dying unit (9), null
     // for the others.
     void check(GameObj* context);
-    // Forgets any step (a new level starts without one); the level script is left as it is.
+    // Forgets any step (the mission's end); the level script is left as it is.
     void reset();
 
     bool isTeaching() const { return m_teaching; }

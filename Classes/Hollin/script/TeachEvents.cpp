@@ -7,7 +7,9 @@
 #include "app/SystemEvent.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
+#include "world/LevelStage.h"
+#include "world/MissionStage.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
 #include "hud/LayerMask.h"
@@ -30,8 +32,8 @@ constexpr int kSceneMaskZ = 10000;
 
 // The node the mask goes on, and its z there; null while neither a battle nor a running scene is there.
 ge::GENode* maskParent(int* z) {
-    BattleStage* field = BattleStage::current();
-    if (ge::GENode* effects = field != nullptr ? field->getLayer(BattleStage::kLayerEffects) : nullptr) {
+    FieldStage* field = FieldStage::current();
+    if (ge::GENode* effects = field != nullptr ? field->getLayer(FieldStage::kLayerEffects) : nullptr) {
         *z = kLayerMaskZ;
         return effects;
     }
@@ -53,14 +55,14 @@ bool showLayerMask(int, const GK::EventData& event) {
             parent->addChild(mask, z, kLayerMaskTag);
         }
     }
-    BattleStage* field = BattleStage::current();
+    LevelStage* levelStage = LevelStage::current();
     const std::string pauseGame = eventProperty(event, "pause_game");
-    if (!pauseGame.empty() && field != nullptr) {
+    if (!pauseGame.empty() && levelStage != nullptr) {
         const std::string hideUi = eventProperty(event, "pause_hide_ui");
-        field->setPaused(GK::toBool(pauseGame), false, hideUi.empty() || GK::toBool(hideUi));
+        MissionStage::current()->setPaused(GK::toBool(pauseGame), false, hideUi.empty() || GK::toBool(hideUi));
     }
-    if (!eventProperty(event, "pause_gate").empty() && field != nullptr && field->getGate() != nullptr) {
-        field->getGate()->setStopped(true);
+    if (!eventProperty(event, "pause_gate").empty() && levelStage != nullptr && levelStage->getGate() != nullptr) {
+        levelStage->getGate()->setStopped(true);
     }
     GK_LOG_INFO(GK::stringFormat("Show layer mask %s!", file.c_str()), "Debug.Game");
     return true;
@@ -113,16 +115,16 @@ bool giveFreeTower(int, const GK::EventData& event) {
         return false;
     }
     Rewards::giveFreeTower(id);
-    if (BattleStage* field = BattleStage::current()) {
-        field->loadCabinet();
+    if (MissionStage* mission = MissionStage::current()) {
+        mission->loadCabinet();
     }
     return true;
 }
 
 // "gate_file": its nodes follow the running level script's head node.
 bool loadPlot(int, const GK::EventData& event) {
-    if (BattleStage* field = BattleStage::current()) {
-        if (Gate* gate = field->getGate()) {
+    if (LevelStage* levelStage = LevelStage::current()) {
+        if (Gate* gate = levelStage->getGate()) {
             gate->load(eventProperty(event, "gate_file"));
         }
     }

@@ -4,7 +4,8 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 #include "app/RandomHelper.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
+#include "world/LevelStage.h"
 #include "world/BlockGrid.h"
 #include "world/GameObj.h"
 #include "world/VisionMask.h"
@@ -35,8 +36,8 @@ const BlockGrid* walkGrid(AIDelegate* delegate) {
     if (delegate->isFlying()) {
         return nullptr;
     }
-    BattleStage* field = BattleStage::current();
-    return field != nullptr ? field->getBlockGrid() : nullptr;
+    LevelStage* levelStage = LevelStage::current();
+    return levelStage != nullptr ? levelStage->getBlockGrid() : nullptr;
 }
 
 } // namespace
@@ -196,8 +197,8 @@ void AttackJob::update(float dt) {
         const RandomHelper::ArcPoint point = RandomHelper::getInstance()->randomPointOnArc(int(range), 0, 360);
         m_offsetX = float(point.x);
         m_offsetY = float(point.y);
-        BattleStage* field = BattleStage::current();
-        BlockGrid* grid = field != nullptr ? field->getBlockGrid() : nullptr;
+        LevelStage* level = LevelStage::current();
+        BlockGrid* grid = level != nullptr ? level->getBlockGrid() : nullptr;
         if (grid != nullptr && grid->cellAt(ge::GEPoint(tx + m_offsetX, ty + m_offsetY)) != 0) {
             m_offsetX = 0.0f;
             m_offsetY = 0.0f;
@@ -457,7 +458,7 @@ void AI::thinkHeal() {
     }
     m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
     const std::shared_ptr<const std::vector<int>> found =
-        BattleStage::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
+        FieldStage::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
     Farmer* best = nullptr;
     float bestRatio = 1.0f;
     for (int id : *found) {
@@ -491,7 +492,7 @@ void AI::thinkAttack(int kindFilter, bool force) {
         }
         m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
         const std::shared_ptr<const std::vector<int>> found =
-            BattleStage::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
+            FieldStage::idsInSight(m_delegate->getGridCell(), m_delegate->getVision(), m_delegate->getId());
         if (!found->empty()) {
             float x = 0.0f;
             float y = 0.0f;
@@ -529,7 +530,7 @@ void AI::thinkAttack(int kindFilter, bool force) {
     if (camp != kCampEnemy) {
         return;
     }
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (field == nullptr) {
         return;
     }
@@ -588,7 +589,7 @@ void AI::attackRandomOfType(const std::string& typeName, int threat) {
         return;
     }
     m_findTargetCountdown = float(m_delegate->findTargetThinkTime);
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (field == nullptr) {
         return;
     }
@@ -620,8 +621,8 @@ void AI::idleMove() {
     float x = 0.0f;
     float y = 0.0f;
     m_delegate->getPosition(&x, &y);
-    BattleStage* field = BattleStage::current();
-    BlockGrid* grid = field != nullptr ? field->getBlockGrid() : nullptr;
+    LevelStage* level = LevelStage::current();
+    BlockGrid* grid = level != nullptr ? level->getBlockGrid() : nullptr;
     float cx = x;
     float cy = y;
     for (int i = 0; i < kWanderTries; ++i) {

@@ -12,7 +12,11 @@
 #include "TMDNode.h"
 #include "app/GameSettings.h"
 #include "world/BattleEffects.h"
-#include "world/BattleStage.h"
+#include "world/EconomyStage.h"
+#include "world/FieldStage.h"
+#include "world/HeroStage.h"
+#include "world/LevelStage.h"
+#include "world/MissionStage.h"
 #include "world/Blood.h"
 #include "world/LevelSettings.h"
 #include "world/SummonNeutralPoint.h"
@@ -124,16 +128,18 @@ bool FarmerAIDelegate::prefersNearest() {
     return m_owner->prefersNearest();
 }
 bool FarmerAIDelegate::isHero() {
-    BattleStage* field = BattleStage::current();
-    return field != nullptr && field->getHeroId() == m_owner->getId();
+    HeroStage* heroes = HeroStage::current();
+    return heroes != nullptr && heroes->getHeroId() == m_owner->getId();
 }
 
 // Farmer ---------------------------------------------------------------------------------------------
 
 Farmer::Farmer(int camp) : m_delegate(this) {
     m_camp = camp;
-    BattleWorld& world = BattleWorld::current();
-    world.setCampCount(camp, world.getCampCount(camp) + 1);
+    // Counted in the battle that gave it its id; a unit without an id counts nowhere.
+    if (BattleWorld* world = BattleWorld::ofId(getId())) {
+        world->setCampCount(camp, world->getCampCount(camp) + 1);
+    }
 }
 
 Farmer::~Farmer() {
@@ -212,8 +218,8 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     const GK::FunctionPerformance timer(GK::stringFormat("Farmer::loadTMD(%s)", m_typeName.c_str()).c_str());
     GK_LOG_INFO(GK::stringFormat("---load farmer %s---", m_typeName.c_str()), "Farmer");
     m_warrior = m_typeName.find("warrior") != std::string::npos;
-    BattleStage* field = BattleStage::current();
-    if (field == nullptr) {
+    LevelStage* level = LevelStage::current();
+    if (level == nullptr) {
         return false;
     }
 
@@ -234,7 +240,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     if (m_avata->getSprite() != nullptr) {
         m_view.getNode()->addChild(m_avata->getSprite(), kViewZ);
     }
-    if (!field->isRunWhilePaused()) {
+    if (!level->isRunWhilePaused()) {
         reloadFootCampFlag();
     }
     m_radius = m_avata->radius;
@@ -285,7 +291,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
         return false;
     }
     m_view.setBarHeight(barHeight);
-    if (barHeight > 0.0f && !field->isRunWhilePaused() && !reloadBloodbar()) {
+    if (barHeight > 0.0f && !level->isRunWhilePaused() && !reloadBloodbar()) {
         return false;
     }
     GK::FunctionPerformance::logSection("Load_BloadBar", sectionStart);
@@ -307,13 +313,13 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
         setLife(m_lifeMax);
     }
     m_arenaDamageFactor = 0.0f;
-    if (field->getLevelSettings().arenaModel && m_camp != kCampPlayer) {
+    if (level->getLevelSettings().arenaModel && m_camp != kCampPlayer) {
         const float l = float(m_lifeMax);
-        setLifeMax(int(l + l * field->getArenaLifeFactor()));
+        setLifeMax(int(l + l * level->getArenaLifeFactor()));
         setLife(m_lifeMax);
-        m_arenaDamageFactor = field->getArenaDamageFactor();
+        m_arenaDamageFactor = level->getArenaDamageFactor();
     }
-    const bool keepBar = field->getHeroId() == getId() || m_protectedObjective;
+    const bool keepBar = HeroStage::current()->getHeroId() == getId() || m_protectedObjective;
     m_barHidesWhenIdle = !keepBar;
     if (!keepBar) {
         m_bloodBar.hide();
@@ -428,7 +434,7 @@ bool Farmer::reloadBloodbar() {
     } else {
         description = "ui/blood_bar/bb_friend_farmer.TMD";
     }
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     const bool existed = m_bloodBar.getRoot() != nullptr;
     if (existed && field != nullptr) {
         field->removeFromLayer(m_bloodBar.getRoot(), true);
@@ -524,7 +530,7 @@ void Farmer::walkToRally(bool forced) {
 bool Farmer::replaceForUpgrade(int buildingId) {
     m_homeId = buildingId;
     auto* home = dynamic_cast<UnitHome*>(GameObjManager::getInstance()->find(buildingId));
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (home == nullptr || field == nullptr) {
         return true;
     }
@@ -704,7 +710,7 @@ void Farmer::update(float dt) {
         }
         m_corpseTime -= dt;
         if (m_corpseTime <= 0.0f) {
-            if (BattleStage* field = BattleStage::current()) {
+            if (FieldStage* field = FieldStage::current()) {
                 field->removeObject(this, true, false);
             }
             return;
@@ -738,7 +744,7 @@ void Farmer::update(float dt) {
 
 void Farmer::onMarkedDead() {
     leaveCampSpreads();
-    if (BattleStage* field = BattleStage::current()) {
+    if (FieldStage* field = FieldStage::current()) {
         field->unitFell(this);
     }
 }
@@ -891,9 +897,10 @@ void Farmer::onAnimationOver(int action) {
         }
         next = AVATA_IDLE;
     } else if (action == AVATA_DEAD) {
-        BattleStage* field = BattleStage::current();
+        FieldStage* field = FieldStage::current();
         if (m_deadBlood != nullptr && field != nullptr) {
-            m_deadBlood->show(field->getBackgroundPicture(), int(getPositionX()), int(getPositionY()), 0);
+            m_deadBlood->show(LevelStage::current()->getBackgroundPicture(), int(getPositionX()), int(getPositionY()),
+                              0);
         }
         if (m_avata != nullptr) {
             m_avata->listener = nullptr;
@@ -930,7 +937,7 @@ bool Farmer::dropAllowed(int chance) {
 }
 
 void Farmer::onHit(LifeObj* attacker, int raw) {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (field == nullptr) {
         return;
     }
@@ -942,12 +949,12 @@ void Farmer::onHit(LifeObj* attacker, int raw) {
     const int bloodY = int(getPositionY() + getHeadShootOffsetY());
     if (newLife > settings.blood_exploded_damage) {
         if (m_deadBlood != nullptr && roll() % 100 < settings.spew_blood_probability) {
-            m_deadBlood->show(field->getBackgroundPicture(), bloodX, bloodY, 1);
+            m_deadBlood->show(LevelStage::current()->getBackgroundPicture(), bloodX, bloodY, 1);
         }
     } else {
         m_exploded = true;
         if (m_deadBlood != nullptr) {
-            m_deadBlood->show(field->getBackgroundPicture(), bloodX, bloodY, 2);
+            m_deadBlood->show(LevelStage::current()->getBackgroundPicture(), bloodX, bloodY, 2);
         }
         if (attacker != nullptr) {
             sendMessage(attacker->getId(), GOMSG_KILL_EFFECT, 0, 0);
@@ -992,18 +999,18 @@ void Farmer::onHit(LifeObj* attacker, int raw) {
 }
 
 void Farmer::onLifeChanged() {
-    BattleStage* field = m_protectedObjective ? BattleStage::current() : nullptr;
-    if (field != nullptr) {
-        field->setStrongholdLifePercent(getLifePercent());
+    MissionStage* mission = m_protectedObjective ? MissionStage::current() : nullptr;
+    if (mission != nullptr) {
+        mission->setStrongholdLifePercent(getLifePercent());
     }
 }
 
 void Farmer::payKill(LifeObj* attacker) {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (!attacker->isDead()) {
         const int exp = Experience::getInstance()->getExp(m_typeName, m_level);
         if (attacker->getCamp() == kCampPlayer && m_camp != kCampPlayer) {
-            const int heroId = field->getHeroId();
+            const int heroId = HeroStage::current()->getHeroId();
             Farmer* hero = GameObjManager::getInstance()->findFarmer(heroId);
             if (hero == nullptr || attacker->getId() == heroId) {
                 sendMessage(attacker->getId(), GOMSG_ADD_EXP, exp, 0);
@@ -1021,7 +1028,7 @@ void Farmer::payKill(LifeObj* attacker) {
         const int amount = int(float(roll() % (m_goldMax - m_goldMin) + m_goldMin) * attacker->getLootFactor());
         if (amount >= 1) {
             showEffectOnField(kGoldEffect, &at, false, true);
-            field->addMoney(amount);
+            EconomyStage::current()->addMoney(amount);
             GK_LOG_INFO(GK::stringFormat("drop money:%d", amount), "T");
         }
     }
@@ -1030,11 +1037,11 @@ void Farmer::payKill(LifeObj* attacker) {
         if (amount >= 1) {
             showEffectOnField(kRedStoneEffect, &at, false, true);
         }
-        field->addRedStone(amount);
+        EconomyStage::current()->addRedStone(amount);
         GK_LOG_INFO(GK::stringFormat("drop red stone:%d", amount), "T");
     }
-    field->rollCrystalLoot(at.x, at.y);
-    if (attacker->getId() == field->getHeroId()) {
+    EconomyStage::current()->rollCrystalLoot(at.x, at.y);
+    if (attacker->getId() == HeroStage::current()->getHeroId()) {
         Achievement::addCounter(kCounterHeroKills, 1, kCounterKeepNegative);
         Achievement::checkAndNotify();
     } else if (attacker->getKind() == kKindUnit) {
@@ -1058,20 +1065,20 @@ void Farmer::onDead() {
     if (Sound* sound = m_deathSounds.randomSound()) {
         sound->play(false);
     }
-    BattleStage* field = BattleStage::current();
-    if (m_protectedObjective && field != nullptr) {
-        field->missionFailed();
+    LevelStage* levelStage = LevelStage::current();
+    if (m_protectedObjective && levelStage != nullptr) {
+        MissionStage::current()->missionFailed();
     }
     // Raised once on the level script, then forgotten.
-    if (!m_deathCondition.empty() && field != nullptr) {
-        field->raiseCondition(m_deathCondition);
+    if (!m_deathCondition.empty() && levelStage != nullptr) {
+        levelStage->raiseCondition(m_deathCondition);
     }
     m_deathCondition.clear();
     if (m_exploded) {
         setRemovalFadeTime(0.0f);
         m_corpseTime = 0.0f;
     }
-    if (field != nullptr && field->getLevelSettings().arenaModel && m_camp != kCampPlayer) {
+    if (levelStage != nullptr && levelStage->getLevelSettings().arenaModel && m_camp != kCampPlayer) {
         Achievement::addCounter(kCounterArenaScore, std::max(1, m_lifeMax / 100), kCounterKeepNegative);
     }
     fallen().publish(this);
@@ -1085,6 +1092,6 @@ void Farmer::debugDrawVision() {
     }
     int column = 0;
     int row = 0;
-    BattleStage::cellColRow(getGridCell(), &column, &row);
-    m_vision->drawAround(column, row, BattleStage::kCellWidth, BattleStage::kCellHeight, {0.0f, 0.0f, 1.0f, 0.05f});
+    FieldStage::cellColRow(getGridCell(), &column, &row);
+    m_vision->drawAround(column, row, FieldStage::kCellWidth, FieldStage::kCellHeight, {0.0f, 0.0f, 1.0f, 0.05f});
 }

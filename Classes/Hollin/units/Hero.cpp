@@ -8,7 +8,7 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "world/BattleEffects.h"
-#include "world/BattleStage.h"
+#include "world/HeroStage.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
 #include "units/HeroSkillButton.h"
@@ -135,10 +135,10 @@ void Hero::levelUp(int level) {
     if (record == nullptr) {
         return;
     }
-    BattleStage* field = BattleStage::current();
+    HeroStage* heroes = HeroStage::current();
     for (int i = 0; i < kSkillCount; ++i) {
-        if (field != nullptr && m_skillUnlockLevel[i] == level) {
-            field->unlockHeroSkillButton(i);
+        if (heroes != nullptr && m_skillUnlockLevel[i] == level) {
+            heroes->unlockHeroSkillButton(i);
         }
     }
     if (level >= 2) {
@@ -146,8 +146,8 @@ void Hero::levelUp(int level) {
         showEffectOnField(kLevelUpEffect, &at, true, false);
     }
     m_heroLevel = level;
-    if (field != nullptr) {
-        field->setHeroLevel(level);
+    if (heroes != nullptr) {
+        heroes->setHeroLevel(level);
     }
     m_level = level;
     setLifeMax(int(m_baseLifeMax + record->hp));
@@ -157,8 +157,8 @@ void Hero::levelUp(int level) {
     m_defence = float(int(m_baseDefense + record->defense));
     setMoveSpeed(m_baseMoveSpeed + record->moveSpeed);
     equipLevel(level);
-    for (int i = 0; i < kSkillCount && field != nullptr; ++i) {
-        HeroSkillButton* button = field->getHeroSkillButton(i);
+    for (int i = 0; i < kSkillCount && heroes != nullptr; ++i) {
+        HeroSkillButton* button = heroes->getHeroSkillButton(i);
         if (Weapon* skill = button != nullptr ? m_weaponSlot.getWeapon(i + 1) : nullptr) {
             button->setLevel(skill->getLevel());
         }
@@ -166,21 +166,21 @@ void Hero::levelUp(int level) {
 }
 
 void Hero::checkLevelUp() {
-    BattleStage* field = BattleStage::current();
-    if (field == nullptr) {
+    HeroStage* heroes = HeroStage::current();
+    if (heroes == nullptr) {
         return;
     }
-    const int level = field->getHeroLevel();
+    const int level = heroes->getHeroLevel();
     if (level + 1 > levelCap() || level + 1 > kMaxLevel) {
         return;
     }
     if (m_exp >= m_nextLevelExp) {
         levelUp(level + 1);
-        field->resetUnlockedSkillButtons();
+        heroes->resetUnlockedSkillButtons();
         m_exp = 0;
-        field->setHeroExp(0);
+        heroes->setHeroExp(0);
     } else {
-        field->setHeroExp(m_exp);
+        heroes->setHeroExp(m_exp);
     }
 }
 
@@ -257,10 +257,10 @@ void Hero::onDead() {
     }
     Achievement::addCounter(kCounterHeroDeaths, 1, kCounterKeepNegative);
     Farmer::onDead();
-    if (BattleStage* field = BattleStage::current()) {
+    if (HeroStage* heroes = HeroStage::current()) {
         // Whole seconds: 15 at level 1, 60 at level 10.
-        field->showReliveDialog(float(int(float(field->getHeroLevel()) * 5.0f + 10.0f)));
-        field->enableHeroSkillButtons(false);
+        heroes->showReliveDialog(float(int(float(heroes->getHeroLevel()) * 5.0f + 10.0f)));
+        heroes->enableHeroSkillButtons(false);
     }
     Network::sendHeroDied(Network::getGameClient());
 }

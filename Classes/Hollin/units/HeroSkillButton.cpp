@@ -11,7 +11,7 @@
 #include "hud/LabelPrograss.h"
 #include "nodes/GESprite.h"
 #include "text/GEMenuItemSprite.h"
-#include "world/BattleStage.h"
+#include "world/HeroStage.h"
 #include "units/Hero.h"
 #include "units/Weapon.h"
 
@@ -38,8 +38,8 @@ bool HeroSkillButton::init(float cooldown, const std::string& stencil, const std
 }
 
 Hero* HeroSkillButton::livingHero() {
-    BattleStage* field = BattleStage::current();
-    Hero* hero = field != nullptr ? field->getHero() : nullptr;
+    HeroStage* heroes = HeroStage::current();
+    Hero* hero = heroes != nullptr ? heroes->getHero() : nullptr;
     return hero != nullptr && !hero->isDead() ? hero : nullptr;
 }
 

@@ -9,7 +9,8 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "world/BattleEffects.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
+#include "world/LevelStage.h"
 #include "world/GameObj.h"
 #include "world/VisionMask.h"
 #include "nodes/GENode.h"
@@ -153,8 +154,8 @@ Weapon::~Weapon() {
 }
 
 float Weapon::battleClock() {
-    BattleStage* field = BattleStage::current();
-    return field != nullptr ? field->getBattleTime() : 0.0f;
+    LevelStage* level = LevelStage::current();
+    return level != nullptr ? level->getBattleTime() : 0.0f;
 }
 
 bool Weapon::loadTMD(GK::TMD::Node* node) {
@@ -241,7 +242,7 @@ void Weapon::attack(int targetId) {
     LifeObj* shooter = owner != nullptr ? owner->asLife() : nullptr;
     if (m_visionEnmity >= 1 && shooter != nullptr) {
         const std::shared_ptr<const std::vector<int>> found =
-            BattleStage::idsInSight(shooter->getGridCell(), owner->getVision(), m_ownerId);
+            FieldStage::idsInSight(shooter->getGridCell(), owner->getVision(), m_ownerId);
         m_seenBy.clear();
         for (int id : *found) {
             Farmer* unit = GameObjManager::getInstance()->findFarmer(id);

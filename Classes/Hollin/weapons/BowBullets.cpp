@@ -3,7 +3,7 @@
 #include "DescriptionReader.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "world/GameObj.h"
 #include "world/GridCell.h"
 #include "nodes/GEDirector.h"
@@ -222,7 +222,7 @@ void MultiBowBullet::launch() {
         arrow->setPosition(from);
     }
     const ge::GESize window = ge::GEDirector::sharedDirector()->getWinSize();
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     // A copy: the last report deletes this bullet, possibly within a shot.
     const std::vector<Arrow*> arrows = m_arrows;
     const int targetId = m_targetId;
@@ -237,7 +237,7 @@ void MultiBowBullet::launch() {
         x = x < 0 ? 0 : (static_cast<float>(x) > window.width ? static_cast<int>(window.width) : x);
         y = y < 0 ? 0 : (static_cast<float>(y) > window.height ? static_cast<int>(window.height) : y);
         int cell = -1;
-        BattleStage::cellIndexOf(static_cast<float>(x), static_cast<float>(y), &cell);
+        FieldStage::cellIndexOf(static_cast<float>(x), static_cast<float>(y), &cell);
         const GridCell* ids = field != nullptr ? field->getCell(cell) : nullptr;
         LifeObj* struck = nullptr;
         if (ids != nullptr) {

@@ -3,7 +3,7 @@
 #include "DescriptionReader.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "world/GameObj.h"
 #include "weapons/LoadedCopy.h"
 
@@ -82,10 +82,10 @@ void AOE_BUFF_Bullet::launch() {
     if (owner != nullptr) {
         const int camp = owner->getCamp();
         int cell = -1;
-        BattleStage::cellIndexOf(owner->getPositionX(), owner->getPositionY(), &cell);
+        FieldStage::cellIndexOf(owner->getPositionX(), owner->getPositionY(), &cell);
         // The list is ours: a buff may query the grid again.
         const std::shared_ptr<const std::vector<int>> ids =
-            BattleStage::idsInSight(cell, &m_areaMask, m_excludeMe ? m_ownerId : -1);
+            FieldStage::idsInSight(cell, &m_areaMask, m_excludeMe ? m_ownerId : -1);
         for (int id : *ids) {
             LifeObj* unit = findLife(id);
             if (unit != nullptr && !unit->isDead() && (unit->getCamp() == camp) == m_sameCampOnly) {

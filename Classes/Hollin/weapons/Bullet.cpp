@@ -6,7 +6,7 @@
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "world/BuffHolder.h"
 #include "world/GameObj.h"
 #include "world/VisionMask.h"
@@ -150,9 +150,9 @@ bool Bullet::tryHit(int id) {
 
 bool Bullet::hitArea(const ge::GEPoint& point) {
     int cell = -1;
-    BattleStage::cellIndexOf(point.x, point.y, &cell);
+    FieldStage::cellIndexOf(point.x, point.y, &cell);
     // The list is ours: hits may query the grid again.
-    const std::shared_ptr<const std::vector<int>> ids = BattleStage::idsInSight(cell, m_vision, m_ownerId);
+    const std::shared_ptr<const std::vector<int>> ids = FieldStage::idsInSight(cell, m_vision, m_ownerId);
     bool hitAny = false;
     for (int id : *ids) {
         if (tryHit(id)) {

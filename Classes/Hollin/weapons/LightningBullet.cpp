@@ -7,7 +7,7 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "world/GameObj.h"
 #include "weapons/LoadedCopy.h"
 
@@ -129,9 +129,9 @@ void LightningBullet::launch() {
     if (m_multiHurt) {
         if (!target->isDead()) {
             int cell = -1;
-            BattleStage::cellIndexOf(target->getPositionX(), target->getPositionY(), &cell);
+            FieldStage::cellIndexOf(target->getPositionX(), target->getPositionY(), &cell);
             // The list is ours: hits may query the grid again.
-            const std::shared_ptr<const std::vector<int>> ids = BattleStage::idsInSight(cell, m_vision, m_ownerId);
+            const std::shared_ptr<const std::vector<int>> ids = FieldStage::idsInSight(cell, m_vision, m_ownerId);
             for (int id : *ids) {
                 if (findLife(id) != nullptr && canHitId(id)) {
                     hit(id);

@@ -5,7 +5,7 @@
 #include "ObjectCD.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "world/GameObj.h"
 #include "weapons/LoadedCopy.h"
 
@@ -125,10 +125,10 @@ int MagicBallBullet::touch(Bullet& bullet, const ge::GEPoint& point, int targetI
 
 bool MagicBallBullet::explodeAt(Bullet& bullet, const ge::GEPoint& point, bool all) {
     int cell = -1;
-    BattleStage::cellIndexOf(point.x, point.y, &cell);
+    FieldStage::cellIndexOf(point.x, point.y, &cell);
     // The list is ours: hits may query the grid again.
     const std::shared_ptr<const std::vector<int>> ids =
-        BattleStage::idsInSight(cell, bullet.getVision(), bullet.getOwnerId());
+        FieldStage::idsInSight(cell, bullet.getVision(), bullet.getOwnerId());
     bool hitAny = false;
     int nearestId = -1;
     float nearest = 999999.0f;

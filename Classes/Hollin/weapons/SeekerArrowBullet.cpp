@@ -3,7 +3,7 @@
 #include "DescriptionReader.h"
 #include "ObjectCD.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "world/GameObj.h"
 #include "world/GridCell.h"
 #include "weapons/LoadedCopy.h"
@@ -101,9 +101,9 @@ void SeekerArrowBullet::SeekerArrowBulletListener::abandoned() {
 }
 
 void SeekerArrowBullet::hitCell(const ge::GEPoint& point) {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     int cell = -1;
-    BattleStage::cellIndexOf(point.x, point.y, &cell);
+    FieldStage::cellIndexOf(point.x, point.y, &cell);
     const GridCell* filed = field != nullptr ? field->getCell(cell) : nullptr;
     if (filed == nullptr) {
         return;

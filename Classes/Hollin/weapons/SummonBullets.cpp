@@ -7,7 +7,7 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "world/GameObj.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
@@ -71,7 +71,7 @@ bool SummonBullet::copyLoaded(const Bullet& loaded) {
 }
 
 void SummonBullet::launch() {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     for (const SummonItem& item : m_items) {
         RoleObj* target = findRole(m_targetId);
         RoleObj* owner = findRole(m_ownerId);
@@ -168,16 +168,16 @@ void ReliveBullet::showEffect(const std::string& file, ge::GENode* node) {
 
 void ReliveBullet::launch() {
     LifeObj* owner = findLife(m_ownerId);
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (owner == nullptr || m_reliveCount < 1 || field == nullptr) {
         delete this;
         return;
     }
     const int camp = owner->getCamp();
     int cell = -1;
-    BattleStage::cellIndexOf(owner->getPositionX(), owner->getPositionY(), &cell);
+    FieldStage::cellIndexOf(owner->getPositionX(), owner->getPositionY(), &cell);
     // The list is ours: new units are filed into the grid as they come.
-    const std::shared_ptr<const std::vector<int>> ids = BattleStage::idsInSight(cell, m_vision, m_ownerId);
+    const std::shared_ptr<const std::vector<int>> ids = FieldStage::idsInSight(cell, m_vision, m_ownerId);
     int revived = 0;
     for (int id : *ids) {
         if (m_reliveCount < 1) {

@@ -1,6 +1,6 @@
 #include "weapons/SwordBullet.h"
 
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "world/GameObj.h"
 #include "world/GridCell.h"
 
@@ -13,10 +13,10 @@ void SwordBullet::launch() {
         return;
     }
     LifeObj* target = findLife(m_targetId);
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (target != nullptr && !target->isDead() && field != nullptr) {
         int cell = -1;
-        BattleStage::cellIndexOf(target->getPositionX(), target->getPositionY(), &cell);
+        FieldStage::cellIndexOf(target->getPositionX(), target->getPositionY(), &cell);
         if (const GridCell* ids = field->getCell(cell)) {
             // A copy: a hit may kill and refile objects.
             const std::vector<int> struck(ids->begin(), ids->end());

@@ -6,7 +6,7 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "nodes/GENode.h"
 #include "weapons/Bullet.h"
 #include "weapons/LoadedBulletCache.h"
@@ -160,7 +160,7 @@ bool WeaponLauncher::fire(int targetId) {
         bullet->setOwnerId(m_ownerId);
         bullet->setAttackFly(m_attackFly);
         if (ge::GENode* node = bullet->getNode()) {
-            if (BattleStage* field = BattleStage::current()) {
+            if (FieldStage* field = FieldStage::current()) {
                 field->reorderObject(node, false);
             }
         }

@@ -2,7 +2,7 @@
 
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "nodes/GENode.h"
 
 void preloadEffect(const std::string& path) {
@@ -28,7 +28,7 @@ int showEffectOnView(ge::GENode* view, const std::string& path) {
 }
 
 GK::Object* showEffectOnField(const std::string& path, const ge::GEPoint* at, bool onTop, bool withTriggers) {
-    BattleStage* field = BattleStage::current();
+    FieldStage* field = FieldStage::current();
     if (field == nullptr || path.empty()) {
         return nullptr;
     }

@@ -30,29 +30,53 @@ int nextGeneration() {
 
 BattleWorld* BattleWorld::s_current = nullptr;
 
-BattleWorld::BattleWorld() : BattleWorld(nextGeneration()) {
+BattleWorld::BattleWorld()
+    : m_generation(nextGeneration()),
+      m_objects(new GameObjManager(m_generation << kIndexBits, int64_t{1} << kIndexBits)) {
+    liveWorlds()[static_cast<size_t>(m_generation)] = this;
+    dropLooseParts();
     s_current = this;
 }
 
-BattleWorld::BattleWorld(int generation)
-    : m_generation(generation), m_objects(new GameObjManager(generation << kIndexBits)) {
-    liveWorlds()[static_cast<size_t>(generation)] = this;
+BattleWorld::BattleWorld(Loose) : m_generation(0), m_objects(new GameObjManager(0, 0)) {
+    liveWorlds()[0] = this;
 }
 
 BattleWorld::~BattleWorld() {
-    if (s_current == this) {
-        s_current = nullptr;
-    }
+    BattleWorld* const after = s_current == this ? nullptr : s_current;
+    // Its parts go in their own battle: what one of them asks of the current world as it goes is this
+    // world's.
+    s_current = this;
+    dropParts();
     liveWorlds()[static_cast<size_t>(m_generation)] = nullptr;
-    // Newest first: a part made later may lean on an earlier one while it goes.
-    for (auto slot = m_madeOrder.rbegin(); slot != m_madeOrder.rend(); ++slot) {
-        m_parts[*slot].reset();
+    s_current = after;
+    dropLooseParts();
+}
+
+void BattleWorld::dropLooseParts() {
+    BattleWorld* const current = s_current;
+    // They go in the loose world: what one of them asks of the current world as it goes is the loose
+    // world's.
+    s_current = nullptr;
+    loose().dropParts();
+    s_current = current;
+}
+
+void BattleWorld::dropParts() {
+    // Newest first: a part made later may lean on an earlier one while it goes. A part asked for again
+    // while the others go is made again and goes in a later round.
+    while (!m_madeOrder.empty()) {
+        const size_t slot = m_madeOrder.back();
+        m_madeOrder.pop_back();
+        Part going = std::move(m_parts[slot]);
+        going.reset();
     }
 }
 
 BattleWorld& BattleWorld::loose() {
-    // Never destroyed: objects and parts made outside a battle may go as late as the program's end.
-    static BattleWorld* world = new BattleWorld(0);
+    // Never destroyed: code outside a battle may ask for it as late as the program's end. It keeps no
+    // object and no part beyond the next battle's start or end.
+    static BattleWorld* world = new BattleWorld(Loose{});
     return *world;
 }
 
@@ -69,7 +93,8 @@ int BattleWorld::getCampCount(int camp) const {
 }
 
 void BattleWorld::setCampCount(int camp, int count) {
-    if (camp == kCampPlayer || camp == kCampEnemy) {
+    // The loose world counts no units: none is made there.
+    if (!isLoose() && (camp == kCampPlayer || camp == kCampEnemy)) {
         m_campCounts[camp] = count;
     }
 }

@@ -9,7 +9,7 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
 #include "world/BattleEffects.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "nodes/GESprite.h"
 
 #include <cmath>
@@ -98,8 +98,8 @@ void Blood::show(GK::DecalTarget* target, int x, int y, int kind) {
     const ge::GEPoint at(static_cast<float>(x), static_cast<float>(y));
     showEffectOnField(entry.splash, &at, false, false);
     if (entry.fadeTime > 0.0f) {
-        BattleStage* field = BattleStage::current();
-        ge::GENode* ground = field != nullptr ? field->getLayer(BattleStage::kLayerGround) : nullptr;
+        FieldStage* field = FieldStage::current();
+        ge::GENode* ground = field != nullptr ? field->getLayer(FieldStage::kLayerGround) : nullptr;
         LyingStain* stain = ground != nullptr ? LyingStain::create(entry.stainPath) : nullptr;
         if (stain == nullptr) {
             return;

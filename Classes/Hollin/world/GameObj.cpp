@@ -3,7 +3,7 @@
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "nodes/GENode.h"
 #include "world/BuffHolder.h"
 
@@ -12,6 +12,10 @@
 
 int GameObjManager::enter(GameObj* object) {
     const int id = peekNextId();
+    if (id < 0 && m_first == m_end) {
+        GK_LOG_ERROR("An object made outside a battle gets no id: objects belong to a battle", "game.objects");
+        return -1;
+    }
     if (id < 0) {
         GK_LOG_ERROR("The battle has used up its " + std::to_string(int64_t{1} << BattleWorld::kIndexBits) +
                          " object ids: the new object gets none",
@@ -212,7 +216,7 @@ void LifeObj::setCamp(int camp) {
         return;
     }
     m_camp = camp;
-    if (BattleStage* field = BattleStage::current()) {
+    if (FieldStage* field = FieldStage::current()) {
         field->refileCamp(this);
     }
 }

@@ -43,7 +43,8 @@ struct GameObjMessage {
 // the high bits) and are never reused while the battle runs, so an id less the base is the index of its
 // object in a table that only grows: a look-up is one bounds check and one read, and an id of another
 // battle falls outside the table. A battle hands out the ids of its generation only: once they are used
-// up, a new object gets no id (-1) and stays out of the registry.
+// up, a new object gets no id (-1) and stays out of the registry; so does an object made outside every
+// battle (the loose world hands out no ids).
 class GameObjManager {
 public:
     // The current battle's registry. Inline: the battle asks for it millions of times a minute.
@@ -74,9 +75,10 @@ public:
 private:
     friend class BattleWorld;
     friend class GameObj;
-    explicit GameObjManager(int base)
-        : m_first(base), m_end(static_cast<int64_t>(base) + (int64_t{1} << BattleWorld::kIndexBits)) {}
-    // The object's id, or -1 (logged) when the battle has none left: the object is not entered.
+    // Hands out up to `capacity` ids from `base`; the loose world's registry has none.
+    GameObjManager(int base, int64_t capacity) : m_first(base), m_end(static_cast<int64_t>(base) + capacity) {}
+    // The object's id, or -1 (logged) when the battle has none left or no battle runs: the object is
+    // not entered.
     int enter(GameObj* object);
     // Takes the id out when this registry holds that very object under it.
     void leave(int id, const GameObj* object);

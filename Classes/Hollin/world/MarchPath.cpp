@@ -5,7 +5,7 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionMotion.h"
 #include "app/GameSettings.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "nodes/GESprite.h"
 #include "nodes/GESpriteBatchNode.h"
 
@@ -29,7 +29,7 @@ bool MarchPath::init() {
         return false;
     }
     m_container->retain();
-    if (BattleStage* field = BattleStage::current()) {
+    if (FieldStage* field = FieldStage::current()) {
         field->reorderObject(m_container, true);
     }
     return true;

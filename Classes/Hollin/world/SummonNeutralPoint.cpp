@@ -2,7 +2,8 @@
 
 #include "Log.h"
 #include "StringUtils.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
+#include "world/LevelStage.h"
 #include "world/GameObj.h"
 #include "world/LevelSettings.h"
 
@@ -40,32 +41,33 @@ void SummonNeutralPoint::summon() {
     if (m_chance < roll) {
         return;
     }
-    BattleStage* field = BattleStage::current();
-    if (field == nullptr || field->getNeutralCount() >= field->getLevelSettings().neutralMax) {
+    LevelStage* level = LevelStage::current();
+    if (level == nullptr || level->getNeutralCount() >= level->getLevelSettings().neutralMax) {
         return;
     }
     // The spread is centred on the spot.
     const int x = m_x + std::rand() % m_radius - m_radius / 2;
     const int y = m_y + std::rand() % m_radius - m_radius / 2;
-    if (field->spawnUnit(m_unitFile, kCampNeutral, static_cast<float>(x), static_cast<float>(y), -1, -1) == -1) {
+    if (FieldStage::current()->spawnUnit(m_unitFile, kCampNeutral, static_cast<float>(x), static_cast<float>(y), -1,
+                                         -1) == -1) {
         return;
     }
-    field->countNeutralSummoned();
+    level->countNeutralSummoned();
 }
 
 void SummonNeutralPoint::resetNeutralCount() {
-    if (BattleStage* field = BattleStage::current()) {
-        field->resetNeutralCount();
+    if (LevelStage* level = LevelStage::current()) {
+        level->resetNeutralCount();
     }
 }
 
 void SummonNeutralPoint::decNeutralCount() {
-    if (BattleStage* field = BattleStage::current()) {
-        field->countNeutralDied();
+    if (LevelStage* level = LevelStage::current()) {
+        level->countNeutralDied();
     }
 }
 
 int SummonNeutralPoint::getNeutralCount() {
-    BattleStage* field = BattleStage::current();
-    return field != nullptr ? field->getNeutralCount() : 0;
+    LevelStage* level = LevelStage::current();
+    return level != nullptr ? level->getNeutralCount() : 0;
 }

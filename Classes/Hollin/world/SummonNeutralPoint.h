@@ -2,7 +2,7 @@
 // SummonNeutralPoint: a spot of the level layout where neutral units (camp 2) appear now and then, each
 // attempt with a chance, while fewer living neutrals than the level's "neutral_max" are on the field.
 // A plain value the battlefield keeps in its summon-point list and ticks in its half-second block; the
-// count of living summoned neutrals is the current battlefield's, reset at each level load.
+// count of living summoned neutrals is the current level's: a level starts with none.
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "weapons/buffs/CycloneBuff.h"
 
 #include "DescriptionReader.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 
@@ -45,7 +45,7 @@ void CycloneBuff::tick(float) {
         return;
     }
     // The list is ours: a damaged unit may query the grid again.
-    const auto found = BattleStage::idsInSight(caster->getGridCell(), &m_vision, m_casterId);
+    const auto found = FieldStage::idsInSight(caster->getGridCell(), &m_vision, m_casterId);
     for (int id : *found) {
         Farmer* unit = findUnit(id);
         if (unit == nullptr || unit->isDead() || unit->isUntargetable() || unit->getCamp() == caster->getCamp() ||

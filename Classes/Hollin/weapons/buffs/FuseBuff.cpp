@@ -4,7 +4,7 @@
 #include "Log.h"
 #include "StringUtils.h"
 #include "world/BattleEffects.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "units/Farmer.h"
 #include "weapons/BuffKinds.h"
 #include "weapons/LoadedCopy.h"
@@ -89,7 +89,7 @@ void FuseBuff::gather(Farmer* caster) {
         m_ended = true;
         return;
     }
-    const auto found = BattleStage::idsInSight(caster->getGridCell(), caster->getVision(), m_casterId);
+    const auto found = FieldStage::idsInSight(caster->getGridCell(), caster->getVision(), m_casterId);
     for (int id : *found) {
         if (static_cast<int>(m_gathered.size()) >= m_fuseCount) {
             break;
@@ -138,7 +138,7 @@ void FuseBuff::mergeCheck(Farmer* caster) {
         unit->setLife(0);
     }
     caster->setLife(0);
-    if (BattleStage* field = BattleStage::current()) {
+    if (FieldStage* field = FieldStage::current()) {
         field->spawnUnit(m_fuseFarmer, camp, x, y, -1, -1);
     }
     const ge::GEPoint at(x, y);

@@ -4,7 +4,7 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionEase.h"
 #include "actions/GEActionMotion.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
 
@@ -26,8 +26,8 @@ float keptOnField(const ge::GEPoint& from, const ge::GEPoint& direction, float p
             push = std::max(0.0f, (low - position) / step);
         }
     };
-    limit(from.x, direction.x, kFieldMargin, BattleStage::kFieldWidth - kFieldMargin);
-    limit(from.y, direction.y, kFieldMargin, BattleStage::kFieldHeight - kFieldMargin);
+    limit(from.x, direction.x, kFieldMargin, FieldStage::kFieldWidth - kFieldMargin);
+    limit(from.y, direction.y, kFieldMargin, FieldStage::kFieldHeight - kFieldMargin);
     return push;
 }
 

@@ -3,7 +3,8 @@
 #include "DescriptionReader.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
+#include "world/HeroStage.h"
 #include "units/HeroSkillButton.h"
 #include "units/Farmer.h"
 #include "weapons/LoadedCopy.h"
@@ -40,8 +41,8 @@ void StorageBuff::onStart() {
     if (caster != nullptr && caster->getAI() != nullptr) {
         caster->getAI()->setSkillWeapon(m_storage);
     }
-    BattleStage* field = BattleStage::current();
-    if (field == nullptr || caster == nullptr || field->getHeroId() != m_casterId) {
+    HeroStage* heroes = HeroStage::current();
+    if (heroes == nullptr || caster == nullptr || heroes->getHeroId() != m_casterId) {
         return;
     }
     GK::Object* marker = GK::createObjectFromFile(kMarkerPath, 1);
@@ -52,8 +53,8 @@ void StorageBuff::onStart() {
     marker->collectTriggers();
     // Skill buttons count from the hero's second weapon; a marker without a button is never shown and
     // goes with the frame's pool.
-    HeroSkillButton* button = field->getHeroSkillButton(m_weaponSlotIndex - 1);
-    ge::GENode* hud = field->getLayer(3);
+    HeroSkillButton* button = heroes->getHeroSkillButton(m_weaponSlotIndex - 1);
+    ge::GENode* hud = FieldStage::current()->getLayer(FieldStage::kLayerHud);
     if (button != nullptr && hud != nullptr) {
         marker->setPosition(button->convertToWorldSpace(button->getPosition()));
         hud->addChild(marker, 10000);

@@ -16,6 +16,7 @@
 #include "UnitTestData.h"
 #include "VideoRecorder.h"
 #include "app/Game.h"
+#include "battle/BattleEvents.h"
 #include "battle/Battlefield.h"
 #include "battle/LevelLoader.h"
 #include "world/GameObj.h"
@@ -130,7 +131,8 @@ TEST_F(SystemEventBattleTest, RestartPauseAndTheEndOperationsActOnTheRunningBatt
     ASSERT_TRUE(PlotDialogText::hasLabel());
     EXPECT_TRUE(raise(SETID_PAUSE_FOR_UI));
     EXPECT_FALSE(field->getMissionEnd().isPaused());
-    PlotDialogText::reset();
+    // A tap shows the whole text; the typewriter is idle again.
+    PlotDialogText::finish();
     BuildMgr::getInstance()->setSelectedSiteId(3);
     EXPECT_TRUE(raise(SETID_PAUSE_FOR_UI));
     EXPECT_TRUE(field->getMissionEnd().isPaused());
@@ -234,10 +236,10 @@ TEST_F(SystemEventBattleTest, TheScreenshotTheVideoServiceAndARequestedLevel) {
 
     writeLevel("1-2");
     EXPECT_TRUE(raise(SETID_SELECT_LEVEL, {{"level", "gate/1-2.level"}}));
-    EXPECT_TRUE(SystemEvent::isLevelRequested());
+    EXPECT_TRUE(isLevelRequested());
     EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-1") << "loaded on the battle layer's next frame";
     frameAt(now + 1.0 / 30.0);
-    EXPECT_FALSE(SystemEvent::isLevelRequested());
+    EXPECT_FALSE(isLevelRequested());
     EXPECT_EQ(Battlefield::current(), field);
     EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-2");
 
@@ -245,7 +247,7 @@ TEST_F(SystemEventBattleTest, TheScreenshotTheVideoServiceAndARequestedLevel) {
     EXPECT_TRUE(raise(SETID_SELECT_LEVEL, {{"level", "gate/none.level"}}));
     frameAt(now + 1.0 / 30.0);
     frameAt(now + 1.0 / 30.0);
-    EXPECT_FALSE(SystemEvent::isLevelRequested()) << "a level that does not load is not tried again";
+    EXPECT_FALSE(isLevelRequested()) << "a level that does not load is not tried again";
     EXPECT_EQ(log.countContaining("ERR", "the requested level gate/none.level does not load"), 1u) << log.all();
 }
 
@@ -254,14 +256,31 @@ TEST_F(SystemEventBattleTest, TheGameEndSendsTheNextGateEndToTheEndScreenOnceThe
     EXPECT_TRUE(raise(SETID_GATE_END));
     EXPECT_EQ(game.getCurrentState(), Game::kStateMap);
     EXPECT_EQ(Achievement::getCounter(kCounterPlaythroughs), ends);
-    frameAt(now + 0.125);
     EXPECT_TRUE(raise(SETID_SET_GAME_END));
-    EXPECT_TRUE(SystemEvent::isGameEndSet());
+    EXPECT_FALSE(isGameEndMarked()) << "only a running level marks the game's end";
+
+    // The mark, like a level request not yet taken, is the level's: a restart starts the level with
+    // neither.
+    Battlefield* field = startBattle();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(raise(SETID_SET_GAME_END));
+    EXPECT_TRUE(raise(SETID_SELECT_LEVEL, {{"level", "gate/1-2.level"}}));
+    EXPECT_TRUE(isGameEndMarked());
+    EXPECT_TRUE(isLevelRequested());
+    field->setPaused(true, false, true);
+    EXPECT_TRUE(raise(SETID_RESTART_GATE));
+    EXPECT_FALSE(isGameEndMarked()) << "the restarted level";
+    EXPECT_FALSE(isLevelRequested()) << "the restarted level";
+    frameAt(now + 1.0 / 30.0);
+    EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-1") << "the request went with its level";
+
+    EXPECT_TRUE(raise(SETID_SET_GAME_END));
+    EXPECT_TRUE(isGameEndMarked());
     gametest::sceneJournal().clear();
     EXPECT_TRUE(raise(SETID_GATE_END));
     EXPECT_EQ(game.getCurrentState(), Game::kStateEnd);
     EXPECT_EQ(Achievement::getCounter(kCounterPlaythroughs), ends + 1);
-    EXPECT_FALSE(SystemEvent::isGameEndSet());
+    EXPECT_FALSE(isGameEndMarked());
     EXPECT_EQ(std::count(gametest::sceneJournal().begin(), gametest::sceneJournal().end(), "init 16"), 1);
     frameAt(now + 0.125);
     EXPECT_TRUE(raise(SETID_GATE_END));

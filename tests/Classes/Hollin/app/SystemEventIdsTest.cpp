@@ -2,6 +2,7 @@
 // and a raised event reaches that area's handler. Which ids the shipped content relies on is checked over
 // the content (tests/content/SystemEventContentTest.cpp).
 #include "app/SystemEvent.h"
+#include "battle/BattleEvents.h"
 
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
@@ -68,14 +69,15 @@ TEST(SystemEventTable, AnEventReachesTheHandlerOfItsArea) {
     s_openedUrls.clear();
     ::setenv("VEXHOLD_SHARE_FAN_PAGE_URL", "https://fans.example/vexhold", 1);
     const Case cases[] = {
-        {"app",
+        {"app", SETID_SET_LANGUAGE, {{"language", "English"}}, false, nullptr, nullptr},
+        {"battle",
          SETID_SELECT_LEVEL,
          {{"level", "gate/next.level"}},
          true,
          nullptr,
          [] {
              std::string level;
-             EXPECT_TRUE(SystemEvent::takeRequestedLevel(level));
+             EXPECT_TRUE(takeRequestedLevel(level));
              EXPECT_EQ(level, "gate/next.level");
          }},
         {"scene", SETID_GOTO_CREDITS, {}, false, "without a running game", nullptr},

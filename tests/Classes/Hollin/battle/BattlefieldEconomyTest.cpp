@@ -242,7 +242,7 @@ TEST_F(BattlefieldEconomyTest, TwoTapsConvertTheOtherKindSwitchesAndShortCrystal
             battle->onCrystalsConvert(tap);
         }
         EXPECT_EQ(battle->getPurse().getConvertState(), c.state);
-        EXPECT_EQ(battle->isConvertPending(), c.state != Battlefield::kConvertNone);
+        EXPECT_EQ(battle->isConvertPending(), c.state != Purse::kConvertNone);
         EXPECT_EQ(hasPanel(BattleHud::kMoneyConvertButton), c.moneyPanel);
         EXPECT_EQ(hasPanel(BattleHud::kRedStoneConvertButton), c.stonePanel);
         EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), c.crystalsAfter);
@@ -261,10 +261,10 @@ TEST_F(BattlefieldEconomyTest, TwoTapsConvertTheOtherKindSwitchesAndShortCrystal
 
 TEST_F(BattlefieldEconomyTest, AConversionSavesAtOnceClearsTheMoneyButtonAndShowsItsSuccess) {
     PlayerInfo* player = PlayerInfo::getInstance();
-    field->onCrystalsConvert(Battlefield::kConvertMoney);
+    field->onCrystalsConvert(Purse::kConvertMoney);
     ASSERT_TRUE(hasPanel(BattleHud::kMoneyConvertButton));
     EXPECT_EQ(widget(BattleHud::kMoneyButton)->getChildrenCount(), 1u);
-    field->onCrystalsConvert(Battlefield::kConvertMoney);
+    field->onCrystalsConvert(Purse::kConvertMoney);
     EXPECT_EQ(player->getCrystals(), 25);
     EXPECT_EQ(BattleHud::crystalsCounter().getTarget(), 25);
     EXPECT_EQ(BattleHud::moneyCounter().getTarget(), kMoneyTarget);
@@ -280,8 +280,8 @@ TEST_F(BattlefieldEconomyTest, AConversionSavesAtOnceClearsTheMoneyButtonAndShow
     arrange(player)->crystals = 200;
     hud->removeFromParentAndCleanup(true);
     hud = nullptr;
-    field->onCrystalsConvert(Battlefield::kConvertRedStone);
-    field->onCrystalsConvert(Battlefield::kConvertRedStone);
+    field->onCrystalsConvert(Purse::kConvertRedStone);
+    field->onCrystalsConvert(Purse::kConvertRedStone);
     EXPECT_EQ(player->getCrystals(), 100);
     EXPECT_EQ(field->getPurse().getRedStone(), kStoneTarget);
 }
@@ -308,8 +308,8 @@ TEST_F(BattlefieldEconomyTest, APayDialogThatCannotBeMadeLeavesTheBattleRunning)
     root.write(Purse::kPayDialogFile, "not a description");
     gktest::LogCapture capture;
     arrange()->crystals = 1;
-    field->onCrystalsConvert(Battlefield::kConvertRedStone);
-    field->onCrystalsConvert(Battlefield::kConvertRedStone);
+    field->onCrystalsConvert(Purse::kConvertRedStone);
+    field->onCrystalsConvert(Purse::kConvertRedStone);
     EXPECT_FALSE(field->getMissionEnd().isPaused()) << "nothing would resume it";
     EXPECT_FALSE(field->isConvertPending());
     EXPECT_EQ(PlayerInfo::getInstance()->getCrystals(), 1);
@@ -408,7 +408,7 @@ TEST_F(BattlefieldEconomyTest, APickUpAfterTheLevelWasClearedFindsNothing) {
     field->showCrystalDrop(4, 200.0f, 200.0f);
     field->showCrystalDrop(4, 210.0f, 200.0f);
     ASSERT_TRUE(field->pickUpCrystal(200.0f, 200.0f, 100.0f)) << "one crystal in flight";
-    field->onCrystalsConvert(Battlefield::kConvertMoney);
+    field->onCrystalsConvert(Purse::kConvertMoney);
     field->clear();
     EXPECT_TRUE(field->getPurse().getCrystalDrops().empty());
     EXPECT_FALSE(field->isConvertPending()) << "its panel went with the heads-up layer";
@@ -441,9 +441,9 @@ TEST_F(BattlefieldEconomyTest, SystemRowsAddMoneyRedStoneAndArenaFactorsAndConve
     EXPECT_EQ(field->getPurse().getMoney(), 35) << "no money parameter adds 0";
 
     EXPECT_TRUE(raise(SETID_OPEN_CONVERT_REDSTONE));
-    EXPECT_EQ(field->getPurse().getConvertState(), Battlefield::kConvertRedStone);
+    EXPECT_EQ(field->getPurse().getConvertState(), Purse::kConvertRedStone);
     EXPECT_TRUE(raise(SETID_OPEN_CONVERT));
-    EXPECT_EQ(field->getPurse().getConvertState(), Battlefield::kConvertMoney);
+    EXPECT_EQ(field->getPurse().getConvertState(), Purse::kConvertMoney);
     EXPECT_TRUE(hasPanel(BattleHud::kMoneyConvertButton));
     EXPECT_TRUE(raise(SETID_CLOSE_CONVERT));
     EXPECT_FALSE(field->isConvertPending());

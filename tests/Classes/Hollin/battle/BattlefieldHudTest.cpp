@@ -224,7 +224,6 @@ TEST_F(BattlefieldHudTest, EachModeShowsItsWidgetsAndTheTestButtonsStartHidden) 
             EXPECT_EQ(panel->getParent(), field->getLayer(Battlefield::kLayerHud));
         }
         ASSERT_NE(hud.heroPortrait, nullptr);
-        EXPECT_EQ(Battlefield::heroPortraitButton(), hud.heroPortrait);
         EXPECT_EQ(hud.heroPortrait->getParent(), hud.heroBarPanel->findObjectByName("hero_icon_mask", 1));
         EXPECT_FLOAT_EQ(hud.heroPortrait->getCooldown(), 0.0f);
         std::string icon;
@@ -244,7 +243,7 @@ TEST_F(BattlefieldHudTest, EachModeShowsItsWidgetsAndTheTestButtonsStartHidden) 
         // The layers going take the display with them; nothing of it is remembered.
         field->clearObjects();
         EXPECT_EQ(field->getHeadsUp().getWidgets().interface, nullptr);
-        EXPECT_EQ(Battlefield::heroPortraitButton(), nullptr);
+        EXPECT_EQ(field->getHeadsUp().getWidgets().heroPortrait, nullptr);
         field->setStrongholdLifePercent(10.0f);
         field->setMoneyLabel(5);
         field->refreshHeroPanel();

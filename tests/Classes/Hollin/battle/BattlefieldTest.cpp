@@ -176,7 +176,9 @@ TEST_F(BattlefieldTest, RemovalsQueuedTwiceHappenOnceAndSelfRemovalIsImmediate) 
     EXPECT_EQ(destroyed, 4 - 1) << "twice, self and the bystander are gone; the killer stays";
     EXPECT_EQ(GameObjManager::getInstance()->find(bystanderId), nullptr);
     EXPECT_EQ(field->getFieldIndex().getObjects().size(), 1u);
-    EXPECT_EQ(field->getRemovalQueueSize(), 0u);
+    for (const FakeLife* queued : {twice, bystander}) {
+        EXPECT_FALSE(field->isRemovalQueued(queued)) << "the queue is done with at the frame's end";
+    }
     EXPECT_EQ(field->getLayer(Battlefield::kLayerObjects)->getChildrenCount(), 2u)
         << "the killer's view, and the bystander's view fading out";
 }
@@ -324,7 +326,12 @@ TEST_F(BattlefieldTest, MoneyAndRedStoneNeverGoBelowZeroAndGrowEveryFifthBlockFo
     EXPECT_EQ(field->getPurse().getRedStone(), 0);
     EXPECT_EQ(BattleHud::redStoneCounter().getTarget(), 0);
 
-    field->setGrowth(10, 2, 3, 0);
+    LevelSettings settings = field->getLevelLoader().getSettings();
+    settings.goldGrowUnit = 10;
+    settings.goldGrowDelay = 2;
+    settings.redStoneGrowUnit = 3;
+    settings.redStoneGrowDelay = 0;
+    field->getLevelLoader().setSettings(settings);
     std::vector<int> money;
     std::vector<int> stone;
     for (int block = 0; block < 10; ++block) {

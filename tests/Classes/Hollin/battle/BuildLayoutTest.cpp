@@ -88,7 +88,6 @@ protected:
         gametest::CDText keep = buildtest::buildText("build_stronghold");
         keep.set("lifemax", "301");
         buildtest::writeBuild(root, "keep", keep);
-        SummonNeutralPoint::resetNeutralCount();
     }
     void TearDown() override {
         gameSettings() = m_saved;

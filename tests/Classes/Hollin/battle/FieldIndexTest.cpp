@@ -43,6 +43,8 @@ std::vector<int> campIds(const FieldIndex& index, int camp) {
 
 TEST_F(FieldIndexTest, FilesAndLetsGoOfObjectsWithoutEverDeletingOne) {
     ASSERT_EQ(Battlefield::current(), nullptr) << "an index needs no battlefield";
+    // Only a world, which hands the objects their ids.
+    BattleWorld world;
     int destroyed = 0;
     FieldIndex index;
     auto early = std::make_unique<FakeLife>(10.0f, 10.0f, &destroyed);
@@ -88,6 +90,7 @@ TEST_F(FieldIndexTest, FilesAndLetsGoOfObjectsWithoutEverDeletingOne) {
 }
 
 TEST_F(FieldIndexTest, EnmitySparesTheUnitItIsTold) {
+    battletest::HeldBattlefield battle(harness::BattleStage::kBare);
     gameSettings().extend_enmity = 1.0f;
     FieldIndex index;
     FakeLife attacker;
@@ -126,6 +129,7 @@ TEST_F(FieldIndexTest, EnmitySparesTheUnitItIsTold) {
 // to camps without a list); every few steps the object list, the camp searches both ways and every
 // cell of the grid must match a plain model: the filed objects in arrival order.
 TEST_F(FieldIndexTest, ASeededRunKeepsListCampsAndCellsInStepWithAPlainModel) {
+    battletest::HeldBattlefield battle(harness::BattleStage::kBare);
     FieldIndex index;
     index.createCells();
     std::vector<std::unique_ptr<FakeLife>> made;

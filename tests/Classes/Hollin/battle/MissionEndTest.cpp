@@ -153,7 +153,9 @@ TEST_F(MissionEndPartTest, APauseHidesTheHeadsUpLayerOnlyWhenAskedAndWhenTheLeve
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "toggle " << c.toggleHud << ", level hides its display " << c.hideUi);
         HeldBattlefield field;
-        field->setHideUi(c.hideUi);
+        LevelSettings settings = field->getLevelLoader().getSettings();
+        settings.hideUi = c.hideUi;
+        field->getLevelLoader().setSettings(settings);
         ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
         MissionEnd& end = field->getMissionEnd();
         end.setPaused(true, false, c.toggleHud);

@@ -154,7 +154,12 @@ TEST_F(PurseTest, ALevelStartSetsTheAmountsAndTheCountersAndBothClocksBackToNoth
     } cases[] = {{0, 1}, {1, 3}, {2, 5}, {5, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "delay " << c.delay);
-        field->setGrowth(10, c.delay, 1, c.delay);
+        LevelSettings settings = field->getLevelLoader().getSettings();
+        settings.goldGrowUnit = 10;
+        settings.goldGrowDelay = c.delay;
+        settings.redStoneGrowUnit = 1;
+        settings.redStoneGrowDelay = c.delay;
+        field->getLevelLoader().setSettings(settings);
         purse.startLevel(0, 0);
         EXPECT_EQ(blocksToIncome(purse, &Purse::getMoney), c.blocks);
         purse.startLevel(0, 0);
@@ -206,8 +211,8 @@ TEST_F(PurseTest, TheCrystalsWorkOnTheDisplaysOwnWidgetsNotOnNamesakesOnTheLayer
     struct Case {
         int kind;
         const char* button;
-    } cases[] = {{Battlefield::kConvertMoney, BattleHud::kMoneyConvertButton},
-                 {Battlefield::kConvertRedStone, BattleHud::kRedStoneConvertButton}};
+    } cases[] = {{Purse::kConvertMoney, BattleHud::kMoneyConvertButton},
+                 {Purse::kConvertRedStone, BattleHud::kRedStoneConvertButton}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         field->onCrystalsConvert(c.kind);

@@ -103,7 +103,6 @@ TEST_F(UIEventSystemTest, TheFirstTapMarksAndTheSecondTapOnTheSameButtonBuilds) 
         // Back to a free site and no menu for the next case.
         BuildMenuState::instance().closeMenus();
         if (base->getClock() != nullptr) {
-            BuildMgr::getInstance()->clearLevel();
             field->removeObject(base, true, true);
             addSite();
         }

@@ -81,13 +81,13 @@ protected:
 };
 
 TEST_F(BuildBaseTest, AnOrderRunsTheClockForItsTimeAndAFailedBuildingIsRefunded) {
-    HeldBattlefield field;
     struct Case {
         float ordered;
         float seconds;
     } cases[] = {{0.0f, 10.0f}, {-3.0f, 10.0f}, {4.0f, 4.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "ordered " << c.ordered);
+        HeldBattlefield field;
         BuildBase* base = site(field.get(), 1);
         EXPECT_TRUE(base->isFree());
         const BuildOrder order{"build/test/barracks.cfg", 40};
@@ -104,13 +104,10 @@ TEST_F(BuildBaseTest, AnOrderRunsTheClockForItsTimeAndAFailedBuildingIsRefunded)
         run(0.75f);
         ASSERT_NE(buildingOn(base), nullptr);
         EXPECT_EQ(base->getClock(), nullptr);
-        BuildMgr::getInstance()->clearLevel();
-        field->clearObjects();
-        field->initGrid();
-        field->loadLayers();
     }
 
     // A building that does not load: the money comes back and the site is free for the next order.
+    HeldBattlefield field;
     BuildBase* base = site(field.get(), 1);
     field->addMoney(100 - field->getPurse().getMoney());
     const BuildOrder broken{"build/test/none.cfg", 30};

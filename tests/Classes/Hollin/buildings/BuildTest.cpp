@@ -436,7 +436,7 @@ TEST_F(BuildTest, HitsBreakTheBuildingInStagesAndItsFallTellsEveryoneInOrder) {
         EXPECT_EQ(tower->getWaveSmoke()->isVisible(), step.state != Build::kUndamaged);
     }
     EXPECT_TRUE(tower->isDead());
-    EXPECT_EQ(field->getRemovalQueueSize(), 1u) << "leaves the field at the end of the frame";
+    EXPECT_TRUE(field->isRemovalQueued(tower)) << "leaves the field at the end of the frame";
 
     // Repaired above 0.6, every overlay and the base smoke go, the wave smoke stays.
     Build* mended = place(field.get(), "mended", buildText());

@@ -1,6 +1,6 @@
 // The radial menu cache: a menu is built once per path with its buttons, arc keys, centre picture and
-// sub-menus, a file that is no radial menu gives none, and releasing the cache destroys every menu it
-// kept so that the next request builds anew.
+// sub-menus, a file that is no radial menu gives none, and releasing the cache, or the end of the battle
+// that holds it, destroys every menu it kept so that the next request builds anew.
 #include "hud/ArcMenu.h"
 
 #include "DirectorFixture.h"
@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,9 +51,11 @@ protected:
         root.write("menu/self.gk",
                    "<begin=ArcMenu>\nname=self\n<begin=_SubArcMenu>\nsubArcMenu=menu/self.gk\n<end>\n<end>\n");
         root.write("menu/plain.gk", "<begin=Root>\nname=plain\n<end>\n");
+        battle = std::make_unique<battletest::HeldBattlefield>(harness::BattleStage::kBare);
     }
     void TearDown() override {
-        ArcMenu::releaseAll();
+        // The battle's menus go with it.
+        battle.reset();
         GK::clearCDCache();
         GK::TMD::clearCache(1);
         ge::GEPoolManager::sharedPoolManager()->pop();
@@ -59,6 +63,8 @@ protected:
     }
     static ArcMenu* byId(int id) { return dynamic_cast<ArcMenu*>(GK::Object::getObjectById(id)); }
     battletest::ResourceRoot root;
+    // The menus are kept in the cache of the battle that asks for them.
+    std::unique_ptr<battletest::HeldBattlefield> battle;
 };
 
 TEST_F(ArcMenuTest, AMenuIsBuiltOnceWithItsButtonsKeysPictureAndSubMenus) {
@@ -97,18 +103,32 @@ TEST_F(ArcMenuTest, AMenuIsBuiltOnceWithItsButtonsKeysPictureAndSubMenus) {
     EXPECT_NE(deepLeaf, leaf) << "each sub-menu is a menu of its own";
     EXPECT_EQ(deepLeaf->getParentMenuId(), sub->getObjectId());
 
-    // Releasing destroys every kept menu, and the next request builds anew.
-    const int ids[] = {menu->getObjectId(), sub->getObjectId(), leaf->getObjectId(), deepLeaf->getObjectId()};
-    ArcMenu::releaseAll();
-    ge::GEPoolManager::sharedPoolManager()->pop();
-    for (int id : ids) {
-        EXPECT_EQ(GK::Object::getObjectById(id), nullptr) << "menu " << id;
+    // Releasing destroys every kept menu, and so does the end of the battle; the next request builds
+    // anew.
+    const struct {
+        const char* label;
+        std::function<void()> release;
+    } releases[] = {
+        {"released", [] { ArcMenu::releaseAll(); }},
+        {"the battle ended",
+         [this] { battle = std::make_unique<battletest::HeldBattlefield>(harness::BattleStage::kBare); }},
+    };
+    for (const auto& r : releases) {
+        const int ids[] = {menu->getObjectId(), sub->getObjectId(), leaf->getObjectId(), deepLeaf->getObjectId()};
+        r.release();
+        ge::GEPoolManager::sharedPoolManager()->pop();
+        for (int id : ids) {
+            EXPECT_EQ(GK::Object::getObjectById(id), nullptr) << r.label << ": menu " << id;
+        }
+        EXPECT_EQ(ArcMenu::lookupMenuId("menu/main.gk"), -1) << r.label;
+        EXPECT_EQ(ArcMenu::cachedMenuCount(), 0u) << r.label;
+        menu = ArcMenu::getMenu("menu/main.gk");
+        ASSERT_NE(menu, nullptr) << r.label;
+        EXPECT_NE(menu->getObjectId(), ids[0]) << r.label;
+        sub = byId(menu->getSubMenuIds()[0]);
+        leaf = byId(menu->getSubMenuIds()[1]);
+        deepLeaf = byId(sub->getSubMenuIds()[0]);
     }
-    EXPECT_EQ(ArcMenu::lookupMenuId("menu/main.gk"), -1);
-    EXPECT_EQ(ArcMenu::cachedMenuCount(), 0u);
-    ArcMenu* again = ArcMenu::getMenu("menu/main.gk");
-    ASSERT_NE(again, nullptr);
-    EXPECT_NE(again->getObjectId(), ids[0]);
 }
 
 TEST_F(ArcMenuTest, WhatIsNoRadialMenuGivesNoneAndASelfNamingMenuStops) {
@@ -200,7 +220,6 @@ TEST_F(ArcMenuTest, TheButtonsSitOnTheArcAtTheirAngles) {
     EXPECT_FLOAT_EQ(empty->getScaleX(), 2.0f);
     EXPECT_TRUE(empty->getButtonAngles().empty());
     EXPECT_FLOAT_EQ(empty->getButtonX(0), 0.0f) << "a missing button stands at 0";
-    ArcMenu::releaseAll();
 }
 
 TEST_F(ArcMenuTest, SubMenusOpenBesideTheirButtonTurnedAlongItAndCloseEachOther) {
@@ -247,7 +266,7 @@ TEST_F(ArcMenuTest, SubMenusOpenBesideTheirButtonTurnedAlongItAndCloseEachOther)
         EXPECT_FALSE(menu->isVisible()) << menu->getName();
         EXPECT_EQ(menu->getParent(), layer) << menu->getName();
     }
-    ArcMenu::releaseAll();
+    battle.reset();
     layer->release();
 }
 
@@ -278,7 +297,6 @@ TEST_F(ArcMenuTest, AButtonCarriesItsCaptionToItsPlaceOnTheArc) {
     EXPECT_GT(menu->findButton("a")->getMenuItem()->getPositionX(),
               menu->findButton("b")->getMenuItem()->getPositionX())
         << "the buttons stand apart, each with its caption";
-    ArcMenu::releaseAll();
 }
 
 TEST_F(ArcMenuTest, AnOpenMenuMovesTheShortestWayClearOfTheScreenEdgesAndTheKeptOutParts) {
@@ -309,7 +327,8 @@ TEST_F(ArcMenuTest, AnOpenMenuMovesTheShortestWayClearOfTheScreenEdgesAndTheKept
     layer->retain();
     for (const Case& c : cases) {
         settings.build_menu_keep_out = c.keepOut;
-        ArcMenu::releaseAll();
+        // A battle of its own for each case: its menu is built anew.
+        battle = std::make_unique<battletest::HeldBattlefield>(harness::BattleStage::kBare);
         ArcMenu* menu = ArcMenu::getMenu("menu/fit.gk");
         ASSERT_NE(menu, nullptr) << c.label;
         ASSERT_EQ(menu->getSubMenuIds().size(), 1u);
@@ -330,7 +349,7 @@ TEST_F(ArcMenuTest, AnOpenMenuMovesTheShortestWayClearOfTheScreenEdgesAndTheKept
         }
     }
     settings.build_menu_keep_out = saved;
-    ArcMenu::releaseAll();
+    battle.reset();
     layer->release();
 }
 
@@ -384,7 +403,6 @@ TEST_F(ArcMenuTest, AnOpenMenuDrawsItsButtonsOnTheArc) {
     ArcMenu::closeAll();
     frameAt(2.0);
     EXPECT_TRUE(testsupport::pixelNear(readPixel(400, 300), background)) << "a closed menu draws nothing";
-    ArcMenu::releaseAll();
 }
 
 } // namespace

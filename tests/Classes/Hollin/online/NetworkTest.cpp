@@ -312,8 +312,10 @@ TEST_F(LiveClientTest, ThePositionGoesOutOnlyWhenItChangedBitwise) {
         {0.0f, 0.0f, true},    {0.0f, 0.0f, false},  {-0.0f, 0.0f, true},   {12.0f, 30.0f, true},
         {12.0f, 30.0f, false}, {12.0f, 31.0f, true}, {12.0f, 31.0f, false},
     };
+    // One battle's positions; a second battle starts with none sent.
+    Network::SentPosition sent;
     for (const Step& step : steps) {
-        Network::sendHeroPosition(holder, step.x, step.y);
+        Network::sendHeroPosition(holder, step.x, step.y, sent);
         const std::vector<Frame> frames = received(step.sent ? 500 : 20);
         ASSERT_EQ(frames.size(), step.sent ? 1u : 0u) << step.x << "," << step.y;
         if (step.sent) {
@@ -321,6 +323,9 @@ TEST_F(LiveClientTest, ThePositionGoesOutOnlyWhenItChangedBitwise) {
             EXPECT_EQ(frames[0].payload, Payload().f32(step.x).f32(step.y).bytes());
         }
     }
+    Network::SentPosition nextBattle;
+    Network::sendHeroPosition(holder, 12.0f, 31.0f, nextBattle);
+    ASSERT_EQ(received(500).size(), 1u) << "the next battle's first position goes out, though the same";
     Network::sendHeroSpawned(holder);
     Network::sendHeroDied(holder);
     const std::vector<Frame> frames = received(500);
@@ -333,7 +338,7 @@ TEST_F(LiveClientTest, ThePositionGoesOutOnlyWhenItChangedBitwise) {
     Network::disconnectGame(holder);
     gktest::LogCapture log;
     Network::sendHeroDied(holder);
-    Network::sendHeroPosition(holder, 99.0f, 99.0f);
+    Network::sendHeroPosition(holder, 99.0f, 99.0f, sent);
     EXPECT_TRUE(log.entries().empty()) << log.all();
 }
 

@@ -149,12 +149,12 @@ TEST_F(GameLayerTest, TapsOpenMenusSetRallyPointsAndSendTheHero) {
     EXPECT_TRUE(building->getWaypoints().empty());
 
     // A tap while a conversion is armed cancels it, never moves the hero, and still opens a menu.
-    field->onCrystalsConvert(Battlefield::kConvertMoney);
+    field->onCrystalsConvert(Purse::kConvertMoney);
     ASSERT_TRUE(field->isConvertPending());
     tap(ge::GEPoint(200.0f, 300.0f));
     EXPECT_FALSE(field->isConvertPending());
     EXPECT_FLOAT_EQ(heroGuardPoint().x, heroBefore.x) << "the cancelling tap does not send the hero";
-    field->onCrystalsConvert(Battlefield::kConvertMoney);
+    field->onCrystalsConvert(Purse::kConvertMoney);
     tap(kSitePoint);
     EXPECT_FALSE(field->isConvertPending());
     EXPECT_TRUE(menus.isMenuOpen()) << "the cancelling tap opens the site's menu";

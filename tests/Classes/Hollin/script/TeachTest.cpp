@@ -277,9 +277,10 @@ TEST_F(TeachTest, EachKindEndsOnItsOwnEventAndThenRunsItsOwnersTriggerAndResumes
     EXPECT_FALSE(teach->isTeaching());
     EXPECT_TRUE(gate->isStopped());
 
-    // A level load forgets the waiting step.
+    // A level load starts without a waiting step: the step is the last level's.
     ASSERT_TRUE(teach->beginTeach(-1, {{"teach_type", "1"}, {"x", "0"}, {"y", "0"}, {"r", "1"}}));
     loadLevel(field);
+    teach = Teach::getInstance();
     EXPECT_FALSE(teach->isTeaching());
     EXPECT_EQ(teach->getType(), Teach::kNone);
     EXPECT_FALSE(field->getLevelLoader().getGate()->isStopped());

@@ -177,7 +177,6 @@ protected:
         addTowerButton();
     }
     void TearDown() override {
-        clearWidgetSelection();
         NextLevelInfo::instance().levelPath.clear();
         director->purgeDirector();
         purged = true;

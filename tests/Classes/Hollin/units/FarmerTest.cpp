@@ -351,6 +351,7 @@ TEST_F(FarmerTest, AUnitWhoseLifeTimeRunsOutVanishesWithoutDying) {
 }
 
 TEST_F(FarmerTest, MessagesAddExperienceOnlyWhenPositiveAndBuffsOfAKindReplace) {
+    battletest::HeldBattlefield field;
     RecordingFarmer unit(kCampPlayer);
     GameObj::sendMessageTo(unit.getId(), -1, GOMSG_ADD_EXP, 0, 0);
     GameObj::sendMessageTo(unit.getId(), -1, GOMSG_ADD_EXP, 12, 0);

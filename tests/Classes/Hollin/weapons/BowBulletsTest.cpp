@@ -134,6 +134,7 @@ protected:
 };
 
 TEST_F(BowBulletTest, ArrowsFlyHitOrShakeAndVolleysGoOnce) {
+    battletest::HeldBattlefield field(harness::BattleStage::kBare);
     Target owner(100, 100);
     Target target(300, 100);
     target.setCamp(kCampEnemy);
@@ -227,6 +228,7 @@ TEST_F(BowBulletTest, ArrowsFlyHitOrShakeAndVolleysGoOnce) {
 }
 
 TEST_F(BowBulletTest, ABulletWhoseArrowsAreTakenOffInFlightGoesOnceAndHitsNothing) {
+    battletest::HeldBattlefield field(harness::BattleStage::kBare);
     Target owner(100, 100);
     Target target(300, 100);
     target.setCamp(kCampEnemy);
@@ -253,6 +255,7 @@ TEST_F(BowBulletTest, ABulletWhoseArrowsAreTakenOffInFlightGoesOnceAndHitsNothin
 }
 
 TEST_F(BowBulletTest, ABulletDroppedUnshotLetsItsArrowsGo) {
+    battletest::HeldBattlefield field(harness::BattleStage::kBare);
     // A weapon's loaded bullet is never shot; its arrows are made (and scheduled) at load. Once the
     // bullet is deleted, nothing else may keep them, the scheduler included.
     for (int count : {0, 3}) {

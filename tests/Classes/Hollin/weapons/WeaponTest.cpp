@@ -231,6 +231,7 @@ TEST_F(WeaponTest, BrokenSlotsAndWeaponsFailTheLoad) {
 }
 
 TEST_F(WeaponTest, BulletsRollDamageAndChooseWhomTheyHit) {
+    battletest::HeldBattlefield field;
     struct Range {
         int min, max, expected;
     } ranges[] = {{10, 10, 10}, {10, 11, 10}, {12, 5, 12}};

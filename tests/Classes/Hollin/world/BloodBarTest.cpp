@@ -82,6 +82,7 @@ TEST_F(BloodBarTest, LoadingABarReportsTheTimeOfEachStep) {
 }
 
 TEST_F(BloodBarTest, BarsFollowLifePipsGrowAndIdleBarsHide) {
+    battletest::HeldBattlefield field;
     {
         BloodBar bar;
         ASSERT_TRUE(bar.init("bar/unit.gk", 100, 80));

@@ -41,14 +41,18 @@ TEST(GameObj, IdsRiseAcrossLevelsAndAMessageToAGoneIdYieldsZero) {
         EXPECT_EQ(GameObjManager::getInstance()->find(id), nullptr);
         EXPECT_EQ(GameObj::sendMessageTo(id, -1, GOMSG_HEAL, 10, 0), 0);
     }
-    // Made outside any battle, it takes an id no battle handed out.
+    // Made outside any battle, it gets no id (said so), no registry holds it and no message reaches it.
+    gktest::LogCapture log;
     FakeLife later;
-    EXPECT_EQ(std::find(ids.begin(), ids.end(), later.getId()), ids.end());
-    EXPECT_EQ(GameObjManager::getInstance()->find(later.getId()), &later);
+    EXPECT_EQ(later.getId(), -1);
+    EXPECT_EQ(log.countContaining("ERR", "An object made outside a battle gets no id"), 1u) << log.all();
+    EXPECT_EQ(GameObjManager::getInstance()->size(), 0u);
+    EXPECT_EQ(GameObj::sendMessageTo(later.getId(), -1, GOMSG_HEAL, 10, 0), 0);
     ge::GEPoolManager::sharedPoolManager()->pop();
 }
 
 TEST(GameObj, SetLifeClampsDiesOnceAndNeverRevives) {
+    battletest::HeldBattlefield field;
     struct Case {
         const char* name;
         int lifeMax;
@@ -79,6 +83,7 @@ TEST(GameObj, SetLifeClampsDiesOnceAndNeverRevives) {
 }
 
 TEST(GameObj, DamageHealAndAttackMessagesFindTheirPartiesByIdEachTime) {
+    battletest::HeldBattlefield field;
     FakeLife victim;
     FakeLife attacker;
     PlainObj site;
@@ -110,6 +115,7 @@ TEST(GameObj, DamageHealAndAttackMessagesFindTheirPartiesByIdEachTime) {
 
 TEST(GameObj, EnteringTheFieldTwiceShowsTheBornEffectOnce) {
     battletest::ResourceRoot root;
+    battletest::HeldBattlefield field;
     root.write("effect/born.gk", "<begin=Root>\nname=born\n<end>\n");
     FakeLife object;
     object.setBornEffect("effect/born.gk");

@@ -31,7 +31,6 @@ protected:
         unittest::writeUnitFiles(
             [this](const std::string& path, const std::string& bytes) { root.write(path, bytes); });
         root.write("farmer/wolf.tmd", leveltest::compileTMD(unittest::unitText("", "")));
-        SummonNeutralPoint::resetNeutralCount();
     }
     void TearDown() override {
         purgeAnimationCaches();
@@ -58,11 +57,10 @@ protected:
 };
 
 TEST_F(SummonNeutralPointTest, SummonsSpreadAroundTheSpotUpToTheCapWhichHoldsAcrossDeaths) {
-    battletest::HeldBattlefield field;
-    setNeutralMax(field.get(), 3);
     std::srand(7);
 
-    // Spreads centred on the spot, the first with the layout's "random" 1 as a sure chance.
+    // Spreads centred on the spot, the first with the layout's "random" 1 as a sure chance; a battle of
+    // its own for each spread, whose cap lets all 40 summons be placed.
     struct Case {
         int radius;
         int low;  // lowest coordinate offset
@@ -70,13 +68,16 @@ TEST_F(SummonNeutralPointTest, SummonsSpreadAroundTheSpotUpToTheCapWhichHoldsAcr
     } cases[] = {{100, -50, 49}, {20, -10, 9}, {1, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("radius " + std::to_string(c.radius));
+        battletest::HeldBattlefield field;
+        setNeutralMax(field.get(), 40);
         SummonNeutralPoint point;
         ASSERT_TRUE(point.init("farmer/wolf.tmd", 400, 200, c.radius, 5.0f, 1));
         EXPECT_EQ(point.getChance(), 100);
         for (int i = 0; i < 40; ++i) {
-            SummonNeutralPoint::resetNeutralCount();
             point.summon();
         }
+        EXPECT_EQ(SummonNeutralPoint::getNeutralCount(), 40);
+        point.summon();
         std::vector<Farmer*> units = neutrals(field.get());
         ASSERT_EQ(units.size(), 40u);
         for (Farmer* unit : units) {
@@ -90,7 +91,8 @@ TEST_F(SummonNeutralPointTest, SummonsSpreadAroundTheSpotUpToTheCapWhichHoldsAcr
 
     // Ticked by the battle's half-second block: "delay" 5 gives the first summon after 5 s of play, and
     // three living summons stop the point until one dies.
-    SummonNeutralPoint::resetNeutralCount();
+    battletest::HeldBattlefield field;
+    setNeutralMax(field.get(), 3);
     SummonNeutralPoint point;
     ASSERT_TRUE(point.init("farmer/wolf.tmd", 400, 200, 100, 5.0f, 1));
     field->addSummonPoint(point);

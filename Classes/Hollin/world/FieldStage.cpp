@@ -1,8 +1,6 @@
-#include "world/BattleStage.h"
+#include "world/FieldStage.h"
 
-BattleStage* BattleStage::s_current = nullptr;
-
-void BattleStage::cellIndexOf(float x, float y, int* index) {
+void FieldStage::cellIndexOf(float x, float y, int* index) {
     int column = static_cast<int>(x) / kCellWidth;
     // The strip from 780 to the right edge belongs to the last column.
     if (x < kFieldWidth && column > kColumns - 1) {
@@ -11,7 +9,7 @@ void BattleStage::cellIndexOf(float x, float y, int* index) {
     *index = column + kColumns * (static_cast<int>(y) / kCellHeight);
 }
 
-void BattleStage::cellColRow(int index, int* column, int* row) {
+void FieldStage::cellColRow(int index, int* column, int* row) {
     if (column != nullptr) {
         *column = index % kColumns;
     }
@@ -20,11 +18,11 @@ void BattleStage::cellColRow(int index, int* column, int* row) {
     }
 }
 
-std::shared_ptr<const std::vector<int>> BattleStage::idsInSight(int cellIndex, VisionMask* mask, int exclude) {
+std::shared_ptr<const std::vector<int>> FieldStage::idsInSight(int cellIndex, VisionMask* mask, int exclude) {
     return s_current != nullptr ? s_current->sightIds(cellIndex, mask, exclude) : noIds();
 }
 
-std::shared_ptr<const std::vector<int>> BattleStage::noIds() {
+std::shared_ptr<const std::vector<int>> FieldStage::noIds() {
     static const std::shared_ptr<const std::vector<int>> kNone = std::make_shared<const std::vector<int>>();
     return kNone;
 }
