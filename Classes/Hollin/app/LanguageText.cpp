@@ -54,7 +54,7 @@ bool LanguageText::load(const std::string& name, const std::string& path) {
         return false;
     }
     if (!root->isType("InternalationText")) {
-        GK_LOG_ERROR(GK::stringFormat("Language file %s has no InternalationText root", path.c_str()), "Language");
+        GK_LOG_ERROR(GK::stringFormat("Language file %s has no InternalationText root", path.c_str()), "game.app");
         return false;
     }
     std::map<unsigned, std::string> texts;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kTag = "LineBreakWords";
+const char* const kTag = "game.app";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';

@@ -25,7 +25,7 @@ RandomHelper::ArcPoint RandomHelper::randomPointOnArc(int radius, int lowest, in
     int angle = lowest;
     if (highest < lowest) {
         GK_LOG_ERROR(GK::stringFormat("randomPointOnArc: highest angle %d below lowest %d", highest, lowest),
-                     "game.random");
+                     "game.app");
     } else {
         const long long span = static_cast<long long>(highest) - lowest + 1;
         angle = static_cast<int>(lowest + std::rand() % span);

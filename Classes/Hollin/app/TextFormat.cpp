@@ -94,7 +94,7 @@ std::string formatChecked(const std::string& format, std::initializer_list<TextA
     if (!fits) {
         GK_LOG_ERROR(GK::stringFormat("The text \"%s\" does not take the %zu argument(s) given; shown as it stands",
                                       format.c_str(), args.size()),
-                     "TextFormat");
+                     "game.app");
         return format;
     }
     std::string out;

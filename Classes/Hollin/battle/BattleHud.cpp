@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr const char* kTag = "game.battlefield.hud";
+constexpr const char* kTag = "game.battle";
 // The tips show above every panel of the heads-up layer.
 constexpr int kTipsZOrder = 1000;
 // The label setters' slots in m_labelShown; a slot holding kNothingShown rewrites its label at once.

@@ -199,7 +199,7 @@ void share(const GK::EventData& event) {
 // login, whose answer resumes the battle.
 void confirmShare() {
     if (CommonTMDDlg::getFirstShareTips() == nullptr) {
-        GK_LOG_WARNING("A share confirmed with no question open posts nothing", "Share");
+        GK_LOG_WARNING("A share confirmed with no question open posts nothing", "game.battle");
         return;
     }
     // Taken before the confirmation, which holds it, goes.
@@ -420,7 +420,7 @@ ShareContent ServiceEvents::getAskedPost() {
 
 void ServiceEvents::showNotice(const std::string& notice) {
     if (ge::GEDirector::sharedDirector()->getRunningScene() == nullptr) {
-        GK_LOG_WARNING("A notice with no scene to show it on: " + notice, "Share");
+        GK_LOG_WARNING("A notice with no scene to show it on: " + notice, "game.battle");
         return;
     }
     if (CommonTMDDlg* dialog =

@@ -100,7 +100,7 @@ ShareTipsDlgDelegate* ShareTipsDlgDelegate::getInstance() {
 void ShareTipsDlgDelegate::onClose() {
     // Told while the closing confirmation still shows.
     GK_LOG_INFO("The player cancelled the post to " + ShareManager::getTypeName(ServiceEvents::getAskedShareType()),
-                "Share");
+                "game.battle");
     resumeBattleAfterShare();
     if (DataInterface* analytics = DataInterface::existingInstance()) {
         analytics->endLogPageView("FirstShareScene");

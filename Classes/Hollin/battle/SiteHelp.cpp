@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const kLogTag = "game.sitehelp";
+const char* const kLogTag = "game.battle";
 // Above the battle's layers and its heads-up display, as the battle's other message boxes stand.
 constexpr int kPageZ = 1000;
 // A touch closes the page, but not the touch that opened it nor one a moment after it.

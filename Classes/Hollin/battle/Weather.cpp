@@ -55,7 +55,7 @@ bool Weather::init(const std::string& path) {
     clear();
     const GK::ObjectCD* file = GK::loadCDFile(path.c_str(), 1);
     if (file == nullptr) {
-        GK_LOG_ERROR("weather file cannot be read: " + path, "game.weather");
+        GK_LOG_ERROR("weather file cannot be read: " + path, "game.battle");
         return false;
     }
     GK::RequiredValues root(*file, "init");

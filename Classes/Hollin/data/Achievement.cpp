@@ -24,7 +24,7 @@ bool isCounter(int index, const char* function) {
     if (index >= 0 && index < PlayerInfo::kCounterCount) {
         return true;
     }
-    GK_LOG_ERROR(GK::stringFormat("%s: achievement counter %d does not exist", function, index), "Achievement");
+    GK_LOG_ERROR(GK::stringFormat("%s: achievement counter %d does not exist", function, index), "game.data");
     return false;
 }
 

@@ -32,7 +32,7 @@ void reportLevels(int category, const std::function<bool(const AchievementInfo&)
             if (level.request <= 0) {
                 GK_LOG_ERROR(
                     GK::stringFormat("Achievement %d has no target (%d); not reported", level.index, level.request),
-                    "Achievement");
+                    "game.data");
                 continue;
             }
             percent = std::min(static_cast<float>(Achievement::getCounter(level.varId)) / level.request * 100.0f,

@@ -257,7 +257,7 @@ bool PlayerInfo::write() {
     }
     unsigned char stored[kRecordSize];
     GK::encodeAssetBytes(reinterpret_cast<const unsigned char*>(&m_record), stored, kRecordSize);
-    if (ge::replaceFileContents(s_savePath, stored, kRecordSize, "PlayerInfo")) {
+    if (ge::replaceFileContents(s_savePath, stored, kRecordSize, "game.data")) {
         m_written = m_record;
         m_statisticsWaited = -1.0f;
         return true;
@@ -290,7 +290,7 @@ bool PlayerInfo::loadPlayerInfo() {
             GK_LOG_ERROR(GK::stringFormat("Player info %s is not %zu bytes long; it is set aside", s_savePath.c_str(),
                                           kRecordSize),
                          "main");
-            ge::setFileAside(s_savePath, "PlayerInfo");
+            ge::setFileAside(s_savePath, "game.data");
         } else {
             GK_LOG_ERROR("Load player info failed!", "main");
         }
@@ -325,7 +325,7 @@ void PlayerInfo::addCrystals(int count) {
 
 bool PlayerInfo::spendCrystals(int price) {
     if (price < 0) {
-        GK_LOG_ERROR(GK::stringFormat("A price of %d crystals is refused", price), "PlayerInfo");
+        GK_LOG_ERROR(GK::stringFormat("A price of %d crystals is refused", price), "game.data");
         return false;
     }
     if (m_record.crystals < price) {
@@ -364,7 +364,7 @@ namespace {
 // Sets states[id] owned; a first ownership counts on `counter` and runs the achievements' grant pass.
 bool becomeOwned(uint8_t* states, int count, int id, int counter, const char* what) {
     if (id < 0 || id >= count) {
-        GK_LOG_ERROR(GK::stringFormat("There is no %s %d to own", what, id), "PlayerInfo");
+        GK_LOG_ERROR(GK::stringFormat("There is no %s %d to own", what, id), "game.data");
         return false;
     }
     if (states[id] == 1) {
@@ -395,7 +395,7 @@ namespace {
 // states[id] becomes 0 (available to buy) unless it is 1 (owned).
 bool becomeAvailable(uint8_t* states, int count, int id, const char* what) {
     if (id < 0 || id >= count) {
-        GK_LOG_ERROR(GK::stringFormat("There is no %s %d to unlock", what, id), "PlayerInfo");
+        GK_LOG_ERROR(GK::stringFormat("There is no %s %d to unlock", what, id), "game.data");
         return false;
     }
     if (states[id] != 1) {
@@ -432,7 +432,7 @@ bool PlayerInfo::swapTowerSlots(int a, int b) {
 
 bool PlayerInfo::selectHero(int id) {
     if (id < 0 || id >= kHeroIdCount) {
-        GK_LOG_ERROR(GK::stringFormat("There is no hero %d to select", id), "PlayerInfo");
+        GK_LOG_ERROR(GK::stringFormat("There is no hero %d to select", id), "game.data");
         return false;
     }
     m_record.selectedHero = id;
@@ -490,7 +490,7 @@ bool PlayerInfo::setLevel(int32_t PlayerRecord::*level, int value) {
     if (level != &PlayerRecord::heroLevelCap && level != &PlayerRecord::warriorLevel &&
         level != &PlayerRecord::arrowLevel && level != &PlayerRecord::magicLevel &&
         level != &PlayerRecord::priestLevel) {
-        GK_LOG_ERROR("Only an upgrade level can be set as a level", "PlayerInfo");
+        GK_LOG_ERROR("Only an upgrade level can be set as a level", "game.data");
         return false;
     }
     m_record.*level = std::max(value, 1);
@@ -505,7 +505,7 @@ bool isRecordIndex(int index, size_t count, const char* what) {
     if (index >= 0 && static_cast<size_t>(index) < count) {
         return true;
     }
-    GK_LOG_ERROR(GK::stringFormat("There is no %s %d in the record", what, index), "PlayerInfo");
+    GK_LOG_ERROR(GK::stringFormat("There is no %s %d in the record", what, index), "game.data");
     return false;
 }
 

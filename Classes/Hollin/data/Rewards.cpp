@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kLogTag = "Rewards";
+constexpr const char* kLogTag = "game.data";
 
 // The record's level of each Level.
 int32_t PlayerRecord::*const kLevels[Rewards::kLevelCount] = {

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kAccountGroup = "account_group";
-constexpr const char* kLogTag = "ArenaRegist";
+constexpr const char* kLogTag = "game.dialogs";
 constexpr float kFieldWidth = 208.0f;
 constexpr float kFieldHeight = 40.0f;
 constexpr float kFieldFontSize = 18.0f;

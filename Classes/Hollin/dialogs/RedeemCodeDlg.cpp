@@ -33,7 +33,7 @@
 namespace {
 
 constexpr const char* kCodeGroup = "verify_code_group";
-constexpr const char* kLogTag = "RedeemCode";
+constexpr const char* kLogTag = "game.dialogs";
 constexpr float kBlinkSeconds = 0.25f;
 // Typed digits in black on the white box, the hint in grey: the two never look alike. Only the hint
 // blinks while the field has the keyboard; typed digits stay steady.

@@ -147,11 +147,11 @@ void ShareDlg::onShareResult(int type, int result, const std::string& message) {
     const std::string name = ShareManager::getTypeName(type);
     const bool succeeded = result == 1;
     if (succeeded) {
-        GK_LOG_INFO(GK::stringFormat("%s 分享成功!", name.c_str()), "Share");
+        GK_LOG_INFO(GK::stringFormat("%s 分享成功!", name.c_str()), "game.dialogs");
     } else if (!message.empty()) {
-        GK_LOG_INFO(GK::stringFormat("%s 分享失败 msg:%s", name.c_str(), message.c_str()), "Share");
+        GK_LOG_INFO(GK::stringFormat("%s 分享失败 msg:%s", name.c_str(), message.c_str()), "game.dialogs");
     } else {
-        GK_LOG_INFO(GK::stringFormat("%s 分享失败", name.c_str()), "Share");
+        GK_LOG_INFO(GK::stringFormat("%s 分享失败", name.c_str()), "game.dialogs");
     }
     showOutcome(succeeded);
     if (succeeded) {

@@ -101,14 +101,14 @@ ArcMenu* buildMenu(const std::string& path) {
     }
     GK::Object* object = GK::createObjectFromFile(path.c_str(), 1);
     if (object == nullptr) {
-        GK_LOG_ERROR("the menu " + path + " cannot be built", "game.arcmenu");
+        GK_LOG_ERROR("the menu " + path + " cannot be built", "game.hud");
         return nullptr;
     }
     auto* menu = dynamic_cast<ArcMenu*>(object);
     if (menu == nullptr) {
         GK_LOG_ERROR(
             GK::stringFormat("the menu %s is a %s, not an %s", path.c_str(), object->getTypeName(), ArcMenu::kTypeName),
-            "game.arcmenu");
+            "game.hud");
         return nullptr;
     }
     menu->retain();
@@ -189,7 +189,7 @@ ArcMenu* ArcMenu::getMenu(const std::string& path) {
 void ArcMenu::loadSubMenus(ArcMenu* menu, const std::string& path, int depth) {
     if (depth > kMaxSubMenuDepth) {
         GK_LOG_ERROR("the sub-menus of " + path + " go deeper than " + std::to_string(kMaxSubMenuDepth) + " menus",
-                     "game.arcmenu");
+                     "game.hud");
         return;
     }
     const GK::ObjectCD* root = path.find(".gk") != std::string::npos ? GK::loadCDFile(path.c_str(), 1) : nullptr;

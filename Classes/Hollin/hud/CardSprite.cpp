@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kTag = "CardSprite";
+const char* const kTag = "game.hud";
 constexpr float kCaptionWidth = CardSprite::kCaptionWidth;
 constexpr float kCaptionHeight = CardSprite::kCaptionHeight;
 // The caption's sizes, largest first: the smallest is the least a player reads.

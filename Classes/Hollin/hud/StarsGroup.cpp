@@ -52,7 +52,7 @@ bool StarsGroup::init() {
     // A first star only lends its texture to the batch; the batch draws the stars that follow.
     ge::GESprite* sample = GK::createCoreSprite(star);
     if (sample == nullptr || sample->getTexture() == nullptr) {
-        GK_LOG_ERROR("The star picture " + star + " cannot be made", "StarsGroup");
+        GK_LOG_ERROR("The star picture " + star + " cannot be made", "game.hud");
         return false;
     }
     ge::GESpriteBatchNode* batch = ge::GESpriteBatchNode::createWithTexture(sample->getTexture(), kBatchCapacity);

@@ -66,7 +66,7 @@ std::string ScreenShot::getScreenshotPath() const {
 bool ScreenShot::captureRunningScene(int width, int height) {
     ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
     if (running == nullptr) {
-        GK_LOG_ERROR("No running scene to capture", "ScreenShot");
+        GK_LOG_ERROR("No running scene to capture", "game.online");
         return false;
     }
     return renderNodeToFile(running, getScreenshotPath(), ge::GERect(0.0f, 0.0f, 0.0f, 0.0f), width, height);
@@ -75,7 +75,7 @@ bool ScreenShot::captureRunningScene(int width, int height) {
 bool ScreenShot::renderNodeToFile(ge::GENode* node, const std::string& path, const ge::GERect& rectangle, int width,
                                   int height) {
     if (node == nullptr) {
-        GK_LOG_ERROR("No node to capture into " + path, "ScreenShot");
+        GK_LOG_ERROR("No node to capture into " + path, "game.online");
         return false;
     }
     const ge::GESize& window = ge::GEDirector::sharedDirector()->getWinSize();
@@ -85,7 +85,7 @@ bool ScreenShot::renderNodeToFile(ge::GENode* node, const std::string& path, con
         ge::GERenderTexture::create(renderWidth, renderHeight, ge::kGETexture2DPixelFormat_RGBA8888);
     if (texture == nullptr) {
         GK_LOG_ERROR(GK::stringFormat("No %d x %d render texture for %s", renderWidth, renderHeight, path.c_str()),
-                     "ScreenShot");
+                     "game.online");
         return false;
     }
     texture->getSprite()->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
@@ -95,7 +95,7 @@ bool ScreenShot::renderNodeToFile(ge::GENode* node, const std::string& path, con
     texture->end();
     std::unique_ptr<ge::GEImage, ReleaseImage> image(texture->newGEImage());
     if (!image || image->getData() == nullptr) {
-        GK_LOG_ERROR("The capture for " + path + " cannot be read back", "ScreenShot");
+        GK_LOG_ERROR("The capture for " + path + " cannot be read back", "game.online");
         return false;
     }
     const int outWidth = width > 0 ? width : image->getWidth();
@@ -109,12 +109,12 @@ bool ScreenShot::renderNodeToFile(ge::GENode* node, const std::string& path, con
     // Written beside the old file and renamed over it: a failed write leaves the old screenshot whole.
     const std::string temporary = path + ".tmp";
     if (!ge::geWritePNG(temporary, outWidth, outHeight, pixels.data(), false)) {
-        GK_LOG_ERROR("The screenshot cannot be written to " + path, "ScreenShot");
+        GK_LOG_ERROR("The screenshot cannot be written to " + path, "game.online");
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
-        GK_LOG_ERROR("The screenshot cannot be moved to " + path, "ScreenShot");
+        GK_LOG_ERROR("The screenshot cannot be moved to " + path, "game.online");
         return false;
     }
     return true;

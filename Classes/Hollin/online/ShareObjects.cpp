@@ -50,7 +50,7 @@ void SocialShareObject::onSocialLogin(const std::string&, bool succeeded) {
     if (succeeded) {
         ShareManager::getInstance()->onLogined(getType());
     } else {
-        GK_LOG_INFO(GK::stringFormat("The %s login was cancelled", m_network), "Share");
+        GK_LOG_INFO(GK::stringFormat("The %s login was cancelled", m_network), "game.online");
         ShareManager::getInstance()->onLoginCancelled(getType());
     }
 }
@@ -61,7 +61,7 @@ void SocialShareObject::onSocialPost(const std::string&, const std::string& endp
         return;
     }
     if (!succeeded) {
-        GK_LOG_ERROR(GK::stringFormat("The %s post failed: %s", m_network, message.c_str()), "Share");
+        GK_LOG_ERROR(GK::stringFormat("The %s post failed: %s", m_network, message.c_str()), "game.online");
     }
     ShareManager::getInstance()->onShareResult(getType(), succeeded, postMessage(succeeded, message));
 }
@@ -202,7 +202,7 @@ int ShareTwitter::share(const ShareContent& content) {
     }
     const std::string cut = firstCharacters(text, kMaxCharacters);
     if (cut.size() != text.size()) {
-        GK_LOG_INFO(GK::stringFormat("The tweet is cut to %zu characters", kMaxCharacters), "Share");
+        GK_LOG_INFO(GK::stringFormat("The tweet is cut to %zu characters", kMaxCharacters), "game.online");
         text = cut;
     }
     SocialService::getInstance()->post(m_network, kEndpoint, {{"status", text}},

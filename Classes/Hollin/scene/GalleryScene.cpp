@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kLogTag = "game.gallery";
+const char* const kLogTag = "game.scene";
 constexpr int kEffectZ = 100;
 const ge::geColor3B kWhite{255, 255, 255};
 

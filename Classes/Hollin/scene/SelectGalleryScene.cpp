@@ -17,7 +17,7 @@ SelectGalleryLayer::SelectGalleryLayer() {
 bool SelectGalleryLayer::onInit() {
     GK::Object* content = GK::createObjectFromFile(kContentPath, 1);
     if (content == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The screen description %s cannot be built", kContentPath), "game.gallery");
+        GK_LOG_ERROR(GK::stringFormat("The screen description %s cannot be built", kContentPath), "game.scene");
         return false;
     }
     addChild(content);

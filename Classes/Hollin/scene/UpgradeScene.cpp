@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kLogTag = "game.upgrade";
+const char* const kLogTag = "game.scene";
 // The news bit the screen clears: "something new among the upgrades".
 constexpr unsigned kUpgradeNewsBit = 2;
 constexpr int kEffectZ = 100;

@@ -248,7 +248,7 @@ AI::~AI() {
 bool AI::loadConfig(const std::string& path) {
     GK::ObjectCD* cd = GK::loadCDFile(path.c_str(), 1);
     if (cd == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("AI config not readable: %s", path.c_str()), "game.ai");
+        GK_LOG_ERROR(GK::stringFormat("AI config not readable: %s", path.c_str()), "game.units");
         return false;
     }
     AIDelegate* d = m_delegate;

@@ -13,13 +13,13 @@
 int GameObjManager::enter(GameObj* object) {
     const int id = peekNextId();
     if (id < 0 && m_first == m_end) {
-        GK_LOG_ERROR("An object made outside a battle gets no id: objects belong to a battle", "game.objects");
+        GK_LOG_ERROR("An object made outside a battle gets no id: objects belong to a battle", "game.world");
         return -1;
     }
     if (id < 0) {
         GK_LOG_ERROR("The battle has used up its " + std::to_string(int64_t{1} << BattleWorld::kIndexBits) +
                          " object ids: the new object gets none",
-                     "game.objects");
+                     "game.world");
         return -1;
     }
     m_objects.push_back(object);

@@ -21,7 +21,7 @@ MarchPath::~MarchPath() {
 bool MarchPath::init() {
     ge::GESprite* sample = GK::createCoreSprite(gameSettings().getImagePath(BATTLEFIELD_BLUE_BALL));
     if (sample == nullptr) {
-        GK_LOG_ERROR("march path picture missing", "Debug.MarchPath");
+        GK_LOG_ERROR("march path picture missing", "game.world");
         return false;
     }
     m_container = ge::GESpriteBatchNode::createWithTexture(sample->getTexture());

@@ -14,7 +14,7 @@ bool SummonNeutralPoint::init(const std::string& unitFile, int x, int y, int rad
     if (radius < 1) {
         GK_LOG_ERROR(
             GK::stringFormat("summon point %s at (%d, %d): radius %d is below 1", unitFile.c_str(), x, y, radius),
-            "game.summon");
+            "game.world");
         return false;
     }
     m_unitFile = unitFile;

@@ -8,14 +8,14 @@ bool VisionMask::loadFromImage(const std::string& path) {
     GK::Image* image = new GK::Image();
     if (!image->initWithImageFile(path.c_str())) {
         image->release();
-        GK_LOG_ERROR("vision mask does not load: " + path, "Debug.VisionMask");
+        GK_LOG_ERROR("vision mask does not load: " + path, "game.world");
         return false;
     }
     const int width = image->getWidth();
     const int height = image->getHeight();
     if (width > kMaxSide || height > kMaxSide) {
         image->release();
-        GK_LOG_ERROR("vision mask larger than 127 x 127: " + path, "Debug.VisionMask");
+        GK_LOG_ERROR("vision mask larger than 127 x 127: " + path, "game.world");
         return false;
     }
     m_width = width;
