@@ -127,28 +127,7 @@ int colourVariety(const Picture& picture) {
 
 // The pixels of a sprite's frame drawn alone (its size, then its RGBA bytes).
 std::string framePixels(ge::GESprite* sprite) {
-    const ge::GESize size = sprite->getContentSize();
-    const int width = static_cast<int>(std::ceil(size.width));
-    const int height = static_cast<int>(std::ceil(size.height));
-    ge::GERenderTexture* target = ge::GERenderTexture::create(width, height);
-    auto* alone = new ge::GESprite();
-    std::string pixels;
-    if (target != nullptr &&
-        alone->initWithTexture(sprite->getTexture(), sprite->getTextureRect(), sprite->isTextureRectRotated())) {
-        alone->setAnchorPoint(ge::GEPoint(0, 0));
-        alone->setPosition(ge::GEPoint(0, 0));
-        target->beginWithClear(0, 0, 0, 0);
-        alone->visit();
-        target->end();
-        if (ge::GEImage* image = target->newGEImage()) {
-            pixels = std::to_string(image->getWidth()) + "x" + std::to_string(image->getHeight()) + ":" +
-                     std::string(reinterpret_cast<const char*>(image->getData()),
-                                 static_cast<size_t>(image->getWidth()) * image->getHeight() * 4);
-            image->release();
-        }
-    }
-    alone->release();
-    return pixels;
+    return screenlayout::drawnAlone(sprite, sprite->getTextureRect());
 }
 
 class MapLooksContentTest : public GameRunFixture {

@@ -548,26 +548,10 @@ void addSamePictures(ge::GENode* root, const Scene& scene, std::vector<Finding>&
         if (known != drawn.end()) {
             return known->second;
         }
-        std::string pixels = frame; // a frame that cannot be drawn is told apart by its place
-        const ge::GESize size = sprite->getContentSize();
-        const int width = static_cast<int>(std::ceil(size.width));
-        const int height = static_cast<int>(std::ceil(size.height));
-        ge::GERenderTexture* target = width > 0 && height > 0 ? ge::GERenderTexture::create(width, height) : nullptr;
-        auto* alone = new ge::GESprite();
-        if (target != nullptr && alone->initWithTexture(sprite->getTexture(), rect, sprite->isTextureRectRotated())) {
-            alone->setAnchorPoint(ge::GEPoint(0, 0));
-            alone->setPosition(ge::GEPoint(0, 0));
-            target->beginWithClear(0, 0, 0, 0);
-            alone->visit();
-            target->end();
-            if (ge::GEImage* image = target->newGEImage()) {
-                pixels = std::to_string(image->getWidth()) + "x" + std::to_string(image->getHeight()) + ":" +
-                         std::string(reinterpret_cast<const char*>(image->getData()),
-                                     static_cast<size_t>(image->getWidth()) * image->getHeight() * 4);
-                image->release();
-            }
+        std::string pixels = drawnAlone(sprite, rect);
+        if (pixels.empty()) {
+            pixels = frame; // a frame that cannot be drawn is told apart by its place
         }
-        alone->release();
         drawn[frame] = pixels;
         return pixels;
     };
@@ -693,6 +677,30 @@ void findEdgeItems(const Scene& scene, std::vector<Finding>& findings) {
 }
 
 } // namespace
+
+std::string drawnAlone(ge::GESprite* sprite, const ge::GERect& rect) {
+    const ge::GESize size = sprite->getContentSize();
+    const int width = static_cast<int>(std::ceil(size.width));
+    const int height = static_cast<int>(std::ceil(size.height));
+    ge::GERenderTexture* target = width > 0 && height > 0 ? ge::GERenderTexture::create(width, height) : nullptr;
+    auto* alone = new ge::GESprite();
+    std::string pixels;
+    if (target != nullptr && alone->initWithTexture(sprite->getTexture(), rect, sprite->isTextureRectRotated())) {
+        alone->setAnchorPoint(ge::GEPoint(0, 0));
+        alone->setPosition(ge::GEPoint(0, 0));
+        target->beginWithClear(0, 0, 0, 0);
+        alone->visit();
+        target->end();
+        if (ge::GEImage* image = target->newGEImage()) {
+            pixels = std::to_string(image->getWidth()) + "x" + std::to_string(image->getHeight()) + ":" +
+                     std::string(reinterpret_cast<const char*>(image->getData()),
+                                 static_cast<size_t>(image->getWidth()) * image->getHeight() * 4);
+            image->release();
+        }
+    }
+    alone->release();
+    return pixels;
+}
 
 std::string Finding::describe() const {
     switch (kind) {

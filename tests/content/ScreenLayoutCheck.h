@@ -48,6 +48,8 @@
 
 namespace ge {
 class GENode;
+class GESprite;
+class GERect;
 } // namespace ge
 
 namespace screenlayout {
@@ -96,6 +98,11 @@ struct Finding {
 // wrapped at `boxWidth` pixels, in the game's current language, each as the two lines around it with a
 // "|" between them and what is wrong ("我们的|水晶很多: 水|晶 is split"). Each "\n" starts a paragraph.
 std::vector<std::string> badLineBreaks(const std::string& text, const std::string& font, int pixelSize, int boxWidth);
+
+// The pixels of `rect` of `sprite`'s texture drawn alone at the sprite's size: its width and height, then
+// its RGBA bytes ("32x32:..."). Empty when it cannot be drawn. Two frames that hold the same drawing give
+// the same string, wherever they stand in their textures.
+std::string drawnAlone(ge::GESprite* sprite, const ge::GERect& rect);
 
 // Every finding on the visible tree under `root`, in the game's current language.
 std::vector<Finding> check(ge::GENode* root);
