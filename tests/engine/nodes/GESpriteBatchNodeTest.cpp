@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace ge;
+using testsupport::pixelNear;
 using testsupport::RGBA;
 
 namespace {
@@ -643,5 +644,58 @@ TEST_F(SpriteBatchNodeTest, RefusesWhatItCannotDraw) {
     batch->addChild(GESprite::createWithTexture(texture));
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), GETextureAtlas::kMaxCapacity);
     EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), GETextureAtlas::kMaxCapacity);
+    EXPECT_TRUE(noGLError());
+}
+
+// Texels handed over as premultiplied (as every decoded picture with alpha is) are blended with
+// (GL_ONE, GL_ONE_MINUS_SRC_ALPHA), straight ones with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA): the same
+// bytes, half-transparent orange, drawn by a batch over black and over blue show each reading.
+TEST_F(SpriteBatchNodeTest, BlendsItsTextureAsItsTexelsAreDeclared) {
+    struct Case {
+        const char* name;
+        bool premultiplied;
+        geBlendFunc blend;
+        RGBA overBlack, overBlue;
+    };
+    // The texel (200, 100, 0, 200) leaves 55/255 of what lies under it; the straight blend multiplies
+    // the alpha written too (200 x 200/255 + 55).
+    const Case cases[] = {
+        {"premultiplied", true, {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}, {200, 100, 0, 255}, {200, 100, 55, 255}},
+        {"straight", false, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {157, 78, 0, 212}, {157, 78, 55, 212}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 8 * 8; ++i) {
+            texels.insert(texels.end(), {200, 100, 0, 200});
+        }
+        GETexture2D* texture = new GETexture2D();
+        ASSERT_TRUE(texture->initWithData(texels.data(), kGETexture2DPixelFormat_RGBA8888, 8, 8, GESize(8, 8),
+                                          c.premultiplied));
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), c.premultiplied);
+        GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 2);
+        texture->release();
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(batch->getBlendFunc(), c.blend);
+        GESprite* onBlack = GESprite::createWithTexture(batch->getTexture());
+        onBlack->setPosition(100, 100);
+        onBlack->setScale(4);
+        GESprite* onBlue = GESprite::createWithTexture(batch->getTexture());
+        onBlue->setPosition(300, 100);
+        onBlue->setScale(4);
+        batch->addChild(onBlack);
+        batch->addChild(onBlue);
+        GESprite* blue = GESprite::createWithTexture(spritetest::solidTexture(8, 8, 0, 0, 255));
+        blue->setPosition(300, 100);
+        blue->setScale(8);
+        scene->addChild(blue, 0);
+        scene->addChild(batch, 1);
+        g_numberOfDraws = 0;
+        drawFrame();
+        EXPECT_EQ(g_numberOfDraws, 2u) << "the blue square, then the batch in one call";
+        EXPECT_TRUE(pixelNear(readPixel(100, 100), c.overBlack, 1));
+        EXPECT_TRUE(pixelNear(readPixel(300, 100), c.overBlue, 1));
+        scene->removeAllChildrenWithCleanup(true);
+    }
     EXPECT_TRUE(noGLError());
 }
