@@ -7,9 +7,9 @@
 // - baseline_us: the median microseconds of a loop in the same run that only moves the same views
 //   (every unit's view and every arrow) by a step and back;
 // - time_x_baseline: step_us over baseline_us;
-// - x_half: step_us over step_us at half the units (the 500-unit run against the 250-unit one; the
-//   goal is at most 2.3, a linear step), and baseline_x_half the same for the baseline, which shows
-//   what the machine's caches and load make of twice the views;
+// - x_half: step_us over step_us at half the units (the 500-unit run against the 250-unit one), and
+//   baseline_x_half the same for the baseline, which shows what the machine's caches and load make of
+//   twice the views; the goal: x_half at most 1.2 times baseline_x_half;
 // - x_indexed: for the run with plain scans of the object list (argument 0), its step_us over the
 //   indexed run's of the same size;
 // - units, arrows: the living units and the arrows in flight, averaged over the timed steps.
@@ -184,7 +184,8 @@ BENCHMARK(BM_BattleStep)
 
 } // namespace
 
-// After the runs, the goal: the step at 500 units at most 2.3 times the step at 250.
+// After the runs, the goal: from 250 to 500 units the step's time grows at most 1.2 times as fast as the
+// baseline's.
 int main(int argc, char** argv) {
     registerSlotWeapons();
     benchmark::Initialize(&argc, argv);
@@ -193,16 +194,20 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    constexpr double kGoal = 2.3;
+    constexpr double kGoal = 1.2;
     const auto& seconds = secondsBySize();
     auto full = seconds.find(500);
     auto half = seconds.find(250);
     if (full == seconds.end() || half == seconds.end()) {
-        std::printf("goal: step at 500 units <= %.1f x the step at 250: not measured\n", kGoal);
+        std::printf("goal: from 250 to 500 units the step grows <= %.1f x as fast as the baseline: not measured\n",
+                    kGoal);
         return 0;
     }
-    const double ratio = full->second.first / half->second.first;
-    std::printf("goal: step at 500 units <= %.1f x the step at 250: %.2f x, %s\n", kGoal, ratio,
-                ratio <= kGoal ? "holds" : "MISSED");
+    const double step = full->second.first / half->second.first;
+    const double baseline = full->second.second / half->second.second;
+    const double ratio = step / baseline;
+    std::printf("goal: from 250 to 500 units the step grows <= %.1f x as fast as the baseline: step %.2f x, "
+                "baseline %.2f x, %.2f, %s\n",
+                kGoal, step, baseline, ratio, ratio <= kGoal ? "holds" : "MISSED");
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "platform/GEEGLViewProtocol.h"
 #include "platform/GEImage.h"
 #include "platform/GEPNGWriter.h"
+#include "platform/GELineBreaker.h"
 #include "platform/GETextRasterizer.h"
 #include "platform/GETouch.h"
 #include "platform/GEUserDefault.h"

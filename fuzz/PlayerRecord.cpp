@@ -1,12 +1,14 @@
 // Fuzz target: the bytes as a save slot file. Read for the save slot screen's summary, the file stays
 // as it is and the record in memory does not change; it reads exactly when it loads, with the same
 // values. A slot that loads holds only values in range (achievement counters are never negative) and
-// survives a save and a second load unchanged; one that does not load is set aside. Bytes beyond a
-// whole record are crystal gains, one per byte, applied to the loaded slot: the count never leaves
-// 0..int limit.
+// survives a write and a second load unchanged; one that does not load is set aside. Bytes beyond a
+// whole record are crystal gains, one per byte, granted to the loaded slot: the count never leaves
+// 0..int limit and grows by what each grant says it added.
 
 #include "FuzzSupport.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
+#include "RecordArrangement.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,13 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     const PlayerRecord loaded = player->record();
-    if (!player->save() || !player->loadPlayerInfo() || std::memcmp(&loaded, &current, sizeof(loaded)) != 0) {
+    if (!testsupport::writeRecord(player) || !player->loadPlayerInfo() ||
+        std::memcmp(&loaded, &current, sizeof(loaded)) != 0) {
         __builtin_trap();
     }
+    // The gains written once, as a player's action writes them.
+    PlayerInfo::Batch gains;
     for (size_t gain = slotSize; gain < size; ++gain) {
         const int before = player->getCrystals();
-        player->addCrystals(data[gain]);
-        if (player->getCrystals() < before) {
+        const int added = Rewards::grantCrystals(data[gain], Rewards::Source::kEvent);
+        if (player->getCrystals() < before || player->getCrystals() - before != added) {
             __builtin_trap();
         }
     }

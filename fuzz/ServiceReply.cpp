@@ -11,6 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "LoopbackPeer.h"
+#include "RecordArrangement.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player->setSlot(1);
     PlayerRecord record = player->record();
     std::strcpy(record.date, "2013-9-25");
-    player->restore(record);
+    testsupport::restoreRecord(record, player);
     const std::string before = player->record().date;
 
     Network::Holder* holder = Network::getServiceClient();

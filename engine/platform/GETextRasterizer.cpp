@@ -30,21 +30,6 @@ const char* const kFallbackFamily = "DejaVu Sans";
 constexpr int kMaxFontPixels = 4096;
 constexpr long long kMaxExtent = 1LL << 30;
 
-// Characters of scripts written without spaces (CJK ideographs, kana, hangul, full-width forms): a
-// line may break before and after each of them.
-bool isBreakableEverywhere(uint32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
-}
-
-// Closing punctuation that must not begin a line.
-bool forbidsLineStart(uint32_t c) {
-    static const uint32_t kClosing[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0xFF09,
-                                        0x300D, 0x300F, 0x3011, 0x300B, 0x3009, 0x201D, 0x2019, 0x2026, 0x30FC,
-                                        ',',    '.',    '!',    '?',    ':',    ';',    ')'};
-    return std::find(std::begin(kClosing), std::end(kClosing), c) != std::end(kClosing);
-}
-
 int ceilPixels(FT_Pos v) {
     return v >= 0 ? static_cast<int>((v + 63) / 64) : -static_cast<int>((-v) / 64);
 }
@@ -396,9 +381,8 @@ bool GETextRasterizer::layoutText(const char* text, const char* fontName, int fo
             glyph.inkWidth = static_cast<int>(slot->bitmap.width);
             glyph.inkRows = static_cast<int>(slot->bitmap.rows);
         }
+        glyph.codepoint = cp;
         glyph.space = cp == ' ' || cp == 0x3000;
-        glyph.breakAround = isBreakableEverywhere(cp);
-        glyph.noLineStart = forbidsLineStart(cp);
         layout->glyphs.push_back(glyph);
     }
     paragraphEnds.push_back(layout->glyphs.size());
@@ -449,58 +433,24 @@ bool GETextRasterizer::layoutText(const char* text, const char* fontName, int fo
     return true;
 }
 
-void GETextRasterizer::wrapLines(GETextLayout* layout, const std::vector<size_t>& paragraphEnds, int boxWidth) {
-    const auto& glyphs = layout->glyphs;
-    // A line may break between glyph p − 1 and glyph p after a space, or next to a character of a
-    // script written without spaces; never before a space or closing punctuation.
-    auto canBreakAt = [&](size_t p) {
-        return !glyphs[p].space && !glyphs[p].noLineStart &&
-               (glyphs[p - 1].space || glyphs[p - 1].breakAround || glyphs[p].breakAround);
-    };
-    auto widthOf = [&](size_t begin, size_t end) {
-        long long width = 0;
-        for (size_t i = begin; i < end; ++i) {
-            width += glyphs[i].advance;
-        }
-        return static_cast<int>(std::min(width, kMaxExtent));
-    };
+void GETextRasterizer::setWordsKeptWhole(const std::vector<std::string>& words) {
+    m_lineBreaker.setWords(words);
+}
 
+void GETextRasterizer::wrapLines(GETextLayout* layout, const std::vector<size_t>& paragraphEnds, int boxWidth) const {
+    const auto& glyphs = layout->glyphs;
+    std::vector<uint32_t> text(glyphs.size());
+    std::vector<int> advances(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        text[i] = glyphs[i].codepoint;
+        advances[i] = glyphs[i].advance;
+    }
     size_t paragraphBegin = 0;
     for (size_t paragraphEnd : paragraphEnds) {
-        if (paragraphBegin == paragraphEnd) {
-            layout->lines.push_back({paragraphBegin, paragraphBegin, 0});
-        }
-        size_t start = paragraphBegin;
-        while (start < paragraphEnd) {
-            size_t end = paragraphEnd;
-            if (boxWidth > 0) {
-                long long width = 0;
-                size_t lastBreak = start; // start itself means "no break seen yet"
-                for (size_t i = start; i < paragraphEnd; ++i) {
-                    if (i > start && canBreakAt(i)) {
-                        lastBreak = i;
-                    }
-                    // Spaces hang past the edge: they vanish at a line end.
-                    if (i > start && !glyphs[i].space && width + glyphs[i].advance > boxWidth) {
-                        end = lastBreak > start ? lastBreak : i;
-                        break;
-                    }
-                    width += glyphs[i].advance;
-                }
-            }
-            size_t lineEnd = end;
-            if (boxWidth > 0) {
-                while (lineEnd > start && glyphs[lineEnd - 1].space) {
-                    --lineEnd;
-                }
-            }
-            layout->lines.push_back({start, lineEnd, widthOf(start, lineEnd)});
-            start = end;
-            if (boxWidth > 0) {
-                while (start < paragraphEnd && glyphs[start].space) {
-                    ++start;
-                }
-            }
+        const size_t count = paragraphEnd - paragraphBegin;
+        for (const GELineBreaker::Line& line : m_lineBreaker.breakParagraph(
+                 text.data() + paragraphBegin, advances.data() + paragraphBegin, count, boxWidth)) {
+            layout->lines.push_back({paragraphBegin + line.begin, paragraphBegin + line.end, line.width});
         }
         paragraphBegin = paragraphEnd;
     }

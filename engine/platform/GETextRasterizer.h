@@ -2,8 +2,11 @@
 // Lays out and rasterises UTF-8 text with FreeType for GEImage::initWithString. Fonts are found by
 // name through fontconfig, or, for a name that is a font file name ("wqy_mh.TTF"), as that file under
 // the resource root or an installed font file of that name; an unknown name falls back to DejaVu Sans,
-// and a character the font lacks is drawn from a font fontconfig finds for it. The single instance owns FreeType and
+// and a character the font lacks is drawn from a font fontconfig finds for it. Lines wrap by GELineBreaker's rule,
+// with the words kept whole that the program lends (setWordsKeptWhole). The single instance owns FreeType and
 // every face it opened until the process ends; a layout points into those faces and is drawn by the same instance.
+
+#include "platform/GELineBreaker.h"
 
 #include <cstdint>
 #include <map>
@@ -24,11 +27,10 @@ struct GETextFace;
 struct GETextLayout {
     struct Glyph {
         GETextFace* face = nullptr;
-        unsigned int index = 0;   // glyph index in the face
-        int advance = 0;          // pixels
-        bool space = false;       // a break opportunity that is dropped at a line end
-        bool breakAround = false; // a script without spaces: a line may break before and after it
-        bool noLineStart = false; // closing punctuation that must not begin a line
+        unsigned int index = 0; // glyph index in the face
+        int advance = 0;        // pixels
+        uint32_t codepoint = 0; // the character it draws
+        bool space = false;     // drawn as nothing, and dropped at a line end
         // Where the glyph's bitmap will lie, from the pen on the baseline (x right, y up to its top
         // row), and its size. FreeType (2.9.1 on) works these out when it loads the glyph, exactly as
         // rendering will, so the layout measures the ink without rendering anything.
@@ -87,6 +89,13 @@ public:
     // The file of the font a name resolves to (after the DejaVu fallback); empty when none.
     std::string fontFileForName(const char* fontName);
 
+    // Replaces the words that a line keeps whole while it can break elsewhere (GELineBreaker::setWords):
+    // the words of the language the program shows, lent by the program; none at start. Layouts made
+    // before keep their lines.
+    void setWordsKeptWhole(const std::vector<std::string>& words);
+    // How many distinct words are kept whole.
+    size_t wordsKeptWhole() const { return m_lineBreaker.wordCount(); }
+
 private:
     GETextRasterizer() = default;
     bool start();
@@ -101,13 +110,14 @@ private:
     GETextFace* fallbackFaceFor(uint32_t codepoint);
     GETextFace* openFace(const std::string& file, int index);
     bool useSize(GETextFace* face, int pixelSize);
-    static void wrapLines(GETextLayout* layout, const std::vector<size_t>& paragraphEnds, int boxWidth);
+    void wrapLines(GETextLayout* layout, const std::vector<size_t>& paragraphEnds, int boxWidth) const;
 
     FT_LibraryRec_* m_library = nullptr;
     _FcConfig* m_config = nullptr;
     std::map<std::string, std::unique_ptr<GETextFace>> m_facesByFile;
     std::unordered_map<std::string, GETextFace*> m_facesByName;
     std::unordered_map<uint32_t, GETextFace*> m_fallbackByCodepoint;
+    GELineBreaker m_lineBreaker;
 };
 
 } // namespace ge

@@ -340,7 +340,7 @@ TEST_F(AchievementRecordContentTest, AchievementsGrantedByAPurchaseAShopAndABatt
     const PlayerRecord played = player->record();
     ASSERT_TRUE(raiseSystem(SETID_GOTO_MAIN));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 6 * kFramesPerSecond));
-    player->restore(PlayerRecord{});
+    testsupport::restoreRecord(PlayerRecord{}, player);
     GameCenter::getInstance()->reload();
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 8 * kFramesPerSecond));

@@ -6,6 +6,7 @@
 #include "GameRunFixture.h"
 
 #include "UIWidget.h"
+#include "app/GameSettings.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
 #include "buildings/Build.h"

@@ -348,7 +348,7 @@ TEST_F(BattleTapsContentTest, ATapOnAnArmedConversionsBoardConvertsOnce) {
     Battlefield* field = enterLevel("gate/campaign/1-2.level");
     ASSERT_NE(field, nullptr);
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->addCrystals(50 - player->getCrystals());
+    testsupport::arrange(player)->crystals = 50;
     const GameSettings& settings = gameSettings();
     const int crystals = player->getCrystals();
     ASSERT_GE(crystals, settings.crystals_convert2_money_src);

@@ -105,7 +105,7 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
             Hero* hero = field->getHero();
             const AI* ai = hero != nullptr && !hero->isDead() ? hero->getAI() : nullptr;
             const auto* job = ai != nullptr && !ai->getJobs().empty()
-                                  ? dynamic_cast<const AttackJob*>(ai->getJobs().front())
+                                  ? dynamic_cast<const AttackJob*>(ai->getJobs().front().get())
                                   : nullptr;
             if (ai != nullptr && (job == nullptr || job->getTargetId() != ram->getId()) && now - lastRamTap > 3.0) {
                 const ge::GEPoint tip = worldCentre(mark) - ge::GEPoint(0.0f, mark->getContentSize().height / 2);

@@ -3,6 +3,7 @@
 #include "AssetCodec.h"
 #include "GameCenter.h"
 #include "LaterFrame.h"
+#include "ObjectCD.h"
 #include "SocialService.h"
 #include "StringUtils.h"
 #include "Substitution.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 namespace contenttest {
@@ -187,6 +189,73 @@ std::map<unsigned, std::string> languageTextsById(const std::string& language) {
         }
     }
     return texts;
+}
+
+namespace {
+
+GK::OwnedCD readDescription(const std::string& path) {
+    GK::OwnedCD tree(GK::loadCDFile(path.c_str(), 0));
+    EXPECT_NE(tree, nullptr) << path;
+    return tree;
+}
+
+std::string attribute(const GK::ObjectCD& node, const std::string& key) {
+    const auto found = node.attributes.find(key);
+    return found != node.attributes.end() ? found->second : std::string();
+}
+
+void collect(const GK::ObjectCD& node, const std::set<std::string>& keys, std::vector<std::string>& out) {
+    for (const auto& entry : node.attributes) {
+        if (keys.count(entry.first) != 0 && !entry.second.empty()) {
+            out.push_back(entry.second);
+        }
+    }
+    for (const auto& child : node.children) {
+        collect(*child, keys, out);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> tableNames() {
+    std::vector<std::string> names;
+    if (GK::OwnedCD data = readDescription("cfg/game.data")) {
+        for (const auto& record : data->children) {
+            const std::string type = attribute(*record, "type");
+            if (type == "0") {
+                collect(*record, {"hero_name", "s1_name", "s2_name", "s3_name"}, names);
+            } else if (type == "3") {
+                collect(*record, {"name"}, names);
+            } else if (type == "2") {
+                const std::string description = attribute(*record, "description");
+                const size_t colon = std::min(description.find(':'), description.find("："));
+                EXPECT_NE(colon, std::string::npos) << "a gallery entry names its unit: " << description;
+                names.push_back(description.substr(0, colon));
+            }
+        }
+    }
+    for (const Source& source : contentSources()) {
+        if (source.path.rfind("build/", 0) == 0 && endsWith(source.path, ".cfg")) {
+            if (GK::OwnedCD building = readDescription(source.path)) {
+                collect(*building, {"unit_name"}, names);
+            }
+        }
+    }
+    if (GK::OwnedCD menu = readDescription("ui/arcmenu/build_site.gk")) {
+        std::vector<const GK::ObjectCD*> open{menu.get()};
+        while (!open.empty()) {
+            const GK::ObjectCD* node = open.back();
+            open.pop_back();
+            const std::string name = attribute(*node, "name");
+            if (name.rfind("build_", 0) == 0 && endsWith(name, "_text")) {
+                names.push_back(attribute(*node, "text"));
+            }
+            for (const auto& child : node->children) {
+                open.push_back(child.get());
+            }
+        }
+    }
+    return names;
 }
 
 bool shownOnScreen(ge::GENode* node) {

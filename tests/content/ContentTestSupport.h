@@ -82,8 +82,17 @@ struct Refusal {
 };
 void expectToolRefuses(const std::string& tool, const std::vector<Refusal>& refusals);
 
+// The game's two languages, as Game::setLanguage takes them.
+inline constexpr const char* kLanguages[] = {"English", "Chinese"};
+
 // The texts of a language file ("English", "Chinese") by id, from the build's plain copy.
 std::map<unsigned, std::string> languageTextsById(const std::string& language);
+
+// The names of everything the game's tables hold, in the current language (read through the file
+// access, so with the data folder's access and the library's text look-up in place): the heroes and their
+// skills, the towers and the gallery's units (the name before its description's colon) of cfg/game.data,
+// the units the buildings train, and the buildings a build site offers.
+std::vector<std::string> tableNames();
 
 // Whether the node and every node above it are visible.
 bool shownOnScreen(ge::GENode* node);

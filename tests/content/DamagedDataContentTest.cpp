@@ -7,8 +7,11 @@
 
 #include "LogCapture.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "hud/Notice.h"
+#include "RecordArrangement.h"
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -87,17 +90,22 @@ TEST_P(DamagedDataContentTest, TheFailureIsLoggedOnceAndThePlayerCanActOn) {
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
     const std::string slot = PlayerInfo::getInstance()->getSavePath();
-    const std::string saved = testsupport::readFile(slot);
-    ASSERT_EQ(saved.size(), sizeof(PlayerRecord)) << "the new game was saved";
+    ASSERT_EQ(testsupport::readFile(slot).size(), sizeof(PlayerRecord)) << "the new game was saved";
+    const PlayerRecord saved = readSlotFile();
     ASSERT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond))
         << "from the loading screen back to the main menu; state " << game->getCurrentState();
     EXPECT_EQ(linesNamingTheFile(), 1u) << log.all();
     EXPECT_TRUE(noticeShown());
-    EXPECT_EQ(testsupport::readFile(slot), saved) << "nothing that was saved is touched";
+    // The level's statistics, which its load starts, may be written; nothing else that was saved is
+    // touched.
+    PlayerRecord now = readSlotFile();
+    std::memcpy(now.achievementCounters, saved.achievementCounters, sizeof(now.achievementCounters));
+    EXPECT_EQ(std::memcmp(&now, &saved, sizeof(PlayerRecord)), 0) << "nothing that was saved is touched";
 
+    // The slot's first entry was kept when it was made: the next one goes to the map.
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
-    EXPECT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond))
+    EXPECT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateMap; }, 2 * kFramesPerSecond))
         << "the main menu and the save slots take the next taps";
 }
 
@@ -147,9 +155,11 @@ TEST_F(UnwritableSaveFolderContentTest, TheNoticeShowsOnceAndTheBattlePlaysOn) {
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(told.size(), 1u) << "the first failed save was told";
-    // Saves that fail later are not told again.
-    for (int save = 0; save < 3; ++save) {
-        EXPECT_FALSE(PlayerInfo::getInstance()->save());
+    // Changes whose writes fail later are not told again.
+    for (int change = 0; change < 3; ++change) {
+        const std::string before = PlayerInfo::getInstance()->getSavePath();
+        EXPECT_EQ(Rewards::grantCrystals(1, Rewards::Source::kPickUp), 1);
+        EXPECT_FALSE(std::filesystem::exists(before)) << "the write failed";
         frame();
         count();
     }

@@ -48,7 +48,7 @@ namespace {
 
 using namespace gamerun;
 
-const char* const kLanguages[] = {"English", "Chinese"};
+using contenttest::kLanguages;
 // How long a player waits for an answer.
 constexpr int kAnswerFrames = 15;
 
@@ -109,7 +109,7 @@ protected:
         arrange(player)->progressSubGate = 1;
         arrange(player)->towerState[1] = 1;
         arrange(player)->towerSlots[0] = 1;
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
     }
     void arrive(int state) {
         ASSERT_TRUE(runUntil([&] { return showing(state); }, 12 * kFramesPerSecond))
@@ -445,7 +445,7 @@ TEST_F(EveryTapAnswersContentTest, TheTapsThatSaidNothingSayWhatTheyMean) {
         notice = runningScene()->getChildByTag(Notice::kTag);
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(shownText(notice), formatText(UpgradeLayer::kLockedText, {warriors, 3, 2}));
-        PlayerInfo::getInstance()->addCrystals(100);
+        testsupport::arrange()->crystals += 100;
         tapNamed("warrior_2");
         runFor(2);
         tapNamed("button_upgrade");

@@ -20,6 +20,7 @@
 #include "world/GameObj.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "units/HeroSkillButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
@@ -45,6 +46,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -164,6 +166,55 @@ inline Farmer* findUnit(Battlefield* field, const std::string& type) {
     return nullptr;
 }
 
+// The record's crystals held against what Rewards told it granted, frame by frame once opened: the crystals
+// may rise in a frame only by the grants told in it, so a gain that went past Rewards shows as crystals
+// that rose beyond them. What a test changes between frames (an arrangement, its own grants) is not
+// the frame's.
+class CrystalLedger {
+public:
+    CrystalLedger() = default;
+    CrystalLedger(const CrystalLedger&) = delete;
+    CrystalLedger& operator=(const CrystalLedger&) = delete;
+    ~CrystalLedger() { Rewards::granted().unsubscribe(this); }
+
+    // Counting starts from the record's crystals now.
+    void open() {
+        m_open = true;
+        start = crystals();
+        Rewards::granted().subscribe(this, [this](const Rewards::Grant& grant) {
+            if (grant.gain == Rewards::Gain::kCrystals) {
+                granted += grant.value;
+                bySource[grant.source] += grant.value;
+                m_inFrame += grant.value;
+            }
+        });
+    }
+    void frameBegins() {
+        m_before = crystals();
+        m_inFrame = 0;
+    }
+    void frameEnded() {
+        const long long rise = static_cast<long long>(crystals()) - m_before;
+        if (m_open && rise > m_inFrame) {
+            beyondGrants += rise - m_inFrame;
+        }
+    }
+
+    int start = 0;
+    // Every crystal granted since open(), and by source.
+    long long granted = 0;
+    std::map<Rewards::Source, long long> bySource;
+    // Crystals that came in frames beyond what was granted in them.
+    long long beyondGrants = 0;
+
+private:
+    static int crystals() { return PlayerInfo::getInstance()->getCrystals(); }
+
+    bool m_open = false;
+    int m_before = 0;
+    long long m_inFrame = 0;
+};
+
 class GameRunFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -194,6 +245,7 @@ protected:
     // One frame: the events waiting in SDL's queue go to the host, then the main loop runs a step later,
     // drawn confined (shot() draws in full).
     void frame() {
+        ledger.frameBegins();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             host.handleEvent(event);
@@ -201,6 +253,7 @@ protected:
         now += kStep;
         testsupport::drawConfined([] { ge::GEDirector::sharedDirector()->mainLoop(); });
         ++frames;
+        ledger.frameEnded();
         onFrame();
     }
     // What a test notes after each frame.
@@ -340,7 +393,7 @@ protected:
             return false;
         }
         const auto& jobs = hero->getAI()->getJobs();
-        const auto* attack = jobs.empty() ? nullptr : dynamic_cast<const AttackJob*>(jobs.front());
+        const auto* attack = jobs.empty() ? nullptr : dynamic_cast<const AttackJob*>(jobs.front().get());
         if (attack != nullptr && attack->getTargetId() == ram->getId()) {
             return false;
         }
@@ -414,6 +467,8 @@ protected:
     int frames = 0;
     int bashes = 0;
     double lastRamTap = 0.0;
+    // Opened by a test that holds the crystals against the grants.
+    CrystalLedger ledger;
 };
 
 } // namespace gamerun

@@ -3,7 +3,7 @@
 // would count, and the hero shop (reached by the "system" event the map's hero button raises) sells
 // the first of the new heroes for the crystals the player has; the purchase chooses it, its skill
 // button opens the description and a tap closes it; the next battle starts with the bought hero and
-// the slot file on disk keeps the purchase.
+// the slot file on disk keeps the purchase. Every crystal the run gains comes through Rewards.
 #include "GameRunFixture.h"
 
 #include "EventReceiver.h"
@@ -35,6 +35,7 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     ASSERT_NE(field, nullptr);
     ASSERT_NE(field->getHero(), nullptr);
     EXPECT_EQ(field->getHero()->getTypeName(), "hero_knight.tmd") << "a new game fights with hero 0";
+    ledger.open();
 
     // The first level won (its own play is the mission-end test's), then the map's hero button.
     ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
@@ -93,6 +94,13 @@ TEST_F(HeroShopContentTest, AHeroBoughtWithTheCrystalsWonFightsTheNextBattle) {
     ASSERT_NE(field->getHero(), nullptr);
     EXPECT_EQ(field->getHero()->getTypeName(), kNewHeroUnit);
     EXPECT_EQ(HeroPayLayer::getLive(), nullptr) << "the shop has gone";
+
+    // The crystals of the run are the new game's, what Rewards granted (the victory's, an achievement's)
+    // and nothing else, less the hero's price.
+    EXPECT_EQ(ledger.beyondGrants, 0) << "crystals that came past Rewards";
+    EXPECT_GT(ledger.bySource[Rewards::Source::kVictory], 0);
+    EXPECT_EQ(player->getCrystals(), ledger.start + ledger.granted - hero->starNeed);
+    EXPECT_EQ(readSlotFile().crystals, player->getCrystals());
 }
 
 } // namespace

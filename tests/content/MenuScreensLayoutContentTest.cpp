@@ -40,7 +40,7 @@ namespace {
 
 using namespace gamerun;
 
-const char* const kLanguages[] = {"English", "Chinese"};
+using contenttest::kLanguages;
 
 // The box a node's content covers, in design points.
 ge::GERect worldBox(ge::GENode* node) {
@@ -150,7 +150,7 @@ TEST_F(MenuScreensLayoutContentTest, TheQuestionBeforeASlotIsDeletedNamesItAndLe
         PlayerInfo* player = PlayerInfo::getInstance();
         player->setSlot(2);
         player->reset();
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
         tapNamed("btn_play");
         arrive(Game::kStateLogin);
         expectReadable("a used slot");
@@ -313,7 +313,7 @@ TEST_F(MenuScreensLayoutContentTest, TheCardLotterySaysHowASetStartsAndWhatEachC
         SCOPED_TRACE(language);
         speak(language);
         reachMap();
-        PlayerInfo::getInstance()->addCrystals(200);
+        testsupport::arrange()->crystals += 200;
         tapNamed("btn_card");
         arrive(Game::kStateCard);
         CardLayer* lottery = CardLayer::getLive();

@@ -2,9 +2,9 @@
 // driven only by taps pushed into SDL's event queue: the main menu's play button, the opening dialog, a
 // crystal an enemy dropped, the heads-up display's hero skill button and the result panel. The first
 // level is won when the hero's shield bash breaks the battering ram of its last wave and lost when
-// nobody uses it; the slot file on disk then holds the reward, the stars and the progress, or only the
-// counted deaths. The campaign's last level marks the game's end, so its victory leads through the end
-// screen back to the main menu.
+// nobody uses it; the slot file on disk then holds the reward, the stars and the progress (every crystal
+// gained through Rewards), or only the counted deaths. The campaign's last level marks the game's end, so its victory
+// leads through the end screen back to the main menu.
 #include "GameRunFixture.h"
 #include "ScriptedPlayer.h"
 
@@ -160,6 +160,7 @@ protected:
 
 TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithItsReward) {
     playFromMainMenu();
+    ledger.open();
     ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
     closeOpeningDialog();
     fight(true);
@@ -192,6 +193,13 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     EXPECT_EQ(record.newProgressGate, 0);
     EXPECT_EQ(record.newProgressSubGate, 0);
     EXPECT_EQ(record.firstEntryDone, 1);
+    // Every crystal of the battle came through Rewards, frame by frame: the picked up ones, those the
+    // victory collected and its reward.
+    EXPECT_EQ(ledger.beyondGrants, 0) << "crystals that came past Rewards";
+    EXPECT_EQ(ledger.bySource[Rewards::Source::kPickUp],
+              pickedCrystals + field->getMissionEnd().getCrystalsCollectedAtEnd());
+    EXPECT_EQ(ledger.bySource[Rewards::Source::kVictory], reward);
+    EXPECT_EQ(record.crystals, ledger.start + ledger.granted);
 }
 
 TEST_F(MissionEndContentTest, WithoutTheBashTheRamBreaksTheKeepAndOnlyTheDeathsAreSaved) {

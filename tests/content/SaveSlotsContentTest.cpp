@@ -13,6 +13,7 @@
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/CommonDialog.h"
 #include "scene/AchievementScene.h"
 #include "scene/LoginScene.h"
@@ -94,8 +95,8 @@ TEST_F(SaveSlotsContentTest, ASlotIsBegunShownWithItsSummaryAndDeletedAfterConfi
     EXPECT_TRUE(layer->getNewGameMark(2)->isVisible());
     EXPECT_FALSE(layer->getDeleteButton(2)->isVisible());
     EXPECT_EQ(layer->getSummary(2), nullptr);
-    // The record that was slot 2's belongs to no slot now: nothing writes it back.
-    EXPECT_FALSE(PlayerInfo::getInstance()->save());
+    // The record that was slot 2's belongs to no slot now: no change writes it back.
+    Rewards::grantCrystals(1, Rewards::Source::kEvent);
     EXPECT_FALSE(slotFile(2));
 
     GK::Object* back = findNamed(runningScene(), "btn_back");

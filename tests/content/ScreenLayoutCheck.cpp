@@ -8,6 +8,9 @@
 #include "UILabel.h"
 #include "UIWidget.h"
 #include "app/LanguageText.h"
+#include "app/LineBreakWords.h"
+#include "base/GEFileUtils.h"
+#include "base/GEString.h"
 #include "base/GEArray.h"
 #include "hud/SpecialButton.h"
 #include "nodes/GEDirector.h"
@@ -16,6 +19,7 @@
 #include "nodes/GERenderTexture.h"
 #include "nodes/GESprite.h"
 #include "platform/GEImage.h"
+#include "platform/GETextRasterizer.h"
 #include "render/GETextureCache.h"
 #include "text/GEBMFontConfiguration.h"
 #include "text/GELabelAtlas.h"
@@ -29,9 +33,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace screenlayout {
 
@@ -50,6 +56,38 @@ constexpr float kButtonGap = 4.0f;
 constexpr float kSmallestText = 10.0f;
 // Texts and buttons keep this far from the screen's edge.
 constexpr float kEdgeMargin = 4.0f;
+
+// The characters of UTF-8 `text` (a malformed sequence as U+FFFD), and back.
+std::u32string characters(const std::string& text) {
+    std::u32string decoded;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        uint32_t c = 0;
+        decoded.push_back(ge::geDecodeUtf8(bytes, text.size(), at, c) ? c : 0xFFFD);
+    }
+    return decoded;
+}
+std::string utf8(const std::u32string& text) {
+    std::string encoded;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            encoded += static_cast<char>(c);
+        } else if (c < 0x800) {
+            encoded += static_cast<char>(0xC0 | (c >> 6));
+            encoded += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            encoded += static_cast<char>(0xE0 | (c >> 12));
+            encoded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            encoded += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            encoded += static_cast<char>(0xF0 | (c >> 18));
+            encoded += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            encoded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            encoded += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return encoded;
+}
 
 std::string boxText(const Box& box) {
     char text[64];
@@ -426,6 +464,68 @@ bool readsEnglish(const std::string& text, const EnglishOnly& english) {
     return false;
 }
 
+// The words of the current language's word list, each as its characters; none for a language without
+// a list. A list that cannot be read fails the test.
+const std::vector<std::u32string>& languageWords() {
+    static std::string read;
+    static std::vector<std::u32string> words;
+    const std::string path = LineBreakWords::pathFor(LanguageText::getInstance()->getDirectory(),
+                                                     LanguageText::getInstance()->getLanguage());
+    if (path != read) {
+        read = path;
+        words.clear();
+        std::vector<std::string> list;
+        if (std::ifstream(ge::GEFileUtils::sharedFileUtils()->fullPathFromRelativePath(path.c_str())) &&
+            !LineBreakWords::read(path, list)) {
+            ADD_FAILURE() << "the word list " << path << " cannot be read";
+        }
+        for (const std::string& word : list) {
+            words.push_back(characters(word));
+        }
+    }
+    return words;
+}
+
+// Punctuation that closes a phrase or a bracket and so must not begin a line.
+bool closesPhrase(char32_t c) {
+    return std::u32string(U"，。：；！？、）」』》,.:;!?)").find(c) != std::u32string::npos;
+}
+bool opensBracket(char32_t c) {
+    return std::u32string(U"（「『《“(").find(c) != std::u32string::npos;
+}
+// Chinese characters and punctuation, and the other scripts written without spaces.
+bool writtenWithoutSpaces(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+// Whether a line may break before text[place], words aside: after a space, or next to a character of a
+// script without spaces, but not before a space or closing punctuation nor after an opening bracket.
+bool breakPlace(const std::u32string& text, size_t place) {
+    const char32_t before = text[place - 1];
+    const char32_t after = text[place];
+    const auto space = [](char32_t c) { return c == U' ' || c == 0x3000; };
+    if (space(after) || closesPhrase(after) || opensBracket(before)) {
+        return false;
+    }
+    return space(before) || writtenWithoutSpaces(before) || writtenWithoutSpaces(after);
+}
+
+// A BadLineBreak finding for each wrapped system-font label whose lines break badly.
+void findBadLineBreaks(const Scene& scene, std::vector<Finding>& findings) {
+    const float scale = ge::GEDirector::sharedDirector()->getContentScaleFactor();
+    for (const Text& text : scene.texts) {
+        auto* label = dynamic_cast<ge::GELabelTTF*>(text.node);
+        if (label == nullptr || label->getDimensions().width <= 0) {
+            continue;
+        }
+        for (const std::string& fault :
+             badLineBreaks(text.item.text, label->getFontName(), static_cast<int>(label->getFontSize() * scale),
+                           static_cast<int>(label->getDimensions().width * scale))) {
+            findings.push_back(Finding{Finding::Kind::BadLineBreak, text.item, Item{"", fault, Box{}}});
+        }
+    }
+}
+
 // Two different buttons with the same picture that nothing else tells apart (see the header). A
 // picture is a list of the sprites a button shows, each by its texture and its place in it.
 void addSamePictures(ge::GENode* root, const Scene& scene, std::vector<Finding>& findings) {
@@ -621,8 +721,67 @@ std::string Finding::describe() const {
         return itemText(subject) + " is English on a Chinese screen";
     case Kind::SamePicture:
         return "button " + itemText(subject) + " shows the same picture as button " + itemText(other);
+    case Kind::BadLineBreak:
+        return itemText(subject) + " breaks a line badly: " + other.text;
     }
     return itemText(subject);
+}
+
+std::vector<std::string> badLineBreaks(const std::string& text, const std::string& font, int pixelSize, int boxWidth) {
+    std::vector<std::string> faults;
+    ge::GETextRasterizer* rasterizer = ge::GETextRasterizer::sharedTextRasterizer();
+    const std::vector<std::u32string>& words = languageWords();
+    std::istringstream paragraphs(text);
+    for (std::string paragraph; std::getline(paragraphs, paragraph);) {
+        ge::GETextLayout layout;
+        if (rasterizer == nullptr ||
+            !rasterizer->layoutText(paragraph.c_str(), font.c_str(), pixelSize, boxWidth, 0, 0x11, &layout)) {
+            continue;
+        }
+        std::vector<std::u32string> lines;
+        for (const ge::GETextLayout::Line& line : layout.lines) {
+            std::u32string characters;
+            for (size_t g = line.begin; g < line.end; ++g) {
+                characters.push_back(layout.glyphs[g].codepoint);
+            }
+            lines.push_back(characters);
+        }
+        for (size_t n = 0; n + 1 < lines.size(); ++n) {
+            const std::u32string& before = lines[n];
+            const std::u32string& after = lines[n + 1];
+            const std::string shown = utf8(before) + "|" + utf8(after);
+            if (!after.empty() && closesPhrase(after[0]) && before.size() >= 2) {
+                faults.push_back(shown + ": " + utf8(after.substr(0, 1)) + " starts a line");
+            }
+            if (layout.lines[n].end != layout.lines[n + 1].begin) {
+                continue; // the lines broke at spaces, outside every word
+            }
+            // The places of the two lines that lie inside a listed word.
+            const std::u32string joined = before + after;
+            std::vector<bool> inside(joined.size() + 1, false);
+            std::u32string spanning; // a word the break lies inside
+            for (const std::u32string& word : words) {
+                for (size_t at = joined.find(word); at != std::u32string::npos; at = joined.find(word, at + 1)) {
+                    std::fill(inside.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                              inside.begin() + static_cast<std::ptrdiff_t>(at + word.size()), true);
+                    if (at < before.size() && before.size() < at + word.size() && spanning.empty()) {
+                        spanning = word.substr(0, before.size() - at) + U"|" + word.substr(before.size() - at);
+                    }
+                }
+            }
+            if (spanning.empty()) {
+                continue;
+            }
+            // The split is a fault when the line could have broken earlier outside every listed word.
+            for (size_t place = 1; place < before.size(); ++place) {
+                if (!inside[place] && breakPlace(joined, place)) {
+                    faults.push_back(shown + ": " + utf8(spanning) + " is split");
+                    break;
+                }
+            }
+        }
+    }
+    return faults;
 }
 
 std::vector<Finding> check(ge::GENode* root) {
@@ -731,6 +890,7 @@ std::vector<Finding> check(ge::GENode* root) {
 
     findSmallTexts(scene, findings);
     findEdgeItems(scene, findings);
+    findBadLineBreaks(scene, findings);
 
     if (LanguageText::getInstance()->getLanguage() == "Chinese") {
         const EnglishOnly& english = englishOnly();

@@ -28,6 +28,10 @@
 //    bitmap font's line height or a character map's cell height, times the label's scale on screen);
 //  - at the edge: a text or button within 4 points of the screen's edge, where a finger or the
 //    screen's frame covers it (the pictures behind them, backgrounds and bands, may reach the edge);
+//  - bad line break: a wrapped text (a system-font label with a width) whose line ends inside a word of the
+//    language's word list ("lang/<language>.words") while the line could have broken before the word
+//    (the word does not start the line), or whose line starts with closing punctuation (，。：；！？、）」)
+//    while the line before could have given it a character;
 //  - English in Chinese: while the game's language is Chinese, a text of the English language file
 //    that the Chinese file does not hold as well, or a text with an English word (three letters or
 //    more, found in the English file's texts) that no text of the Chinese file holds.
@@ -76,15 +80,22 @@ struct Finding {
         TooSmall,
         AtEdge,
         EnglishInChinese,
-        SamePicture
+        SamePicture,
+        BadLineBreak
     };
     Kind kind;
     Item subject;
-    Item other;        // the other text, the button or the panel; empty for the findings about one thing
+    Item other;        // the other text, the button or the panel; BadLineBreak: the break in its text
+                       // ("水|晶"); empty for the other findings about one thing
     float measure = 0; // TooSmall: the text's height in points
     // One line naming the fault, the subject and the other.
     std::string describe() const;
 };
+
+// The bad breaks (see above) of `text` laid out by the text rasteriser in `font` of `pixelSize` pixels,
+// wrapped at `boxWidth` pixels, in the game's current language, each as the two lines around it with a
+// "|" between them and what is wrong ("我们的|水晶很多: 水|晶 is split"). Each "\n" starts a paragraph.
+std::vector<std::string> badLineBreaks(const std::string& text, const std::string& font, int pixelSize, int boxWidth);
 
 // Every finding on the visible tree under `root`, in the game's current language.
 std::vector<Finding> check(ge::GENode* root);

@@ -2,8 +2,9 @@
 // way at a time (a text moved off the screen, over another text, out of its button, out of a dialog's
 // board or under it, a button against another, a caption taken from a plain button, a text shrunk
 // under 10 points, a button or text pushed to the screen's edge, English text on a Chinese screen, two
-// buttons showing one picture with nothing to tell them apart) and the check must name the spoilt
-// objects; a badge over a text, and a dialog's board between its texts and the screen's, are no fault.
+// buttons showing one picture with nothing to tell them apart, a Chinese word split across two lines) and
+// the check must name the spoilt objects; a badge over a text, and a dialog's board between its texts and
+// the screen's, are no fault.
 #include "GameRunFixture.h"
 #include "ScreenLayoutCheck.h"
 
@@ -12,10 +13,12 @@
 #include "UILabel.h"
 #include "UIWidget.h"
 #include "app/LanguageText.h"
+#include "app/LineBreakWords.h"
 #include "Sprite.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "hud/TrapButton.h"
 #include "nodes/GESprite.h"
+#include "platform/GETextRasterizer.h"
 #include "text/GELabelTTF.h"
 
 #include <string>
@@ -189,6 +192,39 @@ TEST_F(ScreenLayoutCheckTest, EnglishTextsAndWordsOnAChineseScreenAreNamed) {
     credits->setText(LanguageText::getInstance()->getText(10113));
     EXPECT_FALSE(finds(Finding::Kind::EnglishInChinese, "btn_play/text"));
     EXPECT_FALSE(finds(Finding::Kind::EnglishInChinese, "btn_credits/text"));
+}
+
+TEST_F(ScreenLayoutCheckTest, AChineseWordOfTheWordListSplitAcrossTwoLinesIsNamed) {
+    ASSERT_TRUE(game->setLanguage("Chinese", true));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    ge::GETextRasterizer* rasterizer = ge::GETextRasterizer::sharedTextRasterizer();
+    ASSERT_GT(rasterizer->wordsKeptWhole(), 0u) << "Chinese lends its words";
+    GK::UILabelBase* play = caption("btn_play");
+    ASSERT_NE(play, nullptr);
+    const std::vector<ge::GELabelTTF*> texts = collect<ge::GELabelTTF>(play);
+    ASSERT_FALSE(texts.empty());
+    ge::GELabelTTF* text = texts.front();
+    // "我们的水晶很多" wrapped after four characters, inside "水晶" (crystal), were the word not kept whole.
+    const std::string sentence = "我们的水晶很多";
+    ge::GETextLayout layout;
+    ASSERT_TRUE(
+        rasterizer->layoutText("我", text->getFontName(), static_cast<int>(text->getFontSize()), 0, 0, 0x11, &layout));
+    const float width = static_cast<float>(layout.textWidth * 4 + 1);
+    text->setDimensions(ge::GESize(width, text->getFontSize() * 3));
+    text->setString(sentence.c_str());
+    EXPECT_FALSE(finds(Finding::Kind::BadLineBreak, "btn_play/text")) << "the word list keeps 水晶 whole";
+
+    // The same label made while the rasteriser keeps no word whole.
+    const std::vector<std::string> none;
+    rasterizer->setWordsKeptWhole(none);
+    text->setString("");
+    text->setString(sentence.c_str());
+    EXPECT_TRUE(finds(Finding::Kind::BadLineBreak, "btn_play/text"));
+    const std::vector<std::string> faults = screenlayout::badLineBreaks(
+        sentence, text->getFontName(), static_cast<int>(text->getFontSize()), static_cast<int>(width));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "我们的水|晶很多: 水|晶 is split");
+    EXPECT_GT(LineBreakWords::lend(LanguageText::getInstance()->getDirectory(), "Chinese"), 0u);
 }
 
 TEST_F(ScreenLayoutCheckTest, TwoButtonsShowingOnePictureWithNothingToTellThemApartAreNamed) {

@@ -253,7 +253,7 @@ TEST_F(ShareContentTest, TheShareDelegateGrantsWhileRewardsAreLeftAndACancelledL
         EXPECT_EQ(player->getCrystals(), expected);
     }
     EXPECT_EQ(player->record().shareRewardsLeft, 0);
-    player->addCrystals(1000);
+    arrange(player)->crystals += 1000;
     arrange(player)->shareRewardsLeft = 9;
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(player->getCrystals(), expected) << "saved";

@@ -57,10 +57,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return showing(state); }, 4 * kFramesPerSecond)) << state;
         runFor(kFramesPerSecond);
     }
-    static void setCrystals(int crystals) {
-        PlayerInfo* player = PlayerInfo::getInstance();
-        player->addCrystals(crystals - player->getCrystals());
-    }
+    static void setCrystals(int crystals) { testsupport::arrange()->crystals = crystals; }
     void tapOn(ge::GENode* node) {
         ASSERT_NE(node, nullptr);
         tap(worldCentre(node));

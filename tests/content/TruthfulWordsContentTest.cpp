@@ -184,61 +184,6 @@ protected:
         const auto found = node.attributes.find(key);
         return found != node.attributes.end() ? found->second : std::string();
     }
-    static void collect(const GK::ObjectCD& node, const std::set<std::string>& keys, std::vector<std::string>& out) {
-        for (const auto& entry : node.attributes) {
-            if (keys.count(entry.first) != 0 && !entry.second.empty()) {
-                out.push_back(entry.second);
-            }
-        }
-        for (const auto& child : node.children) {
-            collect(*child, keys, out);
-        }
-    }
-
-    // The names of everything the game's tables hold, in the current language: the heroes and their
-    // skills, the towers and the gallery's units (the name before its description's colon) of
-    // cfg/game.data, the units the buildings train, and the buildings a build site offers.
-    static std::vector<std::string> tableNames() {
-        std::vector<std::string> names;
-        if (GK::OwnedCD data = read("cfg/game.data")) {
-            for (const auto& record : data->children) {
-                const std::string type = attribute(*record, "type");
-                if (type == "0") {
-                    collect(*record, {"hero_name", "s1_name", "s2_name", "s3_name"}, names);
-                } else if (type == "3") {
-                    collect(*record, {"name"}, names);
-                } else if (type == "2") {
-                    const std::string description = attribute(*record, "description");
-                    const size_t colon = std::min(description.find(':'), description.find("："));
-                    EXPECT_NE(colon, std::string::npos) << "a gallery entry names its unit: " << description;
-                    names.push_back(description.substr(0, colon));
-                }
-            }
-        }
-        for (const contenttest::Source& source : contenttest::contentSources()) {
-            if (source.path.rfind("build/", 0) == 0 && contenttest::endsWith(source.path, ".cfg")) {
-                if (GK::OwnedCD building = read(source.path)) {
-                    collect(*building, {"unit_name"}, names);
-                }
-            }
-        }
-        if (GK::OwnedCD menu = read("ui/arcmenu/build_site.gk")) {
-            std::vector<const GK::ObjectCD*> open{menu.get()};
-            while (!open.empty()) {
-                const GK::ObjectCD* node = open.back();
-                open.pop_back();
-                const std::string name = attribute(*node, "name");
-                if (name.rfind("build_", 0) == 0 && contenttest::endsWith(name, "_text")) {
-                    names.push_back(attribute(*node, "text"));
-                }
-                for (const auto& child : node->children) {
-                    open.push_back(child.get());
-                }
-            }
-        }
-        return names;
-    }
-
     contenttest::DataFolderAccess access;
 };
 
@@ -255,7 +200,7 @@ TEST_F(TruthfulWordsContentTest, EveryKindOfUnitBuildingTowerOrSkillATextNamesIs
         SCOPED_TRACE(language);
         useLanguage(language);
         std::set<std::string> known;
-        const std::vector<std::string> names = tableNames();
+        const std::vector<std::string> names = contenttest::tableNames();
         for (const std::string& name : names) {
             const std::set<std::string> kinds = kindsNamed(language, name);
             known.insert(kinds.begin(), kinds.end());

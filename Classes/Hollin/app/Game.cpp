@@ -15,6 +15,7 @@
 #include "app/IGameScene.h"
 #include "app/LanguageText.h"
 #include "app/LibraryLookups.h"
+#include "app/LineBreakWords.h"
 #include "app/Sound.h"
 #include "app/SoundEventSystem.h"
 #include "app/SystemEvent.h"
@@ -211,6 +212,8 @@ bool Game::setLanguage(const std::string& name, bool reload) {
         return false;
     }
     GK_LOG_INFO(GK::stringFormat("Set current language %s", language.c_str()), "Game");
+    // Labels made from now on break their lines between the language's words.
+    LineBreakWords::lend(texts->getDirectory(), language);
     if (reload) {
         // The tables' texts (the heroes' names, the gates' and levels' names, descriptions and tips) are
         // language references as well.

@@ -117,7 +117,8 @@ public:
     static ge::GEScene* createTransition(int kind, float duration, ge::GEScene* scene);
 
     // Nothing when `name` is the loaded language. Otherwise ("auto": the device's language, English
-    // or Chinese) empties the description caches and loads the language; on success, with reload,
+    // or Chinese) empties the description caches and loads the language with the words its lines keep
+    // whole (app/LineBreakWords.h); on success, with reload,
     // reads the game table again (its texts are the language's), empties the texture cache and returns
     // to state 0. A language that fails to load is logged and keeps the previous texts: false.
     bool setLanguage(const std::string& name, bool reload);

@@ -155,8 +155,8 @@ bool GameSettings::load(const GK::ObjectCD& root, std::string& failure) {
         values.get(GK::stringFormat("star_%d_offset_x", star), star_offset_x[i]);
         values.get(GK::stringFormat("star_%d_offset_y", star), star_offset_y[i]);
     }
-    values.get("gate_reward_crystal_radio_is_valid", gate_reward_crystal_radio_is_valid);
-    values.get("gate_reward_crystal_radio", gate_reward_crystal_radio);
+    values.get("gate_reward_crystal_radio_is_valid", gate_reward_crystal_ratio_is_valid);
+    values.get("gate_reward_crystal_radio", gate_reward_crystal_ratio);
     values.get("share_rewards", share_rewards);
     values.get("share_reward_times_per_day", share_reward_times_per_day);
     values.get("free_reset_card_times_per_day", free_reset_card_times_per_day);

@@ -1,6 +1,6 @@
 #pragma once
-// GameSettings: the game's settings, one field per key of "cfg/game.cfg" and named like it, read once
-// by Game::onInit and fixed afterwards. gameSettings() is the process-wide instance; fields keep
+// GameSettings: the game's settings, one field per key of "cfg/game.cfg" and named like it (but for the
+// crystal-reward ratio, whose keys say "radio"), read once by Game::onInit and fixed afterwards. gameSettings() is the process-wide instance; fields keep
 // their built-in values until the file is read.
 
 #include <array>
@@ -97,8 +97,10 @@ struct GameSettings {
     int vote_duration = 0;
     int vote_reward = 0;
     std::string appstore_appid;
-    bool gate_reward_crystal_radio_is_valid = false;
-    float gate_reward_crystal_radio = 0.0f;
+    // Keys "gate_reward_crystal_radio_is_valid" and "gate_reward_crystal_radio": whether a level's crystal
+    // reward is multiplied by the ratio, and the ratio.
+    bool gate_reward_crystal_ratio_is_valid = false;
+    float gate_reward_crystal_ratio = 0.0f;
     int share_rewards = 0;
     int share_reward_times_per_day = 0;
     int free_reset_card_times_per_day = 0;

@@ -173,7 +173,6 @@ void Battlefield::clear() {
     m_loader->clear();
     m_index->dropCells();
     m_missionEnd->clearPanels();
-    PlayerInfo::getInstance()->save();
 }
 
 void Battlefield::clearObjects() {
@@ -628,6 +627,15 @@ void Battlefield::refileCamp(LifeObj* life) {
 
 void Battlefield::forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const {
     m_index->forEachOfCamp(camp, visit);
+}
+
+void Battlefield::unitFell(Farmer* unit) {
+    m_index->unitFell(unit);
+}
+
+bool Battlefield::getCampPicks(int camp, const std::vector<LifeObj*>** all,
+                               const std::vector<Farmer*>** livingWarriors) const {
+    return m_index->getCampPicks(camp, all, livingWarriors);
 }
 
 void Battlefield::refileGrid() {

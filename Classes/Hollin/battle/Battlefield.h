@@ -166,6 +166,9 @@ public:
     bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
     void refileCamp(LifeObj* life) override;
     void forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const override;
+    void unitFell(Farmer* unit) override;
+    bool getCampPicks(int camp, const std::vector<LifeObj*>** all,
+                      const std::vector<Farmer*>** livingWarriors) const override;
     // cellIndexOf, cellColRow and idsInSight are the stage's (BattleStage).
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp but the hero that has an AI and can attack it.

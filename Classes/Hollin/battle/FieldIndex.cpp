@@ -10,6 +10,7 @@
 #include "buildings/BuildMgr.h"
 #include "base/GEArray.h"
 #include "nodes/GESprite.h"
+#include "units/AI.h"
 #include "units/Farmer.h"
 
 #include <algorithm>
@@ -140,6 +141,7 @@ bool FieldIndex::insert(GameObj* object) {
         fileInCamp(entry, life);
     }
     fileInGrid(object);
+    joinSpreads(object);
     return true;
 }
 
@@ -148,13 +150,14 @@ void FieldIndex::erase(GameObj* object) {
     if (found == m_entries.end()) {
         return;
     }
+    leaveSpreads(object);
     const int cell = object->getGridCell();
     if (cell >= 0 && cell < static_cast<int>(m_cells.size())) {
         m_cells[cell].erase(object->getId());
     }
     const Entry& entry = found->second;
     if (entry.camp != -1) {
-        m_campObjects[entry.camp].erase(entry.inCamp);
+        unfileFromCamp(entry.camp, object->asLife());
     }
     m_objects.erase(entry.object);
     m_entries.erase(found);
@@ -166,19 +169,63 @@ void FieldIndex::fileInCamp(Entry& entry, LifeObj* life) {
         entry.camp = -1;
         return;
     }
-    std::list<LifeObj*>& list = m_campObjects[camp];
+    std::vector<LifeObj*>& list = m_campObjects[camp];
     // Before the first later object of the same camp; a new object is last, so this is a push_back
     // then, and the walk only runs when a camp changes on the field.
-    auto before = list.end();
+    size_t before = list.size();
     for (auto it = std::next(entry.object); it != m_objects.end(); ++it) {
         const Entry& later = m_entries.at(*it);
         if (later.camp == camp) {
-            before = later.inCamp;
+            before = static_cast<size_t>(std::find(list.begin(), list.end(), (*it)->asLife()) - list.begin());
             break;
         }
     }
     entry.camp = camp;
-    entry.inCamp = list.insert(before, life);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(before), life);
+    Farmer* unit = life->asFarmer();
+    if (unit != nullptr && unit->isWarrior() && !unit->isDead()) {
+        if (before + 1 == list.size()) {
+            m_warriors[camp].push_back(unit);
+        } else {
+            refileWarriors(camp);
+        }
+    }
+}
+
+void FieldIndex::unfileFromCamp(int camp, LifeObj* life) {
+    std::vector<LifeObj*>& list = m_campObjects[camp];
+    list.erase(std::remove(list.begin(), list.end(), life), list.end());
+    std::vector<Farmer*>& warriors = m_warriors[camp];
+    warriors.erase(std::remove(warriors.begin(), warriors.end(), life->asFarmer()), warriors.end());
+}
+
+void FieldIndex::refileWarriors(int camp) {
+    m_warriors[camp].clear();
+    for (LifeObj* life : m_campObjects[camp]) {
+        Farmer* unit = life->asFarmer();
+        if (unit != nullptr && unit->isWarrior() && !unit->isDead()) {
+            m_warriors[camp].push_back(unit);
+        }
+    }
+}
+
+void FieldIndex::unitFell(Farmer* unit) {
+    auto found = m_entries.find(unit);
+    if (found == m_entries.end() || found->second.camp == -1) {
+        return;
+    }
+    std::vector<Farmer*>& warriors = m_warriors[found->second.camp];
+    warriors.erase(std::remove(warriors.begin(), warriors.end(), unit), warriors.end());
+}
+
+bool FieldIndex::getCampPicks(int camp, const std::vector<LifeObj*>** all,
+                              const std::vector<Farmer*>** livingWarriors) const {
+    if (!s_indexedSearches || camp < 0 || camp >= kCampLists) {
+        return false;
+    }
+    *all = &m_campObjects[camp];
+    *livingWarriors = &m_warriors[camp];
+    return true;
 }
 
 void FieldIndex::refileCamp(LifeObj* life) {
@@ -191,9 +238,45 @@ void FieldIndex::refileCamp(LifeObj* life) {
         return;
     }
     if (entry.camp != -1) {
-        m_campObjects[entry.camp].erase(entry.inCamp);
+        unfileFromCamp(entry.camp, life);
     }
     fileInCamp(entry, life);
+    leaveSpreads(life);
+    joinSpreads(life);
+}
+
+void FieldIndex::joinSpreads(GameObj* object) {
+    Farmer* unit = object->asFarmer();
+    AI* ai = unit != nullptr ? unit->getAI() : nullptr;
+    const int camp = unit != nullptr ? unit->getCamp() : -1;
+    if (ai == nullptr || camp < 0 || camp >= kCampLists || unit->isDead() || ai->isHealer()) {
+        return;
+    }
+    if (m_takers[camp] == nullptr) {
+        m_takers[camp] = std::make_shared<SpreadTakers>();
+    }
+    ai->joinSpreadTakers(m_takers[camp]);
+}
+
+void FieldIndex::leaveSpreads(GameObj* object) {
+    Farmer* unit = object->asFarmer();
+    if (unit == nullptr) {
+        return;
+    }
+    if (AI* ai = unit->getAI()) {
+        ai->leaveSpreadTakers();
+    }
+    for (std::vector<Farmer*>& spared : m_spared) {
+        spared.erase(std::remove(spared.begin(), spared.end(), unit), spared.end());
+    }
+}
+
+bool FieldIndex::sharedSpread(LifeObj* attacker, int camp) {
+    if (attacker->isDead() || attacker->getCamp() == camp) {
+        return false;
+    }
+    Farmer* farmer = attacker->asFarmer();
+    return farmer == nullptr || !farmer->isFlying();
 }
 
 template <typename Visit> void FieldIndex::visitCamp(int camp, Visit&& visit) const {
@@ -417,7 +500,7 @@ FieldIndex::TouchAnswer FieldIndex::answerTouch(float x, float y, float building
     return answer;
 }
 
-void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const {
+void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sparedId) {
     const int amount = std::max(1, static_cast<int>(damage * gameSettings().extend_enmity));
     LifeObj* victim = GameObjManager::getInstance()->findLife(victimId);
     if (victim == nullptr) {
@@ -428,15 +511,40 @@ void FieldIndex::spreadEnmity(int victimId, float damage, int attackerId, int sp
     if (attacker == nullptr) {
         return;
     }
-    // The units are picked first and given the threat together (see EnmityBatch for why). A unit that
-    // can attack the attacker takes threat from it: canAttack holds the AI's camp rule.
-    visitCamp(victim->getCamp(), [&](LifeObj* life) {
-        Farmer* unit = life->asFarmer();
-        if (unit == nullptr || unit->getId() == sparedId || unit->isDead() || unit->getAI() == nullptr ||
-            !unit->canAttack(attacker)) {
-            return;
+    // A unit that can attack the attacker takes threat from it: canAttack holds the AI's camp rule.
+    const auto takes = [&](Farmer* unit) {
+        return unit != nullptr && unit->getId() != sparedId && !unit->isDead() && unit->getAI() != nullptr &&
+               unit->canAttack(attacker);
+    };
+    const int camp = victim->getCamp();
+    if (s_indexedSearches && camp >= 0 && camp < kCampLists && sharedSpread(attacker, camp)) {
+        // Every spread taker of the camp takes this spread, but the spared unit: it leaves them for good
+        // and is asked one by one from then on.
+        Farmer* spared = GameObjManager::getInstance()->findFarmer(sparedId);
+        if (spared != nullptr && spared->getCamp() == camp && spared->getAI() != nullptr &&
+            spared->getAI()->takesSpreads() && contains(spared)) {
+            spared->getAI()->leaveSpreadTakers();
+            m_spared[camp].push_back(spared);
         }
-        m_spreadBatch.push(unit->getAI());
+        if (m_takers[camp] != nullptr) {
+            for (AI* ai : m_takers[camp]->ais()) {
+                m_spreadBatch.push(ai);
+            }
+        }
+        for (Farmer* unit : m_spared[camp]) {
+            if (takes(unit)) {
+                m_spreadBatch.push(unit->getAI());
+            }
+        }
+        m_spreadBatch.addToAllAccepting(attacker, amount);
+        return;
+    }
+    // The units are picked first and given the threat together (see EnmityBatch for why).
+    visitCamp(camp, [&](LifeObj* life) {
+        Farmer* unit = life->asFarmer();
+        if (takes(unit)) {
+            m_spreadBatch.push(unit->getAI());
+        }
     });
     m_spreadBatch.addToAllAccepting(attacker, amount);
 }

@@ -7,6 +7,7 @@
 
 #include "world/GridCell.h"
 #include "units/EnmityBatch.h"
+#include "units/SpreadTakers.h"
 
 #include <array>
 #include <functional>
@@ -36,6 +37,13 @@ public:
     // Files a life object under its current camp again (its camp changed), keeping the camp list in
     // the order of the object list.
     void refileCamp(LifeObj* life);
+    // A filed unit has died: it leaves its camp's living warriors.
+    void unitFell(Farmer* unit);
+    // With the indexed searches and for camps 0 to 2, the camp's life objects in the order of the object
+    // list (`all`) and of them its living warriors (`livingWarriors`), for a pick among them; false
+    // otherwise (the caller walks the camp). The lists are the index's, valid until an object is filed,
+    // erased or changes camp, or a unit dies.
+    bool getCampPicks(int camp, const std::vector<LifeObj*>** all, const std::vector<Farmer*>** livingWarriors) const;
     // Calls `visit` for every life object of `camp`, in the order of the object list: camps 0 to 2
     // from their lists, another camp (or any camp with the plain searches selected) by a walk of the
     // object list. `visit` must not file or erase objects.
@@ -98,7 +106,13 @@ public:
     TouchAnswer answerTouch(float x, float y, float buildingFactor, float unitExtra, Farmer* attacker) const;
     // Gives `attacker` enmity (damage x "extend_enmity", at least 1) with every living unit of the
     // victim's camp that has an AI and can attack it, but the unit `sparedId` (the level's hero).
-    void spreadEnmity(int victimId, float damage, int attackerId, int sparedId) const;
+    // The AIs of the units of camps 0 to 2 that take every spread from a living attacker of another
+    // camp that does not fly (alive, with an AI that is no healer's) are filed in their camp's spread
+    // takers (see SpreadTakers) as the units enter the field or the camp (so a unit's AI is made before
+    // it enters the field), and such a spread walks that array; the spared unit leaves it at the first
+    // spread that would reach it and is asked one by one from then on. Other spreads, and all of them
+    // with the plain searches, ask each unit of the camp.
+    void spreadEnmity(int victimId, float damage, int attackerId, int sparedId);
 
 private:
     static constexpr int kCampLists = 3;
@@ -107,26 +121,43 @@ private:
     struct Entry {
         std::list<GameObj*>::iterator object;
         int camp = -1;
-        std::list<LifeObj*>::iterator inCamp;
     };
 
     void fileInGrid(GameObj* object);
     // forEachOfCamp without the cost of a std::function call per object, for the searches of this file.
     template <typename Visit> void visitCamp(int camp, Visit&& visit) const;
     // Files the life object in the list of its camp, after the camp's objects that come before it in
-    // the object list.
+    // the object list, and a living warrior among its camp's living warriors in the same order.
     void fileInCamp(Entry& entry, LifeObj* life);
+    // Takes the life object out of the lists of the camp.
+    void unfileFromCamp(int camp, LifeObj* life);
+    // The camp's living warriors again from its list.
+    void refileWarriors(int camp);
     // Calls `visit` with each cell of the mask's area around (column, row) inside the grid, until it
     // returns true.
     template <typename Visit> void visitMask(int column, int row, VisionMask* mask, Visit&& visit);
+
+    // Files the AI of a unit of camps 0 to 2 that takes every such spread in its camp's spread takers.
+    void joinSpreads(GameObj* object);
+    // The unit's AI leaves its camp's spread takers, and the unit the spared units' lists.
+    void leaveSpreads(GameObj* object);
+    // Whether a spread over `camp` from the attacker reaches exactly the camp's spread takers (besides
+    // the spared units): a living attacker of another camp that does not fly.
+    static bool sharedSpread(LifeObj* attacker, int camp);
 
     // Set by tests that compare the two ways of searching; every battlefield of the process follows it.
     static bool s_indexedSearches;
 
     std::list<GameObj*> m_objects;
     std::unordered_map<const GameObj*, Entry> m_entries;
-    std::array<std::list<LifeObj*>, kCampLists> m_campObjects;
+    std::array<std::vector<LifeObj*>, kCampLists> m_campObjects;
+    // Of each camp's list, the living units whose kind is a warrior's (Farmer::isWarrior), in its order.
+    std::array<std::vector<Farmer*>, kCampLists> m_warriors;
     std::vector<GridCell> m_cells;
     // The AIs a spread adds to, kept between spreads to spare an allocation per hit.
-    mutable EnmityBatch m_spreadBatch;
+    EnmityBatch m_spreadBatch;
+    // Each camp's spread takers (made with the camp's first one), and the units of the camp that left
+    // them for being spared, asked one by one.
+    std::array<std::shared_ptr<SpreadTakers>, kCampLists> m_takers;
+    std::array<std::vector<Farmer*>, kCampLists> m_spared;
 };

@@ -147,7 +147,6 @@ void HeroRevival::reliveHeroWithCrystals(const std::string& path, float x, float
     }
     reliveHeroFree(path, x, y);
     m_field.refreshHeroPanel();
-    player->addCrystals(-price);
-    player->save();
+    player->spendCrystals(price);
     logRevival(path, m_field.getLevelLoader().getLevelFileName(), "relive_hero", "relive_gate");
 }

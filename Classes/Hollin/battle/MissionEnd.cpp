@@ -19,6 +19,7 @@
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "hud/PayDialog.h"
 #include "hud/StarsGroup.h"
 #include "nodes/GEDirector.h"
@@ -111,24 +112,6 @@ int starsForScore(const LevelSettings& s, int score) {
     return 1;
 }
 
-// The sub gate's reward for the difficulty, by the configured ratio when that is valid, times
-// stars / 5; at least 1.
-int crystalReward(int stars) {
-    const GameLib* lib = GameLib::getInstance();
-    int base = 0;
-    if (const SubGateInfo* sub = lib->getSubGate(lib->currentGate, lib->currentSubGate)) {
-        // Like the star table: a difficulty other than normal and hard counts as easy.
-        const int difficulty = lib->difficulty == 1 || lib->difficulty == 2 ? lib->difficulty : 0;
-        base = sub->rewardCrystals[difficulty];
-    }
-    const GameSettings& settings = gameSettings();
-    if (settings.gate_reward_crystal_radio_is_valid) {
-        base = static_cast<int>(static_cast<float>(base) * settings.gate_reward_crystal_radio);
-    }
-    const int reward = static_cast<int>(static_cast<float>(base) * (static_cast<float>(stars) / 5.0));
-    return std::max(reward, 1);
-}
-
 } // namespace
 
 MissionEnd::MissionEnd(Battlefield& field) : m_field(field), m_endDelay(MissionEnd::kEndDelaySeconds) {
@@ -180,10 +163,11 @@ void MissionEnd::missionFailed() {
     m_endDelay = MissionEnd::kEndDelaySeconds;
     GlobalEffect::clearAll();
     endLesson();
+    // The fight's counters (the deaths that lost it) are kept with the outcome.
+    PlayerInfo::getInstance()->keepStatistics();
     if (!m_field.getLevelLoader().getSettings().arenaModel) {
         logAnalytics("MissionFailed", {{"hero", m_field.getLevelLoader().getHeroDescriptionPath()},
                                        {"gate", m_field.getLevelLoader().getLevelFileName()}});
-        PlayerInfo::getInstance()->save();
         return;
     }
     const int score = counter(kCounterArenaScore);
@@ -262,14 +246,15 @@ void MissionEnd::missionCompleted() {
     const int stars = starsForScore(s, levelScore);
     Achievement::addCounter(kCounterLevelStars, stars, kCounterKeepNegative);
 
+    // All the victory gives (the crystals on the field, the reward, the stars, the win on the frontier
+    // and the achievements they complete) in one write.
+    PlayerInfo::Batch victory;
     GameLib* lib = GameLib::getInstance();
-    // Crystals still lying on the field are the player's: they fly to the counter and are saved with
+    // Crystals still lying on the field are the player's: they fly to the counter and are kept with
     // the reward.
     m_crystalsCollectedAtEnd = m_field.getPurse().collectAllCrystals();
-    const int reward = crystalReward(stars);
+    const int reward = Rewards::grantVictory(lib->currentGate, lib->currentSubGate, lib->difficulty, stars);
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->addCrystals(reward);
-    player->save();
     m_field.setCrystalsLabel(player->getCrystals());
     m_completionReward = reward;
     if (auto* earned = m_completionPanel != nullptr

@@ -39,13 +39,15 @@ public:
     void startLevel();
 
     // The end -------------------------------------------------------------------------------------
-    // Once per level: the end delay starts and the global effects stop; outside the arena the failure
-    // is reported and the record saved, in the arena the arena score is kept and submitted.
+    // Once per level: the end delay starts, the global effects stop and the fight's counters are
+    // written (PlayerInfo::keepStatistics); outside the arena the failure is reported, in the arena the
+    // arena score is kept and submitted.
     void missionFailed();
     // Once per level: the end delay starts, the global effects stop and the script stops for good; the
     // level's statistics become what the level added, the scores and stars are worked out, the result
     // numbers roll to them, the crystals left on the field are picked up, the crystal reward is given
-    // and saved, the panel shows both together and better stars are kept.
+    // (Rewards::grantVictory), the panel shows both together and better stars are kept, all of it
+    // written to the record at once.
     void missionCompleted();
     // After a failure or a completion, the delay counts down the frame; at its end the battle pauses
     // with the result panel.

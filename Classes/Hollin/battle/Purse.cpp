@@ -15,6 +15,7 @@
 #include "battle/LevelLoader.h"
 #include "data/Achievement.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "hud/CrystalsConvertGroup.h"
 #include "hud/PayDialog.h"
 #include "hud/TrapButton.h"
@@ -221,7 +222,7 @@ void Purse::collect(const CrystalDrop& entry, GK::Object* drop) {
                                GK::Action::Remove::createWithNode(drop)));
     drop->runAction(ge::GEScaleBy::create(kPickUpSeconds, kPickUpScale));
     drop->applyAction();
-    PlayerInfo::getInstance()->addCrystals(entry.count);
+    Rewards::grantCrystals(entry.count, Rewards::Source::kPickUp);
 }
 
 void Purse::onLootCrystalsEffect() {
@@ -252,13 +253,11 @@ bool Purse::isConvertPending() const {
 bool Purse::convertCrystals(int kind) {
     const ConvertRate rate = rateOf(kind);
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (player->getCrystals() < rate.source) {
+    if (!player->spendCrystals(rate.source)) {
         showNoCrystalsDialog();
         onCrystalsConvert(-1);
         return false;
     }
-    player->addCrystals(-rate.source);
-    player->save();
     setCrystalsCounter(player->getCrystals());
     if (kind == Battlefield::kConvertMoney) {
         addMoney(rate.target);

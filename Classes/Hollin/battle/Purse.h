@@ -5,6 +5,8 @@
 // the purse; the purse reads the level's settings and the heads-up widgets through it. Every level
 // load starts the amounts and the income clocks afresh (startLevel).
 
+#include "hud/PayDialog.h"
+
 #include <vector>
 
 namespace ge {
@@ -22,7 +24,7 @@ public:
     // The armed conversion's panel on its button, and the pay dialog on the heads-up layer.
     static constexpr int kConvertPanelTag = 10;
     static constexpr int kPayDialogTag = 13;
-    static constexpr const char* kPayDialogFile = "logo/pay_dlg_gamecenter.TMD";
+    static constexpr const char* kPayDialogFile = PayDialog::kDescriptionFile;
     static constexpr const char* kMoneyGenerateFile = "picture/money_generate.TMD";
     static constexpr const char* kCrystalDropFile = "logo/crystal_drop.TMD";
     static constexpr const char* kLootCrystalsEffectFile = "picture/loot_crystals_effect.TMD";

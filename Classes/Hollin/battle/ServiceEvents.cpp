@@ -191,7 +191,6 @@ void confirmShare() {
     PlayerInfo* player = PlayerInfo::getInstance();
     if (player->record().firstShareDone == 0) {
         player->markFirstShareDone();
-        player->save();
     }
     ShareManager* manager = ShareManager::getInstance();
     manager->delegate = ShareDelegate::getInstance();
@@ -399,8 +398,9 @@ void ServiceEvents::showNotice(const std::string& notice) {
         GK_LOG_WARNING("A notice with no scene to show it on: " + notice, "Share");
         return;
     }
-    if (CommonTMDDlg* dialog = CommonTMDDlg::create(ShareDelegate::kMessageFile, {{"information", notice}}, kNoticeMask,
-                                                    false, true, kNoticeTouchLock, CommonTMDDlg::kEffectNone)) {
+    if (CommonTMDDlg* dialog =
+            CommonTMDDlg::create(CommonTMDDlg::kDescriptionFile, {{"information", notice}}, kNoticeMask, false, true,
+                                 kNoticeTouchLock, CommonTMDDlg::kEffectNone)) {
         addToRunningScene(dialog);
     }
 }

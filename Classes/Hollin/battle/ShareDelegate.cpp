@@ -62,13 +62,16 @@ void ShareDelegate::onShareResult(int, int result, const std::string&) {
         PlayerInfo* player = PlayerInfo::getInstance();
         if (player->record().shareRewardsLeft > 0) {
             const int reward = gameSettings().share_rewards;
-            Rewards::grantCrystals(reward);
+            {
+                // The reward and the allowance it uses in one write.
+                PlayerInfo::Batch share;
+                Rewards::grantCrystals(reward, Rewards::Source::kShare);
+                player->useShareReward();
+            }
             if (Battlefield* field = Battlefield::current()) {
                 field->setCrystalsCounter(player->getCrystals());
             }
             text += " " + formatText(kRewardText, {reward});
-            player->useShareReward();
-            player->save();
         }
     } else {
         text = texts->getText(ShareDlg::kFailedText);
@@ -81,8 +84,8 @@ void ShareDelegate::showMessage(const std::string& text) {
     if (running == nullptr) {
         return;
     }
-    CommonTMDDlg* dialog = CommonTMDDlg::create(kMessageFile, {{"information", text}}, kMessageMask, false, true,
-                                                kMessageTouchLock, CommonTMDDlg::kEffectNone);
+    CommonTMDDlg* dialog = CommonTMDDlg::create(CommonTMDDlg::kDescriptionFile, {{"information", text}}, kMessageMask,
+                                                false, true, kMessageTouchLock, CommonTMDDlg::kEffectNone);
     if (dialog != nullptr) {
         dialog->delegate = &m_succeedDelegate;
         running->addChild(dialog);

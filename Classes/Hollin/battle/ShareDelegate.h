@@ -13,7 +13,6 @@ public:
     // The text of the reward ("%d" crystals); the outcome's texts are the share dialog's
     // (ShareDlg::kSucceededText, kFailedText).
     static constexpr unsigned kRewardText = 10044;
-    static constexpr const char* kMessageFile = "logo/common_tmd_dlg.TMD";
 
     // Resumes the battle when the outcome's message closes.
     class ShareSucceedDelegate : public ICommonTMDDlgDelegate {

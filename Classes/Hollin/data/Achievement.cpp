@@ -120,8 +120,12 @@ void Achievement::checkAndNotify() {
         if (isGranted(record) || getCounter(record.varId) < record.request) {
             continue;
         }
-        player->markAchievementReached(record.index);
-        Rewards::grantCrystals(record.reward);
+        {
+            // The flag and its crystals in one write.
+            PlayerInfo::Batch grant;
+            player->markAchievementReached(record.index);
+            Rewards::grantCrystals(record.reward, Rewards::Source::kAchievement);
+        }
         // Now granted, the level reports itself complete.
         AchievementReporter::getInstance()->reportCounter(record.varId);
         granted().publish(record);

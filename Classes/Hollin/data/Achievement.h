@@ -3,8 +3,9 @@
 // read and changed through free operations, the grant pass that pays the achievements whose target a
 // counter reached, and what the record holds granted; no instance. The save record's reached flags
 // are the one record of what was earned: the achievement screen, the game centre's reports and its
-// notice all read them through isGranted. Counting saves nothing (callers save); each grant saves. The
-// counters are named in AchievementCounters.h.
+// notice all read them through isGranted. The counters are written as the record writes them (a change
+// of them alone waits, PlayerInfo's "Writing"); each grant is written at once. The counters are named in
+// AchievementCounters.h.
 
 #include "app/Broadcast.h"
 #include "data/AchievementCounters.h"
@@ -26,7 +27,7 @@ public:
     // counters first .. first + count - 1 = value; indexes outside 0..63 are left out (logged).
     static void setCounters(int first, int count, int value);
     // The grant pass: every achievement record not yet granted whose counter reached its target is
-    // granted in list order: reached flag, reward crystals, save, the game centre told it is complete,
+    // granted in list order: reached flag and reward crystals (Rewards), the game centre told it is complete,
     // the news of the grant (granted: the analytics event, the battle's crystal label), then its notice
     // ("picture/achievement/info.TMD") on the running scene with the achievement news bit. Without a
     // notice or a running scene the pass stops after that grant (the rest wait for the next pass).
@@ -36,7 +37,7 @@ public:
     static bool isGranted(const AchievementInfo& record);
     // The achievement levels of the table (GameLib) the save record holds granted, and all of them.
     static void countGranted(int& granted, int& total);
-    // Told after each grant is saved. Kept for the process.
+    // Told after each grant. Kept for the process.
     static Broadcast<const AchievementInfo&>& granted();
 
     // The notice of an achievement record: the description with its icon, name and text filled in,

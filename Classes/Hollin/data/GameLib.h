@@ -97,10 +97,10 @@ public:
     std::string getSelectionLabel() const;
 
     // After a win on the frontier: remembers the won level in the save record for the map screen
-    // (newProgressPending) and saves.
+    // (newProgressPending).
     void flagNewProgress();
-    // Moves the selection, and the frontier when the selection is on it, one level on; see the
-    // progress rules in GameLibMap.cpp.
+    // Moves the selection, and the frontier when the selection is on it, one level on (the level
+    // opened is a gain of the victory, Rewards::openLevel); see the progress rules in GameLibMap.cpp.
     void advanceProgress();
     // The frontier of `record` with its pending win counted (the map opening next moves it there): the
     // level after the won one when that is the frontier, else the frontier as saved. What a summary of

@@ -7,6 +7,7 @@
 #include "StringUtils.h"
 #include "data/PlayerInfo.h"
 #include "data/RecordReader.h"
+#include "data/Rewards.h"
 
 namespace {
 
@@ -195,7 +196,6 @@ void GameLib::flagNewProgress() {
         return;
     }
     player->setNewProgress(currentGate, currentSubGate);
-    player->save();
 }
 
 void GameLib::advanceProgress() {
@@ -215,16 +215,17 @@ void GameLib::advanceProgress() {
     if (!gate) {
         return;
     }
+    // The win on the frontier opens the next level.
     if (currentSubGate + 1 >= static_cast<int>(gate->subGates.size())) {
         ++currentGate;
-        player->setProgress(player->record().progressGate + 1, 0);
+        Rewards::openLevel(player->record().progressGate + 1, 0, Rewards::Source::kVictory);
         currentSubGate = 0;
         newGateOpened = 1;
     } else {
         ++currentSubGate;
-        player->setProgress(player->record().progressGate, player->record().progressSubGate + 1);
+        Rewards::openLevel(player->record().progressGate, player->record().progressSubGate + 1,
+                           Rewards::Source::kVictory);
     }
-    player->save();
 }
 
 void GameLib::frontierOf(const PlayerRecord& record, int& gate, int& subGate) const {
@@ -247,10 +248,7 @@ void GameLib::frontierOf(const PlayerRecord& record, int& gate, int& subGate) co
 }
 
 void GameLib::setStars(int index, int sub, int difficulty, int stars) {
-    PlayerInfo* player = PlayerInfo::getInstance();
-    if (player->setStars(index, sub, difficulty, stars)) {
-        player->save();
-    }
+    PlayerInfo::getInstance()->setStars(index, sub, difficulty, stars);
 }
 
 int GameLib::getStars(int index, int sub, int difficulty) const {

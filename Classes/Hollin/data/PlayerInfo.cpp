@@ -3,11 +3,14 @@
 #include "AssetCodec.h"
 #include "Log.h"
 #include "StringUtils.h"
+#include "app/Game.h"
 #include "app/GameSettings.h"
+#include "app/IGameLayer.h"
 #include "base/GEFileUtils.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/GuardSlots.h"
+#include "nodes/GEDirector.h"
 #include "platform/GESafeFile.h"
 
 #include <algorithm>
@@ -121,10 +124,71 @@ bool bringIntoRange(PlayerRecord& record) {
     return inRange;
 }
 
+// The achievement counters' bytes: the statistics, written on their own only after a delay.
+constexpr size_t kCountersFirst = offsetof(PlayerRecord, achievementCounters);
+constexpr size_t kCountersEnd = kCountersFirst + sizeof(PlayerRecord::achievementCounters);
+
+bool sameBytes(const PlayerRecord& a, const PlayerRecord& b, size_t first, size_t end) {
+    return std::memcmp(reinterpret_cast<const unsigned char*>(&a) + first,
+                       reinterpret_cast<const unsigned char*>(&b) + first, end - first) == 0;
+}
+
 } // namespace
 
 PlayerInfo::PlayerInfo() {
     std::memset(m_record.heroState, 0xFF, sizeof(m_record.heroState));
+    m_written = m_record;
+    // The counters waiting to be written go at a frame once they waited long enough, at a screen's
+    // change and at the game's end.
+    IGameLayer::eachFrame().subscribe(this, [this] { onFrame(ge::GEDirector::sharedDirector()->getDeltaTime()); });
+    Game::ending().subscribe(this, [this] { writeWaiting(); });
+    Game::sceneSwitching().subscribe(this, [this](ge::GEScene*, ge::GEScene*) { writeWaiting(); });
+}
+
+void PlayerInfo::keepStatistics() {
+    writeWaiting();
+}
+
+void PlayerInfo::writeWaiting() {
+    if (m_batchDepth == 0 && !s_savePath.empty() && !sameBytes(m_record, m_written, 0, sizeof(PlayerRecord))) {
+        write();
+    }
+}
+
+PlayerInfo::Batch::Batch() {
+    ++PlayerInfo::getInstance()->m_batchDepth;
+}
+
+PlayerInfo::Batch::~Batch() {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    if (--player->m_batchDepth == 0) {
+        player->commit();
+    }
+}
+
+void PlayerInfo::commit() {
+    if (m_batchDepth > 0) {
+        return;
+    }
+    if (sameBytes(m_record, m_written, 0, kCountersFirst) &&
+        sameBytes(m_record, m_written, kCountersEnd, sizeof(PlayerRecord))) {
+        // Nothing, or only the counters changed: those wait for the next write.
+        if (m_statisticsWaited < 0.0f && !sameBytes(m_record, m_written, kCountersFirst, kCountersEnd)) {
+            m_statisticsWaited = 0.0f;
+        }
+        return;
+    }
+    write();
+}
+
+void PlayerInfo::onFrame(float dt) {
+    if (m_statisticsWaited < 0.0f || m_batchDepth > 0 || s_savePath.empty()) {
+        return;
+    }
+    m_statisticsWaited += std::max(dt, 0.0f);
+    if (m_statisticsWaited >= kStatisticsDelaySeconds) {
+        write();
+    }
 }
 
 PlayerInfo* PlayerInfo::getInstance() {
@@ -134,11 +198,15 @@ PlayerInfo* PlayerInfo::getInstance() {
 
 void PlayerInfo::restore(const PlayerRecord& record) {
     m_record = record;
+    // The record put in place is where changes start from: the next change writes it whole.
+    m_written = record;
 }
 
 void PlayerInfo::setSlot(int slot) {
     s_slot = slot;
     s_savePath = savePathOfSlot(slot);
+    // Whatever the new slot's file holds, the next change writes the whole record over it.
+    m_written = m_record;
 }
 
 std::string PlayerInfo::savePathOfSlot(int slot) {
@@ -150,6 +218,8 @@ void PlayerInfo::forgetSlot(int slot) {
     if (slot == s_slot) {
         s_slot = 0;
         s_savePath.clear();
+        m_written = m_record;
+        m_statisticsWaited = -1.0f;
     }
 }
 
@@ -180,7 +250,7 @@ std::string PlayerInfo::getSavePath() const {
     return s_savePath;
 }
 
-bool PlayerInfo::save() {
+bool PlayerInfo::write() {
     if (s_savePath.empty()) {
         GK_LOG_ERROR("Save player info without a slot", "main");
         return false;
@@ -188,7 +258,13 @@ bool PlayerInfo::save() {
     unsigned char stored[kRecordSize];
     GK::encodeAssetBytes(reinterpret_cast<const unsigned char*>(&m_record), stored, kRecordSize);
     if (ge::replaceFileContents(s_savePath, stored, kRecordSize, "PlayerInfo")) {
+        m_written = m_record;
+        m_statisticsWaited = -1.0f;
         return true;
+    }
+    // Counters waiting are tried again after another delay, not at every frame.
+    if (m_statisticsWaited >= 0.0f) {
+        m_statisticsWaited = 0.0f;
     }
     if (s_saveFailureHandler && !s_saveFailureTold) {
         s_saveFailureTold = true;
@@ -223,12 +299,16 @@ bool PlayerInfo::loadPlayerInfo() {
     // Filled apart and copied only when whole, so a failed load never mixes two slots.
     PlayerRecord loaded;
     GK::decodeAssetBytes(stored, reinterpret_cast<unsigned char*>(&loaded), kRecordSize);
+    // What the file holds: a correction below is written with the next change.
+    const PlayerRecord inFile = loaded;
     if (loaded.version != kCurrentVersion) {
         upgradeVersion(loaded);
     }
     // The padding at the end is written but never taken over.
     std::memcpy(loaded.padding3, m_record.padding3, sizeof(m_record.padding3));
     restore(loaded);
+    m_written = inFile;
+    m_statisticsWaited = -1.0f;
     if (!bringIntoRange(m_record)) {
         GK_LOG_WARNING(
             GK::stringFormat("Player info %s held values out of range; they were corrected", s_savePath.c_str()),
@@ -237,12 +317,28 @@ bool PlayerInfo::loadPlayerInfo() {
     return true;
 }
 
-void PlayerInfo::addCrystals(int delta) {
-    const int64_t sum = static_cast<int64_t>(m_record.crystals) + delta;
-    m_record.crystals = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(sum, 0), INT32_MAX));
+void PlayerInfo::addCrystals(int count) {
+    const int64_t sum = static_cast<int64_t>(m_record.crystals) + std::max(count, 0);
+    m_record.crystals = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+    commit();
+}
+
+bool PlayerInfo::spendCrystals(int price) {
+    if (price < 0) {
+        GK_LOG_ERROR(GK::stringFormat("A price of %d crystals is refused", price), "PlayerInfo");
+        return false;
+    }
+    if (m_record.crystals < price) {
+        return false;
+    }
+    m_record.crystals -= price;
+    commit();
+    return true;
 }
 
 bool PlayerInfo::reset() {
+    // One write for the whole new game, the counters' first values with it.
+    ++m_batchDepth;
     std::memset(&m_record, 0, kRecordSize);
     m_record.version = 100;
     m_record.heroLevelCap = 3;
@@ -259,7 +355,8 @@ bool PlayerInfo::reset() {
     }
     Achievement::addCounter(kCounterHeroesOwned, 1, kCounterKeepNegative);
     Achievement::addCounter(kCounterPlaythroughs, 1, kCounterKeepNegative);
-    return save();
+    --m_batchDepth;
+    return m_batchDepth > 0 || write();
 }
 
 namespace {
@@ -282,11 +379,15 @@ bool becomeOwned(uint8_t* states, int count, int id, int counter, const char* wh
 } // namespace
 
 bool PlayerInfo::ownHero(int id) {
-    return becomeOwned(m_record.heroState, kHeroIdCount, id, kCounterHeroesOwned, "hero");
+    const bool owned = becomeOwned(m_record.heroState, kHeroIdCount, id, kCounterHeroesOwned, "hero");
+    commit();
+    return owned;
 }
 
 bool PlayerInfo::ownTower(int id) {
-    return becomeOwned(m_record.towerState, kTowerIdCount, id, kCounterTowersBought, "tower");
+    const bool owned = becomeOwned(m_record.towerState, kTowerIdCount, id, kCounterTowersBought, "tower");
+    commit();
+    return owned;
 }
 
 namespace {
@@ -306,19 +407,27 @@ bool becomeAvailable(uint8_t* states, int count, int id, const char* what) {
 } // namespace
 
 bool PlayerInfo::unlockHero(int id) {
-    return becomeAvailable(m_record.heroState, kHeroIdCount, id, "hero");
+    const bool unlocked = becomeAvailable(m_record.heroState, kHeroIdCount, id, "hero");
+    commit();
+    return unlocked;
 }
 
 bool PlayerInfo::unlockTower(int id) {
-    return becomeAvailable(m_record.towerState, kTowerIdCount, id, "tower");
+    const bool unlocked = becomeAvailable(m_record.towerState, kTowerIdCount, id, "tower");
+    commit();
+    return unlocked;
 }
 
 bool PlayerInfo::placeTowerInSlot(int index, int id) {
-    return GuardSlots(m_record.towerSlots).place(index, id);
+    const bool placed = GuardSlots(m_record.towerSlots).place(index, id);
+    commit();
+    return placed;
 }
 
 bool PlayerInfo::swapTowerSlots(int a, int b) {
-    return GuardSlots(m_record.towerSlots).swap(a, b);
+    const bool swapped = GuardSlots(m_record.towerSlots).swap(a, b);
+    commit();
+    return swapped;
 }
 
 bool PlayerInfo::selectHero(int id) {
@@ -327,22 +436,26 @@ bool PlayerInfo::selectHero(int id) {
         return false;
     }
     m_record.selectedHero = id;
+    commit();
     return true;
 }
 
 void PlayerInfo::setProgress(int gate, int subGate) {
     m_record.progressGate = std::min(std::max(gate, 0), kMaxProgressGate);
     m_record.progressSubGate = std::max(subGate, 0);
+    commit();
 }
 
 void PlayerInfo::setNewProgress(int gate, int subGate) {
     m_record.newProgressPending = 1;
     m_record.newProgressGate = std::min(std::max(gate, 0), kMaxProgressGate);
     m_record.newProgressSubGate = std::max(subGate, 0);
+    commit();
 }
 
 void PlayerInfo::clearNewProgress() {
     m_record.newProgressPending = 0;
+    commit();
 }
 
 namespace {
@@ -369,6 +482,7 @@ bool PlayerInfo::setStars(int gate, int subGate, int difficulty, int stars) {
         return false;
     }
     m_record.stars[index] = static_cast<uint8_t>(std::min(std::max(stars, 0), 5));
+    commit();
     return true;
 }
 
@@ -380,6 +494,7 @@ bool PlayerInfo::setLevel(int32_t PlayerRecord::*level, int value) {
         return false;
     }
     m_record.*level = std::max(value, 1);
+    commit();
     return true;
 }
 
@@ -401,6 +516,10 @@ bool PlayerInfo::setCounter(int index, int32_t value) {
         return false;
     }
     m_record.achievementCounters[index] = value;
+    // Never written on its own at once: the fight changes the counters with every kill.
+    if (m_statisticsWaited < 0.0f && !sameBytes(m_record, m_written, kCountersFirst, kCountersEnd)) {
+        m_statisticsWaited = 0.0f;
+    }
     return true;
 }
 
@@ -409,6 +528,7 @@ bool PlayerInfo::markAchievementReached(int index) {
         return false;
     }
     m_record.achievementReached[index] = 1;
+    commit();
     return true;
 }
 
@@ -417,6 +537,7 @@ bool PlayerInfo::markOnceEventDone(int id) {
         return false;
     }
     m_record.onceEventFlags[id] = 1;
+    commit();
     return true;
 }
 
@@ -425,6 +546,7 @@ bool PlayerInfo::useFreeCardReset() {
         return false;
     }
     --m_record.freeCardResetsLeft;
+    commit();
     return true;
 }
 
@@ -433,15 +555,18 @@ bool PlayerInfo::useShareReward() {
         return false;
     }
     --m_record.shareRewardsLeft;
+    commit();
     return true;
 }
 
 void PlayerInfo::markFirstEntryDone() {
     m_record.firstEntryDone = 1;
+    commit();
 }
 
 void PlayerInfo::markFirstShareDone() {
     m_record.firstShareDone = 1;
+    commit();
 }
 
 bool PlayerInfo::placeTowerLast(int id) {
@@ -470,12 +595,14 @@ bool PlayerInfo::placeTowerLast(int id) {
     if (held < 0 || gap >= 0) {
         slots[kSlots - 1] = static_cast<int8_t>(id);
     }
+    commit();
     return true;
 }
 
 void PlayerInfo::resetDailyCounters() {
     m_record.shareRewardsLeft = gameSettings().share_reward_times_per_day;
     m_record.freeCardResetsLeft = gameSettings().free_reset_card_times_per_day;
+    commit();
 }
 
 namespace {
@@ -511,7 +638,7 @@ bool storeServerDate(char (&date)[12]) {
 void PlayerInfo::updateDate() {
     if (s_serverDate.isLaterThan(storedDate(m_record.date))) {
         if (storeServerDate(m_record.date)) {
-            save();
+            commit();
         }
     }
 }
@@ -548,8 +675,9 @@ bool PlayerInfo::handleServerDate(const std::string& text, bool* newDay) {
         if (newDay != nullptr) {
             *newDay = true;
         }
+        // The reset allowances and the new date in one write.
+        Batch newDate;
         resetDailyCounters();
-        // Writes the new date and saves the record with the reset counters.
         updateDate();
     }
     return true;
@@ -557,12 +685,12 @@ bool PlayerInfo::handleServerDate(const std::string& text, bool* newDay) {
 
 void PlayerInfo::setNewsFlag(unsigned mask) {
     m_record.newsFlags |= mask;
-    save();
+    commit();
 }
 
 void PlayerInfo::clearNewsFlag(unsigned mask) {
     m_record.newsFlags &= ~mask;
-    save();
+    commit();
 }
 
 bool PlayerInfo::isPurchaseBonusAvailable() const {
@@ -573,12 +701,14 @@ void PlayerInfo::usePurchaseBonus() {
     if (s_slot >= 1 && s_slot <= 3) {
         m_record.purchaseBonusUsed[s_slot - 1] = 1;
     }
+    commit();
 }
 
 void PlayerInfo::resetPurchaseBonus() {
     if (s_slot >= 1 && s_slot <= 3) {
         m_record.purchaseBonusUsed[s_slot - 1] = 0;
     }
+    commit();
 }
 
 std::string PlayerInfo::crystalRangeText() const {

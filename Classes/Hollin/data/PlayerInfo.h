@@ -4,7 +4,9 @@
 // and, through static operations, the arena account kept in the user defaults. One record lives in
 // memory, created on first use and kept for the process; its plain 3,976-byte block is the slot file's
 // layout, stored through the asset byte substitution. Callers read the record through record() and
-// change it only through the operations below, then save.
+// change it only through the operations below; each operation writes what it changed to the slot's
+// file before it returns (see "Writing" below), so nobody else saves. The gains (crystals, heroes,
+// towers, progress) are Rewards' alone: whatever gives them goes through data/Rewards.
 
 #include "data/GameDate.h"
 
@@ -74,6 +76,10 @@ static_assert(offsetof(PlayerRecord, date) == 4 && offsetof(PlayerRecord, shareR
 #error "the slot file stores the record's integers as they lie in memory: little-endian"
 #endif
 
+namespace testsupport {
+class RecordArrangement;
+} // namespace testsupport
+
 class PlayerInfo {
 public:
     static constexpr int kCurrentVersion = 101;
@@ -87,9 +93,28 @@ public:
 
     // The record as it stands in memory.
     const PlayerRecord& record() const { return m_record; }
-    // The record becomes `record`, whole and as it is (a load puts its values in range; this does not).
-    // Not saved: callers save.
-    void restore(const PlayerRecord& record);
+
+    // Writing. Every operation below that changes the record writes it to the current slot's file
+    // before it returns, crash-safely (a temporary file flushed and renamed over the old one; a write
+    // that fails leaves the old file and is tried again with the next change); an operation that
+    // changes nothing writes nothing. Two exceptions keep the writes off the battle's frames:
+    // - A Batch: the changes made while one lives are written together when the outermost one ends,
+    //   one write for a player's action that changes several fields (a victory, a purchase, a reset).
+    // - The achievement counters, which the fight changes with every kill (a write there would cost the
+    //   battle frames): a change of them alone is written with the next write of anything else, at the
+    //   battle's end (keepStatistics), when the screen changes or the game ends, and at the latest at
+    //   the first frame kStatisticsDelaySeconds of frame time after it (IGameLayer::eachFrame).
+    // Without a slot nothing can be written: the write is logged and fails until a slot is set.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+    static constexpr float kStatisticsDelaySeconds = 30.0f;
+    // The battle is over: the counters that wait are written now.
+    void keepStatistics();
 
     // Slot 1..3; the save path is the writable folder + "KTB_PlayerInfo_<slot>".
     void setSlot(int slot);
@@ -97,8 +122,9 @@ public:
     std::string getSavePath() const;
     // The save path of any slot, whatever slot is current.
     static std::string savePathOfSlot(int slot);
-    // Leaves the record without a slot when `slot` is the current one, so that no later save writes
-    // it back into a slot whose files were deleted; saves then fail (logged) until a slot is set.
+    // Leaves the record without a slot when `slot` is the current one, so that no later change
+    // writes it back into a slot whose files were deleted; writes then fail (logged) until a slot is
+    // set.
     void forgetSlot(int slot);
 
     // What a slot's file holds, read without touching the current record, slot or file.
@@ -112,79 +138,63 @@ public:
     // cannot be read, or one that is not exactly a record long (set aside as "<file>.bad", logged).
     // A record of another version is brought to the current one in memory.
     bool loadPlayerInfo();
-    // Writes the record to the current slot's file crash-safely; false (the old file untouched) when
-    // it cannot be written completely. The first save that fails after a handler was set calls it.
-    bool save();
     // Who tells the player that progress cannot be kept: called with the writable folder at the first
-    // failed save after it was set (once, however many saves fail after it). Empty: nobody.
+    // failed write after it was set (once, however many writes fail after it). Empty: nobody.
     using SaveFailureHandler = std::function<void(const std::string& folder)>;
     static void setSaveFailureHandler(SaveFailureHandler handler);
-    // New-game values (towers from the tower table), then save; the save's result.
+    // New-game values (towers from the tower table), written; the write's result.
     bool reset();
 
-    // The one way a hero or a tower becomes owned, whatever gave it (a shop, a card, a redeem code, a
-    // reward event, the tutorial): its state becomes owned (1) and, when it was not owned before, it
-    // counts for the achievements (kCounterHeroesOwned, kCounterTowersBought) and the grant pass runs,
-    // so an achievement it completes is granted at once. True when it became owned now; false for an
-    // id outside the table (logged) or one already owned. Not saved here (a grant saves): callers save.
-    bool ownHero(int id);
-    bool ownTower(int id);
-    // A hero or a tower becomes available to buy (0) unless it is owned, which it stays. False (logged)
-    // for an id outside the table. Not saved here: callers save.
-    bool unlockHero(int id);
-    bool unlockTower(int id);
     // The tower `id` (1..126) goes into the last of the five tower slots: out of the slot it held
     // (unless it is the only tower, which stays where it is), or after the filled slots, replacing the
-    // tower of the last slot when all five are filled. False for an id that is no tower. Not saved.
+    // tower of the last slot when all five are filled. False for an id that is no tower.
     bool placeTowerLast(int id);
     // The tower shop's moves, by the slot rules (GuardSlots::place, GuardSlots::swap): slot `index`
-    // takes `id`; two slots exchange. False, nothing changed, where the rules refuse. Not saved.
+    // takes `id`; two slots exchange. False, nothing changed, where the rules refuse.
     bool placeTowerInSlot(int index, int id);
     bool swapTowerSlots(int a, int b);
 
-    // The hero taken into battle. False (logged), nothing changed, for an id outside 0..99. Not saved.
+    // The hero taken into battle. False (logged), nothing changed, for an id outside 0..99.
     bool selectHero(int id);
-    // The frontier of progress, the first level not yet won; the gate is kept within 0..70 (every
-    // regular gate won) and the sub gate at 0 or above, as a load keeps them. Not saved.
-    void setProgress(int gate, int subGate);
-    // A win on the frontier at (gate, subGate), waiting for the map screen to turn it into progress,
-    // kept in range as the frontier is; clearNewProgress: taken. Not saved.
+    // A win on the frontier at (gate, subGate), waiting for the map screen to turn it into progress
+    // (Rewards::openLevel), kept in range as the frontier is; clearNewProgress: taken.
     void setNewProgress(int gate, int subGate);
     void clearNewProgress();
     // The stars 0..5 won on a level at a difficulty (0 easy, 1 normal, 2 hard; any other counts as
     // easy). getStars: 0 and setStars: false, nothing changed, for a gate or sub gate the record has no
-    // place for. Stars outside 0..5 are stored as the nearest. Not saved.
+    // place for. Stars outside 0..5 are stored as the nearest.
     int getStars(int gate, int subGate, int difficulty) const;
     bool setStars(int gate, int subGate, int difficulty, int stars);
     // One of the upgrade levels (&PlayerRecord::heroLevelCap, warriorLevel, arrowLevel, magicLevel,
     // priestLevel) becomes `value`, at least 1 as a load keeps it. False (logged), nothing changed, for
-    // any other field. Not saved.
+    // any other field.
     bool setLevel(int32_t PlayerRecord::*level, int value);
-    // An achievement counter (0..kCounterCount-1) becomes `value`; the reached flag of an achievement
-    // (0..255) is set. False (logged), nothing changed, for an index outside. Not saved.
+    // An achievement counter (0..kCounterCount-1) becomes `value` (written as the counters are, see
+    // "Writing"); the reached flag of an achievement (0..255) is set. False (logged), nothing changed,
+    // for an index outside.
     bool setCounter(int index, int32_t value);
     bool markAchievementReached(int index);
-    // The once-only event `id` (0..1018) has run. False (logged) for an id outside. Not saved.
+    // The once-only event `id` (0..1018) has run. False (logged) for an id outside.
     bool markOnceEventDone(int id);
     // One of the day's free card resets or share rewards is used: false, nothing changed, when none is
-    // left. Not saved.
+    // left.
     bool useFreeCardReset();
     bool useShareReward();
-    // The first-time flags: the first entry into the game and the first share are done. Not saved.
+    // The first-time flags: the first entry into the game and the first share are done.
     void markFirstEntryDone();
     void markFirstShareDone();
 
     int getCrystals() const { return m_record.crystals; }
-    // Not saved: spending code checks the balance first and saves afterwards. The count saturates at
-    // 0 and at the int limit instead of wrapping.
-    void addCrystals(int delta);
+    // `price` crystals are paid. False, nothing changed, when the crystals are short of it; a negative
+    // price is refused (logged). Crystals are gained only through Rewards.
+    bool spendCrystals(int price);
 
-    // The daily allowances from the game settings; not saved.
+    // The daily allowances from the game settings.
     void resetDailyCounters();
-    // Stores the server date in `date` and saves, when it is later than `date`.
+    // Stores the server date in `date` when it is later than `date`.
     void updateDate();
     // The reply of the service server's date request: a valid date (setServerDate) becomes the server
-    // date; when it is later than the record's, the allowances are reset and the record saved. False
+    // date; when it is later than the record's, the allowances are reset and the date stored. False
     // (logged) for a date that is refused. `newDay`, when given, tells whether the date was later than
     // the record's. A record's date more than kDaysAheadAllowed after this machine's date counts as
     // none.
@@ -198,7 +208,7 @@ public:
     // How far a server's date may run ahead of this machine's (time zones).
     static constexpr long kDaysAheadAllowed = 1;
 
-    // newsFlags |= mask, save. clearNewsFlag clears the mask's bits and saves, set or not.
+    // newsFlags |= mask; clearNewsFlag clears the mask's bits.
     void setNewsFlag(unsigned mask);
     void clearNewsFlag(unsigned mask);
 
@@ -232,7 +242,48 @@ public:
     static void saveLeaderboard(const std::vector<std::pair<std::string, int>>& entries);
 
 private:
+    // The gains, Rewards' alone (data/Rewards.h lists their sources).
+    friend class Rewards;
+    // `count` crystals more (at least 0); the count saturates at the int limit instead of wrapping.
+    void addCrystals(int count);
+    // The one way a hero or a tower becomes owned: its state becomes owned (1) and, when it was not
+    // owned before, it counts for the achievements (kCounterHeroesOwned, kCounterTowersBought) and
+    // the grant pass runs, so an achievement it completes is granted at once. True when it became
+    // owned now; false for an id outside the table (logged) or one already owned.
+    bool ownHero(int id);
+    bool ownTower(int id);
+    // A hero or a tower becomes available to buy (0) unless it is owned, which it stays. False (logged)
+    // for an id outside the table.
+    bool unlockHero(int id);
+    bool unlockTower(int id);
+    // The frontier of progress, the first level not yet won; the gate is kept within 0..70 (every
+    // regular gate won) and the sub gate at 0 or above, as a load keeps them.
+    void setProgress(int gate, int subGate);
+
+    // The tests' arrangement (tests/support/RecordArrangement.h) puts a whole record in place and
+    // writes it as it stands.
+    friend class testsupport::RecordArrangement;
+    // The record becomes `record`, whole and as it is (a load puts its values in range; this does not),
+    // and changes count from it. Nothing is written.
+    void restore(const PlayerRecord& record);
+    // Writes the record to the current slot's file crash-safely; false (the old file untouched) when
+    // it cannot be written completely, and the first failure after a handler was set calls it.
+    bool write();
+    // After every operation: writes the record unless a Batch is open, nothing changed since the last
+    // write or only the achievement counters did (those wait, see "Writing").
+    void commit();
+    // Each frame: the counters written once they waited kStatisticsDelaySeconds.
+    void onFrame(float dt);
+    // Whatever waits (the counters, a change whose write failed) written now, when there is a slot.
+    void writeWaiting();
+
     PlayerInfo();
 
     PlayerRecord m_record{};
+    // The record as last written, loaded or put in place (restore, a slot set): what differs from it
+    // is a change not yet written. A write always writes the whole record.
+    PlayerRecord m_written{};
+    int m_batchDepth = 0;
+    // Frame time since the counters changed unwritten; below 0 while nothing waits.
+    float m_statisticsWaited = -1.0f;
 };

@@ -14,7 +14,7 @@ bool rewardCrystals(int, const GK::EventData& event) {
     Game::showEventEffect(event);
     const int crystals = GK::toInt(eventProperty(event, "reward_crystals"));
     if (crystals > 0) {
-        Rewards::grantCrystals(crystals);
+        Rewards::grantCrystals(crystals, Rewards::Source::kEvent);
         Achievement::checkAndNotify();
     }
     return true;
@@ -27,9 +27,17 @@ struct UnlockReward {
     const char* what;
     const char* idKey;
     int idCount;
-    bool (PlayerInfo::*own)(int id);
-    bool (PlayerInfo::*unlock)(int id);
+    bool (*own)(int id);
+    bool (*offer)(int id, Rewards::Source source);
 };
+
+bool ownHero(int id) {
+    return Rewards::grantHero(id, Rewards::Source::kEvent) != nullptr;
+}
+
+bool ownTower(int id) {
+    return Rewards::grantTower(id, Rewards::Source::kEvent) != nullptr;
+}
 
 bool unlockReward(const GK::EventData& event, const UnlockReward& reward) {
     Game::showEventEffect(event);
@@ -48,29 +56,27 @@ bool unlockReward(const GK::EventData& event, const UnlockReward& reward) {
         return false;
     }
     const int type = GK::toInt(eventProperty(event, "unlock_type"));
-    PlayerInfo* player = PlayerInfo::getInstance();
     if (type == 1) {
-        (player->*reward.own)(id);
+        reward.own(id);
     } else if (type == 0) {
-        (player->*reward.unlock)(id);
+        reward.offer(id, Rewards::Source::kEvent);
     } else {
         GK_LOG_ERROR(GK::stringFormat("Game systemEvent %s has invalid reward type %d", reward.name, type),
                      "System.Debug");
         return false;
     }
     Achievement::checkAndNotify();
-    player->save();
     return true;
 }
 
 bool unlockHero(int, const GK::EventData& event) {
     return unlockReward(event, {"SETID_REWARD_UNLOCK_HERO", "hero", "reward_unlock_hero_id", PlayerInfo::kHeroIdCount,
-                                &PlayerInfo::ownHero, &PlayerInfo::unlockHero});
+                                ownHero, Rewards::offerHero});
 }
 
 bool unlockTower(int, const GK::EventData& event) {
     return unlockReward(event, {"SETID_REWARD_UNLOCK_TOWER", "tower", "reward_unlock_tower_id",
-                                PlayerInfo::kTowerIdCount, &PlayerInfo::ownTower, &PlayerInfo::unlockTower});
+                                PlayerInfo::kTowerIdCount, ownTower, Rewards::offerTower});
 }
 
 // "ui_news_event" 0..5 sets that news bit; nothing when it is empty.

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "StringUtils.h"
+#include "app/GameSettings.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kLogTag = "RedeemCode";
+constexpr const char* kLogTag = "Rewards";
 
 // The record's level of each Level.
 int32_t PlayerRecord::*const kLevels[Rewards::kLevelCount] = {
@@ -23,65 +24,151 @@ int32_t PlayerRecord::*const kLevels[Rewards::kLevelCount] = {
 bool gFirstPurchaseBonusEnabled = false;
 float gFirstPurchaseBonusRatio = Rewards::kDefaultBonusRatio;
 
-} // namespace
-
-bool Rewards::grantCrystals(int count) {
-    PlayerInfo* player = PlayerInfo::getInstance();
-    player->addCrystals(count);
-    return player->save();
+void announce(Rewards::Source source, Rewards::Gain gain, int value, int subGate = 0) {
+    Rewards::granted().publish(Rewards::Grant{source, gain, value, subGate});
 }
 
-const HeroInfo* Rewards::grantHero(int id) {
-    const HeroInfo* hero = id >= 0 && id < PlayerInfo::kHeroIdCount ? GameLib::getInstance()->findHero(id) : nullptr;
-    if (hero == nullptr) {
-        GK_LOG_WARNING(GK::stringFormat("A redeem reward names hero %d, which the game does not know", id), kLogTag);
-        return nullptr;
+} // namespace
+
+Broadcast<const Rewards::Grant&>& Rewards::granted() {
+    static auto* news = new Broadcast<const Grant&>();
+    return *news;
+}
+
+int Rewards::victoryCrystals(int gate, int subGate, int difficulty, int stars) {
+    if (difficulty < 0 || difficulty > 2) {
+        GK_LOG_ERROR(GK::stringFormat("Level %d-%d has no difficulty %d: its victory gives no crystals", gate + 1,
+                                      subGate + 1, difficulty),
+                     kLogTag);
+        return 0;
+    }
+    const SubGateInfo* sub = GameLib::getInstance()->getSubGate(gate, subGate);
+    if (sub == nullptr) {
+        GK_LOG_ERROR(GK::stringFormat("There is no level %d-%d: its victory gives no crystals", gate + 1, subGate + 1),
+                     kLogTag);
+        return 0;
+    }
+    double base = sub->rewardCrystals[difficulty];
+    const GameSettings& settings = gameSettings();
+    if (settings.gate_reward_crystal_ratio_is_valid) {
+        base = std::trunc(base * static_cast<double>(settings.gate_reward_crystal_ratio));
+    }
+    // Not a number or nothing: the level gives no crystals.
+    if (!(base >= 1.0)) {
+        return 0;
+    }
+    const double reward = std::min(base, static_cast<double>(INT_MAX)) * (std::clamp(stars, 0, 5) / 5.0);
+    return std::max(static_cast<int>(std::min(reward, static_cast<double>(INT_MAX))), 1);
+}
+
+int Rewards::grantVictory(int gate, int subGate, int difficulty, int stars) {
+    return grantCrystals(victoryCrystals(gate, subGate, difficulty, stars), Source::kVictory);
+}
+
+int Rewards::grantCrystals(int count, Source source) {
+    if (count <= 0) {
+        return 0;
     }
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->ownHero(id);
-    player->save();
+    const int before = player->getCrystals();
+    player->addCrystals(count);
+    const int added = player->getCrystals() - before;
+    if (added > 0) {
+        announce(source, Gain::kCrystals, added);
+    }
+    return added;
+}
+
+int Rewards::grantPack(int crystals, bool& bonusApplied) {
+    // The bonus spent and the crystals added in one write.
+    PlayerInfo::Batch purchase;
+    const int total = applyFirstPurchaseBonus(crystals, bonusApplied);
+    grantCrystals(total, Source::kPurchase);
+    return total;
+}
+
+const HeroInfo* Rewards::grantHero(int id, Source source) {
+    const HeroInfo* hero = id >= 0 && id < PlayerInfo::kHeroIdCount ? GameLib::getInstance()->findHero(id) : nullptr;
+    if (hero == nullptr) {
+        GK_LOG_WARNING(GK::stringFormat("A reward names hero %d, which the game does not know", id), kLogTag);
+        return nullptr;
+    }
+    // Owned and counted, and the achievements it completes granted, in one write.
+    PlayerInfo::Batch grant;
+    PlayerInfo::getInstance()->ownHero(id);
+    announce(source, Gain::kHero, id);
     return hero;
 }
 
-const TrapInfo* Rewards::grantTower(int id) {
+const TrapInfo* Rewards::grantTower(int id, Source source) {
     const TrapInfo* tower = id >= 0 && id < PlayerInfo::kTowerIdCount ? GameLib::getInstance()->findTrap(id) : nullptr;
     if (tower == nullptr) {
-        GK_LOG_WARNING(GK::stringFormat("A redeem reward names tower %d, which the game does not know", id), kLogTag);
+        GK_LOG_WARNING(GK::stringFormat("A reward names tower %d, which the game does not know", id), kLogTag);
         return nullptr;
     }
-    PlayerInfo* player = PlayerInfo::getInstance();
-    player->ownTower(id);
-    player->save();
+    PlayerInfo::Batch grant;
+    PlayerInfo::getInstance()->ownTower(id);
+    announce(source, Gain::kTower, id);
     return tower;
 }
 
-bool Rewards::unlockGate(int gate, int subGate) {
+bool Rewards::offerHero(int id, Source source) {
+    if (!PlayerInfo::getInstance()->unlockHero(id)) {
+        return false;
+    }
+    announce(source, Gain::kHeroForSale, id);
+    return true;
+}
+
+bool Rewards::offerTower(int id, Source source) {
+    if (!PlayerInfo::getInstance()->unlockTower(id)) {
+        return false;
+    }
+    announce(source, Gain::kTowerForSale, id);
+    return true;
+}
+
+bool Rewards::openLevel(int gate, int subGate, Source source) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const PlayerRecord& record = player->record();
+    const bool further =
+        gate > record.progressGate || (gate == record.progressGate && subGate > record.progressSubGate);
+    if (!further) {
+        return false;
+    }
+    player->setProgress(gate, subGate);
+    announce(source, Gain::kLevel, record.progressGate, record.progressSubGate);
+    return true;
+}
+
+bool Rewards::unlockGate(int gate, int subGate, Source source) {
     if (gate < 1) {
         return false;
     }
-    PlayerInfo* player = PlayerInfo::getInstance();
+    const PlayerRecord& record = PlayerInfo::getInstance()->record();
     GameLib* lib = GameLib::getInstance();
     subGate = std::max(1, subGate);
     gate = std::min(gate, lib->getGateCount());
-    if (gate - 1 >= player->record().progressGate) {
-        const GateInfo* subGates = lib->getSubGateList(gate - 1);
-        if (subGates != nullptr) {
-            subGate = std::min(subGate, static_cast<int>(subGates->subGates.size()));
-        }
-        if (gate - 1 > player->record().progressGate) {
-            // A gate further on starts at the sub gate the reward names, whatever sub gate the earlier
-            // gate had reached.
-            player->setProgress(gate - 1, subGates != nullptr ? std::max(0, subGate - 1) : 0);
-        } else if (subGates != nullptr && subGate - 1 >= player->record().progressSubGate) {
-            player->setProgress(player->record().progressGate, subGate - 1);
-        }
-        player->save();
+    if (gate - 1 < record.progressGate) {
+        return true;
+    }
+    const GateInfo* subGates = lib->getSubGateList(gate - 1);
+    if (subGates != nullptr) {
+        subGate = std::min(subGate, static_cast<int>(subGates->subGates.size()));
+    }
+    if (gate - 1 > record.progressGate) {
+        // A gate further on starts at the sub gate the reward names, whatever sub gate the earlier
+        // gate had reached.
+        openLevel(gate - 1, subGates != nullptr ? std::max(0, subGate - 1) : 0, source);
+    } else if (subGates != nullptr) {
+        openLevel(record.progressGate, subGate - 1, source);
     }
     return true;
 }
 
 void Rewards::raiseLevels(const std::vector<int>& values) {
     PlayerInfo* player = PlayerInfo::getInstance();
+    PlayerInfo::Batch raise;
     for (int i = 0; i < kLevelCount && i < static_cast<int>(values.size()); ++i) {
         const int value = values[static_cast<size_t>(i)];
         if (value < 0) {
@@ -91,16 +178,16 @@ void Rewards::raiseLevels(const std::vector<int>& values) {
         // A reward raises a level up to its cap; it never lowers one.
         player->setLevel(kLevels[i], std::max(level, std::min(value, levelCap(i))));
     }
-    player->save();
 }
 
 bool Rewards::giveFreeTower(int id) {
-    PlayerInfo* player = PlayerInfo::getInstance();
-    if (!player->placeTowerLast(id)) {
+    if (!PlayerInfo::isTowerSlotFilled(id)) {
         return false;
     }
-    player->ownTower(id);
-    player->save();
+    PlayerInfo::Batch grant;
+    PlayerInfo::getInstance()->placeTowerLast(id);
+    PlayerInfo::getInstance()->ownTower(id);
+    announce(Source::kTutorial, Gain::kTower, id);
     return true;
 }
 
@@ -136,9 +223,7 @@ float Rewards::grantFirstPurchaseBonus(bool enable, bool resetSlot, double ratio
         enableFirstPurchaseBonus();
     }
     if (resetSlot) {
-        PlayerInfo* player = PlayerInfo::getInstance();
-        player->resetPurchaseBonus();
-        player->save();
+        PlayerInfo::getInstance()->resetPurchaseBonus();
     }
     // Below 0 means the reward gives no factor; any other factor is checked by setFirstPurchaseBonusRatio.
     if (ratio >= 0.0 || std::isnan(ratio)) {

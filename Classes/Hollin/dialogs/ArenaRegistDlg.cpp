@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
 constexpr const char* kAccountGroup = "account_group";
 constexpr const char* kLogTag = "ArenaRegist";
 constexpr float kFieldWidth = 208.0f;
@@ -188,8 +187,9 @@ void ArenaRegistDlg::showMessage(const std::string& text) {
     if (running == nullptr) {
         return;
     }
-    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", text}}, CommonTMDDlg::kButtonInformation,
-                                             false, true, kMessageTouchLock, CommonTMDDlg::kEffectNone);
+    CommonTMDDlg* box =
+        CommonTMDDlg::create(CommonTMDDlg::kDescriptionFile, {{"information", text}}, CommonTMDDlg::kButtonInformation,
+                             false, true, kMessageTouchLock, CommonTMDDlg::kEffectNone);
     if (box != nullptr) {
         running->addChild(box, running->getChildrenCount());
     }

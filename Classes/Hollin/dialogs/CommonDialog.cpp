@@ -29,6 +29,12 @@ CommonDialog* CommonDialog::create(const std::string& path, bool pauseDirector, 
     return ge::finishCreate(dialog, dialog->init());
 }
 
+void CommonDialog::openCrystalShopPrompt(ge::GENode* parent) {
+    if (CommonDialog* prompt = create(kCrystalShopPromptFile, false, false)) {
+        parent->addChild(prompt);
+    }
+}
+
 CommonDialog::~CommonDialog() {
     if (openDialog() == this) {
         openDialog() = nullptr;

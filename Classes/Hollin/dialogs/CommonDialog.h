@@ -1,9 +1,9 @@
 #pragma once
 // CommonDialog: a modal dialog made from a description file alone, one at a time (the crystal-shop
-// prompt "logo/go_to_crystals_shop.gk", the map's description dialogs). The open dialog sits in a
-// process-wide slot and closes through the static close(); the slot is cleared whenever the dialog
-// goes, by close() or with its scene. create() returns the dialog autoreleased; the caller adds it
-// to the running scene, whose node tree then owns it.
+// prompt the shops open when the crystals fall short of a price, the map's description dialogs). The
+// open dialog sits in a process-wide slot and closes through the static close(); the slot is cleared
+// whenever the dialog goes, by close() or with its scene. create() returns the dialog autoreleased; the
+// caller adds it to the running scene, whose node tree then owns it.
 
 #include "dialogs/DialogLayer.h"
 
@@ -15,9 +15,14 @@ class Object;
 
 class CommonDialog : public CM::DialogLayer {
 public:
+    // The crystal-shop prompt: its "Shop" button opens the crystal store, "Later" closes it.
+    static constexpr const char* kCrystalShopPromptFile = "logo/go_to_crystals_shop.gk";
+
     // The dialog of `path`, paused director and close-on-touch as asked; null when one is already
     // open ("GotoCrystalsShop global variable already exist!") or the description does not load.
     static CommonDialog* create(const std::string& path, bool pauseDirector, bool closeOnTouch);
+    // The crystal-shop prompt on `parent` (no pause, no close on touch); nothing while a dialog is open.
+    static void openCrystalShopPrompt(ge::GENode* parent);
     // Resumes the director when the open dialog paused it and takes the dialog off its parent;
     // nothing when none is open.
     static void close();

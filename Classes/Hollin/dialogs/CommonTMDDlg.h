@@ -29,6 +29,8 @@ protected:
 
 class CommonTMDDlg : public CM::DialogLayer {
 public:
+    // The standard message box's description.
+    static constexpr const char* kDescriptionFile = "logo/common_tmd_dlg.TMD";
     // Bits of the button mask.
     enum Button { kButtonClose = 1, kButtonOk = 2, kButtonCancel = 4, kButtonInformation = 8 };
     // Effect kinds: none, "logo/common_effect_succeed.TMD", "logo/common_effect_failed.TMD".

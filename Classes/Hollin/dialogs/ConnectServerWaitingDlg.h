@@ -7,12 +7,14 @@
 // scene owns it as a child; create() returns it autoreleased.
 
 #include "dialogs/DialogLayer.h"
+#include "dialogs/PurchaseWaitingDlg.h"
 
 #include <string>
 
 class ConnectServerWaitingDlg : public CM::DialogLayer {
 public:
-    static constexpr const char* kDescription = "logo/purchase_waiting.TMD";
+    // The purchase's waiting notice, its line telling of the server.
+    static constexpr const char* kDescription = PurchaseWaitingDlg::kDescription;
     // The label of the description that says what is awaited.
     static constexpr const char* kTextLabel = "purchase_waiting_text";
     // What the notice says while a server request waits.

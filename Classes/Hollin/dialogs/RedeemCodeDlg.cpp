@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
 constexpr const char* kCodeGroup = "verify_code_group";
 constexpr const char* kLogTag = "RedeemCode";
 constexpr float kBlinkSeconds = 0.25f;
@@ -337,8 +336,8 @@ void RedeemCodeDlg::submitCode() {
 }
 
 void RedeemCodeDlg::showNoNetwork() {
-    showInformation(this, static_cast<int>(getChildrenCount()), kMessageBox, text(kNoNetworkText), kNoNetworkTouchLock,
-                    kEffectNone);
+    showInformation(this, static_cast<int>(getChildrenCount()), CommonTMDDlg::kDescriptionFile, text(kNoNetworkText),
+                    kNoNetworkTouchLock, kEffectNone);
 }
 
 void RedeemCodeDlg::stopWaiting() {
@@ -417,6 +416,8 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
     }
     const std::string heading = text(kRewardsText);
     std::string summary = heading;
+    // Every reward of the code in one write.
+    PlayerInfo::Batch redeem;
     for (const auto& child : root->children) {
         const GK::ObjectCD& node = *child;
         switch (rewardKindOf(node.type)) {
@@ -494,28 +495,29 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
     showMessage(summary, true);
 }
 
-void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, std::string& summary) {
+void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, std::string& summary,
+                                   Rewards::Source source) {
     switch (kind) {
     case kRewardCrystals: {
         const int count = valueAt(values, 0);
         if (count > 0) {
-            Rewards::grantCrystals(count);
+            Rewards::grantCrystals(count, source);
             summary += GK::stringFormat("%d%s ", count, text(kCrystalsText).c_str());
         }
         break;
     }
     case kRewardHero:
-        if (const HeroInfo* hero = Rewards::grantHero(valueAt(values, 0))) {
+        if (const HeroInfo* hero = Rewards::grantHero(valueAt(values, 0), source)) {
             summary += hero->heroName + " ";
         }
         break;
     case kRewardTower:
-        if (const TrapInfo* tower = Rewards::grantTower(valueAt(values, 0))) {
+        if (const TrapInfo* tower = Rewards::grantTower(valueAt(values, 0), source)) {
             summary += tower->name + " ";
         }
         break;
     case kRewardUnlockGate:
-        if (Rewards::unlockGate(valueAt(values, 0), valueAt(values, 1))) {
+        if (Rewards::unlockGate(valueAt(values, 0), valueAt(values, 1), source)) {
             const PlayerInfo* player = PlayerInfo::getInstance();
             summary += GK::stringFormat("%s:%d-%d ", text(kGateText).c_str(), player->record().progressGate + 1,
                                         player->record().progressSubGate + 1);
@@ -567,13 +569,13 @@ void RedeemCodeDlg::showMessage(const std::string& message, bool success) {
     }
     if (!success) {
         // A failure told again while its box still shows is not stacked.
-        showInformation(running, static_cast<int>(running->getChildrenCount()), kMessageBox, message, kMessageTouchLock,
-                        kEffectFailed);
+        showInformation(running, static_cast<int>(running->getChildrenCount()), CommonTMDDlg::kDescriptionFile, message,
+                        kMessageTouchLock, kEffectFailed);
         return;
     }
     // Every grant is announced, even one that reads like the last.
-    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", message}}, kButtonInformation, false, true,
-                                             kMessageTouchLock, kEffectSucceed);
+    CommonTMDDlg* box = CommonTMDDlg::create(CommonTMDDlg::kDescriptionFile, {{"information", message}},
+                                             kButtonInformation, false, true, kMessageTouchLock, kEffectSucceed);
     if (box != nullptr) {
         running->addChild(box, running->getChildrenCount());
     }

@@ -12,6 +12,7 @@
 // most one is open (getCurrent); a newer one closes the older. The "redeem_code_event" receiver and
 // the service client's reply listener are made by the first dialog and kept for the process.
 
+#include "data/Rewards.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/TextEntryHelper.h"
 #include "text/GEIMEDelegate.h"
@@ -93,12 +94,14 @@ public:
     // wait ends and nothing else happens. A reply that grants nothing says so (a failure message).
     static void onRedeemSucceeded(const GK::ObjectCD* root);
 
-    // Grants one reward to the player's record (Rewards, saved) and appends its description to `text`.
+    // Grants one reward from `source` to the player's record (Rewards) and appends its description to
+    // `text`.
     // Values: crystals (count); hero (id); tower (id); gate (gate, sub gate); levels (hero, warrior,
     // archer, magic, priest; below 0: not given); first recharge (enable, reset, ratio; the ratio
     // below 0: not given). Missing values count as -1. Ids the tables do not know and counts of 0 or
     // less grant nothing and append nothing.
-    static void describeReward(int kind, const std::vector<double>& values, std::string& text);
+    static void describeReward(int kind, const std::vector<double>& values, std::string& text,
+                               Rewards::Source source = Rewards::Source::kRedeemCode);
     // The kind of a reward node's type ("crystals", "hero", ...); kRewardUnknown for any other.
     static int rewardKindOf(const std::string& type);
 

@@ -15,7 +15,6 @@ namespace {
 
 // A mark a service button may carry; taken off whenever the buttons are set.
 constexpr int kButtonMarkTag = 1000;
-constexpr const char* kMessageFile = "logo/common_tmd_dlg.TMD";
 constexpr const char* kInfoLabel = "share_info";
 
 // Where the share texts and pictures stand, for the process.
@@ -169,7 +168,7 @@ void ShareDlg::showOutcome(bool succeeded) {
     if (getChildByTag(tag) == nullptr) {
         const unsigned textId = succeeded ? kSucceededText : kFailedText;
         CommonTMDDlg* message = CommonTMDDlg::create(
-            kMessageFile, {{"information", LanguageText::getInstance()->getText(textId)}},
+            CommonTMDDlg::kDescriptionFile, {{"information", LanguageText::getInstance()->getText(textId)}},
             kButtonClose | kButtonOk | kButtonCancel | kButtonInformation, false, true, 0.0f, kEffectNone);
         if (message != nullptr) {
             addChild(message, 0, tag);

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
 // The full-width dollar sign before every price.
 constexpr const char* kPriceSign = "\xEF\xBC\x84";
 constexpr int kLastBuyEvent = 2000;
@@ -38,7 +37,7 @@ struct Credit {
     bool bonus = false;
 };
 
-// Grants a purchased pack to the current slot and saves: the analytics event, the crystals (with the
+// Grants a purchased pack to the current slot in one write: the analytics event, the crystals (with the
 // slot's first-purchase bonus when the redeem reward switched it on), the battle's counter and the
 // achievement counter. False for a product no pack sells. Shared by the panels and by the purchase
 // that ends after every panel went.
@@ -65,14 +64,12 @@ bool creditPurchase(const char* productId, Credit& credit) {
                                            {"MaxFinishedGate", progress},
                                            {"player_crystals_level_appstore", player->crystalRangeText()}});
     }
-    credit.total = Rewards::applyFirstPurchaseBonus(credit.crystals, credit.bonus);
-    player->addCrystals(credit.total);
-    player->save();
+    PlayerInfo::Batch purchase;
+    credit.total = Rewards::grantPack(credit.crystals, credit.bonus);
     PayDialog::crystalsCredited().publish();
     if (credit.crystals > 0) {
         Achievement::addCounter(PayDialog::kCrystalsCounter, credit.crystals, kCounterKeepNegative);
         Achievement::checkAndNotify();
-        player->save();
     }
     return true;
 }
@@ -267,8 +264,8 @@ void PayDialog::buyPack(int index) {
 }
 
 void PayDialog::showResult(const std::string& text, float touchLock, int effect) {
-    CommonTMDDlg* box = CommonTMDDlg::create(kMessageBox, {{"information", text}}, CommonTMDDlg::kButtonInformation,
-                                             false, true, touchLock, effect);
+    CommonTMDDlg* box = CommonTMDDlg::create(CommonTMDDlg::kDescriptionFile, {{"information", text}},
+                                             CommonTMDDlg::kButtonInformation, false, true, touchLock, effect);
     if (box != nullptr) {
         addChild(box);
     }

@@ -24,6 +24,8 @@ class UILabelBase;
 class PayDialog : public ge::GENode, public IPurchaseDelegate {
 public:
     static constexpr const char* kReceiverName = "store_event";
+    // The panel's description wherever it stands.
+    static constexpr const char* kDescriptionFile = "logo/pay_dlg_gamecenter.TMD";
     static constexpr const char* kStoreTable = "cfg/store_appstore.cfg";
     static constexpr int kCloseEvent = 9999;
     // Raised by the waiting notice's cancel button: the player stops waiting for the purchase.

@@ -480,37 +480,38 @@ void CardLayer::openCard(int index) {
         }
     }
 
-    // The price and the reward are kept together in one save: quitting while the card turns or the
+    // The price and the reward are kept together in one write: quitting while the card turns or the
     // reward flies loses neither.
     m_state = kStateOpening;
-    record->addCrystals(-price);
-    std::string granted;
-    if (reward != nullptr) {
-        switch (reward->type) {
-        case CardRewardBase::kCrystals:
-            RedeemCodeDlg::describeReward(
-                kRewardCrystals, {static_cast<double>(static_cast<CardRewardCrystals*>(reward)->cnt)}, granted);
-            break;
-        case CardRewardBase::kHero:
-            if (static_cast<CardRewardHero*>(reward)->id >= 0) {
-                RedeemCodeDlg::describeReward(kRewardHero,
-                                              {static_cast<double>(static_cast<CardRewardHero*>(reward)->id)}, granted);
+    {
+        PlayerInfo::Batch purchase;
+        record->spendCrystals(price);
+        std::string granted;
+        if (reward != nullptr) {
+            switch (reward->type) {
+            case CardRewardBase::kCrystals:
+                RedeemCodeDlg::describeReward(kRewardCrystals,
+                                              {static_cast<double>(static_cast<CardRewardCrystals*>(reward)->cnt)},
+                                              granted, Rewards::Source::kCard);
+                break;
+            case CardRewardBase::kHero:
+                if (static_cast<CardRewardHero*>(reward)->id >= 0) {
+                    RedeemCodeDlg::describeReward(kRewardHero,
+                                                  {static_cast<double>(static_cast<CardRewardHero*>(reward)->id)},
+                                                  granted, Rewards::Source::kCard);
+                }
+                break;
+            case CardRewardBase::kTower:
+                if (static_cast<CardRewardTower*>(reward)->id >= 0) {
+                    RedeemCodeDlg::describeReward(kRewardTower,
+                                                  {static_cast<double>(static_cast<CardRewardTower*>(reward)->id)},
+                                                  granted, Rewards::Source::kCard);
+                }
+                break;
+            default:
+                break;
             }
-            break;
-        case CardRewardBase::kTower:
-            if (static_cast<CardRewardTower*>(reward)->id >= 0) {
-                RedeemCodeDlg::describeReward(
-                    kRewardTower, {static_cast<double>(static_cast<CardRewardTower*>(reward)->id)}, granted);
-            }
-            break;
-        default:
-            break;
         }
-    }
-    // A reward that granted something saved the record with the price taken; otherwise the price
-    // alone is saved here.
-    if (granted.empty()) {
-        record->save();
     }
     m_crystalCounter.setTarget(record->getCrystals());
 }
@@ -600,9 +601,7 @@ void CardLayer::onRewardArrived(ge::GENode*) {
 }
 
 void CardLayer::showNotEnoughCrystals() {
-    if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
-        addChild(prompt);
-    }
+    CommonDialog::openCrystalShopPrompt(this);
 }
 
 void CardLayer::showInfo(unsigned textId) {
@@ -623,17 +622,14 @@ void CardLayer::resetCards() {
     PlayerInfo* record = player();
     int price = gameSettings().refresh_cards_cost_crystals;
     if (record->useFreeCardReset()) {
-        record->save();
         price = 0;
     }
-    if (record->getCrystals() < price) {
+    if (!record->spendCrystals(price)) {
         DataInterface::logLabelledEvent("ResetCard", "Failed");
         showNotEnoughCrystals();
         return;
     }
     setTips(text(kTipsText));
-    record->addCrystals(-price);
-    record->save();
     m_crystalCounter.setTarget(record->getCrystals());
     for (CardSprite* card : m_cards) {
         if (card != nullptr) {

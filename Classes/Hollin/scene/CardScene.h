@@ -10,6 +10,8 @@
 #include "app/IGameLayer.h"
 #include "data/CardRewards.h"
 #include "base/GEGeometry.h"
+#include "dialogs/CommonDialog.h"
+#include "dialogs/CommonTMDDlg.h"
 #include "hud/CardSprite.h"
 #include "hud/MutexButton.h"
 #include "hud/ShiftyNumber.h"
@@ -37,8 +39,8 @@ public:
     static constexpr const char* kBackImage = "picture/card/card_wenhao.png";
     static constexpr const char* kOpenEffectPath = "logo/card_open_succeed_effect.TMD";
     static constexpr const char* kFlightEffectPath = "logo/card_scale_effect.TMD";
-    static constexpr const char* kCrystalShopPromptPath = "logo/go_to_crystals_shop.gk";
-    static constexpr const char* kMessageBoxPath = "logo/common_tmd_dlg.TMD";
+    static constexpr const char* kCrystalShopPromptPath = CommonDialog::kCrystalShopPromptFile;
+    static constexpr const char* kMessageBoxPath = CommonTMDDlg::kDescriptionFile;
     static constexpr const char* kPageName = "CardScene";
 
     static constexpr int kCardCount = 10;

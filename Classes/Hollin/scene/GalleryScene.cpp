@@ -1,22 +1,13 @@
 #include "scene/GalleryScene.h"
 
-#include "ActionKinds.h"
 #include "Log.h"
 #include "Object.h"
-#include "ObjectMaker.h"
 #include "Sprite.h"
 #include "StringUtils.h"
-#include "UIButton.h"
 #include "UILabel.h"
-#include "actions/GEActionComposition.h"
-#include "app/Game.h"
-#include "base/GESet.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
-#include "hud/AttrGroupControl.h"
-#include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
-#include "platform/GETouch.h"
 #include "scene/ScreenReceiver.h"
 
 #include <string>
@@ -25,7 +16,6 @@ namespace {
 
 const char* const kLogTag = "game.gallery";
 constexpr int kEffectZ = 100;
-constexpr float kFlashSeconds = 0.25f;
 const ge::geColor3B kWhite{255, 255, 255};
 
 int& chosenKind() {
@@ -35,7 +25,7 @@ int& chosenKind() {
 
 } // namespace
 
-GalleryLayer::GalleryLayer() {
+GalleryLayer::GalleryLayer() : PagedShopLayer(kContentPath, "GalleryScene", kLogTag, kEntriesPerPage) {
     GalleryEvent::registerInstance();
 }
 
@@ -93,13 +83,10 @@ GK::Object* GalleryLayer::getAttributeHolder(int index) const {
 }
 
 bool GalleryLayer::onInit() {
-    m_root = GK::createObjectFromFile(kContentPath, 1);
-    if (m_root == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The screen description %s cannot be built", kContentPath), kLogTag);
+    if (!buildContent()) {
         return false;
     }
-    addChild(m_root);
-    m_root->applyAction();
+    showContent();
 
     for (const GalleryInfo& entry : GameLib::getInstance()->getGalleries()) {
         if (entry.galleryType == 1) {
@@ -109,40 +96,26 @@ bool GalleryLayer::onInit() {
         }
     }
 
-    const auto find = [this](const std::string& name) {
-        GK::Object* node = m_root->findObjectByName(name, 1);
-        if (node == nullptr) {
-            GK_LOG_ERROR(GK::stringFormat("%s not found!", name.c_str()), kLogTag);
-        }
-        return node;
-    };
-    GK::Object* desc = find("desc");
+    GK::Object* desc = findPart("desc");
     m_descriptionLabel = dynamic_cast<GK::UILabelTTF*>(desc);
     if (desc != nullptr && m_descriptionLabel == nullptr) {
         GK_LOG_ERROR("desc is not a TTF label", kLogTag);
     }
     bool complete = m_descriptionLabel != nullptr;
     for (int i = 0; i < kEntriesPerPage; ++i) {
-        m_holders[i] = find(GK::stringFormat("pic_%d", i));
+        m_holders[i] = findPart(GK::stringFormat("pic_%d", i));
         complete = complete && m_holders[i] != nullptr;
     }
-    m_head = find("head");
+    m_head = findPart("head");
     complete = complete && m_head != nullptr;
     for (int i = 0; i < kAttributeHolders; ++i) {
-        m_attributeHolders[i] = find(GK::stringFormat("attr_%d", i));
+        m_attributeHolders[i] = findPart(GK::stringFormat("attr_%d", i));
         complete = complete && m_attributeHolders[i] != nullptr;
     }
-    if (!complete) {
+    if (!complete || !buildSelectEffect(kSelectEffectPath, kEffectZ)) {
         return false;
     }
-
-    m_selectEffect = GK::createObjectFromFile(kSelectEffectPath, 1);
-    if (m_selectEffect == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The select effect %s cannot be built", kSelectEffectPath), kLogTag);
-        return false;
-    }
-    m_selectEffect->setVisible(false);
-    m_root->addChild(m_selectEffect, kEffectZ);
+    findPageButtons(false);
 
     showPage();
     moveSelectEffectTo(m_holders[0]);
@@ -151,23 +124,11 @@ bool GalleryLayer::onInit() {
     return true;
 }
 
-ge::GEPoint GalleryLayer::positionInLayer(ge::GENode* node) {
-    ge::GENode* parent = node->getParent();
-    return parent != nullptr ? convertToNodeSpace(parent->convertToWorldSpace(node->getPosition()))
-                             : node->getPosition();
-}
-
-void GalleryLayer::moveSelectEffectTo(GK::Object* holder) {
-    m_selectEffect->setPosition(m_root->convertToNodeSpace(convertToWorldSpace(positionInLayer(holder))));
-    m_selectEffect->setVisible(true);
-    m_selectEffect->applyAction();
-}
-
 void GalleryLayer::showPage() {
     for (GK::Object* holder : m_holders) {
         holder->removeAllChildrenWithCleanup(true);
     }
-    const int first = m_page * kEntriesPerPage;
+    const int first = getPage() * kEntriesPerPage;
     for (int i = 0; i < kEntriesPerPage; ++i) {
         const GalleryInfo* entry = getItem(first + i);
         if (entry == nullptr) {
@@ -182,35 +143,9 @@ void GalleryLayer::showPage() {
         sprite->setPosition(ge::GEPoint(0.0f, 0.0f));
         m_holders[i]->addChild(sprite, 0, kPictureTag);
     }
-    m_selectEffect->setVisible(m_selectedIndex >= first && m_selectedIndex <= first + kEntriesPerPage - 1);
-    // A book of one page shows no page buttons: an arrow that turns nowhere must not look like one.
-    const struct {
-        const char* name;
-        bool shown;
-    } arrows[] = {{"pre_page", m_page > 0}, {"next_page", hasNextPage()}};
-    for (const auto& arrow : arrows) {
-        if (auto* button = dynamic_cast<GK::UIButton*>(m_root->findObjectByName(arrow.name, 1))) {
-            button->setVisible(arrow.shown);
-        }
-    }
-}
-
-bool GalleryLayer::hasNextPage() const {
-    return m_page * kEntriesPerPage + kEntriesPerPage - 1 < getItemCount() - 1;
-}
-
-void GalleryLayer::nextPage() {
-    if (hasNextPage()) {
-        ++m_page;
-        showPage();
-    }
-}
-
-void GalleryLayer::previousPage() {
-    if (m_page != 0) {
-        --m_page;
-        showPage();
-    }
+    getSelectEffect()->setVisible(isOnPage(m_selectedIndex));
+    // A book of one page shows no page buttons.
+    updatePageButtons();
 }
 
 void GalleryLayer::showItemInfo() {
@@ -220,68 +155,24 @@ void GalleryLayer::showItemInfo() {
         return;
     }
     const bool unlocked = isItemUnlocked(*entry);
-    const std::string picture = unlocked ? entry->iconBig : std::string(kLockPicture);
-    if (unlocked) {
-        m_descriptionLabel->setText(entry->description);
-        m_descriptionLabel->setColor(kWhite);
-        showAttributes(*entry);
-    } else {
-        m_descriptionLabel->setText("");
-        m_descriptionLabel->setColor(kWhite);
-        for (GK::Object* holder : m_attributeHolders) {
-            holder->removeAllChildrenWithCleanup(true);
-        }
-    }
-    ge::GESprite* big = GK::createCoreSprite(picture);
-    ge::GESprite* flash = GK::createCoreSprite(picture);
-    if (big == nullptr || flash == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The gallery picture %s cannot be made", picture.c_str()), kLogTag);
-        return;
-    }
-    flash->setBlendFunc(ge::geBlendFunc{GL_ONE, GL_ONE});
-    m_head->addChild(big);
-    m_head->addChild(flash);
-    flash->runAction(ge::GESequence::createWithTwoActions(GK::Action::FadeOut::create(kFlashSeconds, 0.0f, 1.0f),
-                                                          GK::Action::Remove::createWithNode(flash)));
-}
-
-void GalleryLayer::showAttributes(const GalleryInfo& entry) {
-    for (GK::Object* holder : m_attributeHolders) {
-        holder->removeAllChildrenWithCleanup(true);
-    }
-    const std::string* texts[6] = {&entry.stats.life,        &entry.stats.defense,     &entry.stats.attack,
-                                   &entry.stats.attackRange, &entry.stats.attackSpeed, &entry.stats.moveSpeed};
-    int shown = 0;
-    for (int type = 0; type < 6 && shown < kAttributeHolders; ++type) {
-        if (texts[type]->empty()) {
-            continue;
-        }
-        AttrGroupControl* control = AttrGroupControl::create();
-        if (control == nullptr) {
-            continue;
-        }
-        control->setAttribute(GameLib::getInstance()->getAttrIconPath(type),
-                              AttrGroupControl::captionedText(type, *texts[type]));
-        m_attributeHolders[shown++]->addChild(control);
-    }
+    m_descriptionLabel->setText(unlocked ? entry->description : "");
+    m_descriptionLabel->setColor(kWhite);
+    showAttributes(m_attributeHolders, kAttributeHolders, unlocked ? entry->stats : StatTexts{});
+    showBigPicture(m_head, unlocked ? entry->iconBig : std::string(kLockPicture));
 }
 
 void GalleryLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
-    auto* touch = touches != nullptr ? static_cast<ge::GETouch*>(touches->anyObject()) : nullptr;
-    if (touch == nullptr) {
+    ge::GEPoint point;
+    if (!touchPoint(touches, &point)) {
         return;
     }
-    const ge::GEPoint point = Game::toGLPoint(touch->getLocationInView());
-    const int first = m_page * kEntriesPerPage;
+    const int first = getPage() * kEntriesPerPage;
     for (int i = 0; i < kEntriesPerPage && first + i < getItemCount(); ++i) {
         ge::GENode* picture = m_holders[i]->getChildByTag(kPictureTag);
         if (picture == nullptr) {
             continue;
         }
-        const ge::GEPoint centre = positionInLayer(m_holders[i]);
-        const ge::GESize& size = picture->getContentSize();
-        if (point.x >= centre.x - size.width / 2 && point.x <= centre.x + size.width / 2 &&
-            point.y >= centre.y - size.height / 2 && point.y <= centre.y + size.height / 2) {
+        if (isInBox(point, positionInLayer(m_holders[i]), picture->getContentSize())) {
             m_selectedIndex = first + i;
             moveSelectEffectTo(m_holders[i]);
             showItemInfo();
@@ -290,20 +181,10 @@ void GalleryLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
     }
 }
 
+GalleryEvent::GalleryEvent()
+    : PagedShopEvent({{kEventPreviousPage, &GalleryLayer::previousPage}, {kEventNextPage, &GalleryLayer::nextPage}},
+                     false) {}
+
 void GalleryEvent::registerInstance() {
     registerScreenReceiver<GalleryEvent>(kReceiverName);
-}
-
-bool GalleryEvent::onEvent(int, const GK::EventData& event) {
-    if (event.eventId != kEventPreviousPage && event.eventId != kEventNextPage) {
-        return false;
-    }
-    if (GalleryLayer* layer = GalleryLayer::getLive()) {
-        if (event.eventId == kEventPreviousPage) {
-            layer->previousPage();
-        } else {
-            layer->nextPage();
-        }
-    }
-    return true;
 }

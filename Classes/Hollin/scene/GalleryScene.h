@@ -5,20 +5,17 @@
 // scene around a GalleryLayer, which the engine scene's tree owns; GalleryEvent is the receiver
 // "gallery_event" of the page buttons, one for the process, acting on the live layer.
 
-#include "EventReceiver.h"
-#include "app/IGameLayer.h"
-#include "scene/LiveLayer.h"
-#include "scene/ScreenLayer.h"
 #include "data/GameInfo.h"
+#include "scene/LiveLayer.h"
+#include "scene/PagedShopLayer.h"
 
 #include <vector>
 
 namespace GK {
-class Object;
 class UILabelTTF;
 } // namespace GK
 
-class GalleryLayer : public IGameLayer, public LiveLayer<GalleryLayer> {
+class GalleryLayer : public PagedShopLayer, public LiveLayer<GalleryLayer> {
 public:
     static constexpr const char* kContentPath = "logo/gallery.gk";
     static constexpr const char* kSelectEffectPath = "picture/gallery_selected_effect.gk";
@@ -40,31 +37,19 @@ public:
     // lies at or before the next gate's sub gate after the frontier.
     static bool isUnlocked(const GalleryInfo& entry, int gate, int subGate);
 
-    int getItemCount() const;
+    int getItemCount() const override;
     // The entry at list position `index` of the chosen book; null outside it.
     const GalleryInfo* getItem(int index) const;
     // Whether the entry is open for the player's record.
     bool isItemUnlocked(const GalleryInfo& entry) const;
 
     // The current page's pictures; the page buttons show only where there is a page to turn to.
-    void showPage();
-    // Whether entries follow the current page.
-    bool hasNextPage() const;
-    // The next page when entries follow the current one.
-    void nextPage();
-    // The previous page when this is not the first.
-    void previousPage();
-    // The selected entry's big picture, description and attributes (a lock and nothing else when it
-    // is locked); an empty head when there is no entry at the selection.
+    void showPage() override;
+    // The selected entry's big picture, description and first four attributes (a lock and nothing else
+    // when it is locked); an empty head when there is no entry at the selection.
     void showItemInfo();
-    // Up to four of the entry's non-empty attributes, in type order, into the attribute holders, each
-    // with its caption as the tower shop shows it ("Attack: 10").
-    void showAttributes(const GalleryInfo& entry);
 
-    int getPage() const { return m_page; }
     int getSelectedIndex() const { return m_selectedIndex; }
-    GK::Object* getContent() const { return m_root; }
-    GK::Object* getSelectEffect() const { return m_selectEffect; }
     GK::Object* getHead() const { return m_head; }
     GK::Object* getHolder(int index) const;
     GK::Object* getAttributeHolder(int index) const;
@@ -73,19 +58,12 @@ public:
 protected:
     bool onInit() override;
     void onTouchesBegan(ge::GESet* touches, ge::GEEvent* event) override;
-    const char* getPageName() const override { return "GalleryScene"; }
 
 private:
     const std::vector<GalleryInfo>* chosenList() const;
-    // The position of `node` in the layer's space (the design space touches come in).
-    ge::GEPoint positionInLayer(ge::GENode* node);
-    void moveSelectEffectTo(GK::Object* holder);
 
-    GK::Object* m_root = nullptr;
     GK::Object* m_holders[kEntriesPerPage] = {};
     GK::Object* m_head = nullptr;
-    GK::Object* m_selectEffect = nullptr;
-    int m_page = 0;
     int m_selectedIndex = 0;
     GK::UILabelTTF* m_descriptionLabel = nullptr;
     GK::Object* m_attributeHolders[kAttributeHolders] = {};
@@ -98,13 +76,13 @@ public:
     GalleryScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
 };
 
-class GalleryEvent : public GK::IEventReceiver {
+class GalleryEvent : public PagedShopEvent<GalleryLayer> {
 public:
     static constexpr const char* kReceiverName = "gallery_event";
     enum : int { kEventPreviousPage = 1, kEventNextPage = 2 };
 
+    // 1 and 2 turn the live gallery's page (true, whether or not a gallery shows); others: false.
+    GalleryEvent();
     // Registers the one receiver the first time; later calls do nothing.
     static void registerInstance();
-    // 1 and 2 turn the live gallery's page (true, whether or not a gallery shows); others: false.
-    bool onEvent(int sender, const GK::EventData& event) override;
 };

@@ -35,7 +35,6 @@ namespace {
 
 constexpr const char* kGameData = "cfg/game.data";
 constexpr const char* kMapData = "cfg/map.data";
-constexpr const char* kMessageBox = "logo/common_tmd_dlg.TMD";
 constexpr float kMessageTouchLock = 0.5f;
 
 static_assert(Game::kShareSina == ShareManager::kSina && Game::kShareFacebook == ShareManager::kFacebook &&
@@ -213,8 +212,9 @@ void registerGameStartup() {
         // they read.
         LoginServer::registrationAccepted().subscribe(&kKey, ArenaRegistDlg::onRegistrationAccepted);
         LoginServer::registrationRefused().subscribe(&kKey, [](const std::string& text) {
-            CommonTMDDlg::showInformation(ge::GEDirector::sharedDirector()->getRunningScene(), 0, kMessageBox, text,
-                                          kMessageTouchLock, CommonTMDDlg::kEffectNone);
+            CommonTMDDlg::showInformation(ge::GEDirector::sharedDirector()->getRunningScene(), 0,
+                                          CommonTMDDlg::kDescriptionFile, text, kMessageTouchLock,
+                                          CommonTMDDlg::kEffectNone);
         });
 
         Network::setLiveBattle({[](unsigned& id) {

@@ -7,14 +7,11 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionInstant.h"
 #include "actions/GEActionMotion.h"
-#include "app/Game.h"
-#include "base/GESet.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "data/GuardSlots.h"
 #include "nodes/GESprite.h"
-#include "platform/GETouch.h"
 
 #include <cmath>
 
@@ -27,16 +24,6 @@ constexpr float kFlySeconds = 0.15f;
 constexpr float kReturnToSlotSeconds = 0.1f;
 const ge::geBlendFunc kNormalBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 const ge::geBlendFunc kGlowBlend{GL_ONE, GL_ONE};
-
-// The first touch of the set in the layer's space; false when the set is empty.
-bool firstTouch(ge::GESet* touches, ge::GEPoint* p) {
-    auto* touch = touches != nullptr ? dynamic_cast<ge::GETouch*>(touches->anyObject()) : nullptr;
-    if (touch == nullptr) {
-        return false;
-    }
-    *p = Game::toGLPoint(touch->getLocationInView());
-    return true;
-}
 
 void setBlend(ge::GESprite* sprite, const ge::geBlendFunc& blend) {
     if (sprite != nullptr) {
@@ -62,7 +49,7 @@ PlayerInfo* player() {
 
 void GuardTowerLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
     ge::GEPoint p;
-    if (firstTouch(touches, &p)) {
+    if (touchPoint(touches, &p)) {
         beginDrag(p);
     }
 }
@@ -70,7 +57,7 @@ void GuardTowerLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
 void GuardTowerLayer::onTouchesMoved(ge::GESet* touches, ge::GEEvent*) {
     ge::GEPoint p;
     // A flying icon is on its way to its end place: the finger no longer steers it.
-    if (m_flying || m_dragSource == -1 || m_dragIcon == nullptr || !firstTouch(touches, &p)) {
+    if (m_flying || m_dragSource == -1 || m_dragIcon == nullptr || !touchPoint(touches, &p)) {
         return;
     }
     m_dragIcon->setPosition(ge::GEPoint(p.x - m_dragOffset.x, p.y - m_dragOffset.y));
@@ -79,7 +66,7 @@ void GuardTowerLayer::onTouchesMoved(ge::GESet* touches, ge::GEEvent*) {
 void GuardTowerLayer::onTouchesEnded(ge::GESet* touches, ge::GEEvent*) {
     ge::GEPoint p;
     // An end during the flight would drop a second time, into a slot the player never touched.
-    if (m_flying || m_dragSource == -1 || m_dragIcon == nullptr || !firstTouch(touches, &p)) {
+    if (m_flying || m_dragSource == -1 || m_dragIcon == nullptr || !touchPoint(touches, &p)) {
         return;
     }
     if (m_dragFromSlot) {
@@ -94,8 +81,8 @@ void GuardTowerLayer::onTouchesCancelled(ge::GESet*, ge::GEEvent*) {
 }
 
 void GuardTowerLayer::runTrigger(const char* name) {
-    if (m_root != nullptr) {
-        m_root->runTrigger(name);
+    if (GK::Object* content = getContent()) {
+        content->runTrigger(name);
     }
 }
 
@@ -150,8 +137,8 @@ bool GuardTowerLayer::beginDragFromList(const ge::GEPoint& p) {
             continue;
         }
         runTrigger("begin_drag_trigger");
-        const int index = m_page * kTowersPerPage + i - 1;
-        if (index >= towerCount()) {
+        const int index = getPage() * kTowersPerPage + i - 1;
+        if (index >= getItemCount()) {
             return false;
         }
         selectTower(index);
@@ -201,20 +188,26 @@ void GuardTowerLayer::flyIcon(const ge::GEPoint& to, float seconds) {
         ge::GECallFunc::create(this, callfunc_selector(GuardTowerLayer::onDragFinished))));
 }
 
-void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
-    const int cell = m_dragSource;
-    const int id = m_draggedTrapId;
+int GuardTowerLayer::unlockedSlotAt(const ge::GEPoint& p) {
     const GuardSlots slots(player()->record().towerSlots);
     for (int i = 0; i < GuardSlots::kCount; ++i) {
         GK::Object* slot = getSlot(i + 1);
         ge::GEPoint r;
-        if (!hits(slot, slot != nullptr ? slot->getChildByTag(kSlotFrameTag) : nullptr, p, &r) || slots.isLocked(i)) {
-            continue;
+        if (hits(slot, slot != nullptr ? slot->getChildByTag(kSlotFrameTag) : nullptr, p, &r) && !slots.isLocked(i)) {
+            return i;
         }
+    }
+    return -1;
+}
+
+void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
+    const int cell = m_dragSource;
+    const int id = m_draggedTrapId;
+    if (const int i = unlockedSlotAt(p); i != -1) {
         setBlend(m_dragIcon, kNormalBlend);
-        flyIcon(positionInLayer(slot), kFlySeconds);
+        flyIcon(positionInLayer(getSlot(i + 1)), kFlySeconds);
         if (player()->placeTowerInSlot(i, id)) {
-            showPage(m_page);
+            showPage();
             runPulse(getCellPicture(cell));
             runTrigger("end_drag_trigger");
         } else {
@@ -235,17 +228,11 @@ void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
 
 void GuardTowerLayer::dropFromSlot(const ge::GEPoint& p) {
     const int source = m_dragSource;
-    const GuardSlots slots(player()->record().towerSlots);
-    for (int i = 0; i < GuardSlots::kCount; ++i) {
-        GK::Object* slot = getSlot(i + 1);
-        ge::GEPoint r;
-        if (!hits(slot, slot != nullptr ? slot->getChildByTag(kSlotFrameTag) : nullptr, p, &r) || slots.isLocked(i)) {
-            continue;
-        }
+    if (const int i = unlockedSlotAt(p); i != -1) {
         setBlend(m_dragIcon, kNormalBlend);
-        flyIcon(positionInLayer(slot), kFlySeconds);
+        flyIcon(positionInLayer(getSlot(i + 1)), kFlySeconds);
         if (player()->swapTowerSlots(i, source - 1)) {
-            showPage(m_page);
+            showPage();
             runPulse(getSlotPicture(source));
         } else {
             setBlend(getSlotPicture(source), kNormalBlend);
@@ -269,7 +256,7 @@ void GuardTowerLayer::dropFromSlot(const ge::GEPoint& p) {
     m_dragIcon->runAction(ge::GESequence::createWithTwoActions(
         ge::GEScaleTo::create(kScaleSeconds, 0.0f),
         ge::GECallFunc::create(this, callfunc_selector(GuardTowerLayer::onDragFinished))));
-    showPage(m_page);
+    showPage();
     runTrigger("drag_out_trigger");
 }
 

@@ -1,33 +1,25 @@
 #include "scene/GuardTowerScene.h"
 
-#include "ActionKinds.h"
 #include "Log.h"
 #include "Object.h"
-#include "ObjectMaker.h"
 #include "Sprite.h"
 #include "StringUtils.h"
 #include "UIButton.h"
 #include "UILabel.h"
-#include "actions/GEActionComposition.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
+#include "app/TextFormat.h"
 #include "data/CardRewards.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
-#include "data/PlayerInfo.h"
-#include "dialogs/CommonDialog.h"
-#include "app/TextFormat.h"
-#include "hud/Notice.h"
-#include "hud/AttrGroupControl.h"
-#include "hud/CrystalPrice.h"
+#include "data/Rewards.h"
 #include "data/GuardSlots.h"
-#include "nodes/GEScene.h"
+#include "data/PlayerInfo.h"
+#include "hud/Notice.h"
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
 #include "scene/ScreenReceiver.h"
 #include "text/GELabelAtlas.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -38,7 +30,6 @@ constexpr unsigned kRecommendBadgeText = 6102;
 constexpr int kSlotFrameZ = 1;
 constexpr int kSlotPictureZ = 2;
 constexpr int kCellPictureZ = 1;
-constexpr float kFlashSeconds = 0.25f;
 constexpr float kBadgeScale = 0.8f;
 constexpr float kBadgeOffset = 8.0f;
 const ge::GEPoint kCostLabelPosition(45.0f, 30.0f);
@@ -47,18 +38,11 @@ const ge::GEPoint kCostStonePosition(46.0f, 14.0f);
 const ge::geColor3B kGrey{128, 128, 128};
 const ge::geColor3B kFullColour{255, 255, 255};
 const char* const kLogTag = "GuardTower";
-const char* const kEffectLogTag = "HeroPayScene";
 
 enum BuyButtonId : int { kBuyButtonId = 0, kBoughtButtonId = 1, kWaitingButtonId = 2 };
 
 PlayerInfo* player() {
     return PlayerInfo::getInstance();
-}
-
-std::string numberText(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
 }
 
 // A sprite of `path` centred on `node`; null when the picture does not load.
@@ -74,7 +58,7 @@ ge::GESprite* addCentred(ge::GENode* node, const std::string& path) {
 
 } // namespace
 
-GuardTowerLayer::GuardTowerLayer() {
+GuardTowerLayer::GuardTowerLayer() : PagedShopLayer(kContentPath, "GuardTowerScene", kLogTag, kTowersPerPage) {
     GuardTowerEvent::registerInstance();
 }
 
@@ -83,15 +67,12 @@ GuardTowerLayer::~GuardTowerLayer() {
 }
 
 GK::Object* GuardTowerLayer::getCell(int number) const {
-    return m_root != nullptr && number >= 1 && number <= kTowersPerPage
-               ? m_root->findObjectByName(GK::stringFormat("s%d", number), 1)
-               : nullptr;
+    return number >= 1 && number <= kTowersPerPage ? findInContent(GK::stringFormat("s%d", number).c_str()) : nullptr;
 }
 
 GK::Object* GuardTowerLayer::getSlot(int number) const {
-    return m_root != nullptr && number >= 1 && number <= GuardSlots::kCount
-               ? m_root->findObjectByName(GK::stringFormat("d%d", number), 1)
-               : nullptr;
+    return number >= 1 && number <= GuardSlots::kCount ? findInContent(GK::stringFormat("d%d", number).c_str())
+                                                       : nullptr;
 }
 
 ge::GESprite* GuardTowerLayer::getCellPicture(int number) const {
@@ -108,124 +89,52 @@ GK::Object* GuardTowerLayer::getAttributeHolder(int number) const {
     return number >= 0 && number < kAttributeHolders ? m_attributeHolders[number] : nullptr;
 }
 
-ge::GEPoint GuardTowerLayer::positionInLayer(ge::GENode* node) {
-    ge::GENode* parent = node->getParent();
-    const ge::GEPoint world =
-        parent != nullptr ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-    return convertToNodeSpace(world);
-}
-
 const TrapInfo* GuardTowerLayer::towerAt(int index) const {
     const std::vector<TrapInfo>& towers = GameLib::getInstance()->getTraps();
     return index >= 0 && index < static_cast<int>(towers.size()) ? &towers[static_cast<size_t>(index)] : nullptr;
 }
 
-int GuardTowerLayer::towerCount() const {
+int GuardTowerLayer::getItemCount() const {
     return static_cast<int>(GameLib::getInstance()->getTraps().size());
 }
 
 bool GuardTowerLayer::onInit() {
-    m_root = GK::createObjectFromFile(kContentPath, 1);
-    if (m_root == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The screen description %s cannot be built", kContentPath), kLogTag);
+    if (!buildContent()) {
         return false;
     }
-    addChild(m_root);
-    m_root->applyAction();
-    m_root->collectTriggers();
+    showContent();
 
-    const auto find = [this](const char* name) -> GK::Object* {
-        GK::Object* object = m_root->findObjectByName(name, 1);
-        if (object == nullptr) {
-            GK_LOG_ERROR(GK::stringFormat("%s not found!", name), kLogTag);
-        }
-        return object;
-    };
-    // Finds `name` as a T; logs and gives null when it is missing or of another kind.
-    const auto findAs = [this](const char* name, auto* kind) -> decltype(kind) {
-        auto* object = dynamic_cast<decltype(kind)>(m_root->findObjectByName(name, 1));
-        if (object == nullptr) {
-            GK_LOG_ERROR(GK::stringFormat("%s not found!", name), kLogTag);
-        }
-        return object;
-    };
-    constexpr GK::UILabelBase* kLabel = nullptr;
-    constexpr GK::UIButton* kButton = nullptr;
-    if ((m_header = find("header")) == nullptr || (m_crystals = find("crystals")) == nullptr ||
-        (m_priceLabel = findAs("crystals_need", kLabel)) == nullptr ||
-        (m_descriptionLabel = findAs("description", kLabel)) == nullptr ||
-        (m_crystalsRightTop = find("crystals_righttop")) == nullptr ||
-        (m_crystalLabel = findAs("crystals_total_cnt", kLabel)) == nullptr) {
+    GK::UILabelBase* crystalLabel = nullptr;
+    GK::UILabelBase* priceLabel = nullptr;
+    if ((m_header = findPart("header")) == nullptr || findPart("crystals") == nullptr ||
+        (priceLabel = findPartAs<GK::UILabelBase>("crystals_need")) == nullptr ||
+        (m_descriptionLabel = findPartAs<GK::UILabelBase>("description")) == nullptr ||
+        findPart("crystals_righttop") == nullptr ||
+        (crystalLabel = findPartAs<GK::UILabelBase>("crystals_total_cnt")) == nullptr) {
         return false;
     }
-    if ((m_buyButton = findAs("buy_button", kButton)) == nullptr) {
+    setCrystalLabels(crystalLabel, priceLabel, findInContent("crystals_need_icon"));
+    if (!findButtonGroup(m_buyButtons, {"buy_button", "already_unlock_button", "waiting_for_unlock"})) {
         return false;
     }
-    m_buyButtons.addMutexButtonByID(kBuyButtonId, m_buyButton);
-    if ((m_boughtButton = findAs("already_unlock_button", kButton)) == nullptr) {
-        return false;
-    }
-    m_buyButtons.addMutexButtonByID(kBoughtButtonId, m_boughtButton);
-    if ((m_waitingButton = findAs("waiting_for_unlock", kButton)) == nullptr) {
-        return false;
-    }
-    m_buyButtons.addMutexButtonByID(kWaitingButtonId, m_waitingButton);
     m_buyButtons.select(kBuyButtonId);
-    if ((m_previousPageButton = findAs("pre_page", kButton)) == nullptr ||
-        (m_nextPageButton = findAs("next_page", kButton)) == nullptr) {
+    if (!findPageButtons(true)) {
         return false;
     }
     for (int i = 0; i < kAttributeHolders; ++i) {
-        m_attributeHolders[i] = m_root->findObjectByName(GK::stringFormat("attr_%d", i), 1);
+        m_attributeHolders[i] = findInContent(GK::stringFormat("attr_%d", i).c_str());
     }
-    m_selectEffect = m_root->findObjectByName("select_effect", 1);
-    m_nameLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("tower_name", 1));
-    m_battleCostLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("tower_battle_cost", 1));
-    m_dragHint = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("drag_hint", 1));
-    m_priceIcon = m_root->findObjectByName("crystals_need_icon", 1);
+    setSelectEffect(findInContent("select_effect"));
+    m_nameLabel = dynamic_cast<GK::UILabelBase*>(findInContent("tower_name"));
+    m_battleCostLabel = dynamic_cast<GK::UILabelBase*>(findInContent("tower_battle_cost"));
+    m_dragHint = dynamic_cast<GK::UILabelBase*>(findInContent("drag_hint"));
 
     selectTower(m_selectedIndex);
-    showPage(m_page);
-    // The crystals may change while the shop shows (the store pushed over it): the count and the
-    // price's colour follow them.
-    schedule(static_cast<ge::SEL_SCHEDULE>(&GuardTowerLayer::refreshCrystals),
-             gameSettings().duration_refresh_crystals);
+    showPage();
+    startCrystalRefresh();
     setTouchEnabled(true);
     player()->clearNewsFlag(kTowerShopNewsBit);
     return true;
-}
-
-void GuardTowerLayer::onExit() {
-    // Guard-slot changes are kept from here; purchases were saved when made.
-    player()->save();
-    IGameLayer::onExit();
-}
-
-bool GuardTowerLayer::hasNextPage() const {
-    return m_page * kTowersPerPage + kTowersPerPage - 1 < towerCount() - 1;
-}
-
-void GuardTowerLayer::previousPage() {
-    if (m_page != 0) {
-        --m_page;
-        showPage(m_page);
-    }
-}
-
-void GuardTowerLayer::nextPage() {
-    if (hasNextPage()) {
-        ++m_page;
-        showPage(m_page);
-    }
-}
-
-void GuardTowerLayer::updatePageButtons() {
-    if (m_previousPageButton != nullptr) {
-        m_previousPageButton->setVisible(m_page != 0);
-    }
-    if (m_nextPageButton != nullptr) {
-        m_nextPageButton->setVisible(hasNextPage());
-    }
 }
 
 bool GuardTowerLayer::isTowerAvailable(int id) {
@@ -246,7 +155,7 @@ ge::GESprite* GuardTowerLayer::createTowerIcon(const std::string& iconName, int 
     if (!settings.icon_label_font.empty() && settings.icon_label_char_width > 0 &&
         settings.icon_label_char_height > 0) {
         if (ge::GELabelAtlas* label =
-                ge::GELabelAtlas::create(numberText(redStoneCost).c_str(), settings.icon_label_font.c_str(),
+                ge::GELabelAtlas::create(GK::stringFormat("%d", redStoneCost).c_str(), settings.icon_label_font.c_str(),
                                          static_cast<unsigned>(settings.icon_label_char_width),
                                          static_cast<unsigned>(settings.icon_label_char_height), '.')) {
             label->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
@@ -290,29 +199,27 @@ bool GuardTowerLayer::fillSlot(int number) {
     return true;
 }
 
-bool GuardTowerLayer::showPage(int page) {
-    m_page = page;
-    const int first = page * kTowersPerPage;
-    if (m_selectEffect != nullptr) {
+void GuardTowerLayer::showPage() {
+    const int first = getPage() * kTowersPerPage;
+    if (GK::Object* effect = getSelectEffect()) {
         // Without towers nothing is selected, whatever the index says.
-        m_selectEffect->setVisible(first <= m_selectedIndex && m_selectedIndex < first + kTowersPerPage &&
-                                   m_selectedIndex < towerCount());
+        effect->setVisible(isOnPage(m_selectedIndex) && m_selectedIndex < getItemCount());
     }
     for (int number = 1; number <= kTowersPerPage; ++number) {
         GK::Object* cell = getCell(number);
         if (cell == nullptr) {
-            return false;
+            return;
         }
         cell->removeAllChildrenWithCleanup(true);
     }
     for (int number = 1; number <= GuardSlots::kCount; ++number) {
         if (!fillSlot(number)) {
-            return false;
+            return;
         }
     }
     const GameSettings& settings = gameSettings();
     const GuardSlots slots(player()->record().towerSlots);
-    const int count = std::min(towerCount() - first, kTowersPerPage);
+    const int count = std::min(getItemCount() - first, kTowersPerPage);
     for (int k = 0; k < count; ++k) {
         const TrapInfo& tower = *towerAt(first + k);
         ge::GESprite* picture = createTowerIcon(tower.icon, tower.redStoneCost);
@@ -343,7 +250,6 @@ bool GuardTowerLayer::showPage(int page) {
         getCell(k + 1)->addChild(picture, kCellPictureZ, kCellPictureTag);
     }
     updatePageButtons();
-    return true;
 }
 
 bool GuardTowerLayer::selectTower(int index) {
@@ -378,28 +284,17 @@ void GuardTowerLayer::showTowerInfo(const TrapInfo* tower) {
     if (cell == nullptr) {
         return;
     }
-    if (m_selectEffect != nullptr) {
-        m_selectEffect->setVisible(true);
-        m_selectEffect->setPosition(cell->getPosition());
+    if (GK::Object* effect = getSelectEffect()) {
+        effect->setVisible(true);
+        effect->setPosition(cell->getPosition());
     }
-    m_header->removeAllChildrenWithCleanup(true);
-    ge::GESprite* big = GK::createCoreSprite(tower->iconBig);
+    ge::GESprite* big = showBigPicture(m_header, tower->iconBig);
     if (big == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The big picture %s cannot be made", tower->iconBig.c_str()), kLogTag);
         return;
     }
     if (!available) {
         big->setColor(kGrey);
     }
-    if (ge::GESprite* flash = GK::createCoreSprite(tower->iconBig)) {
-        flash->setBlendFunc(ge::geBlendFunc{GL_ONE, GL_ONE});
-        flash->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
-        flash->setPosition(ge::GEPoint(0.0f, 0.0f));
-        big->addChild(flash);
-        flash->runAction(ge::GESequence::createWithTwoActions(GK::Action::FadeOut::create(kFlashSeconds, 0.0f, 1.0f),
-                                                              GK::Action::Remove::createWithNode(flash)));
-    }
-    m_header->addChild(big);
     m_descriptionLabel->setText(tower->description);
     if (m_nameLabel != nullptr) {
         m_nameLabel->setText(tower->name);
@@ -407,37 +302,14 @@ void GuardTowerLayer::showTowerInfo(const TrapInfo* tower) {
     if (m_battleCostLabel != nullptr) {
         m_battleCostLabel->setText(formatText(kBattleCostText, {tower->redStoneCost}));
     }
-    setCrystalsNeed(tower->cost);
+    showPrice(tower->cost);
     // A bought tower has no price left to show.
     const bool bought =
         PlayerInfo::isTowerSlotFilled(tower->id) && player()->record().towerState[tower->id] == kStateBought;
-    CrystalPrice::setShown(m_priceLabel, m_priceIcon, !bought);
-    setCrystalsTotal(player()->getCrystals());
-    showAttributes(*tower);
+    setPriceShown(!bought);
+    showCrystals();
+    showAttributes(m_attributeHolders, kAttributeHolders, tower->stats);
     updateBuyButtons(*tower);
-}
-
-void GuardTowerLayer::showAttributes(const TrapInfo& tower) {
-    for (GK::Object* holder : m_attributeHolders) {
-        if (holder != nullptr) {
-            holder->removeAllChildrenWithCleanup(true);
-        }
-    }
-    const std::string* texts[6] = {&tower.stats.life,        &tower.stats.defense,     &tower.stats.attack,
-                                   &tower.stats.attackRange, &tower.stats.attackSpeed, &tower.stats.moveSpeed};
-    int shown = 0;
-    for (int type = 0; type < 6 && shown < kAttributeHolders; ++type) {
-        if (texts[type]->empty()) {
-            continue;
-        }
-        GK::Object* holder = m_attributeHolders[shown++];
-        AttrGroupControl* control = AttrGroupControl::create();
-        if (holder != nullptr && control != nullptr) {
-            control->setAttribute(GameLib::getInstance()->getAttrIconPath(type),
-                                  AttrGroupControl::captionedText(type, *texts[type]));
-            holder->addChild(control);
-        }
-    }
 }
 
 void GuardTowerLayer::updateBuyButtons(const TrapInfo& tower) {
@@ -459,20 +331,9 @@ void GuardTowerLayer::updateBuyButtons(const TrapInfo& tower) {
     }
 }
 
-void GuardTowerLayer::setCrystalsNeed(int value) {
-    CrystalPrice::show(m_priceLabel, value);
-}
-
-void GuardTowerLayer::setCrystalsTotal(int value) {
-    if (m_crystalLabel != nullptr) {
-        m_crystalLabel->setText(numberText(value));
-    }
-}
-
-void GuardTowerLayer::refreshCrystals(float) {
-    setCrystalsTotal(player()->getCrystals());
+void GuardTowerLayer::refreshPrice() {
     if (const TrapInfo* tower = towerAt(m_selectedIndex)) {
-        setCrystalsNeed(tower->cost);
+        showPrice(tower->cost);
     }
 }
 
@@ -502,59 +363,34 @@ void GuardTowerLayer::buyTower() {
         player()->record().towerState[tower->id] != kStateForSale) {
         return;
     }
-    PlayerInfo* record = player();
-    if (record->getCrystals() < tower->cost) {
-        if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
-            addChild(prompt);
+    {
+        // Paid and owned in one write.
+        PlayerInfo::Batch purchase;
+        if (!player()->spendCrystals(tower->cost)) {
+            openCrystalShopPrompt();
+            return;
         }
-        return;
+        Rewards::grantTower(tower->id, Rewards::Source::kShop);
     }
-    record->addCrystals(-tower->cost);
-    record->ownTower(tower->id);
     // The page shows the tower bought: in full colour, without the badge that offered it.
-    showPage(m_page);
+    showPage();
 
     if (ge::GESprite* picture = getCellPicture(m_selectedIndex % kTowersPerPage + 1)) {
         picture->setColor(kFullColour);
-        GK::Object* effect = GK::createObjectFromFile(kPurchaseEffectPath, 1);
-        if (effect == nullptr) {
-            GK_LOG_ERROR(GK::stringFormat("HeroPayScene load purchase effect file [%s] failed!", kPurchaseEffectPath),
-                         kEffectLogTag);
-        } else {
-            effect->applyAction();
-            const ge::GESize& size = picture->getContentSize();
-            effect->setPosition(ge::GEPoint(size.width / 2, size.height / 2));
-            picture->addChild(effect);
-        }
+        addCentredEffect(picture, kPurchaseEffectPath);
     }
     if (DataInterface* analytics = DataInterface::existingInstance()) {
         analytics->logEvent("PurchaseTower", GK::stringFormat("ID:%d (%s)", tower->id, tower->name.c_str()));
     }
     showTowerInfo(tower);
-    record->save();
 }
+
+GuardTowerEvent::GuardTowerEvent()
+    : PagedShopEvent({{kEventPreviousPage, &GuardTowerLayer::previousPage},
+                      {kEventNextPage, &GuardTowerLayer::nextPage},
+                      {kEventBuy, &GuardTowerLayer::buyTower}},
+                     true) {}
 
 void GuardTowerEvent::registerInstance() {
     registerScreenReceiver<GuardTowerEvent>(kReceiverName);
-}
-
-bool GuardTowerEvent::onEvent(int, const GK::EventData& event) {
-    GuardTowerLayer* layer = GuardTowerLayer::getLive();
-    if (layer == nullptr) {
-        return true;
-    }
-    switch (event.eventId) {
-    case kEventPreviousPage:
-        layer->previousPage();
-        break;
-    case kEventNextPage:
-        layer->nextPage();
-        break;
-    case kEventBuy:
-        layer->buyTower();
-        break;
-    default:
-        break;
-    }
-    return true;
 }

@@ -7,28 +7,15 @@
 // process, acting on the live layer. The page and purchase live in GuardTowerScene.cpp, the dragging
 // of towers into and out of the slots in GuardTowerDrag.cpp.
 
-#include "EventReceiver.h"
-#include "app/IGameLayer.h"
-#include "scene/LiveLayer.h"
-#include "scene/ScreenLayer.h"
-#include "base/GEGeometry.h"
 #include "hud/MutexButton.h"
+#include "scene/LiveLayer.h"
+#include "scene/PagedShopLayer.h"
 
 #include <string>
 
-namespace ge {
-class GESprite;
-} // namespace ge
-
-namespace GK {
-class Object;
-class UIButton;
-class UILabelBase;
-} // namespace GK
-
 struct TrapInfo;
 
-class GuardTowerLayer : public IGameLayer, public LiveLayer<GuardTowerLayer> {
+class GuardTowerLayer : public PagedShopLayer, public LiveLayer<GuardTowerLayer> {
 public:
     static constexpr int kTowersPerPage = 10;
     static constexpr int kAttributeHolders = 4;
@@ -57,17 +44,14 @@ public:
 
     static constexpr const char* kContentPath = "logo/guard_tower.gk";
     static constexpr const char* kPurchaseEffectPath = "picture/guard_tower_pruchase_effect.gk";
-    static constexpr const char* kCrystalShopPromptPath = "logo/go_to_crystals_shop.gk";
 
     GuardTowerLayer();
     ~GuardTowerLayer() override;
 
-    // Rebuilds the ten cells and the five slots for `page`; false when a cell or slot of the
-    // description is missing (those before it are rebuilt).
-    bool showPage(int page);
-    // The previous or next page; nothing on the first or last.
-    void previousPage();
-    void nextPage();
+    // Rebuilds the ten cells and the five slots for the current page; a cell or slot missing from the
+    // description stops it there (those before it are rebuilt).
+    void showPage() override;
+    int getItemCount() const override;
     // Selects list index `index` and shows its details; false outside the list.
     bool selectTower(int index);
     // Selects the first tower of the list with `id`; nothing when none has it.
@@ -98,14 +82,11 @@ public:
     // The drag icon is flying to its end place: touches change nothing until it lands.
     bool isFlying() const { return m_flying; }
 
-    int getPage() const { return m_page; }
     int getSelectedIndex() const { return m_selectedIndex; }
     int getDragSource() const { return m_dragSource; }
     int getDraggedTrapId() const { return m_draggedTrapId; }
     bool isDragFromSlot() const { return m_dragFromSlot; }
     ge::GESprite* getDragIcon() const { return m_dragIcon; }
-    GK::Object* getContent() const { return m_root; }
-    GK::Object* getSelectEffect() const { return m_selectEffect; }
     GK::Object* getHeader() const { return m_header; }
     GK::Object* getAttributeHolder(int number) const;
     // Cell 1..10 and slot 1..5 of the description; null outside or when missing.
@@ -114,29 +95,19 @@ public:
     // The tower picture in cell 1..10 or slot 1..5; null when there is none.
     ge::GESprite* getCellPicture(int number) const;
     ge::GESprite* getSlotPicture(int number) const;
-    // A node's position in the layer's space.
-    ge::GEPoint positionInLayer(ge::GENode* node);
 
 protected:
     bool onInit() override;
-    void onExit() override;
     void onTouchesBegan(ge::GESet* touches, ge::GEEvent* event) override;
     void onTouchesMoved(ge::GESet* touches, ge::GEEvent* event) override;
     void onTouchesEnded(ge::GESet* touches, ge::GEEvent* event) override;
     void onTouchesCancelled(ge::GESet* touches, ge::GEEvent* event) override;
-    const char* getPageName() const override { return "GuardTowerScene"; }
+    void refreshPrice() override;
 
 private:
     const TrapInfo* towerAt(int index) const;
-    int towerCount() const;
-    bool hasNextPage() const;
     void showTowerInfo(const TrapInfo* tower);
-    void showAttributes(const TrapInfo& tower);
-    void updatePageButtons();
     void updateBuyButtons(const TrapInfo& tower);
-    void setCrystalsNeed(int value);
-    void setCrystalsTotal(int value);
-    void refreshCrystals(float dt);
     // The text of the hint under the slots (shown and hidden by the description's drag triggers).
     void showDragHint(unsigned textId);
     // The hint of a locked tower: what unlocks it.
@@ -144,35 +115,23 @@ private:
     bool fillSlot(int number);
     // Drag helpers (GuardTowerDrag.cpp).
     bool hits(GK::Object* node, ge::GENode* picture, const ge::GEPoint& p, ge::GEPoint* r);
+    // The guard slot (0-based) whose frame is under `p` and that is not locked; -1 for none.
+    int unlockedSlotAt(const ge::GEPoint& p);
     void startDrag(int source, bool fromSlot, int id, GK::Object* node, ge::GESprite* picture, const ge::GEPoint& r);
     void flyIcon(const ge::GEPoint& to, float seconds);
     void runTrigger(const char* name);
 
-    GK::Object* m_root = nullptr;
     GK::Object* m_header = nullptr;
-    GK::Object* m_crystals = nullptr;
-    GK::Object* m_crystalsRightTop = nullptr;
-    GK::UILabelBase* m_priceLabel = nullptr;
     MutexButton m_buyButtons;
-    GK::UIButton* m_buyButton = nullptr;
-    GK::UIButton* m_boughtButton = nullptr;
-    GK::UIButton* m_waitingButton = nullptr;
-    GK::UIButton* m_previousPageButton = nullptr;
-    GK::UIButton* m_nextPageButton = nullptr;
     GK::UILabelBase* m_descriptionLabel = nullptr;
-    GK::UILabelBase* m_crystalLabel = nullptr;
-    // Optional parts of the description: the selected tower's name and battle price, the drag hint,
-    // the crystal before the price.
+    // Optional parts of the description: the selected tower's name and battle price, the drag hint.
     GK::UILabelBase* m_nameLabel = nullptr;
     GK::UILabelBase* m_battleCostLabel = nullptr;
     GK::UILabelBase* m_dragHint = nullptr;
-    GK::Object* m_priceIcon = nullptr;
-    GK::Object* m_selectEffect = nullptr;
     GK::Object* m_attributeHolders[kAttributeHolders] = {};
     ge::GESprite* m_dragIcon = nullptr; // a child of the layer while a drag runs
     bool m_dragFromSlot = false;
     bool m_flying = false;
-    int m_page = 0;
     int m_dragSource = -1;
     int m_draggedTrapId = -1;
     int m_selectedIndex = 0;
@@ -184,7 +143,7 @@ public:
     GuardTowerScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
 };
 
-class GuardTowerEvent : public GK::IEventReceiver {
+class GuardTowerEvent : public PagedShopEvent<GuardTowerLayer> {
 public:
     static constexpr const char* kReceiverName = "guard_tower_event";
     enum : int {
@@ -193,8 +152,8 @@ public:
         kEventBuy = 3,
     };
 
+    // Every id is handled (true); ids 1..3 act on the live shop, when there is one.
+    GuardTowerEvent();
     // Registers the one receiver the first time; later calls do nothing.
     static void registerInstance();
-    // Every id is handled (true); ids 1..3 act on the live shop, when there is one.
-    bool onEvent(int sender, const GK::EventData& event) override;
 };

@@ -1,6 +1,5 @@
 #include "scene/HeroPayScene.h"
 
-#include "ActionKinds.h"
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
@@ -8,26 +7,18 @@
 #include "StringUtils.h"
 #include "UIButton.h"
 #include "UILabel.h"
-#include "actions/GEActionComposition.h"
-#include "app/Game.h"
 #include "app/GameSettings.h"
 #include "app/TextFormat.h"
-#include "hud/Notice.h"
-#include "base/GESet.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
-#include "dialogs/CommonDialog.h"
-#include "hud/CrystalPrice.h"
-#include "nodes/GEScene.h"
+#include "hud/Notice.h"
+#include "data/Rewards.h"
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
-#include "platform/GETouch.h"
 #include "scene/ScreenReceiver.h"
 #include "scene/SkillDescDialog.h"
 #include "text/GEMenuItemImage.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -38,14 +29,11 @@ const ge::GEPoint kFightMarkPosition(60.0f, 16.0f);
 constexpr int kFightMarkZ = 1000;
 constexpr int kLockZ = 2;
 constexpr int kPictureZ = 1;
-constexpr float kFlashSeconds = 0.25f;
 const char* const kLogTag = "HERO_PAYSCENE";
-const char* const kEffectLogTag = "HeroPayScene";
 
 // The six stat labels, in the order of the hero's six stat texts.
 const char* const kStatLabelNames[6] = {"attr_life",        "attr_defense",     "attr_attack",
                                         "attr_attackrange", "attr_attackspeed", "attr_movespeed"};
-const char* const kBuyButtonNames[3] = {"already_buyed_button", "unlock_button", "waiting_to_unlock"};
 
 PlayerInfo* player() {
     return PlayerInfo::getInstance();
@@ -67,15 +55,9 @@ GK::Object* makeEffect(const char* path, bool collectTriggers) {
     return effect;
 }
 
-std::string numberText(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
-}
-
 } // namespace
 
-HeroPayLayer::HeroPayLayer() {
+HeroPayLayer::HeroPayLayer() : PagedShopLayer(kContentPath, "HeroScene", kLogTag, kHeroesPerPage) {
     HeroPayEvent::registerInstance();
 }
 
@@ -96,14 +78,15 @@ ge::GESprite* HeroPayLayer::getCellPicture(int number) const {
     return cell != nullptr ? dynamic_cast<ge::GESprite*>(cell->getChildByTag(kPictureTag)) : nullptr;
 }
 
+int HeroPayLayer::getItemCount() const {
+    return GameLib::getInstance()->getHeroCount();
+}
+
 bool HeroPayLayer::onInit() {
-    m_root = GK::createObjectFromFile(kContentPath, 1);
-    if (m_root == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The screen description %s cannot be built", kContentPath), kLogTag);
+    if (!buildContent()) {
         return false;
     }
-    addChild(m_root);
-    m_root->applyAction();
+    showContent();
 
     const GameLib* lib = GameLib::getInstance();
     if (lib->findHero(player()->record().selectedHero) == nullptr) {
@@ -111,7 +94,7 @@ bool HeroPayLayer::onInit() {
     }
     m_shownIndex = lib->getHeroIndex(player()->record().selectedHero);
     m_previousShownIndex = m_shownIndex;
-    m_page = m_shownIndex >= 0 ? m_shownIndex / kHeroesPerPage : 0;
+    setPage(m_shownIndex >= 0 ? m_shownIndex / kHeroesPerPage : 0);
 
     m_selectionFrame = makeEffect(kSelectionFramePath, false);
     if (m_selectionFrame == nullptr) {
@@ -122,9 +105,9 @@ bool HeroPayLayer::onInit() {
     addChild(m_selectionFrame);
 
     for (int i = 0; i < 6; ++i) {
-        m_statLabels[i] = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName(kStatLabelNames[i], 1));
+        m_statLabels[i] = dynamic_cast<GK::UILabelBase*>(findInContent(kStatLabelNames[i]));
     }
-    m_fightTips = m_root->findObjectByName("select_hero_to_fight_tips", 1);
+    m_fightTips = findInContent("select_hero_to_fight_tips");
     if (m_fightTips != nullptr) {
         m_fightTips->setVisible(false);
     }
@@ -132,47 +115,36 @@ bool HeroPayLayer::onInit() {
     m_bigPicture->retain();
     m_bigPicture->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
     m_bigPicture->setPosition(ge::GEPoint(0.0f, 0.0f));
-    if (GK::Object* holder = m_root->findObjectByName("hero_avata_big", 1)) {
+    if (GK::Object* holder = findInContent("hero_avata_big")) {
         holder->addChild(m_bigPicture);
     }
-    m_descriptionLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("hero_label", 1));
-    m_crystalLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("crystal_cnt", 1));
-    setCrystalsTotal(player()->getCrystals());
-    m_priceLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("crystals_need", 1));
-    m_priceIcon = m_root->findObjectByName("crystals_need_icon", 1);
-    m_nameLabel = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("hero_title", 1));
-    m_unlockTips = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("unlock_tips", 1));
+    m_descriptionLabel = dynamic_cast<GK::UILabelBase*>(findInContent("hero_label"));
+    setCrystalLabels(dynamic_cast<GK::UILabelBase*>(findInContent("crystal_cnt")),
+                     dynamic_cast<GK::UILabelBase*>(findInContent("crystals_need")),
+                     findInContent("crystals_need_icon"));
+    showCrystals();
+    m_nameLabel = dynamic_cast<GK::UILabelBase*>(findInContent("hero_title"));
+    m_unlockTips = dynamic_cast<GK::UILabelBase*>(findInContent("unlock_tips"));
     for (int i = 0; i < kHeroesPerPage; ++i) {
-        m_cells[i] = m_root->findObjectByName(GK::stringFormat("s%d", i + 1), 1);
+        m_cells[i] = findInContent(GK::stringFormat("s%d", i + 1).c_str());
     }
     if (!findButtons()) {
         return false;
     }
 
     showPage();
-    schedule(static_cast<ge::SEL_SCHEDULE>(&HeroPayLayer::refreshCrystals), gameSettings().duration_refresh_crystals);
+    startCrystalRefresh();
     player()->clearNewsFlag(kHeroShopNewsBit);
     setTouchEnabled(true);
     return true;
 }
 
 bool HeroPayLayer::findButtons() {
-    const auto findButton = [this](const std::string& name) -> GK::UIButton* {
-        auto* button = dynamic_cast<GK::UIButton*>(m_root->findObjectByName(name, 1));
-        if (button == nullptr) {
-            GK_LOG_ERROR(GK::stringFormat("%s not found!", name.c_str()), kLogTag);
-        }
-        return button;
-    };
-    for (int id = 0; id < 3; ++id) {
-        m_buyButtonNodes[id] = findButton(kBuyButtonNames[id]);
-        if (m_buyButtonNodes[id] == nullptr) {
-            return false;
-        }
-        m_buyButtons.addMutexButtonByID(id, m_buyButtonNodes[id]);
+    if (!findButtonGroup(m_buyButtons, {"already_buyed_button", "unlock_button", "waiting_to_unlock"})) {
+        return false;
     }
     for (int k = 0; k < 3; ++k) {
-        m_skillButtons[k] = findButton(GK::stringFormat("skill_%d", k + 1));
+        m_skillButtons[k] = findPartAs<GK::UIButton>(GK::stringFormat("skill_%d", k + 1));
         if (m_skillButtons[k] == nullptr) {
             return false;
         }
@@ -181,73 +153,26 @@ bool HeroPayLayer::findButtons() {
         GK_LOG_ERROR("The shop has no hero to show", kLogTag);
         return false;
     }
-    m_previousPageButton = findButton("pre_page");
-    m_nextPageButton = findButton("next_page");
-    return m_previousPageButton != nullptr && m_nextPageButton != nullptr;
+    return findPageButtons(true);
 }
 
 void HeroPayLayer::onUpdate(float) {
-    setCrystalsTotal(player()->getCrystals());
+    showCrystals();
 }
 
-void HeroPayLayer::refreshCrystals(float) {
-    if (m_crystalLabel != nullptr) {
-        setCrystalsTotal(player()->getCrystals());
-    }
-    // The price turns red or back as the crystals change.
+void HeroPayLayer::refreshPrice() {
     if (const HeroInfo* hero = GameLib::getInstance()->getHeroAt(m_shownIndex)) {
-        showPrice(*hero);
+        showHeroPrice(*hero);
     }
 }
 
-void HeroPayLayer::setCrystalsNeed(int crystals) {
-    CrystalPrice::show(m_priceLabel, crystals);
-}
-
-void HeroPayLayer::showPrice(const HeroInfo& hero) {
+void HeroPayLayer::showHeroPrice(const HeroInfo& hero) {
     const unsigned char state = heroState(hero);
-    setCrystalsNeed(hero.starNeed);
-    CrystalPrice::setShown(m_priceLabel, m_priceIcon, state != kStateOwned);
+    showPrice(hero.starNeed);
+    setPriceShown(state != kStateOwned);
     if (m_unlockTips != nullptr) {
         m_unlockTips->setVisible(state == kStateLocked);
         m_unlockTips->setText(formatText(kUnlockTipsText, {hero.unlockGate + 1, hero.unlockSubGate + 1}));
-    }
-}
-
-void HeroPayLayer::setCrystalsTotal(int crystals) {
-    if (m_crystalLabel != nullptr) {
-        m_crystalLabel->setText(numberText(crystals));
-    }
-}
-
-bool HeroPayLayer::isOnPage(int index) const {
-    return index >= m_page * kHeroesPerPage && index < (m_page + 1) * kHeroesPerPage;
-}
-
-bool HeroPayLayer::hasNextPage() const {
-    return m_page * kHeroesPerPage + kHeroesPerPage - 1 < GameLib::getInstance()->getHeroCount() - 1;
-}
-
-void HeroPayLayer::previousPage() {
-    if (m_page != 0) {
-        --m_page;
-        showPage();
-    }
-}
-
-void HeroPayLayer::nextPage() {
-    if (hasNextPage()) {
-        ++m_page;
-        showPage();
-    }
-}
-
-void HeroPayLayer::updatePageButtons() {
-    if (m_previousPageButton != nullptr) {
-        m_previousPageButton->setVisible(m_page != 0);
-    }
-    if (m_nextPageButton != nullptr) {
-        m_nextPageButton->setVisible(hasNextPage());
     }
 }
 
@@ -273,13 +198,7 @@ void HeroPayLayer::updateBuyButtons(int index) {
 
 ge::GEPoint HeroPayLayer::cellPosition(int cellIndex) {
     GK::Object* cell = m_cells[cellIndex];
-    if (cell == nullptr) {
-        return ge::GEPoint(0.0f, 0.0f);
-    }
-    ge::GENode* parent = cell->getParent();
-    const ge::GEPoint world =
-        parent != nullptr ? parent->convertToWorldSpace(cell->getPosition()) : cell->getPosition();
-    return convertToNodeSpace(world);
+    return cell != nullptr ? positionInLayer(cell) : ge::GEPoint(0.0f, 0.0f);
 }
 
 ge::GESprite* HeroPayLayer::makeHeroPicture(int index, const HeroInfo& hero) {
@@ -322,13 +241,13 @@ void HeroPayLayer::showPage() {
     }
     const GameLib* lib = GameLib::getInstance();
     PlayerInfo* record = player();
-    for (int i = m_page * kHeroesPerPage; i < (m_page + 1) * kHeroesPerPage && i < lib->getHeroCount(); ++i) {
+    for (int i = getPage() * kHeroesPerPage; i < (getPage() + 1) * kHeroesPerPage && i < lib->getHeroCount(); ++i) {
         const HeroInfo& hero = *lib->getHeroAt(i);
         const bool passed =
             record->record().progressGate > hero.unlockGate ||
             (record->record().progressGate == hero.unlockGate && record->record().progressSubGate > hero.unlockSubGate);
         if (passed && heroState(hero) != kStateOwned) {
-            record->unlockHero(hero.id);
+            Rewards::offerHero(hero.id, Rewards::Source::kProgress);
         }
         GK::Object* cell = m_cells[i % kHeroesPerPage];
         ge::GESprite* picture = makeHeroPicture(i, hero);
@@ -361,14 +280,7 @@ void HeroPayLayer::showHeroInfo(int index) {
         m_bigPicture->initWithSpriteFrame(frame);
         m_bigPicture->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
         m_bigPicture->setPosition(ge::GEPoint(0.0f, 0.0f));
-        if (ge::GESprite* flash = GK::createCoreSprite(hero->avataBig)) {
-            flash->setBlendFunc(ge::geBlendFunc{GL_ONE, GL_ONE});
-            flash->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
-            flash->setPosition(ge::GEPoint(0.0f, 0.0f));
-            m_bigPicture->addChild(flash);
-            flash->runAction(ge::GESequence::createWithTwoActions(
-                GK::Action::FadeOut::create(kFlashSeconds, 0.0f, 1.0f), GK::Action::Remove::createWithNode(flash)));
-        }
+        addFlash(m_bigPicture, hero->avataBig);
     } else {
         GK_LOG_ERROR(GK::stringFormat("The big picture %s cannot be shown", hero->avataBig.c_str()), kLogTag);
     }
@@ -386,7 +298,7 @@ void HeroPayLayer::showHeroInfo(int index) {
         }
     }
     updateBuyButtons(index);
-    showPrice(*hero);
+    showHeroPrice(*hero);
 }
 
 bool HeroPayLayer::canSelectToFight(const HeroInfo* hero) const {
@@ -410,18 +322,6 @@ void HeroPayLayer::markFightingHero(ge::GENode* picture) {
     }
 }
 
-GK::Object* HeroPayLayer::addCentredEffect(ge::GENode* node, const char* path, const char* message) {
-    GK::Object* effect = makeEffect(path, false);
-    if (effect == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat(message, path), kEffectLogTag);
-        return nullptr;
-    }
-    const ge::GESize& size = node->getContentSize();
-    effect->setPosition(ge::GEPoint(size.width / 2, size.height / 2));
-    node->addChild(effect);
-    return effect;
-}
-
 void HeroPayLayer::selectHero(int index) {
     const HeroInfo* hero = GameLib::getInstance()->getHeroAt(index);
     if (hero == nullptr) {
@@ -442,10 +342,9 @@ void HeroPayLayer::selectHero(int index) {
             markFightingHero(picture);
             m_fightingIndex = index;
             if (hero->id != player()->record().selectedHero) {
-                addCentredEffect(picture, kFightEffectPath, "HeroPayScene load select effect file [%s] failed!");
+                addCentredEffect(picture, kFightEffectPath);
             }
             player()->selectHero(hero->id);
-            player()->save();
             if (m_fightTips != nullptr) {
                 m_fightTips->setVisible(false);
             }
@@ -507,11 +406,10 @@ void HeroPayLayer::showSkillDesc(int skill) {
 }
 
 void HeroPayLayer::onTouchesEnded(ge::GESet* touches, ge::GEEvent*) {
-    auto* touch = touches != nullptr ? static_cast<ge::GETouch*>(touches->anyObject()) : nullptr;
-    if (touch == nullptr) {
+    ge::GEPoint point;
+    if (!touchPoint(touches, &point)) {
         return;
     }
-    const ge::GEPoint point = Game::toGLPoint(touch->getLocationInView());
     if (m_fightTips != nullptr) {
         m_fightTips->setVisible(false);
     }
@@ -520,13 +418,10 @@ void HeroPayLayer::onTouchesEnded(ge::GESet* touches, ge::GEEvent*) {
         if (picture == nullptr) {
             continue;
         }
-        const ge::GEPoint centre = cellPosition(number - 1);
-        const ge::GESize& size = picture->getContentSize();
-        if (point.x < centre.x - size.width / 2 || point.x > centre.x + size.width / 2 ||
-            point.y < centre.y - size.height / 2 || point.y > centre.y + size.height / 2) {
+        if (!isInBox(point, cellPosition(number - 1), picture->getContentSize())) {
             continue;
         }
-        const int index = m_page * kHeroesPerPage + number - 1;
+        const int index = getPage() * kHeroesPerPage + number - 1;
         if (GameLib::getInstance()->getHeroAt(index) != nullptr) {
             m_previousShownIndex = m_shownIndex;
             m_shownIndex = index;
@@ -543,21 +438,21 @@ void HeroPayLayer::purchaseHero() {
         return;
     }
     PlayerInfo* record = player();
-    if (record->getCrystals() < hero->starNeed) {
-        if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
-            addChild(prompt);
+    {
+        // Paid and owned in one write.
+        PlayerInfo::Batch purchase;
+        if (!record->spendCrystals(hero->starNeed)) {
+            openCrystalShopPrompt();
+            return;
         }
-        return;
+        Rewards::grantHero(hero->id, Rewards::Source::kShop);
     }
-    record->addCrystals(-hero->starNeed);
-    setCrystalsTotal(record->getCrystals());
-    record->ownHero(hero->id);
-    record->save();
+    showCrystals();
     showPage();
 
     if (isOnPage(m_shownIndex)) {
         if (ge::GESprite* picture = getCellPicture(m_shownIndex % kHeroesPerPage + 1)) {
-            addCentredEffect(picture, kPurchaseEffectPath, "HeroPayScene load purchase effect file [%s] failed!");
+            addCentredEffect(picture, kPurchaseEffectPath);
         }
     }
     m_previousShownIndex = m_shownIndex;
@@ -573,34 +468,16 @@ void HeroPayLayer::purchaseHero() {
     }
 }
 
+HeroPayEvent::HeroPayEvent()
+    : PagedShopEvent({{kEventPurchase, &HeroPayLayer::purchaseHero},
+                      {kEventPreviousPage, &HeroPayLayer::previousPage},
+                      {kEventNextPage, &HeroPayLayer::nextPage},
+                      {kEventSkill1, [](HeroPayLayer& layer) { layer.showSkillDesc(0); }},
+                      {kEventSkill1 + 1, [](HeroPayLayer& layer) { layer.showSkillDesc(1); }},
+                      {kEventSkill3, [](HeroPayLayer& layer) { layer.showSkillDesc(2); }},
+                      {kEventSelectToFight, &HeroPayLayer::selectShownToFight}},
+                     false) {}
+
 void HeroPayEvent::registerInstance() {
     registerScreenReceiver<HeroPayEvent>(kReceiverName);
-}
-
-bool HeroPayEvent::onEvent(int, const GK::EventData& event) {
-    if (event.eventId < kEventPurchase || event.eventId > kEventSelectToFight) {
-        return false;
-    }
-    HeroPayLayer* layer = HeroPayLayer::getLive();
-    if (layer == nullptr) {
-        return true;
-    }
-    switch (event.eventId) {
-    case kEventPurchase:
-        layer->purchaseHero();
-        break;
-    case kEventPreviousPage:
-        layer->previousPage();
-        break;
-    case kEventNextPage:
-        layer->nextPage();
-        break;
-    case kEventSelectToFight:
-        layer->selectShownToFight();
-        break;
-    default:
-        layer->showSkillDesc(event.eventId - kEventSkill1);
-        break;
-    }
-    return true;
 }

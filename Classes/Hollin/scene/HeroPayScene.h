@@ -5,27 +5,13 @@
 // engine scene around a HeroPayLayer, which the engine scene's tree owns; HeroPayEvent is the receiver
 // "hero_pay_event" of the screen's buttons, one for the process, acting on the live layer.
 
-#include "EventReceiver.h"
-#include "app/IGameLayer.h"
-#include "scene/LiveLayer.h"
-#include "scene/ScreenLayer.h"
 #include "hud/MutexButton.h"
-
-#include <string>
-
-namespace ge {
-class GESprite;
-} // namespace ge
-
-namespace GK {
-class Object;
-class UIButton;
-class UILabelBase;
-} // namespace GK
+#include "scene/LiveLayer.h"
+#include "scene/PagedShopLayer.h"
 
 struct HeroInfo;
 
-class HeroPayLayer : public IGameLayer, public LiveLayer<HeroPayLayer> {
+class HeroPayLayer : public PagedShopLayer, public LiveLayer<HeroPayLayer> {
 public:
     static constexpr int kHeroesPerPage = 10;
     // Tags of the nodes the shop puts on a cell and on the hero picture in it.
@@ -48,7 +34,6 @@ public:
     static constexpr const char* kShowEffectPath = "logo/hero_pay_select_hero.TMD";
     static constexpr const char* kPurchaseEffectPath = "picture/hero_purchase_effect.gk";
     static constexpr const char* kSkillDialogPath = "logo/hero_skill_desc.TMD";
-    static constexpr const char* kCrystalShopPromptPath = "logo/go_to_crystals_shop.gk";
 
     HeroPayLayer();
     ~HeroPayLayer() override;
@@ -56,10 +41,9 @@ public:
     // Buys the shown hero when it is for sale: with too few crystals the crystal-shop prompt opens and
     // nothing is taken; otherwise the price is paid, the hero owned, chosen to fight and saved.
     void purchaseHero();
-    // Shows the page `page` (0-based, ten heroes); the list does not wrap.
-    void showPage();
-    void previousPage();
-    void nextPage();
+    // Shows the current page (0-based, ten heroes); the list does not wrap.
+    void showPage() override;
+    int getItemCount() const override;
     // Shows list index `index` (framed, fight tips) or, when it was already shown and is owned, makes it
     // the fighting hero. Nothing for an index outside the list.
     void selectHero(int index);
@@ -78,12 +62,10 @@ public:
     // An owned hero other than the fighting one.
     bool canSelectToFight(const HeroInfo* hero) const;
 
-    int getPage() const { return m_page; }
     int getShownIndex() const { return m_shownIndex; }
     int getPreviousShownIndex() const { return m_previousShownIndex; }
     int getSkillIndex() const { return m_skillIndex; }
     int getFightingIndex() const { return m_fightingIndex; }
-    GK::Object* getContent() const { return m_root; }
     GK::Object* getSelectionFrame() const { return m_selectionFrame; }
     GK::Object* getFightTips() const { return m_fightTips; }
     ge::GESprite* getBigPicture() const { return m_bigPicture; }
@@ -96,50 +78,32 @@ protected:
     bool onInit() override;
     void onUpdate(float dt) override;
     void onTouchesEnded(ge::GESet* touches, ge::GEEvent* event) override;
-    const char* getPageName() const override { return "HeroScene"; }
+    void refreshPrice() override;
 
 private:
-    void refreshCrystals(float dt);
-    void updatePageButtons();
     void updateBuyButtons(int index);
-    void setCrystalsNeed(int crystals);
     // The shown hero's price, unless the player owns the hero; what unlocks a locked hero.
-    void showPrice(const HeroInfo& hero);
-    void setCrystalsTotal(int crystals);
+    void showHeroPrice(const HeroInfo& hero);
     void markFightingHero(ge::GENode* picture);
     void clearFightingMark();
     // The cell's position in the layer's space.
     ge::GEPoint cellPosition(int cellIndex);
-    bool isOnPage(int index) const;
-    bool hasNextPage() const;
     ge::GESprite* makeHeroPicture(int index, const HeroInfo& hero);
-    // An effect description (cached, actions running) centred on `node`; null (logged with `message`)
-    // when it does not load.
-    GK::Object* addCentredEffect(ge::GENode* node, const char* path, const char* message);
     bool findButtons();
 
-    GK::Object* m_root = nullptr;
     GK::Object* m_selectionFrame = nullptr;
     GK::Object* m_cells[kHeroesPerPage] = {};
     MutexButton m_buyButtons;
-    GK::UIButton* m_buyButtonNodes[3] = {};
     GK::UIButton* m_skillButtons[3] = {};
-    GK::UIButton* m_previousPageButton = nullptr;
-    GK::UIButton* m_nextPageButton = nullptr;
     GK::UILabelBase* m_statLabels[6] = {};
     GK::Object* m_fightTips = nullptr;
     int m_previousShownIndex = -1;
     int m_shownIndex = -1;
     int m_skillIndex = -1;
-    int m_page = 0;
     ge::GESprite* m_bigPicture = nullptr; // retained
     GK::UILabelBase* m_descriptionLabel = nullptr;
-    GK::UILabelBase* m_crystalLabel = nullptr;
-    GK::UILabelBase* m_priceLabel = nullptr;
-    // Optional parts of the description: the shown hero's name, the price's crystal, what unlocks a
-    // locked hero.
+    // Optional parts of the description: the shown hero's name, what unlocks a locked hero.
     GK::UILabelBase* m_nameLabel = nullptr;
-    GK::Object* m_priceIcon = nullptr;
     GK::UILabelBase* m_unlockTips = nullptr;
     int m_fightingIndex = -1;
 };
@@ -149,7 +113,7 @@ public:
     HeroPayScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
 };
 
-class HeroPayEvent : public GK::IEventReceiver {
+class HeroPayEvent : public PagedShopEvent<HeroPayLayer> {
 public:
     static constexpr const char* kReceiverName = "hero_pay_event";
     enum : int {
@@ -161,8 +125,8 @@ public:
         kEventSelectToFight = 7,
     };
 
+    // Ids 1..7 act on the live shop and are handled (nothing happens without a shop); others: false.
+    HeroPayEvent();
     // Registers the one receiver the first time; later calls do nothing.
     static void registerInstance();
-    // Ids 1..7 act on the live shop and are handled (nothing happens without a shop); others: false.
-    bool onEvent(int sender, const GK::EventData& event) override;
 };

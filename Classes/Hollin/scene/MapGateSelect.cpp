@@ -14,13 +14,13 @@
 #include "actions/GEActionComposition.h"
 #include "actions/GEActionMotion.h"
 #include "app/Game.h"
-#include "app/GameSettings.h"
 #include "app/TextFormat.h"
 #include "world/LevelSettings.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/CommonDialog.h"
 #include "hud/Notice.h"
 #include "hud/StarsGroup.h"
@@ -283,17 +283,10 @@ void MapLayer::refreshGateInfo(int subGate) {
             GK_LOG_ERROR(GK::stringFormat("The screenshot %s cannot be shown", sub->screenshot.c_str()), "Debug.Map");
         }
     }
+    // What the victory gives at five stars, as the battle's end grants it. A level that gives no
+    // crystals (the arena, whose reward is its leaderboard) shows no crystal reward at all.
     const int difficulty = lib->difficulty;
-    if (difficulty < 0 || difficulty > 2) {
-        return;
-    }
-    const GameSettings& settings = gameSettings();
-    int reward = sub->rewardCrystals[difficulty];
-    if (settings.gate_reward_crystal_radio_is_valid) {
-        reward = static_cast<int>(static_cast<float>(reward) * settings.gate_reward_crystal_radio);
-    }
-    // A level that gives no crystals (the arena, whose reward is its leaderboard) shows no crystal
-    // reward at all.
+    const int reward = Rewards::victoryCrystals(gate, subGate, difficulty, StarsGroup::kMaxStars);
     const bool rewarded = reward > 0;
     setVisibleIfThere(findInGateDialog("reward_caption"), rewarded);
     setVisibleIfThere(findInGateDialog("reward_crystal"), rewarded);

@@ -20,6 +20,7 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "online/DataInterface.h"
 #include "online/LoginServer.h"
+#include "nodes/GEDirector.h"
 
 #include <ctime>
 #include <string>
@@ -29,7 +30,6 @@ namespace {
 
 constexpr const char* kMapFile = "logo/map.TMD";
 constexpr const char* kUnlockEffectFile = "logo/map_gate_unlock_effect.TMD";
-constexpr const char* kThanksFile = "logo/common_tmd_dlg.TMD";
 constexpr const char* kFirstUnlockTrigger = "gate_first_unlock";
 // Optional gates stand after the regular ones on the map, from this index on.
 constexpr int kFirstOptionalGate = 70;
@@ -84,9 +84,7 @@ bool MapLayer::onInit() {
     if (!buildContent()) {
         return false;
     }
-    for (const NewsBadge& badge : kNewsBadges) {
-        showNewsEventFlag(badge.name, badge.mask);
-    }
+    refreshNewsBadges();
     m_crystalLabel = dynamic_cast<GK::UILabelBMFont*>(find("crystals"));
     refreshCrystals(0.0f);
 
@@ -119,7 +117,6 @@ bool MapLayer::onInit() {
     showContent();
     applyPendingProgress();
     refreshMapGate();
-    Achievement::checkAndNotify();
     askForRating();
     VideoRecorder* video = VideoRecorder::getInstance();
     if (video->getState() == VideoRecorder::kRecording) {
@@ -137,9 +134,10 @@ void MapLayer::applyPendingProgress() {
     GameLib* lib = GameLib::getInstance();
     lib->setCurrentGate(player->record().newProgressGate);
     lib->currentSubGate = player->record().newProgressSubGate;
+    // The level opened and the win taken in one write.
+    PlayerInfo::Batch progress;
     lib->advanceProgress();
     player->clearNewProgress();
-    player->save();
 }
 
 void MapLayer::askForRating() {
@@ -217,6 +215,23 @@ void MapLayer::onUpdate(float) {
     if (PlayerInfo::getInstance()->record().progressGate != m_shownFrontier) {
         refreshMapGate();
     }
+    // The grant pass of what the last screen counted waits until the map is on screen: the notice of
+    // an achievement it grants is drawn on the running scene, which is the screen being left while the
+    // map is built and the transition while it fades in.
+    if (!m_grantsChecked && ge::GEDirector::sharedDirector()->getRunningScene() == getParent()) {
+        m_grantsChecked = true;
+        Achievement::checkAndNotify();
+    }
+    if (PlayerInfo::getInstance()->record().newsFlags != m_shownNews) {
+        refreshNewsBadges();
+    }
+}
+
+void MapLayer::refreshNewsBadges() {
+    m_shownNews = PlayerInfo::getInstance()->record().newsFlags;
+    for (const NewsBadge& badge : kNewsBadges) {
+        showNewsEventFlag(badge.name, badge.mask);
+    }
 }
 
 void MapLayer::refreshCrystals(float) {
@@ -249,8 +264,8 @@ void MapLayer::onAlertResult(int result) {
         const bool rewarded = !GameLib::isVoted();
         GameLib::setVoted();
         if (rewarded) {
-            Rewards::grantCrystals(settings.vote_reward);
-            CommonTMDDlg::showInformation(this, kThanksZ, kThanksFile,
+            Rewards::grantCrystals(settings.vote_reward, Rewards::Source::kRating);
+            CommonTMDDlg::showInformation(this, kThanksZ, CommonTMDDlg::kDescriptionFile,
                                           formatText(kVoteThanksText, {settings.vote_reward}), kThanksTouchLock,
                                           CommonTMDDlg::kEffectNone);
         }

@@ -16,6 +16,7 @@
 #include "ScreenLayer.h"
 #include "SystemInfo.h"
 
+#include <cstdint>
 #include <string>
 
 namespace GK {
@@ -60,7 +61,10 @@ public:
     // hidden and its animated line's trigger "gate_first_unlock" runs instead (once: the new-gate
     // flag is cleared, unless the animated line is missing).
     void refreshMapGate();
-    // The gates follow the player's progress while the map shows (a redeem code may move it on).
+    // The gates follow the player's progress while the map shows (a redeem code may move it on), and
+    // the news badges the news bits (an achievement granted by a purchase over the map). The first
+    // frame the map's scene runs, the achievements' grant pass runs (what the last screen counted
+    // without one: units' kills, deaths, towers placed), so that its notices show on the map.
     void onUpdate(float dt) override;
     // The crystal label shows the player's crystals; nothing without a label. Scheduled.
     void refreshCrystals(float dt);
@@ -116,9 +120,9 @@ public:
     GK::UILabelBMFont* getCrystalLabel() const { return m_crystalLabel; }
 
 protected:
-    // Builds the map (description, badges, crystals, buttons, pending progress, gates, achievements,
-    // rating prompt, video, crystal refresh). False only when the description cannot be built; an
-    // object it lacks is logged and left out.
+    // Builds the map (description, badges, crystals, buttons, pending progress, gates, rating prompt,
+    // video, crystal refresh; the achievements' grant pass waits for the map's first frame on screen). False only when
+    // the description cannot be built; an object it lacks is logged and left out.
     bool onInit() override;
 
 private:
@@ -128,6 +132,8 @@ private:
     // The named object of the gate dialog's namespace; null without a dialog or object.
     GK::Object* findInGateDialog(const std::string& name) const;
     void applyPendingProgress();
+    // Shows each news badge by the news bits (showNewsEventFlag) and notes the bits shown.
+    void refreshNewsBadges();
     // Shows the rating prompt when the network is there, the player has not rated and the interval
     // since the last prompt has passed.
     void askForRating();
@@ -135,6 +141,10 @@ private:
     GK::UILabelBMFont* m_crystalLabel = nullptr; // in the description; not owned
     // The progress gate the gates were last shown for.
     int m_shownFrontier = -1;
+    // The news bits the badges were last shown for.
+    uint32_t m_shownNews = 0;
+    // Whether the grant pass has run on the map.
+    bool m_grantsChecked = false;
 };
 
 class MapScene : public ScreenScene<MapLayer> {

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kPayDialogFile = "logo/pay_dlg_gamecenter.TMD";
 // The pay dialog in the running scene, found by its tag: at most one at a time.
 constexpr int kPayDialogTag = 3333333;
 
@@ -94,7 +93,6 @@ template <int slot> bool selectSlot(int, const GK::EventData&) {
         return changeState(Game::kStateMap);
     }
     const bool changed = changeState(Game::kStateLoading);
-    // Kept by the next save of the slot.
     player->markFirstEntryDone();
     return changed;
 }
@@ -124,7 +122,7 @@ bool showPayDialog(int, const GK::EventData&) {
     if (running->getChildByTag(kPayDialogTag) != nullptr) {
         return true;
     }
-    PayDialog* dialog = PayDialog::create(kPayDialogFile);
+    PayDialog* dialog = PayDialog::create(PayDialog::kDescriptionFile);
     if (dialog == nullptr) {
         return false;
     }

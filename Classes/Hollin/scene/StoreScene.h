@@ -6,13 +6,12 @@
 // any screen.
 
 #include "ScreenLayer.h"
-
-class PayDialog;
+#include "hud/PayDialog.h"
 
 class StoreLayer : public ScreenLayer {
 public:
     static constexpr const char* kDescription = "logo/store_app.gk";
-    static constexpr const char* kPayDialogFile = "logo/pay_dlg_gamecenter.TMD";
+    static constexpr const char* kPayDialogFile = PayDialog::kDescriptionFile;
     // The news bit of the store, cleared once the player has seen it.
     static constexpr unsigned kStoreNewsFlag = 32;
 

@@ -1,27 +1,16 @@
 #include "scene/UpgradeScene.h"
 
-#include "ActionKinds.h"
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
-#include "Sprite.h"
 #include "StringUtils.h"
-#include "UIButton.h"
 #include "UILabel.h"
-#include "actions/GEActionComposition.h"
-#include "app/Game.h"
-#include "app/GameSettings.h"
-#include "base/GESet.h"
+#include "app/LanguageText.h"
+#include "app/TextFormat.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
-#include "app/TextFormat.h"
-#include "dialogs/CommonDialog.h"
-#include "app/LanguageText.h"
-#include "hud/CrystalPrice.h"
+#include "data/Rewards.h"
 #include "hud/Notice.h"
-#include "nodes/GEScene.h"
-#include "nodes/GESprite.h"
-#include "platform/GETouch.h"
 
 namespace {
 
@@ -30,8 +19,6 @@ const char* const kLogTag = "game.upgrade";
 constexpr unsigned kUpgradeNewsBit = 2;
 constexpr int kEffectZ = 100;
 constexpr int kDialogZ = 2000;
-constexpr float kFlashSeconds = 0.25f;
-const char* const kButtonNames[3] = {"button_upgrade", "button_already_upgrade", "button_waiting_for_upgrade"};
 
 // The kinds on sale, in the order their items are built.
 struct UpgradeKind {
@@ -53,7 +40,7 @@ PlayerInfo* player() {
 
 } // namespace
 
-UpgradeLayer::UpgradeLayer() {
+UpgradeLayer::UpgradeLayer() : PagedShopLayer(kContentPath, "UpgradeScene", kLogTag, 0) {
     UpgradeEvent::registerInstance();
 }
 
@@ -71,50 +58,32 @@ void UpgradeLayer::setLive(UpgradeLayer* layer) {
     LiveLayer<UpgradeLayer>::setLive(layer);
 }
 
-GK::Object* UpgradeLayer::findNode(const std::string& name) const {
-    GK::Object* node = m_root->findObjectByName(name, 1);
-    if (node == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("%s not found!", name.c_str()), kLogTag);
-    }
-    return node;
-}
-
 const UpgradeItem* UpgradeLayer::findItem(const std::string& name) const {
     auto found = m_items.find(name);
     return found == m_items.end() ? nullptr : &found->second;
 }
 
 bool UpgradeLayer::onInit() {
-    m_root = GK::createObjectFromFile(kContentPath, 1);
-    if (m_root == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The screen description %s cannot be built", kContentPath), kLogTag);
+    if (!buildContent()) {
         return false;
     }
-    addChild(m_root);
-    m_root->applyAction();
+    showContent();
 
-    m_header = findNode("header");
-    m_crystalLabel = dynamic_cast<GK::UILabelBase*>(findNode("star_count"));
-    m_priceLabel = dynamic_cast<GK::UILabelBase*>(findNode("crystals_need"));
-    m_descriptionLabel = dynamic_cast<GK::UILabelBase*>(findNode("description"));
-    m_orderTips = dynamic_cast<GK::UILabelBase*>(m_root->findObjectByName("upgrade_order_tips", 1));
-    if (m_header == nullptr || m_crystalLabel == nullptr || m_priceLabel == nullptr || m_descriptionLabel == nullptr) {
+    m_header = findPart("header");
+    auto* crystalLabel = dynamic_cast<GK::UILabelBase*>(findPart("star_count"));
+    auto* priceLabel = dynamic_cast<GK::UILabelBase*>(findPart("crystals_need"));
+    m_descriptionLabel = dynamic_cast<GK::UILabelBase*>(findPart("description"));
+    m_orderTips = dynamic_cast<GK::UILabelBase*>(findInContent("upgrade_order_tips"));
+    if (m_header == nullptr || crystalLabel == nullptr || priceLabel == nullptr || m_descriptionLabel == nullptr) {
         GK_LOG_ERROR("The upgrade screen's header or one of its labels is missing or not a label", kLogTag);
         return false;
     }
-    setCrystalsTotal(player()->getCrystals());
-    setCrystalsNeed(0);
+    setCrystalLabels(crystalLabel, priceLabel, nullptr);
+    showCrystals();
+    showPrice(0);
     m_descriptionLabel->setText("");
 
-    m_selectEffect = GK::createObjectFromFile(kSelectEffectPath, 1);
-    if (m_selectEffect == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The select effect %s cannot be built", kSelectEffectPath), kLogTag);
-        return false;
-    }
-    m_selectEffect->setVisible(false);
-    m_root->addChild(m_selectEffect, kEffectZ);
-
-    if (!buildItems()) {
+    if (!buildSelectEffect(kSelectEffectPath, kEffectZ) || !buildItems()) {
         return false;
     }
     m_selectedName = GK::stringFormat("warrior_level_%d", 2);
@@ -122,18 +91,13 @@ bool UpgradeLayer::onInit() {
         const UpgradeItem& item = entry.second;
         item.grayNode->setVisible(player()->record().*item.field < item.level);
     }
-    for (int id = 0; id < 3; ++id) {
-        m_buttonNodes[id] = dynamic_cast<GK::UIButton*>(findNode(kButtonNames[id]));
-        if (m_buttonNodes[id] == nullptr) {
-            GK_LOG_ERROR(GK::stringFormat("%s is not a button", kButtonNames[id]), kLogTag);
-            return false;
-        }
-        m_buttons.addMutexButtonByID(id, m_buttonNodes[id]);
+    if (!findButtonGroup(m_buttons, {"button_upgrade", "button_already_upgrade", "button_waiting_for_upgrade"})) {
+        return false;
     }
     m_buttons.select(kButtonUpgrade);
     selectUpgrade(m_items.at(m_selectedName));
 
-    schedule(static_cast<ge::SEL_SCHEDULE>(&UpgradeLayer::refreshCrystals), gameSettings().duration_refresh_crystals);
+    startCrystalRefresh();
     setTouchEnabled(true);
     player()->clearNewsFlag(kUpgradeNewsBit);
     return true;
@@ -143,9 +107,9 @@ bool UpgradeLayer::buildItems() {
     for (const UpgradeKind& kind : kKinds) {
         for (int level = kind.firstLevel; level <= kind.lastLevel; ++level) {
             UpgradeItem item;
-            item.levelNode = findNode(GK::stringFormat("%s_level_%d", kind.prefix, level));
-            item.normalNode = findNode(GK::stringFormat("%s_%d", kind.prefix, level));
-            item.grayNode = findNode(GK::stringFormat("%s_%d_gray", kind.prefix, level));
+            item.levelNode = findPart(GK::stringFormat("%s_level_%d", kind.prefix, level));
+            item.normalNode = findPart(GK::stringFormat("%s_%d", kind.prefix, level));
+            item.grayNode = findPart(GK::stringFormat("%s_%d_gray", kind.prefix, level));
             if (item.levelNode == nullptr || item.normalNode == nullptr || item.grayNode == nullptr) {
                 return false;
             }
@@ -164,27 +128,9 @@ bool UpgradeLayer::buildItems() {
     return true;
 }
 
-ge::GEPoint UpgradeLayer::positionInRoot(GK::Object* node) const {
-    ge::GENode* parent = node->getParent();
-    if (parent == nullptr || parent == m_root) {
-        return node->getPosition();
-    }
-    return m_root->convertToNodeSpace(parent->convertToWorldSpace(node->getPosition()));
-}
-
-void UpgradeLayer::setCrystalsTotal(int value) {
-    m_crystalLabel->setText(GK::stringFormat("%d", value));
-}
-
-void UpgradeLayer::setCrystalsNeed(int value) {
-    CrystalPrice::show(m_priceLabel, value);
-}
-
-void UpgradeLayer::refreshCrystals(float) {
-    setCrystalsTotal(player()->getCrystals());
-    // The price turns red or back as the crystals change.
+void UpgradeLayer::refreshPrice() {
     if (const UpgradeInfo* info = GameLib::getInstance()->findUpgrade(m_selectedName)) {
-        setCrystalsNeed(info->starNeed);
+        showPrice(info->starNeed);
     }
 }
 
@@ -202,9 +148,7 @@ void UpgradeLayer::updateUpgradeButtons(const std::string& name) {
 }
 
 void UpgradeLayer::selectUpgrade(const UpgradeItem& item) {
-    m_selectEffect->setPosition(positionInRoot(item.levelNode));
-    m_selectEffect->setVisible(true);
-    m_selectEffect->applyAction();
+    moveSelectEffectTo(item.levelNode);
 
     m_selectedName = item.levelNode->getName();
     const UpgradeInfo* info = GameLib::getInstance()->findUpgrade(m_selectedName);
@@ -212,25 +156,9 @@ void UpgradeLayer::selectUpgrade(const UpgradeItem& item) {
         return;
     }
     m_descriptionLabel->setText(info->description);
-    setCrystalsNeed(info->starNeed);
+    showPrice(info->starNeed);
     updateUpgradeButtons(m_selectedName);
-
-    m_header->removeAllChildrenWithCleanup(true);
-    ge::GESprite* icon = GK::createCoreSprite(info->icon);
-    if (icon == nullptr) {
-        GK_LOG_ERROR(GK::stringFormat("The upgrade icon %s cannot be made", info->icon.c_str()), kLogTag);
-        return;
-    }
-    icon->setPosition(ge::GEPoint(0.0f, 0.0f));
-    if (ge::GESprite* flash = GK::createCoreSprite(info->icon)) {
-        flash->setBlendFunc(ge::geBlendFunc{GL_ONE, GL_ONE});
-        flash->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
-        flash->setPosition(ge::GEPoint(0.0f, 0.0f));
-        icon->addChild(flash);
-        flash->runAction(ge::GESequence::createWithTwoActions(GK::Action::FadeOut::create(kFlashSeconds, 0.0f, 1.0f),
-                                                              GK::Action::Remove::createWithNode(flash)));
-    }
-    m_header->addChild(icon);
+    showBigPicture(m_header, info->icon);
 }
 
 void UpgradeLayer::buyUpgrade() {
@@ -252,29 +180,31 @@ void UpgradeLayer::buyUpgrade() {
         Notice::show(formatText(kLockedText, {title, item->level, item->level - 1}));
         return;
     }
-    if (record->getCrystals() < info->starNeed) {
-        if (CommonDialog* prompt = CommonDialog::create(kCrystalShopPromptPath, false, false)) {
-            addChild(prompt);
+    {
+        // Paid and raised in one write.
+        PlayerInfo::Batch purchase;
+        if (!record->spendCrystals(info->starNeed)) {
+            openCrystalShopPrompt();
+            return;
         }
-        return;
+        record->setLevel(item->field, item->level);
     }
-    record->setLevel(item->field, item->level);
     item->grayNode->setVisible(false);
     if (GK::Object* effect = GK::createObjectFromFile(kUpgradeEffectPath, 1)) {
-        effect->setPosition(convertToNodeSpace(m_root->convertToWorldSpace(positionInRoot(item->levelNode))));
+        effect->setPosition(positionInLayer(item->levelNode));
         effect->applyAction();
         addChild(effect, kEffectZ);
     } else {
         GK_LOG_ERROR(GK::stringFormat("The upgrade effect %s cannot be built", kUpgradeEffectPath), kLogTag);
     }
-    record->addCrystals(-info->starNeed);
     refreshCrystals(0.0f);
     updateUpgradeButtons(m_selectedName);
-    record->save();
 }
 
 void UpgradeLayer::resetUpgrades() {
     PlayerInfo* record = player();
+    // The levels lowered and their price given back in one write.
+    PlayerInfo::Batch reset;
     for (auto& entry : m_items) {
         const UpgradeItem& item = entry.second;
         if (item.grayNode->isVisible()) {
@@ -283,13 +213,12 @@ void UpgradeLayer::resetUpgrades() {
         item.grayNode->setVisible(true);
         record->setLevel(item.field, kDefaultUnitLevel);
         if (const UpgradeInfo* info = GameLib::getInstance()->findUpgrade(entry.first)) {
-            record->addCrystals(info->starNeed);
+            Rewards::grantCrystals(info->starNeed, Rewards::Source::kRefund);
         }
     }
     record->setLevel(&PlayerRecord::heroLevelCap, kDefaultHeroLevelCap);
     refreshCrystals(0.0f);
     updateUpgradeButtons(m_selectedName);
-    record->save();
 }
 
 void UpgradeLayer::setDialogOpen(bool open) {
@@ -298,22 +227,46 @@ void UpgradeLayer::setDialogOpen(bool open) {
 }
 
 void UpgradeLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
-    auto* touch = touches != nullptr ? static_cast<ge::GETouch*>(touches->anyObject()) : nullptr;
-    if (touch == nullptr) {
+    ge::GEPoint point;
+    if (!touchPoint(touches, &point)) {
         return;
     }
-    const ge::GEPoint point = Game::toGLPoint(touch->getLocationInView());
     for (const auto& entry : m_items) {
         const UpgradeItem& item = entry.second;
-        const ge::GEPoint centre = convertToNodeSpace(m_root->convertToWorldSpace(positionInRoot(item.levelNode)));
-        const ge::GESize size = item.normalNode->getObjectSize();
-        if (point.x >= centre.x - size.width / 2 && point.x <= centre.x + size.width / 2 &&
-            point.y >= centre.y - size.height / 2 && point.y <= centre.y + size.height / 2) {
+        if (isInBox(point, positionInLayer(item.levelNode), item.normalNode->getObjectSize())) {
             selectUpgrade(item);
             return;
         }
     }
 }
+
+UpgradeEvent::UpgradeEvent()
+    : PagedShopEvent({{kEventUpgrade,
+                       [](UpgradeLayer& layer) {
+                           if (!layer.isDialogOpen()) {
+                               layer.buyUpgrade();
+                           }
+                       }},
+                      {kEventOpenReset,
+                       [this](UpgradeLayer& layer) {
+                           if (!layer.isDialogOpen()) {
+                               openDialog(&layer);
+                           }
+                       }},
+                      {kEventAcceptReset,
+                       [this](UpgradeLayer& layer) {
+                           if (layer.isDialogOpen()) {
+                               layer.resetUpgrades();
+                               closeDialog(&layer);
+                           }
+                       }},
+                      {kEventCancelReset,
+                       [this](UpgradeLayer& layer) {
+                           if (layer.isDialogOpen()) {
+                               closeDialog(&layer);
+                           }
+                       }}},
+                     false) {}
 
 UpgradeEvent* UpgradeEvent::getInstance() {
     static UpgradeEvent* s_instance = new UpgradeEvent();
@@ -345,38 +298,4 @@ void UpgradeEvent::closeDialog(UpgradeLayer* layer) {
     layer->setDialogOpen(false);
     GK::Object::callTrigger(m_dialogId, "close_dialog");
     m_dialogId = -1;
-}
-
-bool UpgradeEvent::onEvent(int, const GK::EventData& event) {
-    if (event.eventId < kEventUpgrade || event.eventId > kEventCancelReset) {
-        return false;
-    }
-    UpgradeLayer* layer = UpgradeLayer::getLive();
-    if (layer == nullptr) {
-        return true;
-    }
-    switch (event.eventId) {
-    case kEventUpgrade:
-        if (!layer->isDialogOpen()) {
-            layer->buyUpgrade();
-        }
-        break;
-    case kEventOpenReset:
-        if (!layer->isDialogOpen()) {
-            openDialog(layer);
-        }
-        break;
-    case kEventAcceptReset:
-        if (layer->isDialogOpen()) {
-            layer->resetUpgrades();
-            closeDialog(layer);
-        }
-        break;
-    default:
-        if (layer->isDialogOpen()) {
-            closeDialog(layer);
-        }
-        break;
-    }
-    return true;
 }

@@ -5,22 +5,14 @@
 // which the engine scene's tree owns; UpgradeEvent is the receiver "upgrade_event" of the screen's
 // buttons and of the reset dialog, one for the process, acting on the live layer.
 
-#include "EventReceiver.h"
-#include "app/IGameLayer.h"
-#include "scene/LiveLayer.h"
-#include "scene/ScreenLayer.h"
 #include "data/PlayerInfo.h"
 #include "hud/MutexButton.h"
+#include "scene/LiveLayer.h"
+#include "scene/PagedShopLayer.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
-
-namespace GK {
-class Object;
-class UIButton;
-class UILabelBase;
-} // namespace GK
 
 // One level on sale: its three nodes of the description and the record field it raises.
 struct UpgradeItem {
@@ -32,7 +24,8 @@ struct UpgradeItem {
     unsigned titleText = 0; // the caption of its row ("Warriors")
 };
 
-class UpgradeLayer : public IGameLayer, public LiveLayer<UpgradeLayer> {
+// The upgrade screen shows all its levels on one page.
+class UpgradeLayer : public PagedShopLayer, public LiveLayer<UpgradeLayer> {
 public:
     // Why a level cannot be bought yet: "Buy level %d first".
     static constexpr unsigned kOrderTipsText = 21609;
@@ -45,7 +38,6 @@ public:
     static constexpr const char* kSelectEffectPath = "picture/upgrade_selected_effect.gk";
     static constexpr const char* kUpgradeEffectPath = "picture/upgrade_upgrade_effect.gk";
     static constexpr const char* kAcceptDialogPath = "picture/upgrade_accept_dlg.gk";
-    static constexpr const char* kCrystalShopPromptPath = "logo/go_to_crystals_shop.gk";
     // The ids of the button group: buy, already bought, waiting for a lower level.
     enum : int { kButtonUpgrade = 0, kButtonAlreadyUpgraded = 1, kButtonWaiting = 2 };
     static constexpr int kDefaultHeroLevelCap = 3;
@@ -75,34 +67,21 @@ public:
     const std::map<std::string, UpgradeItem>& getItems() const { return m_items; }
     const UpgradeItem* findItem(const std::string& name) const;
     const std::string& getSelectedName() const { return m_selectedName; }
-    GK::Object* getContent() const { return m_root; }
-    GK::Object* getSelectEffect() const { return m_selectEffect; }
     GK::Object* getHeader() const { return m_header; }
 
 protected:
     bool onInit() override;
     void onTouchesBegan(ge::GESet* touches, ge::GEEvent* event) override;
-    const char* getPageName() const override { return "UpgradeScene"; }
+    void refreshPrice() override;
 
 private:
-    GK::Object* findNode(const std::string& name) const;
     bool buildItems();
-    void setCrystalsTotal(int value);
-    void setCrystalsNeed(int value);
-    void refreshCrystals(float dt);
-    // The position of `node` in the root's space, where effects put on the root go.
-    ge::GEPoint positionInRoot(GK::Object* node) const;
 
     std::map<std::string, UpgradeItem> m_items;
     std::string m_selectedName;
-    GK::Object* m_root = nullptr;
-    GK::Object* m_selectEffect = nullptr;
     GK::Object* m_header = nullptr;
     MutexButton m_buttons;
-    GK::UIButton* m_buttonNodes[3] = {};
     GK::UILabelBase* m_descriptionLabel = nullptr;
-    GK::UILabelBase* m_crystalLabel = nullptr;
-    GK::UILabelBase* m_priceLabel = nullptr;
     GK::UILabelBase* m_orderTips = nullptr; // optional: shown while the selected level waits for another
     bool m_dialogOpen = false;
 };
@@ -112,18 +91,17 @@ public:
     UpgradeScene() : ScreenScene(kScreenFadeTransition, 1.0f) {}
 };
 
-class UpgradeEvent : public GK::IEventReceiver {
+class UpgradeEvent : public PagedShopEvent<UpgradeLayer> {
 public:
     static constexpr const char* kReceiverName = "upgrade_event";
     enum : int { kEventUpgrade = 1, kEventOpenReset = 2, kEventAcceptReset = 3, kEventCancelReset = 4 };
 
+    // Ids 1..4 are handled (true), whether or not a screen shows; others: false. 1 and 2 do nothing
+    // while the reset dialog is open; 3 and 4 nothing while it is not.
+    UpgradeEvent();
     // Registers the one receiver the first time; later calls do nothing.
     static void registerInstance();
     static UpgradeEvent* getInstance();
-
-    // Ids 1..4 are handled (true), whether or not a screen shows; others: false. 1 and 2 do nothing
-    // while the reset dialog is open; 3 and 4 nothing while it is not.
-    bool onEvent(int sender, const GK::EventData& event) override;
 
     // The object id of the open reset dialog; -1 when none is open.
     int getDialogId() const { return m_dialogId; }

@@ -298,8 +298,9 @@ void Gate::spawnNext() {
             ai->thinkAttack(entry.attack_type, true);
         }
         // The march runs first: the attack waits behind it, and the unit ignores enemies on the way.
-        ai->addJob(new MoveJobEx(true, static_cast<float>(assembleX), static_cast<float>(assembleY), 0.0f, 0.0f), false,
-                   true);
+        ai->addJob(
+            std::make_unique<MoveJobEx>(true, static_cast<float>(assembleX), static_cast<float>(assembleY), 0.0f, 0.0f),
+            false, true);
     }
     if (entry.camp == kCampPlayer) {
         unit->setGuardPoint(static_cast<float>(assembleX), static_cast<float>(assembleY));

@@ -241,10 +241,7 @@ void AttackJob::update(float dt) {
 // AI ------------------------------------------------------------------------------------------------
 
 AI::~AI() {
-    for (Job* job : m_jobs) {
-        delete job;
-    }
-    delete m_followMove;
+    leaveSpreadTakers();
 }
 
 bool AI::loadConfig(const std::string& path) {
@@ -270,7 +267,9 @@ bool AI::loadConfig(const std::string& path) {
     if (cd->getChar("switch_target_attack", &byte)) {
         d->switchTargetAttack = byte;
     }
-    cd->getBool("paster", &m_healer);
+    bool healer = m_healer;
+    cd->getBool("paster", &healer);
+    setHealer(healer);
     if (d->getCamp() == kCampNeutral) {
         m_passive = true;
     }
@@ -300,7 +299,7 @@ void AI::update(float dt) {
         think();
         return;
     }
-    Job* front = m_jobs.front();
+    Job* front = m_jobs.front().get();
     if (m_current != front) {
         m_current = front;
         front->activate();
@@ -308,7 +307,6 @@ void AI::update(float dt) {
     if (!front->isDone()) {
         front->update(dt);
     } else {
-        delete front;
         m_current = nullptr;
         m_jobs.pop_front();
     }
@@ -323,8 +321,7 @@ void AI::follow(float dt) {
             m_followTarget = -1;
             return;
         }
-        delete m_followMove;
-        m_followMove = new MoveJobEx(true, target->getPositionX(), target->getPositionY(), 0.0f, 0.0f);
+        m_followMove = std::make_unique<MoveJobEx>(true, target->getPositionX(), target->getPositionY(), 0.0f, 0.0f);
         m_followMove->setAI(this);
         m_followMove->begin();
         m_followMove->activate();
@@ -334,11 +331,11 @@ void AI::follow(float dt) {
     }
 }
 
-void AI::addJob(Job* job, bool clearOthers, bool storeGuardPoint) {
+void AI::addJob(std::unique_ptr<Job> job, bool clearOthers, bool storeGuardPoint) {
     if (clearOthers) {
         clearJobs();
     } else {
-        for (Job* queued : m_jobs) {
+        for (const std::unique_ptr<Job>& queued : m_jobs) {
             queued->pause();
         }
     }
@@ -348,13 +345,10 @@ void AI::addJob(Job* job, bool clearOthers, bool storeGuardPoint) {
     if (storeGuardPoint) {
         m_delegate->getGuardPoint(&m_returnX, &m_returnY);
     }
-    m_jobs.push_front(job);
+    m_jobs.push_front(std::move(job));
 }
 
 void AI::clearJobs() {
-    for (Job* job : m_jobs) {
-        delete job;
-    }
     m_jobs.clear();
     m_current = nullptr;
 }
@@ -362,14 +356,28 @@ void AI::clearJobs() {
 void AI::removeJobs(int kind) {
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
         if ((*it)->getKind() == kind) {
-            if (*it == m_current) {
+            if (it->get() == m_current) {
                 m_current = nullptr;
             }
-            delete *it;
             it = m_jobs.erase(it);
         } else {
             ++it;
         }
+    }
+}
+
+void AI::joinSpreadTakers(std::shared_ptr<SpreadTakers> takers) {
+    leaveSpreadTakers();
+    m_spreadTakers = std::move(takers);
+    if (m_spreadTakers != nullptr) {
+        m_spreadTakers->add(this);
+    }
+}
+
+void AI::leaveSpreadTakers() {
+    if (m_spreadTakers != nullptr) {
+        m_spreadTakers->remove(this);
+        m_spreadTakers.reset();
     }
 }
 
@@ -402,7 +410,7 @@ void AI::clearEnmity() {
 }
 
 void AI::addAttack(int targetId) {
-    addJob(new AttackJob(targetId, true), false, true);
+    addJob(std::make_unique<AttackJob>(targetId, true), false, true);
 }
 
 void AI::think() {
@@ -435,7 +443,8 @@ void AI::think() {
         m_fetchGuardPoint = false;
     }
     if (m_delegate->getCamp() == kCampPlayer) {
-        addJob(new MoveJobEx(false, float(int(m_returnX)), float(int(m_returnY)), 0.0f, 0.0f), false, false);
+        addJob(std::make_unique<MoveJobEx>(false, float(int(m_returnX)), float(int(m_returnY)), 0.0f, 0.0f), false,
+               false);
     }
     if (m_delegate->idleMoveThinkTime == 0) {
         m_delegate->idleMoveThinkTime = 1;
@@ -524,9 +533,26 @@ void AI::thinkAttack(int kindFilter, bool force) {
     if (field == nullptr) {
         return;
     }
+    const bool flying = m_delegate->isFlying();
+    const std::vector<LifeObj*>* all = nullptr;
+    const std::vector<Farmer*>* livingWarriors = nullptr;
+    if (kindFilter == kAnyKind && !flying && field->getCampPicks(kCampPlayer, &all, &livingWarriors)) {
+        // The field keeps the camp's objects and its living warriors in the order a walk finds them.
+        LifeObj* pick = nullptr;
+        if (!livingWarriors->empty()) {
+            pick = (*livingWarriors)[static_cast<size_t>(Farmer::roll() % int(livingWarriors->size()))];
+            addEnmity(pick->getId(), 100);
+        } else if (!all->empty()) {
+            pick = (*all)[static_cast<size_t>(Farmer::roll() % int(all->size()))];
+            addEnmity(pick->getId(), 1);
+        }
+        if (pick != nullptr) {
+            addAttack(pick->getId());
+        }
+        return;
+    }
     std::vector<LifeObj*> candidates;
     std::vector<LifeObj*> warriors;
-    const bool flying = m_delegate->isFlying();
     const int selfId = m_delegate->getId();
     field->forEachOfCamp(kCampPlayer, [&](LifeObj* life) {
         if (kindFilter != kAnyKind && life->getKind() != kindFilter) {
@@ -606,5 +632,5 @@ void AI::idleMove() {
             break;
         }
     }
-    addJob(new MoveJobEx(true, cx, cy, 0.0f, 0.0f), true, true);
+    addJob(std::make_unique<MoveJobEx>(true, cx, cy, 0.0f, 0.0f), true, true);
 }

@@ -2,12 +2,14 @@
 // The unit's brain: AI keeps a threat list (enmity), a queue of jobs (MoveJobEx walks, AttackJob
 // fights) and the search and wander timers. It never touches its unit directly but asks and commands
 // it through an AIDelegate, which also holds the configuration read by AI::loadConfig. The unit owns
-// its AI; the AI owns its jobs and its follow move.
+// its AI; the AI owns its jobs and its follow move (each through a std::unique_ptr).
 
 #include "world/BlockGrid.h"
+#include "units/SpreadTakers.h"
 #include "units/ThreatTable.h"
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,7 +152,8 @@ public:
     bool loadConfig(const std::string& path);
     void update(float dt);
 
-    void addJob(Job* job, bool clearOthers, bool storeGuardPoint);
+    // Puts `job` first in the list, pausing the others or deleting them (`clearOthers`).
+    void addJob(std::unique_ptr<Job> job, bool clearOthers, bool storeGuardPoint);
     void clearJobs();
     // Takes every job of that kind off the list and deletes it; the current job is forgotten with it.
     void removeJobs(int kind);
@@ -174,6 +177,11 @@ public:
     int getTopThreat() const { return m_threats.topThreat(); }
     // The whole list, highest threat first.
     const std::vector<Enmity>& getEnmity() const { return m_threats.sorted(); }
+    // The camp's list of AIs that take every shared spread (see SpreadTakers): the field index files the
+    // AI there; the AI leaves it when its unit no longer takes them, and when it is deleted.
+    void joinSpreadTakers(std::shared_ptr<SpreadTakers> takers);
+    void leaveSpreadTakers();
+    bool takesSpreads() const { return m_spreadTakers != nullptr; }
 
     void thinkHeal();
     void thinkAttack(int kindFilter, bool force);
@@ -200,11 +208,17 @@ public:
     void setSkillInProgress(bool on) { m_skillInProgress = on; }
     bool isSkillInProgress() const { return m_skillInProgress; }
     bool isHealer() const { return m_healer; }
-    void setHealer(bool healer) { m_healer = healer; }
+    // A healer takes threat from its own camp only: it leaves the camp's spread takers.
+    void setHealer(bool healer) {
+        m_healer = healer;
+        if (healer) {
+            leaveSpreadTakers();
+        }
+    }
     void setFollowTarget(int id) { m_followTarget = id; }
     int getFollowTarget() const { return m_followTarget; }
     AIDelegate* getDelegate() const { return m_delegate; }
-    const std::list<Job*>& getJobs() const { return m_jobs; }
+    const std::list<std::unique_ptr<Job>>& getJobs() const { return m_jobs; }
     float getFindTargetCountdown() const { return m_findTargetCountdown; }
     void setFindTargetCountdown(float seconds) { m_findTargetCountdown = seconds; }
     void getReturnPoint(float* x, float* y) const {
@@ -218,8 +232,9 @@ private:
 
     AIDelegate* m_delegate;
     ThreatTable m_threats;
-    Job* m_current = nullptr;
-    std::list<Job*> m_jobs;
+    std::shared_ptr<SpreadTakers> m_spreadTakers;
+    Job* m_current = nullptr; // the job last activated, one of m_jobs
+    std::list<std::unique_ptr<Job>> m_jobs;
     float m_findTargetCountdown = 0.0f;
     float m_idleCountdown = 0.0f;
     bool m_fetchGuardPoint = true;
@@ -233,5 +248,5 @@ private:
     int m_skillWeapon = -1;
     int m_followTarget = -1;
     float m_followCountdown = 0.0f;
-    MoveJobEx* m_followMove = nullptr;
+    std::unique_ptr<MoveJobEx> m_followMove;
 };

@@ -180,8 +180,8 @@ int Farmer::roll() {
     return s_random != nullptr ? s_random() : std::rand();
 }
 
-void Farmer::setAI(AI* ai) {
-    m_ai.reset(ai);
+void Farmer::setAI(std::unique_ptr<AI> ai) {
+    m_ai = std::move(ai);
 }
 
 // Loading --------------------------------------------------------------------------------------------
@@ -246,7 +246,7 @@ bool Farmer::loadTMD(GK::TMD::Node* node) {
     if (!reader.requireString("ai", path)) {
         return false;
     }
-    setAI(new AI(&m_delegate));
+    setAI(std::make_unique<AI>(&m_delegate));
     if (!m_ai->loadConfig(path)) {
         logFarmerError(GK::stringFormat("AI load failed! %s", path.c_str()), "loadTMD");
         return false;
@@ -388,9 +388,9 @@ bool Farmer::loadWeaponSlot(GK::TMD::Node* node) {
 
 const char* Farmer::footFlagPicture() const {
     if (m_camp == kCampPlayer) {
-        return m_homeId == -1 ? "ui/under_yellow.png" : "ui/under_green.png";
+        return m_homeId == -1 ? kHomelessFootFlag : kHomeFootFlag;
     }
-    return m_camp == kCampNeutral ? "ui/under_gray.png" : nullptr;
+    return m_camp == kCampNeutral ? kNeutralFootFlag : nullptr;
 }
 
 bool Farmer::reloadFootCampFlag() {
@@ -518,7 +518,7 @@ void Farmer::walkToRally(bool forced) {
         return;
     }
     m_ai->clearEnmity();
-    m_ai->addJob(new MoveJobEx(forced, rally.x, rally.y, jitterX, jitterY), true, true);
+    m_ai->addJob(std::make_unique<MoveJobEx>(forced, rally.x, rally.y, jitterX, jitterY), true, true);
 }
 
 bool Farmer::replaceForUpgrade(int buildingId) {
@@ -581,7 +581,7 @@ void Farmer::orderAttack(int targetId, int threat) {
         return;
     }
     m_ai->clearJobs();
-    m_ai->addJob(new AttackJob(targetId, false), false, true);
+    m_ai->addJob(std::make_unique<AttackJob>(targetId, false), false, true);
     if (threat > 0) {
         m_ai->addEnmity(targetId, threat);
     }
@@ -679,7 +679,7 @@ void Farmer::addWaypoint(const std::vector<ge::GEPoint>& points) {
         return;
     }
     m_ai->removeJobs(Job::kMove);
-    m_ai->addJob(new MoveJobEx(true, points.front().x, points.front().y, 0.0f, 0.0f), false, true);
+    m_ai->addJob(std::make_unique<MoveJobEx>(true, points.front().x, points.front().y, 0.0f, 0.0f), false, true);
     m_waypoints = points;
     m_ai->clearEnmity();
 }
@@ -736,12 +736,27 @@ void Farmer::update(float dt) {
     }
 }
 
+void Farmer::onMarkedDead() {
+    leaveCampSpreads();
+    if (BattleStage* field = BattleStage::current()) {
+        field->unitFell(this);
+    }
+}
+
+// A dead unit takes no more threat from hits on its camp.
+void Farmer::leaveCampSpreads() {
+    if (m_ai != nullptr) {
+        m_ai->leaveSpreadTakers();
+    }
+}
+
 void Farmer::onDeadTime() {
     if (m_lifeTimeWeapon == -1) {
         // Every buff goes now, and with them their freeze holds: the AI is unfrozen.
         clearBuffs();
         setUntargetable(true);
         m_dead = true;
+        onMarkedDead();
         m_life = 0;
         m_corpseTime = 0.0f;
         return;

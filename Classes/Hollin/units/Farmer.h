@@ -65,6 +65,11 @@ public:
     static constexpr int kCampFlagTag = 1000;
     static constexpr int kViewZ = 100;
     static constexpr float kDefaultBloodBarHeight = 32.0f;
+    // The markers under the feet: a player's unit of a building (and the hero), a player's unit without
+    // one, a neutral unit.
+    static constexpr const char* kHomeFootFlag = "ui/under_green.png";
+    static constexpr const char* kHomelessFootFlag = "ui/under_yellow.png";
+    static constexpr const char* kNeutralFootFlag = "ui/under_gray.png";
     using RandomSource = int (*)();
 
     explicit Farmer(int camp);
@@ -113,6 +118,8 @@ public:
     void onHit(LifeObj* attacker, int damage) override;
     void attack(LifeObj* target) override;
     void onDead() override;
+    // The AI leaves the camp's spread takers and the field's living warriors forget the unit.
+    void onMarkedDead() override;
     // The unit the level is lost with shows its life on the stronghold's heads-up bar whenever it
     // changes.
     void onLifeChanged() override;
@@ -140,6 +147,8 @@ public:
     // The home building was upgraded to the building `buildingId`: a unit of its unit file takes this
     // unit's place and this one leaves the field. False when the new unit does not load.
     bool replaceForUpgrade(int buildingId);
+    // Sets the produce level: the number the unit's building hands it (the site's number), its blood bar's
+    // group. The unit's own level (m_level, the hero's level), which sets the experience its fall pays, stays.
     void setLevel(int value);
     void setMoveSpeed(float value) { m_moveSpeed = value > 0.0f ? value : 0.0f; }
     void setFollowTarget(int id);
@@ -166,8 +175,6 @@ public:
     void setCorpseTime(float seconds) { m_corpseTime = seconds; }
     int getLastTargetId() const { return m_lastTargetId; }
     int getExp() const { return m_exp; }
-    int getUnitLevel() const { return m_level; }
-    void setUnitLevel(int level) { m_level = level; }
     int getProduceLevel() const { return m_produceLevel; }
     float getMoveSpeed() const { return m_moveSpeed; }
     float getBloodBarHeight() const { return m_view.getBarHeight(); }
@@ -205,8 +212,8 @@ public:
     }
     void setDeathCondition(const std::string& condition) { m_deathCondition = condition; }
     const std::string& getDeathCondition() const { return m_deathCondition; }
-    // Gives the unit an AI of its own (loading does this from the unit's AI file).
-    void setAI(AI* ai);
+    // Gives the unit an AI of its own (loading does this from the unit's AI file); the old one goes.
+    void setAI(std::unique_ptr<AI> ai);
 
     // Told at the end of a unit's death: the tutorial's step that waits for deaths hears it.
     static Broadcast<Farmer*>& fallen();
@@ -229,6 +236,8 @@ protected:
     void payKill(LifeObj* attacker);
     bool dropAllowed(int chance);
     void readKeys(GK::TMD::Node* node, bool* ok);
+    // On death: the AI leaves the camp's spread takers (see SpreadTakers).
+    void leaveCampSpreads();
 
     // The root node holding the unit's picture and marks, and the blood bar above it; the position is
     // kept while the unit has no root node.

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kFootFlag = "ui/under_green.png";
 constexpr const char* kBloodBar = "ui/blood_bar/bb_hero.TMD";
 // The ring that flashes on the foe a single-target skill struck, so that the player sees whom it hit.
 constexpr const char* kStruckMark = "ui/skill/struck_mark.TMD";
@@ -209,7 +208,7 @@ void Hero::useSkill(int position) {
     if (m_ai != nullptr) {
         if (m_ai->hasEnmity()) {
             m_ai->clearJobs();
-            m_ai->addJob(new AttackJob(m_ai->getTopTarget(), true), false, true);
+            m_ai->addJob(std::make_unique<AttackJob>(m_ai->getTopTarget(), true), false, true);
         }
         m_ai->setSkillInProgress(true);
     }
@@ -267,7 +266,7 @@ void Hero::onDead() {
 }
 
 const char* Hero::footFlagPicture() const {
-    return kFootFlag;
+    return kHomeFootFlag;
 }
 
 bool Hero::reloadBloodbar() {

@@ -21,6 +21,7 @@ class GENode;
 } // namespace ge
 
 class BlockGrid;
+class Farmer;
 class GameObj;
 class Gate;
 class GridCell;
@@ -80,6 +81,12 @@ public:
     // The object's camp list follows its camp.
     virtual void refileCamp(LifeObj* life) = 0;
     virtual void forEachOfCamp(int camp, const std::function<void(LifeObj*)>& visit) const = 0;
+    // A unit has died (it is marked dead): the field's lists of living units forget it.
+    virtual void unitFell(Farmer* unit) = 0;
+    // The camp's life objects in the order of the object list and of them its living warriors, for a
+    // pick among them; false when the field walks its objects instead (plain searches, other camps).
+    virtual bool getCampPicks(int camp, const std::vector<LifeObj*>** all,
+                              const std::vector<Farmer*>** livingWarriors) const = 0;
 
     // Grid.
     virtual const GridCell* getCell(int index) const = 0;

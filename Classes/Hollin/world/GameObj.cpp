@@ -175,6 +175,7 @@ void LifeObj::setLife(int life) {
     onLifeChanged();
     if (life == 0) {
         m_dead = true;
+        onMarkedDead();
         onDead();
     }
 }

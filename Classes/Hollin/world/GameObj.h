@@ -185,6 +185,8 @@ public:
     virtual void onHit(LifeObj* attacker, int damage);
     virtual void attack(LifeObj* target);
     virtual void onDead();
+    // Called as the object is marked dead (its life reaching 0, before onDead, or markDead).
+    virtual void onMarkedDead() {}
     // Plays the born effect on the view node, once the path and the view exist.
     virtual void showBornEffect();
     virtual void reservedHook(int value);
@@ -206,7 +208,10 @@ public:
     // On the field, the battlefield files the object under its new camp.
     void setCamp(int camp);
     bool isDead() const { return m_dead; }
-    void markDead() { m_dead = true; }
+    void markDead() {
+        m_dead = true;
+        onMarkedDead();
+    }
     int getLife() const { return m_life; }
     int getLifeMax() const { return m_lifeMax; }
     // The life in percent of the maximum, 0..100 (0 without a maximum), as the blood bar shows it.

@@ -205,6 +205,27 @@ TEST(GETextRasterizer, ChineseTextWrapsAndRendersFromAFallbackFont) {
               std::vector<unsigned char>(hao.getData(), hao.getData() + hao.getWidth() * hao.getHeight() * 4));
 }
 
+TEST(GETextRasterizer, ChineseLinesKeepTheWordsLentToTheRasterizerWhole) {
+    GETextRasterizer* rasterizer = GETextRasterizer::sharedTextRasterizer();
+    const char* text = "我们的水晶很多"; // "水晶", crystal, at the fourth and fifth characters
+    GETextLayout oneLine = layoutOf(text);
+    ASSERT_EQ(oneLine.glyphs.size(), 7u);
+    // Room for four characters: without words the line breaks inside "水晶".
+    const int boxWidth = oneLine.glyphs[0].advance * 4 + 1;
+    auto firstLine = [&] {
+        GETextLayout layout = layoutOf(text, boxWidth);
+        EXPECT_EQ(layout.lines.size(), 2u);
+        return layout.lines.empty() ? 0u : layout.lines[0].end - layout.lines[0].begin;
+    };
+    EXPECT_EQ(rasterizer->wordsKeptWhole(), 0u);
+    EXPECT_EQ(firstLine(), 4u);
+    rasterizer->setWordsKeptWhole({"水晶", "页面"});
+    EXPECT_EQ(rasterizer->wordsKeptWhole(), 2u);
+    EXPECT_EQ(firstLine(), 3u);
+    rasterizer->setWordsKeptWhole({});
+    EXPECT_EQ(firstLine(), 4u);
+}
+
 TEST(GETextRasterizer, UnknownFontNamesFallBackToDejaVu) {
     GETextRasterizer* rasterizer = GETextRasterizer::sharedTextRasterizer();
     const std::string dejaVu = rasterizer->fontFileForName(kFont);

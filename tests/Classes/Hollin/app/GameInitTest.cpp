@@ -56,7 +56,7 @@ TEST(GameInit, LaunchTableOverDataFolders) {
              EXPECT_FLOAT_EQ(s.icon_label_offset_x, 2.5f);
              EXPECT_FLOAT_EQ(s.star_offset_x[4], 40.0f);
              EXPECT_EQ(s.open_card_need_crystals[9], 9);
-             EXPECT_TRUE(s.gate_reward_crystal_radio_is_valid);
+             EXPECT_TRUE(s.gate_reward_crystal_ratio_is_valid);
              EXPECT_EQ(s.getImagePath(COMMON_SKILL_STAR), "ui/skill_star.png");
              EXPECT_EQ(s.server_port, 1);
              EXPECT_EQ(FontRegistry::getInstance()->getFontName("font1"), "DejaVu Sans");

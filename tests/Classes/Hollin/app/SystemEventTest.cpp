@@ -16,6 +16,7 @@
 #include "data/PlayerInfo.h"
 #include "platform/SoundEngine.h"
 #include "RecordArrangement.h"
+#include "data/Rewards.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST_F(SystemEventRecord, ChoosingASlotLoadsItOrStartsANewGameThere) {
     EXPECT_EQ(player->record().towerState[1], 0);
 
     arrange(player)->crystals = 55;
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
     frameAt(now + 0.125);
     EXPECT_TRUE(raise(SETID_GOTO_MAIN));
     EXPECT_TRUE(raise(SETID_SELECT_SLOT));
@@ -203,7 +204,7 @@ TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
     ASSERT_TRUE(raise(SETID_SELECT_SLOT_2));
     arrange(player)->heroState[99] = 1;
     arrange(player)->heroState[98] = 0xFF;
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
     const std::string before = testsupport::readFile(slotFile(2));
     struct Case {
         const char* name;
@@ -244,6 +245,12 @@ TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
          false,
          [] {},
          "invalid unlock tower id 127"},
+        {"tower 126, which the tables do not know",
+         SETID_REWARD_UNLOCK_TOWER,
+         {{"reward_unlock_tower_id", "126"}, {"unlock_type", "1"}},
+         true,
+         [this] { EXPECT_EQ(player->record().towerState[126], 0xFF); },
+         ""},
         {"no crystals", SETID_REWARD_CRYSTALS, {{"reward_crystals", "0"}}, true, [] {}, ""},
         {"news 6",
          SETID_SET_NEWS_FLAG,
@@ -279,9 +286,9 @@ TEST_F(SystemEventRecord, RewardsChangeTheRecordAndSaveIt) {
          ""},
         {"tower given",
          SETID_REWARD_UNLOCK_TOWER,
-         {{"reward_unlock_tower_id", "126"}, {"unlock_type", "1"}},
+         {{"reward_unlock_tower_id", "2"}, {"unlock_type", "1"}},
          true,
-         [this] { EXPECT_EQ(player->record().towerState[126], 1); },
+         [this] { EXPECT_EQ(player->record().towerState[2], 1); },
          ""},
         {"crystals",
          SETID_REWARD_CRYSTALS,
@@ -330,21 +337,34 @@ TEST_F(SystemEventRecord, ACrystalCountAtItsLimitSaturates) {
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(player->getCrystals(), INT32_MAX) << "saved saturated";
 
+    // A grant saturates and adds nothing below 1; a price is paid only in full, and never a negative
+    // one.
     struct Case {
         int start;
-        int delta;
+        bool grant;
+        int amount;
         int expected;
-    } cases[] = {{INT32_MAX - 1, 5, INT32_MAX}, {10, -3, 7}, {3, -10, 0}, {0, INT32_MIN, 0}, {5, INT32_MAX, INT32_MAX}};
+        int answer; // the crystals added; 1 when paid, 0 when not
+    } cases[] = {{INT32_MAX - 1, true, 5, INT32_MAX, 1},
+                 {5, true, INT32_MAX, INT32_MAX, INT32_MAX - 5},
+                 {10, true, 0, 10, 0},
+                 {10, true, -3, 10, 0},
+                 {10, false, 3, 7, 1},
+                 {3, false, 3, 0, 1},
+                 {3, false, 10, 3, 0},
+                 {3, false, INT32_MIN, 3, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.delta));
+        SCOPED_TRACE(std::to_string(c.start) + (c.grant ? " + " : " - ") + std::to_string(c.amount));
         arrange(player)->crystals = c.start;
-        player->addCrystals(c.delta);
+        const int answer = c.grant ? Rewards::grantCrystals(c.amount, Rewards::Source::kEvent)
+                                   : static_cast<int>(player->spendCrystals(c.amount));
+        EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(player->getCrystals(), c.expected);
     }
 
     arrange(player)->crystals = -40;
     arrange(player)->warriorLevel = 0;
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
     gktest::LogCapture log;
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(player->getCrystals(), 0);

@@ -82,8 +82,8 @@ protected:
         arrange(player)->crystals = 30;
         lib->resetSelection();
         setReward(20);
-        gameSettings().gate_reward_crystal_radio_is_valid = false;
-        gameSettings().gate_reward_crystal_radio = 1.0f;
+        gameSettings().gate_reward_crystal_ratio_is_valid = false;
+        gameSettings().gate_reward_crystal_ratio = 1.0f;
         DataInterface::createInstance(1);
         AnalyticsService::first()->clearJournal();
     }
@@ -131,7 +131,9 @@ TEST_F(MissionEndTest, StarsFollowTheScoreThresholdsAndTheScoreAddsUp) {
     }
 }
 
-TEST_F(MissionEndTest, TheCrystalRewardScalesWithStarsAndTheRatioAndIsNeverBelowOne) {
+// A level that gives no crystals (none configured, or a ratio of 0) gives none at its victory either,
+// as its gate dialog shows.
+TEST_F(MissionEndTest, TheCrystalRewardScalesWithStarsAndTheRatioAndIsNeverBelowOneWhereTheLevelGivesAny) {
     const struct Case {
         int reward;
         bool ratioValid;
@@ -140,15 +142,16 @@ TEST_F(MissionEndTest, TheCrystalRewardScalesWithStarsAndTheRatioAndIsNeverBelow
         int crystals;
     } cases[] = {
         {20, false, 0.0f, 3000, 12}, {20, false, 0.0f, 0, 4},    {3, false, 0.0f, 0, 1},    {20, false, 0.0f, 5000, 20},
-        {0, false, 0.0f, 5000, 1},   {20, true, 0.5f, 5000, 10}, {20, true, 0.0f, 5000, 1}, {20, true, 1.5f, 4000, 24},
+        {0, false, 0.0f, 5000, 0},   {20, true, 0.5f, 5000, 10}, {20, true, 0.0f, 5000, 0}, {20, true, 1.5f, 4000, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "reward " << c.reward << " ratio " << c.ratioValid << "/" << c.ratio
                                         << " score " << c.score);
         setReward(c.reward);
-        gameSettings().gate_reward_crystal_radio_is_valid = c.ratioValid;
-        gameSettings().gate_reward_crystal_radio = c.ratio;
+        gameSettings().gate_reward_crystal_ratio_is_valid = c.ratioValid;
+        gameSettings().gate_reward_crystal_ratio = c.ratio;
         arrange(player)->crystals = 30;
+        ASSERT_TRUE(testsupport::writeRecord(player));
         winWithScore(c.score);
         EXPECT_EQ(lastReward, c.crystals);
         EXPECT_EQ(player->getCrystals(), 30 + c.crystals);

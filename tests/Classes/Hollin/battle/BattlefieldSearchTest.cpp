@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -104,7 +106,7 @@ TEST_F(BattlefieldSearchTest, EnmitySpreadsToTheVictimsCampAlone) {
     std::vector<Farmer*> units;
     for (int camp : {kCampPlayer, kCampEnemy, kCampPlayer, kCampNeutral, kCampPlayer}) {
         auto* unit = new Farmer(camp);
-        unit->setAI(new AI(unit->getAIDelegate()));
+        unit->setAI(std::make_unique<AI>(unit->getAIDelegate()));
         field->addObject(unit);
         units.push_back(unit);
     }
@@ -131,7 +133,7 @@ TEST_F(BattlefieldSearchTest, ThreatKeepsTheOrderOfAStableSortAfterEveryAddition
         enemies.back()->setCamp(kCampEnemy);
     }
     Farmer unit(kCampPlayer);
-    unit.setAI(new AI(unit.getAIDelegate()));
+    unit.setAI(std::make_unique<AI>(unit.getAIDelegate()));
     AI* ai = unit.getAI();
     // The model: append or add, then sort stably by threat, highest first.
     std::vector<AI::Enmity> model;
@@ -161,6 +163,85 @@ TEST_F(BattlefieldSearchTest, ThreatKeepsTheOrderOfAStableSortAfterEveryAddition
             model.erase(model.begin() + static_cast<long>(model.size() / 2));
         }
     }
+}
+
+// What an enemy with nothing in sight picks from (the camp's objects and its living warriors, kept by the
+// index) against a walk of the camp, through deaths, camp changes, departures and arrivals.
+class CampPicksTest : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        m_saved = gameSettings();
+        seededbattle::applySettings();
+    }
+    void TearDown() override {
+        gameSettings() = m_saved;
+        FieldIndex::setIndexedSearches(true);
+        harness::emptyAssetCaches();
+        DirectorFixture::TearDown();
+    }
+    GameSettings m_saved;
+};
+
+TEST_F(CampPicksTest, FollowAWalkOfTheCampThroughDeathsCampChangesAndRemovals) {
+    HeldBattlefield field;
+    seededbattle::Roster roster;
+    ASSERT_TRUE(roster.load());
+    // Sword warriors (kind 0) and bowmen (kind 1) of both camps, interleaved.
+    const struct {
+        int kind;
+        int camp;
+    } deployed[] = {{0, 0}, {1, 0}, {0, 1}, {0, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}};
+    std::vector<Farmer*> units;
+    for (size_t i = 0; i < std::size(deployed); ++i) {
+        units.push_back(roster.spawn(field.get(), deployed[i].kind, deployed[i].camp, 100.0f + 40.0f * i, 200.0f));
+        ASSERT_NE(units.back(), nullptr);
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    } steps[] = {
+        {"as deployed", [] {}},
+        {"a warrior's life runs out", [&] { units[0]->setLife(0); }},
+        {"a warrior is marked dead", [&] { units[5]->markDead(); }},
+        {"a warrior turns to the other camp", [&] { units[2]->setCamp(kCampPlayer); }},
+        {"a dead warrior turns to the other camp", [&] { units[0]->setCamp(kCampEnemy); }},
+        {"the first warrior of a camp turns to the other", [&] { units[3]->setCamp(kCampEnemy); }},
+        {"a warrior leaves the field", [&] { field->removeObject(units[6], true, true); }},
+        {"a newcomer warrior goes last", [&] { roster.spawn(field.get(), 0, kCampPlayer, 500.0f, 300.0f); }},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        SCOPED_TRACE(step.what);
+        const std::vector<std::vector<int>> walked = campIds(*field.get(), false);
+        for (int camp = 0; camp < 3; ++camp) {
+            const std::vector<LifeObj*>* all = nullptr;
+            const std::vector<Farmer*>* warriors = nullptr;
+            ASSERT_TRUE(field->getFieldIndex().getCampPicks(camp, &all, &warriors));
+            std::vector<int> allIds;
+            for (LifeObj* life : *all) {
+                allIds.push_back(life->getId());
+            }
+            std::vector<int> warriorIds;
+            for (Farmer* unit : *warriors) {
+                warriorIds.push_back(unit->getId());
+            }
+            std::vector<int> walkedWarriors;
+            for (int id : walked[static_cast<size_t>(camp)]) {
+                Farmer* unit = GameObjManager::getInstance()->findFarmer(id);
+                if (unit != nullptr && unit->isWarrior() && !unit->isDead()) {
+                    walkedWarriors.push_back(id);
+                }
+            }
+            EXPECT_EQ(allIds, walked[static_cast<size_t>(camp)]) << "camp " << camp;
+            EXPECT_EQ(warriorIds, walkedWarriors) << "camp " << camp;
+        }
+    }
+    // The plain searches pick by walking.
+    FieldIndex::setIndexedSearches(false);
+    const std::vector<LifeObj*>* all = nullptr;
+    const std::vector<Farmer*>* warriors = nullptr;
+    EXPECT_FALSE(field->getFieldIndex().getCampPicks(kCampPlayer, &all, &warriors));
 }
 
 // The seeded battle of 200 units, played twice from the same seed.

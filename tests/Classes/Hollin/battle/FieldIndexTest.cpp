@@ -96,7 +96,7 @@ TEST_F(FieldIndexTest, EnmitySparesTheUnitItIsTold) {
     std::vector<std::unique_ptr<Farmer>> units;
     for (int i = 0; i < 3; ++i) {
         units.push_back(std::make_unique<Farmer>(kCampPlayer));
-        units.back()->setAI(new AI(units.back()->getAIDelegate()));
+        units.back()->setAI(std::make_unique<AI>(units.back()->getAIDelegate()));
         index.insert(units.back().get());
     }
     struct Case {

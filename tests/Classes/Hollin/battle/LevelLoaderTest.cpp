@@ -18,6 +18,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "script/Gate.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(LevelLoaderTest, AnArenaLevelFailsOnTheArenasPanelAndACampaignLevelOnTheP
         record.achievementCounters[kCounterArenaScore] = INT32_MIN;
         record.achievementCounters[kCounterTowerScore] = INT32_MIN;
         record.achievementCounters[kCounterHeroKills] = 6;
-        PlayerInfo::getInstance()->restore(record);
+        testsupport::restoreRecord(record);
         const int32_t* counters = PlayerInfo::getInstance()->record().achievementCounters;
         ASSERT_TRUE(field->loadLevel(root.write("gate/campaign/t.level", level.str())));
         GK::clearCDCache();

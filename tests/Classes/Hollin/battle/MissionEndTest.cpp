@@ -5,6 +5,9 @@
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
+#include "GameTestData.h"
+#include "ObjectCD.h"
+#include "data/GameLib.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"
 #include "Object.h"
@@ -55,6 +58,11 @@ protected:
 };
 
 TEST_F(MissionEndPartTest, ALevelStartPutsTheEndAndThePauseBack) {
+    // The selected level is one whose victory gives crystals.
+    root.write("cfg/map.data", gametest::defaultMapData().str());
+    GK::clearCDCache();
+    ASSERT_TRUE(GameLib::getInstance()->initMap("cfg/map.data"));
+    GameLib::getInstance()->resetSelection();
     HeldBattlefield field;
     MissionEnd& end = field->getMissionEnd();
     end.missionFailed();

@@ -287,7 +287,7 @@ TEST_F(BuildTest, ProductionMakesUnitsAtItsIntervalUpToThePopulationAndResumesWh
         soldier->getGuardPoint(&gx, &gy);
         EXPECT_LE(std::fabs(gx - 300.0f), 18.0f) << "guards the rally point (GOMSG_GO_RALLY)";
         ASSERT_FALSE(soldier->getAI()->getJobs().empty());
-        auto* walk = dynamic_cast<MoveJobEx*>(soldier->getAI()->getJobs().front());
+        auto* walk = dynamic_cast<MoveJobEx*>(soldier->getAI()->getJobs().front().get());
         ASSERT_NE(walk, nullptr);
         EXPECT_FALSE(walk->isForced()) << "a new unit fights on its way";
     }
@@ -300,7 +300,7 @@ TEST_F(BuildTest, ProductionMakesUnitsAtItsIntervalUpToThePopulationAndResumesWh
     barracks->addWaypoint({ge::GEPoint(200.0f, 200.0f), ge::GEPoint(400.0f, 260.0f)});
     EXPECT_FLOAT_EQ(barracks->getRallyPoint().x, 400.0f);
     for (int id : barracks->getProducedUnits()) {
-        auto* march = dynamic_cast<MoveJobEx*>(unit(id)->getAI()->getJobs().front());
+        auto* march = dynamic_cast<MoveJobEx*>(unit(id)->getAI()->getJobs().front().get());
         ASSERT_NE(march, nullptr);
         EXPECT_TRUE(march->isForced());
     }

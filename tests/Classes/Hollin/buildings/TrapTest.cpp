@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -364,7 +365,7 @@ TEST_F(TrapTest, TheFireEventFindsItsTowerByIdAndHitsPassRestrainAndDefence) {
     field->addObject(enemy);
     // An enemy unit that sees the tower shoot takes it as a threat.
     auto* watcher = new Flyer(90.0f, 110.0f);
-    watcher->setAI(new AI(watcher->getAIDelegate()));
+    watcher->setAI(std::make_unique<AI>(watcher->getAIDelegate()));
     field->addObject(watcher);
     trap->setActive(true);
     trap->setTargetId(enemy->getId());

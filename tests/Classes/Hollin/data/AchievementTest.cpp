@@ -24,6 +24,7 @@
 #include "online/DataInterface.h"
 #include "RecordArrangement.h"
 #include "StringUtils.h"
+#include "data/Rewards.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,11 @@ protected:
         DirectorFixture::TearDown();
     }
     void writeTMD(const std::string& path, const CDText& text) { ASSERT_TRUE(data.writeDescription(path, text)); }
-    void loadTable(const std::vector<CDText>& records) {
-        data.writeEncoded("cfg/game.data", CDText{"Data", {}, records}.str());
+    // The achievement records `records`, with the other records `others` (heroes, towers).
+    void loadTable(const std::vector<CDText>& records, const std::vector<CDText>& others = {}) {
+        std::vector<CDText> all = others;
+        all.insert(all.end(), records.begin(), records.end());
+        data.writeEncoded("cfg/game.data", CDText{"Data", {}, all}.str());
         GK::clearCDCache();
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
         ASSERT_EQ(GameLib::getInstance()->getAchievements().size(), records.size());
@@ -217,7 +221,8 @@ TEST_F(AchievementTest, EachGrantIsOneEventOfTheCurrentAnalyticsFacade) {
 }
 
 TEST_F(AchievementTest, AHeroOrTowerThatBecomesOwnedCountsOnceAndGrantsItsAchievementAtOnce) {
-    loadTable({grantedLevel("3", 1, kCounterHeroesOwned, 2, 20), grantedLevel("6", 1, kCounterTowersBought, 1, 15)});
+    loadTable({grantedLevel("3", 1, kCounterHeroesOwned, 2, 20), grantedLevel("6", 1, kCounterTowersBought, 1, 15)},
+              {gametest::heroRecord(0), gametest::heroRecord(1), gametest::towerRecord(2, -1)});
     ge::GEScene* scene = runScene();
     const int crystals = player->getCrystals();
     const int heroes = Achievement::getCounter(kCounterHeroesOwned);
@@ -226,23 +231,25 @@ TEST_F(AchievementTest, AHeroOrTowerThatBecomesOwnedCountsOnceAndGrantsItsAchiev
         const char* what;
         bool tower;
         int id;
-        bool owned;
+        bool granted;
         int heroes;
         int towers;
         int paid;
     } cases[] = {
-        {"the starting hero", false, 0, false, 0, 0, 0},
+        {"the starting hero", false, 0, true, 0, 0, 0},
         {"a second hero", false, 1, true, 1, 0, 20},
-        {"the same hero again", false, 1, false, 1, 0, 20},
+        {"the same hero again", false, 1, true, 1, 0, 20},
         {"a hero outside the table", false, PlayerInfo::kHeroIdCount, false, 1, 0, 20},
         {"a negative hero", false, -1, false, 1, 0, 20},
         {"a tower", true, 2, true, 1, 1, 35},
-        {"the same tower again", true, 2, false, 1, 1, 35},
+        {"the same tower again", true, 2, true, 1, 1, 35},
         {"a tower outside the table", true, PlayerInfo::kTowerIdCount, false, 1, 1, 35},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.tower ? player->ownTower(c.id) : player->ownHero(c.id), c.owned);
+        const bool granted = c.tower ? Rewards::grantTower(c.id, Rewards::Source::kShop) != nullptr
+                                     : Rewards::grantHero(c.id, Rewards::Source::kShop) != nullptr;
+        EXPECT_EQ(granted, c.granted);
         EXPECT_EQ(Achievement::getCounter(kCounterHeroesOwned), heroes + c.heroes);
         EXPECT_EQ(Achievement::getCounter(kCounterTowersBought), towers + c.towers);
         EXPECT_EQ(player->getCrystals(), crystals + c.paid) << "granted at once, once";

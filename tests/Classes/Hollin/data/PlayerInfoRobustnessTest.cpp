@@ -39,7 +39,7 @@ protected:
                 arranged->stars[4] = 3;
                 arranged->towerSlots[0] = 2;
             }
-            player->save();
+            testsupport::writeRecord(player);
         }
         return testsupport::readFile(player->getSavePath());
     }
@@ -137,7 +137,7 @@ TEST_F(PlayerInfoRobustness, AKillDuringASaveLeavesOneWholeRecord) {
     arrange(player)->crystals = 222;
     std::memset(arrange(player)->onceEventFlags, 0x22, sizeof(player->record().onceEventFlags));
     const PlayerRecord second = player->record();
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
 
     std::mt19937 random(4077);
     int killedMidWay = 0;
@@ -146,8 +146,8 @@ TEST_F(PlayerInfoRobustness, AKillDuringASaveLeavesOneWholeRecord) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (unsigned n = 0;; ++n) {
-                player->restore(n % 2 ? first : second);
-                player->save();
+                testsupport::restoreRecord(n % 2 ? first : second, player);
+                testsupport::writeRecord(player);
             }
         }
         ::usleep(static_cast<useconds_t>(random() % 2000));
@@ -166,7 +166,7 @@ TEST_F(PlayerInfoRobustness, AKillDuringASaveLeavesOneWholeRecord) {
         ASSERT_EQ(std::memcmp(&loaded, &expected, sizeof(loaded)), 0) << "round " << round;
     }
     RecordProperty("KilledWithATemporaryFile", killedMidWay);
-    ASSERT_TRUE(player->save()) << "a leftover temporary file does not disturb the next save";
+    ASSERT_TRUE(testsupport::writeRecord(player)) << "a leftover temporary file does not disturb the next save";
     struct stat info {};
     EXPECT_NE(::stat((player->getSavePath() + ".tmp").c_str(), &info), 0);
 }

@@ -12,6 +12,7 @@
 #include "data/GameLib.h"
 #include "RecordArrangement.h"
 #include "SaveSlotFixture.h"
+#include "data/Rewards.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST_F(PlayerInfoTest, AnyOtherVersionIsUpgradedAndItsReservedAreasCleared) {
             arranged->crystals = 77;
             arranged->stars[14] = 3;
         }
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
         ASSERT_TRUE(player->loadPlayerInfo());
         EXPECT_EQ(player->record().version, 101);
         EXPECT_STREQ(player->record().date, "2013-9-25");
@@ -125,7 +126,7 @@ TEST_F(PlayerInfoTest, AnyOtherVersionIsUpgradedAndItsReservedAreasCleared) {
         std::strcpy(arranged->date, "2014-2-3");
         arranged->shareRewardsLeft = 4;
     }
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_STREQ(player->record().date, "2014-2-3") << "the current version is kept as it is";
     EXPECT_EQ(player->record().shareRewardsLeft, 4);
@@ -145,7 +146,7 @@ TEST_F(PlayerInfoTest, ADamagedSlotIsSetAsideAndNothingOfItStaysInMemory) {
     player->setSlot(2);
     ASSERT_TRUE(player->reset());
     arrange(player)->crystals = 5000;
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
     player->setSlot(1);
     ASSERT_TRUE(player->reset());
     const std::string good = testsupport::readFile(player->getSavePath());
@@ -192,7 +193,7 @@ TEST_F(PlayerInfoTest, ASaveThatCannotCompleteLeavesTheOldFileAsItWas) {
     struct rlimit limited = saved;
     limited.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool savedWithLimit = player->save();
+    const bool savedWithLimit = testsupport::writeRecord(player);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_FALSE(savedWithLimit);
@@ -205,12 +206,12 @@ TEST_F(PlayerInfoTest, ASaveThatCannotCompleteLeavesTheOldFileAsItWas) {
     other.write("file", "not a folder");
     ::setenv("VEXHOLD_HOME", (other.path() + "file/").c_str(), 1);
     player->setSlot(1);
-    EXPECT_FALSE(player->save());
+    EXPECT_FALSE(testsupport::writeRecord(player));
     if (::geteuid() != 0) {
         ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
         player->setSlot(1);
         ASSERT_EQ(::chmod(home.path().c_str(), 0500), 0);
-        EXPECT_FALSE(player->save());
+        EXPECT_FALSE(testsupport::writeRecord(player));
         ::chmod(home.path().c_str(), 0700);
     }
     ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
@@ -219,7 +220,7 @@ TEST_F(PlayerInfoTest, ASaveThatCannotCompleteLeavesTheOldFileAsItWas) {
 
     // A leftover temporary file of an interrupted save does not disturb the next.
     home.write("KTB_PlayerInfo_1.tmp", std::string(9000, 'z'));
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
     EXPECT_FALSE(fileExists(player->getSavePath() + ".tmp"));
     arrange(player)->crystals = 0;
     ASSERT_TRUE(player->loadPlayerInfo());
@@ -371,14 +372,14 @@ TEST_F(PlayerInfoTest, TheRecordsOperationsKeepItInRange) {
         {"no hero", [this] { return player->selectHero(100); }, false,
          [](const PlayerRecord& r) { EXPECT_EQ(r.selectedHero, 99); }},
         {"progress below",
-         [this] {
-             player->setProgress(-3, -1);
+         [] {
+             Rewards::openLevel(-3, -1, Rewards::Source::kEvent);
              return true;
          },
          true, [](const PlayerRecord& r) { EXPECT_EQ(r.progressGate * 1000 + r.progressSubGate, 0); }},
         {"progress beyond",
-         [this] {
-             player->setProgress(1000, 2);
+         [] {
+             Rewards::openLevel(1000, 2, Rewards::Source::kEvent);
              return true;
          },
          true, [](const PlayerRecord& r) { EXPECT_EQ(r.progressGate * 1000 + r.progressSubGate, 70002); }},
@@ -451,11 +452,11 @@ TEST_F(PlayerInfoTest, UnlocksAndSlotMovesChangeOnlyWhatTheyName) {
         arranged->towerState[9] = 0xFF;
     }
     gktest::LogCapture log;
-    EXPECT_TRUE(player->unlockHero(7));
-    EXPECT_TRUE(player->unlockHero(8));
-    EXPECT_TRUE(player->unlockTower(9));
-    EXPECT_FALSE(player->unlockHero(PlayerInfo::kHeroIdCount));
-    EXPECT_FALSE(player->unlockTower(-1));
+    EXPECT_TRUE(Rewards::offerHero(7, Rewards::Source::kEvent));
+    EXPECT_TRUE(Rewards::offerHero(8, Rewards::Source::kEvent));
+    EXPECT_TRUE(Rewards::offerTower(9, Rewards::Source::kEvent));
+    EXPECT_FALSE(Rewards::offerHero(PlayerInfo::kHeroIdCount, Rewards::Source::kEvent));
+    EXPECT_FALSE(Rewards::offerTower(-1, Rewards::Source::kEvent));
     EXPECT_EQ(log.countContaining("ERR", "to unlock"), 2u) << log.all();
     EXPECT_EQ(player->record().heroState[7], 1) << "an owned hero stays owned";
     EXPECT_EQ(player->record().heroState[8], 0);
@@ -489,7 +490,7 @@ TEST_F(PlayerInfoTest, ALoadedRecordIsBroughtIntoRange) {
         arranged->achievementCounters[kCounterHeroKills] = -4;
         arranged->achievementCounters[kCounterUnitKills] = INT32_MAX;
     }
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
     gktest::LogCapture log;
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(std::strlen(player->record().date), 11u);

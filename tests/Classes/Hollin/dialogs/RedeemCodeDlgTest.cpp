@@ -366,7 +366,7 @@ TEST_F(RedeemCodeDlgTest, ARefusedConnectionFailsAtOnceAndItsRetrySendsTheCodeAg
 TEST_F(RedeemCodeDlgTest, AGateACodeOpensShowsOnTheMapWithoutLeavingIt) {
     arrange(player)->progressGate = 0;
     arrange(player)->progressSubGate = 1;
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
     showMap();
     GK::Object* secondGate = onMap("map_entry_2");
     ASSERT_NE(secondGate, nullptr);
@@ -582,7 +582,7 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
             arranged->warriorLevel = c.before.warrior;
             arranged->crystals = c.before.crystals;
         }
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
         GK::OwnedCD rewards = parseRedeemRewards("<begin=R>\n" + c.rewards + "<end>\n");
         ASSERT_NE(rewards, nullptr);
         RedeemCodeDlg::onRedeemSucceeded(rewards.get());

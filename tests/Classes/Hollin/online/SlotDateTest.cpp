@@ -53,7 +53,7 @@ protected:
             arranged->freeCardResetsLeft = 0;
             arranged->shareRewardsLeft = 0;
         }
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
         ASSERT_TRUE(GK::dispatchEvent(-1, gametest::systemEvent(SETID_SELECT_SLOT + slot - 1)));
     }
     // Runs frames until the service client has nothing more to say, at most `ms`.

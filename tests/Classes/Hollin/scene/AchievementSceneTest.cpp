@@ -148,7 +148,7 @@ protected:
         }
         arrange(player)->achievementCounters[9] = -1; // below the target 0, so not reached
         arrange(player)->newsFlags = Achievement::kNewsBit | 1u;
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
     }
     void TearDown() override {
         scene.reset();

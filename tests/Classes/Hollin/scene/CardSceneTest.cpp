@@ -302,7 +302,7 @@ protected:
         if (prepare) {
             prepare(*testsupport::arrange(player));
         }
-        EXPECT_TRUE(player->save());
+        EXPECT_TRUE(testsupport::writeRecord(player));
         game.changeState(Game::kStateCard);
         settle(2.5);
         return game.getCurrentState() == Game::kStateCard ? CardLayer::getLive() : nullptr;

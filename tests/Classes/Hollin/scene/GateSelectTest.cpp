@@ -238,8 +238,8 @@ TEST_F(GateSelectTest, TheRewardShowsTheCurrentDifficultyTimesTheRatio) {
     const char* labels[] = {"easy_reward_crystals", "normal_reward_crystals", "hard_reward_crystals"};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.valid << " x" << c.ratio << " difficulty " << c.difficulty);
-        gameSettings().gate_reward_crystal_radio_is_valid = c.valid;
-        gameSettings().gate_reward_crystal_radio = c.ratio;
+        gameSettings().gate_reward_crystal_ratio_is_valid = c.valid;
+        gameSettings().gate_reward_crystal_ratio = c.ratio;
         Achievement::addCounter(kCounterPlaythroughs, 1, kCounterKeepNegative);
         lib->currentGate = 1;
         lib->currentSubGate = 2; // the sub gate worth 25

@@ -11,6 +11,7 @@
 #include "nodes/GESprite.h"
 #include "text/GELabelTTF.h"
 #include "RecordArrangement.h"
+#include "data/Rewards.h"
 
 using testsupport::arrange;
 
@@ -140,7 +141,7 @@ TEST_F(GuardTowerSceneTest, RepeatedPurchasesRefreshTheCrystalsOnOneSchedule) {
     }
     EXPECT_EQ(player->getCrystals(), 80);
     // Crystals given elsewhere show at the next refresh.
-    player->addCrystals(5);
+    Rewards::grantCrystals(5, Rewards::Source::kEvent);
     frameAt(now + 0.6);
     frameAt(now + 0.6);
     EXPECT_EQ(shownText(shop->getContent()->findObjectByName("crystals_total_cnt", 1)), "85");

@@ -365,7 +365,7 @@ TEST_F(HeroPaySceneTest, AHeroOpensForSaleOnlyOnceTheProgressHasPassedItsUnlockP
 TEST_F(HeroPaySceneTest, TouchesShowAHeroThenChooseItToFight) {
     HeroPayLayer* shop = openShop(heroTable(3), [](PlayerRecord& record) { record.heroState[2] = 1; });
     ASSERT_NE(shop, nullptr);
-    ASSERT_TRUE(player->save());
+    ASSERT_TRUE(testsupport::writeRecord(player));
     EXPECT_EQ(shop->getShownIndex(), 0);
     EXPECT_EQ(shop->getFightingIndex(), 0);
     ASSERT_NE(shop->getCellPicture(1)->getChildByTag(HeroPayLayer::kFightMarkTag), nullptr);

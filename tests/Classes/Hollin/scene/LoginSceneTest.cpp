@@ -24,6 +24,7 @@
 #include "scene/GameScenes.h"
 #include "text/GELabelTTF.h"
 #include "RecordArrangement.h"
+#include "data/Rewards.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ protected:
             arranged->progressSubGate = subGate;
             arranged->crystals = crystals;
         }
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
     }
     void writeDamagedSlot(int slot) { writeSlotBytes(PlayerInfo::savePathOfSlot(slot), "not a record"); }
     LoginLayer* open() {
@@ -263,17 +264,16 @@ TEST_F(LoginSceneTest, DeletingSlotTwoAfterConfirmationRemovesOnlyItsFilesAndLat
         EXPECT_NE(layer->getSummary(slot), nullptr) << slot;
     }
 
-    // The player's next save goes to slot 1 only, with slot 1's own record.
+    // The player's next change goes to slot 1 only, with slot 1's own record.
     EXPECT_EQ(player->getSlot(), 1);
     EXPECT_EQ(player->getCrystals(), 100);
-    player->addCrystals(1);
-    ASSERT_TRUE(player->save());
+    ASSERT_EQ(Rewards::grantCrystals(1, Rewards::Source::kEvent), 1);
     EXPECT_NE(testsupport::readFile(PlayerInfo::savePathOfSlot(1)), files[1]);
     EXPECT_EQ(testsupport::readFile(PlayerInfo::savePathOfSlot(3)), files[3]);
     EXPECT_FALSE(slotFileExists(PlayerInfo::savePathOfSlot(2)));
 }
 
-TEST_F(LoginSceneTest, TheDeletedCurrentSlotIsNotWrittenAgainByALaterSave) {
+TEST_F(LoginSceneTest, TheDeletedCurrentSlotIsNotWrittenAgainByALaterChange) {
     writeSlot(1, 0, 0, 10);
     writeSlot(2, 0, 0, 20);
     const std::string first = testsupport::readFile(PlayerInfo::savePathOfSlot(1));
@@ -282,13 +282,15 @@ TEST_F(LoginSceneTest, TheDeletedCurrentSlotIsNotWrittenAgainByALaterSave) {
     EXPECT_TRUE(loginEvent(2));
     EXPECT_TRUE(loginEvent(LoginEvent::kConfirmDelete));
     gktest::LogCapture log;
-    EXPECT_FALSE(player->save());
+    Rewards::grantCrystals(1, Rewards::Source::kEvent);
+    EXPECT_EQ(log.countContaining("ERR", "without a slot"), 1u) << log.all();
     EXPECT_FALSE(slotFileExists(PlayerInfo::savePathOfSlot(2))) << "not revived";
     EXPECT_EQ(testsupport::readFile(PlayerInfo::savePathOfSlot(1)), first);
     // Entering a slot gives the record a slot again.
     player->setSlot(1);
     EXPECT_TRUE(player->loadPlayerInfo());
-    EXPECT_TRUE(player->save());
+    Rewards::grantCrystals(1, Rewards::Source::kEvent);
+    EXPECT_NE(testsupport::readFile(PlayerInfo::savePathOfSlot(1)), first);
 }
 
 TEST_F(LoginSceneTest, AMissingButtonFailsTheScreenAndEventsWithoutAScreenDoNothing) {

@@ -215,7 +215,7 @@ TEST_F(EventNodeTest, AOnceEventFiresInTheFirstPlayOnlyAndIdsOutsideTheFlagAreaA
         EXPECT_NE(player->record().onceEventFlags[c.id], 0);
 
         // Saved, the record read back: the next play of the level is silent.
-        ASSERT_TRUE(player->save());
+        ASSERT_TRUE(testsupport::writeRecord(player));
         arrange(player)->onceEventFlags[c.id] = 0;
         ASSERT_TRUE(player->loadPlayerInfo());
         EventNode again;

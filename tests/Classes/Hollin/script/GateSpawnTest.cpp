@@ -66,8 +66,8 @@ protected:
         if (unit->getAI() == nullptr) {
             return nullptr;
         }
-        for (Job* job : unit->getAI()->getJobs()) {
-            if (auto* move = dynamic_cast<const MoveJobEx*>(job)) {
+        for (const std::unique_ptr<Job>& job : unit->getAI()->getJobs()) {
+            if (auto* move = dynamic_cast<const MoveJobEx*>(job.get())) {
                 return move;
             }
         }
@@ -121,7 +121,7 @@ TEST_F(GateSpawnTest, QueuedUnitsEnterOnePerFrameInOrderAtTheirPointsAndMarchToT
         EXPECT_TRUE(move->isForced());
         EXPECT_EQ(move->getGoalX(), raider ? 300.0f : 70.0f);
         EXPECT_EQ(move->getGoalY(), raider ? 250.0f : 80.0f);
-        EXPECT_EQ(unit->getAI()->getJobs().front(), move) << "the march runs before the attack";
+        EXPECT_EQ(unit->getAI()->getJobs().front().get(), move) << "the march runs before the attack";
     }
     float guardX = 0.0f;
     float guardY = 0.0f;

@@ -61,7 +61,7 @@ public:
     explicit BuffUnit(int camp, const std::string& type = "unit.tmd", bool withAI = true) : Farmer(camp) {
         setTypeName(type);
         if (withAI) {
-            setAI(new AI(getAIDelegate()));
+            setAI(std::make_unique<AI>(getAIDelegate()));
         }
     }
     int onMessage(const GameObjMessage* message) override {

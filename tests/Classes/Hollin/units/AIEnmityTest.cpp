@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
 
     int addUnit(int camp) {
         auto* unit = new Farmer(camp);
-        unit->setAI(new AI(unit->getAIDelegate()));
+        unit->setAI(std::make_unique<AI>(unit->getAIDelegate()));
         m_field->addObject(unit);
         m_units.push_back(unit);
         m_model.emplace_back();
@@ -53,7 +54,7 @@ public:
     // A unit's own threat: the real one and the model's.
     void hit(int unitIndex, LifeObj* from, int threat) {
         unit(unitIndex)->getAI()->addEnmity(from->getId(), threat);
-        if (from->getCamp() != unit(unitIndex)->getCamp()) {
+        if (takesFrom(unitIndex, from)) {
             modelAdd(unitIndex, from->getId(), threat);
         }
     }
@@ -64,7 +65,7 @@ public:
         for (size_t i = 0; i < m_units.size(); ++i) {
             Farmer* u = m_units[i];
             if (u->getCamp() == victim->getCamp() && !u->isDead() && u->getId() != m_field->getHeroId() &&
-                !from->isDead() && from->getCamp() != u->getCamp()) {
+                !from->isDead() && takesFrom(static_cast<int>(i), from)) {
                 modelAdd(static_cast<int>(i), from->getId(), amount);
             }
         }
@@ -80,6 +81,12 @@ public:
         unit(unitIndex)->getAI()->clearEnmity();
         unit(unitIndex)->setCamp(camp);
         m_model[static_cast<size_t>(unitIndex)].clear();
+    }
+
+    // The unit's AI turns healer: from then on it takes threat from its own camp only.
+    void turnHealer(int unitIndex) {
+        unit(unitIndex)->getAI()->setHealer(true);
+        m_healers.push_back(unitIndex);
     }
 
     void clear(int unitIndex) {
@@ -115,6 +122,11 @@ public:
     }
 
 private:
+    // The AI's camp rule: a healer takes threat from its own camp, any other AI from other camps.
+    bool takesFrom(int unitIndex, const LifeObj* from) const {
+        const bool healer = std::find(m_healers.begin(), m_healers.end(), unitIndex) != m_healers.end();
+        return (from->getCamp() == unit(unitIndex)->getCamp()) == healer;
+    }
     void modelAdd(int unitIndex, int id, int threat) {
         auto& list = m_model[static_cast<size_t>(unitIndex)];
         auto it = std::find_if(list.begin(), list.end(), [id](const AI::Enmity& e) { return e.id == id; });
@@ -138,6 +150,7 @@ private:
     std::vector<Farmer*> m_units;
     std::vector<LifeObj*> m_attackers;
     std::vector<std::vector<AI::Enmity>> m_model;
+    std::vector<int> m_healers;
 };
 
 struct EnmityCase {
@@ -245,6 +258,17 @@ TEST_F(AIEnmityTest, ListsMatchTheModelThroughEveryStep) {
              [](W& w) { w.spread(w.unit(0), 2.0f, w.attacker(1)); },
              [](W&) { Battlefield::current()->setHeroId(-1); },
              [](W& w) { w.spread(w.unit(0), 2.0f, w.attacker(1)); },
+         }},
+        {"a unit that turns healer takes spreads from its own camp only",
+         enmityStandardField,
+         {
+             [](W& w) { w.spread(w.unit(0), 4.0f, w.attacker(0)); },
+             [](W& w) { w.turnHealer(1); },
+             [](W& w) { w.spread(w.unit(0), 3.0f, w.attacker(1)); },
+             [](W& w) { w.spread(w.unit(0), 2.0f, w.attacker(3)); }, // an attacker of the victim's camp
+             [](W& w) { w.hit(1, w.attacker(0), 5); },
+             [](W& w) { w.hit(1, w.attacker(3), 1); },
+             [](W& w) { w.spread(w.unit(1), 2.0f, w.attacker(2)); },
          }},
         {"removed entries come back behind their equals",
          enmityStandardField,

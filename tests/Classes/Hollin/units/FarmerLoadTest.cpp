@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,7 @@ TEST_F(FarmerLoadTest, AMeleeUnitApproachesAPointOnItsRangeCircleAndARangedOneWa
         target->setCamp(kCampPlayer);
         field->addObject(target);
         std::srand(7);
-        unit->getAI()->addJob(new AttackJob(target->getId(), false), true, false);
+        unit->getAI()->addJob(std::make_unique<AttackJob>(target->getId(), false), true, false);
         for (int frame = 0; frame < 60 && unit->isReady(); ++frame) {
             unit->getAI()->update(0.05f);
         }
@@ -239,7 +240,7 @@ TEST_F(FarmerLoadTest, AMeleeUnitApproachesAPointOnItsRangeCircleAndARangedOneWa
         const float range = std::stof(c.radius);
         EXPECT_LE(distance, range + 1.0f);
         if (c.melee) {
-            auto* job = static_cast<AttackJob*>(unit->getAI()->getJobs().front());
+            auto* job = static_cast<AttackJob*>(unit->getAI()->getJobs().front().get());
             EXPECT_NEAR(std::hypot(job->getOffsetX(), job->getOffsetY()), range, 1.5f) << "a point on the circle";
         } else {
             EXPECT_FLOAT_EQ(unit->getPositionY(), 100.0f) << "straight toward the target's centre";

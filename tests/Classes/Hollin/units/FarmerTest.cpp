@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ class RecordingFarmer : public Farmer {
 public:
     explicit RecordingFarmer(int camp, const std::string& type = "unit.tmd") : Farmer(camp) {
         setTypeName(type);
-        setAI(new AI(getAIDelegate()));
+        setAI(std::make_unique<AI>(getAIDelegate()));
     }
     int onMessage(const GameObjMessage* message) override {
         received.push_back({message->msgId, message->p1});
@@ -241,7 +242,7 @@ TEST_F(FarmerTest, AMoveJobWalks240PointsInTwoSecondsAndSpeedZeroEndsAtOnce) {
     field->addObject(unit);
     unit->setPosition(100.0f, 100.0f);
     AI* ai = unit->getAI();
-    ai->addJob(new MoveJobEx(true, 340.0f, 100.0f, 0.0f, 0.0f), true, false);
+    ai->addJob(std::make_unique<MoveJobEx>(true, 340.0f, 100.0f, 0.0f, 0.0f), true, false);
     float elapsed = 0.0f;
     while (!ai->getJobs().empty() && elapsed < 5.0f) {
         ai->update(0.1f);
@@ -254,7 +255,7 @@ TEST_F(FarmerTest, AMoveJobWalks240PointsInTwoSecondsAndSpeedZeroEndsAtOnce) {
     EXPECT_NEAR(elapsed, 2.2f, 0.15f); // 2.0 s walking, then one frame to finish and one to drop the job
 
     unit->setMoveSpeed(0.0f);
-    ai->addJob(new MoveJobEx(true, 0.0f, 0.0f, 0.0f, 0.0f), true, false);
+    ai->addJob(std::make_unique<MoveJobEx>(true, 0.0f, 0.0f, 0.0f, 0.0f), true, false);
     ai->update(0.1f); // activated, found done and dropped in the same frame
     EXPECT_TRUE(ai->getJobs().empty());
     EXPECT_FLOAT_EQ(unit->getPositionX(), 340.0f);
@@ -273,7 +274,7 @@ TEST_F(FarmerTest, AnEnemyWithNothingInSightTakesAPlayerObjectAndAWarriorFirst) 
     ai->thinkAttack(99, false);
     EXPECT_EQ(ai->getThreat(building->getId()), 1);
     ASSERT_EQ(ai->getJobs().size(), 1u);
-    auto* job = dynamic_cast<AttackJob*>(ai->getJobs().front());
+    auto* job = dynamic_cast<AttackJob*>(ai->getJobs().front().get());
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->getTargetId(), building->getId());
 
@@ -323,7 +324,7 @@ TEST_F(FarmerTest, FiringRaisesThreatInEnemiesThatSeeTheShooterAndASearchTakesTh
     EXPECT_EQ(shooter->getAI()->getThreat(near->getId()), 1);
     EXPECT_EQ(shooter->getAI()->getThreat(far->getId()), -1);
     ASSERT_EQ(shooter->getAI()->getJobs().size(), 1u);
-    EXPECT_EQ(static_cast<AttackJob*>(shooter->getAI()->getJobs().front())->getTargetId(), near->getId());
+    EXPECT_EQ(static_cast<AttackJob*>(shooter->getAI()->getJobs().front().get())->getTargetId(), near->getId());
     // The countdown now runs: a second search waits for it.
     shooter->getAI()->clearJobs();
     shooter->getAI()->getDelegate()->findTargetThinkTime = 2;

@@ -1,0 +1,226 @@
+// The map's Awards badge tells of achievements granted since the list was last seen, in both languages,
+// over every tap through SDL's event queue: it shows for an achievement bought in the store, won at a
+// victory, or granted while the map is built after a battle (with its notice on the map itself) or while
+// the map shows (a pack bought in the pay dialog over it); the list clears it, and it stays clear on the
+// next maps, in the other slot, after a restart of the game and in the other language.
+#include "GameRunFixture.h"
+
+#include "ContentTestSupport.h"
+
+#include "GameCenter.h"
+#include "PurchaseService.h"
+#include "SystemInfo.h"
+#include "UIButton.h"
+#include "UILabel.h"
+#include "app/SystemEventIds.h"
+#include "data/Achievement.h"
+#include "data/AchievementCounters.h"
+#include "dialogs/CommonTMDDlg.h"
+#include "hud/PayDialog.h"
+#include "scene/StoreScene.h"
+#include "RecordArrangement.h"
+
+#include <string>
+#include <vector>
+
+using testsupport::arrange;
+
+namespace {
+
+using namespace gamerun;
+
+class AwardsBadgeContentTest : public GameRunFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        PurchaseService::getInstance()->setOutcome(PurchaseService::kSucceed);
+        SystemInfo::getInstance()->reset();
+        SystemInfo::getInstance()->setReachability(1);
+        GameCenter::getInstance()->reset();
+        GameCenter::getInstance()->setLoginAnswer(1);
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        language(GetParam());
+    }
+    void TearDown() override {
+        StoreScene::closePushed();
+        PayDialog::resetStore();
+        contenttest::resetPlatformServices();
+        GameRunFixture::TearDown();
+    }
+    // The main menu in `name`.
+    void language(const std::string& name) {
+        if (LanguageText::getInstance()->getLanguage() != name) {
+            ASSERT_TRUE(game->setLanguage(name, true));
+            ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        }
+    }
+    // The names of the achievement notices shown on the running scene since the last call.
+    void onFrame() override {
+        ge::GEScene* scene = runningScene();
+        for (auto* notice : collect<GK::Object>(scene)) {
+            if (notice->getName() == "achievement_info" && notice->isVisible()) {
+                auto* name = dynamic_cast<GK::UILabelTTF*>(notice->findObjectByName("name", 1));
+                const std::string shown =
+                    name != nullptr && name->getCoreLabel() != nullptr ? name->getCoreLabel()->getString() : "";
+                if (std::find(notices.begin(), notices.end(), shown) == notices.end()) {
+                    notices.push_back(shown);
+                }
+            }
+        }
+    }
+    void closeMessages() {
+        for (int i = 0; i < 5 && !collect<CommonTMDDlg>(runningScene()).empty(); ++i) {
+            runFor(kFramesPerSecond);
+            tap(20, 20);
+            runFor(kFramesPerSecond / 2);
+        }
+    }
+    // A tap on the picture of the running scene's button `name`, then `state` shown a second.
+    void go(const std::string& name, int state) {
+        auto* button = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), name));
+        ASSERT_NE(button, nullptr) << name;
+        tap(worldCentre(button->getMenuItem() != nullptr ? static_cast<ge::GENode*>(button->getMenuItem())
+                                                         : static_cast<ge::GENode*>(button)));
+        ASSERT_TRUE(runUntil([&] { return showing(state); }, 6 * kFramesPerSecond)) << name;
+        runFor(kFramesPerSecond);
+        closeMessages();
+    }
+    // Slot `slot` from the main menu: its map (a new game's first battle left for it).
+    void mapOfSlot(int slot) {
+        ASSERT_NO_FATAL_FAILURE(playSlot(slot));
+        ASSERT_TRUE(
+            runUntil([&] { return showing(Game::kStateBattle) || showing(Game::kStateMap); }, 8 * kFramesPerSecond));
+        if (showing(Game::kStateBattle)) {
+            ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+        }
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+        runFor(kFramesPerSecond);
+    }
+    void toTheMainMenu() {
+        ASSERT_TRUE(raiseSystem(SETID_GOTO_MAIN));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 6 * kFramesPerSecond));
+    }
+    bool badgeShown() {
+        GK::Object* badge = findNamed(runningScene(), "news_event_achievement");
+        EXPECT_NE(badge, nullptr);
+        return badge != nullptr && contenttest::shownOnScreen(badge);
+    }
+    // The list seen from the map's Awards button, then the map again: the badge has gone.
+    void seeTheList() {
+        ASSERT_NO_FATAL_FAILURE(go("btn_achievement", Game::kStateAchievement));
+        ASSERT_NO_FATAL_FAILURE(go("btn_back", Game::kStateMap));
+        EXPECT_FALSE(badgeShown()) << "the list was seen";
+    }
+    // The first level won at once from its battle, the victory's continue tapped: the map.
+    void winTheFirstLevel() {
+        ASSERT_TRUE(raiseSystem(SETID_START_GATE));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+        Battlefield* field = Battlefield::current();
+        ASSERT_NE(field, nullptr);
+        runFor(2 * kFramesPerSecond);
+        closeShownDialog();
+        ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
+        GK::Object* panel = field->getMissionEnd().getCompletionPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
+        runFor(kFramesPerSecond);
+        GK::Object* proceed = findNamed(panel, "completed_continue");
+        ASSERT_NE(proceed, nullptr);
+        tap(worldCentre(proceed));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+        runFor(2 * kFramesPerSecond);
+    }
+    const AchievementInfo& level(int counter, int request) {
+        for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
+            if (record.varId == counter && record.request == request) {
+                return record;
+            }
+        }
+        ADD_FAILURE() << "no achievement level counts " << counter << " to " << request;
+        return GameLib::getInstance()->getAchievements().front();
+    }
+
+    std::vector<std::string> notices;
+};
+
+TEST_P(AwardsBadgeContentTest, TheBadgeShowsForEachNewAchievementAndTheListClearsItForGood) {
+    ASSERT_NO_FATAL_FAILURE(mapOfSlot(1));
+    EXPECT_FALSE(badgeShown()) << "a new game has no news";
+    PlayerInfo* player = PlayerInfo::getInstance();
+
+    // A pack bought in the store: its achievement is news on the map.
+    arrange(player)->crystals = 500;
+    ASSERT_NO_FATAL_FAILURE(go("btn_store", Game::kStateStore));
+    GK::Object* pack = findNamed(runningScene(), "pack_1");
+    ASSERT_NE(pack, nullptr);
+    tap(worldCentre(pack));
+    runFor(2);
+    closeMessages();
+    ASSERT_TRUE(Achievement::isGranted(level(kCounterCrystalsBought, 100)));
+    ASSERT_NO_FATAL_FAILURE(go("btn_back", Game::kStateMap));
+    EXPECT_TRUE(badgeShown()) << "after the store";
+    ASSERT_NO_FATAL_FAILURE(seeTheList());
+    ASSERT_NO_FATAL_FAILURE(go("btn_hero", Game::kStateHeroPay));
+    ASSERT_NO_FATAL_FAILURE(go("btn_back", Game::kStateMap));
+    EXPECT_FALSE(badgeShown()) << "the next map";
+
+    // A victory that reaches ten stars.
+    arrange(player)->achievementCounters[kCounterStarsAllTime] = 9;
+    ASSERT_NO_FATAL_FAILURE(winTheFirstLevel());
+    ASSERT_TRUE(Achievement::isGranted(level(kCounterStarsAllTime, 10)));
+    EXPECT_TRUE(badgeShown()) << "after the victory";
+    ASSERT_NO_FATAL_FAILURE(seeTheList());
+
+    // Units' kills counted in a battle without a grant pass there: the map built after it grants the
+    // achievement, and the player reads its notice on the map and sees its badge there.
+    const AchievementInfo& unitKills = level(kCounterUnitKills, 100);
+    arrange(player)->achievementCounters[kCounterUnitKills] = 100;
+    notices.clear();
+    ASSERT_NO_FATAL_FAILURE(go("btn_guardtower", Game::kStateGuardTower));
+    ASSERT_NO_FATAL_FAILURE(go("btn_back", Game::kStateMap));
+    runFor(kFramesPerSecond);
+    ASSERT_TRUE(Achievement::isGranted(unitKills));
+    EXPECT_EQ(notices, std::vector<std::string>{unitKills.name}) << "the notice shows on the map";
+    EXPECT_TRUE(badgeShown()) << "granted while the map was built";
+    ASSERT_NO_FATAL_FAILURE(seeTheList());
+
+    // A pack bought in the pay dialog over the map: the badge shows at once.
+    arrange(player)->achievementCounters[kCounterCrystalsBought] = 0;
+    arrange(player)->achievementReached[level(kCounterCrystalsBought, 100).index] = 0;
+    ASSERT_TRUE(raiseSystem(SETID_SHOW_PAY_DIALOG));
+    runFor(kFramesPerSecond);
+    GK::Object* dialog = findNamed(runningScene(), "pay_dialog");
+    ASSERT_NE(dialog, nullptr);
+    GK::Object* dialogPack = findNamed(dialog, "pack_1");
+    ASSERT_NE(dialogPack, nullptr);
+    tap(worldCentre(dialogPack));
+    runFor(2);
+    closeMessages();
+    ASSERT_TRUE(Achievement::isGranted(level(kCounterCrystalsBought, 100)));
+    EXPECT_TRUE(badgeShown()) << "granted while the map shows";
+    GK::Object* close = findNamed(runningScene(), "close_button");
+    if (close != nullptr && contenttest::shownOnScreen(close)) {
+        tap(worldCentre(close));
+        runFor(kFramesPerSecond);
+    }
+    ASSERT_NO_FATAL_FAILURE(seeTheList());
+
+    // The other slot has news of its own; the first stays clear after a restart of the game (its
+    // record read from its file over an empty one) and in the other language.
+    ASSERT_NO_FATAL_FAILURE(toTheMainMenu());
+    ASSERT_NO_FATAL_FAILURE(mapOfSlot(2));
+    EXPECT_FALSE(badgeShown()) << "slot 2";
+    ASSERT_NO_FATAL_FAILURE(toTheMainMenu());
+    testsupport::restoreRecord(PlayerRecord{}, player);
+    ASSERT_NO_FATAL_FAILURE(mapOfSlot(1));
+    EXPECT_FALSE(badgeShown()) << "after a restart";
+    ASSERT_NO_FATAL_FAILURE(toTheMainMenu());
+    ASSERT_NO_FATAL_FAILURE(language(std::string(GetParam()) == "English" ? "Chinese" : "English"));
+    ASSERT_NO_FATAL_FAILURE(mapOfSlot(1));
+    EXPECT_FALSE(badgeShown()) << "in the other language";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AwardsBadgeContentTest, ::testing::Values("English", "Chinese"));
+
+} // namespace
