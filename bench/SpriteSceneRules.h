@@ -18,7 +18,8 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 constexpr int kWarmUpFrames = 30;
 constexpr float kFrameTime = 1.0f / 60.0f;
-// The colour of every texel: orange, partly transparent.
+// The colour of every texel: orange, partly transparent, premultiplied by its alpha as every decoded
+// picture of the game is (and as the peers' hand-written loops blend it, with GL_ONE).
 constexpr unsigned char kTexel[4] = {200, 100, 0, 200};
 
 struct Options {

@@ -3,10 +3,10 @@
 // same context, allocator settings, blending and per-frame glFinish as sprites_scene, so the ratio of
 // the two measures the engine alone.
 // With a fourth argument "engine-gl" the same loop draws the way the engine's GL calls must: the
-// engine's textured-and-coloured program (the position multiplied by the 4 x 4 projection x model-view
-// matrix, here the director's default perspective view of the window) and its 24-byte vertices (three
-// position floats, four colour bytes, two texture floats). Its time against the plain loop's is the
-// part of the engine's time that no engine code can save.
+// engine's program for sprites of their own colours, texture only (the position multiplied by the 4 x 4
+// projection x model-view matrix, here the director's default perspective view of the window), and its
+// 24-byte vertices (three position floats, four colour bytes, two texture floats). Its time against the
+// plain loop's is the part of the engine's time that no engine code can save.
 #include "SpriteSceneRules.h"
 
 #include <GLES2/gl2.h>
@@ -40,7 +40,7 @@ const char* kVertexShader = "uniform vec2 u_half;\n"
                             "    v_color = a_color;\n"
                             "    gl_Position = vec4(a_position / u_half - 1.0, 0.0, 1.0);\n"
                             "}\n";
-// The engine's vertex layout and its textured-and-coloured program, as the engine writes them.
+// The engine's vertex layout and its texture-only program, as the engine writes them.
 struct EngineVertex {
     float x, y, z;
     uint8_t r, g, b, a;
@@ -49,21 +49,16 @@ struct EngineVertex {
 
 const char* kEngineVertexShader = "attribute vec4 a_position;\n"
                                   "attribute vec2 a_texCoord;\n"
-                                  "attribute vec4 a_color;\n"
                                   "uniform mat4 u_MVPMatrix;\n"
-                                  "varying lowp vec4 v_fragmentColor;\n"
                                   "varying mediump vec2 v_texCoord;\n"
                                   "void main() {\n"
                                   "    gl_Position = u_MVPMatrix * a_position;\n"
-                                  "    v_fragmentColor = a_color;\n"
                                   "    v_texCoord = a_texCoord;\n"
                                   "}\n";
-const char* kEngineFragmentShader =
-    "precision lowp float;\n"
-    "varying vec4 v_fragmentColor;\n"
-    "varying mediump vec2 v_texCoord;\n"
-    "uniform sampler2D u_texture;\n"
-    "void main() { gl_FragColor = v_fragmentColor * texture2D(u_texture, v_texCoord); }\n";
+const char* kEngineFragmentShader = "precision lowp float;\n"
+                                    "varying mediump vec2 v_texCoord;\n"
+                                    "uniform sampler2D u_texture;\n"
+                                    "void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }\n";
 
 // The director's default view of a W x H window, column-major: a perspective of 60 degrees (near 0.1, far
 // twice the eye's height) from an eye above the window's centre at h / 1.1566, looking down at it.
@@ -123,7 +118,8 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_Window* window = SDL_CreateWindow("sprites_loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           spritescene::kWidth, spritescene::kHeight, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
@@ -165,9 +161,9 @@ int main(int argc, char** argv) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // The texture is not premultiplied, as in the engine's scene.
+    // The texture is premultiplied, as in the engine's scene.
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     const int n = options.sprites;
     std::vector<uint16_t> indices(static_cast<size_t>(n) * 6);
@@ -234,7 +230,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes),
                         engineGL ? static_cast<const void*>(engineVertices.data()) : vertices.data());
         glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr);

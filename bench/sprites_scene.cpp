@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
         std::copy(spritescene::kTexel, spritescene::kTexel + 4, &pixels[i * 4]);
     }
     GETexture2D* texture = new GETexture2D();
+    // Premultiplied, as the game's pictures: the batch blends it with (GL_ONE, GL_ONE_MINUS_SRC_ALPHA).
     texture->initWithData(pixels.data(), kGETexture2DPixelFormat_RGBA8888, options.size, options.size,
-                          GESize(static_cast<float>(options.size), static_cast<float>(options.size)));
+                          GESize(static_cast<float>(options.size), static_cast<float>(options.size)), true);
 
     GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, options.sprites);
     if (!batch) {

@@ -413,7 +413,8 @@ void GEDirector::drawScene() {
     if (!m_paused && m_scheduler) {
         m_scheduler->update(m_deltaTime);
     }
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Colour only: nothing the engine draws tests depth, and the window has no depth buffer.
+    glClear(GL_COLOR_BUFFER_BIT);
 
     if (m_nextScene) {
         setNextScene();

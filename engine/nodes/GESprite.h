@@ -168,7 +168,8 @@ public:
     void draw() override;
     // Batched: recomputes a dirty quad into the atlas, then passes the call on to the children.
     void updateTransform() override;
-    // Asks the processor to start loading what updateTransform reads, a few sprites ahead of it.
+    // Asks the processor to start loading the node's lines that updateTransform and the transform
+    // setters read: the batch calls it a few sprites ahead of updateTransform, setPosition on entry.
     void prefetchForUpdate() const {
         __builtin_prefetch(this);
         __builtin_prefetch(&m_parent);
@@ -203,12 +204,13 @@ protected:
     // sprite (its corners there stay as drawn); a batched sprite not yet placed is marked dirty instead.
     void writeQuadLookIntoAtlas();
 
-    // What a moved sprite in a batch reads each frame comes first, in the cache line after the protocol
-    // bases: the flags, its place in the atlas and the quad's corners. The transform to the batch, which
-    // drawing only writes (children read their parent's), follows; then the sprite's own quad, which a
+    // What a moved sprite in a batch reads and writes each frame comes first, in one cache line of its
+    // own (the alignment makes the sprite start on a line too, so the node's moving part fills its first
+    // two lines): the flags, its place in the atlas, the quad's corners and the transform to the batch,
+    // which drawing only writes (children read their parent's). Then the sprite's own quad, which a
     // batched sprite only reads when it joins the batch or its colour or texture region changes; then
     // the rest.
-    bool m_dirty = false;
+    alignas(64) bool m_dirty = false;
     bool m_recursiveDirty = false;
     bool m_hasChildren = false;
     bool m_shouldBeHidden = false;

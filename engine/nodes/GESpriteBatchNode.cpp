@@ -353,9 +353,6 @@ void GESpriteBatchNode::draw() {
         return;
     }
     geGLEnable(m_glServerState);
-    m_shaderProgram->use();
-    m_shaderProgram->setUniformsForBuiltins();
-
     if (m_spriteMarkedDirty) {
         m_spriteMarkedDirty = false;
         const geArray* children = m_children->data();
@@ -366,6 +363,17 @@ void GESpriteBatchNode::draw() {
             spriteAt(children, i)->updateTransform();
         }
     }
+    // Sprites of their own colours (white, fully opaque: most of them) are drawn by the texture-only
+    // program: the same pixels, and the software renderer interpolates and multiplies no colour per pixel
+    // (about a tenth of the time of a frame of large sprites).
+    GEGLProgram* program = m_shaderProgram;
+    if (GEGLProgram* untinted = GEShaderCache::sharedShaderCache()->untintedVariantOf(program)) {
+        if (m_textureAtlas->areQuadsUntinted(0, m_textureAtlas->getTotalQuads())) {
+            program = untinted;
+        }
+    }
+    program->use();
+    program->setUniformsForBuiltins();
     geGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);
     m_textureAtlas->drawQuads();
 }

@@ -30,12 +30,13 @@ public:
     // Keyboard types of the text fields.
     enum KeyboardType { kKeyboardDefault = 0, kKeyboardNumberPad = 4 };
 
-    // Opens a window of width x height pixels with an OpenGL ES 2 context (RGBA8, 16-bit depth, no
+    // Opens a window of width x height pixels with an OpenGL ES 2 context (RGBA8, no depth buffer, no
     // multisampling) and makes it current. SDL video must be initialised. Null, with the reason logged,
     // when the window or the context cannot be made.
     static std::unique_ptr<GEViewShell> open(int width, int height, const char* title);
-    // Asks SDL for the context every window of the engine uses: GL ES 2.0, RGBA8 colour, 16-bit depth,
-    // double-buffered, no multisampling. Call before creating the window.
+    // Asks SDL for the context every window of the engine uses: GL ES 2.0, RGBA8 colour, double-buffered,
+    // no depth or stencil buffer (nothing the engine draws tests depth, and a software renderer would
+    // clear one every frame for nothing), no multisampling. Call before creating the window.
     static void requestGLContextAttributes();
     ~GEViewShell();
     GEViewShell(const GEViewShell&) = delete;

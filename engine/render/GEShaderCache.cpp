@@ -113,6 +113,10 @@ GEGLProgram* GEShaderCache::programForKey(const std::string& key) const {
     return m_pPrograms ? static_cast<GEGLProgram*>(m_pPrograms->objectForKey(key)) : nullptr;
 }
 
+GEGLProgram* GEShaderCache::untintedVariantOf(const GEGLProgram* program) const {
+    return program && program == m_textureColour ? m_textureOnly : nullptr;
+}
+
 void GEShaderCache::addProgram(GEGLProgram* program, const std::string& key) {
     if (!program) {
         GELog("GEShaderCache: refused a null program for \"%s\"", key.c_str());
@@ -120,6 +124,12 @@ void GEShaderCache::addProgram(GEGLProgram* program, const std::string& key) {
     }
     init();
     m_pPrograms->setObject(program, key);
+    // The dictionary holds them: kept here for the lookup every sprite draw makes.
+    if (key == kGEShader_PositionTextureColor) {
+        m_textureColour = program;
+    } else if (key == kGEShader_PositionTexture) {
+        m_textureOnly = program;
+    }
 }
 
 } // namespace ge

@@ -55,11 +55,18 @@ public:
 
     // The program stored under `key`, or null.
     GEGLProgram* programForKey(const std::string& key) const;
+    // The program that draws what `program` draws when every vertex colour is white and fully opaque, without
+    // reading the colours: the texture-only program for the textured-and-coloured one (the same pixels, as
+    // the colour multiplies by one, for less work per pixel and per vertex); null for any other program.
+    GEGLProgram* untintedVariantOf(const GEGLProgram* program) const;
     // Stores a program of the caller's under `key` (retained; an earlier program of that key is released).
     void addProgram(GEGLProgram* program, const std::string& key);
 
 private:
     GEDictionary* m_pPrograms = nullptr;
+    // The programs stored under kGEShader_PositionTextureColor and kGEShader_PositionTexture (not owned).
+    GEGLProgram* m_textureColour = nullptr;
+    GEGLProgram* m_textureOnly = nullptr;
 };
 
 } // namespace ge

@@ -117,7 +117,7 @@ void GETexture2D::setShaderProgram(GEGLProgram* program) {
 }
 
 bool GETexture2D::initWithData(const void* data, GETexture2DPixelFormat format, unsigned int pixelsWide,
-                               unsigned int pixelsHigh, const GESize& contentSize) {
+                               unsigned int pixelsHigh, const GESize& contentSize, bool premultipliedAlpha) {
     const unsigned int bitsPerPixel = bitsPerPixelForFormat(format);
     if (pixelsWide == 0 || pixelsHigh == 0 || bitsPerPixel == 0) {
         GELog("GETexture2D: cannot make a %u x %u texture of format %d", pixelsWide, pixelsHigh,
@@ -158,7 +158,7 @@ bool GETexture2D::initWithData(const void* data, GETexture2DPixelFormat format, 
     m_ePixelFormat = format;
     m_fMaxS = contentSize.width / static_cast<float>(pixelsWide);
     m_fMaxT = contentSize.height / static_cast<float>(pixelsHigh);
-    m_bHasPremultipliedAlpha = false;
+    m_bHasPremultipliedAlpha = premultipliedAlpha;
     m_bHasMipmaps = false;
     setShaderProgram(GEShaderCache::sharedShaderCache()->programForKey(kGEShader_PositionTexture));
     return true;
@@ -194,12 +194,9 @@ bool GETexture2D::initPremultipliedATextureWithImage(GEImage* image, unsigned in
     // Images hold 8-bit components, RGBA or (only those a subclass made) RGB; the bytes go up unchanged.
     const GETexture2DPixelFormat format =
         image->hasAlpha() ? kGETexture2DPixelFormat_RGBA8888 : kGETexture2DPixelFormat_RGB888;
-    if (!initWithData(image->getData(), format, pixelsWide, pixelsHigh,
-                      GESize(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)))) {
-        return false;
-    }
-    m_bHasPremultipliedAlpha = image->isPremultipliedAlpha();
-    return true;
+    return initWithData(image->getData(), format, pixelsWide, pixelsHigh,
+                        GESize(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)),
+                        image->isPremultipliedAlpha());
 }
 
 bool GETexture2D::initWithString(const char* text, const GESize& dimensions, GETextAlignment hAlignment,

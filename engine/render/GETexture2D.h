@@ -57,9 +57,11 @@ public:
     // decoded image) as a pixelsWide × pixelsHigh texture of `format`, with linear filtering and
     // clamped edges, drawn with "ShaderPositionTexture". Null data allocates the texture without
     // pixels. The compressed formats create the name without an image (PVR files go through
-    // initWithPVRFile). False, with the texture left without a name, for a size of 0 or a GL error.
+    // initWithPVRFile). `premultipliedAlpha` says the colours are already multiplied by their alpha, as
+    // in every decoded picture with alpha: sprites then blend with (GL_ONE, GL_ONE_MINUS_SRC_ALPHA).
+    // False, with the texture left without a name, for a size of 0 or a GL error.
     bool initWithData(const void* data, GETexture2DPixelFormat format, unsigned int pixelsWide, unsigned int pixelsHigh,
-                      const GESize& contentSize);
+                      const GESize& contentSize, bool premultipliedAlpha = false);
     // initWithData with zero bytes: a transparent black texture to draw into. False (logged) also when
     // the pixels cannot be allocated.
     bool initWithZeros(GETexture2DPixelFormat format, unsigned int pixelsWide, unsigned int pixelsHigh,

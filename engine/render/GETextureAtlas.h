@@ -79,6 +79,11 @@ public:
     // Draws `n` quads from `start` (a range beyond the capacity is cut to it). n = 0 issues no GL call.
     void drawNumberOfQuads(unsigned int n, unsigned int start);
 
+    // Whether quads [start, start + n) all carry white, fully opaque vertex colours (true for none), so
+    // that they can be drawn by a program that leaves the colours out. The answer is kept until a quad
+    // is marked changed or another range is asked, so an unchanged atlas is not read again.
+    bool areQuadsUntinted(unsigned int start, unsigned int n);
+
     // Uploads both arrays again, whole.
     void mapBuffers();
     // The GL context may have been lost in the background: new buffers and vertex-array object.
@@ -100,6 +105,7 @@ private:
         if (begin >= end) {
             return;
         }
+        m_untintedKnown = false;
         if (m_dirtyBegin >= m_dirtyEnd) {
             m_dirtyBegin = begin;
             m_dirtyEnd = end;
@@ -141,6 +147,11 @@ private:
     GETexture2D* m_texture = nullptr;
     std::unique_ptr<geV3F_C4B_T2F_Quad[]> m_quads;
     bool m_observing = false;
+    // The last answer of areQuadsUntinted and the range it was for, while no quad changed since.
+    bool m_untintedKnown = false;
+    bool m_untinted = false;
+    unsigned int m_untintedStart = 0;
+    unsigned int m_untintedCount = 0;
 };
 
 } // namespace ge

@@ -5,7 +5,9 @@
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
+#include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
+#include "render/GEShaderCache.h"
 #include "render/GETexture2D.h"
 #include "render/GETextureAtlas.h"
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 using namespace ge;
+using testsupport::pixelNear;
 using testsupport::RGBA;
 
 namespace {
@@ -643,5 +646,126 @@ TEST_F(SpriteBatchNodeTest, RefusesWhatItCannotDraw) {
     batch->addChild(GESprite::createWithTexture(texture));
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), GETextureAtlas::kMaxCapacity);
     EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), GETextureAtlas::kMaxCapacity);
+    EXPECT_TRUE(noGLError());
+}
+
+// Texels handed over as premultiplied (as every decoded picture with alpha is) are blended with
+// (GL_ONE, GL_ONE_MINUS_SRC_ALPHA), straight ones with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA): the same
+// bytes, half-transparent orange, drawn by a batch over black and over blue show each reading.
+TEST_F(SpriteBatchNodeTest, BlendsItsTextureAsItsTexelsAreDeclared) {
+    struct Case {
+        const char* name;
+        bool premultiplied;
+        geBlendFunc blend;
+        RGBA overBlack, overBlue;
+    };
+    // The texel (200, 100, 0, 200) leaves 55/255 of what lies under it; the straight blend multiplies
+    // the alpha written too (200 x 200/255 + 55).
+    const Case cases[] = {
+        {"premultiplied", true, {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}, {200, 100, 0, 255}, {200, 100, 55, 255}},
+        {"straight", false, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {157, 78, 0, 212}, {157, 78, 55, 212}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 8 * 8; ++i) {
+            texels.insert(texels.end(), {200, 100, 0, 200});
+        }
+        GETexture2D* texture = new GETexture2D();
+        ASSERT_TRUE(texture->initWithData(texels.data(), kGETexture2DPixelFormat_RGBA8888, 8, 8, GESize(8, 8),
+                                          c.premultiplied));
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), c.premultiplied);
+        GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 2);
+        texture->release();
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(batch->getBlendFunc(), c.blend);
+        GESprite* onBlack = GESprite::createWithTexture(batch->getTexture());
+        onBlack->setPosition(100, 100);
+        onBlack->setScale(4);
+        GESprite* onBlue = GESprite::createWithTexture(batch->getTexture());
+        onBlue->setPosition(300, 100);
+        onBlue->setScale(4);
+        batch->addChild(onBlack);
+        batch->addChild(onBlue);
+        GESprite* blue = GESprite::createWithTexture(spritetest::solidTexture(8, 8, 0, 0, 255));
+        blue->setPosition(300, 100);
+        blue->setScale(8);
+        scene->addChild(blue, 0);
+        scene->addChild(batch, 1);
+        g_numberOfDraws = 0;
+        drawFrame();
+        EXPECT_EQ(g_numberOfDraws, 2u) << "the blue square, then the batch in one call";
+        EXPECT_TRUE(pixelNear(readPixel(100, 100), c.overBlack, 1));
+        EXPECT_TRUE(pixelNear(readPixel(300, 100), c.overBlue, 1));
+        scene->removeAllChildrenWithCleanup(true);
+    }
+    EXPECT_TRUE(noGLError());
+}
+
+// Sprites of their own colours (white, fully opaque) are drawn by the texture-only program, and the batch
+// goes back to the coloured program as soon as one sprite is tinted or faded: the pixels are texel x colour
+// either way, frame after frame, and a program of the caller's is kept whatever the colours.
+TEST_F(SpriteBatchNodeTest, UntintedSpritesDrawTheirTexelsThroughTheTextureOnlyProgram) {
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 8 * 8; ++i) {
+        texels.insert(texels.end(), {200, 100, 0, 200});
+    }
+    GETexture2D* texture = new GETexture2D();
+    ASSERT_TRUE(texture->initWithData(texels.data(), kGETexture2DPixelFormat_RGBA8888, 8, 8, GESize(8, 8), true));
+    GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 2);
+    texture->release();
+    ASSERT_NE(batch, nullptr);
+    GESprite* onBlack = GESprite::createWithTexture(batch->getTexture());
+    onBlack->setPosition(100, 100);
+    onBlack->setScale(4);
+    GESprite* onBlue = GESprite::createWithTexture(batch->getTexture());
+    onBlue->setPosition(300, 100);
+    onBlue->setRotation(30);
+    onBlue->setScale(4);
+    batch->addChild(onBlack);
+    batch->addChild(onBlue);
+    GESprite* blue = GESprite::createWithTexture(spritetest::solidTexture(8, 8, 0, 0, 255));
+    blue->setPosition(300, 100);
+    blue->setScale(8);
+    scene->addChild(blue, 0);
+    scene->addChild(batch, 1);
+
+    GEShaderCache* shaders = GEShaderCache::sharedShaderCache();
+    GEGLProgram* textureOnly = shaders->programForKey(kGEShader_PositionTexture);
+    GEGLProgram* coloured = shaders->programForKey(kGEShader_PositionTextureColor);
+    GEGLProgram* alphaTest = shaders->programForKey(kGEShader_PositionTextureColorAlphaTest);
+    ASSERT_TRUE(textureOnly && coloured && alphaTest);
+    // Frames in order; each sets the second sprite's colour and opacity (and the batch's program).
+    const struct Step {
+        const char* name;
+        geColor3B colour;
+        GLubyte opacity;
+        GEGLProgram* batchProgram;
+        GEGLProgram* drawnBy;
+        RGBA overBlue;
+    } steps[] = {
+        {"white", {255, 255, 255}, 255, coloured, textureOnly, {200, 100, 55, 255}},
+        {"tinted red", {255, 0, 0}, 255, coloured, coloured, {200, 0, 55, 255}},
+        {"white again", {255, 255, 255}, 255, coloured, textureOnly, {200, 100, 55, 255}},
+        // Opacity 128 of a premultiplied texel: (200, 100, 0, 200) x 128/255 over blue's 255 x (1 - 100/255).
+        {"half opacity", {255, 255, 255}, 128, coloured, coloured, {100, 50, 155, 255}},
+        {"opaque again", {255, 255, 255}, 255, coloured, textureOnly, {200, 100, 55, 255}},
+        {"a program of the caller's", {255, 255, 255}, 255, alphaTest, alphaTest, {200, 100, 55, 255}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        onBlue->setColor(step.colour);
+        onBlue->setOpacity(step.opacity);
+        batch->setShaderProgram(step.batchProgram);
+        g_numberOfDraws = 0;
+        drawFrame();
+        EXPECT_EQ(g_numberOfDraws, 2u) << "the blue square, then the batch in one call";
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(static_cast<GLuint>(current), step.drawnBy->getProgram());
+        EXPECT_TRUE(pixelNear(readPixel(100, 100), {200, 100, 0, 255}, 1));
+        EXPECT_TRUE(pixelNear(readPixel(300, 100), step.overBlue, 2));
+        EXPECT_EQ(readPixel(20, 20), (RGBA{0, 0, 0, 255})) << "nothing drawn outside the sprites";
+    }
     EXPECT_TRUE(noGLError());
 }

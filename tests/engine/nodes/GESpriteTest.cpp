@@ -9,6 +9,7 @@
 #include "nodes/GEScene.h"
 #include "nodes/GESpriteBatchNode.h"
 #include "nodes/GESpriteFrame.h"
+#include "render/GEGLProgram.h"
 #include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"
 #include "render/GETexture2D.h"
@@ -240,4 +241,38 @@ TEST_F(SpriteTest, FramesOfNamedAnimationsAreShownAndBadNamesIgnored) {
     EXPECT_NE(log.find("no animation named run"), std::string::npos) << log;
     EXPECT_NE(log.find("walk has no frame 2 (2 frames)"), std::string::npos) << log;
     EXPECT_NE(log.find("walk has no frame -1"), std::string::npos) << log;
+}
+
+// A sprite of its own colours is drawn by the texture-only program and a tinted or faded one by the
+// coloured program; each shows its texel times its colour over what lies under it.
+TEST_F(SpriteTest, AnUntintedSpriteIsDrawnByTheTextureOnlyProgram) {
+    // Decoded premultiplied: (200, 100, 0, 200).
+    GESprite* sprite = GESprite::createWithTexture(spritetest::makeTexture(1, 1, {255, 128, 0, 200}, true));
+    sprite->setScale(20);
+    sprite->setPosition(200, 240);
+    scene->addChild(sprite);
+    GEShaderCache* shaders = GEShaderCache::sharedShaderCache();
+    const struct {
+        const char* name;
+        geColor3B colour;
+        GLubyte opacity;
+        const char* drawnBy;
+        RGBA overBlack;
+    } cases[] = {
+        {"white", {255, 255, 255}, 255, kGEShader_PositionTexture, {200, 100, 0, 255}},
+        {"tinted green", {0, 255, 0}, 255, kGEShader_PositionTextureColor, {0, 100, 0, 255}},
+        {"faded", {255, 255, 255}, 51, kGEShader_PositionTextureColor, {40, 20, 0, 255}},
+        {"white again", {255, 255, 255}, 255, kGEShader_PositionTexture, {200, 100, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sprite->setColor(c.colour);
+        sprite->setOpacity(c.opacity);
+        drawFrame();
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(static_cast<GLuint>(current), shaders->programForKey(c.drawnBy)->getProgram());
+        EXPECT_TRUE(pixelNear(readPixel(200, 240), c.overBlack, 2));
+    }
+    EXPECT_TRUE(noGLError());
 }

@@ -76,6 +76,21 @@ TEST_F(GEViewShellTest, TheViewTakesItsFrameFromTheShellsDrawable) {
     EXPECT_TRUE(view->isOpenGLReady());
 }
 
+// Colour with alpha and nothing else: no depth or stencil buffer, which nothing the engine draws uses
+// and which a software renderer would clear with every frame.
+TEST_F(GEViewShellTest, TheContextHasRgba8ColourAndNoDepthOrStencilBuffer) {
+    const struct {
+        GLenum query;
+        GLint bits;
+    } cases[] = {{GL_RED_BITS, 8},   {GL_GREEN_BITS, 8}, {GL_BLUE_BITS, 8},
+                 {GL_ALPHA_BITS, 8}, {GL_DEPTH_BITS, 0}, {GL_STENCIL_BITS, 0}};
+    for (const auto& c : cases) {
+        GLint bits = -1;
+        glGetIntegerv(c.query, &bits);
+        EXPECT_EQ(bits, c.bits) << "query 0x" << std::hex << c.query;
+    }
+}
+
 TEST_F(GEViewShellTest, TheLeftButtonIsOneTouchInDesignPoints) {
     EXPECT_TRUE(shell->handleInputEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 168, 80)));
     EXPECT_TRUE(shell->handleInputEvent(mouseMotion(308, 160)));

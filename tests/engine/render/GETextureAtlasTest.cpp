@@ -215,3 +215,47 @@ TEST_F(TextureAtlasTest, AtlasNodeCountsTilesAndDrawsInItsUniformColour) {
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(noGLError());
 }
+
+// Quads are untinted when all four corners are white and fully opaque; a write marks the answer stale,
+// so a tint given after a range was found untinted shows in the next answer.
+TEST_F(TextureAtlasTest, QuadsAreUntintedOnlyWhenEveryCornerIsWhiteAndOpaque) {
+    GETextureAtlas* atlas = GETextureAtlas::createWithTexture(spritetest::solidTexture(2, 2, 255, 255, 255), 4);
+    ASSERT_NE(atlas, nullptr);
+    for (unsigned int i = 0; i < 3; ++i) {
+        const geV3F_C4B_T2F_Quad q = quadAt(10.0f * i, 0, 8, 8);
+        atlas->updateQuad(&q, i);
+    }
+    EXPECT_TRUE(atlas->areQuadsUntinted(0, 3));
+    EXPECT_TRUE(atlas->areQuadsUntinted(0, 0)) << "no quads";
+    EXPECT_FALSE(atlas->areQuadsUntinted(0, 4)) << "the fourth quad is zero: black, transparent";
+    EXPECT_FALSE(atlas->areQuadsUntinted(2, 100)) << "cut to the capacity, which ends with the zero quad";
+    EXPECT_TRUE(atlas->areQuadsUntinted(9, 1)) << "past the capacity: no quads";
+
+    // One byte off white in one corner of quad 1, in each channel of each corner in turn.
+    const struct {
+        const char* corner;
+        geV3F_C4B_T2F geV3F_C4B_T2F_Quad::*vertex;
+    } corners[] = {{"tl", &geV3F_C4B_T2F_Quad::tl},
+                   {"bl", &geV3F_C4B_T2F_Quad::bl},
+                   {"tr", &geV3F_C4B_T2F_Quad::tr},
+                   {"br", &geV3F_C4B_T2F_Quad::br}};
+    for (const auto& c : corners) {
+        for (int channel = 0; channel < 4; ++channel) {
+            SCOPED_TRACE(std::string(c.corner) + " channel " + std::to_string(channel));
+            geV3F_C4B_T2F_Quad q = quadAt(10, 0, 8, 8);
+            geColor4B& colour = (q.*c.vertex).colors;
+            GLubyte* channels[4] = {&colour.r, &colour.g, &colour.b, &colour.a};
+            *channels[channel] = 254;
+            ASSERT_TRUE(atlas->areQuadsUntinted(0, 3)) << "answered before the write";
+            atlas->updateQuad(&q, 1);
+            EXPECT_FALSE(atlas->areQuadsUntinted(0, 3));
+            EXPECT_TRUE(atlas->areQuadsUntinted(2, 1)) << "a range without quad 1";
+            const geV3F_C4B_T2F_Quad white = quadAt(10, 0, 8, 8);
+            atlas->updateQuad(&white, 1);
+        }
+    }
+    // Written in place through the array, as sprites swap their quads.
+    ASSERT_TRUE(atlas->areQuadsUntinted(0, 3));
+    atlas->getQuads()[2].br.colors.a = 128;
+    EXPECT_FALSE(atlas->areQuadsUntinted(0, 3));
+}
