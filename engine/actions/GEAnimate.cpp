@@ -31,7 +31,6 @@ bool GEAnimate::initWithAnimation(GEAnimation* animation) {
     }
     const float oneLoop = animation->getDuration();
     initWithDuration(oneLoop * static_cast<float>(animation->getLoops()));
-    m_nextFrame = 0;
     setAnimation(animation);
     releaseSlot(m_origFrame);
     m_executedLoops = 0;
@@ -49,7 +48,16 @@ bool GEAnimate::initWithAnimation(GEAnimation* animation) {
         m_splitsAscend = m_splitsAscend && (i == 0 || m_splitTimes[i] >= m_splitTimes[i - 1]);
         unitsBefore += frame->getDelayUnits();
     }
+    m_splitCount = static_cast<int>(m_splitTimes.size());
+    setNextFrame(0);
     return true;
+}
+
+void GEAnimate::setNextFrame(int frame) {
+    m_nextFrame = frame;
+    if (frame >= 0 && frame < m_splitCount) {
+        m_nextSplit = m_splitTimes[static_cast<size_t>(frame)];
+    }
 }
 
 void GEAnimate::setAnimation(GEAnimation* animation) {
@@ -73,7 +81,7 @@ void GEAnimate::startWithTarget(GENode* target) {
             GELog("GEAnimate: the original frame of a node that is not a sprite cannot be restored");
         }
     }
-    m_nextFrame = 0;
+    setNextFrame(0);
     m_executedLoops = 0;
 }
 
@@ -95,7 +103,7 @@ GEAnimationFrame* GEAnimate::nextFrameDue(float t) {
         const double scaled = static_cast<double>(t) * static_cast<double>(m_animation->getLoops());
         const double loop = std::floor(scaled);
         if (loop > static_cast<double>(m_executedLoops) && m_executedLoops < std::numeric_limits<unsigned int>::max()) {
-            m_nextFrame = 0;
+            setNextFrame(0);
             ++m_executedLoops;
         }
         t = static_cast<float>(scaled - loop);
@@ -104,8 +112,7 @@ GEAnimationFrame* GEAnimate::nextFrameDue(float t) {
     // Past the last frame of the loop nothing is due; with ascending split times the next frame's time
     // alone says whether any frame is. Most steps fall between two frames, and the frame list (two
     // more blocks of memory) is read only when one may be due.
-    if (m_nextFrame >= static_cast<int>(m_splitTimes.size()) ||
-        (m_splitsAscend && t < m_splitTimes[static_cast<size_t>(m_nextFrame)])) {
+    if (m_nextFrame >= m_splitCount || (m_splitsAscend && t < m_nextSplit)) {
         return nullptr;
     }
     GEArray* frames = m_animation->getFrames();
@@ -114,7 +121,7 @@ GEAnimationFrame* GEAnimate::nextFrameDue(float t) {
     // due only when a frame of negative delay put a later frame's time before its own.
     for (int i = m_nextFrame; i < count; ++i) {
         if (m_splitTimes[i] <= t) {
-            m_nextFrame = i + 1;
+            setNextFrame(i + 1);
             return static_cast<GEAnimationFrame*>(frames->objectAtIndex(i));
         }
     }

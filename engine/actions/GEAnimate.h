@@ -56,6 +56,8 @@ protected:
     // reached: at most one frame per call, so a long time step shows the frames of a loop one per
     // update, in order, none skipped.
     GEAnimationFrame* nextFrameDue(float t);
+    // Makes `frame` the next frame to show.
+    void setNextFrame(int frame);
 
     GEAnimation* m_animation = nullptr;
     // Per frame, the fraction of one loop at which it is due.
@@ -63,6 +65,11 @@ protected:
     // Whether every split time is at least the one before (no frame of negative delay).
     bool m_splitsAscend = true;
     int m_nextFrame = 0;
+    // The split times' count and the next frame's split time (valid while m_nextFrame is below the
+    // count), kept in the action itself: a running animation asks for them every step, and reading the
+    // list there would read one more block of memory per running animation and step.
+    int m_splitCount = 0;
+    float m_nextSplit = 0.0f;
     // The sprite's frame before the start, kept while the animation restores it.
     GESpriteFrame* m_origFrame = nullptr;
     unsigned int m_executedLoops = 0;

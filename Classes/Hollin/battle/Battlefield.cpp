@@ -375,16 +375,18 @@ void Battlefield::sortDepth() {
     if (layer == nullptr || layer->getChildren() == nullptr) {
         return;
     }
-    std::vector<ge::GENode*> views;
+    // The views are listed first: reordering a child may move it within the children.
+    m_depthViews.clear();
     ge::GEArray* children = layer->getChildren();
     for (unsigned int i = 0; i < children->count(); ++i) {
-        views.push_back(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        m_depthViews.push_back(static_cast<ge::GENode*>(children->objectAtIndex(i)));
     }
-    for (ge::GENode* view : views) {
+    for (ge::GENode* view : m_depthViews) {
         if (view->getZOrder() != kOnTopZ) {
             layer->reorderChild(view, depthOf(view));
         }
     }
+    m_depthViews.clear();
 }
 
 void Battlefield::runHalfSecondBlock(float elapsed) {

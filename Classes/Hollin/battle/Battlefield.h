@@ -243,6 +243,10 @@ private:
 
     std::array<ge::GENode*, kLayerCount> m_layers{};
     std::vector<QueuedRemoval> m_removalQueue;
+    // The objects layer's views as sortDepth found them, kept between frames: a buffer made anew each
+    // frame is a block of a kilobyte or more, and taking one of those from the heap makes it merge all
+    // its small free blocks first, which reads memory all over the heap.
+    std::vector<ge::GENode*> m_depthViews;
     GameObj* m_walkCurrent = nullptr;
     bool m_walking = false;
     HelperLayer* m_helperLayer = nullptr;

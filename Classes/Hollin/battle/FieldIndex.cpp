@@ -380,7 +380,7 @@ bool FieldIndex::queryGridAt(int column, int row, VisionMask* mask, int mode, in
     }
     bool found = false;
     if (target == -1 && mode == 1) {
-        std::vector<int> ids;
+        std::vector<int>& ids = mask->resultsToFill();
         visitMask(column, row, mask, [&](const GridCell& cell) {
             for (int id : cell) {
                 if (id != exclude) {
@@ -390,7 +390,6 @@ bool FieldIndex::queryGridAt(int column, int row, VisionMask* mask, int mode, in
             return false;
         });
         found = !ids.empty();
-        mask->setResults(std::move(ids));
     } else if (target == -1) {
         visitMask(column, row, mask, [&](const GridCell& cell) { return found = !cell.empty(); });
     } else {

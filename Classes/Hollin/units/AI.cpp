@@ -236,7 +236,9 @@ void AttackJob::update(float dt) {
     fire(m_weaponIndex);
     if (m_ai->isHealer() && delegate->switchTargetAttack != 0) {
         m_done = true;
+        return;
     }
+    m_ai->waitUntilReady(this);
 }
 
 // AI ------------------------------------------------------------------------------------------------
@@ -296,6 +298,12 @@ void AI::update(float dt) {
     } else if ((m_stateFlags & kEscaping) == 0 && m_findTargetCountdown > 0.0f) {
         m_findTargetCountdown -= dt;
     }
+    if (m_waitingFront != nullptr) {
+        if (!m_delegate->isReady()) {
+            return;
+        }
+        m_waitingFront = nullptr;
+    }
     if (m_jobs.empty()) {
         think();
         return;
@@ -309,8 +317,15 @@ void AI::update(float dt) {
         front->update(dt);
     } else {
         m_current = nullptr;
+        m_waitingFront = nullptr;
         m_jobs.pop_front();
     }
+}
+
+void AI::waitUntilReady(const Job* job) {
+    // Only the job the update visits, and only while it is still there after its own step.
+    m_waitingFront =
+        !m_jobs.empty() && m_jobs.front().get() == job && m_current == job ? m_jobs.front().get() : nullptr;
 }
 
 void AI::follow(float dt) {
@@ -340,6 +355,7 @@ void AI::addJob(std::unique_ptr<Job> job, bool clearOthers, bool storeGuardPoint
             queued->pause();
         }
     }
+    m_waitingFront = nullptr;
     job->setAI(this);
     job->begin();
     m_fetchGuardPoint = storeGuardPoint;
@@ -352,9 +368,11 @@ void AI::addJob(std::unique_ptr<Job> job, bool clearOthers, bool storeGuardPoint
 void AI::clearJobs() {
     m_jobs.clear();
     m_current = nullptr;
+    m_waitingFront = nullptr;
 }
 
 void AI::removeJobs(int kind) {
+    m_waitingFront = nullptr;
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
         if ((*it)->getKind() == kind) {
             if (it->get() == m_current) {

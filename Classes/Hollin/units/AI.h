@@ -155,6 +155,9 @@ public:
     // Puts `job` first in the list, pausing the others or deleting them (`clearOthers`).
     void addJob(std::unique_ptr<Job> job, bool clearOthers, bool storeGuardPoint);
     void clearJobs();
+    // Called by the job at the front as it starts waiting for its unit to be ready: until the unit is
+    // (or the list changes) its update would return at once, and the AI does not visit it.
+    void waitUntilReady(const Job* job);
     // Takes every job of that kind off the list and deletes it; the current job is forgotten with it.
     void removeJobs(int kind);
 
@@ -234,6 +237,10 @@ private:
     ThreatTable m_threats;
     std::shared_ptr<SpreadTakers> m_spreadTakers;
     Job* m_current = nullptr; // the job last activated, one of m_jobs
+    // The first job while it waits for its unit to be ready (an attack fired, its animation running),
+    // forgotten as the list changes: until the unit is ready, the update asks only the unit, not the
+    // list and the job, which would return at once.
+    Job* m_waitingFront = nullptr;
     std::list<std::unique_ptr<Job>> m_jobs;
     float m_findTargetCountdown = 0.0f;
     float m_idleCountdown = 0.0f;

@@ -20,9 +20,12 @@
 #include "render/GETexture2D.h"
 #include "render/GETextureCache.h"
 
+#include <array>
 #include <cstdint>
 
 namespace {
+
+static_assert(AVATA_NONE <= 32, "the repeat flags of a set fit 32 bits");
 
 const char* const kActionNames[AVATA_NONE] = {"idle",
                                               "walk",
@@ -68,6 +71,22 @@ struct AnimationCaches {
 };
 
 Avata::AnimPlayerOverCallBack* s_callbackRegistry = nullptr;
+
+// The cached animation names of every action in every direction, made once: a unit changes its
+// animation many times a second, and naming it anew each time built a string on the heap.
+const std::string& actionDirectionName(int action, int direction) {
+    static const auto* const names = [] {
+        auto* table = new std::array<std::array<std::string, 4>, AVATA_NONE>();
+        for (int a = 0; a < AVATA_NONE; ++a) {
+            for (int d = 0; d < 4; ++d) {
+                (*table)[static_cast<size_t>(a)][static_cast<size_t>(d)] =
+                    AnimationSet::getDirectionName(kActionNames[a], d);
+            }
+        }
+        return table;
+    }();
+    return (*names)[static_cast<size_t>(action)][static_cast<size_t>(direction)];
+}
 
 } // namespace
 
@@ -146,6 +165,11 @@ bool AnimationSet::addAnimation(const AnimationDesc& desc) {
         return false;
     }
     m_animations[desc.name] = desc;
+    for (int action = 0; action < AVATA_NONE; ++action) {
+        if (desc.repeat && desc.name == kActionNames[action]) {
+            m_repeatActions |= uint32_t{1} << action;
+        }
+    }
     return true;
 }
 
@@ -154,28 +178,42 @@ const AnimationDesc* AnimationSet::findAnimation(const std::string& name) const 
     return found != m_animations.end() ? &found->second : nullptr;
 }
 
-ge::GEAnimate* AnimationSet::createAnimate(const std::string& name, int direction) const {
+namespace {
+
+// A new animate action of the set's cached animation of that name (the full name, row suffix and
+// all), or null.
+ge::GEAnimate* createCachedAnimate(const std::string& setName, const std::string& fullName) {
     AnimationCaches* table = GK::ProcessTable<AnimationCaches>::find();
     if (table == nullptr) {
         return nullptr;
     }
-    auto found = table->caches.find(m_name);
+    auto found = table->caches.find(setName);
     if (found == table->caches.end()) {
         return nullptr;
     }
-    ge::GEAnimation* animation = found->second->animationByName(getDirectionName(name, direction));
+    ge::GEAnimation* animation = found->second->animationByName(fullName);
     return animation != nullptr ? ge::GEAnimate::create(animation) : nullptr;
+}
+
+} // namespace
+
+ge::GEAnimate* AnimationSet::createAnimate(const std::string& name, int direction) const {
+    return createCachedAnimate(m_name, getDirectionName(name, direction));
 }
 
 ge::GEAnimate* AnimationSet::createAnimate(int action, int direction) const {
     const char* name = avataActionName(action);
-    return name != nullptr ? createAnimate(std::string(name), direction) : nullptr;
+    if (name == nullptr) {
+        return nullptr;
+    }
+    if (direction < 0 || direction > 3) {
+        return createCachedAnimate(m_name, std::string(name));
+    }
+    return createCachedAnimate(m_name, actionDirectionName(action, direction));
 }
 
 bool AnimationSet::isRepeat(int action) const {
-    const char* name = avataActionName(action);
-    const AnimationDesc* desc = name != nullptr ? findAnimation(name) : nullptr;
-    return desc != nullptr && desc->repeat;
+    return action >= 0 && action < AVATA_NONE && (m_repeatActions & (uint32_t{1} << action)) != 0;
 }
 
 // ---- AvataDirection ----

@@ -8,6 +8,7 @@
 #include "base/GEGeometry.h"
 #include "nodes/GENode.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -76,7 +77,8 @@ public:
     // A new animate action (autoreleased) of the cached animation, or null when there is none.
     ge::GEAnimate* createAnimate(const std::string& name, int direction) const;
     ge::GEAnimate* createAnimate(int action, int direction) const;
-    // Whether the set holds a repeating entry named after the action.
+    // Whether the set holds a repeating entry named after the action (one bit read: a unit asks at
+    // every change of its animation).
     bool isRepeat(int action) const;
 
     const std::string& getName() const { return m_name; }
@@ -85,6 +87,8 @@ public:
 private:
     std::string m_name;
     std::map<std::string, AnimationDesc> m_animations;
+    // Bit a set for each action a whose entry is kept and repeats, written as the entry is kept.
+    uint32_t m_repeatActions = 0;
 };
 
 // The facing of a view: 0 right-top, 1 right-bottom, 2 left-bottom, 3 left-top.

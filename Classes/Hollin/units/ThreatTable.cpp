@@ -57,7 +57,7 @@ void ThreatTable::add(int id, int threat) {
     size_t slot = m_slots.empty() ? 0 : slotOf(id);
     const bool isNew = m_slots.empty() || m_slots[slot].key == 0;
     if (isNew) {
-        if ((m_count + 1) * 2 > m_slots.size()) {
+        if ((m_count + 1) * 4 > m_slots.size() * 3) {
             grow();
             slot = slotOf(id);
         }
@@ -69,9 +69,9 @@ void ThreatTable::add(int id, int threat) {
     const int old = entry.threat;
     entry.threat = old + threat;
     if (isNew || entry.threat > old) {
-        entry.key = ++m_tick;
+        entry.key = nextTick();
     } else if (entry.threat < old) {
-        entry.key = -++m_tick;
+        entry.key = -nextTick();
     } else {
         return;
     }
@@ -79,14 +79,52 @@ void ThreatTable::add(int id, int threat) {
     if (m_topStale) {
         return;
     }
+    // The first entry's threat and key are kept beside the array, so that a change compares with them
+    // without reading the first entry's slot (a second cache line for every table a spread changes).
     const int pos = static_cast<int>(slot);
     if (m_top == -1) {
         m_top = pos;
+        m_first = entry;
     } else if (pos == m_top) {
         // A first entry that rises stays first; one that falls may not.
         m_topStale = entry.threat < old;
-    } else if (before(entry, m_slots[static_cast<size_t>(m_top)])) {
+        m_first = entry;
+    } else if (before(entry, m_first)) {
         m_top = pos;
+        m_first = entry;
+    }
+}
+
+int32_t ThreatTable::nextTick() {
+    if (m_tick >= m_tickLimit) {
+        renumber();
+    }
+    return ++m_tick;
+}
+
+void ThreatTable::renumber() {
+    // The entry being changed still holds its old key; it takes its new one after this.
+    std::vector<Entry*> order;
+    order.reserve(m_count);
+    for (Entry& entry : m_slots) {
+        if (entry.key != 0) {
+            order.push_back(&entry);
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
+    const auto firstRise = std::find_if(order.begin(), order.end(), [](const Entry* e) { return e->key > 0; });
+    const int32_t falls = static_cast<int32_t>(firstRise - order.begin());
+    const int32_t rises = static_cast<int32_t>(order.end() - firstRise);
+    // Falls: the most negative key (the latest fall) gets -(rises + falls), the earliest fall -(rises + 1).
+    for (int32_t k = 0; k < falls; ++k) {
+        order[static_cast<size_t>(k)]->key = -(rises + falls - k);
+    }
+    for (int32_t k = 0; k < rises; ++k) {
+        order[static_cast<size_t>(falls + k)]->key = k + 1;
+    }
+    m_tick = rises + falls;
+    if (m_top >= 0) {
+        m_first = m_slots[static_cast<size_t>(m_top)];
     }
 }
 
@@ -147,6 +185,7 @@ void ThreatTable::clear() {
         entry.key = 0;
     }
     m_count = 0;
+    m_tick = 0;
     m_top = -1;
     m_topStale = false;
     m_sorted.clear();
@@ -166,6 +205,7 @@ const ThreatTable::Entry* ThreatTable::top() const {
             }
         }
         m_top = static_cast<int>(best - m_slots.data());
+        m_first = *best;
         m_topStale = false;
     }
     return &m_slots[static_cast<size_t>(m_top)];

@@ -37,7 +37,15 @@ bool VisionMask::loadFromImage(const std::string& path) {
 }
 
 void VisionMask::setResults(std::vector<int> ids) {
-    m_results = std::make_shared<const std::vector<int>>(std::move(ids));
+    m_results = std::make_shared<std::vector<int>>(std::move(ids));
+}
+
+std::vector<int>& VisionMask::resultsToFill() {
+    if (m_results.use_count() != 1) {
+        m_results = std::make_shared<std::vector<int>>();
+    }
+    m_results->clear();
+    return *m_results;
 }
 
 VisionMgr* VisionMgr::getInstance() {

@@ -32,6 +32,10 @@ public:
     // The ids of the last collecting query; the list stays valid for its holder across later queries.
     std::shared_ptr<const std::vector<int>> getResults() const { return m_results; }
     void setResults(std::vector<int> ids);
+    // The list the next collecting query fills, emptied: the last results' own list when nobody holds
+    // it any more (its memory is used again: units query their masks many times a second), a new one
+    // while a holder still reads the last results. Valid until the next call.
+    std::vector<int>& resultsToFill();
     // A debugging aid: fills one cell of the given size in `colour` for every cell of the mask placed
     // with its centre on the cell at (`column`, `row`).
     void drawAround(int column, int row, float cellWidth, float cellHeight, const ge::geColor4F& colour) const;
@@ -42,7 +46,7 @@ private:
     int m_height = 0;
     int8_t m_centreX = 0;
     int8_t m_centreY = 0;
-    std::shared_ptr<const std::vector<int>> m_results = std::make_shared<const std::vector<int>>();
+    std::shared_ptr<std::vector<int>> m_results = std::make_shared<std::vector<int>>();
 };
 
 class VisionMgr {

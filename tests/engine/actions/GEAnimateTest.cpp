@@ -139,6 +139,50 @@ TEST_F(AnimateTest, StepsBetweenFramesShowEachFrameOnTimeAndReadTheFrameListOnly
     EXPECT_EQ(counted->reads, 4);
 }
 
+// The next frame's time is kept in the action: a restart half-way, a new loop and an init with another
+// animation each start again from the first frame and its time, and the frames come as on a first run.
+TEST_F(AnimateTest, ARestartALoopOrANewAnimationStartsAgainFromTheFirstFrameOnTime) {
+    LoggingAnimate animate;
+    ASSERT_TRUE(animate.initWithAnimation(weighted({1.0f, 2.0f, 1.0f})));
+    const std::vector<float> steps = {0.0f, 0.2f, 0.25f, 0.5f, 0.74f, 0.75f, 0.9f};
+    const std::vector<float> oneRun = {0.0f, 10.0f, 20.0f};
+    animate.startWithTarget(sprite);
+    for (float t : {0.0f, 0.3f}) {
+        animate.update(t);
+    }
+    EXPECT_EQ(animate.getNextFrame(), 2);
+    animate.shown.clear();
+    animate.startWithTarget(sprite);
+    EXPECT_EQ(animate.getNextFrame(), 0);
+    for (float t : steps) {
+        animate.update(t);
+    }
+    EXPECT_EQ(animate.shown, oneRun) << "a restart half-way";
+
+    // Two loops of three frames each a third of a loop: the second loop begins at t = 0.5.
+    ASSERT_TRUE(animate.initWithAnimation(animation(3, 2, false)));
+    EXPECT_EQ(animate.getNextFrame(), 0);
+    animate.shown.clear();
+    animate.loops.clear();
+    animate.startWithTarget(sprite);
+    for (float t : {0.0f, 0.1f, 0.17f, 0.2f, 0.34f, 0.45f, 0.5f, 0.6f, 0.67f, 0.84f, 0.99f}) {
+        animate.update(t);
+    }
+    EXPECT_EQ(animate.shown, std::vector<float>({0, 10, 20, 0, 10, 20})) << "another animation, two loops";
+    EXPECT_EQ(animate.loops, std::vector<unsigned int>({0, 0, 0, 1, 1, 1}));
+
+    // A copy plays from its own first frame whatever the original has shown.
+    GEAnimate* copy = static_cast<GEAnimate*>(animate.copy());
+    copy->startWithTarget(sprite);
+    std::vector<int> copied;
+    for (float t : {0.0f, 0.1f, 0.17f, 0.34f}) {
+        copy->update(t);
+        copied.push_back(shownFrame());
+    }
+    EXPECT_EQ(copied, std::vector<int>({0, 0, 1, 2}));
+    copy->release();
+}
+
 // Split times that go back (a frame of negative delay units) are still searched to the end: the first
 // frame from the next one on whose time has come is shown, even behind one whose time has not.
 TEST_F(AnimateTest, AFrameOfNegativeDelayLetsALaterFrameBeDueBeforeAnEarlierOne) {

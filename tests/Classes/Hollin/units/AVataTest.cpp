@@ -8,6 +8,7 @@
 #include "Sprite.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
+#include "actions/GEAnimate.h"
 #include "base/GEArray.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEAnimation.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,58 @@ TEST_F(AvataTest, BothFormsCutTheSheetAndFailWhereTheyMust) {
         Avata view;
         EXPECT_FALSE(view.load("unit/absent.cd"));
     }
+}
+
+// A set answers every action's repeat flag and animate from what it kept: the flag of the kept entry of
+// the action's name (not of a refused duplicate, a failed entry or an entry of another name), the
+// animate of the row cached under the action's name and the row's suffix.
+TEST_F(AvataTest, ASetAnswersEveryActionFromTheEntriesItKept) {
+    AnimationSet set("flags.gk");
+    const auto desc = [](const char* name, const char* image, int frames, bool repeat) {
+        AnimationDesc d;
+        d.name = name;
+        d.image = image;
+        d.frameWidth = 64;
+        d.frameHeight = 80;
+        d.frameCount = frames;
+        d.frameDelay = 0.1f;
+        d.repeat = repeat;
+        return d;
+    };
+    EXPECT_TRUE(set.addAnimation(desc("idle", "unit/sheet.png", 3, true)));
+    EXPECT_TRUE(set.addAnimation(desc("walk", "unit/sheet.png", 3, false)));
+    EXPECT_TRUE(set.addAnimation(desc("attack_over_10", "unit/other.png", 2, true)));
+    EXPECT_TRUE(set.addAnimation(desc("victory", "unit/sheet.png", 3, true)));
+    {
+        gktest::LogCapture log;
+        EXPECT_FALSE(set.addAnimation(desc("walk", "unit/other.png", 2, true))) << "a duplicate is refused";
+        EXPECT_FALSE(set.addAnimation(desc("dead", "unit/none.png", 3, true))) << "a missing image";
+        EXPECT_FALSE(set.addAnimation(desc("fly", "unit/sheet.png", 9, true))) << "frames beyond the picture";
+    }
+    const std::set<int> repeating = {AVATA_IDLE, 23};
+    for (int action = -1; action <= AVATA_NONE + 1; ++action) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(set.isRepeat(action), repeating.count(action) == 1);
+        const char* name = avataActionName(action);
+        for (int direction = -1; direction <= 4; ++direction) {
+            SCOPED_TRACE(direction);
+            ge::GEAnimate* animate = set.createAnimate(action, direction);
+            ge::GEAnimate* byName = name != nullptr ? set.createAnimate(std::string(name), direction) : nullptr;
+            ASSERT_EQ(animate != nullptr, byName != nullptr);
+            // The rows are cached under the suffixed names only; the refused duplicate replaced the
+            // walk's rows (as the cache's own test shows), so walk plays the duplicate's two frames.
+            const bool cached =
+                direction >= 0 && direction <= 3 && (action == AVATA_IDLE || action == AVATA_WALK || action == 23);
+            EXPECT_EQ(animate != nullptr, cached);
+            if (animate != nullptr) {
+                EXPECT_EQ(animate->getAnimation(), byName->getAnimation());
+                EXPECT_EQ(
+                    animate->getAnimation(),
+                    getAnimationCache("flags.gk")->animationByName(AnimationSet::getDirectionName(name, direction)));
+            }
+        }
+    }
+    EXPECT_EQ(set.createAnimate(AVATA_WALK, 0)->getAnimation()->getFrames()->count(), 2u);
 }
 
 TEST_F(AvataTest, AnimationsPlayTurnAndReportTheirEnd) {

@@ -1,8 +1,9 @@
 // The threat table against a plain model (append a new id with 0, add, sort stably by threat, highest
 // first) over long seeded runs of additions, removals and clears: enough ids that the index grows and
 // its deletions shift probe runs, ids that collide in the index, ids that all share one home slot,
-// small threats for many ties and negative ones. After every operation the whole order, the first
-// entry and every id's threat must match.
+// small threats for many ties and negative ones, and tables whose ticks run out every few dozen changes
+// so that their keys are numbered anew again and again. After every operation the whole order, the
+// first entry and every id's threat must match.
 #include "units/ThreatTable.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ struct ThreatRun {
     int removeEvery; // one in that many operations removes an id (0: none)
     int clearEvery;  // one in that many operations clears the table (0: none)
     int threatSpan;  // threats from -2 to threatSpan - 3
+    int tickLimit;   // the table's last tick before its keys are numbered anew (0: the real one)
 };
 
 std::string listedThreats(const std::vector<ThreatTable::Enmity>& list) {
@@ -33,20 +35,25 @@ std::string listedThreats(const std::vector<ThreatTable::Enmity>& list) {
 
 TEST(ThreatTableTest, OrderAndThreatsMatchAStableSortAfterEveryOperation) {
     const ThreatRun runs[] = {
-        {"few ids, many ties", 7u, 6, 1, 0, 0, 5},
-        {"many ids with removals", 11u, 300, 1, 4, 0, 9},
-        {"ids far apart, removals and clears", 23u, 90, 1024, 3, 250, 7},
-        {"wide threats, rare removals", 5u, 60, 7, 17, 0, 2000},
+        {"few ids, many ties", 7u, 6, 1, 0, 0, 5, 0},
+        {"many ids with removals", 11u, 300, 1, 4, 0, 9, 0},
+        {"ids far apart, removals and clears", 23u, 90, 1024, 3, 250, 7, 0},
+        {"wide threats, rare removals", 5u, 60, 7, 17, 0, 2000, 0},
         // 732539 times the hash's multiplier is 227 short of a multiple of 2^32: every id of this run
         // has the same home slot, so the entries form one probe run that each removal shifts.
-        {"ids sharing one home, removals", 13u, 40, 732539, 3, 0, 5},
+        {"ids sharing one home, removals", 13u, 40, 732539, 3, 0, 5, 0},
+        // Renumbered every few changes, with rises and falls among many ties.
+        {"few ids, ticks run out often", 17u, 8, 1, 0, 0, 5, 12},
+        {"many ids, ticks run out at every change", 19u, 120, 1, 5, 0, 6, 1},
+        {"removals and clears, ticks run out", 29u, 50, 3, 4, 400, 5, 64},
     };
     for (const ThreatRun& run : runs) {
         SCOPED_TRACE(run.name);
-        ThreatTable table;
+        const int32_t limit = run.tickLimit > 0 ? run.tickLimit : ThreatTable::kTickLimit;
+        ThreatTable table(limit);
         // Takes the same operations but is asked for its first entry only every fourth one, so that
         // several changes pile up between two answers.
-        ThreatTable seldom;
+        ThreatTable seldom(limit);
         std::vector<ThreatTable::Enmity> model;
         uint32_t state = run.seed;
         auto next = [&state] {

@@ -141,6 +141,20 @@ TEST_F(VisionMaskTest, QueriesCollectFindAnyOccupantOrAContainedIdWithinTheStenc
     }
     EXPECT_EQ(*outer, before);
     EXPECT_EQ(*five->getResults(), std::vector<int>{edge});
+
+    // Once nobody holds the last results, the next query fills their list again (no new list); while
+    // someone does, it gets a new one and the held list keeps its ids.
+    const std::vector<int>* last = five->getResults().get();
+    ASSERT_TRUE(field->queryGrid(selfCell, five, 1, self, -1));
+    EXPECT_EQ(five->getResults().get(), last);
+    EXPECT_EQ(*five->getResults(), before);
+    const auto held = five->getResults();
+    field->queryGrid(0, five, 1, -1, -1);
+    EXPECT_NE(five->getResults().get(), held.get());
+    EXPECT_EQ(*held, before);
+    EXPECT_EQ(*five->getResults(), std::vector<int>{edge});
+    EXPECT_FALSE(field->queryGrid(0, five, 1, edge, -1));
+    EXPECT_TRUE(five->getResults()->empty()) << "a query that finds nobody leaves an empty list";
 }
 
 } // namespace
