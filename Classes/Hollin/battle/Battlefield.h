@@ -56,7 +56,7 @@ public:
     LevelLoader& getLevelLoader() { return *m_loader; }
 
     // Level ---------------------------------------------------------------------------------------
-    // Takes the last level down (clear, without the save) and builds the file's level in a new world.
+    // Takes the last level down (clear) and builds the file's level in a new world.
     bool loadLevel(const std::string& path);
     bool loadBackground(const std::string& path);
     bool loadLayersAndPanels();
@@ -243,10 +243,7 @@ private:
 
     std::array<ge::GENode*, kLayerCount> m_layers{};
     std::vector<QueuedRemoval> m_removalQueue;
-    // The objects layer's views as sortDepth found them, kept between frames: a buffer made anew each
-    // frame is a block of a kilobyte or more, and taking one of those from the heap makes it merge all
-    // its small free blocks first, which reads memory all over the heap.
-    std::vector<ge::GENode*> m_depthViews;
+    std::vector<ge::GENode*> m_depthViews; // sortDepth's list, kept: one made each frame cost a heap merge
     GameObj* m_walkCurrent = nullptr;
     bool m_walking = false;
     HelperLayer* m_helperLayer = nullptr;
