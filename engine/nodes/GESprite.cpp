@@ -624,12 +624,7 @@ void GESprite::draw() {
     // Untinted (white, fully opaque corners) the texture-only program draws the same pixels for less work.
     GEGLProgram* program = m_shaderProgram;
     if (GEGLProgram* untinted = GEShaderCache::sharedShaderCache()->untintedVariantOf(program)) {
-        const geColor4B* corners[4] = {&m_quad.tl.colors, &m_quad.bl.colors, &m_quad.tr.colors, &m_quad.br.colors};
-        bool white = true;
-        for (const geColor4B* c : corners) {
-            white = white && c->r == 255 && c->g == 255 && c->b == 255 && c->a == 255;
-        }
-        if (white) {
+        if (geQuadIsUntinted(m_quad)) {
             program = untinted;
         }
     }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -264,21 +263,8 @@ bool GETextureAtlas::areQuadsUntinted(unsigned int start, unsigned int n) {
     if (m_untintedKnown && m_untintedStart == start && m_untintedCount == n) {
         return m_untinted;
     }
-    // Four colours of four bytes in each quad, all white and opaque when the AND of their words is.
-    uint32_t all = 0xffffffffu;
-    const geV3F_C4B_T2F_Quad* quad = m_quads.get() + start;
-    for (unsigned int i = 0; i < n; ++i, ++quad) {
-        uint32_t colours[4];
-        std::memcpy(&colours[0], &quad->tl.colors, 4);
-        std::memcpy(&colours[1], &quad->bl.colors, 4);
-        std::memcpy(&colours[2], &quad->tr.colors, 4);
-        std::memcpy(&colours[3], &quad->br.colors, 4);
-        all &= colours[0] & colours[1] & colours[2] & colours[3];
-        if (all != 0xffffffffu) {
-            break;
-        }
-    }
-    m_untinted = all == 0xffffffffu;
+    const geV3F_C4B_T2F_Quad* first = m_quads.get() + std::min(start, m_capacity);
+    m_untinted = std::all_of(first, first + n, geQuadIsUntinted);
     m_untintedStart = start;
     m_untintedCount = n;
     m_untintedKnown = true;

@@ -5,6 +5,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <initializer_list>
+
 namespace ge {
 
 // A colour of three bytes.
@@ -77,6 +79,17 @@ struct geV2F_C4B_T2F {
     geColor4B colors;
     geTex2F texCoords;
 };
+
+// Whether every corner of `quad` is white and fully opaque: the colours then multiply the texels by one,
+// and a program that leaves them out draws the same pixels.
+inline bool geQuadIsUntinted(const geV3F_C4B_T2F_Quad& quad) {
+    for (const geColor4B* c : {&quad.tl.colors, &quad.bl.colors, &quad.tr.colors, &quad.br.colors}) {
+        if (c->r != 255 || c->g != 255 || c->b != 255 || c->a != 255) {
+            return false;
+        }
+    }
+    return true;
+}
 
 static_assert(sizeof(geV2F_C4B_T2F) == 20, "2-D vertices are read by the GPU with a stride of 20 bytes");
 static_assert(sizeof(geV3F_C4B_T2F) == 24, "vertex layout is read by the GPU with a stride of 24 bytes");
