@@ -173,12 +173,16 @@ void PlayerInfo::commit() {
     if (sameBytes(m_record, m_written, 0, kCountersFirst) &&
         sameBytes(m_record, m_written, kCountersEnd, sizeof(PlayerRecord))) {
         // Nothing, or only the counters changed: those wait for the next write.
-        if (m_statisticsWaited < 0.0f && !sameBytes(m_record, m_written, kCountersFirst, kCountersEnd)) {
-            m_statisticsWaited = 0.0f;
-        }
+        startStatisticsWait();
         return;
     }
     write();
+}
+
+void PlayerInfo::startStatisticsWait() {
+    if (m_statisticsWaited < 0.0f && !sameBytes(m_record, m_written, kCountersFirst, kCountersEnd)) {
+        m_statisticsWaited = 0.0f;
+    }
 }
 
 void PlayerInfo::onFrame(float dt) {
@@ -517,9 +521,7 @@ bool PlayerInfo::setCounter(int index, int32_t value) {
     }
     m_record.achievementCounters[index] = value;
     // Never written on its own at once: the fight changes the counters with every kill.
-    if (m_statisticsWaited < 0.0f && !sameBytes(m_record, m_written, kCountersFirst, kCountersEnd)) {
-        m_statisticsWaited = 0.0f;
-    }
+    startStatisticsWait();
     return true;
 }
 

@@ -272,6 +272,8 @@ private:
     // After every operation: writes the record unless a Batch is open, nothing changed since the last
     // write or only the achievement counters did (those wait, see "Writing").
     void commit();
+    // Starts the counters' wait when they differ from the last write and no wait runs.
+    void startStatisticsWait();
     // Each frame: the counters written once they waited kStatisticsDelaySeconds.
     void onFrame(float dt);
     // Whatever waits (the counters, a change whose write failed) written now, when there is a slot.

@@ -181,11 +181,11 @@ void Rewards::raiseLevels(const std::vector<int>& values) {
 }
 
 bool Rewards::giveFreeTower(int id) {
-    if (!PlayerInfo::isTowerSlotFilled(id)) {
+    // Placed and owned in one write; a refused id changes nothing and writes nothing.
+    PlayerInfo::Batch grant;
+    if (!PlayerInfo::getInstance()->placeTowerLast(id)) {
         return false;
     }
-    PlayerInfo::Batch grant;
-    PlayerInfo::getInstance()->placeTowerLast(id);
     PlayerInfo::getInstance()->ownTower(id);
     announce(Source::kTutorial, Gain::kTower, id);
     return true;
