@@ -50,7 +50,7 @@ public:
     std::vector<Line> breakParagraph(const uint32_t* text, const int* advances, size_t count, int boxWidth) const;
 
     // Whether a line may break before character `p` of `text` (0 < p < count) under the rule above,
-    // leaving the words kept whole aside: for callers that check a layout.
+    // leaving the words kept whole aside.
     static bool mayBreakBefore(const uint32_t* text, size_t count, size_t p);
     // For each place 0..count, whether it lies strictly inside an occurrence of a word kept whole.
     std::vector<bool> placesInsideWords(const uint32_t* text, size_t count) const;
