@@ -4,6 +4,7 @@
 #include "GameCenter.h"
 #include "LaterFrame.h"
 #include "ObjectCD.h"
+#include "PurchaseService.h"
 #include "SocialService.h"
 #include "StringUtils.h"
 #include "Substitution.h"
@@ -265,6 +266,14 @@ bool shownOnScreen(ge::GENode* node) {
         }
     }
     return true;
+}
+
+void openPlatformServices() {
+    PurchaseService::getInstance()->setOutcome(PurchaseService::kSucceed);
+    SystemInfo::getInstance()->reset();
+    SystemInfo::getInstance()->setReachability(1);
+    GameCenter::getInstance()->reset();
+    GameCenter::getInstance()->setLoginAnswer(1);
 }
 
 void resetPlatformServices() {

@@ -97,6 +97,10 @@ std::vector<std::string> tableNames();
 // Whether the node and every node above it are visible.
 bool shownOnScreen(ge::GENode* node);
 
+// The platform services a played purchase and achievement need: every purchase succeeds, the device
+// is online, and the game centre, emptied, logs the player in when asked.
+void openPlatformServices();
+
 // Runs the calls left for a later frame, then empties the platform services a played case used
 // (sharing, the social service, the game centre, the device's system information, the service events).
 void resetPlatformServices();
