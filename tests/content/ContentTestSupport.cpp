@@ -12,6 +12,8 @@
 #include "TestSupport.h"
 #include "base/GEFileUtils.h"
 #include "nodes/GENode.h"
+#include "app/LanguageText.h"
+#include "app/LibraryLookups.h"
 #include "battle/ServiceEvents.h"
 #include "battle/ShareDelegate.h"
 #include "online/ShareManager.h"
@@ -266,6 +268,16 @@ bool shownOnScreen(ge::GENode* node) {
         }
     }
     return true;
+}
+
+void BuiltTextsTest::SetUp() {
+    registerLibraryHooks();
+    LanguageText::getInstance()->setDirectory("lang/");
+}
+
+void BuiltTextsTest::TearDown() {
+    GK::clearCDCache();
+    LanguageText::getInstance()->clear();
 }
 
 void openPlatformServices() {

@@ -6,6 +6,8 @@
 #include "ImageFixtures.h"
 #include "support/ToolSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +61,17 @@ public:
     ~DataFolderAccess();
     DataFolderAccess(const DataFolderAccess&) = delete;
     DataFolderAccess& operator=(const DataFolderAccess&) = delete;
+};
+
+// A test that reads the built data in the game's languages: the data folder's access in place, the
+// library's look-ups hooked in and the texts read from lang/ (each test picks its language); after it,
+// the description cache and the texts are emptied.
+class BuiltTextsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    DataFolderAccess access;
 };
 
 // A PNG file decoded to 8-bit RGBA, rows from the top.
