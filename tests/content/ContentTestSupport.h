@@ -79,6 +79,9 @@ using Picture = imagefixtures::RgbaImage;
 inline bool readPicture(const std::string& path, Picture& picture) {
     return imagefixtures::readRgbaPng(path, picture);
 }
+// The picture at half its width and height (odd ones rounded down), each pixel the rounded mean of a
+// square of four, opaque; for the shots written into the documentation.
+Picture halved(const Picture& picture);
 
 // Runs `tool` with the arguments (each quoted); returns its exit status and, in `output`, what it
 // printed on standard output and standard error.
