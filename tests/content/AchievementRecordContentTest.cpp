@@ -11,9 +11,7 @@
 #include "ContentTestSupport.h"
 
 #include "GameCenter.h"
-#include "PurchaseService.h"
 #include "StringUtils.h"
-#include "SystemInfo.h"
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
@@ -75,11 +73,7 @@ protected:
     void SetUp() override {
         GameRunFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        PurchaseService::getInstance()->setOutcome(PurchaseService::kSucceed);
-        SystemInfo::getInstance()->reset();
-        SystemInfo::getInstance()->setReachability(1);
-        GameCenter::getInstance()->reset();
-        GameCenter::getInstance()->setLoginAnswer(1);
+        contenttest::openPlatformServices();
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     }
     void TearDown() override {

@@ -7,9 +7,6 @@
 
 #include "ContentTestSupport.h"
 
-#include "GameCenter.h"
-#include "PurchaseService.h"
-#include "SystemInfo.h"
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/SystemEventIds.h"
@@ -34,11 +31,7 @@ protected:
     void SetUp() override {
         GameRunFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        PurchaseService::getInstance()->setOutcome(PurchaseService::kSucceed);
-        SystemInfo::getInstance()->reset();
-        SystemInfo::getInstance()->setReachability(1);
-        GameCenter::getInstance()->reset();
-        GameCenter::getInstance()->setLoginAnswer(1);
+        contenttest::openPlatformServices();
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
         language(GetParam());
     }

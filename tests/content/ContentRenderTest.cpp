@@ -28,21 +28,6 @@ namespace {
 using namespace ge;
 using contenttest::endsWith;
 
-std::string utf8(uint32_t code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
 // Up to six characters of a font description that have a picture ("char id=65 ... width=12").
 std::string textOfFont(const std::string& description) {
     std::istringstream lines(description);
@@ -55,7 +40,7 @@ std::string textOfFont(const std::string& description) {
         const size_t at = line.find(" width=");
         if (line.compare(0, 8, "char id=") == 0 && std::sscanf(line.c_str(), "char id=%u", &id) == 1 &&
             at != std::string::npos && std::sscanf(line.c_str() + at, " width=%d", &width) == 1 && width > 0) {
-            text += utf8(id);
+            text += testsupport::utf8(id);
             ++count;
         }
     }

@@ -4,6 +4,7 @@
 #include "GameCenter.h"
 #include "LaterFrame.h"
 #include "ObjectCD.h"
+#include "PurchaseService.h"
 #include "SocialService.h"
 #include "StringUtils.h"
 #include "Substitution.h"
@@ -11,6 +12,8 @@
 #include "TestSupport.h"
 #include "base/GEFileUtils.h"
 #include "nodes/GENode.h"
+#include "app/LanguageText.h"
+#include "app/LibraryLookups.h"
 #include "battle/ServiceEvents.h"
 #include "battle/ShareDelegate.h"
 #include "online/ShareManager.h"
@@ -265,6 +268,45 @@ bool shownOnScreen(ge::GENode* node) {
         }
     }
     return true;
+}
+
+Picture halved(const Picture& picture) {
+    Picture half;
+    half.width = picture.width / 2;
+    half.height = picture.height / 2;
+    half.rgba.assign(size_t(half.width) * half.height * 4, 0);
+    for (int y = 0; y < half.height; ++y) {
+        for (int x = 0; x < half.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        sum += picture.rgba[(size_t(2 * y + dy) * picture.width + 2 * x + dx) * 4 + c];
+                    }
+                }
+                half.rgba[(size_t(y) * half.width + x) * 4 + c] = uint8_t(c == 3 ? 255 : (sum + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
+
+void BuiltTextsTest::SetUp() {
+    registerLibraryHooks();
+    LanguageText::getInstance()->setDirectory("lang/");
+}
+
+void BuiltTextsTest::TearDown() {
+    GK::clearCDCache();
+    LanguageText::getInstance()->clear();
+}
+
+void openPlatformServices() {
+    PurchaseService::getInstance()->setOutcome(PurchaseService::kSucceed);
+    SystemInfo::getInstance()->reset();
+    SystemInfo::getInstance()->setReachability(1);
+    GameCenter::getInstance()->reset();
+    GameCenter::getInstance()->setLoginAnswer(1);
 }
 
 void resetPlatformServices() {

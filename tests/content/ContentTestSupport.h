@@ -6,6 +6,8 @@
 #include "ImageFixtures.h"
 #include "support/ToolSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -61,11 +63,25 @@ public:
     DataFolderAccess& operator=(const DataFolderAccess&) = delete;
 };
 
+// A test that reads the built data in the game's languages: the data folder's access in place, the
+// library's look-ups hooked in and the texts read from lang/ (each test picks its language); after it,
+// the description cache and the texts are emptied.
+class BuiltTextsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    DataFolderAccess access;
+};
+
 // A PNG file decoded to 8-bit RGBA, rows from the top.
 using Picture = imagefixtures::RgbaImage;
 inline bool readPicture(const std::string& path, Picture& picture) {
     return imagefixtures::readRgbaPng(path, picture);
 }
+// The picture at half its width and height (odd ones rounded down), each pixel the rounded mean of a
+// square of four, opaque; for the shots written into the documentation.
+Picture halved(const Picture& picture);
 
 // Runs `tool` with the arguments (each quoted); returns its exit status and, in `output`, what it
 // printed on standard output and standard error.
@@ -96,6 +112,10 @@ std::vector<std::string> tableNames();
 
 // Whether the node and every node above it are visible.
 bool shownOnScreen(ge::GENode* node);
+
+// The platform services a played purchase and achievement need: every purchase succeeds, the device
+// is online, and the game centre, emptied, logs the player in when asked.
+void openPlatformServices();
 
 // Runs the calls left for a later frame, then empties the platform services a played case used
 // (sharing, the social service, the game centre, the device's system information, the service events).

@@ -415,6 +415,21 @@ protected:
 
     ge::GEScene* runningScene() const { return ge::GEDirector::sharedDirector()->getRunningScene(); }
 
+    // The opening dialog of `field`'s level, when one opens within 3 seconds, read as a player reads it:
+    // a second on show, one tap shows its whole text, a second later the next closes it. The battle
+    // must then run within `frames` frames.
+    void readOpeningDialog(Battlefield* field, int frames) {
+        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+        runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond);
+        if (dialogs->getChildrenCount() > 0) {
+            runFor(kFramesPerSecond);
+            tap(400, 240);
+            runFor(kFramesPerSecond);
+            tap(400, 240);
+        }
+        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, frames));
+    }
+
     // The heads-up display's pause button of `field` tapped, then a second for the panel's own
     // animation: the pause panel on the running scene, or null (a failure noted).
     GK::Object* openPausePanel(Battlefield* field) {

@@ -34,16 +34,8 @@ protected:
             << "state " << game->getCurrentState();
         field = Battlefield::current();
         ASSERT_NE(field, nullptr);
-        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-        runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond);
         // A dialog opening under the player's taps (a restart's) is read a moment before it is tapped.
-        if (dialogs->getChildrenCount() > 0) {
-            runFor(kFramesPerSecond);
-            tap(400, 240);
-            runFor(kFramesPerSecond);
-            tap(400, 240);
-        }
-        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
+        ASSERT_NO_FATAL_FAILURE(readOpeningDialog(field, 2));
     }
     // From the map, the battle of its selection, as the gate dialog's start button raises it.
     void startFromMap() {

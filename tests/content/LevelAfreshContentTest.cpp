@@ -61,15 +61,7 @@ protected:
             },
             10 * kFramesPerSecond))
             << "level " << name;
-        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-        runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond);
-        if (dialogs->getChildrenCount() > 0) {
-            runFor(kFramesPerSecond);
-            tap(400, 240);
-            runFor(kFramesPerSecond);
-            tap(400, 240);
-        }
-        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, kFramesPerSecond));
+        ASSERT_NO_FATAL_FAILURE(readOpeningDialog(field, kFramesPerSecond));
     }
 
     // The player leaves what a level keeps: a site's menu open with a building's button marked by a

@@ -279,23 +279,7 @@ TEST_F(LevelFieldsContentTest, TheTableOfLevelsShowsAShotOfEachLevelAsItsBattleO
         ASSERT_EQ(frame.width, 800);
         ASSERT_EQ(frame.height, 480);
         // Halved: each pixel of the shot the mean of a square of four.
-        contenttest::Picture half;
-        half.width = frame.width / 2;
-        half.height = frame.height / 2;
-        half.rgba.assign(size_t(half.width) * half.height * 4, 0);
-        for (int y = 0; y < half.height; ++y) {
-            for (int x = 0; x < half.width; ++x) {
-                for (int c = 0; c < 4; ++c) {
-                    int sum = 0;
-                    for (int dy = 0; dy < 2; ++dy) {
-                        for (int dx = 0; dx < 2; ++dx) {
-                            sum += frame.rgba[(size_t(2 * y + dy) * frame.width + 2 * x + dx) * 4 + c];
-                        }
-                    }
-                    half.rgba[(size_t(y) * half.width + x) * 4 + c] = uint8_t(c == 3 ? 255 : (sum + 2) / 4);
-                }
-            }
-        }
+        const contenttest::Picture half = contenttest::halved(frame);
         std::ofstream(written + name, std::ios::binary)
             << imagefixtures::encodeRgbaPng(half.width, half.height, half.rgba);
         leave();

@@ -210,25 +210,7 @@ protected:
         const contenttest::Picture frame = shot();
         EXPECT_EQ(frame.width, 800);
         EXPECT_EQ(frame.height, 480);
-        contenttest::Picture out = frame;
-        if (halve) {
-            out.width = frame.width / 2;
-            out.height = frame.height / 2;
-            out.rgba.assign(size_t(out.width) * out.height * 4, 0);
-            for (int y = 0; y < out.height; ++y) {
-                for (int x = 0; x < out.width; ++x) {
-                    for (int c = 0; c < 4; ++c) {
-                        int sum = 0;
-                        for (int dy = 0; dy < 2; ++dy) {
-                            for (int dx = 0; dx < 2; ++dx) {
-                                sum += frame.rgba[(size_t(2 * y + dy) * frame.width + 2 * x + dx) * 4 + c];
-                            }
-                        }
-                        out.rgba[(size_t(y) * out.width + x) * 4 + c] = uint8_t(c == 3 ? 255 : (sum + 2) / 4);
-                    }
-                }
-            }
-        }
+        const contenttest::Picture out = halve ? contenttest::halved(frame) : frame;
         std::ofstream(path, std::ios::binary) << imagefixtures::encodeRgbaPng(out.width, out.height, out.rgba);
         return out;
     }

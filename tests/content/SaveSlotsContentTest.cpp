@@ -37,6 +37,13 @@ protected:
         auto* scene = dynamic_cast<LoginScene*>(game->getCurrentScene());
         return scene != nullptr ? scene->getLayer() : nullptr;
     }
+    // The main menu's play button, until the save slot screen shows.
+    void openSlots() {
+        GK::Object* play = findNamed(runningScene(), "btn_play");
+        ASSERT_NE(play, nullptr);
+        tap(worldCentre(play));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
+    }
     bool slotFile(int slot) const { return std::filesystem::exists(PlayerInfo::savePathOfSlot(slot)); }
     void systemEvent(int id) {
         GK::EventData event;
@@ -48,10 +55,7 @@ protected:
 
 TEST_F(SaveSlotsContentTest, ASlotIsBegunShownWithItsSummaryAndDeletedAfterConfirmation) {
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-    GK::Object* play = findNamed(runningScene(), "btn_play");
-    ASSERT_NE(play, nullptr);
-    tap(worldCentre(play));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(openSlots());
     LoginLayer* layer = loginLayer();
     ASSERT_NE(layer, nullptr);
     for (int slot = 1; slot <= 3; ++slot) {
@@ -70,10 +74,7 @@ TEST_F(SaveSlotsContentTest, ASlotIsBegunShownWithItsSummaryAndDeletedAfterConfi
     ASSERT_NO_FATAL_FAILURE(systemEvent(SETID_QUIT_BATTLE));
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 3 * kFramesPerSecond));
 
-    play = findNamed(runningScene(), "btn_play");
-    ASSERT_NE(play, nullptr);
-    tap(worldCentre(play));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(openSlots());
     layer = loginLayer();
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getSummary(2), nullptr);
@@ -124,10 +125,7 @@ TEST_F(SaveSlotsContentTest, ASummaryCountsAWinThatTheMapHasNotSeenAfterTheGameW
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(player->record().progressSubGate, 0) << "the map has not moved the frontier";
     EXPECT_EQ(player->record().newProgressPending, 1);
-    GK::Object* play = findNamed(runningScene(), "btn_play");
-    ASSERT_NE(play, nullptr);
-    tap(worldCentre(play));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(openSlots());
     LoginLayer* layer = loginLayer();
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getSummary(1), nullptr);
@@ -194,10 +192,7 @@ TEST_F(SaveSlotsContentTest, TheSlotAndAchievementScreensSpeakTheChosenLanguage)
         ASSERT_NE(GameLib::getInstance()->getSubGate(0, 0), nullptr);
         EXPECT_EQ(GameLib::getInstance()->getSubGate(0, 0)->name, c.firstLevel);
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-        GK::Object* play = findNamed(runningScene(), "btn_play");
-        ASSERT_NE(play, nullptr);
-        tap(worldCentre(play));
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateLogin); }, 3 * kFramesPerSecond));
+        ASSERT_NO_FATAL_FAILURE(openSlots());
         EXPECT_EQ(textOf(findNamed(runningScene(), "title")), c.slotTitle);
         EXPECT_EQ(textOf(findNamed(runningScene(), "new_game_slot_3_text")), c.newGame);
 

@@ -4,6 +4,7 @@
 
 #include "Object.h"
 #include "ObjectCD.h"
+#include "TestSupport.h"
 #include "Sprite.h"
 #include "UILabel.h"
 #include "UIWidget.h"
@@ -70,21 +71,7 @@ std::u32string characters(const std::string& text) {
 std::string utf8(const std::u32string& text) {
     std::string encoded;
     for (char32_t c : text) {
-        if (c < 0x80) {
-            encoded += static_cast<char>(c);
-        } else if (c < 0x800) {
-            encoded += static_cast<char>(0xC0 | (c >> 6));
-            encoded += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            encoded += static_cast<char>(0xE0 | (c >> 12));
-            encoded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            encoded += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            encoded += static_cast<char>(0xF0 | (c >> 18));
-            encoded += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            encoded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            encoded += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        encoded += testsupport::utf8(c);
     }
     return encoded;
 }

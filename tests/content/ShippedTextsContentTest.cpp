@@ -6,7 +6,6 @@
 
 #include "ObjectCD.h"
 #include "app/LanguageText.h"
-#include "app/LibraryLookups.h"
 
 #include <gtest/gtest.h>
 
@@ -91,17 +90,8 @@ bool hasPunctuation(const std::string& text) {
     return false;
 }
 
-class ShippedTextsContentTest : public ::testing::Test {
+class ShippedTextsContentTest : public contenttest::BuiltTextsTest {
 protected:
-    void SetUp() override {
-        registerLibraryHooks();
-        LanguageText::getInstance()->setDirectory("lang/");
-    }
-    void TearDown() override {
-        GK::clearCDCache();
-        LanguageText::getInstance()->clear();
-    }
-
     // Every attribute line of `source` against the tree the reader makes of the built file; counts the
     // texts that hold punctuation and those that hold a ";".
     void expectWhole(const std::string& source) {
@@ -125,7 +115,6 @@ protected:
 
     int punctuated = 0;
     int semicolons = 0;
-    contenttest::DataFolderAccess access;
 };
 
 TEST_F(ShippedTextsContentTest, EveryTextOfTheLanguagesAndTablesArrivesWhole) {

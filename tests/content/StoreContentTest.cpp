@@ -65,6 +65,19 @@ protected:
         GameRunFixture::TearDown();
     }
 
+    // The crystal store pushed as the crystal-shop prompt's button raises it, once it shows, and its
+    // pay dialog.
+    void pushStore(StoreScene*& store, PayDialog*& panel) {
+        GK::EventData push;
+        push.eventId = SETID_PUSH_STORE;
+        push.eventTarget = "system";
+        ASSERT_TRUE(GK::dispatchEvent(-1, push)) << "as the crystal-shop prompt's button raises it";
+        store = StoreScene::getPushed();
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
+        panel = store->getLayer()->getPayDialog();
+        ASSERT_NE(panel, nullptr);
+    }
     // A tap on the named object under `root`; false when there is none.
     bool tapNamed(ge::GENode* root, const char* name) {
         GK::Object* object = findNamed(root, name);
@@ -166,15 +179,9 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
 
 TEST_F(StoreContentTest, TheStorePushedOverTheMenuSellsAPackAndGoesBackToTheMenu) {
     ge::GEScene* menu = runningScene();
-    GK::EventData push;
-    push.eventId = SETID_PUSH_STORE;
-    push.eventTarget = "system";
-    ASSERT_TRUE(GK::dispatchEvent(-1, push)) << "as the crystal-shop prompt's button raises it";
-    StoreScene* store = StoreScene::getPushed();
-    ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
-    PayDialog* panel = store->getLayer()->getPayDialog();
-    ASSERT_NE(panel, nullptr);
+    StoreScene* store = nullptr;
+    PayDialog* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(pushStore(store, panel));
     for (const char* hidden : {"close_button", "back_button"}) {
         GK::Object* button = findNamed(panel, hidden);
         EXPECT_TRUE(button != nullptr && !button->isVisible()) << hidden;
@@ -204,15 +211,9 @@ TEST_F(StoreContentTest, APurchaseTheServiceNeverAnswersIsLeftThroughItsCancelAn
     ::setenv("VEXHOLD_PURCHASE_RESULT", "never", 1);
     PurchaseService::getInstance()->setOutcome(-1);
     ge::GEScene* menu = runningScene();
-    GK::EventData push;
-    push.eventId = SETID_PUSH_STORE;
-    push.eventTarget = "system";
-    ASSERT_TRUE(GK::dispatchEvent(-1, push));
-    StoreScene* store = StoreScene::getPushed();
-    ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
-    PayDialog* panel = store->getLayer()->getPayDialog();
-    ASSERT_NE(panel, nullptr);
+    StoreScene* store = nullptr;
+    PayDialog* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(pushStore(store, panel));
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(1);
     const int before = player->getCrystals();
@@ -256,15 +257,9 @@ TEST_F(StoreContentTest, AWaitingPurchaseShowsItsNoticeAndCancelOnABoardOfTheirO
         ASSERT_TRUE(game->setLanguage(language, true));
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
         PurchaseService::getInstance()->setOutcome(-1);
-        GK::EventData push;
-        push.eventId = SETID_PUSH_STORE;
-        push.eventTarget = "system";
-        ASSERT_TRUE(GK::dispatchEvent(-1, push));
-        StoreScene* store = StoreScene::getPushed();
-        ASSERT_NE(store, nullptr);
-        ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
-        PayDialog* panel = store->getLayer()->getPayDialog();
-        ASSERT_NE(panel, nullptr);
+        StoreScene* store = nullptr;
+        PayDialog* panel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(pushStore(store, panel));
         ASSERT_TRUE(tapNamed(panel, "pack_1"));
         runFor(kFramesPerSecond);
         auto* waiting = dynamic_cast<PurchaseWaitingDlg*>(panel->getChildByTag(PayDialog::kWaitingTag));

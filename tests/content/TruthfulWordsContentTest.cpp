@@ -7,7 +7,6 @@
 
 #include "ObjectCD.h"
 #include "app/LanguageText.h"
-#include "app/LibraryLookups.h"
 #include "hud/AttrGroupControl.h"
 #include "hud/PayDialog.h"
 
@@ -160,16 +159,8 @@ std::map<unsigned, std::string> languageTexts(const std::string& language) {
     return texts;
 }
 
-class TruthfulWordsContentTest : public ::testing::Test {
+class TruthfulWordsContentTest : public contenttest::BuiltTextsTest {
 protected:
-    void SetUp() override {
-        registerLibraryHooks();
-        LanguageText::getInstance()->setDirectory("lang/");
-    }
-    void TearDown() override {
-        GK::clearCDCache();
-        LanguageText::getInstance()->clear();
-    }
     // The language's texts in place, the description cache emptied so that files read again in it.
     static void useLanguage(const std::string& language) {
         GK::clearCDCache();
@@ -184,7 +175,6 @@ protected:
         const auto found = node.attributes.find(key);
         return found != node.attributes.end() ? found->second : std::string();
     }
-    contenttest::DataFolderAccess access;
 };
 
 TEST_F(TruthfulWordsContentTest, EveryKindOfUnitBuildingTowerOrSkillATextNamesIsOneTheTablesName) {

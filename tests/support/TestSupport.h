@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by every test suite: a temporary folder that removes itself, and the paths of
-// the committed fixtures and of the build's test folder.
+// Small helpers shared by every test suite: a temporary folder that removes itself, the paths of the
+// committed fixtures and of the build's test folder, and a character written as UTF-8.
 
 #include <string>
 
@@ -28,6 +28,9 @@ std::string fixturePath(const std::string& name);
 
 // Reads a whole file; an unreadable file gives an empty string.
 std::string readFile(const std::string& path);
+
+// The UTF-8 bytes of the character `code`, for building texts from their characters.
+std::string utf8(char32_t code);
 
 // The bytes of a WAV file of `samples` silent mono 8-bit samples at 8000 Hz, for sound tests.
 std::string silentWav(unsigned int samples);

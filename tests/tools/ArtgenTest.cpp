@@ -17,11 +17,25 @@ namespace {
 
 using contenttest::Picture;
 
+// A pixel nothing is drawn on.
+const std::vector<int> kUndrawn{0, 0, 0, 0};
+
 // Runs artgen with `arguments` (its source, then its outputs) and reads back the picture it wrote to `png`.
 void drawWithArtgen(const std::vector<std::string>& arguments, const std::string& png, Picture& picture) {
     std::string log;
     ASSERT_EQ(contenttest::runTool(VEXHOLD_ARTGEN, arguments, &log), 0) << log;
     ASSERT_TRUE(contenttest::readPicture(png, picture));
+}
+// Writes the picture source `source` into `dir`, draws it with artgen and reads back the picture.
+void drawPicture(testsupport::TempDir& dir, const char* source, Picture& picture) {
+    const std::string output = dir.path() + "p.png";
+    drawWithArtgen({dir.write("p.png.art", source), output}, output, picture);
+}
+// Writes the sprite-sheet source `source` into `dir`, makes its property list and texture with artgen
+// and reads back the texture.
+void drawSheet(testsupport::TempDir& dir, const char* source, Picture& texture) {
+    const std::string png = dir.path() + "s.png";
+    drawWithArtgen({dir.write("s.plist.sheet", source), dir.path() + "s.plist", png}, png, texture);
 }
 
 // A pixel a picture must hold, and where it lies in the drawing.
@@ -40,19 +54,19 @@ void expectPixels(const Picture& picture, const std::vector<PixelCase>& cases) {
 
 TEST(Artgen, DrawsEachShapeAtItsPlaceOverTheOnesBefore) {
     testsupport::TempDir dir;
-    const std::string input = dir.write("p.png.art", "<begin=Picture>\n"
-                                                     "width=40\nheight=20\n"
-                                                     "<begin=Rect>\ncolor=255,0,0\n<end>\n"
-                                                     "<begin=Rect>\nx=20\nwidth=20\ncolor=0,0,255,128\n<end>\n"
-                                                     "<begin=Frame>\ncolor=255,255,255\n<end>\n"
-                                                     "<begin=Ellipse>\nx=2\ny=2\nwidth=16\nheight=16\n"
-                                                     "color=0,255,0\n<end>\n"
-                                                     "<begin=Gradient>\nx=30\nwidth=9\nheight=19\n"
-                                                     "from=0,0,0\nto=200,200,200\n<end>\n"
-                                                     "<end>\n");
-    const std::string output = dir.path() + "p.png";
     Picture picture;
-    ASSERT_NO_FATAL_FAILURE(drawWithArtgen({input, output}, output, picture));
+    ASSERT_NO_FATAL_FAILURE(drawPicture(dir,
+                                        "<begin=Picture>\n"
+                                        "width=40\nheight=20\n"
+                                        "<begin=Rect>\ncolor=255,0,0\n<end>\n"
+                                        "<begin=Rect>\nx=20\nwidth=20\ncolor=0,0,255,128\n<end>\n"
+                                        "<begin=Frame>\ncolor=255,255,255\n<end>\n"
+                                        "<begin=Ellipse>\nx=2\ny=2\nwidth=16\nheight=16\n"
+                                        "color=0,255,0\n<end>\n"
+                                        "<begin=Gradient>\nx=30\nwidth=9\nheight=19\n"
+                                        "from=0,0,0\nto=200,200,200\n<end>\n"
+                                        "<end>\n",
+                                        picture));
     ASSERT_EQ(picture.width, 40);
     ASSERT_EQ(picture.height, 20);
     const std::vector<PixelCase> cases = {
@@ -72,30 +86,29 @@ TEST(Artgen, DrawsEachShapeAtItsPlaceOverTheOnesBefore) {
 
 TEST(Artgen, PolygonsLinesAndRingsCoverTheirOwnPixelsOnly) {
     testsupport::TempDir dir;
-    const std::string input = dir.write("p.png.art", "<begin=Picture>\n"
-                                                     "width=60\nheight=20\n"
-                                                     "<begin=Polygon>\npoints=0,0 20,0 0,20\ncolor=255,0,0\n<end>\n"
-                                                     "<begin=Line>\npoints=20,10 30,10 30,0\nthickness=4\n"
-                                                     "color=0,0,255\n<end>\n"
-                                                     "<begin=Ring>\nx=40\nwidth=20\nthickness=3\n"
-                                                     "color=0,255,0\n<end>\n"
-                                                     "<end>\n");
-    const std::string output = dir.path() + "p.png";
     Picture picture;
-    ASSERT_NO_FATAL_FAILURE(drawWithArtgen({input, output}, output, picture));
-    const std::vector<int> clear{0, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(drawPicture(dir,
+                                        "<begin=Picture>\n"
+                                        "width=60\nheight=20\n"
+                                        "<begin=Polygon>\npoints=0,0 20,0 0,20\ncolor=255,0,0\n<end>\n"
+                                        "<begin=Line>\npoints=20,10 30,10 30,0\nthickness=4\n"
+                                        "color=0,0,255\n<end>\n"
+                                        "<begin=Ring>\nx=40\nwidth=20\nthickness=3\n"
+                                        "color=0,255,0\n<end>\n"
+                                        "<end>\n",
+                                        picture));
     const std::vector<PixelCase> cases = {
         {2, 2, {255, 0, 0, 255}, "inside the triangle"},
         {9, 9, {255, 0, 0, 255}, "inside, by the slanted edge"},
-        {10, 10, clear, "outside, by the slanted edge"},
-        {18, 18, clear, "beyond the slanted edge"},
+        {10, 10, kUndrawn, "outside, by the slanted edge"},
+        {18, 18, kUndrawn, "beyond the slanted edge"},
         {24, 8, {0, 0, 255, 255}, "the line's first stroke, 2 pixels above its middle"},
         {24, 11, {0, 0, 255, 255}, "the line's first stroke, 2 pixels below its middle"},
-        {24, 13, clear, "below the line's first stroke"},
+        {24, 13, kUndrawn, "below the line's first stroke"},
         {29, 3, {0, 0, 255, 255}, "the line's second stroke"},
-        {33, 3, clear, "beside the line's second stroke"},
+        {33, 3, kUndrawn, "beside the line's second stroke"},
         {41, 10, {0, 255, 0, 255}, "the ring's band"},
-        {50, 10, clear, "inside the ring"},
+        {50, 10, kUndrawn, "inside the ring"},
         {50, 0, {0, 255, 0, 255}, "the ring's top"},
     };
     expectPixels(picture, cases);
@@ -106,15 +119,15 @@ TEST(Artgen, PolygonsLinesAndRingsCoverTheirOwnPixelsOnly) {
 
 TEST(Artgen, AFrameDrawnOverAnEarlierOneStartsFromItsPicture) {
     testsupport::TempDir dir;
-    const std::string input = dir.write("s.plist.sheet", "<begin=SpriteSheet>\n"
-                                                         "<begin=Frame>\nname=a.png\nwidth=8\nheight=4\n"
-                                                         "<begin=Rect>\ncolor=255,0,0\n<end>\n<end>\n"
-                                                         "<begin=Frame>\nname=b.png\nbase=a.png\nwidth=8\nheight=4\n"
-                                                         "<begin=Grey>\nwidth=4\n<end>\n<end>\n"
-                                                         "<end>\n");
     Picture texture;
-    ASSERT_NO_FATAL_FAILURE(
-        drawWithArtgen({input, dir.path() + "s.plist", dir.path() + "s.png"}, dir.path() + "s.png", texture));
+    ASSERT_NO_FATAL_FAILURE(drawSheet(dir,
+                                      "<begin=SpriteSheet>\n"
+                                      "<begin=Frame>\nname=a.png\nwidth=8\nheight=4\n"
+                                      "<begin=Rect>\ncolor=255,0,0\n<end>\n<end>\n"
+                                      "<begin=Frame>\nname=b.png\nbase=a.png\nwidth=8\nheight=4\n"
+                                      "<begin=Grey>\nwidth=4\n<end>\n<end>\n"
+                                      "<end>\n",
+                                      texture));
     // Frames lie in a row, 2 pixels apart and from the edges: a at x 2, b at x 12.
     EXPECT_EQ(texture.at(5, 3), (std::vector<int>{255, 0, 0, 255})) << "a stays red";
     EXPECT_EQ(texture.at(13, 3), (std::vector<int>{85, 85, 85, 255})) << "b's left half is a's red made grey";
@@ -125,34 +138,33 @@ TEST(Artgen, AnArcCoversItsBandBetweenItsTwoDirectionsOnly) {
     testsupport::TempDir dir;
     // A band 3 pixels wide from 12 o'clock to 3 o'clock; a pie slice from 3 to 6 o'clock; and a band
     // of three quarters of a turn, from 3 o'clock round to 12, leaving out the upper right.
-    const std::string input = dir.write("p.png.art", "<begin=Picture>\n"
-                                                     "width=60\nheight=20\n"
-                                                     "<begin=Arc>\nwidth=20\nthickness=3\nfrom=0\nto=90\n"
-                                                     "color=255,0,0\n<end>\n"
-                                                     "<begin=Arc>\nx=20\nwidth=20\nthickness=20\nfrom=90\nto=180\n"
-                                                     "color=0,255,0\n<end>\n"
-                                                     "<begin=Arc>\nx=40\nwidth=20\nthickness=3\nfrom=90\nto=360\n"
-                                                     "color=0,0,255\n<end>\n"
-                                                     "<end>\n");
-    const std::string output = dir.path() + "p.png";
     Picture picture;
-    ASSERT_NO_FATAL_FAILURE(drawWithArtgen({input, output}, output, picture));
-    const std::vector<int> clear{0, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(drawPicture(dir,
+                                        "<begin=Picture>\n"
+                                        "width=60\nheight=20\n"
+                                        "<begin=Arc>\nwidth=20\nthickness=3\nfrom=0\nto=90\n"
+                                        "color=255,0,0\n<end>\n"
+                                        "<begin=Arc>\nx=20\nwidth=20\nthickness=20\nfrom=90\nto=180\n"
+                                        "color=0,255,0\n<end>\n"
+                                        "<begin=Arc>\nx=40\nwidth=20\nthickness=3\nfrom=90\nto=360\n"
+                                        "color=0,0,255\n<end>\n"
+                                        "<end>\n",
+                                        picture));
     const std::vector<PixelCase> cases = {
         {13, 1, {255, 0, 0, 255}, "the quarter band, right of the top"},
         {18, 6, {255, 0, 0, 255}, "the quarter band, above the right"},
-        {6, 1, clear, "the band left of the top, before the arc starts"},
-        {18, 13, clear, "the band below the right, after the arc ends"},
-        {1, 10, clear, "the band's left side"},
-        {10, 10, clear, "inside the band"},
+        {6, 1, kUndrawn, "the band left of the top, before the arc starts"},
+        {18, 13, kUndrawn, "the band below the right, after the arc ends"},
+        {1, 10, kUndrawn, "the band's left side"},
+        {10, 10, kUndrawn, "inside the band"},
         {34, 14, {0, 255, 0, 255}, "the pie slice, lower right of the centre"},
-        {26, 14, clear, "lower left of the centre, beyond the slice"},
-        {34, 6, clear, "upper right of the centre, before the slice"},
+        {26, 14, kUndrawn, "lower left of the centre, beyond the slice"},
+        {34, 6, kUndrawn, "upper right of the centre, before the slice"},
         {58, 13, {0, 0, 255, 255}, "the long band below the right, where it starts"},
         {50, 18, {0, 0, 255, 255}, "the long band's bottom"},
         {41, 10, {0, 0, 255, 255}, "the long band's left side"},
         {46, 1, {0, 0, 255, 255}, "the long band left of the top, where it ends"},
-        {58, 6, clear, "the upper right the long band leaves out"},
+        {58, 6, kUndrawn, "the upper right the long band leaves out"},
     };
     expectPixels(picture, cases);
 }
@@ -160,33 +172,31 @@ TEST(Artgen, AnArcCoversItsBandBetweenItsTwoDirectionsOnly) {
 TEST(Artgen, AScaledFrameIsTheMeanOfWhatEachOfItsPixelsCovers) {
     testsupport::TempDir dir;
     // Frame a: 4 x 2, its left half red, its right half clear. Each scaled frame starts from it.
-    const std::string input =
-        dir.write("s.plist.sheet", "<begin=SpriteSheet>\nspacing=0\nmax_width=64\n"
-                                   "<begin=Frame>\nname=a.png\nwidth=4\nheight=2\n"
-                                   "<begin=Rect>\nwidth=2\ncolor=255,0,0\n<end>\n<end>\n"
-                                   "<begin=Frame>\nname=half.png\nscaled=a.png\nwidth=2\nheight=1\n<end>\n"
-                                   "<begin=Frame>\nname=one.png\nscaled=a.png\nwidth=1\nheight=1\n<end>\n"
-                                   "<begin=Frame>\nname=three.png\nscaled=a.png\nwidth=3\nheight=1\n"
-                                   "<end>\n"
-                                   "<begin=Frame>\nname=twice.png\nscaled=a.png\nwidth=8\nheight=4\n"
-                                   "<begin=Rect>\nx=7\ny=3\nwidth=1\nheight=1\ncolor=0,0,255\n<end>\n"
-                                   "<end>\n"
-                                   "<end>\n");
     Picture texture;
-    ASSERT_NO_FATAL_FAILURE(
-        drawWithArtgen({input, dir.path() + "s.plist", dir.path() + "s.png"}, dir.path() + "s.png", texture));
+    ASSERT_NO_FATAL_FAILURE(drawSheet(dir,
+                                      "<begin=SpriteSheet>\nspacing=0\nmax_width=64\n"
+                                      "<begin=Frame>\nname=a.png\nwidth=4\nheight=2\n"
+                                      "<begin=Rect>\nwidth=2\ncolor=255,0,0\n<end>\n<end>\n"
+                                      "<begin=Frame>\nname=half.png\nscaled=a.png\nwidth=2\nheight=1\n<end>\n"
+                                      "<begin=Frame>\nname=one.png\nscaled=a.png\nwidth=1\nheight=1\n<end>\n"
+                                      "<begin=Frame>\nname=three.png\nscaled=a.png\nwidth=3\nheight=1\n"
+                                      "<end>\n"
+                                      "<begin=Frame>\nname=twice.png\nscaled=a.png\nwidth=8\nheight=4\n"
+                                      "<begin=Rect>\nx=7\ny=3\nwidth=1\nheight=1\ncolor=0,0,255\n<end>\n"
+                                      "<end>\n"
+                                      "<end>\n",
+                                      texture));
     // Without spacing the frames lie in one row: a at x 0, half at 4, one at 6, three at 7, twice at 10.
-    const std::vector<int> clear{0, 0, 0, 0};
     const std::vector<PixelCase> cases = {
         {4, 0, {255, 0, 0, 255}, "half: the red half"},
-        {5, 0, clear, "half: the clear half"},
+        {5, 0, kUndrawn, "half: the clear half"},
         {6, 0, {255, 0, 0, 128}, "one: half red, the clear half lends no colour"},
         {7, 0, {255, 0, 0, 255}, "three: its first pixel lies in the red"},
         {8, 0, {255, 0, 0, 128}, "three: its middle pixel covers as much red as clear"},
-        {9, 0, clear, "three: its last pixel lies in the clear"},
+        {9, 0, kUndrawn, "three: its last pixel lies in the clear"},
         {10, 0, {255, 0, 0, 255}, "twice: each old pixel becomes 2 x 2"},
         {13, 3, {255, 0, 0, 255}, "twice: the last red pixel"},
-        {14, 0, clear, "twice: the first clear pixel"},
+        {14, 0, kUndrawn, "twice: the first clear pixel"},
         {17, 3, {0, 0, 255, 255}, "twice: drawn over after the scaling"},
     };
     expectPixels(texture, cases);
@@ -198,18 +208,18 @@ struct FrameRect {
 
 TEST(Artgen, ASheetPlacesEveryFrameInsideItsTextureWithoutOverlap) {
     testsupport::TempDir dir;
-    const std::string input = dir.write("s.plist.sheet", "<begin=SpriteSheet>\nmax_width=40\n"
-                                                         "<begin=Frame>\nname=run_%02d.png\ncount=3\nfirst=0\n"
-                                                         "width=12\nheight=10\n"
-                                                         "<begin=Rect>\nwidth=2\ncolor=9,9,9\nstep_x=3\n<end>\n"
-                                                         "<end>\n"
-                                                         "<begin=Frame>\nname=b&w.png\nwidth=30\nheight=5\n"
-                                                         "<begin=Rect>\ncolor=1,2,3\n<end>\n<end>\n"
-                                                         "<end>\n");
     // One run draws the frames once for the property list and the texture.
     Picture texture;
-    ASSERT_NO_FATAL_FAILURE(
-        drawWithArtgen({input, dir.path() + "s.plist", dir.path() + "s.png"}, dir.path() + "s.png", texture));
+    ASSERT_NO_FATAL_FAILURE(drawSheet(dir,
+                                      "<begin=SpriteSheet>\nmax_width=40\n"
+                                      "<begin=Frame>\nname=run_%02d.png\ncount=3\nfirst=0\n"
+                                      "width=12\nheight=10\n"
+                                      "<begin=Rect>\nwidth=2\ncolor=9,9,9\nstep_x=3\n<end>\n"
+                                      "<end>\n"
+                                      "<begin=Frame>\nname=b&w.png\nwidth=30\nheight=5\n"
+                                      "<begin=Rect>\ncolor=1,2,3\n<end>\n<end>\n"
+                                      "<end>\n",
+                                      texture));
 
     ge::GEDictionary* sheet =
         ge::GEFileUtils::sharedFileUtils()->dictionaryWithContentsOfFile((dir.path() + "s.plist").c_str());

@@ -649,6 +649,39 @@ TEST_F(SpriteBatchNodeTest, RefusesWhatItCannotDraw) {
     EXPECT_TRUE(noGLError());
 }
 
+// Half-transparent orange, the texel (200, 100, 0, 200) in each place of an 8 x 8 texture handed over
+// as `premultiplied` declares, drawn by a batch of two sprites scaled 4 times: one over black at
+// (100, 100), one at (300, 100) over a blue square the scene draws before the batch.
+struct OrangeOverBlue {
+    GESpriteBatchNode* batch = nullptr;
+    GESprite* onBlue = nullptr;
+};
+void addOrangeOverBlue(GEScene* scene, bool premultiplied, OrangeOverBlue& out) {
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 8 * 8; ++i) {
+        texels.insert(texels.end(), {200, 100, 0, 200});
+    }
+    GETexture2D* texture = new GETexture2D();
+    ASSERT_TRUE(
+        texture->initWithData(texels.data(), kGETexture2DPixelFormat_RGBA8888, 8, 8, GESize(8, 8), premultiplied));
+    out.batch = GESpriteBatchNode::createWithTexture(texture, 2);
+    texture->release();
+    ASSERT_NE(out.batch, nullptr);
+    GESprite* onBlack = GESprite::createWithTexture(out.batch->getTexture());
+    onBlack->setPosition(100, 100);
+    onBlack->setScale(4);
+    out.onBlue = GESprite::createWithTexture(out.batch->getTexture());
+    out.onBlue->setPosition(300, 100);
+    out.onBlue->setScale(4);
+    out.batch->addChild(onBlack);
+    out.batch->addChild(out.onBlue);
+    GESprite* blue = GESprite::createWithTexture(spritetest::solidTexture(8, 8, 0, 0, 255));
+    blue->setPosition(300, 100);
+    blue->setScale(8);
+    scene->addChild(blue, 0);
+    scene->addChild(out.batch, 1);
+}
+
 // Texels handed over as premultiplied (as every decoded picture with alpha is) are blended with
 // (GL_ONE, GL_ONE_MINUS_SRC_ALPHA), straight ones with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA): the same
 // bytes, half-transparent orange, drawn by a batch over black and over blue show each reading.
@@ -667,31 +700,10 @@ TEST_F(SpriteBatchNodeTest, BlendsItsTextureAsItsTexelsAreDeclared) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> texels;
-        for (int i = 0; i < 8 * 8; ++i) {
-            texels.insert(texels.end(), {200, 100, 0, 200});
-        }
-        GETexture2D* texture = new GETexture2D();
-        ASSERT_TRUE(texture->initWithData(texels.data(), kGETexture2DPixelFormat_RGBA8888, 8, 8, GESize(8, 8),
-                                          c.premultiplied));
-        EXPECT_EQ(texture->hasPremultipliedAlpha(), c.premultiplied);
-        GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 2);
-        texture->release();
-        ASSERT_NE(batch, nullptr);
-        EXPECT_EQ(batch->getBlendFunc(), c.blend);
-        GESprite* onBlack = GESprite::createWithTexture(batch->getTexture());
-        onBlack->setPosition(100, 100);
-        onBlack->setScale(4);
-        GESprite* onBlue = GESprite::createWithTexture(batch->getTexture());
-        onBlue->setPosition(300, 100);
-        onBlue->setScale(4);
-        batch->addChild(onBlack);
-        batch->addChild(onBlue);
-        GESprite* blue = GESprite::createWithTexture(spritetest::solidTexture(8, 8, 0, 0, 255));
-        blue->setPosition(300, 100);
-        blue->setScale(8);
-        scene->addChild(blue, 0);
-        scene->addChild(batch, 1);
+        OrangeOverBlue orange;
+        ASSERT_NO_FATAL_FAILURE(addOrangeOverBlue(scene, c.premultiplied, orange));
+        EXPECT_EQ(orange.batch->getTexture()->hasPremultipliedAlpha(), c.premultiplied);
+        EXPECT_EQ(orange.batch->getBlendFunc(), c.blend);
         g_numberOfDraws = 0;
         drawFrame();
         EXPECT_EQ(g_numberOfDraws, 2u) << "the blue square, then the batch in one call";
@@ -706,29 +718,11 @@ TEST_F(SpriteBatchNodeTest, BlendsItsTextureAsItsTexelsAreDeclared) {
 // goes back to the coloured program as soon as one sprite is tinted or faded: the pixels are texel x colour
 // either way, frame after frame, and a program of the caller's is kept whatever the colours.
 TEST_F(SpriteBatchNodeTest, UntintedSpritesDrawTheirTexelsThroughTheTextureOnlyProgram) {
-    std::vector<uint8_t> texels;
-    for (int i = 0; i < 8 * 8; ++i) {
-        texels.insert(texels.end(), {200, 100, 0, 200});
-    }
-    GETexture2D* texture = new GETexture2D();
-    ASSERT_TRUE(texture->initWithData(texels.data(), kGETexture2DPixelFormat_RGBA8888, 8, 8, GESize(8, 8), true));
-    GESpriteBatchNode* batch = GESpriteBatchNode::createWithTexture(texture, 2);
-    texture->release();
-    ASSERT_NE(batch, nullptr);
-    GESprite* onBlack = GESprite::createWithTexture(batch->getTexture());
-    onBlack->setPosition(100, 100);
-    onBlack->setScale(4);
-    GESprite* onBlue = GESprite::createWithTexture(batch->getTexture());
-    onBlue->setPosition(300, 100);
+    OrangeOverBlue orange;
+    ASSERT_NO_FATAL_FAILURE(addOrangeOverBlue(scene, true, orange));
+    GESpriteBatchNode* batch = orange.batch;
+    GESprite* onBlue = orange.onBlue;
     onBlue->setRotation(30);
-    onBlue->setScale(4);
-    batch->addChild(onBlack);
-    batch->addChild(onBlue);
-    GESprite* blue = GESprite::createWithTexture(spritetest::solidTexture(8, 8, 0, 0, 255));
-    blue->setPosition(300, 100);
-    blue->setScale(8);
-    scene->addChild(blue, 0);
-    scene->addChild(batch, 1);
 
     GEShaderCache* shaders = GEShaderCache::sharedShaderCache();
     GEGLProgram* textureOnly = shaders->programForKey(kGEShader_PositionTexture);

@@ -1,5 +1,6 @@
 #include "platform/GELineBreaker.h"
 
+#include "TestSupport.h"
 #include "base/GEString.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +30,7 @@ std::vector<uint32_t> decode(const std::string& text) {
 std::string encode(const std::vector<uint32_t>& characters, size_t begin, size_t end) {
     std::string text;
     for (size_t i = begin; i < end; ++i) {
-        const uint32_t c = characters[i];
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        text += testsupport::utf8(characters[i]);
     }
     return text;
 }

@@ -9,6 +9,7 @@
 #include "DirectorFixture.h"
 #include "BattleHarness.h"
 #include "SeededBattle.h"
+#include "SeededBattleFixture.h"
 #include "app/GameSettings.h"
 #include "units/Farmer.h"
 
@@ -52,21 +53,8 @@ std::string listedDigests(const std::vector<uint64_t>& digests) {
     return out;
 }
 
-class BattleStepChecksumTest : public testsupport::DirectorFixture {
+class BattleStepChecksumTest : public battletest::SeededBattleFixture {
 protected:
-    void SetUp() override {
-        DirectorFixture::SetUp();
-        m_saved = gameSettings();
-        seededbattle::applySettings();
-    }
-    void TearDown() override {
-        gameSettings() = m_saved;
-        FieldIndex::setIndexedSearches(true);
-        Farmer::setRandomSource(nullptr);
-        harness::emptyAssetCaches();
-        DirectorFixture::TearDown();
-    }
-
     // The digests at every checkpoint of the case's battle, with indexed searches or plain scans.
     std::vector<uint64_t> play(const ChecksumCase& c, bool indexed) {
         FieldIndex::setIndexedSearches(indexed);
@@ -105,8 +93,6 @@ protected:
             }
         }
     }
-
-    GameSettings m_saved;
 };
 
 // The 200-unit battle without arrows, 20 s from the deployment.

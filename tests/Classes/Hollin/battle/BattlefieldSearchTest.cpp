@@ -7,6 +7,7 @@
 #include "BattleHarness.h"
 #include "BattlefieldTestSupport.h"
 #include "SeededBattle.h"
+#include "SeededBattleFixture.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
@@ -167,21 +168,7 @@ TEST_F(BattlefieldSearchTest, ThreatKeepsTheOrderOfAStableSortAfterEveryAddition
 
 // What an enemy with nothing in sight picks from (the camp's objects and its living warriors, kept by the
 // index) against a walk of the camp, through deaths, camp changes, departures and arrivals.
-class CampPicksTest : public testsupport::DirectorFixture {
-protected:
-    void SetUp() override {
-        DirectorFixture::SetUp();
-        m_saved = gameSettings();
-        seededbattle::applySettings();
-    }
-    void TearDown() override {
-        gameSettings() = m_saved;
-        FieldIndex::setIndexedSearches(true);
-        harness::emptyAssetCaches();
-        DirectorFixture::TearDown();
-    }
-    GameSettings m_saved;
-};
+class CampPicksTest : public battletest::SeededBattleFixture {};
 
 TEST_F(CampPicksTest, FollowAWalkOfTheCampThroughDeathsCampChangesAndRemovals) {
     HeldBattlefield field;
@@ -245,24 +232,11 @@ TEST_F(CampPicksTest, FollowAWalkOfTheCampThroughDeathsCampChangesAndRemovals) {
 }
 
 // The seeded battle of 200 units, played twice from the same seed.
-class SeededBattleTest : public testsupport::DirectorFixture {
+class SeededBattleTest : public battletest::SeededBattleFixture {
 protected:
     static constexpr int kUnits = 200;
     static constexpr int kFrames = 600; // 20 s at 30 frames per second
     static constexpr float kDt = 1.0f / 30.0f;
-
-    void SetUp() override {
-        DirectorFixture::SetUp();
-        m_saved = gameSettings();
-        seededbattle::applySettings();
-    }
-    void TearDown() override {
-        gameSettings() = m_saved;
-        FieldIndex::setIndexedSearches(true);
-        Farmer::setRandomSource(nullptr);
-        harness::emptyAssetCaches();
-        DirectorFixture::TearDown();
-    }
 
     struct Outcome {
         std::vector<uint64_t> checksums;
@@ -294,8 +268,6 @@ protected:
         }
         return outcome;
     }
-
-    GameSettings m_saved;
 };
 
 TEST_F(SeededBattleTest, IndexedSearchesAndPlainScansPlayTheSameBattle) {

@@ -14,6 +14,7 @@
 #include "DynamicCastCount.h"
 #include "ReadEveryShot.h"
 #include "SeededBattle.h"
+#include "SeededBattleFixture.h"
 #include "app/GameSettings.h"
 #include "world/GameObj.h"
 #include "base/GEArray.h"
@@ -180,22 +181,10 @@ TEST_F(WeaponShotsTest, ACopyTakesOnlyABulletOfItsOwnKind) {
 }
 
 // The seeded battle of the harness, its units placed when it starts and fighting for a minute.
-class SeededShotsTest : public testsupport::DirectorFixture {
+class SeededShotsTest : public battletest::SeededBattleFixture {
 protected:
     static constexpr int kUnits = 120;
     static constexpr int kFrames = 60 * 30;
-
-    void SetUp() override {
-        DirectorFixture::SetUp();
-        m_saved = gameSettings();
-        seededbattle::applySettings();
-    }
-    void TearDown() override {
-        gameSettings() = m_saved;
-        Farmer::setRandomSource(nullptr);
-        harness::emptyAssetCaches();
-        DirectorFixture::TearDown();
-    }
 
     struct Outcome {
         std::vector<uint64_t> checksums;
@@ -230,8 +219,6 @@ protected:
         }
         return outcome;
     }
-
-    GameSettings m_saved;
 };
 
 TEST_F(SeededShotsTest, AMinuteOfBattleReadsNoDescriptionAndFightsAsShotsReadEachTimeDid) {
