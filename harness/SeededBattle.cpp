@@ -198,11 +198,12 @@ ArrowBattle::ArrowBattle(int units, double arrowsPerUnit)
     m_ready = true;
 }
 
-// The arrows go before the field that holds their nodes; the field's timers are stopped so that the
-// scheduler lets it go with the holder's reference.
+// The arrows go before the field that holds their nodes. The field and everything on it stop their
+// timers and actions, so that neither the scheduler nor the action manager keeps any of it: the field
+// goes with the holder's reference, and the next battle's steps walk none of this one's paused actions.
 ArrowBattle::~ArrowBattle() {
     m_arrows.reset();
-    field()->unscheduleAllSelectors();
+    field()->cleanup();
     m_field.reset();
 }
 
