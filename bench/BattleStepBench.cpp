@@ -9,11 +9,14 @@
 // - time_x_baseline: step_us over baseline_us;
 // - x_half: step_us over step_us at half the units (the 500-unit run against the 250-unit one), and
 //   baseline_x_half the same for the baseline, which shows what the machine's caches and load make of
-//   twice the views; the goal: x_half at most 1.2 times baseline_x_half;
+//   twice the views;
 // - x_indexed: for the run with plain scans of the object list (argument 0), its step_us over the
 //   indexed run's of the same size;
 // - units, arrows: the living units and the arrows in flight, averaged over the timed steps.
 // Units die during the run; the step's cost follows the living ones.
+// BM_BattleStepGrowth plays 250 and 500 units in turn for a number of rounds and reports the medians of
+// the rounds' x_half and baseline_x_half and of their quotient (goal_median, with goal_min and goal_max);
+// the goal: that quotient at most 1.2.
 #include "OffscreenContext.h"
 #include "SeededBattle.h"
 #include "app/GameSettings.h"
@@ -89,46 +92,55 @@ struct Timings {
     double arrowSum = 0.0;
 };
 
-// Plays the seeded battle of `units` units on a battlefield of its own: the warm-up, then the timed
-// steps; false (the benchmark skipped) when the unit kinds do not load.
-bool play(benchmark::State& state, int units, Timings& timings) {
-    seededbattle::ArrowBattle battle(units);
-    if (!battle.isReady()) {
-        state.SkipWithError("the unit kinds do not load");
-        return false;
-    }
-    battle.warmUp();
-
+// The timed steps of a warmed-up battle, each followed by the baseline loop over the same views.
+void timeSteps(seededbattle::ArrowBattle& battle, Timings& timings) {
     std::vector<ge::GENode*> views;
     std::vector<ge::GEPoint> at;
-    for (auto _ : state) {
-        for (int step = 0; step < kTimedSteps; ++step) {
-            battle.topUp();
-            timings.arrowSum += battle.flying();
-            for (GameObj* object : battle.field()->getFieldIndex().getObjects()) {
-                auto* unit = dynamic_cast<Farmer*>(object);
-                timings.livingSum += unit != nullptr && !unit->isDead() ? 1.0 : 0.0;
-            }
-            Clock::time_point start = Clock::now();
-            battle.update();
-            timings.stepSeconds.push_back(secondsSince(start));
+    for (int step = 0; step < kTimedSteps; ++step) {
+        battle.topUp();
+        timings.arrowSum += battle.flying();
+        for (GameObj* object : battle.field()->getFieldIndex().getObjects()) {
+            auto* unit = dynamic_cast<Farmer*>(object);
+            timings.livingSum += unit != nullptr && !unit->isDead() ? 1.0 : 0.0;
+        }
+        Clock::time_point start = Clock::now();
+        battle.update();
+        timings.stepSeconds.push_back(secondsSince(start));
 
-            collectViews(battle.field(), views);
-            at.resize(views.size());
-            start = Clock::now();
-            for (size_t i = 0; i < views.size(); ++i) {
-                at[i] = views[i]->getPosition();
-                views[i]->setPosition(at[i].x + 1.0f, at[i].y + 1.0f);
-            }
-            // Back to the very same bits, so that the baseline leaves the battle as it found it.
-            for (size_t i = 0; i < views.size(); ++i) {
-                views[i]->setPosition(at[i].x, at[i].y);
-            }
-            timings.baselineSeconds.push_back(secondsSince(start));
-            ge::GEPoolManager::sharedPoolManager()->pop();
+        collectViews(battle.field(), views);
+        at.resize(views.size());
+        start = Clock::now();
+        for (size_t i = 0; i < views.size(); ++i) {
+            at[i] = views[i]->getPosition();
+            views[i]->setPosition(at[i].x + 1.0f, at[i].y + 1.0f);
+        }
+        // Back to the very same bits, so that the baseline leaves the battle as it found it.
+        for (size_t i = 0; i < views.size(); ++i) {
+            views[i]->setPosition(at[i].x, at[i].y);
+        }
+        timings.baselineSeconds.push_back(secondsSince(start));
+        ge::GEPoolManager::sharedPoolManager()->pop();
+    }
+}
+
+// Plays the seeded battle of `units` units on a battlefield of its own from the harness's seed: the
+// warm-up, then the timed steps; false when the unit kinds do not load. The battle and everything on its
+// field are gone when it returns, so every battle of the process plays the same steps on the same work.
+bool play(int units, Timings& timings) {
+    seededbattle::applySettings();
+    seededbattle::Random::seed(20261214u);
+    bool ready = false;
+    {
+        seededbattle::ArrowBattle battle(units);
+        ready = battle.isReady();
+        if (ready) {
+            battle.warmUp();
+            timeSteps(battle, timings);
         }
     }
-    return true;
+    ge::GEPoolManager::sharedPoolManager()->pop();
+    Farmer::setRandomSource(nullptr);
+    return ready;
 }
 
 void BM_BattleStep(benchmark::State& state) {
@@ -139,15 +151,14 @@ void BM_BattleStep(benchmark::State& state) {
         return;
     }
     FieldIndex::setIndexedSearches(indexed);
-    seededbattle::applySettings();
-    seededbattle::Random::seed(20261214u);
     Timings timings;
-    // A started battlefield stays with the scheduler, paused, after its holder has gone.
-    const bool played = play(state, units, timings);
-    ge::GEPoolManager::sharedPoolManager()->pop();
-    Farmer::setRandomSource(nullptr);
+    bool played = true;
+    for (auto _ : state) {
+        played = play(units, timings);
+    }
     FieldIndex::setIndexedSearches(true);
     if (!played) {
+        state.SkipWithError("the unit kinds do not load");
         return;
     }
 
@@ -172,6 +183,51 @@ void BM_BattleStep(benchmark::State& state) {
     state.counters["units"] = timings.livingSum / steps;
     state.counters["arrows"] = timings.arrowSum / steps;
 }
+
+// The growth from 250 to 500 units measured in rounds that play the two sizes one after the other: a
+// machine whose speed changes for seconds at a time changes both sizes of a round alike, which a single
+// run of each size does not have. Per round: the step's growth over the baseline's; the median of the
+// rounds is the goal's figure.
+struct Growth {
+    std::vector<double> stepGrowth;
+    std::vector<double> baselineGrowth;
+    std::vector<double> ratios;
+};
+
+Growth& measuredGrowth() {
+    static Growth growth;
+    return growth;
+}
+
+void BM_BattleStepGrowth(benchmark::State& state) {
+    const int rounds = static_cast<int>(state.range(0));
+    if (!openStage()) {
+        state.SkipWithError("no GL ES 2 context");
+        return;
+    }
+    Growth& growth = measuredGrowth();
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            Timings half;
+            Timings full;
+            if (!play(250, half) || !play(500, full)) {
+                state.SkipWithError("the unit kinds do not load");
+                return;
+            }
+            const double step = median(full.stepSeconds) / median(half.stepSeconds);
+            const double baseline = median(full.baselineSeconds) / median(half.baselineSeconds);
+            growth.stepGrowth.push_back(step);
+            growth.baselineGrowth.push_back(baseline);
+            growth.ratios.push_back(step / baseline);
+        }
+    }
+    state.counters["x_half"] = median(growth.stepGrowth);
+    state.counters["baseline_x_half"] = median(growth.baselineGrowth);
+    state.counters["goal_median"] = median(growth.ratios);
+    state.counters["goal_min"] = *std::min_element(growth.ratios.begin(), growth.ratios.end());
+    state.counters["goal_max"] = *std::max_element(growth.ratios.begin(), growth.ratios.end());
+}
+
 // Arguments: units, indexed searches (1) or plain scans (0). In this order: each size finds the one of
 // half its units measured before it, and the plain run the indexed one of its size.
 BENCHMARK(BM_BattleStep)
@@ -181,6 +237,8 @@ BENCHMARK(BM_BattleStep)
     ->Args({500, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+// Argument: rounds.
+BENCHMARK(BM_BattleStepGrowth)->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -198,16 +256,22 @@ int main(int argc, char** argv) {
     const auto& seconds = secondsBySize();
     auto full = seconds.find(500);
     auto half = seconds.find(250);
-    if (full == seconds.end() || half == seconds.end()) {
+    if (full != seconds.end() && half != seconds.end()) {
+        const double step = full->second.first / half->second.first;
+        const double baseline = full->second.second / half->second.second;
+        std::printf("one run of each size: step %.2f x, baseline %.2f x, %.2f\n", step, baseline, step / baseline);
+    }
+    const Growth& growth = measuredGrowth();
+    if (growth.ratios.empty()) {
         std::printf("goal: from 250 to 500 units the step grows <= %.1f x as fast as the baseline: not measured\n",
                     kGoal);
         return 0;
     }
-    const double step = full->second.first / half->second.first;
-    const double baseline = full->second.second / half->second.second;
-    const double ratio = step / baseline;
+    const double ratio = median(growth.ratios);
     std::printf("goal: from 250 to 500 units the step grows <= %.1f x as fast as the baseline: step %.2f x, "
-                "baseline %.2f x, %.2f, %s\n",
-                kGoal, step, baseline, ratio, ratio <= kGoal ? "holds" : "MISSED");
+                "baseline %.2f x, %.2f (median of %zu rounds, %.2f to %.2f), %s\n",
+                kGoal, median(growth.stepGrowth), median(growth.baselineGrowth), ratio, growth.ratios.size(),
+                *std::min_element(growth.ratios.begin(), growth.ratios.end()),
+                *std::max_element(growth.ratios.begin(), growth.ratios.end()), ratio <= kGoal ? "holds" : "MISSED");
     return 0;
 }
