@@ -24,7 +24,7 @@ public:
         kRefund,      // the crystals the upgrades cost, given back by their reset (scene/UpgradeScene)
         kShop,        // a hero or tower bought with crystals (scene/HeroPayScene, scene/GuardTowerScene)
         kProgress,    // a hero for sale once the progress passed its gate (scene/HeroPayScene)
-        kCard,        // a card of the lottery (scene/CardScene, through RedeemCodeDlg::describeReward)
+        kCard,        // a card of the lottery (scene/CardScene)
         kRedeemCode,  // a redeem code (dialogs/RedeemCodeDlg)
         kAchievement, // an achievement reached (Achievement::checkAndNotify)
         kRating,      // the first rating of the game (scene/MapScene)

@@ -495,8 +495,8 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
     showMessage(summary, true);
 }
 
-void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, std::string& summary,
-                                   Rewards::Source source) {
+void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, std::string& summary) {
+    constexpr Rewards::Source source = Rewards::Source::kRedeemCode;
     switch (kind) {
     case kRewardCrystals: {
         const int count = valueAt(values, 0);

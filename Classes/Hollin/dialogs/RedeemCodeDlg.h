@@ -5,14 +5,12 @@
 // rewards it describes and lists them in a message box, or tells why it failed; a connection that
 // fails fails the wait at once and offers to send the code again. A reply that comes after the wait
 // gave up, or after the dialog went, is still granted once (the server has used the code).
-// describeReward grants one reward through data/Rewards and appends its line; the card lottery uses it
-// too.
+// describeReward grants one reward of a code through data/Rewards and appends its line.
 //
 // Ownership: create() returns the dialog autoreleased; the caller adds it to the running scene. At
 // most one is open (getCurrent); a newer one closes the older. The "redeem_code_event" receiver and
 // the service client's reply listener are made by the first dialog and kept for the process.
 
-#include "data/Rewards.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/TextEntryHelper.h"
 #include "text/GEIMEDelegate.h"
@@ -94,14 +92,13 @@ public:
     // wait ends and nothing else happens. A reply that grants nothing says so (a failure message).
     static void onRedeemSucceeded(const GK::ObjectCD* root);
 
-    // Grants one reward from `source` to the player's record (Rewards) and appends its description to
+    // Grants one reward of a redeem code to the player's record (Rewards) and appends its description to
     // `text`.
     // Values: crystals (count); hero (id); tower (id); gate (gate, sub gate); levels (hero, warrior,
     // archer, magic, priest; below 0: not given); first recharge (enable, reset, ratio; the ratio
     // below 0: not given). Missing values count as -1. Ids the tables do not know and counts of 0 or
     // less grant nothing and append nothing.
-    static void describeReward(int kind, const std::vector<double>& values, std::string& text,
-                               Rewards::Source source = Rewards::Source::kRedeemCode);
+    static void describeReward(int kind, const std::vector<double>& values, std::string& text);
     // The kind of a reward node's type ("crystals", "hero", ...); kRewardUnknown for any other.
     static int rewardKindOf(const std::string& type);
 

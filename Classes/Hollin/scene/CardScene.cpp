@@ -23,9 +23,9 @@
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
-#include "dialogs/RedeemCodeDlg.h"
 #include "hud/PayDialog.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
@@ -486,26 +486,20 @@ void CardLayer::openCard(int index) {
     {
         PlayerInfo::Batch purchase;
         record->spendCrystals(price);
-        std::string granted;
         if (reward != nullptr) {
             switch (reward->type) {
             case CardRewardBase::kCrystals:
-                RedeemCodeDlg::describeReward(kRewardCrystals,
-                                              {static_cast<double>(static_cast<CardRewardCrystals*>(reward)->cnt)},
-                                              granted, Rewards::Source::kCard);
+                Rewards::grantCrystals(static_cast<CardRewardCrystals*>(reward)->cnt, Rewards::Source::kCard);
                 break;
             case CardRewardBase::kHero:
+                // A card without a hero (-1) grants nothing.
                 if (static_cast<CardRewardHero*>(reward)->id >= 0) {
-                    RedeemCodeDlg::describeReward(kRewardHero,
-                                                  {static_cast<double>(static_cast<CardRewardHero*>(reward)->id)},
-                                                  granted, Rewards::Source::kCard);
+                    Rewards::grantHero(static_cast<CardRewardHero*>(reward)->id, Rewards::Source::kCard);
                 }
                 break;
             case CardRewardBase::kTower:
                 if (static_cast<CardRewardTower*>(reward)->id >= 0) {
-                    RedeemCodeDlg::describeReward(kRewardTower,
-                                                  {static_cast<double>(static_cast<CardRewardTower*>(reward)->id)},
-                                                  granted, Rewards::Source::kCard);
+                    Rewards::grantTower(static_cast<CardRewardTower*>(reward)->id, Rewards::Source::kCard);
                 }
                 break;
             default:
