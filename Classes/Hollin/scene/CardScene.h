@@ -10,7 +10,6 @@
 #include "app/IGameLayer.h"
 #include "data/CardRewards.h"
 #include "base/GEGeometry.h"
-#include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "hud/CardSprite.h"
 #include "hud/MutexButton.h"
@@ -39,7 +38,6 @@ public:
     static constexpr const char* kBackImage = "picture/card/card_wenhao.png";
     static constexpr const char* kOpenEffectPath = "logo/card_open_succeed_effect.TMD";
     static constexpr const char* kFlightEffectPath = "logo/card_scale_effect.TMD";
-    static constexpr const char* kCrystalShopPromptPath = CommonDialog::kCrystalShopPromptFile;
     static constexpr const char* kMessageBoxPath = CommonTMDDlg::kDescriptionFile;
     static constexpr const char* kPageName = "CardScene";
 

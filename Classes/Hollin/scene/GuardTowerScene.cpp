@@ -4,7 +4,6 @@
 #include "Object.h"
 #include "Sprite.h"
 #include "StringUtils.h"
-#include "UIButton.h"
 #include "UILabel.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"

@@ -15,6 +15,7 @@
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "dialogs/CommonDialog.h"
 #include "hud/AttrGroupControl.h"
 #include "hud/CrystalPrice.h"
 #include "hud/MutexButton.h"

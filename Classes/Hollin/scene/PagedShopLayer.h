@@ -10,7 +10,6 @@
 
 #include "EventReceiver.h"
 #include "base/GEGeometry.h"
-#include "dialogs/CommonDialog.h"
 #include "scene/ScreenLayer.h"
 
 #include <functional>
@@ -34,8 +33,6 @@ class UILabelBase;
 
 class PagedShopLayer : public ScreenLayer {
 public:
-    // The prompt a shop opens when the player's crystals do not cover a price.
-    static constexpr const char* kCrystalShopPromptPath = CommonDialog::kCrystalShopPromptFile;
     // How long a big picture's flash takes to fade.
     static constexpr float kFlashSeconds = 0.25f;
 

@@ -248,7 +248,7 @@ protected:
                                           CDText{"Root", {{"name", "box"}}, {cardLabel("ID_INFORMATION", 400, 240)}}));
         ASSERT_TRUE(data.writeDescription(CardLayer::kOpenEffectPath, CDText{"Root", {{"name", "opened"}}, {}}));
         ASSERT_TRUE(data.writeDescription(CardLayer::kFlightEffectPath, CDText{"Root", {{"name", "flying"}}, {}}));
-        data.writeEncoded(CardLayer::kCrystalShopPromptPath,
+        data.writeEncoded(CommonDialog::kCrystalShopPromptFile,
                           CDText{"Root", {{"name", "prompt"}}, {CDText{"UIWindow", {{"name", "w"}}, {}}}}.str());
         writeScreen(cardDescription());
     }

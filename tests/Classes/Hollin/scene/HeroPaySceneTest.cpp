@@ -219,7 +219,7 @@ protected:
         data.writeEncoded(HeroPayLayer::kSelectionFramePath, namedRoot("frame").str());
         data.writeEncoded(HeroPayLayer::kFightEffectPath, namedRoot("fight_effect").str());
         data.writeEncoded(HeroPayLayer::kPurchaseEffectPath, namedRoot("purchase_effect").str());
-        data.writeEncoded(HeroPayLayer::kCrystalShopPromptPath,
+        data.writeEncoded(CommonDialog::kCrystalShopPromptFile,
                           CDText{"Root", {{"name", "prompt"}}, {CDText{"UIWindow", {{"name", "w"}}, {}}}}.str());
         data.install();
         writeTMD(HeroPayLayer::kRecommendPath, namedRoot("badge"));

@@ -208,7 +208,7 @@ protected:
         data.writeEncoded(UpgradeLayer::kSelectEffectPath, CDText{"Root", {{"name", "select"}}, {}}.str());
         data.writeEncoded(UpgradeLayer::kUpgradeEffectPath, CDText{"Root", {{"name", "bought"}}, {}}.str());
         data.writeEncoded(UpgradeLayer::kAcceptDialogPath, acceptDialogDescription().str());
-        data.writeEncoded(UpgradeLayer::kCrystalShopPromptPath,
+        data.writeEncoded(CommonDialog::kCrystalShopPromptFile,
                           CDText{"Root", {{"name", "prompt"}}, {CDText{"UIWindow", {{"name", "w"}}, {}}}}.str());
         forgetDescriptions();
     }

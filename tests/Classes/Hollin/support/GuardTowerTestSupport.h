@@ -211,7 +211,7 @@ protected:
         data.writeEncoded(GuardTowerLayer::kContentPath, shop.str());
         data.writeEncoded(GuardTowerLayer::kPurchaseEffectPath,
                           CDText{"Root", {{"name", "purchase_effect"}}, {}}.str());
-        data.writeEncoded(GuardTowerLayer::kCrystalShopPromptPath,
+        data.writeEncoded(CommonDialog::kCrystalShopPromptFile,
                           CDText{"Root", {{"name", "prompt"}}, {CDText{"UIWindow", {{"name", "w"}}, {}}}}.str());
         data.install();
         GK::clearCDCache();
