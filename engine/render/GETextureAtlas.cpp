@@ -256,9 +256,6 @@ bool GETextureAtlas::resizeCapacity(unsigned int newCapacity) {
 }
 
 bool GETextureAtlas::areQuadsUntinted(unsigned int start, unsigned int n) {
-    if (start >= m_capacity) {
-        n = 0;
-    }
     n = std::min(n, m_capacity - std::min(start, m_capacity));
     if (m_untintedKnown && m_untintedStart == start && m_untintedCount == n) {
         return m_untinted;

@@ -413,11 +413,6 @@ int ServiceEvents::getAskedShareType() {
     return question != nullptr ? question->getType() : 0;
 }
 
-ShareContent ServiceEvents::getAskedPost() {
-    const ShareQuestion* question = openQuestion();
-    return question != nullptr ? question->getPost() : ShareContent();
-}
-
 void ServiceEvents::showNotice(const std::string& notice) {
     if (ge::GEDirector::sharedDirector()->getRunningScene() == nullptr) {
         GK_LOG_WARNING("A notice with no scene to show it on: " + notice, "game.battle");

@@ -10,7 +10,6 @@
 
 #include "online/IntervalTimer.h"
 
-#include <map>
 #include <string>
 
 namespace GK {
@@ -56,10 +55,9 @@ public:
     // accepted whatever the services answer.
     static void registerEvents();
 
-    // The network the share's confirmation on show asks about (1 Sina Weibo, 10 Facebook, 11 Twitter)
-    // and the post it shows; 0 and empty while none shows.
+    // The network the share's confirmation on show asks about (1 Sina Weibo, 10 Facebook, 11 Twitter);
+    // 0 while none shows.
     static int getAskedShareType();
-    static std::map<std::string, std::string> getAskedPost();
     // A notice on the running scene: `text` alone, closed by a touch after half a second.
     static void showNotice(const std::string& text);
     // The clock of the share retry timer (seconds); null restores the steady clock.

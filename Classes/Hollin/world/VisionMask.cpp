@@ -36,10 +36,6 @@ bool VisionMask::loadFromImage(const std::string& path) {
     return true;
 }
 
-void VisionMask::setResults(std::vector<int> ids) {
-    m_results = std::make_shared<std::vector<int>>(std::move(ids));
-}
-
 std::vector<int>& VisionMask::resultsToFill() {
     if (m_results.use_count() != 1) {
         m_results = std::make_shared<std::vector<int>>();

@@ -31,7 +31,6 @@ public:
     int getCentreY() const { return m_centreY; }
     // The ids of the last collecting query; the list stays valid for its holder across later queries.
     std::shared_ptr<const std::vector<int>> getResults() const { return m_results; }
-    void setResults(std::vector<int> ids);
     // The list the next collecting query fills, emptied: the last results' own list when nobody holds
     // it any more (its memory is used again: units query their masks many times a second), a new one
     // while a holder still reads the last results. Valid until the next call.
