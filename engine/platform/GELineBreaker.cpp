@@ -12,10 +12,6 @@ namespace {
 // Far above any line; keeps the widths well inside int.
 constexpr long long kMaxWidth = 1LL << 30;
 
-bool isSpace(uint32_t c) {
-    return c == ' ' || c == 0x3000;
-}
-
 // Characters of scripts written without spaces (CJK ideographs and punctuation, kana, hangul, full-width
 // forms): a line may break before and after each of them.
 bool isWrittenWithoutSpaces(uint32_t c) {
@@ -46,11 +42,11 @@ bool forbidsLineEnd(uint32_t c) {
 
 // A break after `before` ends a phrase: it follows a space or closing punctuation.
 bool endsPhrase(uint32_t before) {
-    return isSpace(before) || isOneOf(kClosing, before);
+    return GELineBreaker::isSpace(before) || isOneOf(kClosing, before);
 }
 
 bool isWordCharacter(uint32_t c) {
-    return c >= 0x20 && c != 0x7F && !isSpace(c);
+    return c >= 0x20 && c != 0x7F && !GELineBreaker::isSpace(c);
 }
 
 int clampedWidth(long long width) {

@@ -23,6 +23,9 @@ public:
         int width = 0;
     };
 
+    // Whether `c` is a space: a line's end leaves spaces out, and the text rasteriser draws none.
+    static bool isSpace(uint32_t c) { return c == ' ' || c == 0x3000; }
+
     // The longest word kept whole, in characters; longer words are skipped.
     static constexpr size_t kMaxWordLength = 16;
 

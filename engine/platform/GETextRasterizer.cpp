@@ -382,7 +382,7 @@ bool GETextRasterizer::layoutText(const char* text, const char* fontName, int fo
             glyph.inkRows = static_cast<int>(slot->bitmap.rows);
         }
         glyph.codepoint = cp;
-        glyph.space = cp == ' ' || cp == 0x3000;
+        glyph.space = GELineBreaker::isSpace(cp);
         layout->glyphs.push_back(glyph);
     }
     paragraphEnds.push_back(layout->glyphs.size());

@@ -13,28 +13,6 @@ namespace {
 
 const char* const kTag = "game.app";
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// The words of one group, in order.
-std::vector<std::string> splitGroup(const std::string& group) {
-    std::vector<std::string> words;
-    for (size_t at = 0; at < group.size();) {
-        while (at < group.size() && isBlank(group[at])) {
-            ++at;
-        }
-        const size_t begin = at;
-        while (at < group.size() && !isBlank(group[at])) {
-            ++at;
-        }
-        if (at > begin) {
-            words.push_back(group.substr(begin, at - begin));
-        }
-    }
-    return words;
-}
-
 } // namespace
 
 namespace LineBreakWords {
@@ -54,11 +32,13 @@ bool read(const std::string& path, std::vector<std::string>& words) {
         return false;
     }
     std::vector<std::string> found;
+    std::vector<std::string> groupWords;
     for (const auto& [key, group] : root->attributes) {
         if (key == "name") {
             continue;
         }
-        for (const std::string& word : splitGroup(group)) {
+        GK::split(groupWords, group, " \t", 0);
+        for (const std::string& word : groupWords) {
             if (!ge::GELineBreaker::acceptsWord(word)) {
                 GK_LOG_ERROR(GK::stringFormat("The word list %s has a word that cannot be kept whole in %s: \"%.64s\" "
                                               "(2 to %zu characters of UTF-8, no control characters)",
