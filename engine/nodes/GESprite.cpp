@@ -622,12 +622,8 @@ void GESprite::draw() {
     }
     geGLEnable(m_glServerState);
     // Untinted (white, fully opaque corners) the texture-only program draws the same pixels for less work.
-    GEGLProgram* program = m_shaderProgram;
-    if (GEGLProgram* untinted = GEShaderCache::sharedShaderCache()->untintedVariantOf(program)) {
-        if (geQuadIsUntinted(m_quad)) {
-            program = untinted;
-        }
-    }
+    GEGLProgram* program = GEShaderCache::sharedShaderCache()->programForQuads(
+        m_shaderProgram, [this] { return geQuadIsUntinted(m_quad); });
     program->use();
     program->setUniformsForBuiltins();
     geGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);

@@ -366,12 +366,8 @@ void GESpriteBatchNode::draw() {
     // Sprites of their own colours (white, fully opaque: most of them) are drawn by the texture-only
     // program: the same pixels, and the software renderer interpolates and multiplies no colour per pixel
     // (about a tenth of the time of a frame of large sprites).
-    GEGLProgram* program = m_shaderProgram;
-    if (GEGLProgram* untinted = GEShaderCache::sharedShaderCache()->untintedVariantOf(program)) {
-        if (m_textureAtlas->areQuadsUntinted(0, m_textureAtlas->getTotalQuads())) {
-            program = untinted;
-        }
-    }
+    GEGLProgram* program = GEShaderCache::sharedShaderCache()->programForQuads(
+        m_shaderProgram, [this] { return m_textureAtlas->areQuadsUntinted(0, m_textureAtlas->getTotalQuads()); });
     program->use();
     program->setUniformsForBuiltins();
     geGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);

@@ -59,6 +59,12 @@ public:
     // reading the colours: the texture-only program for the textured-and-coloured one (the same pixels, as
     // the colour multiplies by one, for less work per pixel and per vertex); null for any other program.
     GEGLProgram* untintedVariantOf(const GEGLProgram* program) const;
+    // The program to draw quads of `program` with: its untinted variant when it has one and `untinted()`
+    // (asked only then) answers that every vertex colour is white and fully opaque; else `program`.
+    template <typename Untinted> GEGLProgram* programForQuads(GEGLProgram* program, Untinted&& untinted) const {
+        GEGLProgram* variant = untintedVariantOf(program);
+        return variant != nullptr && untinted() ? variant : program;
+    }
     // Stores a program of the caller's under `key` (retained; an earlier program of that key is released).
     void addProgram(GEGLProgram* program, const std::string& key);
 
