@@ -48,14 +48,13 @@ bool GEAnimate::initWithAnimation(GEAnimation* animation) {
         m_splitsAscend = m_splitsAscend && (i == 0 || m_splitTimes[i] >= m_splitTimes[i - 1]);
         unitsBefore += frame->getDelayUnits();
     }
-    m_splitCount = static_cast<int>(m_splitTimes.size());
     setNextFrame(0);
     return true;
 }
 
 void GEAnimate::setNextFrame(int frame) {
     m_nextFrame = frame;
-    if (frame >= 0 && frame < m_splitCount) {
+    if (frame >= 0 && static_cast<size_t>(frame) < m_splitTimes.size()) {
         m_nextSplit = m_splitTimes[static_cast<size_t>(frame)];
     }
 }
@@ -112,7 +111,7 @@ GEAnimationFrame* GEAnimate::nextFrameDue(float t) {
     // Past the last frame of the loop nothing is due; with ascending split times the next frame's time
     // alone says whether any frame is. Most steps fall between two frames, and the frame list (two
     // more blocks of memory) is read only when one may be due.
-    if (m_nextFrame >= m_splitCount || (m_splitsAscend && t < m_nextSplit)) {
+    if (static_cast<size_t>(m_nextFrame) >= m_splitTimes.size() || (m_splitsAscend && t < m_nextSplit)) {
         return nullptr;
     }
     GEArray* frames = m_animation->getFrames();

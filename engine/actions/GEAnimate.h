@@ -65,10 +65,9 @@ protected:
     // Whether every split time is at least the one before (no frame of negative delay).
     bool m_splitsAscend = true;
     int m_nextFrame = 0;
-    // The split times' count and the next frame's split time (valid while m_nextFrame is below the
-    // count), kept in the action itself: a running animation asks for them every step, and reading the
-    // list there would read one more block of memory per running animation and step.
-    int m_splitCount = 0;
+    // The next frame's split time (valid while m_nextFrame is below the count of split times), kept in
+    // the action itself: a running animation asks for it every step, and reading it from the list would
+    // read one more block of memory per running animation and step.
     float m_nextSplit = 0.0f;
     // The sprite's frame before the start, kept while the animation restores it.
     GESpriteFrame* m_origFrame = nullptr;

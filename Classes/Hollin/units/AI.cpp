@@ -298,11 +298,11 @@ void AI::update(float dt) {
     } else if ((m_stateFlags & kEscaping) == 0 && m_findTargetCountdown > 0.0f) {
         m_findTargetCountdown -= dt;
     }
-    if (m_waitingFront != nullptr) {
+    if (m_frontWaits) {
         if (!m_delegate->isReady()) {
             return;
         }
-        m_waitingFront = nullptr;
+        m_frontWaits = false;
     }
     if (m_jobs.empty()) {
         think();
@@ -317,15 +317,14 @@ void AI::update(float dt) {
         front->update(dt);
     } else {
         m_current = nullptr;
-        m_waitingFront = nullptr;
+        m_frontWaits = false;
         m_jobs.pop_front();
     }
 }
 
 void AI::waitUntilReady(const Job* job) {
     // Only the job the update visits, and only while it is still there after its own step.
-    m_waitingFront =
-        !m_jobs.empty() && m_jobs.front().get() == job && m_current == job ? m_jobs.front().get() : nullptr;
+    m_frontWaits = !m_jobs.empty() && m_jobs.front().get() == job && m_current == job;
 }
 
 void AI::follow(float dt) {
@@ -355,7 +354,7 @@ void AI::addJob(std::unique_ptr<Job> job, bool clearOthers, bool storeGuardPoint
             queued->pause();
         }
     }
-    m_waitingFront = nullptr;
+    m_frontWaits = false;
     job->setAI(this);
     job->begin();
     m_fetchGuardPoint = storeGuardPoint;
@@ -368,11 +367,11 @@ void AI::addJob(std::unique_ptr<Job> job, bool clearOthers, bool storeGuardPoint
 void AI::clearJobs() {
     m_jobs.clear();
     m_current = nullptr;
-    m_waitingFront = nullptr;
+    m_frontWaits = false;
 }
 
 void AI::removeJobs(int kind) {
-    m_waitingFront = nullptr;
+    m_frontWaits = false;
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
         if ((*it)->getKind() == kind) {
             if (it->get() == m_current) {

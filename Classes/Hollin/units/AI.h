@@ -237,10 +237,10 @@ private:
     ThreatTable m_threats;
     std::shared_ptr<SpreadTakers> m_spreadTakers;
     Job* m_current = nullptr; // the job last activated, one of m_jobs
-    // The first job while it waits for its unit to be ready (an attack fired, its animation running),
+    // Whether the first job waits for its unit to be ready (an attack fired, its animation running),
     // forgotten as the list changes: until the unit is ready, the update asks only the unit, not the
     // list and the job, which would return at once.
-    Job* m_waitingFront = nullptr;
+    bool m_frontWaits = false;
     std::list<std::unique_ptr<Job>> m_jobs;
     float m_findTargetCountdown = 0.0f;
     float m_idleCountdown = 0.0f;
