@@ -246,7 +246,9 @@ void HeroPayLayer::showPage() {
         const bool passed =
             record->record().progressGate > hero.unlockGate ||
             (record->record().progressGate == hero.unlockGate && record->record().progressSubGate > hero.unlockSubGate);
-        if (passed && heroState(hero) != kStateOwned) {
+        // Put up for sale once: a hero already for sale or owned stays as it is.
+        const unsigned char state = heroState(hero);
+        if (passed && state != kStateOwned && state != kStateForSale) {
             Rewards::offerHero(hero.id, Rewards::Source::kProgress);
         }
         GK::Object* cell = m_cells[i % kHeroesPerPage];
