@@ -186,14 +186,18 @@ void BM_BattleStep(benchmark::State& state) {
 
 // The growth from 250 to 500 units measured in rounds that play the two sizes one after the other: a
 // machine whose speed changes for seconds at a time changes both sizes of a round alike, which a single
-// run of each size does not have. Per round: the step's growth over the baseline's; the median of the
-// rounds is the goal's figure.
+// run of each size does not have. Per round: the step's growth, the baseline's, and the first over the
+// second; the medians of the rounds are the figures, the last one the goal's.
 struct Growth {
-    std::vector<double> stepGrowth;
-    std::vector<double> baselineGrowth;
-    std::vector<double> ratios;
+    double step = 0.0;
+    double baseline = 0.0;
+    double ratio = 0.0;
+    double lowestRatio = 0.0;
+    double highestRatio = 0.0;
+    size_t rounds = 0;
 };
 
+// The figures of the growth benchmark once it has run.
 Growth& measuredGrowth() {
     static Growth growth;
     return growth;
@@ -205,7 +209,9 @@ void BM_BattleStepGrowth(benchmark::State& state) {
         state.SkipWithError("no GL ES 2 context");
         return;
     }
-    Growth& growth = measuredGrowth();
+    std::vector<double> steps;
+    std::vector<double> baselines;
+    std::vector<double> ratios;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             Timings half;
@@ -214,18 +220,23 @@ void BM_BattleStepGrowth(benchmark::State& state) {
                 state.SkipWithError("the unit kinds do not load");
                 return;
             }
-            const double step = median(full.stepSeconds) / median(half.stepSeconds);
-            const double baseline = median(full.baselineSeconds) / median(half.baselineSeconds);
-            growth.stepGrowth.push_back(step);
-            growth.baselineGrowth.push_back(baseline);
-            growth.ratios.push_back(step / baseline);
+            steps.push_back(median(full.stepSeconds) / median(half.stepSeconds));
+            baselines.push_back(median(full.baselineSeconds) / median(half.baselineSeconds));
+            ratios.push_back(steps.back() / baselines.back());
         }
     }
-    state.counters["x_half"] = median(growth.stepGrowth);
-    state.counters["baseline_x_half"] = median(growth.baselineGrowth);
-    state.counters["goal_median"] = median(growth.ratios);
-    state.counters["goal_min"] = *std::min_element(growth.ratios.begin(), growth.ratios.end());
-    state.counters["goal_max"] = *std::max_element(growth.ratios.begin(), growth.ratios.end());
+    Growth& growth = measuredGrowth();
+    growth.step = median(steps);
+    growth.baseline = median(baselines);
+    growth.ratio = median(ratios);
+    growth.lowestRatio = *std::min_element(ratios.begin(), ratios.end());
+    growth.highestRatio = *std::max_element(ratios.begin(), ratios.end());
+    growth.rounds = ratios.size();
+    state.counters["x_half"] = growth.step;
+    state.counters["baseline_x_half"] = growth.baseline;
+    state.counters["goal_median"] = growth.ratio;
+    state.counters["goal_min"] = growth.lowestRatio;
+    state.counters["goal_max"] = growth.highestRatio;
 }
 
 // Arguments: units, indexed searches (1) or plain scans (0). In this order: each size finds the one of
@@ -253,25 +264,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     constexpr double kGoal = 1.2;
-    const auto& seconds = secondsBySize();
-    auto full = seconds.find(500);
-    auto half = seconds.find(250);
-    if (full != seconds.end() && half != seconds.end()) {
-        const double step = full->second.first / half->second.first;
-        const double baseline = full->second.second / half->second.second;
-        std::printf("one run of each size: step %.2f x, baseline %.2f x, %.2f\n", step, baseline, step / baseline);
-    }
     const Growth& growth = measuredGrowth();
-    if (growth.ratios.empty()) {
+    if (growth.rounds == 0) {
         std::printf("goal: from 250 to 500 units the step grows <= %.1f x as fast as the baseline: not measured\n",
                     kGoal);
         return 0;
     }
-    const double ratio = median(growth.ratios);
     std::printf("goal: from 250 to 500 units the step grows <= %.1f x as fast as the baseline: step %.2f x, "
                 "baseline %.2f x, %.2f (median of %zu rounds, %.2f to %.2f), %s\n",
-                kGoal, median(growth.stepGrowth), median(growth.baselineGrowth), ratio, growth.ratios.size(),
-                *std::min_element(growth.ratios.begin(), growth.ratios.end()),
-                *std::max_element(growth.ratios.begin(), growth.ratios.end()), ratio <= kGoal ? "holds" : "MISSED");
+                kGoal, growth.step, growth.baseline, growth.ratio, growth.rounds, growth.lowestRatio,
+                growth.highestRatio, growth.ratio <= kGoal ? "holds" : "MISSED");
     return 0;
 }
