@@ -115,8 +115,7 @@ protected:
         auto* button = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), name));
         ASSERT_NE(button, nullptr) << name;
         ASSERT_TRUE(button->isVisible()) << name;
-        tap(worldCentre(button->getMenuItem() != nullptr ? static_cast<ge::GENode*>(button->getMenuItem())
-                                                         : static_cast<ge::GENode*>(button)));
+        tap(buttonCentre(button));
     }
     void backToTheMap() {
         ASSERT_NO_FATAL_FAILURE(tapButton("btn_back"));
@@ -251,10 +250,7 @@ protected:
             // The category's tab, tapped where it is drawn, shows its levels.
             GK::Object* tab = screen->getContent()->findObjectByName(key, 1);
             ASSERT_NE(tab, nullptr);
-            auto* tabButton = dynamic_cast<GK::UIButton*>(tab);
-            tap(worldCentre(tabButton != nullptr && tabButton->getMenuItem() != nullptr
-                                ? static_cast<ge::GENode*>(tabButton->getMenuItem())
-                                : static_cast<ge::GENode*>(tab)));
+            tap(buttonCentre(tab));
             ASSERT_EQ(screen->getCurrentCategory(), category);
             for (size_t i = 0; i < levels.size(); ++i) {
                 GK::UIButton* button = screen->getLevelButton(static_cast<int>(i) + 1);

@@ -73,8 +73,7 @@ protected:
     void go(const std::string& name, int state) {
         auto* button = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), name));
         ASSERT_NE(button, nullptr) << name;
-        tap(worldCentre(button->getMenuItem() != nullptr ? static_cast<ge::GENode*>(button->getMenuItem())
-                                                         : static_cast<ge::GENode*>(button)));
+        tap(buttonCentre(button));
         ASSERT_TRUE(runUntil([&] { return showing(state); }, 6 * kFramesPerSecond)) << name;
         runFor(kFramesPerSecond);
         closeMessages();

@@ -10,6 +10,7 @@
 #include "EventReceiver.h"
 
 #include "Object.h"
+#include "UIButton.h"
 #include "app/Game.h"
 #include "app/IGameScene.h"
 #include "app/RandomHelper.h"
@@ -143,6 +144,15 @@ inline Rect worldRect(ge::GENode* node) {
 inline ge::GEPoint worldCentre(ge::GENode* node) {
     const ge::GESize& size = node->getContentSize();
     return node->convertToWorldSpace(ge::GEPoint(size.width / 2, size.height / 2));
+}
+
+// Where a tap hits a description object: the centre of a button's picture, else of the object.
+inline ge::GEPoint buttonCentre(GK::Object* object) {
+    auto* button = dynamic_cast<GK::UIButton*>(object);
+    if (button != nullptr && button->getMenuItem() != nullptr) {
+        return worldCentre(button->getMenuItem());
+    }
+    return worldCentre(object);
 }
 
 // Living units of a camp on the field (a corpse does not fight, though it counts for the script until

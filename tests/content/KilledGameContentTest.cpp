@@ -8,7 +8,6 @@
 
 #include "PurchaseService.h"
 #include "SystemInfo.h"
-#include "UIButton.h"
 #include "UILabel.h"
 #include "app/SystemEventIds.h"
 #include "battle/BattleHud.h"
@@ -60,16 +59,6 @@ public:
     using GameRunFixture::showing;
     using GameRunFixture::tap;
 };
-
-// Where a tap hits a description object: the centre of a button's picture, else of the object.
-ge::GEPoint centreOf(GK::Object* object) {
-    if (auto* button = dynamic_cast<GK::UIButton*>(object)) {
-        if (button->getMenuItem() != nullptr) {
-            return worldCentre(button->getMenuItem());
-        }
-    }
-    return worldCentre(object);
-}
 
 // Runs `play` in a child process, which sends what it saw and is killed; what it saw, `played` false
 // when it did not get there.
@@ -182,7 +171,7 @@ TEST(KilledGameContentTest, AKillAfterAVictoryOrAPurchaseLosesNothingThePlayerSa
         ASSERT_NE(panel, nullptr);
         GK::Object* pack = findNamed(panel, "pack_1");
         ASSERT_NE(pack, nullptr);
-        run.tap(centreOf(pack));
+        run.tap(buttonCentre(pack));
         run.runFor(kFramesPerSecond);
         GK::Object* count = findNamed(panel, "crystals_cnt");
         ASSERT_NE(count, nullptr);

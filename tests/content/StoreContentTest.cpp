@@ -34,16 +34,6 @@ namespace {
 
 using namespace gamerun;
 
-// Where a tap hits a description object: the centre of a button's picture, else of the object.
-ge::GEPoint storeTapPoint(GK::Object* object) {
-    if (auto* button = dynamic_cast<GK::UIButton*>(object)) {
-        if (button->getMenuItem() != nullptr) {
-            return worldCentre(button->getMenuItem());
-        }
-    }
-    return worldCentre(object);
-}
-
 std::string storeLabelText(ge::GENode* root, const char* name) {
     auto* label = dynamic_cast<GK::UILabelTTF*>(findNamed(root, name));
     return label != nullptr && label->getCoreLabel() != nullptr ? label->getCoreLabel()->getString() : "<none>";
@@ -84,7 +74,7 @@ protected:
         if (object == nullptr) {
             return false;
         }
-        tap(storeTapPoint(object));
+        tap(buttonCentre(object));
         return true;
     }
     // The message box the purchase left, read and closed by a tap beside it once it takes touches.
@@ -130,7 +120,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     // Two taps on the conversion the player cannot pay for open the pay dialog over the paused battle.
     ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
     for (int i = 0; i < 2; ++i) {
-        tap(storeTapPoint(field->getHeadsUp().getWidgets().moneyConvertButton));
+        tap(buttonCentre(field->getHeadsUp().getWidgets().moneyConvertButton));
     }
     ASSERT_TRUE(runUntil([&] { return hud->getChildByTag(Purse::kPayDialogTag) != nullptr; }, 5));
     auto* panel = dynamic_cast<PayDialog*>(hud->getChildByTag(Purse::kPayDialogTag));
@@ -234,7 +224,7 @@ TEST_F(StoreContentTest, APurchaseTheServiceNeverAnswersIsLeftThroughItsCancelAn
         << "the cancel says what it does";
 
     // The way out: the service is told, the notice goes and says nothing was bought.
-    tap(storeTapPoint(cancel));
+    tap(buttonCentre(cancel));
     runFor(2);
     EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
     EXPECT_EQ(PurchaseService::getInstance()->getPendingCount(), 0);
@@ -295,7 +285,7 @@ TEST_F(StoreContentTest, AWaitingPurchaseShowsItsNoticeAndCancelOnABoardOfTheirO
         EXPECT_TRUE(covers) << "the notice stands over the packs, on its board";
         EXPECT_TRUE(screenlayout::readable(waiting));
 
-        tap(storeTapPoint(cancel));
+        tap(buttonCentre(cancel));
         runFor(2);
         EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
         closeMessageBox();
