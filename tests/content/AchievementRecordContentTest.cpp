@@ -58,16 +58,6 @@ std::string shownAsLabel(std::string text) {
     return text;
 }
 
-// The shipped achievement level watching `counter` with target `request`.
-const AchievementInfo* shippedLevel(int counter, int request) {
-    for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
-        if (record.varId == counter && record.request == request) {
-            return &record;
-        }
-    }
-    return nullptr;
-}
-
 class AchievementRecordContentTest : public GameRunFixture {
 protected:
     void SetUp() override {
@@ -296,9 +286,9 @@ TEST_F(AchievementRecordContentTest, AchievementsGrantedByAPurchaseAShopAndABatt
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
     PlayerInfo* player = PlayerInfo::getInstance();
 
-    const AchievementInfo* patron = shippedLevel(kCounterCrystalsBought, 100);
-    const AchievementInfo* armoury = shippedLevel(kCounterTowersBought, 2);
-    const AchievementInfo* firstBlood = shippedLevel(kCounterHeroKills, 10);
+    const AchievementInfo* patron = contenttest::shippedLevel(kCounterCrystalsBought, 100);
+    const AchievementInfo* armoury = contenttest::shippedLevel(kCounterTowersBought, 2);
+    const AchievementInfo* firstBlood = contenttest::shippedLevel(kCounterHeroKills, 10);
     ASSERT_TRUE(patron != nullptr && armoury != nullptr && firstBlood != nullptr);
     ASSERT_EQ(patron->category, "3") << "the heroes' category";
     ASSERT_GT(patron->level, 1) << "above levels the purchase does not reach";

@@ -123,11 +123,10 @@ protected:
         ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
         runFor(2 * kFramesPerSecond);
     }
+    // The shipped achievement level watching `counter` with target `request`; a failure when there is none.
     const AchievementInfo& level(int counter, int request) {
-        for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
-            if (record.varId == counter && record.request == request) {
-                return record;
-            }
+        if (const AchievementInfo* found = contenttest::shippedLevel(counter, request)) {
+            return *found;
         }
         ADD_FAILURE() << "no achievement level counts " << counter << " to " << request;
         return GameLib::getInstance()->getAchievements().front();
