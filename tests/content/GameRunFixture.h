@@ -155,6 +155,18 @@ inline ge::GEPoint buttonCentre(GK::Object* object) {
     return worldCentre(object);
 }
 
+// A slot file as it lies on disk, decoded (no upgrade, no clamping).
+inline PlayerRecord readSlotFile(const std::string& path) {
+    PlayerRecord record{};
+    const std::string stored = testsupport::readFile(path);
+    EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
+    if (stored.size() == sizeof(PlayerRecord)) {
+        GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
+                             reinterpret_cast<unsigned char*>(&record), sizeof(record));
+    }
+    return record;
+}
+
 // Living units of a camp on the field (a corpse does not fight, though it counts for the script until
 // it is gone).
 inline int livingUnits(Battlefield* field, int camp) {
@@ -473,16 +485,7 @@ protected:
         tap(worldCentre(object));
     }
     // The slot file of the current slot as it lies on disk, decoded (no upgrade, no clamping).
-    PlayerRecord readSlotFile() const {
-        PlayerRecord record{};
-        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
-        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-        if (stored.size() == sizeof(PlayerRecord)) {
-            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
-        }
-        return record;
-    }
+    PlayerRecord readSlotFile() const { return gamerun::readSlotFile(PlayerInfo::getInstance()->getSavePath()); }
 
     testsupport::TempDir home;
     ge::GEHost host;

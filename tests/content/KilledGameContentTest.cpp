@@ -102,16 +102,9 @@ Seen runAndKill(const std::function<void(KilledRun&, Seen&)>& play) {
     return seen;
 }
 
-// The slot 1 file a run left, decoded.
-PlayerRecord slotFileOf(const Seen& seen) {
-    PlayerRecord record{};
-    const std::string stored = testsupport::readFile(std::string(seen.home) + "KTB_PlayerInfo_1");
-    EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-    if (stored.size() == sizeof(PlayerRecord)) {
-        GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                             reinterpret_cast<unsigned char*>(&record), sizeof(record));
-    }
-    return record;
+// The slot 1 file of a run's folder.
+std::string slotFileOf(const Seen& seen) {
+    return std::string(seen.home) + "KTB_PlayerInfo_1";
 }
 
 // Normal difficulty of level 1-1 in the star table.
@@ -145,7 +138,7 @@ TEST(KilledGameContentTest, AKillAfterAVictoryOrAPurchaseLosesNothingThePlayerSa
     });
     ASSERT_TRUE(victory.played);
     EXPECT_EQ(victory.beyondGrants, 0) << "crystals that came past Rewards";
-    const PlayerRecord won = slotFileOf(victory);
+    const PlayerRecord won = readSlotFile(slotFileOf(victory));
     EXPECT_EQ(won.crystals, victory.crystals) << "the counter before the victory and what the panel said it gave";
     EXPECT_GE(victory.stars, 1);
     EXPECT_EQ(won.stars[kFirstLevelStarByte], victory.stars);
@@ -154,7 +147,7 @@ TEST(KilledGameContentTest, AKillAfterAVictoryOrAPurchaseLosesNothingThePlayerSa
 
     // Entered again from that file: the map takes the win, and a pack bought in the store is killed with
     // its count on show.
-    const std::string left = testsupport::readFile(std::string(victory.home) + "KTB_PlayerInfo_1");
+    const std::string left = testsupport::readFile(slotFileOf(victory));
     const Seen purchase = runAndKill([&left](KilledRun& run, Seen& seen) {
         run.home.write("KTB_PlayerInfo_1", left);
         PurchaseService::getInstance()->setOutcome(PurchaseService::kSucceed);
@@ -184,7 +177,7 @@ TEST(KilledGameContentTest, AKillAfterAVictoryOrAPurchaseLosesNothingThePlayerSa
     });
     ASSERT_TRUE(purchase.played) << "a pack was bought";
     EXPECT_EQ(purchase.beyondGrants, 0) << "crystals that came past Rewards";
-    const PlayerRecord bought = slotFileOf(purchase);
+    const PlayerRecord bought = readSlotFile(slotFileOf(purchase));
     EXPECT_EQ(bought.crystals, purchase.crystals) << "the count the store's panel showed";
     EXPECT_GE(bought.crystals, victory.crystals + 100);
     EXPECT_EQ(bought.newProgressPending, 0) << "the map took the win";
