@@ -14,6 +14,7 @@
 #include "app/Game.h"
 #include "app/IGameScene.h"
 #include "app/RandomHelper.h"
+#include "app/SystemEventIds.h"
 #include "base/GEArray.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
@@ -22,12 +23,14 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
+#include "hud/PayDialog.h"
 #include "units/HeroSkillButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "base/GEFileUtils.h"
 #include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
+#include "scene/StoreScene.h"
 #include "shell/GEHost.h"
 #include "text/GELabelAtlas.h"
 #include "text/GELabelBMFont.h"
@@ -366,6 +369,16 @@ protected:
         event.eventId = id;
         event.eventTarget = "system";
         return GK::dispatchEvent(-1, event);
+    }
+    // The crystal store pushed as the crystal-shop prompt's button raises it, once it shows, and its
+    // pay dialog.
+    void pushStore(StoreScene*& store, PayDialog*& panel) {
+        ASSERT_TRUE(raiseSystem(SETID_PUSH_STORE)) << "as the crystal-shop prompt's button raises it";
+        store = StoreScene::getPushed();
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
+        panel = store->getLayer()->getPayDialog();
+        ASSERT_NE(panel, nullptr);
     }
     // The crystals the achievements reached since `before` (a copy of the record taken then) paid.
     static int achievementRewardsSince(const PlayerRecord& before) {

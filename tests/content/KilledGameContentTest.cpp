@@ -52,9 +52,9 @@ public:
     using GameRunFixture::home;
     using GameRunFixture::ledger;
     using GameRunFixture::playSlot;
+    using GameRunFixture::pushStore;
     using GameRunFixture::raiseSystem;
     using GameRunFixture::runFor;
-    using GameRunFixture::runningScene;
     using GameRunFixture::runUntil;
     using GameRunFixture::showing;
     using GameRunFixture::tap;
@@ -156,12 +156,9 @@ TEST(KilledGameContentTest, AKillAfterAVictoryOrAPurchaseLosesNothingThePlayerSa
         ASSERT_NO_FATAL_FAILURE(run.playSlot(1));
         ASSERT_TRUE(run.runUntil([&] { return run.showing(Game::kStateMap); }, 8 * kFramesPerSecond));
         run.ledger.open();
-        ASSERT_TRUE(KilledRun::raiseSystem(SETID_PUSH_STORE));
-        StoreScene* store = StoreScene::getPushed();
-        ASSERT_NE(store, nullptr);
-        ASSERT_TRUE(run.runUntil([&] { return run.runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
-        PayDialog* panel = store->getLayer()->getPayDialog();
-        ASSERT_NE(panel, nullptr);
+        StoreScene* store = nullptr;
+        PayDialog* panel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(run.pushStore(store, panel));
         GK::Object* pack = findNamed(panel, "pack_1");
         ASSERT_NE(pack, nullptr);
         run.tap(buttonCentre(pack));

@@ -14,7 +14,6 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
-#include "app/SystemEventIds.h"
 #include "battle/BattleHud.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
@@ -55,19 +54,6 @@ protected:
         GameRunFixture::TearDown();
     }
 
-    // The crystal store pushed as the crystal-shop prompt's button raises it, once it shows, and its
-    // pay dialog.
-    void pushStore(StoreScene*& store, PayDialog*& panel) {
-        GK::EventData push;
-        push.eventId = SETID_PUSH_STORE;
-        push.eventTarget = "system";
-        ASSERT_TRUE(GK::dispatchEvent(-1, push)) << "as the crystal-shop prompt's button raises it";
-        store = StoreScene::getPushed();
-        ASSERT_NE(store, nullptr);
-        ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
-        panel = store->getLayer()->getPayDialog();
-        ASSERT_NE(panel, nullptr);
-    }
     // A tap on the named object under `root`; false when there is none.
     bool tapNamed(ge::GENode* root, const char* name) {
         GK::Object* object = findNamed(root, name);
