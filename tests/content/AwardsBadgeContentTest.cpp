@@ -113,14 +113,7 @@ protected:
         runFor(2 * kFramesPerSecond);
         closeShownDialog();
         ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
-        GK::Object* panel = field->getMissionEnd().getCompletionPanel();
-        ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
-        runFor(kFramesPerSecond);
-        GK::Object* proceed = findNamed(panel, "completed_continue");
-        ASSERT_NE(proceed, nullptr);
-        tap(worldCentre(proceed));
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+        ASSERT_NO_FATAL_FAILURE(continueToTheMap(field, kFramesPerSecond));
         runFor(2 * kFramesPerSecond);
     }
     // The shipped achievement level watching `counter` with target `request`; a failure when there is none.

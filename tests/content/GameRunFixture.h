@@ -465,6 +465,20 @@ protected:
         ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, frames));
     }
 
+    // The completion panel of `field`'s victory, once it shows and `readFrames` more frames have run, left
+    // through its continue: then the map.
+    void continueToTheMap(Battlefield* field, int readFrames = 0) {
+        GK::Object* panel = field->getMissionEnd().getCompletionPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
+        runFor(readFrames);
+        GK::Object* proceed = findNamed(panel, "completed_continue");
+        ASSERT_NE(proceed, nullptr);
+        tap(worldCentre(proceed));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond))
+            << "state " << game->getCurrentState();
+    }
+
     // The heads-up display's pause button of `field` tapped, then a second for the panel's own
     // animation: the pause panel on the running scene, or null (a failure noted).
     GK::Object* openPausePanel(Battlefield* field) {
