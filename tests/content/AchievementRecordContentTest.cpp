@@ -58,16 +58,6 @@ std::string shownAsLabel(std::string text) {
     return text;
 }
 
-// The shipped achievement level watching `counter` with target `request`.
-const AchievementInfo* shippedLevel(int counter, int request) {
-    for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
-        if (record.varId == counter && record.request == request) {
-            return &record;
-        }
-    }
-    return nullptr;
-}
-
 class AchievementRecordContentTest : public GameRunFixture {
 protected:
     void SetUp() override {
@@ -115,8 +105,7 @@ protected:
         auto* button = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), name));
         ASSERT_NE(button, nullptr) << name;
         ASSERT_TRUE(button->isVisible()) << name;
-        tap(worldCentre(button->getMenuItem() != nullptr ? static_cast<ge::GENode*>(button->getMenuItem())
-                                                         : static_cast<ge::GENode*>(button)));
+        tap(buttonCentre(button));
     }
     void backToTheMap() {
         ASSERT_NO_FATAL_FAILURE(tapButton("btn_back"));
@@ -251,10 +240,7 @@ protected:
             // The category's tab, tapped where it is drawn, shows its levels.
             GK::Object* tab = screen->getContent()->findObjectByName(key, 1);
             ASSERT_NE(tab, nullptr);
-            auto* tabButton = dynamic_cast<GK::UIButton*>(tab);
-            tap(worldCentre(tabButton != nullptr && tabButton->getMenuItem() != nullptr
-                                ? static_cast<ge::GENode*>(tabButton->getMenuItem())
-                                : static_cast<ge::GENode*>(tab)));
+            tap(buttonCentre(tab));
             ASSERT_EQ(screen->getCurrentCategory(), category);
             for (size_t i = 0; i < levels.size(); ++i) {
                 GK::UIButton* button = screen->getLevelButton(static_cast<int>(i) + 1);
@@ -300,9 +286,9 @@ TEST_F(AchievementRecordContentTest, AchievementsGrantedByAPurchaseAShopAndABatt
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
     PlayerInfo* player = PlayerInfo::getInstance();
 
-    const AchievementInfo* patron = shippedLevel(kCounterCrystalsBought, 100);
-    const AchievementInfo* armoury = shippedLevel(kCounterTowersBought, 2);
-    const AchievementInfo* firstBlood = shippedLevel(kCounterHeroKills, 10);
+    const AchievementInfo* patron = contenttest::shippedLevel(kCounterCrystalsBought, 100);
+    const AchievementInfo* armoury = contenttest::shippedLevel(kCounterTowersBought, 2);
+    const AchievementInfo* firstBlood = contenttest::shippedLevel(kCounterHeroKills, 10);
     ASSERT_TRUE(patron != nullptr && armoury != nullptr && firstBlood != nullptr);
     ASSERT_EQ(patron->category, "3") << "the heroes' category";
     ASSERT_GT(patron->level, 1) << "above levels the purchase does not reach";

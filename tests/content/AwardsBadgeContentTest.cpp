@@ -73,8 +73,7 @@ protected:
     void go(const std::string& name, int state) {
         auto* button = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), name));
         ASSERT_NE(button, nullptr) << name;
-        tap(worldCentre(button->getMenuItem() != nullptr ? static_cast<ge::GENode*>(button->getMenuItem())
-                                                         : static_cast<ge::GENode*>(button)));
+        tap(buttonCentre(button));
         ASSERT_TRUE(runUntil([&] { return showing(state); }, 6 * kFramesPerSecond)) << name;
         runFor(kFramesPerSecond);
         closeMessages();
@@ -114,21 +113,13 @@ protected:
         runFor(2 * kFramesPerSecond);
         closeShownDialog();
         ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
-        GK::Object* panel = field->getMissionEnd().getCompletionPanel();
-        ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
-        runFor(kFramesPerSecond);
-        GK::Object* proceed = findNamed(panel, "completed_continue");
-        ASSERT_NE(proceed, nullptr);
-        tap(worldCentre(proceed));
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+        ASSERT_NO_FATAL_FAILURE(continueToTheMap(field, kFramesPerSecond));
         runFor(2 * kFramesPerSecond);
     }
+    // The shipped achievement level watching `counter` with target `request`; a failure when there is none.
     const AchievementInfo& level(int counter, int request) {
-        for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
-            if (record.varId == counter && record.request == request) {
-                return record;
-            }
+        if (const AchievementInfo* found = contenttest::shippedLevel(counter, request)) {
+            return *found;
         }
         ADD_FAILURE() << "no achievement level counts " << counter << " to " << request;
         return GameLib::getInstance()->getAchievements().front();

@@ -8,7 +8,6 @@
 
 #include "ObjectCD.h"
 #include "app/LanguageText.h"
-#include "app/LibraryLookups.h"
 #include "app/LineBreakWords.h"
 #include "platform/GETextRasterizer.h"
 
@@ -62,11 +61,10 @@ bool madeOfWords(const std::string& name, const std::set<std::string>& words) {
     return reached[name.size()];
 }
 
-class ChineseLineBreaksContentTest : public ::testing::Test {
+class ChineseLineBreaksContentTest : public contenttest::BuiltTextsTest {
 protected:
     void SetUp() override {
-        registerLibraryHooks();
-        LanguageText::getInstance()->setDirectory("lang/");
+        BuiltTextsTest::SetUp();
         ASSERT_TRUE(LanguageText::getInstance()->setLanguage("Chinese"));
         rasterizer = ge::GETextRasterizer::sharedTextRasterizer();
         ASSERT_NE(rasterizer, nullptr);
@@ -87,8 +85,7 @@ protected:
     }
     void TearDown() override {
         rasterizer->setWordsKeptWhole({});
-        GK::clearCDCache();
-        LanguageText::getInstance()->clear();
+        BuiltTextsTest::TearDown();
     }
 
     // The bad breaks of `text` at `size` wrapped at every width from three characters to its own.
@@ -107,7 +104,6 @@ protected:
         return faults;
     }
 
-    contenttest::DataFolderAccess access;
     ge::GETextRasterizer* rasterizer = nullptr;
     std::string font;
     std::vector<std::string> texts;

@@ -14,6 +14,7 @@
 #include "nodes/GENode.h"
 #include "app/LanguageText.h"
 #include "app/LibraryLookups.h"
+#include "data/GameLib.h"
 #include "battle/ServiceEvents.h"
 #include "battle/ShareDelegate.h"
 #include "online/ShareManager.h"
@@ -259,6 +260,15 @@ std::vector<std::string> tableNames() {
         }
     }
     return names;
+}
+
+const AchievementInfo* shippedLevel(int counter, int request) {
+    for (const AchievementInfo& record : GameLib::getInstance()->getAchievements()) {
+        if (record.varId == counter && record.request == request) {
+            return &record;
+        }
+    }
+    return nullptr;
 }
 
 bool shownOnScreen(ge::GENode* node) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct AchievementInfo;
+
 namespace ge {
 class GENode;
 }
@@ -109,6 +111,10 @@ std::map<unsigned, std::string> languageTextsById(const std::string& language);
 // skills, the towers and the gallery's units (the name before its description's colon) of cfg/game.data,
 // the units the buildings train, and the buildings a build site offers.
 std::vector<std::string> tableNames();
+
+// The first achievement level of the loaded game tables that watches `counter` with target `request`;
+// null when there is none.
+const AchievementInfo* shippedLevel(int counter, int request);
 
 // Whether the node and every node above it are visible.
 bool shownOnScreen(ge::GENode* node);

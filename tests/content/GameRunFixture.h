@@ -10,9 +10,11 @@
 #include "EventReceiver.h"
 
 #include "Object.h"
+#include "UIButton.h"
 #include "app/Game.h"
 #include "app/IGameScene.h"
 #include "app/RandomHelper.h"
+#include "app/SystemEventIds.h"
 #include "base/GEArray.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
@@ -21,12 +23,14 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
+#include "hud/PayDialog.h"
 #include "units/HeroSkillButton.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "base/GEFileUtils.h"
 #include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
+#include "scene/StoreScene.h"
 #include "shell/GEHost.h"
 #include "text/GELabelAtlas.h"
 #include "text/GELabelBMFont.h"
@@ -143,6 +147,27 @@ inline Rect worldRect(ge::GENode* node) {
 inline ge::GEPoint worldCentre(ge::GENode* node) {
     const ge::GESize& size = node->getContentSize();
     return node->convertToWorldSpace(ge::GEPoint(size.width / 2, size.height / 2));
+}
+
+// Where a tap hits a description object: the centre of a button's picture, else of the object.
+inline ge::GEPoint buttonCentre(GK::Object* object) {
+    auto* button = dynamic_cast<GK::UIButton*>(object);
+    if (button != nullptr && button->getMenuItem() != nullptr) {
+        return worldCentre(button->getMenuItem());
+    }
+    return worldCentre(object);
+}
+
+// A slot file as it lies on disk, decoded (no upgrade, no clamping).
+inline PlayerRecord readSlotFile(const std::string& path) {
+    PlayerRecord record{};
+    const std::string stored = testsupport::readFile(path);
+    EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
+    if (stored.size() == sizeof(PlayerRecord)) {
+        GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
+                             reinterpret_cast<unsigned char*>(&record), sizeof(record));
+    }
+    return record;
 }
 
 // Living units of a camp on the field (a corpse does not fight, though it counts for the script until
@@ -345,6 +370,16 @@ protected:
         event.eventTarget = "system";
         return GK::dispatchEvent(-1, event);
     }
+    // The crystal store pushed as the crystal-shop prompt's button raises it, once it shows, and its
+    // pay dialog.
+    void pushStore(StoreScene*& store, PayDialog*& panel) {
+        ASSERT_TRUE(raiseSystem(SETID_PUSH_STORE)) << "as the crystal-shop prompt's button raises it";
+        store = StoreScene::getPushed();
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
+        panel = store->getLayer()->getPayDialog();
+        ASSERT_NE(panel, nullptr);
+    }
     // The crystals the achievements reached since `before` (a copy of the record taken then) paid.
     static int achievementRewardsSince(const PlayerRecord& before) {
         int paid = 0;
@@ -430,6 +465,20 @@ protected:
         ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, frames));
     }
 
+    // The completion panel of `field`'s victory, once it shows and `readFrames` more frames have run, left
+    // through its continue: then the map.
+    void continueToTheMap(Battlefield* field, int readFrames = 0) {
+        GK::Object* panel = field->getMissionEnd().getCompletionPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
+        runFor(readFrames);
+        GK::Object* proceed = findNamed(panel, "completed_continue");
+        ASSERT_NE(proceed, nullptr);
+        tap(worldCentre(proceed));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond))
+            << "state " << game->getCurrentState();
+    }
+
     // The heads-up display's pause button of `field` tapped, then a second for the panel's own
     // animation: the pause panel on the running scene, or null (a failure noted).
     GK::Object* openPausePanel(Battlefield* field) {
@@ -463,16 +512,7 @@ protected:
         tap(worldCentre(object));
     }
     // The slot file of the current slot as it lies on disk, decoded (no upgrade, no clamping).
-    PlayerRecord readSlotFile() const {
-        PlayerRecord record{};
-        const std::string stored = testsupport::readFile(PlayerInfo::getInstance()->getSavePath());
-        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-        if (stored.size() == sizeof(PlayerRecord)) {
-            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
-        }
-        return record;
-    }
+    PlayerRecord readSlotFile() const { return gamerun::readSlotFile(PlayerInfo::getInstance()->getSavePath()); }
 
     testsupport::TempDir home;
     ge::GEHost host;

@@ -8,7 +8,6 @@
 
 #include "PurchaseService.h"
 #include "SystemInfo.h"
-#include "UIButton.h"
 #include "UILabel.h"
 #include "app/SystemEventIds.h"
 #include "battle/BattleHud.h"
@@ -53,23 +52,13 @@ public:
     using GameRunFixture::home;
     using GameRunFixture::ledger;
     using GameRunFixture::playSlot;
+    using GameRunFixture::pushStore;
     using GameRunFixture::raiseSystem;
     using GameRunFixture::runFor;
-    using GameRunFixture::runningScene;
     using GameRunFixture::runUntil;
     using GameRunFixture::showing;
     using GameRunFixture::tap;
 };
-
-// Where a tap hits a description object: the centre of a button's picture, else of the object.
-ge::GEPoint centreOf(GK::Object* object) {
-    if (auto* button = dynamic_cast<GK::UIButton*>(object)) {
-        if (button->getMenuItem() != nullptr) {
-            return worldCentre(button->getMenuItem());
-        }
-    }
-    return worldCentre(object);
-}
 
 // Runs `play` in a child process, which sends what it saw and is killed; what it saw, `played` false
 // when it did not get there.
@@ -113,16 +102,9 @@ Seen runAndKill(const std::function<void(KilledRun&, Seen&)>& play) {
     return seen;
 }
 
-// The slot 1 file a run left, decoded.
-PlayerRecord slotFileOf(const Seen& seen) {
-    PlayerRecord record{};
-    const std::string stored = testsupport::readFile(std::string(seen.home) + "KTB_PlayerInfo_1");
-    EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-    if (stored.size() == sizeof(PlayerRecord)) {
-        GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                             reinterpret_cast<unsigned char*>(&record), sizeof(record));
-    }
-    return record;
+// The slot 1 file of a run's folder.
+std::string slotFileOf(const Seen& seen) {
+    return std::string(seen.home) + "KTB_PlayerInfo_1";
 }
 
 // Normal difficulty of level 1-1 in the star table.
@@ -156,7 +138,7 @@ TEST(KilledGameContentTest, AKillAfterAVictoryOrAPurchaseLosesNothingThePlayerSa
     });
     ASSERT_TRUE(victory.played);
     EXPECT_EQ(victory.beyondGrants, 0) << "crystals that came past Rewards";
-    const PlayerRecord won = slotFileOf(victory);
+    const PlayerRecord won = readSlotFile(slotFileOf(victory));
     EXPECT_EQ(won.crystals, victory.crystals) << "the counter before the victory and what the panel said it gave";
     EXPECT_GE(victory.stars, 1);
     EXPECT_EQ(won.stars[kFirstLevelStarByte], victory.stars);
@@ -165,7 +147,7 @@ TEST(KilledGameContentTest, AKillAfterAVictoryOrAPurchaseLosesNothingThePlayerSa
 
     // Entered again from that file: the map takes the win, and a pack bought in the store is killed with
     // its count on show.
-    const std::string left = testsupport::readFile(std::string(victory.home) + "KTB_PlayerInfo_1");
+    const std::string left = testsupport::readFile(slotFileOf(victory));
     const Seen purchase = runAndKill([&left](KilledRun& run, Seen& seen) {
         run.home.write("KTB_PlayerInfo_1", left);
         PurchaseService::getInstance()->setOutcome(PurchaseService::kSucceed);
@@ -174,15 +156,12 @@ TEST(KilledGameContentTest, AKillAfterAVictoryOrAPurchaseLosesNothingThePlayerSa
         ASSERT_NO_FATAL_FAILURE(run.playSlot(1));
         ASSERT_TRUE(run.runUntil([&] { return run.showing(Game::kStateMap); }, 8 * kFramesPerSecond));
         run.ledger.open();
-        ASSERT_TRUE(KilledRun::raiseSystem(SETID_PUSH_STORE));
-        StoreScene* store = StoreScene::getPushed();
-        ASSERT_NE(store, nullptr);
-        ASSERT_TRUE(run.runUntil([&] { return run.runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
-        PayDialog* panel = store->getLayer()->getPayDialog();
-        ASSERT_NE(panel, nullptr);
+        StoreScene* store = nullptr;
+        PayDialog* panel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(run.pushStore(store, panel));
         GK::Object* pack = findNamed(panel, "pack_1");
         ASSERT_NE(pack, nullptr);
-        run.tap(centreOf(pack));
+        run.tap(buttonCentre(pack));
         run.runFor(kFramesPerSecond);
         GK::Object* count = findNamed(panel, "crystals_cnt");
         ASSERT_NE(count, nullptr);
@@ -195,7 +174,7 @@ TEST(KilledGameContentTest, AKillAfterAVictoryOrAPurchaseLosesNothingThePlayerSa
     });
     ASSERT_TRUE(purchase.played) << "a pack was bought";
     EXPECT_EQ(purchase.beyondGrants, 0) << "crystals that came past Rewards";
-    const PlayerRecord bought = slotFileOf(purchase);
+    const PlayerRecord bought = readSlotFile(slotFileOf(purchase));
     EXPECT_EQ(bought.crystals, purchase.crystals) << "the count the store's panel showed";
     EXPECT_GE(bought.crystals, victory.crystals + 100);
     EXPECT_EQ(bought.newProgressPending, 0) << "the map took the win";

@@ -67,17 +67,6 @@ protected:
         tap(400, 240);
         ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
     }
-    // The completion panel's continue, once the panel shows; then the map.
-    void continueToTheMap(Battlefield* field) {
-        GK::Object* panel = field->getMissionEnd().getCompletionPanel();
-        ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
-        GK::Object* proceed = findNamed(panel, "completed_continue");
-        ASSERT_NE(proceed, nullptr);
-        tap(worldCentre(proceed));
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond))
-            << "state " << game->getCurrentState();
-    }
     GK::Object* onMap(const std::string& name) const {
         MapLayer* map = MapLayer::getLive();
         return map != nullptr ? map->getContent()->findObjectByName(name, 1) : nullptr;

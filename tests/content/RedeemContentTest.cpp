@@ -10,7 +10,6 @@
 #include "dialogs/DialogTapGuard.h"
 
 #include "SystemInfo.h"
-#include "UIButton.h"
 #include "UILabel.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
@@ -33,15 +32,6 @@ using namespace gamerun;
 
 constexpr int32_t kCode = 4321;
 constexpr int kCrystals = 75;
-
-ge::GEPoint redeemTapPoint(GK::Object* object) {
-    if (auto* button = dynamic_cast<GK::UIButton*>(object)) {
-        if (button->getMenuItem() != nullptr) {
-            return worldCentre(button->getMenuItem());
-        }
-    }
-    return worldCentre(object);
-}
 
 class RedeemContentTest : public GameRunFixture {
 protected:
@@ -94,7 +84,7 @@ protected:
     void pressOk(RedeemCodeDlg* dialog) {
         GK::Object* ok = findNamed(dialog, "redeem_code_dlg_submit");
         ASSERT_NE(ok, nullptr);
-        tap(redeemTapPoint(ok));
+        tap(buttonCentre(ok));
     }
 
     // The field's box in a frame drawn now, read back: its dark pixels (text) and the white ones of the
@@ -135,7 +125,7 @@ TEST_F(RedeemContentTest, ACodeTypedOnTheKeyboardGrantsItsCrystalsOnce) {
 
     GK::Object* codeButton = findNamed(runningScene(), "btn_redeemcode");
     ASSERT_NE(codeButton, nullptr);
-    tap(redeemTapPoint(codeButton));
+    tap(buttonCentre(codeButton));
     RedeemCodeDlg* dialog = RedeemCodeDlg::getCurrent();
     ASSERT_NE(dialog, nullptr) << "the map's code button opens the dialog";
     ASSERT_NE(dialog->getTextField(), nullptr);
@@ -200,7 +190,7 @@ TEST_F(RedeemContentTest, ARefusedConnectionFailsAtOnceWithItsRetryAndTheGateThe
         loopserver::LoopbackServer gone;
         return gone.address();
     }();
-    tap(redeemTapPoint(findNamed(runningScene(), "btn_redeemcode")));
+    tap(buttonCentre(findNamed(runningScene(), "btn_redeemcode")));
     RedeemCodeDlg* dialog = RedeemCodeDlg::getCurrent();
     ASSERT_NE(dialog, nullptr);
     tap(worldCentre(dialog->getTextField()));
@@ -224,7 +214,7 @@ TEST_F(RedeemContentTest, ARefusedConnectionFailsAtOnceWithItsRetryAndTheGateThe
     // player's tap: it is read before it is tapped.
     gameSettings().vivuru_ip = serverAddress;
     runFor(static_cast<int>(CM::DialogTapGuard::kSeenSeconds * kFramesPerSecond) + 1);
-    tap(redeemTapPoint(findNamed(RetrySendDataToServerReqDlg::getOpen(), "req_retry_resend")));
+    tap(buttonCentre(findNamed(RetrySendDataToServerReqDlg::getOpen(), "req_retry_resend")));
     EXPECT_EQ(RetrySendDataToServerReqDlg::getOpen(), nullptr);
     ASSERT_TRUE(dialog->isWaiting());
     auto* waiting = dynamic_cast<GK::UILabelTTF*>(findNamed(dialog->getWaitingDialog(), "purchase_waiting_text"));

@@ -14,7 +14,6 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
-#include "app/SystemEventIds.h"
 #include "battle/BattleHud.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
@@ -33,16 +32,6 @@ using testsupport::arrange;
 namespace {
 
 using namespace gamerun;
-
-// Where a tap hits a description object: the centre of a button's picture, else of the object.
-ge::GEPoint storeTapPoint(GK::Object* object) {
-    if (auto* button = dynamic_cast<GK::UIButton*>(object)) {
-        if (button->getMenuItem() != nullptr) {
-            return worldCentre(button->getMenuItem());
-        }
-    }
-    return worldCentre(object);
-}
 
 std::string storeLabelText(ge::GENode* root, const char* name) {
     auto* label = dynamic_cast<GK::UILabelTTF*>(findNamed(root, name));
@@ -65,26 +54,13 @@ protected:
         GameRunFixture::TearDown();
     }
 
-    // The crystal store pushed as the crystal-shop prompt's button raises it, once it shows, and its
-    // pay dialog.
-    void pushStore(StoreScene*& store, PayDialog*& panel) {
-        GK::EventData push;
-        push.eventId = SETID_PUSH_STORE;
-        push.eventTarget = "system";
-        ASSERT_TRUE(GK::dispatchEvent(-1, push)) << "as the crystal-shop prompt's button raises it";
-        store = StoreScene::getPushed();
-        ASSERT_NE(store, nullptr);
-        ASSERT_TRUE(runUntil([&] { return runningScene() == store->getScene(); }, 3 * kFramesPerSecond));
-        panel = store->getLayer()->getPayDialog();
-        ASSERT_NE(panel, nullptr);
-    }
     // A tap on the named object under `root`; false when there is none.
     bool tapNamed(ge::GENode* root, const char* name) {
         GK::Object* object = findNamed(root, name);
         if (object == nullptr) {
             return false;
         }
-        tap(storeTapPoint(object));
+        tap(buttonCentre(object));
         return true;
     }
     // The message box the purchase left, read and closed by a tap beside it once it takes touches.
@@ -130,7 +106,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     // Two taps on the conversion the player cannot pay for open the pay dialog over the paused battle.
     ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
     for (int i = 0; i < 2; ++i) {
-        tap(storeTapPoint(field->getHeadsUp().getWidgets().moneyConvertButton));
+        tap(buttonCentre(field->getHeadsUp().getWidgets().moneyConvertButton));
     }
     ASSERT_TRUE(runUntil([&] { return hud->getChildByTag(Purse::kPayDialogTag) != nullptr; }, 5));
     auto* panel = dynamic_cast<PayDialog*>(hud->getChildByTag(Purse::kPayDialogTag));
@@ -234,7 +210,7 @@ TEST_F(StoreContentTest, APurchaseTheServiceNeverAnswersIsLeftThroughItsCancelAn
         << "the cancel says what it does";
 
     // The way out: the service is told, the notice goes and says nothing was bought.
-    tap(storeTapPoint(cancel));
+    tap(buttonCentre(cancel));
     runFor(2);
     EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
     EXPECT_EQ(PurchaseService::getInstance()->getPendingCount(), 0);
@@ -295,7 +271,7 @@ TEST_F(StoreContentTest, AWaitingPurchaseShowsItsNoticeAndCancelOnABoardOfTheirO
         EXPECT_TRUE(covers) << "the notice stands over the packs, on its board";
         EXPECT_TRUE(screenlayout::readable(waiting));
 
-        tap(storeTapPoint(cancel));
+        tap(buttonCentre(cancel));
         runFor(2);
         EXPECT_EQ(panel->getChildByTag(PayDialog::kWaitingTag), nullptr);
         closeMessageBox();

@@ -50,27 +50,6 @@ void setCounter(int index, int value) {
     Achievement::addCounter(index, value - counter(index), kCounterKeepNegative);
 }
 
-// What a level load does to the statistics: the level's counters cleared, its kills and deaths copies of
-// the all-time ones.
-void startLevelStatistics() {
-    for (int i = kCounterLevelFirst; i <= kCounterLevelLast; ++i) {
-        setCounter(i, 0);
-    }
-    for (int i = kCounterHeroKills; i <= kCounterUnitDeaths; ++i) {
-        setCounter(kCounterLevelFirst + i, counter(i));
-    }
-}
-
-// Scores of the test levels: thresholds 5000/4000/3000/2000, every other number 0 unless a test sets it.
-LevelSettings scoring() {
-    LevelSettings s;
-    s.starLevel5 = 5000;
-    s.starLevel4 = 4000;
-    s.starLevel3 = 3000;
-    s.starLevel2 = 2000;
-    return s;
-}
-
 // A slot of its own, gate 1 (two levels) whose first level rewards 20 crystals on normal.
 class MissionEndTest : public testing::Test {
 protected:
@@ -98,21 +77,11 @@ protected:
         GK::clearCDCache();
         ASSERT_TRUE(lib->initMap("cfg/map.data"));
     }
-    // A fresh level with these settings whose whole score is the hero's survival score, then won.
-    void winWithScore(int score, LevelSettings s = scoring()) {
-        battletest::HeldBattlefield field;
-        s.levelTotalHeroScore = score;
-        field->getLevelLoader().setSettings(s);
-        startLevelStatistics();
-        field->missionCompleted();
-        lastReward = field->getMissionEnd().getCompletionReward();
-    }
 
     testsupport::TempDir home;
     gametest::GameDataFolder data;
     PlayerInfo* player = PlayerInfo::getInstance();
     GameLib* lib = GameLib::getInstance();
-    int lastReward = 0;
 };
 
 TEST_F(MissionEndTest, StarsFollowTheScoreThresholdsAndTheScoreAddsUp) {
@@ -123,7 +92,7 @@ TEST_F(MissionEndTest, StarsFollowTheScoreThresholdsAndTheScoreAddsUp) {
     int total = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
-        winWithScore(c.score);
+        battletest::winLevel(c.score);
         total += c.score;
         EXPECT_EQ(counter(kCounterLevelStars), c.stars);
         EXPECT_EQ(counter(kCounterLevelScore), c.score);
@@ -152,8 +121,7 @@ TEST_F(MissionEndTest, TheCrystalRewardScalesWithStarsAndTheRatioAndIsNeverBelow
         gameSettings().gate_reward_crystal_ratio = c.ratio;
         arrange(player)->crystals = 30;
         ASSERT_TRUE(testsupport::writeRecord(player));
-        winWithScore(c.score);
-        EXPECT_EQ(lastReward, c.crystals);
+        EXPECT_EQ(battletest::winLevel(c.score), c.crystals);
         EXPECT_EQ(player->getCrystals(), 30 + c.crystals);
         arrange(player)->crystals = 0;
         ASSERT_TRUE(player->loadPlayerInfo());
@@ -166,7 +134,7 @@ TEST_F(MissionEndTest, TheLevelStatisticsAreWhatTheLevelAddedAndScoresNeverGoBel
         setCounter(i, 100 + i);
     }
     battletest::HeldBattlefield field;
-    LevelSettings s = scoring();
+    LevelSettings s = battletest::scoring();
     s.enemyScore = 10;
     s.levelTotalHeroScore = 500;
     s.heroDeadScore = 200;
@@ -175,7 +143,7 @@ TEST_F(MissionEndTest, TheLevelStatisticsAreWhatTheLevelAddedAndScoresNeverGoBel
     s.levelTotalTowerScore = 999; // takes no part
     s.towerDeadScore = 999;
     field->getLevelLoader().setSettings(s);
-    startLevelStatistics();
+    battletest::startLevelStatistics();
     // The level: the hero kills 12, units 5, towers 7; the hero dies 3 times, units 2 times; 35 red
     // stone goes into towers.
     const int gained[5] = {12, 5, 7, 3, 2};
@@ -219,7 +187,7 @@ TEST_F(MissionEndTest, TheBestStarsAreKeptAndOnlyAGainCountsTowardTheAllTimeStar
     } wins[] = {{3000, 3, 3}, {5000, 5, 5}, {4000, 5, 5}};
     for (const Case& c : wins) {
         SCOPED_TRACE(c.score);
-        winWithScore(c.score);
+        battletest::winLevel(c.score);
         EXPECT_EQ(lib->getStars(0, 0, 1), c.best);
         EXPECT_EQ(counter(kCounterStarsAllTime), c.allTime);
     }
@@ -245,7 +213,7 @@ TEST_F(MissionEndTest, AFailureIsReportedOutsideTheArenaAndSubmitsTheArenaScoreI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
         battletest::HeldBattlefield field;
-        LevelSettings s = scoring();
+        LevelSettings s = battletest::scoring();
         s.arenaModel = true;
         field->getLevelLoader().setSettings(s);
         setCounter(kCounterArenaScore, c.score);

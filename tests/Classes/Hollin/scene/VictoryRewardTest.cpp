@@ -7,15 +7,11 @@
 
 #include "BattlefieldTestSupport.h"
 #include "UILabel.h"
-#include "battle/Battlefield.h"
-#include "battle/LevelLoader.h"
-#include "battle/MissionEnd.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "data/Rewards.h"
 #include "hud/StarsGroup.h"
 #include "text/GELabelTTF.h"
-#include "world/LevelSettings.h"
 #include "RecordArrangement.h"
 
 #include <string>
@@ -36,17 +32,6 @@ CDText rewardMap() {
                   {},
                   {maptest::gate(1, 1, {maptest::subGate(1, 1), maptest::subGate(1, 2)}),
                    maptest::gate(2, 2, {maptest::subGate(2, 1, "t", 1), generous, maptest::subGate(2, 3, "t", 0)})}};
-}
-
-// Star thresholds 5000 / 4000 / 3000 / 2000 of the level's score, which is the hero's survival score.
-LevelSettings scoredAt(int score) {
-    LevelSettings s;
-    s.starLevel5 = 5000;
-    s.starLevel4 = 4000;
-    s.starLevel3 = 3000;
-    s.starLevel2 = 2000;
-    s.levelTotalHeroScore = score;
-    return s;
 }
 
 class VictoryRewardTest : public maptest::MapFixture {
@@ -74,17 +59,6 @@ protected:
         }
         return shown;
     }
-    // The level is won with `score`: the crystals the battle's end gave.
-    int winWith(int score) {
-        battletest::HeldBattlefield field;
-        field->getLevelLoader().setSettings(scoredAt(score));
-        for (int i = kCounterLevelFirst; i <= kCounterLevelLast; ++i) {
-            Achievement::addCounter(i, -Achievement::getCounter(i), kCounterKeepNegative);
-        }
-        field->missionCompleted();
-        return field->getMissionEnd().getCompletionReward();
-    }
-
     std::vector<Rewards::Grant> grants;
 };
 
@@ -141,7 +115,7 @@ TEST_F(VictoryRewardTest, TheMapShowsAndTheBattleGrantsWhatTheOneRuleGives) {
         lib->difficulty = c.difficulty;
         testsupport::arrange(player)->crystals = 30;
         grants.clear();
-        EXPECT_EQ(winWith(c.score), c.granted);
+        EXPECT_EQ(battletest::winLevel(c.score), c.granted);
         EXPECT_EQ(Achievement::getCounter(kCounterLevelStars), c.stars);
         EXPECT_EQ(player->getCrystals(), 30 + c.granted);
         if (c.granted > 0) {

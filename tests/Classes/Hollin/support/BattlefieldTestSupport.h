@@ -1,13 +1,18 @@
 #pragma once
 // Helpers of the battlefield tests: a life object with a plain view node that counts its deaths,
-// updates and destructions and can act on the field from its update, and a resource root for the
-// descriptions a test writes.
+// updates and destructions and can act on the field from its update, a resource root for the
+// descriptions a test writes, and a level won with a given score.
 
 #include "BattleHarness.h"
 #include "TestSupport.h"
 #include "base/GEFileUtils.h"
 #include "battle/Battlefield.h"
+#include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
+#include "data/Achievement.h"
+#include "data/AchievementCounters.h"
 #include "world/GameObj.h"
+#include "world/LevelSettings.h"
 #include "nodes/GENode.h"
 
 #include <functional>
@@ -116,5 +121,40 @@ private:
 
 // A battlefield that the test holds, laid out and entered, and destroys at its end.
 using HeldBattlefield = harness::HeldBattle;
+
+// What a level load does to the statistics: the level's counters cleared, its kills and deaths copies of
+// the all-time ones.
+inline void startLevelStatistics() {
+    for (int i = kCounterLevelFirst; i <= kCounterLevelLast; ++i) {
+        Achievement::addCounter(i, -Achievement::getCounter(i), kCounterKeepNegative);
+    }
+    for (int i = kCounterHeroKills; i <= kCounterUnitDeaths; ++i) {
+        const int level = kCounterLevelFirst + i;
+        Achievement::addCounter(level, Achievement::getCounter(i) - Achievement::getCounter(level),
+                                kCounterKeepNegative);
+    }
+}
+
+// Scores of the test levels: thresholds 5000/4000/3000/2000, every other number 0 unless a test sets it.
+inline LevelSettings scoring() {
+    LevelSettings s;
+    s.starLevel5 = 5000;
+    s.starLevel4 = 4000;
+    s.starLevel3 = 3000;
+    s.starLevel2 = 2000;
+    return s;
+}
+
+// A fresh level of the test scoring whose whole score, `score`, is the hero's survival score, won: the
+// crystals its end gave.
+inline int winLevel(int score) {
+    HeldBattlefield field;
+    LevelSettings s = scoring();
+    s.levelTotalHeroScore = score;
+    field->getLevelLoader().setSettings(s);
+    startLevelStatistics();
+    field->missionCompleted();
+    return field->getMissionEnd().getCompletionReward();
+}
 
 } // namespace battletest
