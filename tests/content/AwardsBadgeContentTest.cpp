@@ -9,6 +9,7 @@
 
 #include "UIButton.h"
 #include "UILabel.h"
+#include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
