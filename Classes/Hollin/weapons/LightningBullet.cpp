@@ -7,13 +7,10 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "TMDNode.h"
-#include "world/FieldStage.h"
 #include "world/GameObj.h"
 #include "weapons/LoadedCopy.h"
 
 #include <cmath>
-#include <memory>
-#include <vector>
 
 LightningBullet::~LightningBullet() {
     if (m_view != nullptr) {
@@ -128,18 +125,10 @@ void LightningBullet::launch() {
     m_view->applyAction();
     if (m_multiHurt) {
         if (!target->isDead()) {
-            int cell = -1;
-            FieldStage::cellIndexOf(target->getPositionX(), target->getPositionY(), &cell);
-            // The list is ours: hits may query the grid again.
-            const std::shared_ptr<const std::vector<int>> ids = FieldStage::idsInSight(cell, m_vision, m_ownerId);
-            for (int id : *ids) {
-                if (findLife(id) != nullptr && canHitId(id)) {
-                    hit(id);
-                }
-            }
+            hitArea(ge::GEPoint(target->getPositionX(), target->getPositionY()));
         }
-    } else if (canHitId(m_targetId)) {
-        hit(m_targetId);
+    } else {
+        tryHit(m_targetId);
     }
     delete this;
 }
