@@ -23,17 +23,6 @@ using testsupport::arrange;
 
 namespace {
 
-// A weapon-slot entry of a skill with its icons.
-std::string skillItem(const std::string& name, float cooldown) {
-    return "<begin=SlotItem>\nname=" + name + "\nprobability=10\n<begin=Weapon>\nname=" + name +
-           "\ntype=1\nicon_normal=ui/skill.png\nicon_selected=ui/skill.png\nicon_stencil=ui/stencil.png\n"
-           "effect=\nprepare_effect=\nvision_enmity=0\nEASCF=false\ndamage_min=10\ndamage_max=10\n"
-           "single_target=false\naddition_enmity=0\nanim=0\nattack_radius=40\nattack_cd=" +
-           std::to_string(cooldown) +
-           "\nlevel=1\nattack_fly=false\nfire_sound=\n<begin=SwordBullet>\nname=blow\nbuff_ratio=0\n"
-           "multi_hurt=false\n<end>\n<end>\n<end>\n";
-}
-
 class HeroSkillButtonsTest : public testsupport::DirectorFixture {
 protected:
     void SetUp() override {
@@ -58,8 +47,10 @@ protected:
     }
     // A hero at level 1 with a plain attack and two skills; the second skill unlocks at level 3.
     bool loadHero(Hero& hero) {
-        const std::string slot = "<begin=WeaponSlot>\nname=slot\n" + skillItem("attack", 1.0f) +
-                                 skillItem("whirl", 2.0f) + skillItem("shout", 4.0f) + "<end>\n";
+        const std::string slot = "<begin=WeaponSlot>\nname=slot\n" +
+                                 unittest::slotItem("attack", "ui/skill.png", 1.0f, 1) +
+                                 unittest::slotItem("whirl", "ui/skill.png", 2.0f, 1) +
+                                 unittest::slotItem("shout", "ui/skill.png", 4.0f, 1) + "<end>\n";
         if (!unittest::loadUnit(
                 hero, root, "farmer/hero.gk",
                 unittest::heroText(10, "<begin=UnlockSkill>\nname=u\nlevel=3\nindex=1\n<end>\n", slot.c_str()))) {

@@ -177,18 +177,6 @@ TEST_F(CooldownButtonTest, TowerButtonsClaimTouchesOnlyWhenUnaffordableOrCooling
     button->onExit();
 }
 
-// A weapon-slot entry; skills name their icons and level.
-std::string slotItem(const std::string& name, const std::string& icon, float cooldown, int level) {
-    return "<begin=SlotItem>\nname=" + name + "\nprobability=10\n<begin=Weapon>\nname=" + name +
-           "\ntype=1\nicon_normal=" + icon + "\nicon_selected=" + icon +
-           "\nicon_stencil=" + (icon.empty() ? "" : "ui/stencil.png") +
-           "\neffect=\nprepare_effect=\nvision_enmity=0\nEASCF=false\ndamage_min=10\ndamage_max=10\n"
-           "single_target=false\naddition_enmity=0\nanim=0\nattack_radius=40\nattack_cd=" +
-           std::to_string(cooldown) + "\nlevel=" + std::to_string(level) +
-           "\nattack_fly=false\nfire_sound=\n<begin=SwordBullet>\nname=blow\nbuff_ratio=0\nmulti_hurt=false\n<end>\n"
-           "<end>\n<end>\n";
-}
-
 // The glows on a button's item: sprites drawn additively.
 int glowsOn(HeroSkillButton* button) {
     int glows = 0;
@@ -213,9 +201,9 @@ TEST_F(CooldownButtonTest, HeroSkillButtonsFollowTheHerosSkillsLevelsAndLife) {
     gameSettings().skill_button_star_offset_x = 5.0f;
     gameSettings().skill_button_star_offset_y = -3.0f;
     arrange()->heroLevelCap = 10;
-    const std::string slot = "<begin=WeaponSlot>\nname=slot\n" + slotItem("attack", "", 1.0f, 0) +
-                             slotItem("whirl", "ui/skill.png", 2.0f, 2) + slotItem("shout", "ui/skill.png", 4.0f, 1) +
-                             "<end>\n";
+    const std::string slot = "<begin=WeaponSlot>\nname=slot\n" + unittest::slotItem("attack", "", 1.0f, 0) +
+                             unittest::slotItem("whirl", "ui/skill.png", 2.0f, 2) +
+                             unittest::slotItem("shout", "ui/skill.png", 4.0f, 1) + "<end>\n";
 
     battletest::HeldBattlefield field;
     Hero hero;

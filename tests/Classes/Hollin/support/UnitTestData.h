@@ -29,6 +29,19 @@ constexpr const char* kSlot =
     "attack_fly=false\nfire_sound=\n<begin=SwordBullet>\nname=blow\nbuff_ratio=0\nmulti_hurt=false\n<end>\n<end>\n"
     "<end>\n<end>\n";
 
+// A weapon-slot entry of a sword weapon: a skill names its icons (its stencil is "ui/stencil.png"), a plain
+// attack none; `level` is the hero level the skill needs.
+inline std::string slotItem(const std::string& name, const std::string& icon, float cooldown, int level) {
+    return "<begin=SlotItem>\nname=" + name + "\nprobability=10\n<begin=Weapon>\nname=" + name +
+           "\ntype=1\nicon_normal=" + icon + "\nicon_selected=" + icon +
+           "\nicon_stencil=" + (icon.empty() ? "" : "ui/stencil.png") +
+           "\neffect=\nprepare_effect=\nvision_enmity=0\nEASCF=false\ndamage_min=10\ndamage_max=10\n"
+           "single_target=false\naddition_enmity=0\nanim=0\nattack_radius=40\nattack_cd=" +
+           std::to_string(cooldown) + "\nlevel=" + std::to_string(level) +
+           "\nattack_fly=false\nfire_sound=\n<begin=SwordBullet>\nname=blow\nbuff_ratio=0\nmulti_hurt=false\n<end>\n"
+           "<end>\n<end>\n";
+}
+
 // The keys of a unit description, with `skip` left out and `extra` added.
 inline std::string unitText(const std::string& skip, const std::string& extra) {
     const std::vector<std::pair<std::string, std::string>> keys = {{"ai", "farmer/unit.ai"},
