@@ -609,6 +609,14 @@ GEPoint GENode::convertToWorldSpace(const GEPoint& nodePoint) {
     return GEPointApplyAffineTransform(nodePoint, nodeToWorldTransform());
 }
 
+GEPoint GENode::convertPositionOf(GENode* node) {
+    GENode* parent = node->getParent();
+    if (parent == nullptr || parent == this) {
+        return node->getPosition();
+    }
+    return convertToNodeSpace(parent->convertToWorldSpace(node->getPosition()));
+}
+
 GEPoint GENode::convertToNodeSpaceAR(const GEPoint& worldPoint) {
     GEPoint point = convertToNodeSpace(worldPoint);
     return GEPoint(point.x - m_anchorPointInPoints.x, point.y - m_anchorPointInPoints.y);

@@ -176,6 +176,9 @@ public:
     virtual GEAffineTransform worldToNodeTransform();
     GEPoint convertToNodeSpace(const GEPoint& worldPoint);
     GEPoint convertToWorldSpace(const GEPoint& nodePoint);
+    // Where `node` stands (its position in its parent's space) in this node's space: its position as it
+    // is when this node is its parent or it has none.
+    GEPoint convertPositionOf(GENode* node);
     // Node space measured from the anchor point.
     GEPoint convertToNodeSpaceAR(const GEPoint& worldPoint);
     GEPoint convertTouchToNodeSpaceAR(GETouch* touch);

@@ -145,14 +145,6 @@ bool CardLayer::rewardTableIsComplete() {
     return true;
 }
 
-ge::GEPoint CardLayer::positionInLayer(ge::GENode* node) {
-    ge::GENode* parent = node->getParent();
-    if (parent == nullptr || parent == this) {
-        return node->getPosition();
-    }
-    return convertToNodeSpace(parent->convertToWorldSpace(node->getPosition()));
-}
-
 bool CardLayer::findPlaces() {
     for (int n = 1; n <= kCardCount; ++n) {
         GK::Object* group = m_root->findObjectByName(GK::stringFormat("group_%d", n), 1);
@@ -160,7 +152,7 @@ bool CardLayer::findPlaces() {
             GK_LOG_ERROR(GK::stringFormat("group_%d is not found", n), kLogTag);
             return false;
         }
-        m_places[n - 1] = positionInLayer(group);
+        m_places[n - 1] = convertPositionOf(group);
         if (m_placeholders[n - 1] == nullptr) {
             ge::GESprite* placeholder = GK::createCoreSprite(kBackImage);
             if (placeholder == nullptr) {
@@ -563,7 +555,7 @@ void CardLayer::onOpenEnd(CardSprite*) {
     const ge::GEPoint middle(Game::kDesignWidth / 2, Game::kDesignHeight / 2);
     picture->runAction(ge::GESequence::create(ge::GEDelayTime::create(0.2f), ge::GEMoveTo::create(0.5f, middle),
                                               ge::GEDelayTime::create(0.5f),
-                                              ge::GEMoveTo::create(0.5f, positionInLayer(m_crystalLabel))));
+                                              ge::GEMoveTo::create(0.5f, convertPositionOf(m_crystalLabel))));
     picture->runAction(
         ge::GESequence::create(ge::GEDelayTime::create(0.2f), ge::GEScaleTo::create(0.5f, kFlightScale),
                                ge::GEDelayTime::create(0.5f), ge::GEScaleTo::create(0.5f, kGatheredScale),
@@ -666,7 +658,7 @@ void CardLayer::onCloseEnd(CardSprite* card) {
 }
 
 void CardLayer::gatherOrDeal(int mode) {
-    const ge::GEPoint button = m_resetButton != nullptr ? positionInLayer(m_resetButton)
+    const ge::GEPoint button = m_resetButton != nullptr ? convertPositionOf(m_resetButton)
                                                         : ge::GEPoint(Game::kDesignWidth / 2, Game::kDesignHeight / 2);
     const float reach = distance(m_places[kCardCount - 1], button);
     const char* phase = mode == 1 ? "start" : "end";

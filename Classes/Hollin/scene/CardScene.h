@@ -168,8 +168,6 @@ private:
     static void addEffect(ge::GENode* parent, const char* path);
     // The table holds ten crystal amounts and a hero and a tower that can be drawn.
     static bool rewardTableIsComplete();
-    // `node`'s position in the layer's space.
-    ge::GEPoint positionInLayer(ge::GENode* node);
 
     std::array<CardSprite*, kCardCount> m_cards{};
     std::array<ge::GEPoint, kCardCount> m_places{};

@@ -172,7 +172,7 @@ void GalleryLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
         if (picture == nullptr) {
             continue;
         }
-        if (isInBox(point, positionInLayer(m_holders[i]), picture->getContentSize())) {
+        if (isInBox(point, convertPositionOf(m_holders[i]), picture->getContentSize())) {
             m_selectedIndex = first + i;
             moveSelectEffectTo(m_holders[i]);
             showItemInfo();

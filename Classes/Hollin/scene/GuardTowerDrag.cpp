@@ -118,7 +118,7 @@ void GuardTowerLayer::startDrag(int source, bool fromSlot, int id, GK::Object* n
     m_dragOffset = ge::GEPoint(r.x - picture->getPositionX(), r.y - picture->getPositionY());
     m_dragIcon = icon;
     addChild(icon, kDragIconZ, kDragIconTag);
-    icon->setPosition(positionInLayer(node));
+    icon->setPosition(convertPositionOf(node));
     setBlend(picture, kGlowBlend);
     setBlend(icon, kGlowBlend);
     icon->runAction(ge::GEScaleTo::create(kScaleSeconds, kLiftScale));
@@ -205,7 +205,7 @@ void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
     const int id = m_draggedTrapId;
     if (const int i = unlockedSlotAt(p); i != -1) {
         setBlend(m_dragIcon, kNormalBlend);
-        flyIcon(positionInLayer(getSlot(i + 1)), kFlySeconds);
+        flyIcon(convertPositionOf(getSlot(i + 1)), kFlySeconds);
         if (player()->placeTowerInSlot(i, id)) {
             showPage();
             runPulse(getCellPicture(cell));
@@ -219,7 +219,7 @@ void GuardTowerLayer::dropFromList(const ge::GEPoint& p) {
     setBlend(getCellPicture(cell), kNormalBlend);
     setBlend(m_dragIcon, kNormalBlend);
     if (GK::Object* source = getCell(cell)) {
-        flyIcon(positionInLayer(source), kFlySeconds);
+        flyIcon(convertPositionOf(source), kFlySeconds);
     } else {
         onDragFinished();
     }
@@ -230,7 +230,7 @@ void GuardTowerLayer::dropFromSlot(const ge::GEPoint& p) {
     const int source = m_dragSource;
     if (const int i = unlockedSlotAt(p); i != -1) {
         setBlend(m_dragIcon, kNormalBlend);
-        flyIcon(positionInLayer(getSlot(i + 1)), kFlySeconds);
+        flyIcon(convertPositionOf(getSlot(i + 1)), kFlySeconds);
         if (player()->swapTowerSlots(i, source - 1)) {
             showPage();
             runPulse(getSlotPicture(source));
@@ -243,7 +243,7 @@ void GuardTowerLayer::dropFromSlot(const ge::GEPoint& p) {
     setBlend(getSlotPicture(source), kNormalBlend);
     setBlend(m_dragIcon, kNormalBlend);
     GK::Object* sourceSlot = getSlot(source);
-    const ge::GEPoint home = sourceSlot != nullptr ? positionInLayer(sourceSlot) : m_dragIcon->getPosition();
+    const ge::GEPoint home = sourceSlot != nullptr ? convertPositionOf(sourceSlot) : m_dragIcon->getPosition();
     const ge::GEPoint at = m_dragIcon->getPosition();
     const float distance = std::hypot(at.x - home.x, at.y - home.y);
     if (distance <= kDragOutDistance) {
@@ -268,7 +268,7 @@ void GuardTowerLayer::cancelDrag() {
     GK::Object* source = m_dragFromSlot ? getSlot(m_dragSource) : getCell(m_dragSource);
     setBlend(m_dragFromSlot ? getSlotPicture(m_dragSource) : getCellPicture(m_dragSource), kNormalBlend);
     if (source != nullptr) {
-        flyIcon(positionInLayer(source), m_dragFromSlot ? kReturnToSlotSeconds : kFlySeconds);
+        flyIcon(convertPositionOf(source), m_dragFromSlot ? kReturnToSlotSeconds : kFlySeconds);
     } else {
         onDragFinished();
     }

@@ -198,7 +198,7 @@ void HeroPayLayer::updateBuyButtons(int index) {
 
 ge::GEPoint HeroPayLayer::cellPosition(int cellIndex) {
     GK::Object* cell = m_cells[cellIndex];
-    return cell != nullptr ? positionInLayer(cell) : ge::GEPoint(0.0f, 0.0f);
+    return cell != nullptr ? convertPositionOf(cell) : ge::GEPoint(0.0f, 0.0f);
 }
 
 ge::GESprite* HeroPayLayer::makeHeroPicture(int index, const HeroInfo& hero) {

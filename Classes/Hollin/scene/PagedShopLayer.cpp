@@ -92,12 +92,6 @@ bool PagedShopLayer::findButtonGroup(MutexButton& group, std::initializer_list<c
     return true;
 }
 
-ge::GEPoint PagedShopLayer::positionInLayer(ge::GENode* node) {
-    ge::GENode* parent = node->getParent();
-    return parent != nullptr ? convertToNodeSpace(parent->convertToWorldSpace(node->getPosition()))
-                             : node->getPosition();
-}
-
 bool PagedShopLayer::buildSelectEffect(const char* path, int z) {
     m_selectEffect = GK::createObjectFromFile(path, 1);
     if (m_selectEffect == nullptr) {
@@ -110,7 +104,7 @@ bool PagedShopLayer::buildSelectEffect(const char* path, int z) {
 }
 
 void PagedShopLayer::moveSelectEffectTo(ge::GENode* node) {
-    m_selectEffect->setPosition(getContent()->convertToNodeSpace(convertToWorldSpace(positionInLayer(node))));
+    m_selectEffect->setPosition(getContent()->convertToNodeSpace(convertToWorldSpace(convertPositionOf(node))));
     m_selectEffect->setVisible(true);
     m_selectEffect->applyAction();
 }

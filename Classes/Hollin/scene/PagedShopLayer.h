@@ -46,8 +46,6 @@ public:
     void nextPage();
     // The select effect, put on the description over the item selected; null while the screen has none.
     GK::Object* getSelectEffect() const { return m_selectEffect; }
-    // A node's position in the layer's space (the design space touches come in).
-    ge::GEPoint positionInLayer(ge::GENode* node);
 
 protected:
     // `logTag` names the screen in the log; `itemsPerPage` 0 keeps the whole list on one page.

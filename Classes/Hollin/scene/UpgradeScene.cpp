@@ -191,7 +191,7 @@ void UpgradeLayer::buyUpgrade() {
     }
     item->grayNode->setVisible(false);
     if (GK::Object* effect = GK::createObjectFromFile(kUpgradeEffectPath, 1)) {
-        effect->setPosition(positionInLayer(item->levelNode));
+        effect->setPosition(convertPositionOf(item->levelNode));
         effect->applyAction();
         addChild(effect, kEffectZ);
     } else {
@@ -233,7 +233,7 @@ void UpgradeLayer::onTouchesBegan(ge::GESet* touches, ge::GEEvent*) {
     }
     for (const auto& entry : m_items) {
         const UpgradeItem& item = entry.second;
-        if (isInBox(point, positionInLayer(item.levelNode), item.normalNode->getObjectSize())) {
+        if (isInBox(point, convertPositionOf(item.levelNode), item.normalNode->getObjectSize())) {
             selectUpgrade(item);
             return;
         }

@@ -206,6 +206,28 @@ TEST_F(NodeTest, WorldAndNodeSpaceRoundTrip) {
     EXPECT_TRUE(pointNear(child->convertToNodeSpaceAR(anchorWorld), 0, 0, 1e-3f));
 }
 
+TEST_F(NodeTest, APositionIsSeenFromAnotherBranchOfTheTree) {
+    GENode* root = GENode::create();
+    GENode* layer = GENode::create();
+    layer->setPosition(100, 50);
+    layer->setScale(2.0f);
+    root->addChild(layer);
+    GENode* panel = GENode::create();
+    panel->setPosition(10, 20);
+    root->addChild(panel);
+    GENode* button = GENode::create();
+    button->setPosition(30, 0);
+    panel->addChild(button);
+    GENode* loose = GENode::create();
+    loose->setPosition(7, 8);
+    // The button stands at (40, 20) in the root: half of that from the layer's origin in the layer.
+    EXPECT_TRUE(pointNear(layer->convertPositionOf(button), -30, -15, 1e-4f));
+    EXPECT_TRUE(pointNear(root->convertPositionOf(button), 40, 20, 1e-4f));
+    // From its own parent, and without a parent, a node's position is as it is.
+    EXPECT_TRUE(pointNear(panel->convertPositionOf(button), 30, 0, 0.0f));
+    EXPECT_TRUE(pointNear(layer->convertPositionOf(loose), 7, 8, 0.0f));
+}
+
 TEST_F(NodeTest, BoundingBoxOfARotatedNodeSwapsItsSides) {
     GENode* node = GENode::create();
     node->setContentSize(GESize(100, 40));

@@ -56,7 +56,7 @@ void StorageBuff::onStart() {
     HeroSkillButton* button = heroes->getHeroSkillButton(m_weaponSlotIndex - 1);
     ge::GENode* hud = FieldStage::current()->getLayer(FieldStage::kLayerHud);
     if (button != nullptr && hud != nullptr) {
-        marker->setPosition(button->convertToWorldSpace(button->getPosition()));
+        marker->setPosition(hud->convertPositionOf(button));
         hud->addChild(marker, 10000);
     }
     m_markerObjectId = marker->getObjectId();

@@ -6,9 +6,12 @@
 #include "ObjectCD.h"
 #include "UnitTestData.h"
 #include "base/GEAutoreleasePool.h"
+#include "battle/Battlefield.h"
 #include "world/VisionMask.h"
 #include "nodes/GEDirector.h"
 #include "units/AVata.h"
+#include "units/Hero.h"
+#include "units/HeroSkillButton.h"
 #include "units/Weapon.h"
 #include "weapons/Bullet.h"
 #include "weapons/buffs/FuseBuff.h"
@@ -204,6 +207,41 @@ TEST_F(CasterBuffsTest, StorageForcesTheWeaponUntilItFiresAndMarksOnlyAHeroSkill
     }
     auto noStorage = buffNode("StorageBuff", "1", {});
     EXPECT_EQ(createBuffByName(noStorage.get()), nullptr);
+}
+
+TEST_F(CasterBuffsTest, TheHerosStorageMarkerStandsOverTheSkillButtonOfItsWeapon) {
+    unittest::writeUnitResources(root);
+    root.write("ui/skill.png", imagefixtures::encodeSolidPng(40, 40, 255, 255, 255));
+    root.write("ui/stencil.png", imagefixtures::encodeSolidPng(40, 40, 255, 255, 255));
+    root.write("picture/hero_storage_skillbutton.TMD", leveltest::compileTMD("<begin=Root>\nname=marker\n<end>\n"));
+    const std::string slot = "<begin=WeaponSlot>\nname=slot\n" + unittest::slotItem("attack", "", 1.0f, 0) +
+                             unittest::slotItem("whirl", "ui/skill.png", 2.0f, 1) +
+                             unittest::slotItem("shout", "ui/skill.png", 4.0f, 1) + "<end>\n";
+    battletest::HeldBattlefield field(harness::BattleStage::kLaidOut);
+    Hero hero;
+    ASSERT_TRUE(unittest::loadUnit(hero, root, "farmer/hero.gk", unittest::heroText(10, "", slot.c_str())));
+    field->setHeroId(hero.getId());
+    // The buttons sit in a row in a panel of the heads-up layer, 60 apart: the second at (360, 20).
+    ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
+    ge::GENode* panel = ge::GENode::create();
+    panel->setPosition(300.0f, 20.0f);
+    hud->addChild(panel);
+    field->createHeroSkillButtons(panel);
+    ASSERT_NE(field->getHeroSkillButton(1), nullptr);
+    ASSERT_EQ(field->getHeroSkillButton(1)->getParent(), panel);
+
+    const auto hudChildren = hud->getChildrenCount();
+    auto description = buffNode("StorageBuff", "30", {{"storage", "2"}});
+    Buff* storage = makeBuff(description.get(), hero.getId(), hero.getId());
+    ASSERT_NE(storage, nullptr);
+    // The weapon of slot index 2 is the second skill.
+    storage->setWeaponSlotIndex(2);
+    hero.addBuff(storage);
+    ASSERT_EQ(hud->getChildrenCount(), hudChildren + 1) << "the marker is shown";
+    auto* marker = static_cast<ge::GENode*>(hud->getChildren()->lastObject());
+    EXPECT_FLOAT_EQ(marker->getPositionX(), 360.0f);
+    EXPECT_FLOAT_EQ(marker->getPositionY(), 20.0f);
+    hero.clearBuffs();
 }
 
 } // namespace
