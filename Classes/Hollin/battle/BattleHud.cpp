@@ -11,7 +11,6 @@
 #include "app/LanguageText.h"
 #include "battle/Battlefield.h"
 #include "battle/Purse.h"
-#include "battle/HeroSkillButtons.h"
 #include "battle/LevelLoader.h"
 #include "data/Achievement.h"
 #include "data/GameInfo.h"
@@ -131,8 +130,7 @@ GK::Object* loadPanel(const char* file) {
 
 } // namespace
 
-BattleHud::BattleHud(Battlefield& field, HeroSkillButtons& skillButtons, Purse& purse)
-    : m_field(field), m_skillButtons(skillButtons), m_purse(purse) {}
+BattleHud::BattleHud(Battlefield& field, Purse& purse) : m_field(field), m_purse(purse) {}
 
 BattleHud::~BattleHud() {
     for (GK::Object** root :
@@ -221,7 +219,7 @@ void BattleHud::load() {
     m_widgets.screenshotButton = findWidget(ui, "btn_screenshot");
     setShown(m_widgets.screenshotButton, false);
 
-    m_skillButtons.create(skill, m_field.getHero());
+    m_field.createHeroSkillButtons(skill);
     loadCabinet();
 
     m_widgets.moneyLabel = placeIn(ui, "money", makeNumberLabel(BattleHud::kNumberFont, "0", ge::GEPoint(0.0f, 1.0f)));

@@ -22,7 +22,6 @@ class GEProgressTimer;
 } // namespace ge
 
 class Battlefield;
-class HeroSkillButtons;
 class Purse;
 class SkillButton;
 class TrapButton;
@@ -76,8 +75,9 @@ public:
         GK::Object* cabinetPanel = nullptr;
     };
 
-    // The battlefield hands it the skill buttons it places and the purse whose amounts it shows.
-    BattleHud(Battlefield& field, HeroSkillButtons& skillButtons, Purse& purse);
+    // The battlefield hands it the purse whose amounts it shows; the hero's skill buttons it has the
+    // battlefield place.
+    BattleHud(Battlefield& field, Purse& purse);
     ~BattleHud();
     BattleHud(const BattleHud&) = delete;
     BattleHud& operator=(const BattleHud&) = delete;
@@ -134,7 +134,6 @@ private:
     void loadHeroBar();
     void loadStrongholdBar();
     Battlefield& m_field;
-    HeroSkillButtons& m_skillButtons;
     Purse& m_purse;
     Widgets m_widgets;
     // What each label setter showed last: money, red stone, crystals, arena score.

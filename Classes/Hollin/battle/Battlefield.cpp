@@ -104,7 +104,7 @@ struct Battlefield::Level {
 Battlefield::Battlefield()
     : m_level(std::make_unique<Level>()), m_index(std::make_unique<FieldIndex>()),
       m_skillButtons(std::make_unique<HeroSkillButtons>()), m_purse(std::make_unique<Purse>(*this)),
-      m_hud(std::make_unique<BattleHud>(*this, *m_skillButtons, *m_purse)),
+      m_hud(std::make_unique<BattleHud>(*this, *m_purse)),
       m_missionEnd(std::make_unique<MissionEnd>(*this, *m_hud, *m_purse)),
       m_revival(std::make_unique<HeroRevival>(*this, *m_hud, *m_purse, *m_skillButtons)),
       m_loader(std::make_unique<LevelLoader>(*this)) {
