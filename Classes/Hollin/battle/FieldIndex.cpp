@@ -357,6 +357,15 @@ void FieldIndex::refileGrid() {
 }
 
 bool FieldIndex::queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target) {
+    // An index outside the grid is no cell: an object outside the field (-1) sees nothing, as nothing
+    // sees it. Split into a column and a row, -1 would stand for the column left of the first row and
+    // see the cells at the field's corner, an index past the last row those of the top row.
+    if (cellIndex < 0 || cellIndex >= Battlefield::kCellCount) {
+        if (mask != nullptr && target == -1 && mode == 1) {
+            mask->resultsToFill();
+        }
+        return false;
+    }
     return queryGridAt(cellIndex % Battlefield::kColumns, cellIndex / Battlefield::kColumns, mask, mode, exclude,
                        target);
 }

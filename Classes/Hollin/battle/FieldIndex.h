@@ -67,7 +67,8 @@ public:
     void refileGrid();
     // Collect (target -1, mode 1): the mask's result list gets every id of the covered cells but
     // `exclude`; any occupant (target -1, other modes); contains (target not -1). Cells outside the grid
-    // are skipped; false without a mask or a grid.
+    // are skipped; false without a mask or a grid, and for a cell index outside the grid (a collecting
+    // query then leaves the list empty).
     bool queryGrid(int cellIndex, VisionMask* mask, int mode, int exclude, int target);
     bool queryGridAt(int column, int row, VisionMask* mask, int mode, int exclude, int target);
     // The ids in the mask's area around the cell but `exclude`, in the order of a collecting query;

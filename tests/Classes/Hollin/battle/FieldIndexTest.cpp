@@ -4,10 +4,12 @@
 #include "battle/FieldIndex.h"
 
 #include "BattlefieldTestSupport.h"
+#include "ImageFixtures.h"
 #include "app/GameSettings.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "world/GameObj.h"
+#include "world/VisionMask.h"
 #include "nodes/GEDirector.h"
 #include "units/AI.h"
 #include "units/Farmer.h"
@@ -122,6 +124,40 @@ TEST_F(FieldIndexTest, EnmitySparesTheUnitItIsTold) {
             threats.push_back(unit->getAI()->getThreat(attacker.getId()));
         }
         EXPECT_EQ(threats, c.threats);
+    }
+}
+
+// An index outside the grid is no cell: the query of an object standing outside the field (-1) or of
+// an index past the last row finds nothing, though objects stand in the cells the index would reach if
+// it were split into a column and a row (-1: column -1 of the first row; 600: row 20).
+TEST_F(FieldIndexTest, AQueryFromAnIndexOutsideTheGridFindsNothing) {
+    battletest::ResourceRoot root;
+    std::vector<uint8_t> black(3 * 3 * 4, 0);
+    root.write("mask/3.png", imagefixtures::encodeRgbaPng(3, 3, black));
+    VisionMask three;
+    ASSERT_TRUE(three.loadFromImage("mask/3.png"));
+    BattleWorld world;
+    FieldIndex index;
+    index.createCells();
+    FakeLife bottomLeft(1.0f, 1.0f);
+    FakeLife topLeft(1.0f, 479.0f);
+    ASSERT_TRUE(index.insert(&bottomLeft));
+    ASSERT_TRUE(index.insert(&topLeft));
+    ASSERT_EQ(bottomLeft.getGridCell(), 0);
+    ASSERT_EQ(topLeft.getGridCell(), 30 * 19);
+
+    struct Case {
+        int cell;
+        int near; // the id the split index would reach
+    } cases[] = {{-1, bottomLeft.getId()}, {-31, bottomLeft.getId()}, {Battlefield::kCellCount, topLeft.getId()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.cell);
+        ASSERT_TRUE(index.queryGrid(0, &three, 1, -1, -1)) << "a collecting query fills the list";
+        EXPECT_FALSE(index.queryGrid(c.cell, &three, 1, -1, -1));
+        EXPECT_TRUE(three.getResults()->empty());
+        EXPECT_FALSE(index.queryGrid(c.cell, &three, 0, -1, -1)) << "any occupant";
+        EXPECT_FALSE(index.queryGrid(c.cell, &three, 0, -1, c.near)) << "contains";
+        EXPECT_TRUE(index.idsInSight(c.cell, &three, -1)->empty());
     }
 }
 
