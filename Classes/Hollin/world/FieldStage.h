@@ -49,7 +49,7 @@ public:
     // The current battle's field; null outside a battle.
     static FieldStage* current() { return s_current; }
 
-    // The cell index of a point (raw for points outside the field).
+    // The cell index of a point; -1 for a point outside the half-open field (0 <= x < 800, 0 <= y < 480).
     static void cellIndexOf(float x, float y, int* index);
     static void cellColRow(int index, int* column, int* row);
     // The ids the current field's grid holds in the mask's area around the cell, but `exclude`, in the
