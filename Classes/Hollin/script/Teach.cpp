@@ -82,6 +82,15 @@ bool Teach::inCircle(float x, float y) const {
     return dx * dx + dy * dy <= r * r;
 }
 
+bool Teach::waitsForNoEnemy() const {
+    if (!waits(kKills)) {
+        return false;
+    }
+    // Read without getValueByKey: asked every frame, a missing key must not log every frame.
+    const auto found = m_params.find("kill_enemy_cnt");
+    return found != m_params.end() && GK::toInt(found->second) == -1;
+}
+
 void Teach::check(GameObj* context) {
     if (m_teaching && isDone(context)) {
         finish();

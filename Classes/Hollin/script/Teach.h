@@ -59,13 +59,17 @@ public:
     bool isType7() const { return waits(kPopulation); }
     bool isType8() const { return waits(kTowerPlaced); }
     bool isType9() const { return waits(kKills); }
-    // The steps that watch the field, which the battle asks every frame: 1, 6 and 11.
-    bool watchesField() const { return waits(kHeroAt) || waits(kUnitsAt) || waits(kEnemyNear); }
+    // The steps that watch the field, which the battle asks every frame: 1, 6, 11, and 9 waiting for no
+    // living enemy (begun when none lives, it sees no death that would end it, and the stopped script
+    // sends no more).
+    bool watchesField() const { return waits(kHeroAt) || waits(kUnitsAt) || waits(kEnemyNear) || waitsForNoEnemy(); }
 
 private:
     friend class BattleWorld;
     Teach() = default;
     bool waits(int type) const { return m_teaching && m_type == type; }
+    // A kill step whose "kill_enemy_cnt" is -1: done once no enemy unit lives.
+    bool waitsForNoEnemy() const;
     // The parameter as an integer (leading decimal digits; missing or empty reads 0).
     int intValue(const char* key) const;
     // Whether the point lies within "r" of ("x", "y"), its offsets truncated to whole pixels.

@@ -286,6 +286,32 @@ TEST_F(TeachTest, EachKindEndsOnItsOwnEventAndThenRunsItsOwnersTriggerAndResumes
     EXPECT_FALSE(field->getLevelLoader().getGate()->isStopped());
 }
 
+// A step for no living enemy begun when none lives sees no death that would end it, and the script it
+// stops sends no more enemies: the battle's per-frame check ends it. With an enemy alive it waits.
+TEST_F(TeachTest, AStepForNoLivingEnemyBegunWhenNoneLivesEndsAtTheNextFrame) {
+    auto* tutorial = new TutorialField();
+    battletest::HeldBattlefield field(tutorial);
+    loadLevel(field);
+    Teach* teach = Teach::getInstance();
+    Gate* gate = field->getLevelLoader().getGate();
+    auto* owner = new Owner();
+
+    Farmer* enemy = unitAt(field.get(), kCampEnemy, 60.0f, 60.0f);
+    ASSERT_TRUE(teach->beginTeach(owner->getObjectId(), {{"teach_type", "9"}, {"kill_enemy_cnt", "-1"}}));
+    tutorial->checkTutorial();
+    EXPECT_TRUE(teach->isTeaching()) << "an enemy lives";
+    enemy->setLife(0);
+    EXPECT_FALSE(teach->isTeaching()) << "its death ends the step";
+
+    ASSERT_TRUE(teach->beginTeach(owner->getObjectId(), {{"teach_type", "9"}, {"kill_enemy_cnt", "-1"}}));
+    ASSERT_TRUE(gate->isStopped());
+    tutorial->checkTutorial();
+    EXPECT_FALSE(teach->isTeaching()) << "no enemy lives when the step begins";
+    EXPECT_EQ(owner->ran, (std::vector<std::string>{"teach_finished", "teach_finished"}));
+    EXPECT_FALSE(gate->isStopped());
+    owner->release();
+}
+
 // A mask: opaque except a window at the bottom right.
 std::string maskPng() {
     std::vector<uint8_t> rgba(800 * 480 * 4, 255);
