@@ -284,7 +284,9 @@ void GuardTowerLayer::showTowerInfo(const TrapInfo* tower) {
         return;
     }
     if (GK::Object* effect = getSelectEffect()) {
-        effect->setVisible(true);
+        // A tower selected from its guard slot may stand on another page than the one shown: the cell
+        // of its number there holds another tower, so the frame waits for the tower's own page.
+        effect->setVisible(isOnPage(m_selectedIndex));
         effect->setPosition(cell->getPosition());
     }
     ge::GESprite* big = showBigPicture(m_header, tower->iconBig);

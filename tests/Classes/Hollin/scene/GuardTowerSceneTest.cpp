@@ -208,6 +208,52 @@ TEST_F(GuardTowerSceneTest, SlotsShowTheirTowersAndUnknownIdsShowEmpty) {
     EXPECT_EQ(player->record().towerSlots[3], 99) << "showing changes no slot";
 }
 
+TEST_F(GuardTowerSceneTest, ATowerSelectedFromItsSlotIsFramedOnlyOnItsOwnPage) {
+    // Twelve bought towers on two pages; slot 1 holds the one the case names. A touch on the slot
+    // selects its tower, wherever the list stands; the frame marks the tower's own cell, never the cell
+    // of the same number on the page shown.
+    struct Case {
+        int tower;      // its list index is tower - 1
+        int framedCell; // the cell framed on page 0; 0 for none
+    } const cases[] = {{3, 3}, {12, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tower " << c.tower);
+        GuardTowerLayer* shop = openShop(towerTable(12), [&](PlayerRecord& record) {
+            for (int id = 1; id <= 12; ++id) {
+                record.towerState[id] = 1;
+            }
+            record.towerSlots[0] = static_cast<int8_t>(c.tower);
+        });
+        ASSERT_NE(shop, nullptr);
+        ASSERT_EQ(shop->getPage(), 0);
+        GK::Object* frame = shop->getSelectEffect();
+        const auto expectFramed = [&](int cell, const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(shop->getSelectedIndex(), c.tower - 1);
+            EXPECT_EQ(frame->isVisible(), cell != 0);
+            if (cell != 0) {
+                EXPECT_EQ(frame->getPosition().x, shop->getCell(cell)->getPosition().x);
+                EXPECT_EQ(frame->getPosition().y, shop->getCell(cell)->getPosition().y);
+            }
+        };
+        // Down on the slot, then let go near it: the icon flies home and the page is not redrawn.
+        const ge::GEPoint slot = slotCentre(1);
+        touch(ge::GETOUCHBEGAN, slot);
+        expectFramed(c.framedCell, "the finger down");
+        touch(ge::GETOUCHENDED, ge::GEPoint(slot.x, slot.y + GuardTowerLayer::kDragOutDistance - 4.0f));
+        land();
+        ASSERT_FALSE(shop->isDragging());
+        ASSERT_EQ(slots()[0], c.tower);
+        expectFramed(c.framedCell, "the icon home");
+        // The tower's own page frames its own cell.
+        const int page = (c.tower - 1) / GuardTowerLayer::kTowersPerPage;
+        for (int turn = 0; turn < page; ++turn) {
+            ASSERT_TRUE(raise(GuardTowerEvent::kEventNextPage));
+        }
+        expectFramed((c.tower - 1) % GuardTowerLayer::kTowersPerPage + 1, "on the tower's page");
+    }
+}
+
 TEST_F(GuardTowerSceneTest, AMissingPartStopsTheShopFromBeingBuilt) {
     for (const char* name :
          {"header", "crystals", "crystals_need", "description", "crystals_righttop", "crystals_total_cnt", "buy_button",
