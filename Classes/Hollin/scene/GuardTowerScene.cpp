@@ -359,6 +359,12 @@ void GuardTowerLayer::buyTower() {
         Notice::show(formatText(kBoughtText, {tower->name}));
         return;
     }
+    // A locked tower's button says "Locked": its tap says how the tower is won.
+    if (tower != nullptr && PlayerInfo::isTowerSlotFilled(tower->id) &&
+        player()->record().towerState[tower->id] == kStateLocked) {
+        Notice::show(LanguageText::getInstance()->getText(lockedHint(tower->id)));
+        return;
+    }
     // Only a tower for sale is charged, whatever raised the event.
     if (tower == nullptr || !PlayerInfo::isTowerSlotFilled(tower->id) ||
         player()->record().towerState[tower->id] != kStateForSale) {

@@ -5,9 +5,12 @@
 
 #include "LogCapture.h"
 #include "UILabel.h"
+#include "app/LanguageText.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "hud/AttrGroupControl.h"
+#include "hud/Notice.h"
+#include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "text/GELabelTTF.h"
 #include "RecordArrangement.h"
@@ -128,6 +131,43 @@ TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
             EXPECT_EQ(player->record().towerState[2], 1) << "saved";
             EXPECT_EQ(player->getCrystals(), 0);
             EXPECT_EQ(Achievement::getCounter(kCounterTowersBought), counter + 1);
+        }
+    }
+}
+
+TEST_F(GuardTowerSceneTest, TheBuyButtonOfATowerThatCannotBeBoughtSaysWhy) {
+    // The "Locked" and "Bought" buttons raise the buy event as well; their taps buy nothing and tell
+    // the player why. A tower for sale is bought without a notice.
+    struct Case {
+        unsigned char state;
+        const char* notice; // empty: none
+    } const cases[] = {
+        {0xFF, "no way but a code"},
+        {1, "Tower 2 is yours"},
+        {0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << int(c.state));
+        GuardTowerLayer* shop = openShop(towerTable(3), [&](PlayerRecord& record) {
+            record.crystals = 500;
+            record.towerState[2] = c.state;
+        });
+        ASSERT_NE(shop, nullptr);
+        LanguageText::getInstance()->setText(GuardTowerLayer::kNeverUnlockedHintText, "no way but a code");
+        LanguageText::getInstance()->setText(GuardTowerLayer::kBoughtText, "%s is yours");
+        ge::GEScene* running = director->getRunningScene();
+        if (ge::GENode* old = running->getChildByTag(Notice::kTag)) {
+            old->removeFromParentAndCleanup(true);
+        }
+        ASSERT_TRUE(shop->selectTower(1));
+        EXPECT_TRUE(raise(GuardTowerEvent::kEventBuy));
+        EXPECT_EQ(player->record().towerState[2], c.state == 0 ? 1 : c.state);
+        ge::GENode* band = running->getChildByTag(Notice::kTag);
+        ASSERT_EQ(band != nullptr, c.notice[0] != '\0');
+        if (band != nullptr) {
+            auto* text = dynamic_cast<ge::GELabelTTF*>(static_cast<ge::GENode*>(band->getChildren()->objectAtIndex(0)));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text->getString()), c.notice);
         }
     }
 }
