@@ -247,6 +247,9 @@ bool CardLayer::onInit() {
 }
 
 void CardLayer::onUpdate(float dt) {
+    // The counter rolls to what the record holds: the cards change it, and so does a pack bought or a
+    // code redeemed over the screen.
+    m_crystalCounter.setTarget(player()->getCrystals());
     const int shownBefore = m_crystalCounter.getShown();
     m_crystalCounter.step(dt);
     if (m_crystalCounter.getShown() != shownBefore) {

@@ -284,7 +284,9 @@ void GuardTowerLayer::showTowerInfo(const TrapInfo* tower) {
         return;
     }
     if (GK::Object* effect = getSelectEffect()) {
-        effect->setVisible(true);
+        // A tower selected from its guard slot may stand on another page than the one shown: the cell
+        // of its number there holds another tower, so the frame waits for the tower's own page.
+        effect->setVisible(isOnPage(m_selectedIndex));
         effect->setPosition(cell->getPosition());
     }
     ge::GESprite* big = showBigPicture(m_header, tower->iconBig);
@@ -355,6 +357,12 @@ void GuardTowerLayer::buyTower() {
     if (tower != nullptr && PlayerInfo::isTowerSlotFilled(tower->id) &&
         player()->record().towerState[tower->id] == kStateBought) {
         Notice::show(formatText(kBoughtText, {tower->name}));
+        return;
+    }
+    // A locked tower's button says "Locked": its tap says how the tower is won.
+    if (tower != nullptr && PlayerInfo::isTowerSlotFilled(tower->id) &&
+        player()->record().towerState[tower->id] == kStateLocked) {
+        Notice::show(LanguageText::getInstance()->getText(lockedHint(tower->id)));
         return;
     }
     // Only a tower for sale is charged, whatever raised the event.

@@ -26,6 +26,7 @@
 #include "data/CardRewards.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/CommonDialog.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "hud/PayDialog.h"
@@ -934,6 +935,42 @@ TEST_F(CardSceneTest, TheLastPayDialogClosingTakesAwayItsCompanionChild) {
     CardScene::onPayDialogClosed(); // with no such child: nothing
     settle(0.2);
     EXPECT_EQ(game.getCurrentState(), Game::kStateCard);
+}
+
+TEST_F(CardSceneTest, CrystalsGainedWhileTheScreenShowsRollIntoItsCounter) {
+    // Crystals come while the screen shows from elsewhere than its cards: a pack bought in the pay
+    // dialog over it, a redeem code entered over it.
+    struct Case {
+        const char* how;
+        std::function<void(CardLayer*)> gain;
+        int gained;
+    };
+    const Case cases[] = {
+        {"a pack bought in the pay dialog",
+         [](CardLayer* layer) {
+             PayDialog* dialog = PayDialog::create("logo/pay.TMD");
+             ASSERT_NE(dialog, nullptr);
+             layer->addChild(dialog);
+             dialog->onPurchaseSucceeded("pack_1");
+             PayDialog::releaseInstance();
+         },
+         100},
+        {"a redeem code", [](CardLayer*) { Rewards::grantCrystals(40, Rewards::Source::kRedeemCode); }, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CardLayer* layer = openScreen(123, 0);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(cardLabelText(layer->getCrystalLabel()), "123");
+        ASSERT_NO_FATAL_FAILURE(c.gain(layer));
+        ASSERT_EQ(player->getCrystals(), 123 + c.gained);
+        settle(2.0);
+        EXPECT_EQ(cardLabelText(layer->getCrystalLabel()), std::to_string(123 + c.gained))
+            << "the counter shows the crystals the player holds";
+        closeMessages(layer);
+        game.changeState(Game::kStateMain);
+        settle(1.5);
+    }
 }
 
 TEST_F(CardSceneTest, TheBackButtonLeavesForTheMapOnlyBetweenOpenings) {

@@ -5,9 +5,12 @@
 
 #include "LogCapture.h"
 #include "UILabel.h"
+#include "app/LanguageText.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "hud/AttrGroupControl.h"
+#include "hud/Notice.h"
+#include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "text/GELabelTTF.h"
 #include "RecordArrangement.h"
@@ -132,6 +135,43 @@ TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
     }
 }
 
+TEST_F(GuardTowerSceneTest, TheBuyButtonOfATowerThatCannotBeBoughtSaysWhy) {
+    // The "Locked" and "Bought" buttons raise the buy event as well; their taps buy nothing and tell
+    // the player why. A tower for sale is bought without a notice.
+    struct Case {
+        unsigned char state;
+        const char* notice; // empty: none
+    } const cases[] = {
+        {0xFF, "no way but a code"},
+        {1, "Tower 2 is yours"},
+        {0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << int(c.state));
+        GuardTowerLayer* shop = openShop(towerTable(3), [&](PlayerRecord& record) {
+            record.crystals = 500;
+            record.towerState[2] = c.state;
+        });
+        ASSERT_NE(shop, nullptr);
+        LanguageText::getInstance()->setText(GuardTowerLayer::kNeverUnlockedHintText, "no way but a code");
+        LanguageText::getInstance()->setText(GuardTowerLayer::kBoughtText, "%s is yours");
+        ge::GEScene* running = director->getRunningScene();
+        if (ge::GENode* old = running->getChildByTag(Notice::kTag)) {
+            old->removeFromParentAndCleanup(true);
+        }
+        ASSERT_TRUE(shop->selectTower(1));
+        EXPECT_TRUE(raise(GuardTowerEvent::kEventBuy));
+        EXPECT_EQ(player->record().towerState[2], c.state == 0 ? 1 : c.state);
+        ge::GENode* band = running->getChildByTag(Notice::kTag);
+        ASSERT_EQ(band != nullptr, c.notice[0] != '\0');
+        if (band != nullptr) {
+            auto* text = dynamic_cast<ge::GELabelTTF*>(static_cast<ge::GENode*>(band->getChildren()->objectAtIndex(0)));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text->getString()), c.notice);
+        }
+    }
+}
+
 TEST_F(GuardTowerSceneTest, RepeatedPurchasesRefreshTheCrystalsOnOneSchedule) {
     GuardTowerLayer* shop = openShop(towerTable(3), [](PlayerRecord& record) { record.crystals = 200; });
     ASSERT_NE(shop, nullptr);
@@ -206,6 +246,52 @@ TEST_F(GuardTowerSceneTest, SlotsShowTheirTowersAndUnknownIdsShowEmpty) {
         EXPECT_NE(shop->getSlot(c.slot)->getChildByTag(GuardTowerLayer::kSlotFrameTag), nullptr);
     }
     EXPECT_EQ(player->record().towerSlots[3], 99) << "showing changes no slot";
+}
+
+TEST_F(GuardTowerSceneTest, ATowerSelectedFromItsSlotIsFramedOnlyOnItsOwnPage) {
+    // Twelve bought towers on two pages; slot 1 holds the one the case names. A touch on the slot
+    // selects its tower, wherever the list stands; the frame marks the tower's own cell, never the cell
+    // of the same number on the page shown.
+    struct Case {
+        int tower;      // its list index is tower - 1
+        int framedCell; // the cell framed on page 0; 0 for none
+    } const cases[] = {{3, 3}, {12, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tower " << c.tower);
+        GuardTowerLayer* shop = openShop(towerTable(12), [&](PlayerRecord& record) {
+            for (int id = 1; id <= 12; ++id) {
+                record.towerState[id] = 1;
+            }
+            record.towerSlots[0] = static_cast<int8_t>(c.tower);
+        });
+        ASSERT_NE(shop, nullptr);
+        ASSERT_EQ(shop->getPage(), 0);
+        GK::Object* frame = shop->getSelectEffect();
+        const auto expectFramed = [&](int cell, const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(shop->getSelectedIndex(), c.tower - 1);
+            EXPECT_EQ(frame->isVisible(), cell != 0);
+            if (cell != 0) {
+                EXPECT_EQ(frame->getPosition().x, shop->getCell(cell)->getPosition().x);
+                EXPECT_EQ(frame->getPosition().y, shop->getCell(cell)->getPosition().y);
+            }
+        };
+        // Down on the slot, then let go near it: the icon flies home and the page is not redrawn.
+        const ge::GEPoint slot = slotCentre(1);
+        touch(ge::GETOUCHBEGAN, slot);
+        expectFramed(c.framedCell, "the finger down");
+        touch(ge::GETOUCHENDED, ge::GEPoint(slot.x, slot.y + GuardTowerLayer::kDragOutDistance - 4.0f));
+        land();
+        ASSERT_FALSE(shop->isDragging());
+        ASSERT_EQ(slots()[0], c.tower);
+        expectFramed(c.framedCell, "the icon home");
+        // The tower's own page frames its own cell.
+        const int page = (c.tower - 1) / GuardTowerLayer::kTowersPerPage;
+        for (int turn = 0; turn < page; ++turn) {
+            ASSERT_TRUE(raise(GuardTowerEvent::kEventNextPage));
+        }
+        expectFramed((c.tower - 1) % GuardTowerLayer::kTowersPerPage + 1, "on the tower's page");
+    }
 }
 
 TEST_F(GuardTowerSceneTest, AMissingPartStopsTheShopFromBeingBuilt) {
