@@ -217,8 +217,10 @@ void Trap::update(float dt) {
         return;
     }
     if (m_targetId != -1) {
+        // A kept target must still be one the tower may aim at: a unit charmed over to the tower's camp
+        // or made untargetable since would hold the tower's fire for as long as it stays in range.
         LifeObj* target = GameObjManager::getInstance()->findLiving(m_targetId);
-        if (target == nullptr || distanceTo(target) > attackRadius()) {
+        if (target == nullptr || distanceTo(target) > attackRadius() || !canTarget(target)) {
             m_targetId = -1;
         }
     }

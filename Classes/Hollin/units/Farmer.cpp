@@ -402,7 +402,14 @@ const char* Farmer::footFlagPicture() const {
 bool Farmer::reloadFootCampFlag() {
     const char* picture = footFlagPicture();
     GK::Object* root = m_view.getNode();
-    if (picture == nullptr || root == nullptr) {
+    if (root == nullptr) {
+        return true;
+    }
+    if (picture == nullptr) {
+        // A camp without a flag: a flag of the camp the unit came from (a charm moves it) goes.
+        if (ge::GENode* old = root->getChildByTag(kCampFlagTag)) {
+            root->removeChild(old, true);
+        }
         return true;
     }
     ge::GESprite* flag = GK::createCoreSprite(picture);

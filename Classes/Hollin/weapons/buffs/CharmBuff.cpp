@@ -59,6 +59,8 @@ void CharmBuff::onStart() {
     if (matches(m_patterns, target->getTypeName())) {
         Farmer* caster = findUnit(m_casterId);
         if (caster == nullptr) {
+            // No camp to win the target over to (the caster has left the field): the end leaves it alone.
+            m_targetId = -1;
             return;
         }
         m_formerCamp = target->getCamp();

@@ -287,6 +287,36 @@ TEST_F(TrapTest, ATowerAimsAtTheNearestUnitOfItsTargetCampInRangeByTheWholeNumbe
     delete archer;
 }
 
+TEST_F(TrapTest, ATowerDropsAKeptTargetItMayNoLongerAimAt) {
+    // A tower that keeps its target would stand idle, firing no shot, while a unit charmed over to its own
+    // camp or made untargetable stays in range; it aims at the next enemy instead.
+    struct Change {
+        const char* what;
+        void (*apply)(FakeLife*);
+    } changes[] = {
+        {"won over to the tower's camp", [](FakeLife* unit) { unit->setCamp(kCampPlayer); }},
+        {"made untargetable", [](FakeLife* unit) { unit->setUntargetable(true); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        HeldBattlefield field;
+        Trap* trap = tower(towerText({{"prior_attack_min_dist", "false"}}));
+        ASSERT_NE(trap, nullptr);
+        FakeLife* kept = unitAt(110.0f, 100.0f);
+        FakeLife* next = unitAt(130.0f, 100.0f);
+        for (GameObj* object :
+             {static_cast<GameObj*>(trap), static_cast<GameObj*>(kept), static_cast<GameObj*>(next)}) {
+            field->addObject(object);
+        }
+        trap->setActive(true);
+        trap->update(0.1f);
+        ASSERT_EQ(trap->getTargetId(), kept->getId());
+        change.apply(kept);
+        trap->update(1.0f);
+        EXPECT_EQ(trap->getTargetId(), next->getId());
+    }
+}
+
 TEST_F(TrapTest, AnArmedTowerFiresOnItsPicturesEventAndPaysItsLifePerShot) {
     HeldBattlefield field;
     Trap* trap = tower(towerText());

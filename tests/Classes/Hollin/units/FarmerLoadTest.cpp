@@ -8,6 +8,7 @@
 #include "ObjectCD.h"
 #include "UnitTestData.h"
 #include "app/GameSettings.h"
+#include "base/GEArray.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/FieldIndex.h"
@@ -113,6 +114,36 @@ TEST_F(FarmerLoadTest, ADescriptionSetsTheUnitAndAMissingKeyFailsTheLoad) {
         text.replace(text.find("farmer/vision.png"), 17, "farmer/none.png");
         EXPECT_FALSE(load(unit, "farmer/blind.gk", text));
         EXPECT_NE(log.all().find("Vision load failed! farmer/none.png"), std::string::npos) << log.all();
+    }
+}
+
+TEST_F(FarmerLoadTest, TheCampFlagFollowsTheCampBothWays) {
+    // A charm moves a unit between camps and reloads its flag: the flag under its feet must show the camp
+    // it fights for now, also when that camp has no flag.
+    battletest::HeldBattlefield field;
+    struct Case {
+        int loadedCamp;
+        std::vector<int> camps;
+    } cases[] = {
+        {kCampPlayer, {kCampEnemy, kCampPlayer, kCampEnemy}},
+        {kCampEnemy, {kCampPlayer, kCampEnemy}},
+    };
+    for (const Case& c : cases) {
+        Farmer unit(c.loadedCamp);
+        ASSERT_TRUE(load(unit, "farmer/militia.gk", unitText("", "")));
+        for (int camp : c.camps) {
+            SCOPED_TRACE(testing::Message() << "loaded in camp " << c.loadedCamp << ", now camp " << camp);
+            unit.setCamp(camp);
+            EXPECT_TRUE(unit.reloadFootCampFlag());
+            int flags = 0;
+            if (ge::GEArray* children = unit.getNode()->getChildren()) {
+                for (unsigned int i = 0; i < children->count(); ++i) {
+                    auto* child = static_cast<ge::GENode*>(children->objectAtIndex(i));
+                    flags += child->getTag() == Farmer::kCampFlagTag ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(flags, camp == kCampEnemy ? 0 : 1) << "camp 1 shows no flag, the others exactly one";
+        }
     }
 }
 

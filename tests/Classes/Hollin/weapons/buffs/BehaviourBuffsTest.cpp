@@ -141,6 +141,27 @@ TEST_F(BehaviourBuffsTest, ACharmMovesTheCampCountsWithTheRealCampsAndBack) {
     }
 }
 
+TEST_F(BehaviourBuffsTest, ACharmWhoseCasterHasLeftTheFieldChangesNoCampAtItsEnd) {
+    // An arrow still flying when its shooter is killed and removed carries the charm to a matching target:
+    // nothing wins the target over, and its end must not move it anywhere either.
+    battletest::HeldBattlefield field;
+    BuffUnit* shaman = place(field, new BuffUnit(kCampPlayer, "shaman.tmd"), 100.0f, 100.0f);
+    BuffUnit* orc = place(field, new BuffUnit(kCampEnemy, "orc_archer.tmd"), 120.0f, 100.0f);
+    const int shamanId = shaman->getId();
+    field->removeObject(shaman, true, true);
+    ASSERT_EQ(GameObjManager::getInstance()->find(shamanId), nullptr);
+    auto description = buffNode("CharmBuff", "1", {{"succ_effect", ""}, {"failed_effect", ""}});
+    description->addChild(bufftest::makeNode("Pattern", "^orc", {}).release());
+    const int players = Farmer::getCampCount(kCampPlayer);
+    const int enemies = Farmer::getCampCount(kCampEnemy);
+    orc->addBuff(makeBuff(description.get(), shamanId, orc->getId()));
+    EXPECT_EQ(orc->getCamp(), kCampEnemy);
+    orc->update(1.5f);
+    EXPECT_EQ(orc->getCamp(), kCampEnemy) << "the charm that never took hold gives the orc no camp at its end";
+    EXPECT_EQ(Farmer::getCampCount(kCampPlayer), players);
+    EXPECT_EQ(Farmer::getCampCount(kCampEnemy), enemies);
+}
+
 TEST_F(BehaviourBuffsTest, ARepelPushesByPowerLessMassAndFreezesAlongsideAFreezeBuff) {
     struct Case {
         const char* power;
