@@ -66,7 +66,7 @@ void GETimer::update(float dt) {
     }
 
     if (!m_runForever && m_timesExecuted > m_repeat && m_scheduler) {
-        m_scheduler->unscheduleSelector(m_selector, m_target);
+        m_scheduler->unscheduleTimer(this);
     }
 }
 
@@ -242,30 +242,49 @@ void GEScheduler::unscheduleSelector(SEL_SCHEDULE selector, GEObject* target) {
         return;
     }
     for (size_t i = 0; i < record->timers.size(); ++i) {
-        GETimer* timer = record->timers[i];
-        if (timer->getSelector() != selector) {
-            continue;
+        if (record->timers[i]->getSelector() == selector) {
+            removeTimerAt(record, i);
+            return;
         }
-        if (timer == record->currentTimer && !record->currentTimerSalvaged) {
-            // The timer is inside its own call: keep it alive until the call returns.
-            timer->retain();
-            record->currentTimerSalvaged = true;
-        }
-        record->timers.erase(record->timers.begin() + static_cast<long>(i));
-        // Keeps the running loop from skipping the timer that moved into the freed index.
-        if (record->timerIndex >= static_cast<int>(i)) {
-            record->timerIndex -= 1;
-        }
-        timer->release();
+    }
+}
 
-        if (record->timers.empty()) {
-            if (record == m_currentTarget) {
-                m_currentTargetSalvaged = true;
-            } else {
-                removeTimerRecord(record, true);
-            }
-        }
+void GEScheduler::unscheduleTimer(GETimer* timer) {
+    GEObject* target = timer ? timer->getTarget() : nullptr;
+    if (!target) {
         return;
+    }
+    TimerRecord* record = nullptr;
+    HASH_FIND_PTR(m_hashForTimers, &target, record);
+    if (!record) {
+        return;
+    }
+    auto found = std::find(record->timers.begin(), record->timers.end(), timer);
+    if (found != record->timers.end()) {
+        removeTimerAt(record, static_cast<size_t>(found - record->timers.begin()));
+    }
+}
+
+void GEScheduler::removeTimerAt(TimerRecord* record, size_t index) {
+    GETimer* timer = record->timers[index];
+    if (timer == record->currentTimer && !record->currentTimerSalvaged) {
+        // The timer is inside its own call: keep it alive until the call returns.
+        timer->retain();
+        record->currentTimerSalvaged = true;
+    }
+    record->timers.erase(record->timers.begin() + static_cast<long>(index));
+    // Keeps the running loop from skipping the timer that moved into the freed index.
+    if (record->timerIndex >= static_cast<int>(index)) {
+        record->timerIndex -= 1;
+    }
+    timer->release();
+
+    if (record->timers.empty()) {
+        if (record == m_currentTarget) {
+            m_currentTargetSalvaged = true;
+        } else {
+            removeTimerRecord(record, true);
+        }
     }
 }
 

@@ -78,6 +78,10 @@ public:
     void scheduleSelector(SEL_SCHEDULE selector, GEObject* target, float interval, bool paused,
                           unsigned int repeat = kGERepeatForever, float delay = 0.0f);
     void unscheduleSelector(SEL_SCHEDULE selector, GEObject* target);
+    // Unschedules this very timer: nothing when it is no longer scheduled, even when its target has
+    // another timer of the same selector by now (a finished timer whose callback scheduled its
+    // selector afresh leaves the new timer in place).
+    void unscheduleTimer(GETimer* timer);
 
     // Calls target->update(dt) every frame; lower priorities run first, equal priorities in order of
     // registration. A target already registered keeps its first registration.
@@ -130,6 +134,8 @@ private:
     // Unlinks and frees the record, releasing its timers and then its target (now, or after the walk
     // of `update` when `releaseTargetNow` is false).
     void removeTimerRecord(TimerRecord* record, bool releaseTargetNow);
+    // Takes timer `index` out of `record` (kept alive while it runs), and the record with its last timer.
+    void removeTimerAt(TimerRecord* record, size_t index);
     void releasePendingTargets();
 
     float m_timeScale = 1.0f;

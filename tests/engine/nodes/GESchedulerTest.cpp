@@ -412,6 +412,31 @@ TEST_F(SchedulerTest, TimerThatUnschedulesItselfLetsTheNextTimerRun) {
     EXPECT_TRUE(destroyed);
 }
 
+TEST_F(SchedulerTest, FinishedTimerLeavesTheTimerItsCallbackScheduledAfresh) {
+    // A one-shot timer whose callback arms its selector once more (a retry): the new timer is not the
+    // finished one, and must run.
+    bool destroyed = false;
+    Recorder* t = makeOwned("t", &destroyed);
+    bool rearmed = false;
+    t->onA = [&] {
+        if (!rearmed) {
+            rearmed = true;
+            scheduler->unscheduleSelector(schedule_selector(Recorder::a), t);
+            scheduler->scheduleSelector(schedule_selector(Recorder::a), t, 0.5f, false, 0);
+        }
+    };
+    scheduler->scheduleSelector(schedule_selector(Recorder::a), t, 0.5f, false, 0);
+    t->release();
+    for (int i = 0; i < 5; ++i) {
+        step(0.5f);
+    }
+    EXPECT_EQ(callsIn(2), Names({"t.a"}));
+    EXPECT_EQ(callsIn(3), Names({"t.a"}));
+    EXPECT_EQ(log.size(), 2u);
+    // Both timers are done: nothing holds the target any more.
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(SchedulerTest, TimerThatUnschedulesASiblingTable) {
     struct Case {
         const char* name;
