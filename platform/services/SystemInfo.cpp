@@ -44,12 +44,17 @@ bool digitsOnly(const std::string& text) {
     return true;
 }
 
-// Gives the scripted answer to the pending alert one frame after it was shown.
+// Gives the scripted answer to the pending alert one frame after it was shown. It runs every frame
+// while an alert waits, so that an alert shown from an answer gets its own answer in the next frame,
+// and leaves the scheduler once none waits.
 class AlertAnswerTimer : public ge::GEObject {
 public:
     void fire(float) {
         SystemInfo* info = SystemInfo::getInstance();
         info->answerAlert(info->getScriptedAnswer());
+        ge::GEScheduler* scheduler = ge::GEDirector::sharedDirector()->getScheduler();
+        if (info->getPendingDelegate() == nullptr && scheduler != nullptr)
+            scheduler->unscheduleSelector(static_cast<ge::SEL_SCHEDULE>(&AlertAnswerTimer::fire), this);
     }
 };
 
@@ -163,8 +168,7 @@ void SystemInfo::showAlert(const char* title, const char* message, const char* f
     m_journal.push_back(std::string("showAlert ") + (message != nullptr ? message : ""));
     ge::GEScheduler* scheduler = ge::GEDirector::sharedDirector()->getScheduler();
     if (scheduler != nullptr)
-        scheduler->scheduleSelector(static_cast<ge::SEL_SCHEDULE>(&AlertAnswerTimer::fire), answerTimer(), 0.0f, false,
-                                    0);
+        scheduler->scheduleSelector(static_cast<ge::SEL_SCHEDULE>(&AlertAnswerTimer::fire), answerTimer(), 0.0f, false);
 }
 
 void SystemInfo::cancelAlert(SystemInfoDelegate* delegate) {

@@ -333,17 +333,22 @@ void Network::onDateReply(GK::NetAction* action) {
     if (!takeServiceReply(service().datePending)) {
         return;
     }
+    // The request is over either way: a reply without a date the record takes is no date, and the
+    // screen that asked hears so as when no reply comes.
     std::string date;
     if (action->packet.readText(&date) == 0) {
         logNetwork("A server date without its text is ignored");
+        serverDateUnavailable().publish();
         return;
     }
     // Refused dates are logged there and change nothing.
     PlayerInfo* player = PlayerInfo::getInstance();
     bool newDay = false;
-    if (player->handleServerDate(date, &newDay)) {
-        serverDateTaken().publish(newDay || player->record().freeCardResetsLeft >= 1);
+    if (!player->handleServerDate(date, &newDay)) {
+        serverDateUnavailable().publish();
+        return;
     }
+    serverDateTaken().publish(newDay || player->record().freeCardResetsLeft >= 1);
 }
 
 // Kept for the process: screens unsubscribe while the program ends.

@@ -70,7 +70,8 @@ public:
 
     // Connects and asks the date (an empty 0x300, sent once the connect is made); false when the
     // connect failed. The reply resets the record's daily counters once per new day and is told through
-    // serverDateTaken; a connection that fails or goes before it, through serverDateUnavailable.
+    // serverDateTaken; a reply without a date the record takes, or a connection that fails or goes
+    // before it, through serverDateUnavailable.
     static bool requestServerDate(Holder* holder, const std::string& address);
     // A date the record took: whether a free card reset is there today (a new day, or resets left).
     static Broadcast<bool>& serverDateTaken();

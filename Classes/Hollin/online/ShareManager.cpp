@@ -178,6 +178,10 @@ void ShareManager::onLogout(int type) {
 }
 
 void ShareManager::onLoginCancelled(int type) {
+    // The post the login was for goes with it: a later login, made for itself, posts nothing.
+    if (IShareObject* object = getShareObject(type)) {
+        object->clearPendingContent();
+    }
     if (delegate != nullptr) {
         delegate->onLoginCancelled(type);
     }

@@ -55,7 +55,8 @@ public:
     // Starts a post; 1 when it started.
     virtual int share(const ShareContent& content) = 0;
     // Keeps `content` as the pending post, then posts at once when logged in, else logs in: the
-    // manager posts the pending content after the login and clears it once posted.
+    // manager posts the pending content after the login and clears it once posted, or when the login
+    // is cancelled.
     virtual int loginAndShare(const ShareContent& content);
 
     int getType() const { return m_type; }

@@ -117,6 +117,35 @@ TEST_F(SystemInfoTest, ASecondAlertTakesTheFirstOnesAnswerAndACancelledDelegateH
     EXPECT_TRUE(first.results.empty());
 }
 
+// A delegate may answer one alert with the next (a follow-up question): that alert is answered too,
+// in a later frame, however the first answer came.
+TEST_F(SystemInfoTest, AnAlertShownFromAnAnswerIsAnsweredInALaterFrame) {
+    struct FollowUp : SystemInfoDelegate {
+        std::vector<int> results;
+        void onAlertResult(int result) override {
+            results.push_back(result);
+            if (results.size() == 1)
+                SystemInfo::getInstance()->showAlert(nullptr, "follow-up", "a", nullptr, "c", this);
+        }
+    };
+    for (const bool byTimer : {true, false}) {
+        SCOPED_TRACE(byTimer ? "first answered by the scripted answer" : "first answered at once");
+        FollowUp delegate;
+        info->showAlert(nullptr, "first", "a", nullptr, "c", &delegate);
+        if (byTimer)
+            stepFrame();
+        else
+            info->answerAlert(SystemInfo::kFirstOther);
+        ASSERT_EQ(delegate.results.size(), 1u);
+        EXPECT_EQ(info->getPendingDelegate(), &delegate) << "the follow-up waits for its answer";
+        stepFrame();
+        stepFrame();
+        EXPECT_EQ(delegate.results.size(), 2u) << "the follow-up was answered";
+        EXPECT_EQ(info->getPendingDelegate(), nullptr);
+        info->cancelAlert(&delegate);
+    }
+}
+
 TEST_F(SystemInfoTest, ReachabilityFollowsTheScriptBeforeTheInterfaces) {
     info->setReachability(0);
     EXPECT_FALSE(info->isNetworkReachable());

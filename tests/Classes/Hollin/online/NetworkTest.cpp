@@ -222,6 +222,54 @@ TEST_F(ServiceClientTest, ADateReplyActsOnlyForItsRequest) {
     EXPECT_EQ(log.countContaining("INF", "nobody asked for"), 1u) << log.all();
 }
 
+// The screen that asked for the date waits for one of the two news: a reply it cannot use is no date,
+// and the asking screen is told so, as when no reply comes.
+TEST_F(ServiceClientTest, EveryDateRequestEndsInTakenOrUnavailable) {
+    gameSettings().free_reset_card_times_per_day = 3;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> reply; // empty: the server closes the connection instead
+        int resetsLeft;
+        std::vector<std::string> told;
+    };
+    const std::vector<Case> cases = {
+        {"a new day", Payload().text("2013-9-26").bytes(), 0, {"taken 1"}},
+        {"the same day, no resets left", Payload().text("2013-9-25").bytes(), 0, {"taken 0"}},
+        {"the same day, resets left", Payload().text("2013-9-25").bytes(), 2, {"taken 1"}},
+        {"not a date", Payload().text("not a date").bytes(), 0, {"unavailable"}},
+        {"an empty date", Payload().text("").bytes(), 0, {"unavailable"}},
+        {"a text cut short", Payload().u16(7).bytes(), 0, {"unavailable"}},
+        {"the connection goes first", {}, 0, {"unavailable"}},
+    };
+    std::vector<std::string> told;
+    Network::serverDateTaken().subscribe(this,
+                                         [&](bool freeReset) { told.push_back(freeReset ? "taken 1" : "taken 0"); });
+    Network::serverDateUnavailable().subscribe(this, [&] { told.push_back("unavailable"); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            testsupport::RecordArrangement arranged(player);
+            std::strcpy(arranged->date, "2013-9-25");
+            arranged->freeCardResetsLeft = c.resetsLeft;
+        }
+        told.clear();
+        const int peer =
+            acceptRequest(server, holder, 0x300, [&] { return Network::requestServerDate(holder, server.address()); });
+        if (c.reply.empty()) {
+            server.closePeer(static_cast<size_t>(peer));
+        } else {
+            ASSERT_TRUE(server.sendFrame(peer, 0x300, c.reply));
+        }
+        pumpUntil(
+            holder, [&] { return !told.empty(); }, 500);
+        pumpFor(holder, 20);
+        EXPECT_EQ(told, c.told);
+        EXPECT_FALSE(Network::isDatePending());
+    }
+    Network::serverDateTaken().unsubscribe(this);
+    Network::serverDateUnavailable().unsubscribe(this);
+}
+
 TEST_F(ServiceClientTest, AConnectionThatFailsOrGoesBeforeTheReplyFailsTheRedeemInTheSameFrame) {
     const uint16_t closedPort = [] {
         LoopbackServer gone;

@@ -155,6 +155,14 @@ TEST_F(ShareManagerTest, LoginAndShareWhileLoggedOutPostsOnceAfterTheLoginAndNot
     services::runLaterFrameCalls();
     EXPECT_EQ(recorder.heard, (std::vector<std::string>{"cancelled 11"}));
     EXPECT_EQ(posts(), 2u);
+
+    // The share went with the cancelled login: a login made later for itself (the share dialog's
+    // button) posts nothing the player did not ask for then.
+    recorder.heard.clear();
+    SocialService::getInstance()->setLoginAnswer(1);
+    logIn(11);
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"login 11"}));
+    EXPECT_EQ(posts(), 2u);
 }
 
 TEST_F(ShareManagerTest, ATweetIsCutTo140CharactersOfValidUtf8AndAnEmptyOneFails) {
