@@ -290,14 +290,18 @@ bool PlayerInfo::loadPlayerInfo() {
     unsigned char stored[kRecordSize];
     bool wrongLength = false;
     if (!readStoredRecord(s_savePath, stored, wrongLength)) {
+        // The slot's choice starts a new game over a file that does not load: whatever kept it from
+        // loading, it is moved out of the way first, so that the new game never writes over it.
         if (wrongLength) {
             GK_LOG_ERROR(GK::stringFormat("Player info %s is not %zu bytes long; it is set aside", s_savePath.c_str(),
                                           kRecordSize),
                          "main");
-            ge::setFileAside(s_savePath, "game.data");
         } else {
-            GK_LOG_ERROR("Load player info failed!", "main");
+            GK_LOG_ERROR(
+                GK::stringFormat("Load player info failed! %s cannot be read; it is set aside", s_savePath.c_str()),
+                "main");
         }
+        ge::setFileAside(s_savePath, "game.data");
         return false;
     }
     // Filled apart and copied only when whole, so a failed load never mixes two slots.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +177,36 @@ TEST_F(PlayerInfoTest, ADamagedSlotIsSetAsideAndNothingOfItStaysInMemory) {
     gktest::LogCapture log;
     EXPECT_FALSE(player->loadPlayerInfo()) << "no file";
     EXPECT_EQ(log.count("ERR"), 0u) << "a missing slot is no error";
+}
+
+TEST_F(PlayerInfoTest, ASlotThatCannotBeReadIsSetAsideBeforeANewGameTakesItsPlace) {
+    ASSERT_TRUE(player->reset());
+    arrange(player)->crystals = 777;
+    ASSERT_TRUE(testsupport::writeRecord(player));
+    const std::string kept = testsupport::readFile(player->getSavePath());
+    ::unlink((home.path() + "KTB_PlayerInfo_1.bad").c_str());
+
+    // The file is there but cannot be opened: no descriptor is left for it (what a file the player
+    // may not read does too, which a test running as root cannot make).
+    const int next = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(next, 0);
+    ::close(next);
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    struct rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(next);
+    gktest::LogCapture log;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limited), 0);
+    const bool loaded = player->loadPlayerInfo();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(log.countContaining("ERR", "set aside"), 1u) << log.all();
+    EXPECT_EQ(testsupport::readFile(home.path() + "KTB_PlayerInfo_1.bad"), kept);
+
+    // What the slot choice does next: a new game, saved where the old file no longer stands.
+    ASSERT_TRUE(player->reset());
+    EXPECT_EQ(player->getCrystals(), 30);
+    EXPECT_EQ(testsupport::readFile(home.path() + "KTB_PlayerInfo_1.bad"), kept) << "the old game is kept";
 }
 
 TEST_F(PlayerInfoTest, ASaveThatCannotCompleteLeavesTheOldFileAsItWas) {
