@@ -353,21 +353,22 @@ void GuardTowerLayer::showDragHint(unsigned textId) {
 
 void GuardTowerLayer::buyTower() {
     const TrapInfo* tower = towerAt(m_selectedIndex);
-    // A bought tower's button says "Bought": its tap says where the tower goes.
-    if (tower != nullptr && PlayerInfo::isTowerSlotFilled(tower->id) &&
-        player()->record().towerState[tower->id] == kStateBought) {
+    if (tower == nullptr || !PlayerInfo::isTowerSlotFilled(tower->id)) {
+        return;
+    }
+    // The buttons updateBuyButtons shows all raise this event: only a tower for sale is charged.
+    switch (player()->record().towerState[tower->id]) {
+    case kStateBought:
+        // "Bought": the tap says where the tower goes.
         Notice::show(formatText(kBoughtText, {tower->name}));
         return;
-    }
-    // A locked tower's button says "Locked": its tap says how the tower is won.
-    if (tower != nullptr && PlayerInfo::isTowerSlotFilled(tower->id) &&
-        player()->record().towerState[tower->id] == kStateLocked) {
+    case kStateLocked:
+        // "Locked": the tap says how the tower is won.
         Notice::show(LanguageText::getInstance()->getText(lockedHint(tower->id)));
         return;
-    }
-    // Only a tower for sale is charged, whatever raised the event.
-    if (tower == nullptr || !PlayerInfo::isTowerSlotFilled(tower->id) ||
-        player()->record().towerState[tower->id] != kStateForSale) {
+    case kStateForSale:
+        break;
+    default:
         return;
     }
     {
