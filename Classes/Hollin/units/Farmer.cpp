@@ -405,26 +405,25 @@ bool Farmer::reloadFootCampFlag() {
     if (root == nullptr) {
         return true;
     }
-    if (picture == nullptr) {
-        // A camp without a flag: a flag of the camp the unit came from (a charm moves it) goes.
-        if (ge::GENode* old = root->getChildByTag(kCampFlagTag)) {
-            root->removeChild(old, true);
+    ge::GESprite* flag = nullptr;
+    if (picture != nullptr) {
+        flag = GK::createCoreSprite(picture);
+        if (flag == nullptr) {
+            logFarmerError(GK::stringFormat("reloadFootCampFlag load flag %s failed!", picture), "reloadFootCampFlag");
+            return false;
         }
-        return true;
+        flag->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
+        if (m_avata != nullptr) {
+            flag->setPosition(float(m_avata->footOffX), float(m_avata->footOffY));
+        }
     }
-    ge::GESprite* flag = GK::createCoreSprite(picture);
-    if (flag == nullptr) {
-        logFarmerError(GK::stringFormat("reloadFootCampFlag load flag %s failed!", picture), "reloadFootCampFlag");
-        return false;
-    }
-    flag->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
-    if (m_avata != nullptr) {
-        flag->setPosition(float(m_avata->footOffX), float(m_avata->footOffY));
-    }
+    // The flag of the camp the unit came from goes, also into a camp without a flag (a charm moves it).
     if (ge::GENode* old = root->getChildByTag(kCampFlagTag)) {
         root->removeChild(old, true);
     }
-    root->addChild(flag, 0, kCampFlagTag);
+    if (flag != nullptr) {
+        root->addChild(flag, 0, kCampFlagTag);
+    }
     return true;
 }
 
