@@ -502,7 +502,6 @@ void CardLayer::openCard(int index) {
             }
         }
     }
-    m_crystalCounter.setTarget(record->getCrystals());
 }
 
 bool CardLayer::swapReward(int index) {
@@ -572,8 +571,6 @@ void CardLayer::onRewardArrived(ge::GENode*) {
     if (m_cardInHand < 0 || m_cardInHand >= kCardCount) {
         return;
     }
-    // The reward was granted when the card opened; the counter rolls to what the record holds.
-    m_crystalCounter.setTarget(player()->getCrystals());
     // The line of tips says what the card gave before what comes next.
     const std::string given = describeCard(getRewardBehind(m_cardInHand));
     const std::string won = given.empty() ? std::string() : formatText(kWonText, {given}) + " ";
@@ -619,7 +616,6 @@ void CardLayer::resetCards() {
         return;
     }
     setTips(text(kTipsText));
-    m_crystalCounter.setTarget(record->getCrystals());
     for (CardSprite* card : m_cards) {
         if (card != nullptr) {
             card->setVisible(true);
