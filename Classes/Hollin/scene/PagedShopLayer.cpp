@@ -104,7 +104,7 @@ bool PagedShopLayer::buildSelectEffect(const char* path, int z) {
 }
 
 void PagedShopLayer::moveSelectEffectTo(ge::GENode* node) {
-    m_selectEffect->setPosition(getContent()->convertToNodeSpace(convertToWorldSpace(convertPositionOf(node))));
+    m_selectEffect->setPosition(getContent()->convertPositionOf(node));
     m_selectEffect->setVisible(true);
     m_selectEffect->applyAction();
 }
