@@ -120,6 +120,37 @@ void purgeAnimationCaches() {
 
 // ---- AnimationSet ----
 
+namespace {
+
+// The frame of row `row` and column `column` of an animation's picture.
+ge::GERect frameRect(const AnimationDesc& desc, int row, int column) {
+    const float width = static_cast<float>(desc.frameWidth);
+    const float height = static_cast<float>(desc.frameHeight);
+    return ge::GERect(static_cast<float>(column) * width, static_cast<float>(row) * height, width, height);
+}
+
+// Whether a cached animation was cut from the same picture into the same frames of row `row` with the
+// same delay. Every unit of a kind loads the kind's set again; such a row is then kept, so that the
+// units of one kind share their frames instead of each holding and walking a copy of its own.
+bool cutAlike(ge::GEAnimation* animation, ge::GETexture2D* texture, const AnimationDesc& desc, int row) {
+    ge::GEArray* frames = animation != nullptr ? animation->getFrames() : nullptr;
+    if (frames == nullptr || frames->count() != static_cast<unsigned int>(desc.frameCount) ||
+        animation->getDelayPerUnit() != desc.frameDelay) {
+        return false;
+    }
+    for (int i = 0; i < desc.frameCount; ++i) {
+        auto* frame = static_cast<ge::GEAnimationFrame*>(frames->objectAtIndex(static_cast<unsigned int>(i)));
+        ge::GESpriteFrame* sprite = frame->getSpriteFrame();
+        if (frame->getDelayUnits() != 1.0f || sprite == nullptr || sprite->getTexture() != texture ||
+            !sprite->getRect().equals(frameRect(desc, row, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 AnimationSet::AnimationSet(const std::string& name) : m_name(name) {}
 
 std::string AnimationSet::getDirectionName(const std::string& name, int direction) {
@@ -152,10 +183,12 @@ bool AnimationSet::addAnimation(const AnimationDesc& desc) {
         return false;
     }
     for (int row = 0; row < 4; ++row) {
+        if (cutAlike(cache->animationByName(getDirectionName(desc.name, row)), texture, desc, row)) {
+            continue;
+        }
         ge::GEArray* frames = ge::GEArray::createWithCapacity(static_cast<unsigned int>(desc.frameCount));
         for (int i = 0; i < desc.frameCount; ++i) {
-            ge::GERect rect(static_cast<float>(i) * width, static_cast<float>(row) * height, width, height);
-            frames->addObject(ge::GESpriteFrame::create(texture, rect));
+            frames->addObject(ge::GESpriteFrame::create(texture, frameRect(desc, row, i)));
         }
         cache->addAnimation(ge::GEAnimation::createWithSpriteFrames(frames, desc.frameDelay),
                             getDirectionName(desc.name, row));

@@ -349,6 +349,55 @@ TEST_F(AvataTest, ASetAnswersEveryActionFromTheEntriesItKept) {
     EXPECT_EQ(set.createAnimate(AVATA_WALK, 0)->getAnimation()->getFrames()->count(), 2u);
 }
 
+// The units of one kind load the kind's set one after the other: the rows the first cut stay in the
+// cache and every later unit plays those same frames; a row cut otherwise (another picture, frame
+// count or delay) is cut anew and replaces the cached one.
+TEST_F(AvataTest, UnitsOfAKindShareTheFramesTheFirstOneCut) {
+    const auto desc = [](const char* image, int frames, float delay) {
+        AnimationDesc d;
+        d.name = "walk";
+        d.image = image;
+        d.frameWidth = 64;
+        d.frameHeight = 80;
+        d.frameCount = frames;
+        d.frameDelay = delay;
+        return d;
+    };
+    const auto walkRow = [](int row) {
+        return getAnimationCache("kind.gk")->animationByName(AnimationSet::getDirectionName("walk", row));
+    };
+    AnimationSet first("kind.gk");
+    ASSERT_TRUE(first.addAnimation(desc("unit/sheet.png", 3, 0.1f)));
+    ge::GEAnimation* rows[4];
+    for (int row = 0; row < 4; ++row) {
+        rows[row] = walkRow(row);
+        ASSERT_NE(rows[row], nullptr);
+    }
+    AnimationSet second("kind.gk");
+    ASSERT_TRUE(second.addAnimation(desc("unit/sheet.png", 3, 0.1f)));
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(walkRow(row), rows[row]) << "row " << row;
+        EXPECT_EQ(second.createAnimate(AVATA_WALK, row)->getAnimation(), rows[row]);
+    }
+    const struct {
+        const char* image;
+        int frames;
+        float delay;
+    } others[] = {{"unit/other.png", 2, 0.1f}, {"unit/sheet.png", 2, 0.1f}, {"unit/sheet.png", 2, 0.2f}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.image);
+        ge::GEAnimation* before = walkRow(1);
+        AnimationSet set("kind.gk");
+        ASSERT_TRUE(set.addAnimation(desc(other.image, other.frames, other.delay)));
+        ge::GEAnimation* after = walkRow(1);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(after->getFrames()->count(), static_cast<unsigned int>(other.frames));
+        EXPECT_FLOAT_EQ(after->getDelayPerUnit(), other.delay);
+        auto* frame = static_cast<ge::GEAnimationFrame*>(after->getFrames()->objectAtIndex(1));
+        EXPECT_TRUE(frame->getSpriteFrame()->getRect().equals(ge::GERect(64, 80, 64, 80)));
+    }
+}
+
 TEST_F(AvataTest, AnimationsPlayTurnAndReportTheirEnd) {
     const std::string entries = entry("AnimControl", "idle", "unit/sheet.png", 64, 80, 3, true) +
                                 entry("AnimControl", "walk", "unit/sheet.png", 64, 80, 3, true) +
