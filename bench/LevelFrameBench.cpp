@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,8 +51,10 @@ double playAndTime(const std::string& data, const std::string& play) {
     std::error_code ignored;
     const std::string home =
         (std::filesystem::temp_directory_path(ignored) / ("levelframe-" + std::to_string(::getpid()))).string();
-    harness::ScriptedGame game;
-    if (!game.open(data, home, kSeed)) {
+    // Held apart so that the game, which saves its record into the home folder as it closes, is gone
+    // before that folder is removed.
+    auto game = std::make_unique<harness::ScriptedGame>();
+    if (!game->open(data, home, kSeed)) {
         std::fprintf(stderr, "LevelFrameBench: the game did not start\n");
         return -1.0;
     }
@@ -60,7 +63,7 @@ double playAndTime(const std::string& data, const std::string& play) {
     int unitMost = 0;
     std::string level;
     Clock::time_point last = Clock::now();
-    game.setAfterFrame([&] {
+    game->setAfterFrame([&] {
         glFinish();
         const Clock::time_point now = Clock::now();
         if (harness::playsLastWave()) {
@@ -72,7 +75,8 @@ double playAndTime(const std::string& data, const std::string& play) {
         }
         last = Clock::now();
     });
-    const bool played = game.run(script);
+    const bool played = game->run(script);
+    game.reset();
     std::filesystem::remove_all(home, ignored);
     if (!played) {
         std::fprintf(stderr, "LevelFrameBench: the play %s did not run\n", play.c_str());
