@@ -150,9 +150,7 @@ bool GuardTowerLayer::beginDragFromList(const ge::GEPoint& p) {
             return isDragging();
         }
         // The hint the touch showed tells why this tower stays where it is.
-        showDragHint(!isTowerAvailable(tower.id)                                ? lockedHint(tower.id)
-                     : player()->record().towerState[tower.id] == kStateForSale ? kBuyFirstHintText
-                                                                                : kInSlotHintText);
+        showDragHint(stateHint(tower));
         runPulse(picture);
     }
     return false;

@@ -346,9 +346,27 @@ unsigned GuardTowerLayer::lockedHint(int id) {
 }
 
 void GuardTowerLayer::showDragHint(unsigned textId) {
+    showDragHint(LanguageText::getInstance()->getText(textId));
+}
+
+void GuardTowerLayer::showDragHint(const std::string& text) {
     if (m_dragHint != nullptr) {
-        m_dragHint->setText(LanguageText::getInstance()->getText(textId));
+        m_dragHint->setText(text);
     }
+}
+
+std::string GuardTowerLayer::stateHint(const TrapInfo& tower) {
+    LanguageText* texts = LanguageText::getInstance();
+    if (!isTowerAvailable(tower.id)) {
+        return texts->getText(lockedHint(tower.id));
+    }
+    if (player()->record().towerState[tower.id] == kStateForSale) {
+        return texts->getText(kBuyFirstHintText);
+    }
+    if (GuardSlots(player()->record().towerSlots).contains(tower.id)) {
+        return texts->getText(kInSlotHintText);
+    }
+    return formatText(kBoughtText, {tower.name});
 }
 
 void GuardTowerLayer::buyTower() {
@@ -359,12 +377,9 @@ void GuardTowerLayer::buyTower() {
     // The buttons updateBuyButtons shows all raise this event: only a tower for sale is charged.
     switch (player()->record().towerState[tower->id]) {
     case kStateBought:
-        // "Bought": the tap says where the tower goes.
-        Notice::show(formatText(kBoughtText, {tower->name}));
-        return;
     case kStateLocked:
-        // "Locked": the tap says how the tower is won.
-        Notice::show(LanguageText::getInstance()->getText(lockedHint(tower->id)));
+        // "Bought" says where the tower goes (or that it is in a slot already), "Locked" how it is won.
+        Notice::show(stateHint(*tower));
         return;
     case kStateForSale:
         break;
@@ -391,6 +406,8 @@ void GuardTowerLayer::buyTower() {
         analytics->logEvent("PurchaseTower", GK::stringFormat("ID:%d (%s)", tower->id, tower->name.c_str()));
     }
     showTowerInfo(tower);
+    // The hint the touch left ("buy this tower first") now says where the bought tower goes.
+    showDragHint(stateHint(*tower));
 }
 
 GuardTowerEvent::GuardTowerEvent()

@@ -58,7 +58,9 @@ public:
     void selectTowerById(int id);
     // Buys the selected tower when it is for sale: with too few crystals the crystal-shop prompt opens
     // and nothing changes; otherwise the price is paid, the tower bought, counted and saved. For a
-    // tower bought already a notice says it is the player's, to drag into a guard slot.
+    // tower bought already a notice says it is the player's, to drag into a guard slot (or that it
+    // stands in one already), for a locked one how it is won; after a purchase the hint under the
+    // slots says where the tower goes.
     void buyTower();
     // "%s is yours: drag it into a guard slot to take it into battle." (the tower's name).
     static constexpr unsigned kBoughtText = 21950;
@@ -110,8 +112,12 @@ private:
     void updateBuyButtons(const TrapInfo& tower);
     // The text of the hint under the slots (shown and hidden by the description's drag triggers).
     void showDragHint(unsigned textId);
+    void showDragHint(const std::string& text);
     // The hint of a locked tower: what unlocks it.
     static unsigned lockedHint(int id);
+    // What a tower's state asks of the player: how a locked tower is won, that one for sale is bought
+    // first, that one in a guard slot is dragged from there, or that a bought one is dragged into a slot.
+    static std::string stateHint(const TrapInfo& tower);
     bool fillSlot(int number);
     // Drag helpers (GuardTowerDrag.cpp).
     bool hits(GK::Object* node, ge::GENode* picture, const ge::GEPoint& p, ge::GEPoint* r);

@@ -137,24 +137,34 @@ TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
 
 TEST_F(GuardTowerSceneTest, TheBuyButtonOfATowerThatCannotBeBoughtSaysWhy) {
     // The "Locked" and "Bought" buttons raise the buy event as well; their taps buy nothing and tell
-    // the player why. A tower for sale is bought without a notice.
+    // the player why: how a locked tower is won, where a bought one goes, or that it stands in a guard
+    // slot already. A tower for sale is bought without a notice, and the hint under the slots (which
+    // the touch on the tower had set to "buy it first") then says where it goes.
     struct Case {
         unsigned char state;
+        bool inSlot;
         const char* notice; // empty: none
+        const char* hint;   // the hint under the slots after the tap
     } const cases[] = {
-        {0xFF, "no way but a code"},
-        {1, "Tower 2 is yours"},
-        {0, ""},
+        {0xFF, false, "no way but a code", "buy it first"},
+        {1, false, "Tower 2 is yours", "buy it first"},
+        {1, true, "in a slot already", "buy it first"},
+        {0, false, "", "Tower 2 is yours"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "state " << int(c.state));
+        SCOPED_TRACE(testing::Message() << "state " << int(c.state) << (c.inSlot ? ", in a slot" : ""));
         GuardTowerLayer* shop = openShop(towerTable(3), [&](PlayerRecord& record) {
             record.crystals = 500;
             record.towerState[2] = c.state;
+            record.towerSlots[0] = static_cast<int8_t>(c.inSlot ? 2 : 0);
         });
         ASSERT_NE(shop, nullptr);
         LanguageText::getInstance()->setText(GuardTowerLayer::kNeverUnlockedHintText, "no way but a code");
         LanguageText::getInstance()->setText(GuardTowerLayer::kBoughtText, "%s is yours");
+        LanguageText::getInstance()->setText(GuardTowerLayer::kInSlotHintText, "in a slot already");
+        auto* hint = dynamic_cast<GK::UILabelBase*>(shop->getContent()->findObjectByName("drag_hint", 1));
+        ASSERT_NE(hint, nullptr);
+        hint->setText("buy it first");
         ge::GEScene* running = director->getRunningScene();
         if (ge::GENode* old = running->getChildByTag(Notice::kTag)) {
             old->removeFromParentAndCleanup(true);
@@ -169,6 +179,7 @@ TEST_F(GuardTowerSceneTest, TheBuyButtonOfATowerThatCannotBeBoughtSaysWhy) {
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(std::string(text->getString()), c.notice);
         }
+        EXPECT_EQ(shownText(hint), c.hint);
     }
 }
 

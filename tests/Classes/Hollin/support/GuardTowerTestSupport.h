@@ -109,7 +109,7 @@ inline CDText shopDescription(const std::string& without = "") {
     add("header", group("header", 650, 300));
     add("crystals", group("crystals"));
     add("crystals_righttop", group("crystals_righttop"));
-    for (const char* name : {"crystals_need", "description", "crystals_total_cnt"}) {
+    for (const char* name : {"crystals_need", "description", "crystals_total_cnt", "drag_hint"}) {
         add(name, label(name));
     }
     for (int i = 0; i < 4; ++i) {
