@@ -93,6 +93,15 @@ TEST_F(FirstWaveLessonContentTest, ItSaysWhatToTapLetsTheWholeLitSiteTakeTapsAnd
     }
     ASSERT_NE(goblin, nullptr) << "the arrow stands on a unit's view";
     EXPECT_EQ(goblin->getTypeName(), "goblin.tmd");
+    // A reader sees it a second later: its gold is drawn where it stands, under no bar (the goblins walk
+    // the north road, and an arrow over their heads slipped under the top bar).
+    runFor(kFramesPerSecond);
+    const ge::GEPoint mark = worldCentre(arrow);
+    const contenttest::Picture seen = shot();
+    const unsigned char* gold = seen.pixel(static_cast<int>(mark.x), static_cast<int>(kDesignHeight - mark.y));
+    EXPECT_TRUE(gold[0] > 180 && gold[1] > 140 && gold[2] < 130)
+        << "the arrow's centre at " << mark.x << "," << mark.y << " shows " << int(gold[0]) << "," << int(gold[1])
+        << "," << int(gold[2]);
 
     // The east site lit whole: every point of its picture lets the tap through, and a tap on its right
     // edge opens its menu.
