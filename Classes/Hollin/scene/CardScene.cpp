@@ -615,7 +615,8 @@ void CardLayer::resetCards() {
         showNotEnoughCrystals();
         return;
     }
-    setTips(text(kTipsText));
+    // The cards come back face up: Start shuffles them, and only then does a touch turn one.
+    setTips(text(kShuffleTipText));
     for (CardSprite* card : m_cards) {
         if (card != nullptr) {
             card->setVisible(true);
@@ -796,6 +797,7 @@ void CardLayer::onShuffled(ge::GENode*) {
     }
     m_state = kStateRunning;
     m_shuffling = false;
+    setTips(text(kTipsText));
 }
 
 CardScene::CardScene() : ScreenScene(kScreenFadeTransition, 1.0f) {

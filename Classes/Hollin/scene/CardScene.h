@@ -76,6 +76,8 @@ public:
         // A crystal card's caption ("%d crystals"), and what an opened card gave ("You won: %s!").
         kCrystalsCaptionText = 21775,
         kWonText = 21776,
+        // After a reset, while the dealt cards lie face up: the shuffle comes before any touch.
+        kShuffleTipText = 22004,
     };
 
     CardLayer();

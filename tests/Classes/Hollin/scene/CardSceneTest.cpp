@@ -229,7 +229,7 @@ protected:
         data.writeEncoded(CardLayer::kBackImage, imagefixtures::encodeSolidPng(kFaceWidth, kFaceHeight, kBackColour.r,
                                                                                kBackColour.g, kBackColour.b));
         std::map<unsigned, std::string> texts;
-        for (unsigned id : {10191u, 10351u, 10354u, 10356u, 10357u, 10358u, 10336u, 21774u}) {
+        for (unsigned id : {10191u, 10351u, 10354u, 10356u, 10357u, 10358u, 10336u, 21774u, 22004u}) {
             texts[id] = cardTexts(id);
         }
         texts[10355] = "next %d";
@@ -349,6 +349,8 @@ protected:
             return layer->getState() == CardLayer::kStateShowing && layer->getStartButton()->isVisible();
         })) << "dealt, state "
             << layer->getState();
+        // The faces lie up: the tips ask for the shuffle first, and for a touch once it is done.
+        EXPECT_EQ(cardLabelText(layer->getTipsLabel()), cardTexts(CardLayer::kShuffleTipText));
         ASSERT_TRUE(raise(CardEvent::kEventStart));
         note();
         ASSERT_TRUE(runUntil([&] {
@@ -356,6 +358,7 @@ protected:
             return layer->getState() == CardLayer::kStateRunning;
         })) << "shuffled, state "
             << layer->getState();
+        EXPECT_EQ(cardLabelText(layer->getTipsLabel()), cardTexts(CardLayer::kTipsText));
         settle(0.2);
     }
 
