@@ -436,7 +436,15 @@ void HeroPayLayer::onTouchesEnded(ge::GESet* touches, ge::GEEvent*) {
 
 void HeroPayLayer::purchaseHero() {
     const HeroInfo* hero = GameLib::getInstance()->getHeroAt(m_shownIndex);
-    if (hero == nullptr || heroState(*hero) != kStateForSale) {
+    if (hero == nullptr) {
+        return;
+    }
+    if (heroState(*hero) == kStateLocked) {
+        // The "Locked" button raises this event too: its tap says which level unlocks the hero.
+        Notice::show(formatText(kUnlockTipsText, {hero->unlockGate + 1, hero->unlockSubGate + 1}));
+        return;
+    }
+    if (heroState(*hero) != kStateForSale) {
         return;
     }
     PlayerInfo* record = player();

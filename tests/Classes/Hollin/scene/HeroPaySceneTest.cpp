@@ -16,11 +16,13 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/Game.h"
+#include "app/LanguageText.h"
 #include "base/GESet.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
+#include "hud/Notice.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
@@ -409,29 +411,49 @@ TEST_F(HeroPaySceneTest, TouchesShowAHeroThenChooseItToFight) {
 }
 
 TEST_F(HeroPaySceneTest, BuyingTakesThePriceMakesTheHeroFightAndCountsIt) {
+    // The "Locked" button raises the purchase event as well: its tap buys nothing and says which level
+    // unlocks the hero.
     struct Case {
         int crystals;
         unsigned char state;
         bool bought;
         bool prompt;
+        const char* notice; // empty: none
     } const cases[] = {
-        {100, 0, true, false},     // exactly the price: 0 left
-        {99, 0, false, true},      // one short: the crystal-shop prompt, nothing taken
-        {500, 0xFF, false, false}, // locked: nothing
-        {500, 1, false, false},    // owned already: nothing
+        {100, 0, true, false, ""},              // exactly the price: 0 left
+        {99, 0, false, true, ""},               // one short: the crystal-shop prompt, nothing taken
+        {500, 0xFF, false, false, "win 2-3"},   // locked: what unlocks it
+        {500, 1, false, false, ""},             // owned already: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.crystals << " crystals, state " << int(c.state));
         CommonDialog::close();
-        HeroPayLayer* shop = openShop(heroTable(2), [&](PlayerRecord& record) {
-            record.crystals = c.crystals;
-            record.heroState[1] = c.state;
-        });
+        HeroPayLayer* shop = openShop(heroTable(2,
+                                                [](int id, CDText& hero) {
+                                                    hero.set("unlock_gate", id == 1 ? "1" : "0");
+                                                    hero.set("unlock_sub_gate", id == 1 ? "2" : "0");
+                                                }),
+                                      [&](PlayerRecord& record) {
+                                          record.crystals = c.crystals;
+                                          record.heroState[1] = c.state;
+                                      });
         ASSERT_NE(shop, nullptr);
+        LanguageText::getInstance()->setText(HeroPayLayer::kUnlockTipsText, "win %d-%d");
+        ge::GEScene* running = director->getRunningScene();
+        if (ge::GENode* old = running->getChildByTag(Notice::kTag)) {
+            old->removeFromParentAndCleanup(true);
+        }
         const int counter = Achievement::getCounter(kCounterHeroesOwned);
         tap(cellCentre(2));
         ASSERT_EQ(shop->getShownIndex(), 1);
         EXPECT_TRUE(raise(HeroPayEvent::kEventPurchase));
+        ge::GENode* band = running->getChildByTag(Notice::kTag);
+        ASSERT_EQ(band != nullptr, c.notice[0] != '\0');
+        if (band != nullptr) {
+            auto* text = dynamic_cast<ge::GELabelTTF*>(static_cast<ge::GENode*>(band->getChildren()->objectAtIndex(0)));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text->getString()), c.notice);
+        }
         EXPECT_EQ(player->getCrystals(), c.bought ? 0 : c.crystals);
         EXPECT_EQ(player->record().heroState[1], c.bought ? 1 : c.state);
         EXPECT_EQ(player->record().selectedHero, c.bought ? 1 : 0);
