@@ -141,6 +141,8 @@ void UpgradeLayer::updateUpgradeButtons(const std::string& name) {
     }
     const int steps = item->level - player()->record().*item->field;
     m_buttons.select(steps > 1 ? kButtonWaiting : steps == 1 ? kButtonUpgrade : kButtonAlreadyUpgraded);
+    // A level bought has no price left to pay, as the other shops show it.
+    setPriceShown(steps > 0);
     if (m_orderTips != nullptr) {
         m_orderTips->setVisible(steps > 1);
         m_orderTips->setText(formatText(kOrderTipsText, {item->level - 1}));

@@ -364,6 +364,9 @@ TEST_F(UpgradeSceneTest, APurchaseChargesOnlyTheNextLevelOfItsKindWhenTheCrystal
         EXPECT_EQ(player->record().*c.field, c.charged ? c.level : c.fieldBefore);
         EXPECT_EQ(CommonDialog::getOpen() != nullptr, c.prompt);
         EXPECT_EQ(shownButton(layer), c.buttonAfter);
+        EXPECT_EQ(layer->getContent()->findObjectByName("crystals_need", 1)->isVisible(),
+                  c.buttonAfter != UpgradeLayer::kButtonAlreadyUpgraded)
+            << "a level bought shows no price";
         EXPECT_EQ(grayShown(layer, name), player->record().*c.field < c.level);
         if (c.charged) {
             const PlayerRecord saved = savedRecord();
