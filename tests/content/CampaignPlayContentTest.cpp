@@ -185,6 +185,14 @@ protected:
             return false;
         }
         dialogSeenAt = -1.0;
+        // The ram's wait: how long its hint stands while the battle runs.
+        GK::Object* waitHint = findNamed(runningScene(), "ram_wait_hint");
+        if (waitHint != nullptr && contenttest::shownOnScreen(waitHint)) {
+            if (ramHintFrom < 0.0) {
+                ramHintFrom = now;
+            }
+            ramHintShown = now - ramHintFrom;
+        }
         // The first wave's lesson: its arrow over a goblin.
         Farmer* goblin = unitUnderArrow("goblin_mark_pointer");
         if (goblin != nullptr && goblin->getId() != goblinFollowed) {
@@ -241,6 +249,8 @@ protected:
     int ramTaps = 0;
     int skillTaps = 0;
     bool ramMarked = false;
+    double ramHintFrom = -1.0;
+    double ramHintShown = 0.0;
     // How far the ram stood from the hero, or from the keep's gate, when its lesson pointed at it.
     float ramDistanceAtLesson = -1.0f;
     static constexpr float kKeepGateX = 150.0f;
@@ -269,6 +279,7 @@ TEST_P(ReaderPlayContentTest, APlayerWhoReadsFirstAndFollowsTheArrowsWinsTheFirs
     EXPECT_GE(dialogsRead, 3) << "the scouts' report, what the ram is, and the moment to bash it";
     EXPECT_GE(ramDistanceAtLesson, 0.0f);
     EXPECT_LE(ramDistanceAtLesson, 160.0f) << "the lesson pointed at the ram once it had come near the hero or the keep";
+    EXPECT_GE(ramHintShown, kReadSeconds) << "the ram's wait hint stood long enough to be read";
     EXPECT_GE(goblinTaps, 1) << "the first wave's lesson pointed at a goblin";
     EXPECT_GE(ramTaps, 1);
     EXPECT_GE(skillTaps, 1);
