@@ -371,6 +371,37 @@ TEST_F(BattleLooksContentTest, AnArmedConversionButtonLooksArmed) {
     EXPECT_LT(changed(idle, buttonPixels()), 20) << "and the button looks as before";
 }
 
+// An armed conversion's cost board lies clear of the keep's bar and of the level's title: the panels
+// drawn after the top bar would cover it, and the title would show through it.
+TEST_F(BattleLooksContentTest, AnArmedConversionsBoardLiesClearOfTheKeepsBarAndTheLevelsTitle) {
+    enterBattle("English");
+    const BattleHud::Widgets& hud = field->getHeadsUp().getWidgets();
+    ASSERT_NE(hud.strongholdBarPanel, nullptr);
+    GK::Object* title = findNamed(runningScene(), "GateTitle");
+    ASSERT_NE(title, nullptr);
+    std::vector<Rect> covers = {worldRect(labelsUnder(title).at(0).first)};
+    for (ge::GESprite* picture : collect<ge::GESprite>(hud.strongholdBarPanel)) {
+        if (contenttest::shownOnScreen(picture)) {
+            covers.push_back(worldRect(picture));
+        }
+    }
+    const struct {
+        GK::Object* button;
+        const char* board;
+    } kinds[] = {{hud.moneyConvertButton, "convert_money_board"}, {hud.redStoneConvertButton, "convert_redstone_board"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.board);
+        ASSERT_NE(kind.button, nullptr);
+        tap(worldCentre(kind.button));
+        auto* board = dynamic_cast<GK::UIButton*>(findNamed(kind.button, kind.board));
+        ASSERT_TRUE(board != nullptr && board->getMenuItem() != nullptr) << "the first tap arms the conversion";
+        const Rect boardRect = worldRect(board->getMenuItem());
+        for (const Rect& cover : covers) {
+            EXPECT_FALSE(boardRect.overlaps(cover, 1.0f)) << boardRect << " meets " << cover;
+        }
+    }
+}
+
 // The farmer files a level's script and layout name.
 std::set<std::string> unitFilesOf(const std::vector<std::string>& sources) {
     std::set<std::string> files;
