@@ -6,6 +6,7 @@
 #include "Sprite.h"
 #include "StringUtils.h"
 #include "UILabel.h"
+#include "app/TextFormat.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
@@ -85,6 +86,11 @@ GK::Object* Achievement::createNotice(const AchievementInfo& record) {
     }
     if (auto* text = dynamic_cast<GK::UILabelTTF*>(notice->findObjectByName("descript", 1))) {
         text->setText(record.description);
+    }
+    // The crystals the grant has just added are said with it: the player sees the count rise.
+    auto* caption = dynamic_cast<GK::UILabelTTF*>(notice->findObjectByName("caption", 1));
+    if (caption != nullptr && record.reward > 0) {
+        caption->setText(formatText(kRewardCaptionText, {record.reward}));
     }
     notice->applyAction();
     notice->collectTriggers();

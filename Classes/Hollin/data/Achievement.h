@@ -41,9 +41,12 @@ public:
     static Broadcast<const AchievementInfo&>& granted();
 
     // The notice of an achievement record: the description with its icon, name and text filled in,
-    // actions running and triggers collected; null when the description cannot be built. Autoreleased.
+    // and for a record with a reward its caption saying the crystals (kRewardCaptionText); actions
+    // running and triggers collected; null when the description cannot be built. Autoreleased.
     static GK::Object* createNotice(const AchievementInfo& record);
     static constexpr const char* kNoticeFile = "picture/achievement/info.TMD";
+    // "Achievement! +%d crystals".
+    static constexpr unsigned kRewardCaptionText = 22005;
     // The news bit of the achievement screen (news index 4).
     static constexpr unsigned kNewsBit = 16;
 };

@@ -17,6 +17,7 @@
 #include "TMDDescribe.h"
 #include "UILabel.h"
 #include "text/GELabelTTF.h"
+#include "app/LanguageText.h"
 #include "app/SystemEvent.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -60,8 +61,13 @@ protected:
         name.set("name", "name");
         CDText text = label;
         text.set("name", "descript");
-        writeTMD(Achievement::kNoticeFile,
-                 CDText{"Root", {{"name", "notice"}}, {CDText{"Group", {{"name", "icon"}}, {}}, name, text}});
+        CDText caption = label;
+        caption.set("name", "caption");
+        caption.set("text", "Achievement");
+        writeTMD(Achievement::kNoticeFile, CDText{"Root",
+                                                  {{"name", "notice"}},
+                                                  {CDText{"Group", {{"name", "icon"}}, {}}, caption, name, text}});
+        LanguageText::getInstance()->setText(Achievement::kRewardCaptionText, "+%d crystals");
         GameCenter::getInstance()->reset();
         player->setSlot(1);
         player->reset();
@@ -88,12 +94,12 @@ protected:
         frameAt(0.1);
         return scene;
     }
-    // The notices on `scene`, by the name label they show.
-    static std::vector<std::string> notices(ge::GEScene* scene) {
+    // The notices on `scene`, by the text their label `part` shows (the name by default).
+    static std::vector<std::string> notices(ge::GEScene* scene, const char* part = "name") {
         std::vector<std::string> names;
         for (unsigned i = 0; scene->getChildren() != nullptr && i < scene->getChildren()->count(); ++i) {
             auto* object = dynamic_cast<GK::Object*>(scene->getChildren()->objectAtIndex(i));
-            auto* label = object ? dynamic_cast<GK::UILabelTTF*>(object->findObjectByName("name", 1)) : nullptr;
+            auto* label = object ? dynamic_cast<GK::UILabelTTF*>(object->findObjectByName(part, 1)) : nullptr;
             if (label != nullptr) {
                 names.push_back(label->getCoreLabel()->getString());
             }
@@ -179,6 +185,15 @@ TEST_F(AchievementTest, EachCounterReportsTheLevelsThatWatchItAndOnlyAGrantRepor
     }
 }
 
+// A level that gives no crystals keeps its notice's own caption.
+TEST_F(AchievementTest, ANoticeOfALevelWithoutRewardKeepsItsCaption) {
+    loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 0)});
+    ge::GEScene* scene = runScene();
+    Achievement::addCounter(kCounterUnitKills, 10, kCounterKeepNegative);
+    Achievement::checkAndNotify();
+    EXPECT_EQ(notices(scene, "caption"), std::vector<std::string>{"Achievement"});
+}
+
 TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSaveAndNotice) {
     loadTable({grantedLevel("1", 1, kCounterUnitKills, 10, 10), grantedLevel("1", 2, kCounterUnitKills, 50, 40),
                grantedLevel("2", 1, kCounterHeroDeaths, 5, 100)});
@@ -189,6 +204,8 @@ TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSav
     Achievement::checkAndNotify();
     EXPECT_EQ(player->getCrystals(), crystals + 50) << "both rewards";
     EXPECT_EQ(notices(scene), (std::vector<std::string>{"Reach 10", "Reach 50"})) << "a notice each, in list order";
+    EXPECT_EQ(notices(scene, "caption"), (std::vector<std::string>{"+10 crystals", "+40 crystals"}))
+        << "each says the crystals it gave";
     EXPECT_EQ(storedFlags(), std::string("\1\1\0\0", 4)) << "both grants saved";
     EXPECT_EQ(player->record().newsFlags & Achievement::kNewsBit, Achievement::kNewsBit);
 
