@@ -96,6 +96,7 @@ void HeroRevival::reliveHeroFree(const std::string& path, float x, float y) {
     if (ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud)) {
         hud->removeChildByTag(HeroRevival::kReliveDialogTag, true);
     }
+    removeDeadTeach();
     m_reliveCountdown = 0.0f;
     if (SkillButton* clock = m_hud.getWidgets().heroPortrait) {
         clock->endCooldown();
@@ -103,6 +104,18 @@ void HeroRevival::reliveHeroFree(const std::string& path, float x, float y) {
     m_skillButtons.enable(true);
     if (hero != nullptr) {
         Network::sendHeroSpawned(Network::getGameClient());
+    }
+}
+
+void HeroRevival::removeDeadTeach() {
+    ge::GENode* layer = m_field.getLayer(Battlefield::kLayerObjects);
+    ge::GEArray* children = layer != nullptr ? layer->getChildren() : nullptr;
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        if (object != nullptr && object->getName() == Hero::kDeadTeachName) {
+            object->removeFromParentAndCleanup(true);
+            return;
+        }
     }
 }
 

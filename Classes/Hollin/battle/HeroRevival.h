@@ -35,7 +35,8 @@ public:
     // returns for free once it runs out). Then the hero panel.
     void update(float elapsed);
     // A new hero from `path` at (x, y) with the kept level and experience; the grave, the dialog, the
-    // countdown and the clock are cleared and the skill buttons enabled. A hero that does not load is
+    // message that the hero returns after the countdown, the countdown and the clock are cleared and
+    // the skill buttons enabled. A hero that does not load is
     // logged and the level goes on without one.
     void reliveHeroFree(const std::string& path, float x, float y);
     // Paid revival at the level's hero start.
@@ -55,6 +56,8 @@ public:
 private:
     // The mission has failed or been completed: no revival changes its outcome.
     bool isOutcomeDecided() const;
+    // Takes the first fall's message (Hero::kDeadTeach) off the field, when it is there.
+    void removeDeadTeach();
 
     Battlefield& m_field;
     BattleHud& m_hud;

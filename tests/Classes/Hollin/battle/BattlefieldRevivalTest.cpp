@@ -8,6 +8,7 @@
 #include "battle/Purse.h"
 
 #include "DirectorFixture.h"
+#include "Group.h"
 #include "AnalyticsService.h"
 #include "AssetCodec.h"
 #include "BattlefieldTestSupport.h"
@@ -209,10 +210,14 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     PayDialog::releaseInstance();
     field->setPaused(false, false, true);
 
-    // Ten crystals at a price of one: the hero is back at once, nine are left and already saved.
+    // Ten crystals at a price of one: the hero is back at once, nine are left and already saved, and
+    // the first fall's message that he returns after the countdown goes with the countdown.
     arrange(player)->crystals = 10;
     analytics->clearJournal();
     field->update(0.5f);
+    GK::Object* deadTeach = new GK::Group(); // autoreleased, as a description makes it
+    deadTeach->setName(Hero::kDeadTeachName);
+    field->getLayer(Battlefield::kLayerObjects)->addChild(deadTeach);
     ASSERT_NE(GameObjManager::getInstance()->find(graveId), nullptr) << "the body still lies there";
     EXPECT_TRUE(payButton());
     EXPECT_EQ(player->getCrystals(), 9);
@@ -225,6 +230,11 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 0.0f) << "the countdown stops";
     EXPECT_EQ(field->getRevival().getGraveId(), -1);
     EXPECT_EQ(reliveDialog(), nullptr);
+    for (unsigned int i = 0; i < field->getLayer(Battlefield::kLayerObjects)->getChildrenCount(); ++i) {
+        auto* child = dynamic_cast<GK::Object*>(
+            static_cast<ge::GENode*>(field->getLayer(Battlefield::kLayerObjects)->getChildren()->objectAtIndex(i)));
+        EXPECT_FALSE(child != nullptr && child->getName() == Hero::kDeadTeachName) << "the fall's message is gone";
+    }
     EXPECT_EQ(analytics->getJournal(),
               (std::vector<std::string>{
                   "event ReliveHero {farmer/hero.gk=t.level,relive_gate=t.level,relive_hero=farmer/hero.gk}"}));
