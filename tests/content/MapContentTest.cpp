@@ -83,6 +83,34 @@ protected:
         }
         return count;
     }
+    // The dialog's difficulty and start buttons on show stand apart from one another and inside its
+    // board, whose frame they must not touch either.
+    void expectButtonsApart(GK::Object* content) {
+        GK::Object* board = content->findObjectByName("map_gate_select_board", 1);
+        ASSERT_NE(board, nullptr);
+        // The board as drawn: its widest picture.
+        Rect frame;
+        for (ge::GESprite* picture : collect<ge::GESprite>(board)) {
+            const Rect r = worldRect(picture);
+            if (r.right - r.left > frame.right - frame.left) {
+                frame = r;
+            }
+        }
+        ASSERT_GT(frame.right - frame.left, 100.0f);
+        std::vector<Rect> shown;
+        for (const char* name : {"gate_easy", "gate_normal", "gate_hard", "gate_start"}) {
+            auto* button = dynamic_cast<GK::UIButton*>(content->findObjectByName(name, 1));
+            if (button == nullptr || !contenttest::shownOnScreen(button) || button->getMenuItem() == nullptr) {
+                continue;
+            }
+            const Rect r = worldRect(button->getMenuItem());
+            EXPECT_TRUE(r.left >= frame.left + 4 && r.right <= frame.right - 4) << name << " " << r << " in " << frame;
+            for (const Rect& other : shown) {
+                EXPECT_FALSE(r.overlaps(other, -4.0f)) << name << " " << r << " meets " << other;
+            }
+            shown.push_back(r);
+        }
+    }
     // A tap on a gate's button, then on the dialog's start: the battle of the selected level.
     Battlefield* startFromGate(const std::string& gateButton) {
         GK::Object* gate = onMap(gateButton);
@@ -97,6 +125,7 @@ protected:
         if (dialog == nullptr) {
             return nullptr;
         }
+        expectButtonsApart(dialog->getContent());
         GK::Object* start = dialog->getContent()->findObjectByName("gate_start", 1);
         EXPECT_NE(start, nullptr);
         tap(worldCentre(start));
