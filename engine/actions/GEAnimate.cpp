@@ -38,9 +38,9 @@ bool GEAnimate::initWithAnimation(GEAnimation* animation) {
     // Frame i is due at the share of one loop that the delay units of the frames before it take up.
     // Worked out from the delay units alone, so an animation of zero delay per unit still has its order.
     m_splitTimes.clear();
-    m_splitTimes.reserve(animation->getFrames() ? animation->getFrames()->count() : 0);
     const float totalUnits = animation->getTotalDelayUnits();
     GEArray* frames = animation->getFrames();
+    m_splitTimes.reserve(frames ? frames->count() : 0);
     float unitsBefore = 0.0f;
     m_splitsAscend = true;
     for (unsigned int i = 0; frames && i < frames->count(); ++i) {

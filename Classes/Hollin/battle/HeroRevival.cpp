@@ -111,7 +111,7 @@ void HeroRevival::removeDeadTeach() {
     ge::GENode* layer = m_field.getLayer(Battlefield::kLayerObjects);
     ge::GEArray* children = layer != nullptr ? layer->getChildren() : nullptr;
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
-        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        GK::Object* object = GK::Object::fromNode(static_cast<ge::GENode*>(children->objectAtIndex(i)));
         if (object != nullptr && object->getName() == Hero::kDeadTeachName) {
             object->removeFromParentAndCleanup(true);
             return;

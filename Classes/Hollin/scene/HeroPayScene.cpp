@@ -43,6 +43,11 @@ unsigned char heroState(const HeroInfo& hero) {
     return player()->record().heroState[hero.id];
 }
 
+// What unlocks the hero: the level after its unlock point, as the panel's tips and the Locked tap say it.
+std::string unlockText(const HeroInfo& hero) {
+    return formatText(HeroPayLayer::kUnlockTipsText, {hero.unlockGate + 1, hero.unlockSubGate + 1});
+}
+
 // A description object built from `path` (cached) with its actions running; null when it does not load.
 GK::Object* makeEffect(const char* path, bool collectTriggers) {
     GK::Object* effect = GK::createObjectFromFile(path, 1);
@@ -172,7 +177,7 @@ void HeroPayLayer::showHeroPrice(const HeroInfo& hero) {
     setPriceShown(state != kStateOwned);
     if (m_unlockTips != nullptr) {
         m_unlockTips->setVisible(state == kStateLocked);
-        m_unlockTips->setText(formatText(kUnlockTipsText, {hero.unlockGate + 1, hero.unlockSubGate + 1}));
+        m_unlockTips->setText(unlockText(hero));
     }
 }
 
@@ -439,12 +444,13 @@ void HeroPayLayer::purchaseHero() {
     if (hero == nullptr) {
         return;
     }
-    if (heroState(*hero) == kStateLocked) {
+    const unsigned char state = heroState(*hero);
+    if (state == kStateLocked) {
         // The "Locked" button raises this event too: its tap says which level unlocks the hero.
-        Notice::show(formatText(kUnlockTipsText, {hero->unlockGate + 1, hero->unlockSubGate + 1}));
+        Notice::show(unlockText(*hero));
         return;
     }
-    if (heroState(*hero) != kStateForSale) {
+    if (state != kStateForSale) {
         return;
     }
     PlayerInfo* record = player();

@@ -183,15 +183,15 @@ bool AnimationSet::addAnimation(const AnimationDesc& desc) {
         return false;
     }
     for (int row = 0; row < 4; ++row) {
-        if (cutAlike(cache->animationByName(getDirectionName(desc.name, row)), texture, desc, row)) {
+        const std::string rowName = getDirectionName(desc.name, row);
+        if (cutAlike(cache->animationByName(rowName), texture, desc, row)) {
             continue;
         }
         ge::GEArray* frames = ge::GEArray::createWithCapacity(static_cast<unsigned int>(desc.frameCount));
         for (int i = 0; i < desc.frameCount; ++i) {
             frames->addObject(ge::GESpriteFrame::create(texture, frameRect(desc, row, i)));
         }
-        cache->addAnimation(ge::GEAnimation::createWithSpriteFrames(frames, desc.frameDelay),
-                            getDirectionName(desc.name, row));
+        cache->addAnimation(ge::GEAnimation::createWithSpriteFrames(frames, desc.frameDelay), rowName);
     }
     if (m_animations.count(desc.name) != 0) {
         GK_LOG_ERROR(GK::stringFormat("AnimationSet animation %s already exist!", desc.name.c_str()), "game.farmer");
