@@ -4,12 +4,12 @@
 #include "GuardTowerTestSupport.h"
 
 #include "LogCapture.h"
+#include "NoticeTestSupport.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "hud/AttrGroupControl.h"
-#include "hud/Notice.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "text/GELabelTTF.h"
@@ -166,19 +166,11 @@ TEST_F(GuardTowerSceneTest, TheBuyButtonOfATowerThatCannotBeBoughtSaysWhy) {
         ASSERT_NE(hint, nullptr);
         hint->setText("buy it first");
         ge::GEScene* running = director->getRunningScene();
-        if (ge::GENode* old = running->getChildByTag(Notice::kTag)) {
-            old->removeFromParentAndCleanup(true);
-        }
+        noticetest::dropNotice(running);
         ASSERT_TRUE(shop->selectTower(1));
         EXPECT_TRUE(raise(GuardTowerEvent::kEventBuy));
         EXPECT_EQ(player->record().towerState[2], c.state == 0 ? 1 : c.state);
-        ge::GENode* band = running->getChildByTag(Notice::kTag);
-        ASSERT_EQ(band != nullptr, c.notice[0] != '\0');
-        if (band != nullptr) {
-            auto* text = dynamic_cast<ge::GELabelTTF*>(static_cast<ge::GENode*>(band->getChildren()->objectAtIndex(0)));
-            ASSERT_NE(text, nullptr);
-            EXPECT_EQ(std::string(text->getString()), c.notice);
-        }
+        EXPECT_EQ(noticetest::noticeText(running), c.notice);
         EXPECT_EQ(shownText(hint), c.hint);
     }
 }

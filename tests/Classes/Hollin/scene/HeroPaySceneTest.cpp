@@ -9,6 +9,7 @@
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"
+#include "NoticeTestSupport.h"
 #include "ObjectCD.h"
 #include "ObjectMaker.h"
 #include "RecordingGameScene.h"
@@ -22,7 +23,6 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
-#include "hud/Notice.h"
 #include "nodes/GEScene.h"
 #include "nodes/GESprite.h"
 #include "platform/GETouch.h"
@@ -158,6 +158,15 @@ CDText heroTable(int count, const std::function<void(int, CDText&)>& adjust = nu
         table.children.insert(table.children.begin(), hero);
     }
     return table;
+}
+
+// Two heroes: hero 0 open from the start, hero 1 once the progress has passed level 2-3 (gate 1, sub
+// gate 2).
+CDText secondUnlockedAfter23() {
+    return heroTable(2, [](int id, CDText& hero) {
+        hero.set("unlock_gate", id == 1 ? "1" : "0");
+        hero.set("unlock_sub_gate", id == 1 ? "2" : "0");
+    });
 }
 
 // Children of `node` that are description objects named `name`.
@@ -340,11 +349,7 @@ TEST_F(HeroPaySceneTest, AHeroOpensForSaleOnlyOnceTheProgressHasPassedItsUnlockP
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "progress " << c.progressGate << "-" << c.progressSubGate << ", state "
                                         << int(c.before));
-        HeroPayLayer* shop = openShop(heroTable(2,
-                                                [](int id, CDText& hero) {
-                                                    hero.set("unlock_gate", id == 1 ? "1" : "0");
-                                                    hero.set("unlock_sub_gate", id == 1 ? "2" : "0");
-                                                }),
+        HeroPayLayer* shop = openShop(secondUnlockedAfter23(),
                                       [&](PlayerRecord& record) {
                                           record.progressGate = c.progressGate;
                                           record.progressSubGate = c.progressSubGate;
@@ -428,11 +433,7 @@ TEST_F(HeroPaySceneTest, BuyingTakesThePriceMakesTheHeroFightAndCountsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.crystals << " crystals, state " << int(c.state));
         CommonDialog::close();
-        HeroPayLayer* shop = openShop(heroTable(2,
-                                                [](int id, CDText& hero) {
-                                                    hero.set("unlock_gate", id == 1 ? "1" : "0");
-                                                    hero.set("unlock_sub_gate", id == 1 ? "2" : "0");
-                                                }),
+        HeroPayLayer* shop = openShop(secondUnlockedAfter23(),
                                       [&](PlayerRecord& record) {
                                           record.crystals = c.crystals;
                                           record.heroState[1] = c.state;
@@ -440,20 +441,12 @@ TEST_F(HeroPaySceneTest, BuyingTakesThePriceMakesTheHeroFightAndCountsIt) {
         ASSERT_NE(shop, nullptr);
         LanguageText::getInstance()->setText(HeroPayLayer::kUnlockTipsText, "win %d-%d");
         ge::GEScene* running = director->getRunningScene();
-        if (ge::GENode* old = running->getChildByTag(Notice::kTag)) {
-            old->removeFromParentAndCleanup(true);
-        }
+        noticetest::dropNotice(running);
         const int counter = Achievement::getCounter(kCounterHeroesOwned);
         tap(cellCentre(2));
         ASSERT_EQ(shop->getShownIndex(), 1);
         EXPECT_TRUE(raise(HeroPayEvent::kEventPurchase));
-        ge::GENode* band = running->getChildByTag(Notice::kTag);
-        ASSERT_EQ(band != nullptr, c.notice[0] != '\0');
-        if (band != nullptr) {
-            auto* text = dynamic_cast<ge::GELabelTTF*>(static_cast<ge::GENode*>(band->getChildren()->objectAtIndex(0)));
-            ASSERT_NE(text, nullptr);
-            EXPECT_EQ(std::string(text->getString()), c.notice);
-        }
+        EXPECT_EQ(noticetest::noticeText(running), c.notice);
         EXPECT_EQ(player->getCrystals(), c.bought ? 0 : c.crystals);
         EXPECT_EQ(player->record().heroState[1], c.bought ? 1 : c.state);
         EXPECT_EQ(player->record().selectedHero, c.bought ? 1 : 0);
