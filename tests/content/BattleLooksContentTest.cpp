@@ -14,6 +14,7 @@
 #include "app/LanguageText.h"
 #include "battle/BattleHud.h"
 #include "battle/MissionEnd.h"
+#include "units/HeroSkillButton.h"
 #include "platform/GEViewShell.h"
 
 #include <SDL_mixer.h>
@@ -371,6 +372,45 @@ TEST_F(BattleLooksContentTest, AnArmedConversionButtonLooksArmed) {
     EXPECT_LT(changed(idle, buttonPixels()), 20) << "and the button looks as before";
 }
 
+// A skill that cools down still shows its icon, dimmed where the sweep has not yet come round: the
+// shade over it is no flat white square.
+TEST_F(BattleLooksContentTest, ACoolingSkillShowsItsIconDimmedUnderTheSweep) {
+    enterBattle("English");
+    HeroSkillButton* button = field->getHeroSkillButton(0);
+    ASSERT_TRUE(button != nullptr && button->getItem() != nullptr);
+    const Rect box = worldRect(button->getItem());
+    // The mean brightness of the icon's pixels and the share of them that are nearly white.
+    auto look = [&](double& brightness, double& white) {
+        const contenttest::Picture picture = shot();
+        double sum = 0;
+        int whites = 0;
+        int count = 0;
+        for (int y = static_cast<int>(kDesignHeight - box.top) + 2;
+             y < static_cast<int>(kDesignHeight - box.bottom) - 2; ++y) {
+            for (int x = static_cast<int>(box.left) + 2; x < static_cast<int>(box.right) - 2; ++x) {
+                const std::vector<int> p = picture.at(x, y);
+                sum += (p[0] + p[1] + p[2]) / 3.0;
+                whites += p[0] > 235 && p[1] > 235 && p[2] > 235;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 100) << box;
+        brightness = sum / count;
+        white = static_cast<double>(whites) / count;
+    };
+    double readyBrightness = 0, readyWhite = 0;
+    ASSERT_NO_FATAL_FAILURE(look(readyBrightness, readyWhite));
+
+    button->startCooldown();
+    runFor(2);
+    ASSERT_TRUE(button->isCoolingDown());
+    double coolingBrightness = 0, coolingWhite = 0;
+    ASSERT_NO_FATAL_FAILURE(look(coolingBrightness, coolingWhite));
+    EXPECT_LT(coolingWhite, readyWhite + 0.05) << "no white square over the icon";
+    EXPECT_LT(coolingBrightness, readyBrightness * 0.8) << "the cooling icon is dimmed";
+    EXPECT_GT(coolingBrightness, readyBrightness * 0.2) << "and still shows";
+}
+
 // An armed conversion's cost board lies clear of the keep's bar and of the level's title: the panels
 // drawn after the top bar would cover it, and the title would show through it.
 TEST_F(BattleLooksContentTest, AnArmedConversionsBoardLiesClearOfTheKeepsBarAndTheLevelsTitle) {
@@ -388,7 +428,8 @@ TEST_F(BattleLooksContentTest, AnArmedConversionsBoardLiesClearOfTheKeepsBarAndT
     const struct {
         GK::Object* button;
         const char* board;
-    } kinds[] = {{hud.moneyConvertButton, "convert_money_board"}, {hud.redStoneConvertButton, "convert_redstone_board"}};
+    } kinds[] = {{hud.moneyConvertButton, "convert_money_board"},
+                 {hud.redStoneConvertButton, "convert_redstone_board"}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.board);
         ASSERT_NE(kind.button, nullptr);
