@@ -108,7 +108,7 @@ TEST_F(CampaignCurveContentTest, TheStarsFollowThePlay) {
     EXPECT_LT(single.score, strong.score);
 }
 
-// The Quarry Depths, the Hidden Quarry's level: the strong play holds the rim against its trolls.
+// The Quarry Depths, an optional gate's level: the strong play holds the rim against its trolls.
 TEST_F(CampaignCurveContentTest, TheQuarryIsWonByTheStrongPlay) {
     const Outcome strong =
         play("quarry", strongPlay({ge::GEPoint(250, 300), ge::GEPoint(200, 200), ge::GEPoint(330, 220)}), 23);
