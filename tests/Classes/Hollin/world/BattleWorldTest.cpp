@@ -260,17 +260,18 @@ struct WitnessPart {
 TEST_F(BattleWorldTest, AWorldsPartsGoInTheirOwnWorldWhicheverIsCurrent) {
     WitnessPart::seen().clear();
     auto older = std::make_unique<BattleWorld>();
-    BattleWorld* const olderAddress = older.get();
     older->part<WitnessPart>();
     auto newer = std::make_unique<BattleWorld>();
     newer->part<WitnessPart>();
     ASSERT_EQ(&BattleWorld::current(), newer.get());
+    // The addresses are listed before the worlds go: only compared, never used.
+    const std::vector<BattleWorld*> olderOnly{older.get()};
+    const std::vector<BattleWorld*> both{older.get(), newer.get()};
     older.reset();
-    EXPECT_EQ(WitnessPart::seen(), std::vector<BattleWorld*>{olderAddress}) << "the older world, not the newer";
+    EXPECT_EQ(WitnessPart::seen(), olderOnly) << "the older world, not the newer";
     EXPECT_EQ(&BattleWorld::current(), newer.get()) << "the newer world stays current";
-    BattleWorld* const newerAddress = newer.get();
     newer.reset();
-    EXPECT_EQ(WitnessPart::seen(), (std::vector<BattleWorld*>{olderAddress, newerAddress}));
+    EXPECT_EQ(WitnessPart::seen(), both);
     EXPECT_TRUE(BattleWorld::current().isLoose()) << "no battle: the loose world stands in";
 }
 
