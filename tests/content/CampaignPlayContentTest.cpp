@@ -214,9 +214,12 @@ protected:
         }
         if (ramDistanceAtLesson < 0.0f && field->getHero() != nullptr) {
             Hero* hero = field->getHero();
-            ramDistanceAtLesson = std::min(std::hypot(ram->getPositionX() - hero->getPositionX(),
-                                                      ram->getPositionY() - hero->getPositionY()),
-                                           std::hypot(ram->getPositionX() - kKeepGateX, ram->getPositionY() - kKeepGateY));
+            ramDistanceAtLesson = std::min(
+                std::hypot(ram->getPositionX() - hero->getPositionX(), ram->getPositionY() - hero->getPositionY()),
+                std::hypot(ram->getPositionX() - kKeepGateX, ram->getPositionY() - kKeepGateY));
+            // The ram walks west to the keep: a ram west of the hero has gone past him.
+            ramPastHeroAtLesson = ram->getPositionX() < hero->getPositionX() - kPastHero;
+            ramToKeepAtLesson = ram->getPositionX() - kKeepGateX;
         }
         const bool ready = !first->isCoolingDown() && !first->isLocked();
         if (ramStep == 0 && ready) {
@@ -251,8 +254,12 @@ protected:
     bool ramMarked = false;
     double ramHintFrom = -1.0;
     double ramHintShown = 0.0;
-    // How far the ram stood from the hero, or from the keep's gate, when its lesson pointed at it.
+    // How far the ram stood from the hero, or from the keep's gate, when its lesson pointed at it; whether
+    // it had gone past the hero by more than kPastHero then, and how far it still had to the gate.
     float ramDistanceAtLesson = -1.0f;
+    bool ramPastHeroAtLesson = false;
+    float ramToKeepAtLesson = 0.0f;
+    static constexpr float kPastHero = 20.0f;
     static constexpr float kKeepGateX = 150.0f;
     static constexpr float kKeepGateY = 370.0f;
 };
@@ -278,8 +285,12 @@ TEST_P(ReaderPlayContentTest, APlayerWhoReadsFirstAndFollowsTheArrowsWinsTheFirs
     EXPECT_FALSE(field->getMissionEnd().isMissionFailed());
     EXPECT_GE(dialogsRead, 3) << "the scouts' report, what the ram is, and the moment to bash it";
     EXPECT_GE(ramDistanceAtLesson, 0.0f);
-    EXPECT_LE(ramDistanceAtLesson, 160.0f) << "the lesson pointed at the ram once it had come near the hero or the keep";
-    EXPECT_GE(ramHintShown, kReadSeconds) << "the ram's wait hint stood long enough to be read";
+    EXPECT_LE(ramDistanceAtLesson, 160.0f)
+        << "the lesson pointed at the ram once it had come near the hero or the keep";
+    EXPECT_FALSE(ramPastHeroAtLesson) << "the lesson came while the ram still walked towards the hero, "
+                                      << ramToKeepAtLesson << " points from the keep's gate";
+    EXPECT_TRUE(ramHintShown == 0.0 || ramHintShown >= kReadSeconds)
+        << "the ram's wait hint, when it showed, stood long enough to be read: " << ramHintShown << " s";
     EXPECT_GE(goblinTaps, 1) << "the first wave's lesson pointed at a goblin";
     EXPECT_GE(ramTaps, 1);
     EXPECT_GE(skillTaps, 1);

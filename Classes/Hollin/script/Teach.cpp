@@ -25,12 +25,6 @@ void stopScript(bool stopped) {
     }
 }
 
-// The running battle's clock, which stands while the battle is paused; 0 without a battle.
-float battleTime() {
-    LevelStage* level = LevelStage::current();
-    return level != nullptr ? level->getBattleTime() : 0.0f;
-}
-
 // A unit of the battle that is no hero: what the unit steps count.
 Farmer* plainUnit(GameObj* object) {
     auto* unit = dynamic_cast<Farmer*>(object);
@@ -55,7 +49,6 @@ bool Teach::beginTeach(int ownerId, const std::map<std::string, std::string>& pa
     m_type = type;
     m_teaching = true;
     m_killCount = 0;
-    m_begunAt = battleTime();
     stopScript(true);
     return true;
 }
@@ -98,14 +91,8 @@ bool Teach::waitsForNoEnemy() const {
     return found != m_params.end() && GK::toInt(found->second) == -1;
 }
 
-bool Teach::waitedLongEnough() const {
-    // Read without getValueByKey: most steps have no minimum, and a missing key must not log.
-    const auto found = m_params.find("min_seconds");
-    return found == m_params.end() || battleTime() - m_begunAt >= GK::toFloat(found->second);
-}
-
 void Teach::check(GameObj* context) {
-    if (m_teaching && waitedLongEnough() && isDone(context)) {
+    if (m_teaching && isDone(context)) {
         finish();
     }
 }

@@ -33,10 +33,8 @@ public:
     static Teach* getInstance();
 
     // Starts waiting for a step: the owner (a description object id, -1 for none) and the parameters
-    // are kept, the kill counter restarts and the level script stops. A step given "min_seconds" is
-    // not done before that much battle time has passed since it began, so that the hint it shows can
-    // be read even when what it waits for comes at once; the steps that watch the field are asked
-    // again every frame, the others only at their moments. A step already waiting is
+    // are kept, the kill counter restarts and the level script stops. The steps that watch the field are
+    // asked again every frame, the others only at their moments. A step already waiting is
     // replaced. Parameters without a "teach_type" of 1 .. 9 or 11 are logged and refused: nothing
     // changes and the script runs on; false then.
     bool beginTeach(int ownerId, const std::map<std::string, std::string>& params);
@@ -73,8 +71,6 @@ private:
     bool waits(int type) const { return m_teaching && m_type == type; }
     // A kill step whose "kill_enemy_cnt" is -1: done once no enemy unit lives.
     bool waitsForNoEnemy() const;
-    // Whether the step has waited its "min_seconds" of battle time (none given: at once).
-    bool waitedLongEnough() const;
     // The parameter as an integer (leading decimal digits; missing or empty reads 0).
     int intValue(const char* key) const;
     // Whether the point lies within "r" of ("x", "y"), its offsets truncated to whole pixels.
@@ -88,6 +84,4 @@ private:
     int m_ownerId = -1;
     int m_killCount = 0;
     bool m_teaching = false;
-    // The battle time at the step's beginning.
-    float m_begunAt = 0.0f;
 };

@@ -312,33 +312,6 @@ TEST_F(TeachTest, AStepForNoLivingEnemyBegunWhenNoneLivesEndsAtTheNextFrame) {
     owner->release();
 }
 
-// A step with "min_seconds" shows its hint at least that long: done at once, it waits until the battle's
-// clock has run that far since it began; without the key it ends at once.
-TEST_F(TeachTest, AStepWithAMinimumTimeEndsNoSoonerThanThatOnTheBattlesClock) {
-    auto* tutorial = new TutorialField();
-    battletest::HeldBattlefield field(tutorial);
-    loadLevel(field);
-    Teach* teach = Teach::getInstance();
-    auto* owner = new Owner();
-    const Params noEnemy = {{"teach_type", "9"}, {"kill_enemy_cnt", "-1"}};
-    Params held = noEnemy;
-    held["min_seconds"] = "1.5";
-
-    ASSERT_TRUE(teach->beginTeach(owner->getObjectId(), held));
-    const std::vector<std::pair<float, bool>> steps = {{0.0f, true}, {0.5f, true}, {0.9f, true}, {0.2f, false}};
-    for (const auto& step : steps) {
-        field->update(step.first);
-        tutorial->checkTutorial();
-        EXPECT_EQ(teach->isTeaching(), step.second) << "after " << step.first << " s more";
-    }
-    EXPECT_EQ(owner->ran, std::vector<std::string>{"teach_finished"});
-
-    ASSERT_TRUE(teach->beginTeach(owner->getObjectId(), noEnemy));
-    tutorial->checkTutorial();
-    EXPECT_FALSE(teach->isTeaching()) << "no minimum: done at the first check";
-    owner->release();
-}
-
 // A mask: opaque except a window at the bottom right.
 std::string maskPng() {
     std::vector<uint8_t> rgba(800 * 480 * 4, 255);
