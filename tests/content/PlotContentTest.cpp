@@ -1,11 +1,12 @@
 // The plot dialog as built: the names the dialog node and the "ui" receiver rely on, and a dialog of the
-// level scripts shown from it on a battlefield, typing in the game's dialog font and closed by its tap
-// area's event.
+// level scripts shown from it on a battlefield, typing in the game's dialog font, with a mark on its board
+// that says a tap goes on, and closed by its tap area's event.
 #include "BattleFixture.h"
 
 #include "EventReceiver.h"
 #include "Object.h"
 #include "ObjectMaker.h"
+#include "Sprite.h"
 #include "TMDNode.h"
 #include "Trigger.h"
 #include "UIButton.h"
@@ -19,10 +20,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 namespace {
+
+// The box a node covers on the screen: left, bottom, right, top.
+struct Box {
+    float left, bottom, right, top;
+};
+Box boxOf(ge::GENode* node) {
+    const ge::GESize& size = node->getContentSize();
+    const ge::GEPoint a = node->convertToWorldSpace(ge::GEPoint(0, 0));
+    const ge::GEPoint b = node->convertToWorldSpace(ge::GEPoint(size.width, size.height));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
 
 using PlotContentTest = contenttest::BattleFixture;
 
@@ -76,6 +89,19 @@ TEST_F(PlotContentTest, ThePlotDialogTypesInTheDialogFontAndItsTapAreaFinishesAn
     EXPECT_FLOAT_EQ(label->getCoreLabel()->getDimensions().width, 600.0f);
     field->update(0.2f);
     EXPECT_STREQ(label->getCoreLabel()->getString(), "H");
+
+    // The mark that a tap goes on: on the board, clear of the text's box.
+    auto* mark = dynamic_cast<GK::Sprite*>(dialog->findObjectByName("plot_next", 1));
+    auto* board = dynamic_cast<GK::Sprite*>(dialog->findObjectByName("plot_board", 1));
+    ASSERT_TRUE(mark != nullptr && mark->getCoreSprite() != nullptr && board != nullptr && board->getCoreSprite());
+    EXPECT_TRUE(mark->isVisible() && mark->getCoreSprite()->isVisible());
+    const Box markBox = boxOf(mark->getCoreSprite());
+    const Box boardBox = boxOf(board->getCoreSprite());
+    const Box textBox = boxOf(label->getCoreLabel());
+    EXPECT_TRUE(markBox.left >= boardBox.left && markBox.right <= boardBox.right && markBox.bottom >= boardBox.bottom &&
+                markBox.top <= boardBox.top)
+        << "the mark stands on the board";
+    EXPECT_TRUE(markBox.left >= textBox.right || markBox.top <= textBox.bottom) << "the mark leaves the text clear";
 
     GK::UIButton* tapArea = findButtonRaising(dialog, "ui");
     ASSERT_NE(tapArea, nullptr);
