@@ -9,6 +9,7 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
+#include "app/SystemEvent.h"
 #include "app/Sound.h"
 #include "platform/GEViewShell.h"
 #include "scene/LoadingScene.h"
@@ -223,6 +224,65 @@ TEST_F(ScreenLooksContentTest, TheLanguageChooserHidesTheMenuUnderIt) {
         }
     }
     EXPECT_GT(checked, 400);
+}
+
+// While the language chooser stands, no tap reaches the menu under it: not on the board between its
+// buttons, not beside it (Play, Credits, Language and Exit lie under the board, the social buttons
+// beside it); and the second tap of a quick double tap on Language, which lands where a language
+// button comes to stand, chooses nothing. Cancel then closes it.
+TEST_F(ScreenLooksContentTest, TheLanguageChooserHoldsEveryTapMeantForTheMenuUnderIt) {
+    static int exits = 0;
+    exits = 0;
+    SystemEvent::setExitFunction([](int) { ++exits; });
+    GK::Object* language = findNamed(runningScene(), "btn_language");
+    ASSERT_NE(language, nullptr);
+    const std::string before = LanguageText::getInstance()->getLanguage();
+    tap(worldCentre(language));
+    runFor(2);
+    tap(worldCentre(language));
+    runFor(kFramesPerSecond);
+    ASSERT_NE(findNamed(runningScene(), "language_select"), nullptr);
+    EXPECT_EQ(LanguageText::getInstance()->getLanguage(), before) << "the double tap chose no language";
+
+    const unsigned int shown = runningScene()->getChildrenCount();
+    // Points of the menu's buttons that the chooser's own buttons leave free: on the board above, between
+    // and below them, and beside the board.
+    const struct {
+        const char* under;
+        float x, y;
+    } taps[] = {{"btn_play", 400, 310},
+                {"btn_credits", 400, 228},
+                {"btn_language", 400, 162},
+                {"btn_exit", 400, 94},
+                {"btn_share_facebook", 705, 400}};
+    for (const auto& spot : taps) {
+        SCOPED_TRACE(spot.under);
+        const Box menu = screenBox(static_cast<GK::UIButton*>(findNamed(runningScene(), spot.under))->getMenuItem());
+        const int x = static_cast<int>(spot.x);
+        const int y = static_cast<int>(kDesignHeight - spot.y);
+        ASSERT_TRUE(menu.contains(x, y)) << menu;
+        for (const char* own : {"btn_english", "btn_chinese", "btn_cancel"}) {
+            const Box box = screenBox(static_cast<GK::UIButton*>(findNamed(runningScene(), own))->getMenuItem());
+            ASSERT_FALSE(box.contains(x, y)) << own << " " << box;
+        }
+        tap(spot.x, spot.y);
+        runFor(kFramesPerSecond / 2);
+        EXPECT_TRUE(showing(Game::kStateMain));
+    }
+    runFor(kFramesPerSecond);
+    EXPECT_EQ(exits, 0) << "the tap on Exit under the board did not end the game";
+    int choosers = 0;
+    for (GK::Object* object : collect<GK::Object>(runningScene())) {
+        choosers += object->getName() == "language_select";
+    }
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(runningScene()->getChildrenCount(), shown) << "no dialog opened under or over the chooser";
+
+    tap(worldCentre(findNamed(runningScene(), "btn_cancel")));
+    runFor(kFramesPerSecond / 2);
+    EXPECT_EQ(findNamed(runningScene(), "language_select"), nullptr);
+    EXPECT_EQ(LanguageText::getInstance()->getLanguage(), before);
+    SystemEvent::setExitFunction(nullptr);
 }
 
 // Each tap of the Sound button flips the sound; the button's caption says which way it stands, and a
