@@ -841,7 +841,7 @@ void CardScene::onFreeResetUsedUp() {
 void CardScene::onServerDateUnavailable() {
     CardLayer::setDateRequestPending(false);
     CommonTMDDlg::showInformation(ge::GEDirector::sharedDirector()->getRunningScene(), 0, CardLayer::kMessageBoxPath,
-                                  LanguageText::getInstance()->getText(CardLayer::kNoNetworkText), kMessageLockSeconds,
+                                  LanguageText::getInstance()->getText(CardLayer::kNoDateText), kMessageLockSeconds,
                                   CommonTMDDlg::kEffectNone);
 }
 

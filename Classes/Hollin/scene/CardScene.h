@@ -64,7 +64,8 @@ public:
 
     // Language texts of the screen.
     enum : unsigned {
-        kNoNetworkText = 10336,
+        // The date could not be asked: today's free reset cannot be checked, the rest of the screen works.
+        kNoDateText = 22006,
         kNoCardLeftText = 10351,
         kAllTakenText = 10354,
         kNextPriceText = 10355,

@@ -229,7 +229,7 @@ protected:
         data.writeEncoded(CardLayer::kBackImage, imagefixtures::encodeSolidPng(kFaceWidth, kFaceHeight, kBackColour.r,
                                                                                kBackColour.g, kBackColour.b));
         std::map<unsigned, std::string> texts;
-        for (unsigned id : {10191u, 10351u, 10354u, 10356u, 10357u, 10358u, 10336u, 21774u, 22004u}) {
+        for (unsigned id : {10191u, 10351u, 10354u, 10356u, 10357u, 10358u, 22006u, 21774u, 22004u}) {
             texts[id] = cardTexts(id);
         }
         texts[10355] = "next %d";
@@ -878,7 +878,7 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
     gameSettings().vivuru_ip = "no such host";
     CardLayer::setDateRequestPending(false);
     EXPECT_TRUE(raise(CardEvent::kEventAskDate));
-    EXPECT_EQ(messages(director->getRunningScene()), std::vector<std::string>{cardTexts(CardLayer::kNoNetworkText)});
+    EXPECT_EQ(messages(director->getRunningScene()), std::vector<std::string>{cardTexts(CardLayer::kNoDateText)});
     EXPECT_FALSE(CardLayer::isDateRequestPending());
     // Asked again while the box shows: not a second box.
     EXPECT_TRUE(raise(CardEvent::kEventAskDate));
@@ -895,7 +895,7 @@ TEST_F(CardSceneTest, TheDateIsAskedOnceAtATimeAndItsReplyTellsWhetherAFreeReset
         step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(messages(director->getRunningScene()), std::vector<std::string>{cardTexts(CardLayer::kNoNetworkText)});
+    EXPECT_EQ(messages(director->getRunningScene()), std::vector<std::string>{cardTexts(CardLayer::kNoDateText)});
     EXPECT_FALSE(CardLayer::isDateRequestPending());
 }
 
