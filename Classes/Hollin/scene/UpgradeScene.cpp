@@ -78,7 +78,7 @@ bool UpgradeLayer::onInit() {
         GK_LOG_ERROR("The upgrade screen's header or one of its labels is missing or not a label", kLogTag);
         return false;
     }
-    setCrystalLabels(crystalLabel, priceLabel, nullptr);
+    setCrystalLabels(crystalLabel, priceLabel, findInContent("crystals_need_icon"));
     showCrystals();
     showPrice(0);
     m_descriptionLabel->setText("");

@@ -120,6 +120,8 @@ CDText upgradeDescription(const std::string& without = "") {
     for (const char* name : {"star_count", "crystals_need", "description"}) {
         add(upgradeLabel(name));
     }
+    // The price's crystal (a group stands in for its picture).
+    add(CDText{"Group", {{"name", "crystals_need_icon"}}, {}});
     for (const UpgradeKindRow& row : kUpgradeRows) {
         for (int level = row.first; level <= row.last; ++level) {
             const std::string n = std::to_string(level);
@@ -364,9 +366,11 @@ TEST_F(UpgradeSceneTest, APurchaseChargesOnlyTheNextLevelOfItsKindWhenTheCrystal
         EXPECT_EQ(player->record().*c.field, c.charged ? c.level : c.fieldBefore);
         EXPECT_EQ(CommonDialog::getOpen() != nullptr, c.prompt);
         EXPECT_EQ(shownButton(layer), c.buttonAfter);
-        EXPECT_EQ(layer->getContent()->findObjectByName("crystals_need", 1)->isVisible(),
-                  c.buttonAfter != UpgradeLayer::kButtonAlreadyUpgraded)
-            << "a level bought shows no price";
+        for (const char* part : {"crystals_need", "crystals_need_icon"}) {
+            EXPECT_EQ(layer->getContent()->findObjectByName(part, 1)->isVisible(),
+                      c.buttonAfter != UpgradeLayer::kButtonAlreadyUpgraded)
+                << "a level bought shows no price: " << part;
+        }
         EXPECT_EQ(grayShown(layer, name), player->record().*c.field < c.level);
         if (c.charged) {
             const PlayerRecord saved = savedRecord();
