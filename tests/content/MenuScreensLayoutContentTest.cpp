@@ -131,8 +131,9 @@ TEST_F(MenuScreensLayoutContentTest, CreditsLanguageChooserAndSaveSlotsReadInBot
         runFor(kFramesPerSecond);
         // The chooser's own content; the menu under it has a check of its own.
         expectReadable("language chooser", findNamed(runningScene(), "language_select"));
-        game->changeState(Game::kStateMain);
-        arrive(Game::kStateMain);
+        tapNamed("btn_cancel");
+        runFor(kFramesPerSecond / 2);
+        ASSERT_EQ(findNamed(runningScene(), "language_select"), nullptr);
 
         tapNamed("btn_play");
         arrive(Game::kStateLogin);

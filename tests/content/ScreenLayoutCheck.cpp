@@ -280,6 +280,11 @@ bool take(ge::GENode* node, int order, Scene& scene) {
         return false;
     }
     if (auto* item = dynamic_cast<ge::GEMenuItem*>(node)) {
+        // An item over the whole screen is a tap area (a veil that holds the taps under a dialog, or takes
+        // a tap anywhere), not a button a player aims at.
+        if (inside(Box{0, 0, kDesignWidth, kDesignHeight}, frameBox(node))) {
+            return false;
+        }
         auto found = scene.widgets.find(item);
         GK::UIWidget* widget = found != scene.widgets.end() ? found->second : nullptr;
         if (widget == nullptr || contenttest::shownOnScreen(widget)) {
