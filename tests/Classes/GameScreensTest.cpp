@@ -194,7 +194,12 @@ TEST_F(GameScreensInProcess, TouchesOpenTheCreditsSwitchToChineseAndLeave) {
     ASSERT_TRUE(showing(Game::kStateMain));
 
     tap(kLanguage);
-    ASSERT_TRUE(runUntil([&] { return runningChild("language_select") != nullptr; }));
+    // The chooser's buttons show (and take taps) a moment after the chooser itself.
+    ASSERT_TRUE(runUntil([&] {
+        GK::Object* chooser = runningChild("language_select");
+        GK::Object* buttons = chooser != nullptr ? chooser->findObjectByName("language_window", 1) : nullptr;
+        return buttons != nullptr && buttons->isVisible();
+    }));
     tap(kChinese);
     ASSERT_TRUE(showing(Game::kStateStart));
     EXPECT_EQ(LanguageText::getInstance()->getLanguage(), "Chinese");
