@@ -7,6 +7,7 @@
 #include "render/GEGLStateCache.h"
 #include "render/GEShaderCache.h"
 #include "render/GETexture2D.h"
+#include "render/GETextureAtlas.h"
 
 #include <cmath>
 #include <cstddef>
@@ -73,7 +74,7 @@ bool GEParticleSystemQuad::initWithTotalParticles(unsigned int numberOfParticles
 
 bool GEParticleSystemQuad::allocateMemory() {
     m_pQuads.reset(new (std::nothrow) geV3F_C4B_T2F_Quad[m_uTotalParticles]());
-    m_pIndices.reset(new (std::nothrow) GLushort[m_uTotalParticles * 6]());
+    m_pIndices.reset(new (std::nothrow) GLushort[m_uTotalParticles * GETextureAtlas::kIndicesPerQuad]());
     if (!m_pQuads || !m_pIndices) {
         GELog("GEParticleSystemQuad: no memory for the quads of %u particles", m_uTotalParticles);
         m_pQuads.reset();
@@ -84,16 +85,7 @@ bool GEParticleSystemQuad::allocateMemory() {
 }
 
 void GEParticleSystemQuad::setupIndices() {
-    for (unsigned int i = 0; i < m_uTotalParticles; ++i) {
-        const GLushort first = static_cast<GLushort>(i * 4);
-        GLushort* index = &m_pIndices[i * 6];
-        index[0] = first;
-        index[1] = static_cast<GLushort>(first + 1);
-        index[2] = static_cast<GLushort>(first + 2);
-        index[3] = static_cast<GLushort>(first + 3);
-        index[4] = static_cast<GLushort>(first + 2);
-        index[5] = static_cast<GLushort>(first + 1);
-    }
+    GETextureAtlas::fillQuadIndices(m_pIndices.get(), m_uTotalParticles);
 }
 
 void GEParticleSystemQuad::setAttributePointers() {
@@ -121,7 +113,8 @@ void GEParticleSystemQuad::setupVBOandVAO() {
         setAttributePointers();
     }
     geGLBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * 6 * m_uAllocatedParticles),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(sizeof(GLushort) * GETextureAtlas::kIndicesPerQuad * m_uAllocatedParticles),
                  m_pIndices.get(), GL_STATIC_DRAW);
     geGLBindVertexArray(0);
     geGLBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -157,7 +150,7 @@ void GEParticleSystemQuad::setTotalParticles(unsigned int total) {
     }
     std::unique_ptr<tGEParticle[]> particles(new (std::nothrow) tGEParticle[total]());
     std::unique_ptr<geV3F_C4B_T2F_Quad[]> quads(new (std::nothrow) geV3F_C4B_T2F_Quad[total]());
-    std::unique_ptr<GLushort[]> indices(new (std::nothrow) GLushort[total * 6]());
+    std::unique_ptr<GLushort[]> indices(new (std::nothrow) GLushort[total * GETextureAtlas::kIndicesPerQuad]());
     if (!particles || !quads || !indices) {
         GELog("GEParticleSystemQuad: no memory for %u particles; the system keeps %u", total, m_uAllocatedParticles);
         return;
@@ -279,7 +272,8 @@ void GEParticleSystemQuad::draw() {
         setAttributePointers();
         geGLBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_uParticleIdx * 6), GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_uParticleIdx * GETextureAtlas::kIndicesPerQuad),
+                   GL_UNSIGNED_SHORT, nullptr);
     if (m_uVAOname) {
         geGLBindVertexArray(0);
     } else {

@@ -16,7 +16,6 @@ namespace ge {
 namespace {
 
 constexpr const char* kForegroundEvent = "event_come_to_foreground";
-constexpr unsigned int kIndicesPerQuad = 6;
 
 // A fresh array of `count` elements, zeroed; null when memory cannot be had.
 template <typename T> std::unique_ptr<T[]> allocateZeroed(unsigned int count) {
@@ -122,11 +121,10 @@ geV3F_C4B_T2F_Quad* GETextureAtlas::getQuads() {
     return m_quads.get();
 }
 
-void GETextureAtlas::setupIndices() {
-    for (unsigned int i = 0; i < m_capacity; ++i) {
-        // Two triangles: top-left, bottom-left, top-right and bottom-right, top-right, bottom-left.
+void GETextureAtlas::fillQuadIndices(GLushort* indices, unsigned int quads) {
+    for (unsigned int i = 0; i < quads; ++i) {
         const GLushort first = static_cast<GLushort>(i * 4);
-        GLushort* quad = &m_indices[i * kIndicesPerQuad];
+        GLushort* quad = &indices[i * kIndicesPerQuad];
         quad[0] = first;
         quad[1] = static_cast<GLushort>(first + 1);
         quad[2] = static_cast<GLushort>(first + 2);
@@ -134,6 +132,10 @@ void GETextureAtlas::setupIndices() {
         quad[4] = static_cast<GLushort>(first + 2);
         quad[5] = static_cast<GLushort>(first + 1);
     }
+}
+
+void GETextureAtlas::setupIndices() {
+    fillQuadIndices(m_indices.get(), m_capacity);
 }
 
 void GETextureAtlas::setVertexAttribPointers() {

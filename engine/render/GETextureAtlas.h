@@ -19,6 +19,13 @@ class GETextureAtlas : public GEObject {
 public:
     // Quads are addressed by 16-bit indices, four vertices each: 65536 / 4 quads at most.
     static constexpr unsigned int kMaxCapacity = 16384;
+    // Index entries per quad: two triangles.
+    static constexpr unsigned int kIndicesPerQuad = 6;
+
+    // Writes the indices of `quads` quads into `indices` (kIndicesPerQuad each), two triangles per
+    // quad: top-left, bottom-left, top-right and bottom-right, top-right, bottom-left. Every batch of
+    // quads (the atlas, the quad particle system) draws its quads through these.
+    static void fillQuadIndices(GLushort* indices, unsigned int quads);
 
     GETextureAtlas();
     ~GETextureAtlas() override;

@@ -268,12 +268,7 @@ bool Trap::canTarget(LifeObj* candidate) {
         candidate->getCamp() != m_targetCamp || candidate->getKind() != kKindUnit) {
         return false;
     }
-    Farmer* unit = candidate->asFarmer();
-    if (unit == nullptr || !unit->isFlying()) {
-        return true;
-    }
-    Weapon* weapon = getCurrentWeapon();
-    return weapon != nullptr && weapon->getAttackFly();
+    return Weapon::reaches(getCurrentWeapon(), candidate);
 }
 
 void Trap::fire() {

@@ -7,7 +7,6 @@
 #include "StringUtils.h"
 #include "SystemInfo.h"
 #include "UILabel.h"
-#include "app/FontRegistry.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "data/PlayerInfo.h"
@@ -21,15 +20,9 @@ namespace {
 
 constexpr const char* kAccountGroup = "account_group";
 constexpr const char* kLogTag = "game.dialogs";
-constexpr float kFieldWidth = 208.0f;
-constexpr float kFieldHeight = 40.0f;
-constexpr float kFieldFontSize = 18.0f;
 constexpr float kMessageTouchLock = 0.5f;
 const ge::geColor3B kRuleColour{255, 240, 210};
 const ge::geColor3B kRefusedColour{255, 110, 90};
-// The typed nickname in black on the white box, the hint in grey: the two never look alike.
-const ge::geColor3B kTypedColour{0, 0, 0};
-const ge::geColor3B kHintColour{150, 150, 150};
 
 bool sendToLoginServer(const std::string& address, const std::string& nickname, const std::string& deviceId) {
     return LoginServer::getInstance()->registerNickname(address, nickname, deviceId);
@@ -131,19 +124,10 @@ bool ArenaRegistDlg::onInitDialog() {
         GK_LOG_ERROR(GK::stringFormat("%s not found!", kAccountGroup), kLogTag);
         return false;
     }
-    m_textField = ge::GETextFieldTTF::textFieldWithPlaceHolder(
-        LanguageText::getInstance()->getText(kPlaceholderText).c_str(), ge::GESize(kFieldWidth, kFieldHeight),
-        ge::kGETextAlignmentLeft, FontRegistry::getInstance()->getFontName("font1").c_str(), kFieldFontSize);
+    m_textField = TextEntryHelper::addField(group, LanguageText::getInstance()->getText(kPlaceholderText), this);
     if (m_textField == nullptr) {
         return false;
     }
-    m_textField->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
-    m_textField->setHorizontalAlignment(ge::kGETextAlignmentLeft);
-    m_textField->setVerticalAlignment(ge::kGEVerticalTextAlignmentCenter);
-    m_textField->setColor(kTypedColour);
-    m_textField->setColorSpaceHolder(kHintColour);
-    m_textField->setDelegate(this);
-    group->addChild(m_textField);
     m_ruleLabel = dynamic_cast<GK::UILabelBase*>(root->findObjectByName(kRuleLabel, 1));
     addChild(root);
     ensureArenaRegistEvent();

@@ -41,14 +41,6 @@ CommonDialog::~CommonDialog() {
     }
 }
 
-void CommonDialog::onExit() {
-    CM::DialogLayer::onExit();
-    if (m_holdsPause) {
-        m_holdsPause = false;
-        ge::GEDirector::sharedDirector()->resume();
-    }
-}
-
 CommonDialog* CommonDialog::getOpen() {
     return openDialog();
 }
@@ -66,8 +58,7 @@ bool CommonDialog::onInitDialog() {
         m_content->collectTriggers();
     }
     if (m_pauseDirector) {
-        ge::GEDirector::sharedDirector()->pause();
-        m_holdsPause = true;
+        holdDirectorPause();
     }
     return true;
 }
@@ -84,9 +75,6 @@ void CommonDialog::close() {
         return;
     }
     openDialog() = nullptr;
-    if (dialog->m_holdsPause) {
-        dialog->m_holdsPause = false;
-        ge::GEDirector::sharedDirector()->resume();
-    }
+    dialog->releaseDirectorPause();
     dialog->removeFromParentAndCleanup(true);
 }

@@ -32,11 +32,9 @@ public:
     // Leaves the slot when it still holds this dialog.
     ~CommonDialog() override;
 
-    // Leaving the stage without close() (with its scene): the director is resumed when the dialog
-    // paused it, so that the next screen does not stay paused.
-    void onExit() override;
     // Loads the description (cached), lists its windows, adds it, runs its actions and collects its
-    // triggers; pauses the director when asked. False (logged) when the description does not load.
+    // triggers; pauses the director when asked (until close() or until it leaves the stage with its
+    // scene). False (logged) when the description does not load.
     bool onInitDialog() override;
 
     GK::Object* getContent() const { return m_content; }
@@ -52,6 +50,4 @@ private:
     GK::Object* m_content = nullptr;
     bool m_pauseDirector = false;
     bool m_closeOnTouch = false;
-    // Set while the director is paused by this dialog.
-    bool m_holdsPause = false;
 };

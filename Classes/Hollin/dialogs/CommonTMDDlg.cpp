@@ -68,14 +68,6 @@ void CommonTMDDlg::closeFirstShareTips() {
     }
 }
 
-void CommonTMDDlg::onExit() {
-    CM::DialogLayer::onExit();
-    if (m_holdsPause) {
-        m_holdsPause = false;
-        ge::GEDirector::sharedDirector()->resume();
-    }
-}
-
 void CommonTMDDlg::setup(const std::string& path, const std::map<std::string, std::string>& contentMap, int buttonMask,
                          bool pauseDirector, bool closeOnTouch, float touchLockSeconds, int effectKind) {
     m_path = path;
@@ -121,8 +113,7 @@ bool CommonTMDDlg::onInitDialog() {
         m_content->collectTriggers();
     }
     if (m_pauseDirector) {
-        ge::GEDirector::sharedDirector()->pause();
-        m_holdsPause = true;
+        holdDirectorPause();
     }
     if (m_touchLockSeconds > 0.0f) {
         m_touchesEnabled = false;
@@ -187,10 +178,7 @@ void CommonTMDDlg::close() {
         return;
     }
     m_closed = true;
-    if (m_holdsPause) {
-        m_holdsPause = false;
-        ge::GEDirector::sharedDirector()->resume();
-    }
+    releaseDirectorPause();
     if (delegate != nullptr) {
         delegate->onClose();
     }

@@ -47,9 +47,6 @@ public:
     static CommonTMDDlg* showInformation(ge::GENode* parent, int z, const std::string& path, const std::string& text,
                                          float touchLockSeconds, int effectKind);
     ~CommonTMDDlg() override;
-    // Leaving the stage without close() (with its scene): the director is resumed when the dialog
-    // paused it. The delegate is not told.
-    void onExit() override;
 
     // The prompt inviting the player to share for the first time, kept by whoever opens it: one at a
     // time, not retained; a dialog in the slot empties it when it goes, whatever removed it.
@@ -66,7 +63,8 @@ public:
     void geTouchMoved(ge::GETouch* touch, ge::GEEvent* event) override;
     void geTouchEnded(ge::GETouch* touch, ge::GEEvent* event) override;
     // Loads the description (cached; a subclass may set the content instead and pass an empty path),
-    // applies the mask and the information text, pauses the director when asked, locks touches for
+    // applies the mask and the information text, pauses the director when asked (until close() or
+    // until it leaves the stage with its scene, which tells the delegate nothing), locks touches for
     // the lock time and adds the effect. False (logged) when the description does not load.
     bool onInitDialog() override;
 
@@ -103,7 +101,6 @@ private:
     float m_touchLockSeconds = 0.0f;
     bool m_touchesEnabled = true;
     int m_effectKind = kEffectNone;
-    bool m_holdsPause = false;
     bool m_closed = false;
 
     static CommonTMDDlg* s_firstShareTips;

@@ -45,6 +45,19 @@ void DialogLayer::onExit() {
     m_activeWindow = nullptr;
     m_touchActive = false;
     m_outsideTouch = false;
+    releaseDirectorPause();
+}
+
+void DialogLayer::holdDirectorPause() {
+    ge::GEDirector::sharedDirector()->pause();
+    m_holdsPause = true;
+}
+
+void DialogLayer::releaseDirectorPause() {
+    if (m_holdsPause) {
+        m_holdsPause = false;
+        ge::GEDirector::sharedDirector()->resume();
+    }
 }
 
 void DialogLayer::collectWindows(ge::GEArray* children) {

@@ -40,7 +40,9 @@ public:
     // Registers the dialog as the swallowing touch delegate at kTouchPriority, starts its tap guard and
     // tells opened().
     void onEnter() override;
-    // Leaves the touch dispatcher and forgets a touch in progress.
+    // Leaves the touch dispatcher and forgets a touch in progress; a dialog that holds the director's
+    // pause gives it back (it went without being closed, with its scene), so the next screen does not
+    // stay paused.
     void onExit() override;
 
     // routeTouchBegan. Always true: the touch never reaches what lies below the dialog.
@@ -64,13 +66,19 @@ protected:
 
     // A touch that begins while the tap guard holds the dialog's taps back is swallowed and routed
     // nowhere (kIgnored). Otherwise the touch is offered to the windows in list order; the first that
-    // takes it follows the touch to its end (kWindow). A touch no window takes is followed too (kOutside), so that its end is
-    // swallowed as well and onOutsideTouchEnded runs. While one touch is followed another finger is
-    // routed nowhere (kIgnored).
+    // takes it follows the touch to its end (kWindow). A touch no window takes is followed too (kOutside), so that its
+    // end is swallowed as well and onOutsideTouchEnded runs. While one touch is followed another finger is routed
+    // nowhere (kIgnored).
     Routed routeTouchBegan(ge::GETouch* touch, ge::GEEvent* event);
     // The end or cancel of a touch no window took; nothing here. Subclasses that close on such a touch
     // close here, when the whole touch has been swallowed.
     virtual void onOutsideTouchEnded() {}
+
+    // Pauses the director while the dialog is open; the pause is given back once, by
+    // releaseDirectorPause (the dialog's close) or when the dialog leaves the stage.
+    void holdDirectorPause();
+    // Resumes the director when this dialog paused it and has not given the pause back yet.
+    void releaseDirectorPause();
 
 private:
     // Forwards the end or the cancel of the followed touch and forgets it.
@@ -82,6 +90,8 @@ private:
     bool m_touchActive = false;
     bool m_outsideTouch = false;
     int m_followedTouchId = 0;
+    // Set while the director is paused by this dialog.
+    bool m_holdsPause = false;
 };
 
 } // namespace CM

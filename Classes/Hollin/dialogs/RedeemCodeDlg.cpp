@@ -8,7 +8,6 @@
 #include "SystemInfo.h"
 #include "actions/GEActionColor.h"
 #include "actions/GEActionComposition.h"
-#include "app/FontRegistry.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
 #include "app/TextFormat.h"
@@ -34,14 +33,8 @@ namespace {
 
 constexpr const char* kCodeGroup = "verify_code_group";
 constexpr const char* kLogTag = "game.dialogs";
+// Only the hint blinks while the field has the keyboard; typed digits stay steady.
 constexpr float kBlinkSeconds = 0.25f;
-// Typed digits in black on the white box, the hint in grey: the two never look alike. Only the hint
-// blinks while the field has the keyboard; typed digits stay steady.
-const ge::geColor3B kTypedColour{0, 0, 0};
-const ge::geColor3B kHintColour{150, 150, 150};
-constexpr float kFieldWidth = 208.0f;
-constexpr float kFieldHeight = 40.0f;
-constexpr float kFieldFontSize = 18.0f;
 constexpr float kNoNetworkTouchLock = 0.5f;
 constexpr float kMessageTouchLock = 1.0f;
 // The value a missing attribute reads as.
@@ -193,20 +186,11 @@ bool RedeemCodeDlg::onInitDialog() {
         GK_LOG_ERROR(GK::stringFormat("%s not found!", kCodeGroup), kLogTag);
         return false;
     }
-    m_textField = ge::GETextFieldTTF::textFieldWithPlaceHolder(
-        text(kPlaceholderText).c_str(), ge::GESize(kFieldWidth, kFieldHeight), ge::kGETextAlignmentLeft,
-        FontRegistry::getInstance()->getFontName("font1").c_str(), kFieldFontSize);
+    m_textField = TextEntryHelper::addField(group, text(kPlaceholderText), this);
     if (m_textField == nullptr) {
         return false;
     }
     m_textField->setKeyboardType(ge::GETextFieldTTF::kKeyboardNumberPad);
-    m_textField->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
-    m_textField->setHorizontalAlignment(ge::kGETextAlignmentLeft);
-    m_textField->setVerticalAlignment(ge::kGEVerticalTextAlignmentCenter);
-    m_textField->setColor(kTypedColour);
-    m_textField->setColorSpaceHolder(kHintColour);
-    m_textField->setDelegate(this);
-    group->addChild(m_textField);
 
     m_cursorBlink = ge::GERepeatForever::create(static_cast<ge::GEActionInterval*>(
         ge::GESequence::create(ge::GEFadeOut::create(kBlinkSeconds), ge::GEFadeIn::create(kBlinkSeconds))));

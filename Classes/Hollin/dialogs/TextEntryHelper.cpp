@@ -1,12 +1,38 @@
 #include "dialogs/TextEntryHelper.h"
 
 #include "actions/GEActionMotion.h"
+#include "app/FontRegistry.h"
 #include "nodes/GENode.h"
 #include "text/GEIMEDelegate.h"
 #include "text/GETextFieldTTF.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+const ge::geColor3B kTypedColour{0, 0, 0};
+const ge::geColor3B kHintColour{150, 150, 150};
+
+} // namespace
+
+ge::GETextFieldTTF* TextEntryHelper::addField(ge::GENode* parent, const std::string& placeholder,
+                                              ge::GETextFieldDelegate* delegate) {
+    ge::GETextFieldTTF* field = ge::GETextFieldTTF::textFieldWithPlaceHolder(
+        placeholder.c_str(), ge::GESize(kFieldWidth, kFieldHeight), ge::kGETextAlignmentLeft,
+        FontRegistry::getInstance()->getFontName("font1").c_str(), kFieldFontSize);
+    if (field == nullptr) {
+        return nullptr;
+    }
+    field->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
+    field->setHorizontalAlignment(ge::kGETextAlignmentLeft);
+    field->setVerticalAlignment(ge::kGEVerticalTextAlignmentCenter);
+    field->setColor(kTypedColour);
+    field->setColorSpaceHolder(kHintColour);
+    field->setDelegate(delegate);
+    parent->addChild(field);
+    return field;
+}
 
 void TextEntryHelper::touchEnded(ge::GETextFieldTTF* field, const ge::GEPoint& location) const {
     if (field == nullptr || !isTap(location)) {

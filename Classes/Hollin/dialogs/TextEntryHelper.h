@@ -3,7 +3,8 @@
 // alike. A tap (a touch that ends within 5 points of where it began) on the field gives it the
 // keyboard and a tap elsewhere takes the keyboard away; a drag does neither. When the keyboard would
 // cover the field the dialog rises so that the field sits 30 points above it, and goes back to (0, 0)
-// when the keyboard hides. The dialog owns one helper by value; the helper holds no node.
+// when the keyboard hides. The dialog owns one helper by value; the helper holds no node. Both dialogs'
+// fields look alike and are made by addField.
 
 #include "base/GEGeometry.h"
 
@@ -11,6 +12,7 @@
 
 namespace ge {
 class GENode;
+class GETextFieldDelegate;
 class GETextFieldTTF;
 struct GEIMEKeyboardNotificationInfo;
 } // namespace ge
@@ -21,6 +23,17 @@ public:
     static constexpr int kTapSlop = 5;
     // How far above the keyboard's top the field's bottom edge ends up.
     static constexpr float kKeyboardMargin = 30.0f;
+    // The field's size and font size.
+    static constexpr float kFieldWidth = 208.0f;
+    static constexpr float kFieldHeight = 40.0f;
+    static constexpr float kFieldFontSize = 18.0f;
+
+    // The one-line field of a text-entry dialog: kFieldWidth x kFieldHeight points, "font1" at
+    // kFieldFontSize points, the text left-aligned and centred vertically, anchored at its left middle;
+    // typed text in black, the placeholder in grey, so the two never look alike. Added to `parent` with
+    // `delegate`; null (nothing added) when the field cannot be made.
+    static ge::GETextFieldTTF* addField(ge::GENode* parent, const std::string& placeholder,
+                                        ge::GETextFieldDelegate* delegate);
 
     // Remembers where a touch began (engine coordinates, origin bottom left).
     void touchBegan(const ge::GEPoint& location) { m_touchStart = location; }

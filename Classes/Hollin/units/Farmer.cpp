@@ -613,12 +613,7 @@ bool Farmer::canAttack(LifeObj* target) {
     if (target->getCamp() == m_camp) {
         return false;
     }
-    Farmer* farmer = target->asFarmer();
-    if (farmer == nullptr || !farmer->isFlying()) {
-        return true;
-    }
-    Weapon* weapon = getCurrentWeapon();
-    return weapon != nullptr && weapon->getAttackFly();
+    return Weapon::reaches(getCurrentWeapon(), target);
 }
 
 // Position and view ----------------------------------------------------------------------------------

@@ -98,9 +98,9 @@ bool WeaponSlot::loadTMD(GK::TMD::Node* node) {
             return false;
         }
         if (s_slotWeaponMaker == nullptr) {
-            GK_LOG_ERROR(GK::stringFormat("init weapon slot failed! %s: no slot weapon maker is registered",
-                                          fileName.c_str()),
-                         "game.weapon");
+            GK_LOG_ERROR(
+                GK::stringFormat("init weapon slot failed! %s: no slot weapon maker is registered", fileName.c_str()),
+                "game.weapon");
             m_entries.resize(i);
             return false;
         }
@@ -151,6 +151,14 @@ Weapon::~Weapon() {
     if (m_prepareObjectId != -1) {
         GK::Object::callTrigger(m_prepareObjectId, "remove_effect");
     }
+}
+
+bool Weapon::reaches(const Weapon* weapon, LifeObj* target) {
+    Farmer* unit = target->asFarmer();
+    if (unit == nullptr || !unit->isFlying()) {
+        return true;
+    }
+    return weapon != nullptr && weapon->getAttackFly();
 }
 
 float Weapon::battleClock() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class LifeObj;
 class Weapon;
 
 namespace GK {
@@ -127,6 +128,9 @@ public:
 
     // The battle clock: the current battlefield's battle time, 0 without one.
     static float battleClock();
+    // Whether `weapon` (null for none) can strike `target` for its height: a target that is not a
+    // flying unit always, a flying unit only with a weapon that attacks flyers.
+    static bool reaches(const Weapon* weapon, LifeObj* target);
 
 protected:
     int m_type = 0;

@@ -115,10 +115,8 @@ void BowBullet::launch() {
         delete this;
         return;
     }
-    m_startPoint = ge::GEPoint(owner->getPositionX() + owner->getWeaponOffsetX(),
-                               owner->getPositionY() + owner->getWeaponOffsetY());
-    m_aimPoint = ge::GEPoint(target->getPositionX() + target->getHeadShootOffsetX(),
-                             target->getPositionY() + target->getHeadShootOffsetY());
+    m_startPoint = firePoint(owner);
+    m_aimPoint = aimPoint(target);
     m_arrow->setPosition(m_startPoint);
     // The arrow may report, and this bullet go, within the shot.
     m_arrow->shoot(m_targetId, m_aimPoint);
@@ -250,8 +248,7 @@ void MultiBowBullet::launch() {
             }
         }
         if (struck != nullptr) {
-            arrows[i]->shoot(struck->getId(), ge::GEPoint(struck->getPositionX() + struck->getHeadShootOffsetX(),
-                                                          struck->getPositionY() + struck->getHeadShootOffsetY()));
+            arrows[i]->shoot(struck->getId(), aimPoint(struck));
         } else {
             arrows[i]->shoot(-1, ge::GEPoint(static_cast<float>(x), static_cast<float>(y)));
         }

@@ -23,6 +23,21 @@ LifeObj* Bullet::findLife(int id) {
     return GameObjManager::getInstance()->findLife(id);
 }
 
+ge::GEPoint Bullet::firePoint(LifeObj* owner) {
+    return ge::GEPoint(owner->getPositionX() + owner->getWeaponOffsetX(),
+                       owner->getPositionY() + owner->getWeaponOffsetY());
+}
+
+ge::GEPoint Bullet::aimPoint(LifeObj* target) {
+    return ge::GEPoint(target->getPositionX() + target->getHeadShootOffsetX(),
+                       target->getPositionY() + target->getHeadShootOffsetY());
+}
+
+ge::GEPoint Bullet::wholeAimPoint(LifeObj* target) {
+    const ge::GEPoint aim = aimPoint(target);
+    return ge::GEPoint(static_cast<float>(static_cast<int>(aim.x)), static_cast<float>(static_cast<int>(aim.y)));
+}
+
 void Bullet::releaseFlyer(ge::GENode* node) {
     if (node->getParent() == nullptr && !node->isRunning()) {
         node->cleanup();

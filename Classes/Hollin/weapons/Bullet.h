@@ -74,6 +74,12 @@ public:
     void checkBuff(int id);
     // The living object of that id, or null (also for a negative id).
     static LifeObj* findLife(int id);
+    // Where a shot of `owner` leaves from: its position moved by its weapon offset.
+    static ge::GEPoint firePoint(LifeObj* owner);
+    // Where a shot at `target` aims: its position moved by its head-shot offset.
+    static ge::GEPoint aimPoint(LifeObj* target);
+    // The aim point in whole points (each coordinate truncated), as balls and seeker arrows set off.
+    static ge::GEPoint wholeAimPoint(LifeObj* target);
     // Releases a flying node (an arrow, a ball, a volley's container) that the bullet made. One that
     // never entered a scene is cleaned up first: flying nodes schedule their update when they are made,
     // and the scheduler would otherwise hold an unshot one (a weapon's loaded bullet is never shot) for

@@ -162,8 +162,7 @@ void IntervalMagicBallBullet::launch() {
         if (target == nullptr) {
             ready = false;
         } else {
-            m_targetPoint = ge::GEPoint(target->getPositionX() + target->getHeadShootOffsetX(),
-                                        target->getPositionY() + target->getHeadShootOffsetY());
+            m_targetPoint = aimPoint(target);
             m_node->startFiring();
         }
     }
@@ -179,8 +178,7 @@ void IntervalMagicBallBullet::launch() {
         ballDone();
         return;
     }
-    ball->setPosition(owner->getPositionX() + owner->getWeaponOffsetX(),
-                      owner->getPositionY() + owner->getWeaponOffsetY());
+    ball->setPosition(firePoint(owner));
     ball->setTargetId(m_lockedTargetId);
     ball->flyTo(m_targetPoint);
 }

@@ -111,10 +111,8 @@ void LightningBullet::launch() {
         delete this;
         return;
     }
-    const ge::GEPoint start(owner->getPositionX() + owner->getWeaponOffsetX(),
-                            owner->getPositionY() + owner->getWeaponOffsetY());
-    const ge::GEPoint end(target->getPositionX() + target->getHeadShootOffsetX(),
-                          target->getPositionY() + target->getHeadShootOffsetY());
+    const ge::GEPoint start = firePoint(owner);
+    const ge::GEPoint end = aimPoint(target);
     const float length = ge::ptDistance(start, end);
     m_view->setPosition(start);
     // A bolt of length 0 keeps its shape (no division by zero) but still strikes.

@@ -98,12 +98,9 @@ void MagicBallBullet::launch() {
         delete this;
         return;
     }
-    m_ball->setPosition(owner->getPositionX() + owner->getWeaponOffsetX(),
-                        owner->getPositionY() + owner->getWeaponOffsetY());
+    m_ball->setPosition(firePoint(owner));
     m_ball->setTargetId(m_targetId);
-    const ge::GEPoint aim(static_cast<float>(static_cast<int>(target->getPositionX() + target->getHeadShootOffsetX())),
-                          static_cast<float>(static_cast<int>(target->getPositionY() + target->getHeadShootOffsetY())));
-    m_ball->flyTo(aim);
+    m_ball->flyTo(wholeAimPoint(target));
 }
 
 int MagicBallBullet::touch(Bullet& bullet, const ge::GEPoint& point, int targetId) {

@@ -68,12 +68,9 @@ void SeekerArrowBullet::launch() {
         delete this;
         return;
     }
-    m_arrow->setPosition(owner->getPositionX() + owner->getWeaponOffsetX(),
-                         owner->getPositionY() + owner->getWeaponOffsetY());
+    m_arrow->setPosition(firePoint(owner));
     m_arrow->setTargetId(m_targetId);
-    m_arrow->setTargetPoint(
-        ge::GEPoint(static_cast<float>(static_cast<int>(target->getPositionX() + target->getHeadShootOffsetX())),
-                    static_cast<float>(static_cast<int>(target->getPositionY() + target->getHeadShootOffsetY()))));
+    m_arrow->setTargetPoint(wholeAimPoint(target));
 }
 
 bool SeekerArrowBullet::SeekerArrowBulletListener::updateTargetPoint(int targetId, ge::GEPoint& point) {
@@ -81,8 +78,7 @@ bool SeekerArrowBullet::SeekerArrowBulletListener::updateTargetPoint(int targetI
     if (target == nullptr || target->isDead()) {
         return false;
     }
-    point = ge::GEPoint(target->getPositionX() + target->getHeadShootOffsetX(),
-                        target->getPositionY() + target->getHeadShootOffsetY());
+    point = aimPoint(target);
     return true;
 }
 

@@ -1,6 +1,6 @@
-// What both text-entry dialogs share: a tap on the field takes the keyboard and a tap elsewhere gives
-// it back while a drag does neither; the dialog rises over a keyboard that would cover its field and
-// comes back down; and the checks of typed text.
+// What both text-entry dialogs share: their one-line field; a tap on the field takes the keyboard and a tap elsewhere
+// gives it back while a drag does neither; the dialog rises over a keyboard that would cover its field and comes back
+// down; and the checks of typed text.
 #include "dialogs/TextEntryHelper.h"
 
 #include "DirectorFixture.h"
@@ -119,6 +119,26 @@ TEST_F(TextEntryHelperTest, TheDialogRisesSoTheFieldClearsTheKeyboardByThirtyPoi
         runFor(0.3);
         EXPECT_NEAR(dialog->getPositionY(), 0.0f, 0.01f) << "back at (0, 0)";
     }
+}
+
+TEST_F(TextEntryHelperTest, AnAddedFieldStandsOnItsParentAnchoredLeftWithItsDelegateAndAHintUnlikeTypedText) {
+    ge::GETextFieldDelegate delegate;
+    ge::GENode* parent = ge::GENode::create();
+    dialog->addChild(parent);
+    ge::GETextFieldTTF* added = TextEntryHelper::addField(parent, "Your nickname", &delegate);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->getParent(), parent);
+    EXPECT_EQ(added->getDelegate(), &delegate);
+    EXPECT_STREQ(added->getPlaceHolder(), "Your nickname");
+    EXPECT_STREQ(added->getString(), "") << "nothing typed yet";
+    EXPECT_TRUE(added->getAnchorPoint().equals(ge::GEPoint(0.0f, 0.5f))) << "the box starts at the parent's x";
+    EXPECT_EQ(added->getHorizontalAlignment(), ge::kGETextAlignmentLeft);
+    EXPECT_EQ(added->getVerticalAlignment(), ge::kGEVerticalTextAlignmentCenter);
+    const ge::geColor3B black{0, 0, 0};
+    EXPECT_TRUE(added->getColor() == black) << "typed text in black on the white box";
+    EXPECT_FALSE(added->getColorSpaceHolder() == added->getColor()) << "the hint never looks like typed text";
+    // The field goes before its delegate does.
+    parent->removeFromParentAndCleanup(true);
 }
 
 TEST(TextEntryChecks, NicknamesDigitsAndUtf8) {
