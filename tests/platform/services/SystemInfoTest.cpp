@@ -69,15 +69,17 @@ TEST_F(SystemInfoTest, ReviewPageOpensOnlyForDigitsWithAConfiguredPattern) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(info->openAppStoreReview(c.id), c.opened != nullptr) << "told whether the page opened";
         const std::string log = testing::internal::GetCapturedStdout();
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(s_openedUrls, std::vector<std::string>{c.opened});
-        else
+        } else {
             EXPECT_TRUE(s_openedUrls.empty());
+        }
         // Whatever the log says is filled in: no format's "%s" is left in it.
         EXPECT_EQ(log.find("%s"), std::string::npos) << log;
         if (c.id != nullptr && *c.id != '\0' && c.opened == nullptr &&
-            (c.pattern == nullptr || !std::strstr(c.pattern, "%s")))
+            (c.pattern == nullptr || !std::strstr(c.pattern, "%s"))) {
             EXPECT_NE(log.find(std::string("application ") + c.id), std::string::npos) << log;
+        }
     }
 }
 
