@@ -1,6 +1,6 @@
 // The buildings as built: every building description loads through the game's loader with its bar,
-// its damage overlays hidden and its menu path; the level-up table names files whose level matches
-// their place; the clocks and finish effects load.
+// its damage overlays hidden, its menu path and a price for each population step; the level-up table
+// names files whose level matches their place; the clocks and finish effects load.
 #include "BattleFixture.h"
 
 #include "Object.h"
@@ -12,6 +12,7 @@
 #include "buildings/BuildBase.h"
 #include "buildings/BuildClock.h"
 #include "buildings/BuildMgr.h"
+#include "data/UnitUpgradeCost.h"
 #include "nodes/GEScene.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ protected:
 
 TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
     Battlefield* field = addBattlefield(harness::BattleStage::kLaidOut);
+    ASSERT_TRUE(UnitUpgradeCost::getInstance()->init("build/build_uint_upgrade_cost.cfg"));
     struct Case {
         const char* file;
         bool stronghold;
@@ -71,6 +73,11 @@ TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
             EXPECT_GT(building->getMaxPopulation(), 0);
             EXPECT_LE(building->getDefaultPopulation(), building->getMaxPopulation());
             EXPECT_NE(building->getBloodBar().getPips(), nullptr);
+            // An upgrade keeps the population it finds, so every step up to the top has its price.
+            for (int population = 2; population <= building->getMaxPopulation(); ++population) {
+                EXPECT_GT(UnitUpgradeCost::getInstance()->getCost(building->getBuildType(), population), 0)
+                    << "the price of a population of " << population;
+            }
         }
     }
     const std::unique_ptr<Build> quarry(new Build());
