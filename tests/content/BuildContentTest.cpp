@@ -1,6 +1,6 @@
 // The buildings as built: every building description loads through the game's loader with its bar,
-// its damage overlays hidden and its menu path; the level-up table names files whose level matches
-// their place; the clocks and finish effects load.
+// its damage overlays hidden, its menu path and a price for each population step; the level-up table
+// names files whose level matches their place; the clocks and finish effects load.
 #include "BattleFixture.h"
 
 #include "Object.h"
@@ -12,6 +12,7 @@
 #include "buildings/BuildBase.h"
 #include "buildings/BuildClock.h"
 #include "buildings/BuildMgr.h"
+#include "data/UnitUpgradeCost.h"
 #include "nodes/GEScene.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ protected:
 
 TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
     Battlefield* field = addBattlefield(harness::BattleStage::kLaidOut);
+    ASSERT_TRUE(UnitUpgradeCost::getInstance()->init("build/build_uint_upgrade_cost.cfg"));
     struct Case {
         const char* file;
         bool stronghold;
@@ -42,12 +44,16 @@ TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
         bool gold;
         bool door;
     } cases[] = {
-        {"build/stronghold.cfg", true, false, false, false}, {"build/barracks_0.cfg", false, true, false, true},
-        {"build/barracks_1.cfg", false, true, false, true},  {"build/barracks_2.cfg", false, true, false, true},
-        {"build/barracks_3.cfg", false, true, false, true},  {"build/barracks_3_s.cfg", false, true, false, true},
-        {"build/gold_mine.cfg", false, false, true, false},  {"build/stone_quarry.cfg", false, false, false, false},
-        {"build/archery_0.cfg", false, true, false, true},   {"build/mage_tower_0.cfg", false, true, false, true},
-        {"build/chapel_0.cfg", false, true, false, true},
+        {"build/stronghold.cfg", true, false, false, false},  {"build/barracks_0.cfg", false, true, false, true},
+        {"build/barracks_1.cfg", false, true, false, true},   {"build/barracks_2.cfg", false, true, false, true},
+        {"build/barracks_3.cfg", false, true, false, true},   {"build/barracks_3_s.cfg", false, true, false, true},
+        {"build/gold_mine.cfg", false, false, true, false},   {"build/stone_quarry.cfg", false, false, false, false},
+        {"build/archery_0.cfg", false, true, false, true},    {"build/archery_1.cfg", false, true, false, true},
+        {"build/archery_2.cfg", false, true, false, true},    {"build/archery_3.cfg", false, true, false, true},
+        {"build/mage_tower_0.cfg", false, true, false, true}, {"build/mage_tower_1.cfg", false, true, false, true},
+        {"build/mage_tower_2.cfg", false, true, false, true}, {"build/mage_tower_3.cfg", false, true, false, true},
+        {"build/chapel_0.cfg", false, true, false, true},     {"build/chapel_1.cfg", false, true, false, true},
+        {"build/chapel_2.cfg", false, true, false, true},     {"build/chapel_3.cfg", false, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -67,6 +73,11 @@ TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
             EXPECT_GT(building->getMaxPopulation(), 0);
             EXPECT_LE(building->getDefaultPopulation(), building->getMaxPopulation());
             EXPECT_NE(building->getBloodBar().getPips(), nullptr);
+            // An upgrade keeps the population it finds, so every step up to the top has its price.
+            for (int population = 2; population <= building->getMaxPopulation(); ++population) {
+                EXPECT_GT(UnitUpgradeCost::getInstance()->getCost(building->getBuildType(), population), 0)
+                    << "the price of a population of " << population;
+            }
         }
     }
     const std::unique_ptr<Build> quarry(new Build());
@@ -81,16 +92,22 @@ TEST_F(BuildContentTest, EveryBuildingLoadsWithItsBarOverlaysAndRole) {
     ASSERT_TRUE(mine->init("build/gold_mine.cfg"));
     EXPECT_GT(mine->getGoldAmount(), 0);
 
-    // Each file of the level-up table describes the level its key gives it.
+    // Each file of the level-up table loads as a building of its row's kind at the level its key gives it,
+    // up to level 3 for each of the four unit buildings.
     ASSERT_TRUE(BuildMgr::getInstance()->loadcfg("build/levelup.build"));
-    const BuildMgr::LevelupEntry* row = BuildMgr::getInstance()->findEntry("build_warrior");
-    ASSERT_NE(row, nullptr);
-    for (int level = 0; level < row->normalLevelCount + row->specialLevelCount; ++level) {
-        for (bool special : {false, true}) {
-            const std::string next = BuildMgr::getInstance()->getNextLevelFile("build_warrior", level, special);
-            const std::unique_ptr<Build> upgraded(new Build());
-            ASSERT_TRUE(upgraded->init(next)) << next;
-            EXPECT_EQ(upgraded->getLevel(), level + 1) << next;
+    for (const char* type : {"build_warrior", "build_arrow", "build_magic", "build_priest"}) {
+        SCOPED_TRACE(type);
+        const BuildMgr::LevelupEntry* row = BuildMgr::getInstance()->findEntry(type);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->normalLevelCount + row->specialLevelCount, 3);
+        for (int level = 0; level < row->normalLevelCount + row->specialLevelCount; ++level) {
+            for (bool special : {false, true}) {
+                const std::string next = BuildMgr::getInstance()->getNextLevelFile(type, level, special);
+                const std::unique_ptr<Build> upgraded(new Build());
+                ASSERT_TRUE(upgraded->init(next)) << next;
+                EXPECT_EQ(upgraded->getLevel(), level + 1) << next;
+                EXPECT_EQ(upgraded->getBuildType(), type) << next;
+            }
         }
     }
     scene->removeChild(field, true);
@@ -136,7 +153,7 @@ TEST_F(BuildContentTest, EachBuildingKindAndLevelLooksItsOwn) {
             files.push_back("build/" + file);
         }
     }
-    ASSERT_GE(files.size(), 11u) << "every kind, every level of the barracks and the keep";
+    ASSERT_GE(files.size(), 20u) << "every kind, every level of the unit buildings and the keep";
     std::vector<contenttest::Picture> pictures;
     for (const std::string& file : files) {
         pictures.push_back(bodyPictureOf(file));
@@ -151,10 +168,12 @@ TEST_F(BuildContentTest, EachBuildingKindAndLevelLooksItsOwn) {
 TEST_F(BuildContentTest, EveryClockShowsOnScreenWhereTheLevelsPutBuildingsAndSites) {
     ASSERT_TRUE(loadGameTables());
     ASSERT_TRUE(BuildMgr::getInstance()->loadcfg("build/levelup.build"));
-    const std::vector<std::string> files = {"build/barracks_0.cfg",   "build/barracks_1.cfg",   "build/barracks_2.cfg",
-                                            "build/barracks_3.cfg",   "build/barracks_3_s.cfg", "build/archery_0.cfg",
-                                            "build/mage_tower_0.cfg", "build/chapel_0.cfg",     "build/gold_mine.cfg",
-                                            "build/stone_quarry.cfg", "build/stronghold.cfg"};
+    const std::vector<std::string> files = {
+        "build/barracks_0.cfg",   "build/barracks_1.cfg",   "build/barracks_2.cfg",   "build/barracks_3.cfg",
+        "build/barracks_3_s.cfg", "build/archery_0.cfg",    "build/archery_1.cfg",    "build/archery_2.cfg",
+        "build/archery_3.cfg",    "build/mage_tower_0.cfg", "build/mage_tower_1.cfg", "build/mage_tower_2.cfg",
+        "build/mage_tower_3.cfg", "build/chapel_0.cfg",     "build/chapel_1.cfg",     "build/chapel_2.cfg",
+        "build/chapel_3.cfg",     "build/gold_mine.cfg",    "build/stone_quarry.cfg", "build/stronghold.cfg"};
     // The clock's picture inside the screen.
     auto onScreen = [](ge::GENode* clock) {
         auto* button = dynamic_cast<SkillButton*>(clock);

@@ -102,9 +102,8 @@ TEST_F(ContentStartupTest, TheGameStartsOverTheBuiltDataAndWhatTheConfigurationN
                       UnitUpgradeCost::getInstance()->getCost(type, level - 1));
         }
     }
-    // The barracks, the one upgradable building: every level below the top names its next level on
-    // both branches.
-    for (const char* type : {"build_warrior"}) {
+    // The four unit buildings upgrade: every level below the top names its next level on both branches.
+    for (const char* type : {"build_warrior", "build_arrow", "build_magic", "build_priest"}) {
         SCOPED_TRACE(type);
         const BuildMgr::LevelupEntry* row = BuildMgr::getInstance()->findEntry(type);
         ASSERT_NE(row, nullptr);

@@ -82,9 +82,9 @@ TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghol
     const struct {
         const char* path;
         size_t buttons;
-    } menus[] = {{"ui/arcmenu/build_site.gk", 7}, {"ui/arcmenu/barracks.gk", 4},  {"ui/arcmenu/archery.gk", 3},
+    } menus[] = {{"ui/arcmenu/build_site.gk", 7}, {"ui/arcmenu/barracks.gk", 4},  {"ui/arcmenu/archery.gk", 4},
                  {"ui/arcmenu/stronghold.gk", 1}, {"ui/arcmenu/gold_mine.gk", 2}, {"ui/arcmenu/stone_quarry.gk", 2},
-                 {"ui/arcmenu/mage_tower.gk", 3}, {"ui/arcmenu/chapel.gk", 3}};
+                 {"ui/arcmenu/mage_tower.gk", 4}, {"ui/arcmenu/chapel.gk", 4}};
     for (const auto& menu : menus) {
         ArcMenu* built = ArcMenu::getMenu(menu.path);
         ASSERT_NE(built, nullptr) << menu.path;
@@ -97,7 +97,12 @@ TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghol
          {"build_warrior", "build_arrow", "build_magic", "build_priest", "build_gold", "build_red"}) {
         EXPECT_NE(siteMenu->findButton(name), nullptr) << name;
     }
-    EXPECT_NE(ArcMenu::getMenu("ui/arcmenu/barracks.gk")->findButton("upgrade_population"), nullptr);
+    for (const char* menu :
+         {"ui/arcmenu/barracks.gk", "ui/arcmenu/archery.gk", "ui/arcmenu/mage_tower.gk", "ui/arcmenu/chapel.gk"}) {
+        for (const char* button : {"upgrade", "upgrade_population"}) {
+            EXPECT_NE(ArcMenu::getMenu(menu)->findButton(button), nullptr) << menu << ": " << button;
+        }
+    }
     ASSERT_EQ(siteMenu->getSubMenuIds().size(), 1u);
     auto* help = dynamic_cast<ArcMenu*>(GK::Object::getObjectById(siteMenu->getSubMenuIds()[0]));
     ASSERT_NE(help, nullptr);

@@ -3,7 +3,10 @@
 // button opens the upgrade screen, where the warriors' level 2 is bought; the map's gallery button
 // leads through the book choice to the enemies' book, whose pictures are touched; in the next battle
 // a barracks built by touch can then be raised to level 2 (one level further than a new game allows)
-// and its warrior marches out; the save slot, read back from disk, keeps the purchase.
+// and its warrior marches out; the save slot, read back from disk, keeps the purchase. Each of the four
+// unit buildings (barracks, archery, mage tower, chapel), built by touch, is raised level by level up to
+// level 3 as its kind's cap rises, each level sturdier than the one before, its upgrade button hidden
+// whenever the building stands at the cap.
 #include "GameRunFixture.h"
 
 #include "UIWidget.h"
@@ -58,20 +61,58 @@ protected:
             EXPECT_TRUE(raiseSystem(SETID_REMOVE_LAYER_MASK));
             frame();
         }
+        // A dialog of the level's script that stops the battle is read and closed by two taps first.
+        Battlefield* field = Battlefield::current();
+        for (int dialog = 0; dialog < 3 && field != nullptr && field->getMissionEnd().isPaused(); ++dialog) {
+            tap(400, 240);
+            tap(400, 240);
+            runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2);
+        }
         tap(building->getPositionX(), building->getPositionY());
         if (!BuildMenuState::instance().isMenuOpen()) {
-            ADD_FAILURE() << "the barracks' menu did not open";
+            ADD_FAILURE() << "the menu of " << building->getBuildType() << " did not open";
             return nullptr;
         }
         ArcMenu* menu = ArcMenu::getMenu(building->getMenuFile());
         GK::UIWidget* upgrade = menu != nullptr ? menu->findButton("upgrade") : nullptr;
         return upgrade != nullptr && upgrade->isVisible() ? upgrade : nullptr;
     }
-    // Upgrades the barracks on the site by two taps on its menu's upgrade button, and waits for the
+    // Level 1-1 started from the map, its opening dialog closed by two taps.
+    void enterFirstLevel(Battlefield*& field) {
+        NextLevelInfo::instance().levelPath = "gate/campaign/1-1.level";
+        game->changeState(Game::kStateBattle);
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond));
+        field = Battlefield::current();
+        ASSERT_NE(field, nullptr);
+        if (runUntil([&] { return field->getMissionEnd().isPaused(); }, 3 * kFramesPerSecond)) {
+            tap(400, 240);
+            tap(400, 240);
+            ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
+        }
+    }
+    // The building of `kind` (the site menu's button, named by its type) raised by touch on the north
+    // bank's site, whose id `siteId` gets.
+    void buildOnTheNorthBank(Battlefield* field, const std::string& kind, int& siteId) {
+        BuildBase* site = field->findBuildBaseAt(kBarracksSite.x, kBarracksSite.y);
+        ASSERT_NE(site, nullptr);
+        siteId = site->getId();
+        field->addMoney(200);
+        tap(kBarracksSite);
+        ArcMenu* siteMenu = ArcMenu::getMenu("ui/arcmenu/build_site.gk");
+        ASSERT_NE(siteMenu, nullptr);
+        GK::UIWidget* button = siteMenu->findButton(kind);
+        ASSERT_NE(button, nullptr) << kind;
+        const ge::GEPoint build = worldCentre(button->getMenuItem());
+        tap(build);
+        tap(build);
+        ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId) != nullptr; }, 12 * kFramesPerSecond)) << kind;
+    }
+    // Upgrades the building on the site by two taps on its menu's upgrade button, and waits for the
     // building of the next level.
-    void upgradeBarracks(Battlefield* field, int siteId, int toLevel) {
+    void upgradeBuilding(Battlefield* field, int siteId, int toLevel) {
         Build* building = buildingOn(field, siteId);
         ASSERT_NE(building, nullptr);
+        const std::string type = building->getBuildType();
         ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId)->isIdle(); }, 10 * kFramesPerSecond));
         field->addMoney(400);
         GK::UIWidget* upgrade = openUpgradeButton(building);
@@ -85,7 +126,7 @@ protected:
                 return now != nullptr && now->getLevel() == toLevel;
             },
             30 * kFramesPerSecond))
-            << "the barracks reaches level " << toLevel;
+            << type << " reaches level " << toLevel;
     }
 };
 
@@ -134,34 +175,15 @@ TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesThe
     ASSERT_NO_FATAL_FAILURE(goTo("btn_back", Game::kStateSelectGallery));
     ASSERT_NO_FATAL_FAILURE(goTo("btn_back", Game::kStateMap));
 
-    // Level 1-1 again: the opening dialog closed by two taps, a barracks built on the north bank.
-    NextLevelInfo::instance().levelPath = "gate/campaign/1-1.level";
-    game->changeState(Game::kStateBattle);
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 10 * kFramesPerSecond));
-    Battlefield* field = Battlefield::current();
-    ASSERT_NE(field, nullptr);
-    if (runUntil([&] { return field->getMissionEnd().isPaused(); }, 3 * kFramesPerSecond)) {
-        tap(400, 240);
-        tap(400, 240);
-        ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
-    }
-    BuildBase* site = field->findBuildBaseAt(kBarracksSite.x, kBarracksSite.y);
-    ASSERT_NE(site, nullptr);
-    const int siteId = site->getId();
-    field->addMoney(200);
-    tap(kBarracksSite);
-    ArcMenu* siteMenu = ArcMenu::getMenu("ui/arcmenu/build_site.gk");
-    ASSERT_NE(siteMenu, nullptr);
-    GK::UIWidget* barracksButton = siteMenu->findButton("build_warrior");
-    ASSERT_NE(barracksButton, nullptr);
-    const ge::GEPoint build = worldCentre(barracksButton->getMenuItem());
-    tap(build);
-    tap(build);
-    ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId) != nullptr; }, 12 * kFramesPerSecond));
+    // Level 1-1 again, a barracks built on the north bank.
+    Battlefield* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(enterFirstLevel(field));
+    int siteId = -1;
+    ASSERT_NO_FATAL_FAILURE(buildOnTheNorthBank(field, "build_warrior", siteId));
 
     // Level 1 a new game allows; level 2 only the bought upgrade does; no level 3.
-    ASSERT_NO_FATAL_FAILURE(upgradeBarracks(field, siteId, 1));
-    ASSERT_NO_FATAL_FAILURE(upgradeBarracks(field, siteId, 2));
+    ASSERT_NO_FATAL_FAILURE(upgradeBuilding(field, siteId, 1));
+    ASSERT_NO_FATAL_FAILURE(upgradeBuilding(field, siteId, 2));
     Build* barracks = buildingOn(field, siteId);
     ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId)->isIdle(); }, 10 * kFramesPerSecond));
     EXPECT_EQ(openUpgradeButton(barracks), nullptr) << "the warriors' level 3 is not bought";
@@ -187,6 +209,54 @@ TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesThe
     ASSERT_NO_FATAL_FAILURE(goTo("btn_upgrade", Game::kStateUpgrade));
     EXPECT_FALSE(findNamed(runningScene(), "warrior_2_gray")->isVisible());
     EXPECT_TRUE(findNamed(runningScene(), "warrior_3_gray")->isVisible());
+}
+
+TEST_F(UpgradeGalleryContentTest, EachUnitBuildingRisesLevelByLevelToThreeWhileItsCapAllowsAndNoFurther) {
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
+    runFor(3 * kFramesPerSecond);
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+    PlayerInfo* player = PlayerInfo::getInstance();
+
+    // Each kind's cap is the level the upgrade screen has bought for it; a new game starts at 1.
+    const struct {
+        const char* kind;
+        int32_t PlayerRecord::*cap;
+    } kinds[] = {{"build_warrior", &PlayerRecord::warriorLevel},
+                 {"build_arrow", &PlayerRecord::arrowLevel},
+                 {"build_magic", &PlayerRecord::magicLevel},
+                 {"build_priest", &PlayerRecord::priestLevel}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_EQ(player->record().*k.cap, 1) << "a new game's cap";
+        Battlefield* field = nullptr;
+        ASSERT_NO_FATAL_FAILURE(enterFirstLevel(field));
+        int siteId = -1;
+        ASSERT_NO_FATAL_FAILURE(buildOnTheNorthBank(field, k.kind, siteId));
+        ASSERT_EQ(buildingOn(field, siteId)->getBuildType(), k.kind);
+        int lifeMax = buildingOn(field, siteId)->getLifeMax();
+        for (int cap = 1; cap <= 3; ++cap) {
+            SCOPED_TRACE("cap " + std::to_string(cap));
+            ASSERT_TRUE(player->setLevel(k.cap, cap));
+            ASSERT_NO_FATAL_FAILURE(upgradeBuilding(field, siteId, cap));
+            Build* building = buildingOn(field, siteId);
+            EXPECT_EQ(building->getBuildType(), k.kind);
+            EXPECT_GT(building->getLifeMax(), lifeMax) << "each level is sturdier";
+            lifeMax = building->getLifeMax();
+            ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId)->isIdle(); }, 10 * kFramesPerSecond));
+            EXPECT_EQ(openUpgradeButton(buildingOn(field, siteId)), nullptr) << "no upgrade past the cap";
+            tap(20, 20);
+        }
+        // The next kind on a fresh field, the caps of a new game.
+        ASSERT_TRUE(player->setLevel(k.cap, 1));
+        ASSERT_TRUE(raiseSystem(SETID_QUIT_BATTLE));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 6 * kFramesPerSecond));
+        ASSERT_NO_FATAL_FAILURE(playSlot(1));
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+    }
 }
 
 } // namespace
