@@ -143,7 +143,7 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
 
     // The opening dialog, then past it: the field, the lesson and the warnings.
     ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 5 * kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
     runFor(kFramesPerSecond);
     expectReadable("the opening dialog");
     tap(400, 240);
@@ -215,7 +215,7 @@ TEST_P(BattleLayoutContentTest, TheDefeatPanelsCaptionsStandOnTheirButtons) {
     ASSERT_NE(field, nullptr);
     // Past the opening dialog, which pauses the battle and with it the panel's delay.
     ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 5 * kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
     runFor(kFramesPerSecond);
     closeShownDialog();
     ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2 * kFramesPerSecond));

@@ -108,7 +108,7 @@ protected:
         field = Battlefield::current();
         ASSERT_NE(field, nullptr);
         ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-        ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
+        ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
         if (language == "Chinese") {
             const std::vector<std::string> words = englishWordsShown(runningScene(), english);
             EXPECT_TRUE(words.empty()) << "the opening dialog: " << ::testing::PrintToString(words);
@@ -370,6 +370,20 @@ TEST_F(BattleLooksContentTest, AnArmedConversionButtonLooksArmed) {
     runFor(3 * kFramesPerSecond);
     EXPECT_EQ(findNamed(button, "crystals_convert_money"), nullptr) << "the second tap converts";
     EXPECT_LT(changed(idle, buttonPixels()), 20) << "and the button looks as before";
+}
+
+// The tip the battle opens with has gone before level 1-1's story starts: the two are not read at once.
+TEST_F(BattleLooksContentTest, TheOpeningTipHasGoneWhenTheStoryStarts) {
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(runUntil([&] { return findNamed(runningScene(), "begin_battlefield") != nullptr; }, kFramesPerSecond))
+        << "the opening tip shows";
+    ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
+    GK::Object* tip = findNamed(runningScene(), "game_tips");
+    EXPECT_TRUE(tip == nullptr || !contenttest::shownOnScreen(tip)) << "the tip still shows over the story";
 }
 
 // A skill that cools down still shows its icon, dimmed where the sweep has not yet come round: the

@@ -54,7 +54,7 @@ TEST_F(BattleStartedDuringTransitionContentTest,
     ASSERT_TRUE(runUntil([&] { return field->getBattleTime() > 0.2f; }, kFramesPerSecond))
         << "battle time " << field->getBattleTime();
     ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 5 * kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
     ASSERT_TRUE(field->getMissionEnd().isPaused());
     const float paused = field->getBattleTime();
     runFor(kFramesPerSecond);

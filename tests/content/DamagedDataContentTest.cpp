@@ -165,7 +165,7 @@ TEST_F(UnwritableSaveFolderContentTest, TheNoticeShowsOnceAndTheBattlePlaysOn) {
     }
     // The opening dialog: one tap shows its whole text, the second closes it; then the battle runs.
     ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
     tap(400, 240);
     tap(400, 240);
     const float before = field->getBattleTime();

@@ -110,12 +110,20 @@ TEST_F(DialogUnderTapsContentTest, APlotDialogUnderAPlayersTapsWaitsToBeSeenBefo
     ASSERT_TRUE(runUntil([&] { return !dialogShown(field); }, 3));
     ASSERT_NE(openPausePanel(field), nullptr);
     tapNamed("restart");
+    // He taps on about the field while the level starts again, until its opening dialog comes.
+    int frames = 0;
     ASSERT_TRUE(runUntil(
         [&] {
             field = Battlefield::current();
-            return field != nullptr && dialogShown(field);
+            if (field != nullptr && dialogShown(field)) {
+                return true;
+            }
+            if (++frames % 5 == 0) {
+                tap(kField);
+            }
+            return false;
         },
-        5 * kFramesPerSecond));
+        kOpeningDialogFrames));
     ASSERT_TRUE(field->getMissionEnd().isPaused());
     // His next taps, in the dialog's first moments, neither show the whole text nor close it.
     tap(400, 240);

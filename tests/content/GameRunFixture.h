@@ -61,6 +61,9 @@ namespace gamerun {
 // The fixed step: large enough to keep a run short, small enough that units meet and fight as they do
 // at the game's frame rate.
 constexpr int kFramesPerSecond = 10;
+// How long a level's opening dialog may take to open: the level's script waits while the battle's
+// opening tip stands, and the battle may load first.
+constexpr int kOpeningDialogFrames = 6 * kFramesPerSecond;
 constexpr double kStep = 1.0 / kFramesPerSecond;
 constexpr float kDesignHeight = 480.0f;
 // Level 1-1's battering ram, and how close the hero stands to it when the player bashes it (the
@@ -450,12 +453,12 @@ protected:
 
     ge::GEScene* runningScene() const { return ge::GEDirector::sharedDirector()->getRunningScene(); }
 
-    // The opening dialog of `field`'s level, when one opens within 3 seconds, read as a player reads it:
+    // The opening dialog of `field`'s level, when one opens in time, read as a player reads it:
     // a second on show, one tap shows its whole text, a second later the next closes it. The battle
     // must then run within `frames` frames.
     void readOpeningDialog(Battlefield* field, int frames) {
         ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-        runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond);
+        runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames);
         if (dialogs->getChildrenCount() > 0) {
             runFor(kFramesPerSecond);
             tap(400, 240);

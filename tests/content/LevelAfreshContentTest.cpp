@@ -130,7 +130,9 @@ protected:
             << "the tutorial step of the last level";
         EXPECT_FALSE(isGameEndMarked()) << "the game's end the last level marked";
         EXPECT_TRUE(GameTips::request(GameTips::kBuildAttacked)) << "no tip cooling down";
-        EXPECT_LT(field->getBattleTime(), 5.0f) << "the battle's clock starts anew";
+        // The opening breath and the read dialog come to about 6 s; a clock that ran on from the level
+        // before would stand at twice that.
+        EXPECT_LT(field->getBattleTime(), 9.0f) << "the battle's clock starts anew";
         EXPECT_EQ(field->getNeutralCount(), 0);
     }
 

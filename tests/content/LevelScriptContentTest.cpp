@@ -136,9 +136,10 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     ge::GENode* ground = field->getLayer(Battlefield::kLayerGround);
     ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects);
 
-    // A second's wait, then the scouts' report: the battle waits while its text is typed.
-    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
-    EXPECT_NEAR(field->getBattleTime(), 1.0f, 1.5f * kStep) << "the opening wait";
+    // Three seconds' wait (the battle's opening tip stands meanwhile), then the scouts' report: the
+    // battle waits while its text is typed.
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
+    EXPECT_NEAR(field->getBattleTime(), 3.0f, 2.5f * kStep) << "the opening wait";
     EXPECT_TRUE(field->getMissionEnd().isPaused());
     const float pausedAt = field->getBattleTime();
     ASSERT_NE(findNamed(dialogs, "plot_dialog"), nullptr);

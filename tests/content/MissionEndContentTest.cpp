@@ -55,7 +55,7 @@ protected:
     // Level 1-1's scouts' report: one tap shows the whole text, the second closes it.
     void closeOpeningDialog() {
         ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-        ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
+        ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
         tap(400, 240);
         tap(400, 240);
         ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));

@@ -32,7 +32,7 @@ protected:
         ASSERT_NE(field, nullptr);
         // The opening dialog: one tap shows its whole text, the second closes it.
         ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-        ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
+        ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
         tap(400, 240);
         tap(400, 240);
         ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));

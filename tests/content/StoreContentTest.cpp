@@ -96,7 +96,7 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
     Battlefield* field = Battlefield::current();
     ASSERT_NE(field, nullptr);
     ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
-    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, 3 * kFramesPerSecond));
+    ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
     tap(400, 240);
     tap(400, 240);
     ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
