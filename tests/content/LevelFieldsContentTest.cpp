@@ -1,5 +1,5 @@
 // The fields of the game's levels over the built data: every level a gate of the map starts (the
-// campaign's, the Quarry Depths' and the arena's) and the closing level stand on a field of their own,
+// campaign's, the Hidden Quarry's and the arena's) and the closing level stand on a field of their own,
 // a background and a block map no other of them shares. On each field whatever its layout sets down
 // stands on open ground, and every wave enters and gathers on open ground with a way round the blocked
 // cells to its gathering point and on to the keep. Each level is shot as its battle opens, the shot

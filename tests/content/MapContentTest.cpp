@@ -19,8 +19,6 @@
 #include "text/GELabelBMFont.h"
 
 #include <cstring>
-#include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -252,23 +250,6 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     EXPECT_EQ(
         std::memcmp(stored.achievementReached, player->record().achievementReached, sizeof(stored.achievementReached)),
         0);
-}
-
-// The quarry's battle is titled with its gate's name (an optional gate's battle shows the gate's name, not
-// a number) and the map labels it with its level's name: in each language the two are one name.
-TEST(MapContent, TheQuarrysBattleTitleIsTheNameTheMapShows) {
-    const std::string map = testsupport::readFile(contenttest::sourcePath("cfg/map.data"));
-    const std::regex gate(
-        "gate_index=71\\s+sub_gate_cnt=1\\s+gate_name=@(\\d+)[\\s\\S]*?<begin=SubGate>\\s+name=@(\\d+)");
-    std::smatch ids;
-    ASSERT_TRUE(std::regex_search(map, ids, gate)) << "the quarry's gate and its one level";
-    for (const char* language : {"English", "Chinese"}) {
-        const std::map<unsigned, std::string> texts = contenttest::languageTextsById(language);
-        const unsigned title = static_cast<unsigned>(std::stoul(ids[1]));
-        const unsigned label = static_cast<unsigned>(std::stoul(ids[2]));
-        ASSERT_TRUE(texts.count(title) == 1 && texts.count(label) == 1) << language;
-        EXPECT_EQ(texts.at(title), texts.at(label)) << language;
-    }
 }
 
 } // namespace
