@@ -304,10 +304,10 @@ void GuardTowerLayer::showTowerInfo(const TrapInfo* tower) {
         m_battleCostLabel->setText(formatText(kBattleCostText, {tower->redStoneCost}));
     }
     showPrice(tower->cost);
-    // A bought tower has no price left to show.
-    const bool bought =
-        PlayerInfo::isTowerSlotFilled(tower->id) && player()->record().towerState[tower->id] == kStateBought;
-    setPriceShown(!bought);
+    // Only a tower for sale has a price to show: a bought one has none left, and a locked one is won or
+    // granted, never bought.
+    setPriceShown(PlayerInfo::isTowerSlotFilled(tower->id) &&
+                  player()->record().towerState[tower->id] == kStateForSale);
     showCrystals();
     showAttributes(m_attributeHolders, kAttributeHolders, tower->stats);
     updateBuyButtons(*tower);

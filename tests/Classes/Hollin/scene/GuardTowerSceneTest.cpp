@@ -113,6 +113,8 @@ TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
         });
         ASSERT_NE(shop, nullptr);
         ASSERT_TRUE(shop->selectTower(1));
+        EXPECT_EQ(shop->getContent()->findObjectByName("crystals_need", 1)->isVisible(), c.state == 0)
+            << "a price shows only on a tower for sale";
         const int counter = Achievement::getCounter(kCounterTowersBought);
         EXPECT_TRUE(raise(GuardTowerEvent::kEventBuy));
         EXPECT_EQ(player->getCrystals(), c.bought ? 0 : c.crystals);
