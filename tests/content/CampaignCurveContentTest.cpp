@@ -1,16 +1,19 @@
 // The campaign's curve, played over the built data, headless and seeded, ten frames a second: every
 // level after the first is lost by a player who builds nothing (the hero and the militia of the layout
-// alone), and its stars follow the play: a strong play (every site built as soon as the gold allows,
-// the populations raised, arrow towers placed with the red stone) wins with five stars, a play that
-// builds a single barracks wins with fewer.
+// alone), but for 1-2, whose lesson holds its waves back until a building that trains units stands;
+// and its stars follow the play: a strong play (every site built as soon as the gold allows, the
+// populations raised, arrow towers placed with the red stone) wins with five stars, a play that builds
+// a single barracks wins with fewer. The plot dialogs are read and closed as they show.
 #include "BattleFixture.h"
 #include "ScriptedPlayer.h"
 
 #include "app/RandomHelper.h"
+#include "app/SystemEvent.h"
 #include "battle/Battlefield.h"
 #include "battle/MissionEnd.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
+#include "units/Farmer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,7 @@ struct Outcome {
     float seconds = 0.0f;
     int stars = 0;
     int score = 0;
+    bool enemiesSeen = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
@@ -45,6 +49,14 @@ protected:
     void SetUp() override {
         SteppedBattleFixture::SetUp();
         ASSERT_TRUE(prepareCampaignPlay());
+        // The "system" events, which begin a lesson's step, reach the game as they do from its start.
+        m_registeredSystem = SystemEvent::getInstance()->registerReceiver("system");
+    }
+    void TearDown() override {
+        if (m_registeredSystem) {
+            SystemEvent::getInstance()->unregisterReceiver();
+        }
+        SteppedBattleFixture::TearDown();
     }
 
     // The level played with `plan` until it ends, at most `limit` seconds.
@@ -61,9 +73,16 @@ protected:
         field->start();
         ScriptedPlayer player(plan);
         float time = 0.0f;
+        ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
         for (;
              time < limit && !field->getMissionEnd().isMissionCompleted() && !field->getMissionEnd().isMissionFailed();
              time += 0.1f) {
+            // A plot dialog that stops the battle is read and closed, as the player's tap closes it.
+            if (field->getMissionEnd().isPaused() && dialogs->getChildrenCount() > 0) {
+                dialogs->removeAllChildrenWithCleanup(true);
+                field->setPaused(false, false, true);
+            }
+            outcome.enemiesSeen = outcome.enemiesSeen || Farmer::getCampCount(kCampEnemy) > 0;
             player.act(*field);
             now += 0.1;
             drawFrame();
@@ -76,6 +95,9 @@ protected:
         field->clearObjects();
         return outcome;
     }
+
+private:
+    bool m_registeredSystem = false;
 };
 
 // Each level after the first, played in a process of its own. The last gate's loss is played through
@@ -89,7 +111,16 @@ TEST_P(CampaignCurveLevelContentTest, IsLostWithNothingBuilt) {
     EXPECT_FALSE(outcome.won);
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelsAfterTheFirst, CampaignCurveLevelContentTest, ::testing::Values("1-2", "1-3", "quarry"));
+INSTANTIATE_TEST_SUITE_P(LevelsAfterTheFirst, CampaignCurveLevelContentTest, ::testing::Values("1-3", "quarry"));
+
+// Level 1-2 with nothing built: its lesson waits for a building that trains units, so no enemy comes and
+// the level neither ends nor is lost.
+TEST_F(CampaignCurveContentTest, LevelOneTwoHoldsItsWavesBackUntilSomethingIsBuilt) {
+    const Outcome outcome = play("1-2", Plan{}, 23);
+    EXPECT_FALSE(outcome.lost) << outcome;
+    EXPECT_FALSE(outcome.won) << outcome;
+    EXPECT_FALSE(outcome.enemiesSeen) << outcome;
+}
 
 TEST_F(CampaignCurveContentTest, TheStarsFollowThePlay) {
     // Every site built, the populations raised and towers placed: five stars.

@@ -24,6 +24,7 @@
 #include "dialogs/DialogLayer.h"
 #include "hud/ArcMenu.h"
 #include "hud/Notice.h"
+#include "hud/SkillButton.h"
 #include "hud/TrapButton.h"
 #include "online/ScreenShot.h"
 #include "scene/AchievementScene.h"
@@ -199,6 +200,11 @@ protected:
         }
         auto* exitWidget = dynamic_cast<GK::UIWidget*>(findNamed(runningScene(), "btn_exit"));
         left.insert(exitWidget != nullptr ? exitWidget->getMenuItem() : nullptr);
+        // The hero's portrait is the revival clock: while the hero lives it only keeps a tap off the field.
+        if (Battlefield* field = Battlefield::current()) {
+            SkillButton* portrait = field->getHeadsUp().getWidgets().heroPortrait;
+            left.insert(portrait != nullptr ? portrait->getItem() : nullptr);
+        }
         ge::GENode* root = runningScene();
         walkShown(runningScene(), [&](ge::GENode* node) {
             if (dynamic_cast<CM::DialogLayer*>(node) != nullptr) {
@@ -279,7 +285,8 @@ protected:
         }
     }
 
-    // The battle of level 1-2 from the map's selection, its opening dialog read and closed.
+    // The battle of level 1-2 from the map's selection, its opening dialog (the lesson's, after a breath of
+    // three seconds) read and closed.
     void reachBattle() {
         // A pause panel holds the director still: the way out of it runs it again.
         ge::GEDirector::sharedDirector()->resume();
@@ -293,6 +300,9 @@ protected:
                              20 * kFramesPerSecond));
         Battlefield* field = Battlefield::current();
         ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+        ASSERT_TRUE(runUntil([&] { return field->getMissionEnd().isPaused() && dialogs->getChildrenCount() > 0; },
+                             5 * kFramesPerSecond))
+            << "the opening dialog shows";
         runFor(kFramesPerSecond);
         for (int i = 0; i < 4 && field->getMissionEnd().isPaused() && dialogs->getChildrenCount() > 0; ++i) {
             tap(400, 240);

@@ -1,14 +1,18 @@
-// Level 1-2 as built: its script waits, then runs the waves of its campaign table, whose clocks stand at
-// the assembly points and whose units enter the field one per frame.
+// Level 1-2 as built: its script waits, teaches the player to build, then runs the waves of its campaign
+// table, whose clocks stand at the assembly points and whose units enter the field one per frame.
 #include "BattleFixture.h"
 
+#include "app/SystemEvent.h"
 #include "battle/Battlefield.h"
 #include "battle/LevelLoader.h"
+#include "buildings/BuildBase.h"
+#include "buildings/BuildMgr.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "script/Campaign.h"
 #include "script/Gate.h"
 #include "script/PlotNode.h"
+#include "script/Teach.h"
 #include "units/Farmer.h"
 #include "RecordArrangement.h"
 
@@ -21,7 +25,24 @@ using testsupport::arrange;
 
 namespace {
 
-using WaveContentTest = contenttest::BattleFixture;
+// The director's clock stands still but where the test moves it: the field moves by its own updates.
+class WaveContentTest : public contenttest::SteppedBattleFixture {
+protected:
+    // The "system" events, which begin a lesson's step, reach the game as they do from its start.
+    void SetUp() override {
+        SteppedBattleFixture::SetUp();
+        m_registeredSystem = SystemEvent::getInstance()->registerReceiver("system");
+    }
+    void TearDown() override {
+        if (m_registeredSystem) {
+            SystemEvent::getInstance()->unregisterReceiver();
+        }
+        SteppedBattleFixture::TearDown();
+    }
+
+private:
+    bool m_registeredSystem = false;
+};
 
 std::vector<const Campaign*> wavesOf(const Gate& gate) {
     std::vector<const Campaign*> waves;
@@ -67,8 +88,45 @@ TEST_F(WaveContentTest, LevelOneTwoRunsTheWavesOfItsTable) {
         }
     }
 
-    // The opening wait (3 s), then the first wave's countdown: its clock stands where its swordsmen gather.
+    // The opening wait (3 s), then the lesson: its dialog stops the battle until it is closed, and its step
+    // holds the waves back until a barracks stands.
     for (int frame = 0; frame < 7; ++frame) {
+        field->update(0.5f);
+    }
+    ASSERT_NE(gate->currentNode(), nullptr);
+    EXPECT_EQ(gate->currentNode()->getKind(), PlotNode::kDialog);
+    ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+    ASSERT_EQ(dialogs->getChildrenCount(), 1u);
+    EXPECT_TRUE(field->getMissionEnd().isPaused());
+    dialogs->removeAllChildrenWithCleanup(true);
+    field->setPaused(false, false, true);
+    // The lesson's description begins its step from its actions, which a drawn frame runs.
+    for (int frame = 0; frame < 3 && !Teach::getInstance()->isTeaching(); ++frame) {
+        field->update(0.5f);
+        drawFrame();
+    }
+    ASSERT_TRUE(Teach::getInstance()->isTeaching()) << "the lesson waits for a building";
+    BuildBase* site = nullptr;
+    for (BuildBase* candidate : BuildMgr::getInstance()->getSites()) {
+        site = site == nullptr && candidate->isFree() ? candidate : site;
+    }
+    ASSERT_NE(site, nullptr);
+    BuildOrder order;
+    order.buildFile = "build/barracks_0.cfg";
+    order.cost = 120;
+    ASSERT_EQ(BuildBase::orderBuild(site->getId(), 8.0f, order), 1);
+    // The building's clock runs with the director's.
+    for (int frame = 0; frame < 20 && Teach::getInstance()->isTeaching(); ++frame) {
+        EXPECT_EQ(gate->getWavesRemaining(), 4) << "no wave while the lesson waits";
+        now += 0.5;
+        drawFrame();
+    }
+    ASSERT_FALSE(Teach::getInstance()->isTeaching()) << "the barracks ended the lesson";
+
+    // The first wave's countdown, begun by the updates after the lesson: its clock stands where its
+    // swordsmen gather.
+    field->update(0.5f);
+    for (int frame = 0; frame < 4 && gate->currentNode() != waves[0]; ++frame) {
         field->update(0.5f);
     }
     ASSERT_EQ(gate->currentNode(), waves[0]);
