@@ -15,6 +15,10 @@
 #include "battle/BattleHud.h"
 #include "battle/MissionEnd.h"
 #include "units/HeroSkillButton.h"
+#include "units/Hero.h"
+#include "data/PlayerInfo.h"
+#include "app/TextFormat.h"
+#include "../Classes/Hollin/support/NoticeTestSupport.h"
 #include "platform/GEViewShell.h"
 
 #include <SDL_mixer.h>
@@ -423,6 +427,33 @@ TEST_F(BattleLooksContentTest, ACoolingSkillShowsItsIconDimmedUnderTheSweep) {
     EXPECT_LT(coolingWhite, readyWhite + 0.05) << "no white square over the icon";
     EXPECT_LT(coolingBrightness, readyBrightness * 0.8) << "the cooling icon is dimmed";
     EXPECT_GT(coolingBrightness, readyBrightness * 0.2) << "and still shows";
+}
+
+// A locked skill tapped says at which level it opens and, while the hero's level cap stands below that
+// level, that the cap must be raised first: a new player's hero stops at level 3, below the knight's
+// third skill.
+TEST_F(BattleLooksContentTest, ALockedSkillSaysWhenItOpensAndWhatTheLevelCapAsksFirst) {
+    enterBattle("English");
+    const int cap = PlayerInfo::getInstance()->record().heroLevelCap;
+    struct Case {
+        int button;
+        int cap; // the hero's level cap while the button is tapped
+    } const cases[] = {{2, cap}, {2, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cap);
+        PlayerInfo::getInstance()->setLevel(&PlayerRecord::heroLevelCap, c.cap);
+        HeroSkillButton* button = field->getHeroSkillButton(c.button);
+        ASSERT_TRUE(button != nullptr && button->isLocked());
+        const int opensAt = field->getHero()->getSkillUnlockLevel(c.button);
+        ge::GEScene* scene = runningScene();
+        noticetest::dropNotice(scene);
+        tap(worldCentre(button->getItem()));
+        runFor(2);
+        const std::string expected = opensAt > c.cap ? formatText(HeroSkillButton::kLockedOverCapText, {opensAt, c.cap})
+                                                     : formatText(HeroSkillButton::kLockedText, {opensAt});
+        EXPECT_EQ(noticetest::noticeText(scene), expected);
+        EXPECT_EQ(opensAt > c.cap, c.cap == cap) << "the new player's cap stands below the skill's level";
+    }
 }
 
 // An armed conversion's cost board lies clear of the keep's bar and of the level's title: the panels

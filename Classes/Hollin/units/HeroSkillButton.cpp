@@ -65,7 +65,9 @@ void HeroSkillButton::onDisabledTouch() {
     if (!m_locked || hero == nullptr || m_skillNumber < 1) {
         return;
     }
-    Notice::show(formatText(kLockedText, {hero->getSkillUnlockLevel(m_skillNumber - 1)}));
+    const int level = hero->getSkillUnlockLevel(m_skillNumber - 1);
+    const int cap = Hero::levelCap();
+    Notice::show(level > cap ? formatText(kLockedOverCapText, {level, cap}) : formatText(kLockedText, {level}));
 }
 
 void HeroSkillButton::onCooldownEnd() {

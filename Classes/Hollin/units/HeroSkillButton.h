@@ -36,10 +36,13 @@ public:
     void onClick() override;
     // The glow again, while the hero lives and holds the skill.
     void onCooldownEnd() override;
-    // A touch on a locked skill: a notice says at which hero level it opens.
+    // A touch on a locked skill: a notice says at which hero level it opens and, when the hero's level
+    // cap stands below that level, that the cap must be raised first.
     void onDisabledTouch() override;
     // "This skill opens when your hero reaches level %d."
     static constexpr unsigned kLockedText = 21948;
+    // The same with the cap: the level it opens at, then the cap.
+    static constexpr unsigned kLockedOverCapText = 22007;
 
     // A level other than the shown one sets the stars and plays the level-up effect.
     void setLevel(int level);
