@@ -2,6 +2,8 @@
 // price, and its pay button brings the hero back at once for the crystals.
 #include "BattleFixture.h"
 
+#include "app/Color.h"
+
 #include "EventReceiver.h"
 #include "Object.h"
 #include "UIButton.h"
@@ -35,6 +37,7 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     PlayerInfo* player = PlayerInfo::getInstance();
     player->setSlot(1);
     arrange(player)->selectedHero = 0;
+    arrange(player)->crystals = gameSettings().hero_relive_cost_crystals - 1;
     Battlefield* field = addBattlefield();
     ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
     Hero* hero = field->getHero();
@@ -55,6 +58,11 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     auto* label = dynamic_cast<GK::UILabelTTF*>(dialog->findObjectByName(HeroRevival::kReliveDialogPriceLabel, 1));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->getCoreLabel()->getString()), std::to_string(price));
+    // The player's crystals fell short of the price when the hero died: the price shows it.
+    const ge::geColor3B shown = label->getCoreLabel()->getColor();
+    const ge::geColor3B shortColour = Color::getInstance()->getColor(Color::kNoEnoughCrystals);
+    EXPECT_TRUE(shown.r == shortColour.r && shown.g == shortColour.g && shown.b == shortColour.b)
+        << "the price is red while the crystals fall short";
 
     auto* pay = dynamic_cast<GK::UIButton*>(dialog->findObjectByName("hero_relive_pay", 1));
     ASSERT_NE(pay, nullptr);

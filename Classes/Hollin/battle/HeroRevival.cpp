@@ -8,6 +8,7 @@
 #include "app/GameSettings.h"
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "hud/CrystalPrice.h"
 #include "battle/HeroSkillButtons.h"
 #include "world/GameObj.h"
 #include "battle/LevelLoader.h"
@@ -63,10 +64,10 @@ void HeroRevival::showReliveDialog(float seconds) {
                      "game.battlefield");
         return;
     }
-    if (auto* price =
-            dynamic_cast<GK::UILabelBase*>(dialog->findObjectByName(HeroRevival::kReliveDialogPriceLabel, 1))) {
-        price->setText(GK::stringFormat("%d", gameSettings().hero_relive_cost_crystals));
-    }
+    // The price as the shops show theirs: red while the crystals fall short of it.
+    CrystalPrice::show(
+        dynamic_cast<GK::UILabelBase*>(dialog->findObjectByName(HeroRevival::kReliveDialogPriceLabel, 1)),
+        gameSettings().hero_relive_cost_crystals);
     dialog->applyAction();
     dialog->collectTriggers();
     hud->addChild(dialog, 0, HeroRevival::kReliveDialogTag);
