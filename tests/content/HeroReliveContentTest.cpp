@@ -15,8 +15,12 @@
 #include "data/PlayerInfo.h"
 #include "hud/SkillButton.h"
 #include "text/GELabelTTF.h"
+#include "units/Farmer.h"
 #include "units/Hero.h"
 #include "RecordArrangement.h"
+
+#include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,36 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     ASSERT_NE(clock, nullptr) << "the hero portrait of the heads-up display";
     EXPECT_FLOAT_EQ(clock->getCooldown(), 15.0f) << "a level-1 hero returns after 15 s";
     EXPECT_TRUE(clock->isCoolingDown()) << "the portrait sweeps over the countdown";
+    // The first fall's message stands over every unit of the field, not among them by its height.
+    ge::GENode* objects = field->getLayer(Battlefield::kLayerObjects);
+    ge::GENode* message = nullptr;
+    for (unsigned int i = 0; i < objects->getChildrenCount(); ++i) {
+        auto* child = static_cast<ge::GENode*>(objects->getChildren()->objectAtIndex(i));
+        GK::Object* object = GK::Object::fromNode(child);
+        if (object != nullptr && object->getName() == Hero::kDeadTeachName) {
+            message = child;
+        }
+    }
+    ASSERT_NE(message, nullptr) << "the first fall shows its message";
+    // A unit walks below the message, where the depth sort draws it over what stands higher up.
+    Farmer* walker = nullptr;
+    for (GameObj* object : field->getFieldIndex().getObjects()) {
+        auto* unit = dynamic_cast<Farmer*>(object);
+        if (walker == nullptr && unit != nullptr && !unit->isDead() && unit != hero) {
+            walker = unit;
+        }
+    }
+    ASSERT_NE(walker, nullptr);
+    walker->setPosition(message->getPositionX(), message->getPositionY() - 60.0f);
+    field->update(0.02f); // the depth sort runs every second frame
+    field->update(0.02f);
+    int highestUnit = std::numeric_limits<int>::min();
+    for (GameObj* unit : field->getFieldIndex().getObjects()) {
+        if (unit->getNode() != nullptr && unit->getNode()->getParent() == objects) {
+            highestUnit = std::max(highestUnit, unit->getNode()->getZOrder());
+        }
+    }
+    EXPECT_GT(message->getZOrder(), highestUnit);
 
     auto* dialog = dynamic_cast<GK::Object*>(
         field->getLayer(Battlefield::kLayerHud)->getChildByTag(HeroRevival::kReliveDialogTag));

@@ -251,7 +251,8 @@ void Hero::moveTo(const ge::GEPoint& point) {
 
 void Hero::onDead() {
     if (Achievement::getCounter(kCounterHeroDeaths) < 1) {
-        if (GK::Object* teach = showEffectOnField(kDeadTeach, nullptr, false, false)) {
+        // Filed over every unit: at the depth of its place, the units lower on the field would cover it.
+        if (GK::Object* teach = showEffectOnField(kDeadTeach, nullptr, true, false)) {
             teach->collectTriggers();
         }
     }
