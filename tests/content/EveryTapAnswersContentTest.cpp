@@ -24,7 +24,6 @@
 #include "dialogs/DialogLayer.h"
 #include "hud/ArcMenu.h"
 #include "hud/Notice.h"
-#include "hud/SkillButton.h"
 #include "hud/TrapButton.h"
 #include "online/ScreenShot.h"
 #include "scene/AchievementScene.h"
@@ -200,11 +199,6 @@ protected:
         }
         auto* exitWidget = dynamic_cast<GK::UIWidget*>(findNamed(runningScene(), "btn_exit"));
         left.insert(exitWidget != nullptr ? exitWidget->getMenuItem() : nullptr);
-        // The hero's portrait is the revival clock: while the hero lives it only keeps a tap off the field.
-        if (Battlefield* field = Battlefield::current()) {
-            SkillButton* portrait = field->getHeadsUp().getWidgets().heroPortrait;
-            left.insert(portrait != nullptr ? portrait->getItem() : nullptr);
-        }
         ge::GENode* root = runningScene();
         walkShown(runningScene(), [&](ge::GENode* node) {
             if (dynamic_cast<CM::DialogLayer*>(node) != nullptr) {

@@ -18,6 +18,7 @@
 #include "data/PlayerInfo.h"
 #include "hud/SkillButton.h"
 #include "hud/GameTips.h"
+#include "hud/HeroPortrait.h"
 #include "hud/TrapButton.h"
 #include "nodes/GEProgressTimer.h"
 #include "nodes/GESprite.h"
@@ -268,7 +269,7 @@ void BattleHud::loadHeroBar() {
     ge::retainInto(m_widgets.heroBarPanel, panel);
     m_widgets.heroExpBar = placeIn(panel, "exp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_EXPERIENCE)));
     m_widgets.heroLifeBar = placeIn(panel, "hp_bar", makeBar(settings.getImagePath(BATTLEFIELD_HERO_UI_LIFE)));
-    SkillButton* portrait = SkillButton::create(0.0f, settings.getImagePath(BATTLEFIELD_HERO_HEAD_CD), icon, icon);
+    SkillButton* portrait = HeroPortrait::create(settings.getImagePath(BATTLEFIELD_HERO_HEAD_CD), icon, icon);
     if (portrait != nullptr) {
         portrait->setTouchArmed(true); // a tap on the portrait never reaches the field under it
     }

@@ -1,0 +1,20 @@
+#include "hud/HeroPortrait.h"
+
+#include "app/LanguageText.h"
+#include "hud/Notice.h"
+
+HeroPortrait* HeroPortrait::create(const std::string& stencil, const std::string& normal, const std::string& pressed) {
+    auto* portrait = new HeroPortrait();
+    return ge::finishCreate(portrait,
+                            portrait->ge::GELayer::init() && portrait->init(0.0f, stencil, normal, pressed));
+}
+
+void HeroPortrait::onClick() {
+    Notice::show(LanguageText::getInstance()->getText(kHowToLeadText));
+}
+
+void HeroPortrait::onDisabledTouch() {
+    if (isCoolingDown()) {
+        Notice::show(LanguageText::getInstance()->getText(kReturnsText));
+    }
+}
