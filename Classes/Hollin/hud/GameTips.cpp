@@ -5,6 +5,7 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
+#include "hud/BuildMenuState.h"
 #include "world/BattleWorld.h"
 
 #include <array>
@@ -42,8 +43,9 @@ bool GameTips::init() {
         state.elapsed[kind] = coolDownOf(kind);
     }
     state.failed.fill(false);
-    // Requests made while no tips node ran belong to no level.
+    // Requests made while no tips node ran belong to no level, and no tip of this node cools down yet.
     state.requests.clear();
+    state.accepting = true;
     scheduleUpdate();
     return true;
 }
@@ -82,6 +84,8 @@ bool GameTips::request(int kind) {
 
 void GameTips::update(float dt) {
     TipState& state = tipState();
+    // A tip on show hides while a build menu is open (see below).
+    setVisible(!BuildMenuState::instance().isMenuOpen());
     // Only the tip shown last can still be cooling down; until it is over every request is dropped.
     for (int kind = 0; kind < kKindCount; ++kind) {
         state.elapsed[kind] += dt;
@@ -91,6 +95,14 @@ void GameTips::update(float dt) {
         }
     }
     state.accepting = true;
+    // While a build menu is open the player chooses in it, and a tip would cover its buttons (tips stand
+    // where the menus of the upper sites open): the latest request waits until the menu closes.
+    if (BuildMenuState::instance().isMenuOpen()) {
+        if (state.requests.size() > 1) {
+            state.requests.erase(state.requests.begin(), state.requests.end() - 1);
+        }
+        return;
+    }
     if (state.requests.empty()) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "app/GameSettings.h"
+#include "hud/BuildMenuState.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEDirector.h"
 
@@ -96,6 +97,33 @@ TEST_F(GameTipsTest, ABuildingHitEverySecondShowsItsTipAgainOnlyAfterTheCoolDown
         }
     }
     EXPECT_EQ(shownAt, (std::vector<int>{0, 6, 12})) << "5 s of silence, then the next hit";
+}
+
+// While a build menu is open a tip would cover its buttons: the tip on show hides, and the latest
+// request waits until the menu closes.
+TEST_F(GameTipsTest, TipsWaitWhileABuildMenuIsOpen) {
+    writeTip("picture/tips/build_be_attacked.TMD", "build");
+    writeTip("picture/tips/protected_be_attacked.TMD", "protected");
+    GameTips* tips = makeTips();
+    ASSERT_NE(tips, nullptr);
+    GameTips::request(GameTips::kBuildAttacked);
+    tips->update(0.1f);
+    ASSERT_EQ(shown(), (std::vector<std::string>{"build"}));
+    for (int frame = 0; frame < 60; ++frame) {
+        tips->update(0.1f); // the cool-down runs out
+    }
+
+    BuildMenuState::instance().setMenuOpen(true);
+    EXPECT_TRUE(GameTips::request(GameTips::kProtectedAttacked));
+    EXPECT_TRUE(GameTips::request(GameTips::kBuildAttacked));
+    tips->update(0.1f);
+    EXPECT_FALSE(tips->isVisible()) << "the tip on show hides under the menu";
+    EXPECT_EQ(shown(), (std::vector<std::string>{"build"})) << "no new tip while the menu is open";
+
+    BuildMenuState::instance().setMenuOpen(false);
+    tips->update(0.1f);
+    EXPECT_TRUE(tips->isVisible());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"build", "build"})) << "the latest request, once the menu closed";
 }
 
 TEST_F(GameTipsTest, BadKindsMissingDescriptionsAndLeavingTheSceneAreHandled) {
