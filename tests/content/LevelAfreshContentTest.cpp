@@ -71,6 +71,10 @@ protected:
         LevelTrace trace;
         trace.generation = field->getWorld().getGeneration();
         field->addMoney(500);
+        // A tip on show (before the menu opens: tips wait while a build menu is open).
+        GameTips::request(GameTips::kBuildAttacked);
+        frame();
+        EXPECT_FALSE(GameTips::request(GameTips::kBuildAttacked)) << "a tip shown cools down";
         tap(kSite);
         EXPECT_TRUE(BuildMenuState::instance().isMenuOpen()) << "a tap on the site opens its menu";
         ArcMenu* menu = ArcMenu::getMenu(kSiteMenu);
@@ -89,11 +93,9 @@ protected:
         if (!teach->isTeaching()) {
             EXPECT_TRUE(teach->beginTeach(-1, {{"teach_type", "8"}}));
         }
-        GameTips::request(GameTips::kBuildAttacked);
         EXPECT_TRUE(raiseSystem(SETID_SET_GAME_END));
         EXPECT_TRUE(isGameEndMarked());
         frame();
-        EXPECT_FALSE(GameTips::request(GameTips::kBuildAttacked)) << "a tip shown cools down";
         for (GameObj* object : field->getFieldIndex().getObjects()) {
             trace.objectIds.push_back(object->getId());
         }

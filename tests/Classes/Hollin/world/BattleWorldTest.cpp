@@ -146,6 +146,11 @@ void fill(Battlefield* field, Strays& strays) {
     BattleHud::crystalsCounter().setValue(30);
     BattleHud::arenaScoreCounter().setTarget(70);
     ASSERT_NE(ArcMenu::getMenu("menu/site.gk"), nullptr);
+    // A tip on show (shown before the menu opens: tips wait while a build menu is open).
+    GameTips* tips = GameTips::create();
+    ASSERT_NE(tips, nullptr);
+    GameTips::request(GameTips::kBuildAttacked);
+    tips->update(0.0f);
     BuildMenuState::instance().setMenuOpen(true);
     BuildMenuState::instance().pricedButtons().push_back({12, 100, false});
     field->setPaused(true, true, false);
@@ -159,10 +164,6 @@ void fill(Battlefield* field, Strays& strays) {
     ASSERT_NE(button, nullptr);
     ge::retainInto(strays.button, button);
     EXPECT_FALSE(selectWidget(strays.button));
-    GameTips* tips = GameTips::create();
-    ASSERT_NE(tips, nullptr);
-    GameTips::request(GameTips::kBuildAttacked);
-    tips->update(0.0f);
     for (const Leftover& leftover : leftovers(-1)) {
         if (std::string(leftover.what) != kOtherBattlesId) {
             EXPECT_FALSE(leftover.empty()) << "the battle holds " << leftover.what;
