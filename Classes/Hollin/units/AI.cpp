@@ -438,15 +438,12 @@ void AI::think() {
         thinkAttack(kAnyKind, false);
     }
     if (!m_passive && m_threats.topId() != -1) {
-        const int id = m_threats.topId();
-        LifeObj* target = GameObjManager::getInstance()->findLiving(id);
-        if (target != nullptr && !target->isUntargetable()) {
+        const int id = strikableThreat();
+        if (id != -1) {
             addAttack(id);
             if (m_healer) {
                 clearEnmity();
             }
-        } else {
-            removeEnmity(id);
         }
     }
     if (!m_jobs.empty()) {
@@ -467,6 +464,30 @@ void AI::think() {
     if (m_delegate->idleMoveThinkTime == 0) {
         m_delegate->idleMoveThinkTime = 1;
     }
+}
+
+int AI::strikableThreat() {
+    GameObjManager* objects = GameObjManager::getInstance();
+    const int top = m_threats.topId();
+    LifeObj* target = objects->findLiving(top);
+    if (target == nullptr) {
+        // The dead and gone leave the list as they come to its head.
+        removeEnmity(top);
+        return -1;
+    }
+    if (!target->isUntargetable()) {
+        return top;
+    }
+    // A foe that cannot be struck for a while (warded by its own spell) keeps its threat, so that it is
+    // fought once the ward ends: dropped, a caster that wards itself with every blow it strikes would
+    // never be answered. Meanwhile the next threat that can be struck is fought.
+    for (const Enmity& entry : m_threats.sorted()) {
+        LifeObj* life = objects->findLiving(entry.id);
+        if (life != nullptr && !life->isUntargetable()) {
+            return entry.id;
+        }
+    }
+    return -1;
 }
 
 void AI::thinkHeal() {

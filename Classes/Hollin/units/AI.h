@@ -231,6 +231,8 @@ public:
 
 private:
     void follow(float dt);
+    // The greatest threat that can be struck now (-1 for none); a dead or gone head of the list leaves it.
+    int strikableThreat();
     void addAttack(int targetId);
 
     AIDelegate* m_delegate;

@@ -375,4 +375,43 @@ TEST_F(AIEnmityTest, SeededRunsOfHitsSpreadsAndChangesMatchTheModel) {
     }
 }
 
+// A foe that strikes and wards itself at once (an orc shaman's spirit ward) cannot be struck when its
+// blow lands: the struck unit keeps its threat, fights what it can strike meanwhile, and fights the warded
+// foe once the ward ends; only the dead leave the list.
+TEST_F(AIEnmityTest, AWardedFoeKeepsItsThreatAndIsFoughtOnceTheWardEnds) {
+    HeldBattlefield field;
+    EnmityWorld world(field.get());
+    LifeObj* warded = world.attacker(world.addAttacker(kCampEnemy));
+    LifeObj* other = world.attacker(world.addAttacker(kCampEnemy));
+    Farmer* unit = world.unit(world.addUnit(kCampPlayer));
+    AI* ai = unit->getAI();
+    const auto attacked = [ai]() {
+        const auto* job = ai->getJobs().empty() ? nullptr : dynamic_cast<const AttackJob*>(ai->getJobs().front().get());
+        return job != nullptr ? job->getTargetId() : -1;
+    };
+
+    warded->holdUntargetable();
+    ai->addEnmity(warded->getId(), 50);
+    ai->think();
+    EXPECT_EQ(attacked(), -1) << "no blow at a warded foe";
+    EXPECT_EQ(ai->getThreat(warded->getId()), 50) << "its threat is kept";
+
+    ai->addEnmity(other->getId(), 5);
+    ai->think();
+    EXPECT_EQ(attacked(), other->getId()) << "the greatest threat that can be struck";
+    ai->clearJobs();
+
+    other->markDead();
+    ai->think();
+    EXPECT_EQ(attacked(), -1);
+    EXPECT_EQ(ai->getThreat(warded->getId()), 50);
+    ai->addEnmity(other->getId(), 100);
+    ai->think();
+    EXPECT_EQ(ai->getThreat(other->getId()), -1) << "the dead leave the list as they come to its head";
+
+    warded->releaseUntargetable();
+    ai->think();
+    EXPECT_EQ(attacked(), warded->getId()) << "fought once the ward ends";
+}
+
 } // namespace
