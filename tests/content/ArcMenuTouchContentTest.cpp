@@ -31,22 +31,6 @@ const ge::GEPoint kSite(380.0f, 420.0f);
 const ge::GEPoint kField(650.0f, 150.0f);
 constexpr int kPriceTag = 100;
 
-struct Box {
-    float left, bottom, right, top;
-    bool inside(const Box& o) const {
-        return left >= o.left - 0.5f && right <= o.right + 0.5f && bottom >= o.bottom - 0.5f && top <= o.top + 0.5f;
-    }
-};
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-    return out << "[" << b.left << ", " << b.bottom << " .. " << b.right << ", " << b.top << "]";
-}
-Box worldBox(ge::GENode* node) {
-    const ge::GESize& size = node->getContentSize();
-    const ge::GEPoint a = node->convertToWorldSpace(ge::GEPoint(0, 0));
-    const ge::GEPoint b = node->convertToWorldSpace(ge::GEPoint(size.width, size.height));
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 class ArcMenuTouchContentTest : public GameRunFixture {
 protected:
     // Level 1-1, its opening dialog read and closed.
@@ -77,13 +61,13 @@ TEST_F(ArcMenuTouchContentTest, TheSiteMenuOpensClearOfTheBarsItsHelpOpensItsSub
     ASSERT_TRUE(menu->isVisible());
 
     // Every button inside the screen and clear of the parts kept out, each price on its own disc.
-    const Box screen{0, 0, Game::kDesignWidth, Game::kDesignHeight};
+    const Rect screen{0, 0, Game::kDesignWidth, Game::kDesignHeight};
     for (int id : menu->getButtonIds()) {
         auto* button = dynamic_cast<GK::UIWidget*>(GK::Object::getObjectById(id));
         ASSERT_NE(button, nullptr);
         SCOPED_TRACE(button->getName());
-        const Box disc = worldBox(button->getMenuItem());
-        EXPECT_TRUE(disc.inside(screen)) << disc;
+        const Rect disc = worldRect(button->getMenuItem());
+        EXPECT_TRUE(screen.contains(disc)) << disc;
         for (const GameSettings::ScreenRect& bar : gameSettings().build_menu_keep_out) {
             const bool apart = disc.right <= bar.x + 0.5f || disc.left >= bar.x + bar.width - 0.5f ||
                                disc.top <= bar.y + 0.5f || disc.bottom >= bar.y + bar.height - 0.5f;
@@ -92,7 +76,7 @@ TEST_F(ArcMenuTouchContentTest, TheSiteMenuOpensClearOfTheBarsItsHelpOpensItsSub
         auto* price = dynamic_cast<ge::GELabelAtlas*>(button->getMenuItem()->getChildByTag(kPriceTag));
         if (button->getName().rfind("build_", 0) == 0) {
             ASSERT_NE(price, nullptr) << "a building's button shows its price";
-            EXPECT_TRUE(worldBox(price).inside(disc)) << worldBox(price) << " on " << disc;
+            EXPECT_TRUE(disc.contains(worldRect(price))) << worldRect(price) << " on " << disc;
         }
     }
 
@@ -106,12 +90,12 @@ TEST_F(ArcMenuTouchContentTest, TheSiteMenuOpensClearOfTheBarsItsHelpOpensItsSub
     tap(worldCentre(help->getMenuItem()));
     ASSERT_TRUE(helpMenu->isVisible()) << "the help button opens its sub-menu";
     EXPECT_TRUE(menu->isVisible());
-    const Box helpDisc = worldBox(help->getMenuItem());
+    const Rect helpDisc = worldRect(help->getMenuItem());
     for (int id : helpMenu->getButtonIds()) {
         auto* button = dynamic_cast<GK::UIWidget*>(GK::Object::getObjectById(id));
         ASSERT_NE(button, nullptr);
-        const Box disc = worldBox(button->getMenuItem());
-        EXPECT_TRUE(disc.inside(screen)) << button->getName() << " " << disc;
+        const Rect disc = worldRect(button->getMenuItem());
+        EXPECT_TRUE(screen.contains(disc)) << button->getName() << " " << disc;
         EXPECT_LT(disc.right, helpDisc.left + 1.0f) << button->getName() << " stands beyond the help button";
     }
 
@@ -159,7 +143,7 @@ TEST_F(ArcMenuTouchContentTest, TrainIsOfferedWhenItCanActSaysWhyWhenNotAndItsCl
     auto* label = dynamic_cast<ge::GELabelAtlas*>(train->getMenuItem()->getChildByTag(kPriceTag));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), std::to_string(price));
-    EXPECT_TRUE(worldBox(label).inside(worldBox(train->getMenuItem()))) << "the price on its own button";
+    EXPECT_TRUE(worldRect(train->getMenuItem()).contains(worldRect(label))) << "the price on its own button";
     EXPECT_FALSE(train->getMenuItem()->isEnabled());
     EXPECT_EQ(label->getColor().r, 255);
     EXPECT_EQ(label->getColor().g, 0) << "a red price";
@@ -177,8 +161,8 @@ TEST_F(ArcMenuTouchContentTest, TrainIsOfferedWhenItCanActSaysWhyWhenNotAndItsCl
     EXPECT_FALSE(menu->isVisible());
     BuildUpgradePopulationClock* clock = barracks->getPopulationClock();
     ASSERT_NE(clock, nullptr) << "the step runs";
-    const Box face = worldBox(clock->getItem());
-    EXPECT_TRUE(face.inside(Box{0, 0, Game::kDesignWidth, Game::kDesignHeight})) << face;
+    const Rect face = worldRect(clock->getItem());
+    EXPECT_TRUE((Rect{0, 0, Game::kDesignWidth, Game::kDesignHeight}).contains(face)) << face;
     EXPECT_LT(std::abs((face.left + face.right) / 2 - at.x), 1.0f) << "over the barracks";
 }
 

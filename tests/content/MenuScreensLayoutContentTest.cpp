@@ -42,14 +42,6 @@ using namespace gamerun;
 
 using contenttest::kLanguages;
 
-// The box a node's content covers, in design points.
-ge::GERect worldBox(ge::GENode* node) {
-    const ge::GESize& size = node->getContentSize();
-    const ge::GEPoint a = node->convertToWorldSpace(ge::GEPoint(0, 0));
-    const ge::GEPoint b = node->convertToWorldSpace(ge::GEPoint(size.width, size.height));
-    return ge::GERect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-}
-
 class MenuScreensLayoutContentTest : public GameRunFixture {
 protected:
     void SetUp() override {
@@ -165,7 +157,7 @@ TEST_F(MenuScreensLayoutContentTest, TheQuestionBeforeASlotIsDeletedNamesItAndLe
         auto* board = dynamic_cast<GK::Sprite*>(findNamed(runningScene(), "confirm_board"));
         ASSERT_TRUE(slot != nullptr && slot->getMenuItem() != nullptr);
         ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
-        EXPECT_LE(worldBox(board->getCoreSprite()).getMaxY(), worldBox(slot->getMenuItem()).getMinY())
+        EXPECT_LE(worldRect(board->getCoreSprite()).top, worldRect(slot->getMenuItem()).bottom)
             << "the board reaches over the slot's panel";
 
         tapNamed("keep_slot");

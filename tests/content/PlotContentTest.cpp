@@ -2,6 +2,7 @@
 // level scripts shown from it on a battlefield, typing in the game's dialog font, with a mark on its board
 // that says a tap goes on, and closed by its tap area's event.
 #include "BattleFixture.h"
+#include "ScreenRect.h"
 
 #include "EventReceiver.h"
 #include "Object.h"
@@ -26,16 +27,8 @@
 
 namespace {
 
-// The box a node covers on the screen: left, bottom, right, top.
-struct Box {
-    float left, bottom, right, top;
-};
-Box boxOf(ge::GENode* node) {
-    const ge::GESize& size = node->getContentSize();
-    const ge::GEPoint a = node->convertToWorldSpace(ge::GEPoint(0, 0));
-    const ge::GEPoint b = node->convertToWorldSpace(ge::GEPoint(size.width, size.height));
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
+using gamerun::Rect;
+using gamerun::worldRect;
 
 using PlotContentTest = contenttest::BattleFixture;
 
@@ -95,12 +88,10 @@ TEST_F(PlotContentTest, ThePlotDialogTypesInTheDialogFontAndItsTapAreaFinishesAn
     auto* board = dynamic_cast<GK::Sprite*>(dialog->findObjectByName("plot_board", 1));
     ASSERT_TRUE(mark != nullptr && mark->getCoreSprite() != nullptr && board != nullptr && board->getCoreSprite());
     EXPECT_TRUE(mark->isVisible() && mark->getCoreSprite()->isVisible());
-    const Box markBox = boxOf(mark->getCoreSprite());
-    const Box boardBox = boxOf(board->getCoreSprite());
-    const Box textBox = boxOf(label->getCoreLabel());
-    EXPECT_TRUE(markBox.left >= boardBox.left && markBox.right <= boardBox.right && markBox.bottom >= boardBox.bottom &&
-                markBox.top <= boardBox.top)
-        << "the mark stands on the board";
+    const Rect markBox = worldRect(mark->getCoreSprite());
+    const Rect boardBox = worldRect(board->getCoreSprite());
+    const Rect textBox = worldRect(label->getCoreLabel());
+    EXPECT_TRUE(boardBox.contains(markBox)) << "the mark stands on the board: " << markBox << " on " << boardBox;
     EXPECT_TRUE(markBox.left >= textBox.right || markBox.top <= textBox.bottom) << "the mark leaves the text clear";
 
     GK::UIButton* tapArea = findButtonRaising(dialog, "ui");

@@ -39,6 +39,16 @@ constexpr const char* kWarriorUnit = "militia_warrior.tmd";
 
 class UpgradeGalleryContentTest : public GameRunFixture {
 protected:
+    // A new game in slot 1: its first level won, the map on show.
+    void winTheFirstLevelAndOpenTheMap() {
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
+    runFor(3 * kFramesPerSecond);
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+    }
     void goTo(const char* button, int state) {
         ASSERT_NO_FATAL_FAILURE(tapNamed(button));
         ASSERT_TRUE(runUntil([&] { return showing(state); }, 4 * kFramesPerSecond))
@@ -131,13 +141,7 @@ protected:
 };
 
 TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesTheBarracksInBattleAndIsKept) {
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-    ASSERT_NO_FATAL_FAILURE(playSlot(1));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
-    ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
-    runFor(3 * kFramesPerSecond);
-    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(winTheFirstLevelAndOpenTheMap());
     PlayerInfo* player = PlayerInfo::getInstance();
     ASSERT_EQ(player->record().warriorLevel, 1);
 
@@ -212,13 +216,7 @@ TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesThe
 }
 
 TEST_F(UpgradeGalleryContentTest, EachUnitBuildingRisesLevelByLevelToThreeWhileItsCapAllowsAndNoFurther) {
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-    ASSERT_NO_FATAL_FAILURE(playSlot(1));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
-    ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
-    runFor(3 * kFramesPerSecond);
-    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
-    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 6 * kFramesPerSecond));
+    ASSERT_NO_FATAL_FAILURE(winTheFirstLevelAndOpenTheMap());
     PlayerInfo* player = PlayerInfo::getInstance();
 
     // Each kind's cap is the level the upgrade screen has bought for it; a new game starts at 1.
