@@ -159,7 +159,9 @@ void MissionEnd::endLesson() {
 }
 
 void MissionEnd::missionFailed() {
-    if (m_missionFailed) {
+    // The first outcome stands: a keep that falls in the moments before the victory panel takes nothing
+    // from the victory.
+    if (m_missionFailed || m_missionCompleted) {
         return;
     }
     m_missionFailed = true;
@@ -179,7 +181,8 @@ void MissionEnd::missionFailed() {
 }
 
 void MissionEnd::missionCompleted() {
-    if (m_missionCompleted) {
+    // A lost level stays lost: the last enemy falling in the moments before the defeat panel wins nothing.
+    if (m_missionCompleted || m_missionFailed) {
         return;
     }
     m_missionCompleted = true;

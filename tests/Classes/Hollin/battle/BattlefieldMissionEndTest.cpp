@@ -230,6 +230,34 @@ TEST_F(MissionEndTest, AFailureIsReportedOutsideTheArenaAndSubmitsTheArenaScoreI
     IServerBase::resetRequestMemory();
 }
 
+// The first outcome stands through the seconds before its panel: the last enemy falling after the keep
+// wins nothing, and the keep falling after the last enemy takes nothing from the victory.
+TEST_F(MissionEndTest, TheFirstOutcomeOfALevelStands) {
+    {
+        battletest::HeldBattlefield field;
+        field->getLevelLoader().setSettings(battletest::scoring());
+        battletest::startLevelStatistics();
+        field->missionFailed();
+        field->missionCompleted();
+        EXPECT_TRUE(field->getMissionEnd().isMissionFailed());
+        EXPECT_FALSE(field->getMissionEnd().isMissionCompleted()) << "no victory after the defeat";
+        EXPECT_EQ(player->getCrystals(), 30) << "no reward";
+        EXPECT_EQ(lib->getStars(lib->currentGate, lib->currentSubGate, lib->difficulty), 0) << "no stars";
+    }
+    AnalyticsService::first()->clearJournal();
+    battletest::HeldBattlefield field;
+    field->getLevelLoader().setSettings(battletest::scoring());
+    battletest::startLevelStatistics();
+    field->missionCompleted();
+    const int crystals = player->getCrystals();
+    EXPECT_GT(crystals, 30);
+    field->missionFailed();
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
+    EXPECT_FALSE(field->getMissionEnd().isMissionFailed()) << "no defeat after the victory";
+    EXPECT_EQ(player->getCrystals(), crystals);
+    EXPECT_EQ(AnalyticsService::first()->getJournal().size(), 1u) << "the victory alone reported";
+}
+
 TEST_F(MissionEndTest, APauseWithItsPanelPausesTheRecordingAndAResumeGoesOn) {
     data.writeEncoded("logo/pause.gk", "<begin=Root>\nname=pause\n<end>\n");
     VideoRecorder* recorder = VideoRecorder::getInstance();

@@ -65,12 +65,10 @@ TEST_F(MissionEndPartTest, ALevelStartPutsTheEndAndThePauseBack) {
     GameLib::getInstance()->resetSelection();
     HeldBattlefield field;
     MissionEnd& end = field->getMissionEnd();
-    end.missionFailed();
     end.missionCompleted();
     end.updateEndDelay(0.75f);
     end.setPaused(true, true, false);
-    ASSERT_TRUE(end.isMissionFailed());
-    ASSERT_TRUE(end.isMissionCompleted()) << "a failed level can still be completed";
+    ASSERT_TRUE(end.isMissionCompleted());
     ASSERT_TRUE(MissionEnd::isPausedByPanel());
     ASSERT_GT(end.getCompletionReward(), 0);
 
@@ -82,7 +80,7 @@ TEST_F(MissionEndPartTest, ALevelStartPutsTheEndAndThePauseBack) {
     EXPECT_FLOAT_EQ(end.getEndDelay(), MissionEnd::kEndDelaySeconds);
     EXPECT_EQ(end.getCompletionReward(), 0);
     end.missionFailed();
-    EXPECT_TRUE(end.isMissionFailed()) << "the next level can fail again";
+    EXPECT_TRUE(end.isMissionFailed()) << "the next level can fail, the last one's victory forgotten";
     // The pause panel's delayed call holds the battlefield until it has run.
     director->getActionManager()->update(0.0f);
     director->getActionManager()->update(0.6f);
