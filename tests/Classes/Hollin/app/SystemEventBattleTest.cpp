@@ -145,6 +145,8 @@ TEST_F(SystemEventBattleTest, RestartPauseAndTheEndOperationsActOnTheRunningBatt
     EXPECT_TRUE(raise(SETID_MISSION_FAILED));
     EXPECT_TRUE(field->getMissionEnd().isMissionFailed());
     EXPECT_FALSE(field->getMissionEnd().isMissionCompleted());
+    // The level's end put back (a defeat stands against a later completion), the completion's event.
+    field->getMissionEnd().startLevel();
     EXPECT_TRUE(raise(SETID_COMPLETE_MISSION));
     EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
 }

@@ -373,7 +373,7 @@ TEST_F(BattlefieldTest, AFailureShowsItsPanelAfterTwoSecondsOfUnpausedPlay) {
     EXPECT_FALSE(ge::GEDirector::sharedDirector()->isPaused()) << "the director keeps running after an end";
 }
 
-TEST_F(BattlefieldTest, AFailureThenACompletionEachRunOnceAndTheCompletionPanelShows) {
+TEST_F(BattlefieldTest, AFailureRunsOnceAndALaterCompletionChangesNothing) {
     HeldBattlefield field;
     auto* failure = new gametest::TypedObject("Group");
     auto* completion = new gametest::TypedObject("Group");
@@ -393,13 +393,14 @@ TEST_F(BattlefieldTest, AFailureThenACompletionEachRunOnceAndTheCompletionPanelS
     field->missionCompleted();
     field->missionFailed();
     field->missionCompleted();
-    EXPECT_FLOAT_EQ(field->getMissionEnd().getEndDelay(), 2.0f) << "the second calls change nothing";
-    field->update(1.0f);
+    EXPECT_FLOAT_EQ(field->getMissionEnd().getEndDelay(), 1.0f) << "the later calls change nothing";
+    EXPECT_FALSE(field->getMissionEnd().isMissionCompleted()) << "the defeat stands";
+    field->update(0.5f);
     EXPECT_FALSE(field->getMissionEnd().isPaused());
-    field->update(1.0f);
+    field->update(0.5f);
     EXPECT_TRUE(field->getMissionEnd().isPaused());
-    EXPECT_TRUE(completion->isVisible());
-    EXPECT_FALSE(failure->isVisible());
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_FALSE(completion->isVisible());
 }
 
 TEST_F(BattlefieldTest, APauseShowsThePausePanelAndStopsTheDirectorHalfASecondLater) {
