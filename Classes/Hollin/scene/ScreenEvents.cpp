@@ -62,6 +62,12 @@ bool startGate(int, const GK::EventData&) {
     const std::string level = GameLib::getInstance()->getCurrentLevelFile();
     if (level.empty()) {
         GK_LOG_ERROR("SETID_START_GATE: the selection names no level; no battle", "SystemEvent.Debug");
+        // The loading screen would wait for ever: the main menu takes over, as when a screen cannot be
+        // built from there.
+        Game* game = Game::getInstance();
+        if (game != nullptr && game->getCurrentState() == Game::kStateLoading) {
+            return changeState(Game::kStateMain);
+        }
         return true;
     }
     NextLevelInfo::instance().levelPath = level;

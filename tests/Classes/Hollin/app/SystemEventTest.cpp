@@ -13,6 +13,7 @@
 #include "app/LanguageText.h"
 #include "base/GEArray.h"
 #include "data/Achievement.h"
+#include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "platform/SoundEngine.h"
 #include "RecordArrangement.h"
@@ -69,6 +70,24 @@ TEST_F(SystemEventTest, ScreenEventsSwitchToTheirStates) {
         EXPECT_EQ(game.getCurrentState(), c.state);
         frameAt(now + 0.125);
     }
+}
+
+// The loading screen's timed start of a selection that names no level (a gate the map does not hold):
+// the error is logged and the main menu takes over, where the loading screen used to stay for ever.
+TEST_F(SystemEventTest, AStartOfNoLevelFromTheLoadingScreenLeadsToTheMainMenu) {
+    ASSERT_TRUE(raise(SETID_GOTO_LOADING));
+    frameAt(now + 0.125);
+    GameLib::getInstance()->currentGate = 999;
+    gktest::LogCapture log;
+    EXPECT_TRUE(raise(SETID_START_GATE));
+    EXPECT_EQ(game.getCurrentState(), Game::kStateMain);
+    EXPECT_EQ(log.countContaining("ERR", "the selection names no level"), 1u) << log.all();
+    frameAt(now + 0.125);
+
+    ASSERT_TRUE(raise(SETID_GOTO_MAP));
+    EXPECT_TRUE(raise(SETID_START_GATE));
+    EXPECT_EQ(game.getCurrentState(), Game::kStateMap) << "elsewhere the screen stays";
+    GameLib::getInstance()->resetSelection();
 }
 
 TEST_F(SystemEventTest, AcceptedIdsChangeNothingAndOthersAreRefused) {
