@@ -2,7 +2,8 @@
 # file that runs them, one test (one process) per source file with the file's cases in the order gtest
 # gives them. A case named in ALONE ("Suite.Case", or "Suite.*" for every case of a suite), and every
 # case when PER_CASE is set, runs in a process of its own. CTest starts the costliest tests first: a
-# case alone counts as ALONE_COST cases.
+# case alone counts as ALONE_COST cases. A name in ALONE of a suite the program holds that names none of
+# its cases stops the build.
 #
 #   TEST_EXECUTABLE  the test program
 #   TEST_ENV         "|"-separated VAR=value words, the environment of every run (env(1))
@@ -30,6 +31,8 @@ file(REMOVE "${listing}")
 
 # Groups in the order their first case is listed; a group of one case alone is named after the case.
 set(groups)
+set(suites)
+set(listed)
 string(JSON suiteCount LENGTH "${json}" testsuites)
 math(EXPR lastSuite "${suiteCount} - 1")
 foreach(s RANGE ${lastSuite})
@@ -40,6 +43,8 @@ foreach(s RANGE ${lastSuite})
         string(JSON case GET "${json}" testsuites ${s} testsuite ${c} name)
         string(JSON source GET "${json}" testsuites ${s} testsuite ${c} file)
         set(full "${suite}.${case}")
+        list(APPEND suites "${suite}")
+        list(APPEND listed "${full}")
         if(PER_CASE OR "${full}" IN_LIST alone OR "${suite}.*" IN_LIST alone)
             set(group "${full}")
             set(alone_${full} TRUE)
@@ -57,6 +62,18 @@ foreach(s RANGE ${lastSuite})
         endif()
         list(APPEND cases_${key} "${full}")
     endforeach()
+endforeach()
+
+# A case named in ALONE whose suite this program holds must be one of its cases: a renamed case would
+# otherwise quietly lose the process of its own it needs.
+foreach(name ${alone})
+    if(name MATCHES "^([^.]*)\\.(.*)$")
+        set(suite "${CMAKE_MATCH_1}")
+        if(NOT CMAKE_MATCH_2 STREQUAL "*" AND suite IN_LIST suites AND NOT name IN_LIST listed)
+            file(REMOVE "${CTEST_FILE}")
+            message(FATAL_ERROR "${name}, named to run alone, is no case of ${TEST_EXECUTABLE}")
+        endif()
+    endif()
 endforeach()
 
 set(script "")
