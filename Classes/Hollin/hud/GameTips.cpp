@@ -84,8 +84,11 @@ bool GameTips::request(int kind) {
 
 void GameTips::update(float dt) {
     TipState& state = tipState();
-    // A tip on show hides while a build menu is open (see below).
-    setVisible(!BuildMenuState::instance().isMenuOpen());
+    // While a build menu is open the player chooses in it, and a tip would cover its buttons (tips stand
+    // where the menus of the upper sites open): the tip on show hides, and the latest request waits
+    // until the menu closes.
+    const bool menuOpen = BuildMenuState::instance().isMenuOpen();
+    setVisible(!menuOpen);
     // Only the tip shown last can still be cooling down; until it is over every request is dropped.
     for (int kind = 0; kind < kKindCount; ++kind) {
         state.elapsed[kind] += dt;
@@ -95,9 +98,7 @@ void GameTips::update(float dt) {
         }
     }
     state.accepting = true;
-    // While a build menu is open the player chooses in it, and a tip would cover its buttons (tips stand
-    // where the menus of the upper sites open): the latest request waits until the menu closes.
-    if (BuildMenuState::instance().isMenuOpen()) {
+    if (menuOpen) {
         if (state.requests.size() > 1) {
             state.requests.erase(state.requests.begin(), state.requests.end() - 1);
         }
