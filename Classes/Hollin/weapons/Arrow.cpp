@@ -223,14 +223,14 @@ void Arrow::startFlight(int row) {
         vanish();
         return;
     }
-    if (row < 0) {
+    // Aimed at the point it leaves from (no direction), or without the flight's frames: the flight ends
+    // where it begins, as a flight's end would, so that its bullet finishes and the arrow goes.
+    ge::GEAnimation* cut = m_sheet->fly(row);
+    if (cut == nullptr) {
+        onFlightEnd();
         return;
     }
     m_sprite->stopAllActions();
-    ge::GEAnimation* cut = m_sheet->fly(row);
-    if (cut == nullptr) {
-        return;
-    }
     // The shared cut stays as it is: this flight plays its frames at its own pace, whatever other
     // arrows of the sheet are doing.
     ge::GEAnimation* animation =

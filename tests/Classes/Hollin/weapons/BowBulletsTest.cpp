@@ -254,6 +254,26 @@ TEST_F(BowBulletTest, ABulletWhoseArrowsAreTakenOffInFlightGoesOnceAndHitsNothin
     }
 }
 
+// A volley's arrow aimed at a point of the ground where it leaves from has no way to fly: it lands at
+// once, so the volley finishes and no arrow of it stays on the field. Here the owner stands on its
+// target's spot and the falling radius is 0: the volley's second and third arrows fall on that spot, with
+// no unit of the (gridless) field to strike.
+TEST_F(BowBulletTest, AVolleysArrowAimedWhereItLeavesFromLandsAtOnce) {
+    battletest::HeldBattlefield field(harness::BattleStage::kBare);
+    Target owner(100, 100);
+    Target target(100, 100);
+    target.setCamp(kCampEnemy);
+    int deleted = 0;
+    auto volley = arrowNode("MultiBowBullet", 100, 400, 3);
+    fire(new CountedVolley(&deleted), *volley, owner.getId(), target.getId());
+    runFor(0.1);
+    EXPECT_EQ(deleted, 1) << "the volley finished";
+    // A landed arrow shakes for half a second, then goes: the volley leaves its empty container, no arrow.
+    runFor(0.6);
+    ASSERT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(static_cast<ge::GENode*>(scene->getChildren()->objectAtIndex(0))->getChildrenCount(), 0u);
+}
+
 TEST_F(BowBulletTest, ABulletDroppedUnshotLetsItsArrowsGo) {
     battletest::HeldBattlefield field(harness::BattleStage::kBare);
     // A weapon's loaded bullet is never shot; its arrows are made (and scheduled) at load. Once the
