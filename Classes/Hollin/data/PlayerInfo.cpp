@@ -681,8 +681,11 @@ bool PlayerInfo::handleServerDate(const std::string& text, bool* newDay) {
         if (newDay != nullptr) {
             *newDay = true;
         }
-        // The reset allowances and the new date in one write.
+        // The reset allowances and the new date in one write. A new game's record is written at an
+        // older version, whose load clears the date and the allowances; written now at the current
+        // version, a reload the same day keeps both and the day's allowances come only once.
         Batch newDate;
+        m_record.version = kCurrentVersion;
         resetDailyCounters();
         updateDate();
     }
