@@ -16,7 +16,10 @@
 #include "scene/HeroPayScene.h"
 #include "scene/UpgradeScene.h"
 #include "nodes/GESprite.h"
+#include "UILabel.h"
+#include "text/GELabelTTF.h"
 
+#include <regex>
 #include <string>
 
 namespace {
@@ -91,6 +94,25 @@ TEST_P(ShopScreensLayoutContentTest, TheStoreAndThePayDialogRead) {
     EXPECT_TRUE(bonus->isVisible());
     EXPECT_TRUE(screenlayout::readable(findNamed(runningScene(), "pay_dialog"))) << "the pay dialog";
     PayDialog::resetStore();
+}
+
+TEST_P(ShopScreensLayoutContentTest, TheStoresPricesReadAsAmountsOfDollars) {
+    // Each pack's price as the language writes dollars: "$0.99", "0.99美元"; never a full-width sign
+    // that stands apart from its number.
+    const std::regex price(std::string(GetParam()) == "English" ? "\\$[0-9]+\\.[0-9][0-9]" : "[0-9]+\\.[0-9][0-9]美元");
+    ASSERT_NO_FATAL_FAILURE(enter(Game::kStateStore));
+    int prices = 0;
+    for (int pack = 1; pack <= 8; ++pack) {
+        auto* label = dynamic_cast<GK::UILabelTTF*>(findNamed(runningScene(), "price_" + std::to_string(pack)));
+        if (label == nullptr || label->getCoreLabel() == nullptr || !contenttest::shownOnScreen(label)) {
+            continue;
+        }
+        ++prices;
+        const std::string text = label->getCoreLabel()->getString();
+        EXPECT_TRUE(std::regex_match(text, price)) << "pack " << pack << ": \"" << text << "\"";
+        EXPECT_EQ(text.find("\xEF\xBC\x84"), std::string::npos) << text;
+    }
+    EXPECT_EQ(prices, 5) << "the store's five packs";
 }
 
 TEST_P(ShopScreensLayoutContentTest, TheTowerShopReads) {
