@@ -1,11 +1,10 @@
 // One record of what was earned, over the built data and every tap through SDL's event queue: the
 // main menu's game centre, before any slot is chosen, says there is no record to count; then
-// achievements granted by a purchase in the crystal store (the third level of the heroes' category,
-// while its first two are not reached), by a tower bought in the tower shop and by the hero's kill in
-// a battle are each announced, and then the save record, the achievement screen (each category's
-// count and its greyed or lit icons), the game centre's notice ("n of 16") and the levels the game
-// centre holds complete all say the same; and again after the slot is read back from its file, as a
-// new start of the game reads it.
+// achievements granted by a purchase in the crystal store (the second level of the purchases'
+// category, while its first, two towers bought, is not reached), by a tower bought in the tower shop and by the hero's
+// kill in a battle are each announced, and then the save record, the achievement screen (each category's count and its
+// greyed or lit icons), the game centre's notice ("n of 16") and the levels the game centre holds complete all say the
+// same; and again after the slot is read back from its file, as a new start of the game reads it.
 #include "GameRunFixture.h"
 
 #include "ContentTestSupport.h"
@@ -209,16 +208,9 @@ protected:
         runFor(3);
         EXPECT_EQ(readAndCloseMessage(),
                   shownAsLabel(formatText(ServiceEvents::kGameCenterText, {playerName(center), granted, total})));
-        for (size_t i = 0; i < records.size(); ++i) {
-            const int category = GK::toInt(records[i].category);
-            const std::vector<AchievementInfo>& levels = *GameLib::getInstance()->findAchievementByCategory(category);
-            const size_t position = static_cast<size_t>(
-                std::find_if(levels.begin(), levels.end(),
-                             [&](const AchievementInfo& level) { return level.index == records[i].index; }) -
-                levels.begin());
-            const std::string id = GameLib::getAchievementId(category) + std::to_string(position + 1);
-            EXPECT_EQ(center->getPercent(id) >= 100.0f, Achievement::isGranted(records[i]))
-                << records[i].name << " (" << id << ") in the game centre";
+        for (const AchievementInfo& record : records) {
+            EXPECT_EQ(center->getPercent(record.reportId) >= 100.0f, Achievement::isGranted(record))
+                << record.name << " (" << record.reportId << ") in the game centre";
         }
 
         // The achievement screen: each category's count, and each level's icon lit exactly when granted.
@@ -230,13 +222,16 @@ protected:
         for (int category = 1; category <= AchievementLayer::kCategories; ++category) {
             const std::string key = std::to_string(category);
             const std::vector<const AchievementInfo*>& levels = screen->getCategory(key);
-            const int grantedHere =
-                static_cast<int>(std::count_if(levels.begin(), levels.end(), [](const AchievementInfo* level) {
-                    return Achievement::isGranted(*level);
-                }));
-            const std::string count = ttfText(screen->getContent(), "level_" + key);
-            EXPECT_EQ(count, std::to_string(grantedHere)) << "category " << category;
-            shownTotal += GK::toInt(count);
+            // The numbers over the bar: the counter of the level it goes towards over that level's
+            // target (the last level's, full, once all are granted).
+            const AchievementInfo* next = screen->getNextAchievement(key);
+            const AchievementInfo* measured = next != nullptr ? next : levels.back();
+            const int reached =
+                next != nullptr ? std::min(Achievement::getCounter(next->varId), next->request) : measured->request;
+            EXPECT_EQ(ttfText(screen->getContent(), "level_" + key), std::to_string(reached))
+                << "category " << category;
+            EXPECT_EQ(ttfText(screen->getContent(), "level_" + key + "_of"), "/" + std::to_string(measured->request))
+                << "category " << category;
             // The category's tab, tapped where it is drawn, shows its levels.
             GK::Object* tab = screen->getContent()->findObjectByName(key, 1);
             ASSERT_NE(tab, nullptr);
@@ -255,6 +250,7 @@ protected:
                 ASSERT_NE(icon, nullptr) << levels[i]->name;
                 const bool lit = icon->getColor().r == 255;
                 EXPECT_EQ(lit, Achievement::isGranted(*levels[i])) << levels[i]->name << " on the screen";
+                shownTotal += lit ? 1 : 0;
             }
         }
         EXPECT_EQ(shownTotal, granted);
@@ -290,7 +286,7 @@ TEST_F(AchievementRecordContentTest, AchievementsGrantedByAPurchaseAShopAndABatt
     const AchievementInfo* armoury = contenttest::shippedLevel(kCounterTowersBought, 2);
     const AchievementInfo* firstBlood = contenttest::shippedLevel(kCounterHeroKills, 10);
     ASSERT_TRUE(patron != nullptr && armoury != nullptr && firstBlood != nullptr);
-    ASSERT_EQ(patron->category, "3") << "the heroes' category";
+    ASSERT_EQ(patron->category, "6") << "the purchases' category";
     ASSERT_GT(patron->level, 1) << "above levels the purchase does not reach";
 
     // A player one tower and one kill short of two achievements.

@@ -5,9 +5,15 @@
 #include "ObjectCD.h"
 #include "Substitution.h"
 #include "base/GEFileUtils.h"
+#include "data/AchievementCounters.h"
+#include "data/GameInfo.h"
 #include "data/GameLib.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
 
 TEST(GameTablesContent, TheShippedTablesLoadWithoutAnError) {
     GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
@@ -38,4 +44,40 @@ TEST(GameTablesContent, TheShippedTablesLoadWithoutAnError) {
     EXPECT_EQ(lib->getCurrentLevelFile(), "gate/campaign/1-1.level");
     ASSERT_TRUE(lib->isOptionalGate(70));
     EXPECT_EQ(lib->getSubGate(70, 0)->levelFiles[2], "gate/campaign/quarry.level");
+}
+
+TEST(GameTablesContent, EachAchievementStandsInACategoryItsNameFitsAndKeepsItsGameCentreIdentifier) {
+    GK::initSubstitutionTable(GK::getAssetSubstitutionTable());
+    ge::GEFileUtils* files = ge::GEFileUtils::sharedFileUtils();
+    files->setResourceRoot(VEXHOLD_DATA_DIR);
+    files->setFileDataHook(GK::decodeAssetData);
+    GameLib* lib = GameLib::getInstance();
+    ASSERT_TRUE(lib->init("cfg/game.data"));
+    // What each category's name (texts 20121-20126) says its levels count.
+    const std::map<std::string, std::set<int>> fits = {
+        {"1", {kCounterHeroKills, kCounterUnitKills, kCounterTowerKills, kCounterUnitDeaths, kCounterBuildingsLost}},
+        {"2", {kCounterStarsAllTime}},
+        {"3", {kCounterHeroesOwned, kCounterHeroDeaths}},
+        {"4", {kCounterScripted}},
+        {"5", {kCounterTowersPlaced}},
+        {"6", {kCounterTowersBought, kCounterCrystalsBought}},
+    };
+    std::set<std::string> identifiers;
+    for (const AchievementInfo& record : lib->getAchievements()) {
+        SCOPED_TRACE(record.name);
+        ASSERT_EQ(fits.count(record.category), 1u) << record.category;
+        EXPECT_EQ(fits.at(record.category).count(record.varId), 1u)
+            << "counter " << record.varId << " in category " << record.category;
+        identifiers.insert(record.reportId);
+    }
+    // The identifiers the game centre knows the levels by, whatever category shows them now.
+    std::set<std::string> known;
+    const std::pair<const char*, int> groups[] = {{"Kill", 4}, {"Star", 4},    {"Hero", 3},
+                                                  {"Seal", 2}, {"Defense", 2}, {"HasDefense", 1}};
+    for (const auto& [group, count] : groups) {
+        for (int n = 1; n <= count; ++n) {
+            known.insert(std::string("com.KLV.Vexhold.") + group + std::to_string(n));
+        }
+    }
+    EXPECT_EQ(identifiers, known);
 }

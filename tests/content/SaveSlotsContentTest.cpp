@@ -10,6 +10,7 @@
 #include "battle/MissionEnd.h"
 #include "UILabel.h"
 #include "app/SystemEventIds.h"
+#include "data/Achievement.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -19,6 +20,7 @@
 #include "scene/LoginScene.h"
 #include "text/GELabelTTF.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -158,7 +160,15 @@ TEST_F(SaveSlotsContentTest, TheAchievementScreenShowsTheCategoriesAndOpensOneOn
     AchievementLayer* layer = scene->getLayer();
     for (int category = 1; category <= AchievementLayer::kCategories; ++category) {
         const std::string key = std::to_string(category);
-        EXPECT_EQ(textOf(findNamed(runningScene(), "level_" + key)), "0") << key;
+        // A new game's bar goes towards each category's first level: that level's counter over its target.
+        const AchievementInfo* next = layer->getNextAchievement(key);
+        ASSERT_NE(next, nullptr) << key;
+        EXPECT_EQ(next->level, 1) << key;
+        EXPECT_EQ(textOf(findNamed(runningScene(), "level_" + key)),
+                  std::to_string(std::min(Achievement::getCounter(next->varId), next->request)))
+            << key;
+        EXPECT_EQ(textOf(findNamed(runningScene(), "level_" + key + "_of")), "/" + std::to_string(next->request))
+            << key;
         GK::Object* holder = findNamed(runningScene(), "next_level_" + key);
         ASSERT_NE(holder, nullptr) << key;
         EXPECT_EQ(holder->getChildrenCount() > 0, !layer->getCategory(key).empty()) << key << ": a bar";
@@ -182,8 +192,8 @@ TEST_F(SaveSlotsContentTest, TheSlotAndAchievementScreensSpeakTheChosenLanguage)
         int slot;               // a new one: it opens on the first battle
         const char* firstLevel; // the first level's name in the gate table, read again with the language
     } cases[] = {
-        {"Chinese", "选择存档", "新游戏", "成就", "击杀", 1, "泥泞古道"},
-        {"English", "Choose a save slot", "New game", "Achievements", "Kill", 2, "Muddy Road"},
+        {"Chinese", "选择存档", "新游戏", "成就", "战斗", 1, "泥泞古道"},
+        {"English", "Choose a save slot", "New game", "Achievements", "Combat", 2, "Muddy Road"},
     };
     ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
     for (const Case& c : cases) {

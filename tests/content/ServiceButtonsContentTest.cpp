@@ -5,6 +5,7 @@
 // name), or says it did not; the video and rating buttons say why they cannot on this device; and
 // the rating prompt's reward is told on the map as it fades in.
 #include "GameRunFixture.h"
+#include "ScreenLayoutCheck.h"
 
 #include "ContentTestSupport.h"
 
@@ -294,6 +295,29 @@ TEST_F(ServiceButtonsContentTest, InChineseTheMapsWeiboButtonPostsInChinese) {
     const std::string sent = post(posts());
     EXPECT_EQ(sent.find("Join"), std::string::npos) << sent;
     EXPECT_NE(text(Game::kShareText).find("Vexhold"), std::string::npos) << "it names the game";
+}
+
+TEST_F(ServiceButtonsContentTest, InChineseTheMainMenusShareButtonIsWeibos) {
+    // The Chinese menu offers the network a Chinese player shares on, captioned with its name, where
+    // the English menu has Facebook's; Facebook and Twitter are not offered, as on the Chinese map.
+    ASSERT_TRUE(game->setLanguage("Chinese", true));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    runFor(kFramesPerSecond);
+    for (const char* name : {"btn_share_facebook", "btn_share_twitter"}) {
+        EXPECT_FALSE(findNamed(runningScene(), name)->isVisible()) << name;
+    }
+    auto* weibo = dynamic_cast<GK::UIButton*>(findNamed(runningScene(), "btn_share_sina"));
+    ASSERT_TRUE(weibo != nullptr && weibo->isVisible());
+    std::vector<std::string> captions;
+    for (const auto& [label, words] : labelsUnder(weibo)) {
+        if (contenttest::shownOnScreen(label) && !words.empty()) {
+            captions.push_back(words);
+            EXPECT_TRUE(worldRect(weibo->getMenuItem()).contains(worldRect(label))) << words << " inside its button";
+        }
+    }
+    EXPECT_EQ(captions, std::vector<std::string>{text(21761)});
+    EXPECT_TRUE(screenlayout::readable(runningScene()));
+    ASSERT_NO_FATAL_FAILURE(shareThrough("btn_share_sina", "sina", ServiceEvents::kSinaNameText, "status"));
 }
 
 TEST_F(ServiceButtonsContentTest, InChineseTheGameCentreNamesThePlayerInChineseAndAnAliasAsItIs) {

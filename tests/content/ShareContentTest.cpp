@@ -440,3 +440,41 @@ TEST_F(ShareContentTest, ServiceEventsReachTheGameCentreTheLinksAndTheMail) {
 }
 
 } // namespace
+
+TEST_F(ShareContentTest, TheFirstSharesQuestionPromisesOnlyWhatTheDayGives) {
+    // A new game that has not reached the server today: its share question is read, the share is
+    // posted and no crystal comes, as the question says; the allowance is one share a day.
+    ASSERT_EQ(gameSettings().share_reward_times_per_day, 1);
+    const struct Case {
+        const char* language;
+        const char* server;     // the condition the question must name: the server's day
+        const char* manyShares; // what it must not promise: more than one rewarded share a day
+    } cases[] = {{"English", "server", "shares earn"}, {"Chinese", "服务器", "前几次"}};
+    LanguageText* language = LanguageText::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(language->setLanguage(c.language));
+        PlayerInfo* player = PlayerInfo::getInstance();
+        player->setSlot(1);
+        ASSERT_TRUE(player->reset());
+        ASSERT_EQ(player->record().shareRewardsLeft, 0) << "no server date yet";
+        const int crystals = player->getCrystals();
+        ASSERT_TRUE(GK::dispatchEvent(-1, shareRequest("facebook")));
+        runFor(2);
+        CommonTMDDlg* question = CommonTMDDlg::getFirstShareTips();
+        ASSERT_NE(question, nullptr);
+        auto* words = dynamic_cast<GK::UILabelTTF*>(findNamed(question, "ID_INFORMATION"));
+        ASSERT_TRUE(words != nullptr && words->getCoreLabel() != nullptr);
+        const std::string asked = words->getCoreLabel()->getString();
+        EXPECT_NE(asked.find(text(ServiceEvents::kFirstShareText)), std::string::npos) << asked;
+        EXPECT_NE(asked.find(c.server), std::string::npos) << "the crystals come with the server's day: " << asked;
+        EXPECT_EQ(asked.find(c.manyShares), std::string::npos) << "one share a day earns crystals: " << asked;
+        runFor(kFramesPerSecond);
+        ASSERT_NO_FATAL_FAILURE(tapOk());
+        runFor(kFramesPerSecond);
+        EXPECT_EQ(player->getCrystals(), crystals) << "no server date, no crystals";
+        tap(40, 40);
+        runFor(2);
+    }
+    ASSERT_TRUE(language->setLanguage("English"));
+}

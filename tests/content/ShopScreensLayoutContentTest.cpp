@@ -16,7 +16,10 @@
 #include "scene/HeroPayScene.h"
 #include "scene/UpgradeScene.h"
 #include "nodes/GESprite.h"
+#include "UILabel.h"
+#include "text/GELabelTTF.h"
 
+#include <regex>
 #include <string>
 
 namespace {
@@ -93,6 +96,25 @@ TEST_P(ShopScreensLayoutContentTest, TheStoreAndThePayDialogRead) {
     PayDialog::resetStore();
 }
 
+TEST_P(ShopScreensLayoutContentTest, TheStoresPricesReadAsAmountsOfDollars) {
+    // Each pack's price as the language writes dollars: "$0.99", "0.99美元"; never a full-width sign
+    // that stands apart from its number.
+    const std::regex price(std::string(GetParam()) == "English" ? "\\$[0-9]+\\.[0-9][0-9]" : "[0-9]+\\.[0-9][0-9]美元");
+    ASSERT_NO_FATAL_FAILURE(enter(Game::kStateStore));
+    int prices = 0;
+    for (int pack = 1; pack <= 8; ++pack) {
+        auto* label = dynamic_cast<GK::UILabelTTF*>(findNamed(runningScene(), "price_" + std::to_string(pack)));
+        if (label == nullptr || label->getCoreLabel() == nullptr || !contenttest::shownOnScreen(label)) {
+            continue;
+        }
+        ++prices;
+        const std::string text = label->getCoreLabel()->getString();
+        EXPECT_TRUE(std::regex_match(text, price)) << "pack " << pack << ": \"" << text << "\"";
+        EXPECT_EQ(text.find("\xEF\xBC\x84"), std::string::npos) << text;
+    }
+    EXPECT_EQ(prices, 5) << "the store's five packs";
+}
+
 TEST_P(ShopScreensLayoutContentTest, TheTowerShopReads) {
     ASSERT_NO_FATAL_FAILURE(enter(Game::kStateGuardTower));
     EXPECT_TRUE(screenlayout::readable(runningScene())) << "as entered";
@@ -123,6 +145,51 @@ TEST_P(ShopScreensLayoutContentTest, TheHeroShopReads) {
     ASSERT_NO_FATAL_FAILURE(tapOn(shop->getCellPicture(2)));
     EXPECT_TRUE(findNamed(runningScene(), "unlock_tips")->isVisible());
     EXPECT_TRUE(screenlayout::readable(runningScene())) << "a locked hero shown";
+}
+
+TEST_P(ShopScreensLayoutContentTest, TheHeroCellsStandInTheMiddleOfTheirFrames) {
+    // Drawn and read back: across the rows of a portrait above its stand, what a cell draws leaves
+    // as much of its width free on the left as on the right, for an owned hero (with the fighting
+    // mark) and a locked one (with the lock).
+    host.getShell()->setKeepLastFrame(true);
+    ASSERT_NO_FATAL_FAILURE(enter(Game::kStateHeroPay));
+    HeroPayLayer* shop = HeroPayLayer::getLive();
+    ASSERT_NE(shop, nullptr);
+    const contenttest::Picture frame = shot();
+    ASSERT_GT(frame.width, 0);
+    for (int cell = 1; cell <= 2; ++cell) {
+        SCOPED_TRACE(cell);
+        ge::GESprite* picture = shop->getCellPicture(cell);
+        ASSERT_NE(picture, nullptr);
+        const Rect box = worldRect(picture);
+        // Two points in from either side: the chosen cell's frame touches its picture's edge.
+        const int left = static_cast<int>(box.left + 0.5f) + 2;
+        const int right = static_cast<int>(box.right + 0.5f) - 3;
+        // Rows 41 to 44 points above the cell's foot: above the stand, under the lock.
+        for (int up = 41; up <= 44; ++up) {
+            const int y = static_cast<int>(kDesignHeight - box.bottom) - up;
+            // The screen's own colour on that row, left of every cell and of the chosen one's frame (the
+            // background only changes from top to bottom).
+            const std::vector<int> ground = frame.at(10, y);
+            auto drawn = [&](int x) {
+                const std::vector<int> pixel = frame.at(x, y);
+                return std::abs(pixel[0] - ground[0]) + std::abs(pixel[1] - ground[1]) +
+                           std::abs(pixel[2] - ground[2]) >
+                       40;
+            };
+            int first = left;
+            while (first <= right && !drawn(first)) {
+                ++first;
+            }
+            int last = right;
+            while (last >= first && !drawn(last)) {
+                --last;
+            }
+            ASSERT_LE(first, last) << "row " << up << ": the portrait is drawn";
+            EXPECT_LE(std::abs((first - left) - (right - last)), 3)
+                << "row " << up << ": " << first - left << " free on the left, " << right - last << " on the right";
+        }
+    }
 }
 
 TEST_P(ShopScreensLayoutContentTest, TheUpgradeScreenReads) {

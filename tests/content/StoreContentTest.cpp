@@ -117,15 +117,9 @@ TEST_F(StoreContentTest, APackBoughtFromTheBattlesPayDialogIsCreditedShownAndSav
         const char* price;
         const char* shown;
         const char* priced;
-    } packs[] = {{"crystals_1", "price_1", "100",
-                  "\xEF\xBC\x84"
-                  "0.99"},
-                 {"crystals_2", "price_2", "550",
-                  "\xEF\xBC\x84"
-                  "4.99"},
-                 {"crystals_5", "price_5", "7000",
-                  "\xEF\xBC\x84"
-                  "49.99"}};
+    } packs[] = {{"crystals_1", "price_1", "100", "$0.99"},
+                 {"crystals_2", "price_2", "550", "$4.99"},
+                 {"crystals_5", "price_5", "7000", "$49.99"}};
     for (const auto& pack : packs) {
         EXPECT_EQ(storeLabelText(panel, pack.crystals), pack.shown);
         EXPECT_EQ(storeLabelText(panel, pack.price), pack.priced);

@@ -18,13 +18,11 @@ constexpr int kLastCategory = 6;
 // Reports the levels of `category` that `chosen` picks.
 void reportLevels(int category, const std::function<bool(const AchievementInfo&)>& chosen) {
     const std::vector<AchievementInfo>* levels = GameLib::getInstance()->findAchievementByCategory(category);
-    const std::string prefix = GameLib::getAchievementId(category);
-    if (levels == nullptr || prefix.empty()) {
+    if (levels == nullptr) {
         return;
     }
-    for (size_t i = 0; i < levels->size(); ++i) {
-        const AchievementInfo& level = (*levels)[i];
-        if (!chosen(level)) {
+    for (const AchievementInfo& level : *levels) {
+        if (level.reportId.empty() || !chosen(level)) {
             continue;
         }
         float percent = 100.0f;
@@ -38,7 +36,7 @@ void reportLevels(int category, const std::function<bool(const AchievementInfo&)
             percent = std::min(static_cast<float>(Achievement::getCounter(level.varId)) / level.request * 100.0f,
                                AchievementReporter::kUngrantedCeiling);
         }
-        GameCenter::getInstance()->submitAchievement(prefix + std::to_string(i + 1), percent);
+        GameCenter::getInstance()->submitAchievement(level.reportId, percent);
     }
 }
 

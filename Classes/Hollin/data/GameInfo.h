@@ -93,6 +93,10 @@ struct AchievementInfo {
     int reward = 0;
     int varId = 0; // the achievement counter watched, 0..63
     int request = 0;
+    // The game centre's identifier of the level: "report_id" when the record names one (a level that
+    // moved to another category keeps the identifier the service knows it by), else the category's
+    // identifier followed by the level's position in it (from 1).
+    std::string reportId;
 };
 
 struct SubGateInfo {

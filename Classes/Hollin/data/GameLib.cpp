@@ -278,7 +278,7 @@ bool GameLib::addAchievement(const GK::ObjectCD& node) {
         {"name", &AchievementInfo::name},         {"desc", &AchievementInfo::description},
         {"icon", &AchievementInfo::icon},         {"small_icon", &AchievementInfo::smallIcon},
         {"reward", &AchievementInfo::reward},     {"var_id", &AchievementInfo::varId},
-        {"request", &AchievementInfo::request},
+        {"request", &AchievementInfo::request},   {"report_id", &AchievementInfo::reportId, FieldNeed::kOptional},
     };
     RecordReader reader(node, "addAchievement");
     AchievementInfo achievement;
@@ -293,8 +293,13 @@ bool GameLib::addAchievement(const GK::ObjectCD& node) {
         return false;
     }
     achievement.index = static_cast<int>(m_achievements.size());
+    std::vector<AchievementInfo>& category = m_achievementsByCategory[GK::toInt(achievement.category)];
+    const std::string prefix = getAchievementId(GK::toInt(achievement.category));
+    if (achievement.reportId.empty() && !prefix.empty()) {
+        achievement.reportId = prefix + std::to_string(category.size() + 1);
+    }
     m_achievements.push_back(achievement);
-    m_achievementsByCategory[GK::toInt(achievement.category)].push_back(std::move(achievement));
+    category.push_back(std::move(achievement));
     return true;
 }
 

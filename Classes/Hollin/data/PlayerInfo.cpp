@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -494,16 +495,68 @@ bool PlayerInfo::setStars(int gate, int subGate, int difficulty, int stars) {
     return true;
 }
 
+namespace {
+
+// The upgrade levels in the order of PlayerRecord::freeLevels.
+int32_t PlayerRecord::*const kUpgradeLevels[5] = {&PlayerRecord::heroLevelCap, &PlayerRecord::warriorLevel,
+                                                  &PlayerRecord::arrowLevel, &PlayerRecord::magicLevel,
+                                                  &PlayerRecord::priestLevel};
+// The highest level whose free mark the record can hold.
+constexpr int kMaxMarkedLevel = 15;
+
+// The index of `level` in kUpgradeLevels, -1 for any other field.
+int upgradeKind(int32_t PlayerRecord::*level) {
+    for (int kind = 0; kind < static_cast<int>(std::size(kUpgradeLevels)); ++kind) {
+        if (kUpgradeLevels[kind] == level) {
+            return kind;
+        }
+    }
+    return -1;
+}
+
+// The bits of levels from..to (both included, clipped to what the record holds).
+uint16_t levelBits(int from, int to) {
+    uint16_t bits = 0;
+    for (int n = std::max(from, 0); n <= std::min(to, kMaxMarkedLevel); ++n) {
+        bits = static_cast<uint16_t>(bits | (1u << n));
+    }
+    return bits;
+}
+
+} // namespace
+
 bool PlayerInfo::setLevel(int32_t PlayerRecord::*level, int value) {
-    if (level != &PlayerRecord::heroLevelCap && level != &PlayerRecord::warriorLevel &&
-        level != &PlayerRecord::arrowLevel && level != &PlayerRecord::magicLevel &&
-        level != &PlayerRecord::priestLevel) {
+    const int kind = upgradeKind(level);
+    if (kind < 0) {
         GK_LOG_ERROR("Only an upgrade level can be set as a level", "game.data");
         return false;
     }
-    m_record.*level = std::max(value, 1);
+    const int held = m_record.*level;
+    value = std::max(value, 1);
+    uint16_t& free = m_record.freeLevels[kind];
+    // Raised: the levels passed were bought. Lowered: the levels above are no longer held.
+    free = static_cast<uint16_t>(value > held ? free & ~levelBits(held + 1, value) : free & levelBits(0, value));
+    m_record.*level = value;
     commit();
     return true;
+}
+
+bool PlayerInfo::grantLevel(int32_t PlayerRecord::*level, int value) {
+    // Raised and marked in one write; setLevel refuses (and logs) any other field.
+    Batch grant;
+    const int held = m_record.*level;
+    if (!setLevel(level, value)) {
+        return false;
+    }
+    uint16_t& free = m_record.freeLevels[upgradeKind(level)];
+    free = static_cast<uint16_t>(free | levelBits(held + 1, m_record.*level));
+    commit();
+    return true;
+}
+
+bool PlayerInfo::isLevelFree(int32_t PlayerRecord::*level, int value) const {
+    const int kind = upgradeKind(level);
+    return kind >= 0 && value >= 0 && value <= kMaxMarkedLevel && (m_record.freeLevels[kind] & (1u << value)) != 0;
 }
 
 namespace {
@@ -681,8 +734,11 @@ bool PlayerInfo::handleServerDate(const std::string& text, bool* newDay) {
         if (newDay != nullptr) {
             *newDay = true;
         }
-        // The reset allowances and the new date in one write.
+        // The reset allowances and the new date in one write. A new game's record is written at an
+        // older version, whose load clears the date and the allowances; written now at the current
+        // version, a reload the same day keeps both and the day's allowances come only once.
         Batch newDate;
+        m_record.version = kCurrentVersion;
         resetDailyCounters();
         updateDate();
     }

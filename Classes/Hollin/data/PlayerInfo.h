@@ -23,7 +23,10 @@ struct PlayerRecord {
     char date[12]; // last daily reset, "year-month-day", NUL-terminated
     int32_t shareRewardsLeft;
     int32_t freeCardResetsLeft;
-    uint8_t reserved1[446];
+    uint8_t reserved1[436];
+    // Per upgrade kind (hero level cap, warriors, archers, mages, priests), bit n set when level n was
+    // granted free (a redeem code) rather than bought: a reset gives back only what was paid.
+    uint16_t freeLevels[5];
     uint8_t heroState[100]; // 0xFF locked, 0 available to buy, 1 owned
     uint8_t padding1[2];
     int32_t heroLevelCap;
@@ -58,13 +61,14 @@ struct PlayerRecord {
 
 static_assert(sizeof(PlayerRecord) == 3976, "the slot file layout");
 static_assert(offsetof(PlayerRecord, date) == 4 && offsetof(PlayerRecord, shareRewardsLeft) == 16 &&
-                  offsetof(PlayerRecord, reserved1) == 24 && offsetof(PlayerRecord, heroState) == 470 &&
-                  offsetof(PlayerRecord, heroLevelCap) == 572 && offsetof(PlayerRecord, priestLevel) == 596 &&
-                  offsetof(PlayerRecord, crystals) == 604 && offsetof(PlayerRecord, selectedHero) == 608 &&
-                  offsetof(PlayerRecord, progressGate) == 612 && offsetof(PlayerRecord, progressSubGate) == 616 &&
-                  offsetof(PlayerRecord, towerState) == 620 && offsetof(PlayerRecord, towerSlots) == 747 &&
-                  offsetof(PlayerRecord, onceEventFlags) == 752 && offsetof(PlayerRecord, firstShareDone) == 1771 &&
-                  offsetof(PlayerRecord, purchaseBonusUsed) == 1772 && offsetof(PlayerRecord, firstEntryDone) == 1775 &&
+                  offsetof(PlayerRecord, reserved1) == 24 && offsetof(PlayerRecord, freeLevels) == 460 &&
+                  offsetof(PlayerRecord, heroState) == 470 && offsetof(PlayerRecord, heroLevelCap) == 572 &&
+                  offsetof(PlayerRecord, priestLevel) == 596 && offsetof(PlayerRecord, crystals) == 604 &&
+                  offsetof(PlayerRecord, selectedHero) == 608 && offsetof(PlayerRecord, progressGate) == 612 &&
+                  offsetof(PlayerRecord, progressSubGate) == 616 && offsetof(PlayerRecord, towerState) == 620 &&
+                  offsetof(PlayerRecord, towerSlots) == 747 && offsetof(PlayerRecord, onceEventFlags) == 752 &&
+                  offsetof(PlayerRecord, firstShareDone) == 1771 && offsetof(PlayerRecord, purchaseBonusUsed) == 1772 &&
+                  offsetof(PlayerRecord, firstEntryDone) == 1775 &&
                   offsetof(PlayerRecord, achievementCounters) == 1776 &&
                   offsetof(PlayerRecord, achievementReached) == 2032 && offsetof(PlayerRecord, stars) == 2288 &&
                   offsetof(PlayerRecord, newsFlags) == 3488 && offsetof(PlayerRecord, newProgressPending) == 3492 &&
@@ -168,7 +172,12 @@ public:
     // One of the upgrade levels (&PlayerRecord::heroLevelCap, warriorLevel, arrowLevel, magicLevel,
     // priestLevel) becomes `value`, at least 1 as a load keeps it. False (logged), nothing changed, for
     // any other field.
+    // Levels it passes on the way up count as bought; levels above a lowered value are no longer held.
     bool setLevel(int32_t PlayerRecord::*level, int value);
+    // As setLevel, for a level given free: the levels it raises through are marked free.
+    bool grantLevel(int32_t PlayerRecord::*level, int value);
+    // Whether level `value` of that upgrade kind was given free; false for any other field.
+    bool isLevelFree(int32_t PlayerRecord::*level, int value) const;
     // An achievement counter (0..kCounterCount-1) becomes `value` (written as the counters are, see
     // "Writing"); the reached flag of an achievement (0..255) is set. False (logged), nothing changed,
     // for an index outside.

@@ -175,8 +175,10 @@ void Rewards::raiseLevels(const std::vector<int>& values) {
             continue;
         }
         const int32_t level = player->record().*kLevels[i];
-        // A reward raises a level up to its cap; it never lowers one.
-        player->setLevel(kLevels[i], std::max(level, std::min(value, levelCap(i))));
+        // A reward raises a level up to its cap, free; it never lowers one.
+        if (value > level) {
+            player->grantLevel(kLevels[i], std::min(value, levelCap(i)));
+        }
     }
 }
 

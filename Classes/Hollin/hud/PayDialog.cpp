@@ -20,8 +20,6 @@
 
 namespace {
 
-// The full-width dollar sign before every price.
-constexpr const char* kPriceSign = "\xEF\xBC\x84";
 constexpr int kLastBuyEvent = 2000;
 constexpr int kSecondBuyEvents = 1000;
 
@@ -193,7 +191,7 @@ void PayDialog::showItems() {
         }
         crystals->setText(s_items[i].crystals);
         mark->setVisible(false);
-        price->setText(kPriceSign + s_items[i].price);
+        price->setText(formatText(kPriceText, {s_items[i].price}));
     }
 }
 

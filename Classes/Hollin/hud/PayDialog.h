@@ -41,6 +41,9 @@ public:
     static constexpr unsigned kNotBoughtText = 10337;
     // A restored purchase is no failure: it says so, and that a crystal pack brings nothing back.
     static constexpr unsigned kRestoredText = 21777;
+    // A pack's price as the language writes an amount of dollars ("$%s" of the price as the store
+    // table has it).
+    static constexpr unsigned kPriceText = 22121;
     // The achievement counter of the crystals bought (the bonus not counted).
     static constexpr int kCrystalsCounter = 9;
 

@@ -120,25 +120,33 @@ int AchievementLayer::getOpeningPosition(const std::string& key) const {
     return position;
 }
 
-int AchievementLayer::getGrantedCount(const std::string& key) const {
-    const std::vector<const AchievementInfo*>& records = getCategory(key);
-    return static_cast<int>(std::count_if(
-        records.begin(), records.end(), [](const AchievementInfo* record) { return Achievement::isGranted(*record); }));
-}
-
 void AchievementLayer::showCategoryProgress(const std::string& key) {
-    const AchievementInfo* next = getNextAchievement(key);
-    // Granted levels over the levels the category has (it may have fewer than the eight buttons).
-    const int size = static_cast<int>(std::min<size_t>(getCategory(key).size(), kLevelButtons));
-    if (auto* count = dynamic_cast<GK::UILabelTTF*>(findInContent(("level_" + key).c_str()))) {
-        count->setText(GK::stringFormat("%d", std::min(getGrantedCount(key), size)));
+    // The bar and the numbers beside it tell one thing: how far the category's next level is reached,
+    // its counter over its target. A category whose levels are all granted shows its last level full.
+    const AchievementInfo* shown = getNextAchievement(key);
+    const bool complete = shown == nullptr;
+    if (complete) {
+        for (const AchievementInfo* record : getCategory(key)) {
+            if (shown == nullptr || record->level >= shown->level) {
+                shown = record;
+            }
+        }
     }
-    if (auto* total = dynamic_cast<GK::UILabelTTF*>(findInContent(("level_" + key + "_of").c_str()))) {
-        total->setText(GK::stringFormat("/%d", size));
+    auto* count = dynamic_cast<GK::UILabelTTF*>(findInContent(("level_" + key).c_str()));
+    auto* target = dynamic_cast<GK::UILabelTTF*>(findInContent(("level_" + key + "_of").c_str()));
+    // A level without a target has no share to show.
+    const bool measured = shown != nullptr && shown->request > 0;
+    const int reached = !measured  ? 0
+                        : complete ? shown->request
+                                   : std::clamp(Achievement::getCounter(shown->varId), 0, shown->request);
+    if (count != nullptr) {
+        count->setText(measured ? GK::stringFormat("%d", reached) : "");
+    }
+    if (target != nullptr) {
+        target->setText(measured ? GK::stringFormat("/%d", shown->request) : "");
     }
     GK::Object* holder = findInContent(("next_level_" + key).c_str());
-    // A level without a target has no share to show.
-    if (holder == nullptr || next == nullptr || next->request <= 0) {
+    if (holder == nullptr || !measured) {
         return;
     }
     ge::GESprite* bar = GK::createCoreSprite(gameSettings().getImagePath(ACHIEVEMENT_PROGRESS));
@@ -150,7 +158,7 @@ void AchievementLayer::showCategoryProgress(const std::string& key) {
     timer->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
     timer->setMidpoint(ge::GEPoint(0.0f, 0.0f));
     timer->setBarChangeRate(ge::GEPoint(1.0f, 0.0f));
-    timer->setPercentage(static_cast<float>(Achievement::getCounter(next->varId)) / next->request * 100.0f);
+    timer->setPercentage(static_cast<float>(reached) / shown->request * 100.0f);
     holder->addChild(timer);
 }
 

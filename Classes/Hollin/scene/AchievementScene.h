@@ -1,12 +1,13 @@
 #pragma once
 // The achievements (game state 15): the description "logo/achievement.TMD" with six categories of up
-// to eight levels. Each category shows how many of its levels the save record holds granted and a bar
-// towards its lowest level not granted; the chosen category's levels show their small icons on eight
-// buttons (greyed while not granted), and the chosen level its description, name and reward. Whether
-// a level is granted is its own flag in the save record (Achievement::isGranted), whatever the levels
-// below it: the levels of a category may watch different counters. Opening the screen grants what is pending and
-// clears the achievement news bit. The Game owns the AchievementScene; the layer lives in the scene;
-// the receiver "AchievementUI" is made by the first scene and lives for the process.
+// to eight levels. Each category shows a bar towards its lowest level not granted with that level's
+// counter over its target beside it (its last level full once all are granted); the chosen category's
+// levels show their small icons on eight buttons (greyed while not granted), and the chosen level its
+// description, name and reward. Whether a level is granted is its own flag in the save record
+// (Achievement::isGranted), whatever the levels below it: the levels of a category may watch different
+// counters. Opening the screen grants what is pending and clears the achievement news bit. The Game
+// owns the AchievementScene; the layer lives in the scene; the receiver "AchievementUI" is made by the
+// first scene and lives for the process.
 
 #include "EventReceiver.h"
 #include "ScreenLayer.h"
@@ -47,9 +48,6 @@ public:
     void selLevel(const std::string& key, int position);
     // The position (from 1) a category opens on: its granted level of highest level, 1 when none is.
     int getOpeningPosition(const std::string& key) const;
-    // The category's levels the save record holds granted.
-    int getGrantedCount(const std::string& key) const;
-
     // The not yet granted record of lowest level in a category; null when all are granted.
     const AchievementInfo* getNextAchievement(const std::string& key) const;
     const std::vector<const AchievementInfo*>& getCategory(const std::string& key) const;
@@ -66,6 +64,7 @@ protected:
 
 private:
     void buildLists();
+    // The category's bar and its numbers: the next level's counter over its target.
     void showCategoryProgress(const std::string& key);
 
     std::map<std::string, const AchievementInfo*> m_next;

@@ -24,8 +24,13 @@ namespace {
 
 // The news bit the shop clears: "something new in the hero shop".
 constexpr unsigned kHeroShopNewsBit = 1;
-// Where the fighting mark sits on a hero picture.
-const ge::GEPoint kFightMarkPosition(60.0f, 16.0f);
+// Where the parts sit on a hero picture (the cell's base, its stand an oval across its foot): the
+// portrait in the middle of the stand's width, its lower edge on the stand; the lock at the
+// portrait's upper right corner and the fighting mark at its lower right one, so that the cell is as
+// wide on either side of its frame's middle.
+const ge::GEPoint kAvatarFoot(0.5f, 14.0f);
+const ge::GEPoint kLockFromAvatarCentre(20.0f, 20.0f);
+const ge::GEPoint kFightMarkFromAvatarCentre(20.0f, -20.0f);
 constexpr int kFightMarkZ = 1000;
 constexpr int kLockZ = 2;
 constexpr int kPictureZ = 1;
@@ -213,10 +218,12 @@ ge::GESprite* HeroPayLayer::makeHeroPicture(int index, const HeroInfo& hero) {
         return nullptr;
     }
     const unsigned char state = heroState(hero);
+    const ge::GESize& base = picture->getContentSize();
+    ge::GEPoint avatarCentre(base.width * kAvatarFoot.x, base.height / 2);
     if (ge::GESprite* avatar = GK::createCoreSprite(state == kStateOwned ? hero.avataNormal : hero.avataGray)) {
-        const ge::GESize& size = avatar->getContentSize();
-        avatar->setPosition(ge::GEPoint(size.width / 2, size.height / 2));
-        picture->addChild(avatar);
+        avatarCentre.y = kAvatarFoot.y + avatar->getContentSize().height / 2;
+        avatar->setPosition(avatarCentre);
+        picture->addChild(avatar, 0, kAvatarTag);
     }
     // The badge draws the eye to a hero the player can buy; an owned or locked one has none.
     if (hero.recommend && state == kStateForSale) {
@@ -226,8 +233,8 @@ ge::GESprite* HeroPayLayer::makeHeroPicture(int index, const HeroInfo& hero) {
     }
     if (state == kStateLocked) {
         if (ge::GESprite* lock = GK::createCoreSprite(gameSettings().getImagePath(COMMON_LOCK))) {
-            const ge::GESize& size = picture->getContentSize();
-            lock->setPosition(ge::GEPoint(size.width / 2, size.height / 2));
+            lock->setPosition(
+                ge::GEPoint(avatarCentre.x + kLockFromAvatarCentre.x, avatarCentre.y + kLockFromAvatarCentre.y));
             picture->addChild(lock, kLockZ, kLockTag);
         }
     }
@@ -324,7 +331,12 @@ void HeroPayLayer::clearFightingMark() {
 void HeroPayLayer::markFightingHero(ge::GENode* picture) {
     clearFightingMark();
     if (GK::Object* mark = makeEffect(kFightMarkPath, true)) {
-        mark->setPosition(kFightMarkPosition);
+        const ge::GENode* avatar = picture->getChildByTag(kAvatarTag);
+        const ge::GESize& size = picture->getContentSize();
+        const ge::GEPoint centre =
+            avatar != nullptr ? avatar->getPosition() : ge::GEPoint(size.width / 2, size.height / 2);
+        mark->setPosition(
+            ge::GEPoint(centre.x + kFightMarkFromAvatarCentre.x, centre.y + kFightMarkFromAvatarCentre.y));
         picture->addChild(mark, kFightMarkZ, kFightMarkTag);
     }
 }

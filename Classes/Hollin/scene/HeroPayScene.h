@@ -18,6 +18,7 @@ public:
     static constexpr int kPictureTag = 1;
     static constexpr int kLockTag = 2;
     static constexpr int kFightMarkTag = 3;
+    static constexpr int kAvatarTag = 4;
     // Hero state bytes of the save record.
     static constexpr unsigned char kStateLocked = 0xFF;
     static constexpr unsigned char kStateForSale = 0;

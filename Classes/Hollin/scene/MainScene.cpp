@@ -8,8 +8,8 @@
 #include "app/Sound.h"
 
 const char* const MainLayer::kHiddenButtons[2] = {"btn_share_91", "btn_follow_91"};
-const char* const MainLayer::kShownButtons[5] = {"btn_gamecenter_home", "btn_share_facebook", "btn_share_twitter",
-                                                 "btn_appstore_vote", "btn_watch_video"};
+const char* const MainLayer::kShownButtons[3] = {"btn_gamecenter_home", "btn_appstore_vote", "btn_watch_video"};
+const char* const MainLayer::kWorldShareButtons[2] = {"btn_share_facebook", "btn_share_twitter"};
 
 MainLayer::MainLayer() : ScreenLayer("logo/main.gk", "MainScene") {}
 
@@ -25,6 +25,15 @@ bool MainLayer::onInit() {
     for (const char* name : kShownButtons) {
         if (GK::Object* button = findInContent(name)) {
             button->setVisible(true);
+        }
+    }
+    const bool chinese = LanguageText::getInstance()->getLanguage() == "Chinese";
+    if (GK::Object* button = findInContent(kWeiboButton)) {
+        button->setVisible(chinese);
+    }
+    for (const char* name : kWorldShareButtons) {
+        if (GK::Object* button = findInContent(name)) {
+            button->setVisible(!chinese);
         }
     }
     showContent();

@@ -205,8 +205,20 @@ void UpgradeLayer::buyUpgrade() {
 
 void UpgradeLayer::resetUpgrades() {
     PlayerInfo* record = player();
-    // The levels lowered and their price given back in one write.
+    // The levels lowered and their price given back in one write. Only a level that was bought is
+    // paid back: one given free (a redeem code) cost nothing. Counted before any level is lowered,
+    // which forgets the free marks of the levels above it.
     PlayerInfo::Batch reset;
+    int refund = 0;
+    for (auto& entry : m_items) {
+        const UpgradeItem& item = entry.second;
+        if (item.grayNode->isVisible() || record->isLevelFree(item.field, item.level)) {
+            continue;
+        }
+        if (const UpgradeInfo* info = GameLib::getInstance()->findUpgrade(entry.first)) {
+            refund += info->starNeed;
+        }
+    }
     for (auto& entry : m_items) {
         const UpgradeItem& item = entry.second;
         if (item.grayNode->isVisible()) {
@@ -214,9 +226,9 @@ void UpgradeLayer::resetUpgrades() {
         }
         item.grayNode->setVisible(true);
         record->setLevel(item.field, kDefaultUnitLevel);
-        if (const UpgradeInfo* info = GameLib::getInstance()->findUpgrade(entry.first)) {
-            Rewards::grantCrystals(info->starNeed, Rewards::Source::kRefund);
-        }
+    }
+    if (refund > 0) {
+        Rewards::grantCrystals(refund, Rewards::Source::kRefund);
     }
     record->setLevel(&PlayerRecord::heroLevelCap, kDefaultHeroLevelCap);
     refreshCrystals(0.0f);

@@ -341,6 +341,33 @@ TEST_F(PlayerInfoTest, DatesCompareDayByDayAndOnlyCalendarDaysUpToTomorrowAreTak
     }
 }
 
+TEST_F(PlayerInfoTest, ANewGameTakesTheDaysAllowancesOnceWhateverReloadsFollow) {
+    // A new game, its first date from the server, the share reward of the day spent; then the slot
+    // is loaded again (the player comes back to it, or the game restarts) and the server tells the
+    // same day: nothing more is given that day, and the next day gives the allowances again.
+    gameSettings().share_reward_times_per_day = 1;
+    gameSettings().free_reset_card_times_per_day = 1;
+    const std::string today = dayFromToday(0);
+    ASSERT_TRUE(player->reset());
+    ASSERT_TRUE(player->handleServerDate(today));
+    ASSERT_EQ(player->record().shareRewardsLeft, 1);
+    ASSERT_TRUE(player->useShareReward());
+    ASSERT_TRUE(player->useFreeCardReset());
+    for (int reload = 1; reload <= 2; ++reload) {
+        SCOPED_TRACE(reload);
+        ASSERT_TRUE(player->loadPlayerInfo());
+        EXPECT_STREQ(player->record().date, today.c_str());
+        bool newDay = true;
+        EXPECT_TRUE(player->handleServerDate(today, &newDay));
+        EXPECT_FALSE(newDay);
+        EXPECT_EQ(player->record().shareRewardsLeft, 0) << "the day's share reward is spent";
+        EXPECT_EQ(player->record().freeCardResetsLeft, 0) << "the day's free card reset is spent";
+    }
+    std::strcpy(arrange(player)->date, "2013-9-25");
+    EXPECT_TRUE(player->handleServerDate(today));
+    EXPECT_EQ(player->record().shareRewardsLeft, 1) << "a later day gives them again";
+}
+
 TEST_F(PlayerInfoTest, RecordOperations) {
     ASSERT_TRUE(player->reset());
     const struct {

@@ -96,6 +96,7 @@ protected:
         texts->setText(PayDialog::kNoNetworkText, "No network.");
         texts->setText(PayDialog::kNotBoughtText, "Not bought.");
         texts->setText(PayDialog::kRestoredText, "Restored.");
+        texts->setText(PayDialog::kPriceText, "$%s");
         player->setSlot(1);
         arrange(player)->crystals = 0;
         arrange(player)->purchaseBonusUsed[0] = 0;
@@ -448,8 +449,7 @@ TEST_F(PayDialogTest, PacksAreShownUntilTheDescriptionLacksOneAndTheirMarksAreHi
         SCOPED_TRACE(pack.pack);
         const std::string n = std::to_string(pack.pack);
         EXPECT_EQ(payLabelText(dialog->getDialog(), "crystals_" + n), pack.crystals);
-        EXPECT_EQ(payLabelText(dialog->getDialog(), "price_" + n), "\xEF\xBC\x84"
-                                                                   "0.99");
+        EXPECT_EQ(payLabelText(dialog->getDialog(), "price_" + n), "$0.99");
         EXPECT_FALSE(dialog->getDialog()->findObjectByName(("yd_" + n).c_str(), 1)->isVisible())
             << "hidden, recommended or not";
     }

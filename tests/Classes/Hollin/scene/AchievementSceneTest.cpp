@@ -238,23 +238,25 @@ protected:
     std::array<std::string, kImagePathCount> savedPaths;
 };
 
-TEST_F(AchievementSceneTest, EachCategoryShowsItsGrantedCountAndABarTowardsItsNextLevel) {
+TEST_F(AchievementSceneTest, EachCategoryShowsABarTowardsItsNextLevelWithThatLevelsNumbers) {
+    // The numbers beside a bar are the bar's own measure (the next level's counter over its target),
+    // never a count of another thing that disagrees with it.
     AchievementLayer* layer = open();
     ASSERT_NE(layer, nullptr);
     const struct {
         int category;
         const char* count;
-        const char* size; // the category's own number of levels, not the eight buttons
+        const char* size; // the target of the level the bar goes towards
         bool hasBar;
         float percent;
         int opensAt; // position chosen by the category's event
     } cases[] = {
-        {1, "8", "/8", false, 0.0f, 8}, // all granted
-        {2, "3", "/8", true, 30.0f, 3}, // three granted: 30 of level 4's 100
-        {3, "0", "/2", true, 0.0f, 1},  // none granted
-        {4, "1", "/3", true, 75.0f, 2}, // out of order: next is level 2 (15 of 20); opens on level 1
-        {5, "0", "/1", false, 0.0f, 1}, // a level without a target gets no bar
-        {6, "2", "/2", false, 0.0f, 2}, // all of a short category: its last level, not the eighth
+        {1, "1", "/1", true, 100.0f, 8},   // all granted: its last level, full
+        {2, "30", "/100", true, 30.0f, 3}, // three granted: 30 of level 4's 100
+        {3, "0", "/5", true, 0.0f, 1},     // none granted: 0 of level 1's 5
+        {4, "15", "/20", true, 75.0f, 2},  // out of order: next is level 2 (15 of 20); opens on level 1
+        {5, "", "", false, 0.0f, 1},       // a level without a target gets no bar and no numbers
+        {6, "1", "/1", true, 100.0f, 2},   // all of a short category: its last level, not the eighth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "category " << c.category);
@@ -353,8 +355,8 @@ TEST_F(AchievementSceneTest, AHigherLevelGrantedBeforeALowerOneIsShownGranted) {
     }
     AchievementLayer* layer = open();
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(levelCount(layer, 3), "1");
-    EXPECT_EQ(levelCount(layer, 3, "_of"), "/3");
+    EXPECT_EQ(levelCount(layer, 3), "2");
+    EXPECT_EQ(levelCount(layer, 3, "_of"), "/5");
     ge::GEProgressTimer* timer = bar(layer, 3);
     ASSERT_NE(timer, nullptr);
     EXPECT_FLOAT_EQ(timer->getPercentage(), 40.0f) << "towards level 1: 2 of 5";
@@ -376,7 +378,8 @@ TEST_F(AchievementSceneTest, OpeningGrantsWhatIsPendingAndClearsTheNewsBit) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(player->record().achievementReached[16], 1);
     EXPECT_EQ(player->getCrystals(), crystals + 10);
-    EXPECT_EQ(levelCount(layer, 3), "1") << "counted as granted";
+    EXPECT_EQ(levelCount(layer, 3), "7") << "granted: the bar goes on towards level 2, 7 of 10";
+    EXPECT_EQ(levelCount(layer, 3, "_of"), "/10");
     EXPECT_EQ(player->record().newsFlags, 1u) << "only the achievement bit is cleared";
 }
 

@@ -609,17 +609,20 @@ TEST_F(HeroPaySceneTest, TheCellsDrawTheirHeroesLockedGreyOrOwned) {
     float sx = 1.0f;
     float sy = 1.0f;
     Game::getDesignScale(&sx, &sy);
-    // The avatar sits on the base's lower-left corner; the lock in the base's middle covers it there.
+    // The avatar (40 x 40) stands in the middle of the base's width (80 x 80), its lower edge 14 points
+    // above the base's foot, so its centre is 6 points under the cell's; the lock sits on its upper
+    // right corner.
     struct Case {
         int cell;
         ge::GEPoint offset; // from the cell's centre
         testsupport::RGBA colour;
     } const cases[] = {
-        {1, {-30, -30}, {0, 200, 0, 255}},     // owned: the avatar
-        {2, {-30, -30}, {120, 120, 120, 255}}, // for sale: grey
-        {3, {-30, -30}, {120, 120, 120, 255}}, // locked: grey, and the lock over the middle
-        {3, {0, 0}, {250, 250, 0, 255}},       {2, {0, 0}, {40, 40, 40, 255}}, // no lock on a hero for sale
-        {2, {30, 30}, {40, 40, 40, 255}},                                      // the base around the avatar
+        {1, {0, -6}, {0, 200, 0, 255}},        // owned: the avatar
+        {2, {0, -6}, {120, 120, 120, 255}},    // for sale: grey
+        {3, {-10, -16}, {120, 120, 120, 255}}, // locked: grey, and the lock on its corner
+        {3, {25, 20}, {250, 250, 0, 255}},     {2, {25, 20}, {40, 40, 40, 255}},  // no lock on a hero for sale
+        {1, {-30, -30}, {40, 40, 40, 255}},    {1, {30, -30}, {40, 40, 40, 255}}, // the base either side alike
+        {2, {30, 30}, {40, 40, 40, 255}},                                         // the base around the avatar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "cell " << c.cell << " at " << c.offset.x << "," << c.offset.y);

@@ -76,6 +76,10 @@ protected:
         for (const char* name : MainLayer::kShownButtons) {
             window.children.push_back(button(name, "0"));
         }
+        for (const char* name : MainLayer::kWorldShareButtons) {
+            window.children.push_back(button(name, "0"));
+        }
+        window.children.push_back(button(MainLayer::kWeiboButton));
         window.children.push_back(button("btn_play"));
         data.writeEncoded("logo/main.gk", CDText{"Root", {{"name", "main_menu"}}, {window}}.str());
         data.writeEncoded(
@@ -166,6 +170,11 @@ TEST_F(ScreenScenesTest, EachScreenBuildsItsDescriptionAndLeavesWithItsTransitio
         ASSERT_NE(shown, nullptr) << name;
         EXPECT_TRUE(shown->isVisible()) << name;
     }
+    // In English the share buttons are Facebook's and Twitter's, not Weibo's.
+    for (const char* name : MainLayer::kWorldShareButtons) {
+        EXPECT_TRUE(menu->findObjectByName(name, 1)->isVisible()) << name;
+    }
+    EXPECT_FALSE(menu->findObjectByName(MainLayer::kWeiboButton, 1)->isVisible());
     EXPECT_TRUE(menu->findObjectByName("btn_play", 1)->isVisible()) << "other buttons are left alone";
 
     // The loading screen's label shows the tip GameLib kept.

@@ -20,6 +20,7 @@
 #include "base/GESet.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "data/Rewards.h"
 #include "dialogs/CommonDialog.h"
 #include "nodes/GEScene.h"
 #include "platform/GETouch.h"
@@ -429,7 +430,8 @@ TEST_F(UpgradeSceneTest, TheResetGivesBackEveryBoughtLevelAtItsFullPrice) {
     EXPECT_EQ(saved.warriorLevel, 1);
     EXPECT_EQ(saved.heroLevelCap, 3);
 
-    // Levels raised elsewhere (a redeemed reward) are shown bought and paid back the same way.
+    // Levels raised with no mark of a gift (a record of an earlier build) are shown bought and paid
+    // back the same way.
     layer = openScreen(upgradeGameData(), [](PlayerRecord& record) {
         record.magicLevel = 3;
         record.heroLevelCap = 5;
@@ -498,3 +500,56 @@ TEST_F(UpgradeSceneTest, AMissingPartOrPriceKeepsTheScreenFromOpening) {
 }
 
 } // namespace
+
+TEST_F(UpgradeSceneTest, TheResetGivesBackOnlyWhatWasPaidNotTheLevelsARedeemCodeGave) {
+    UpgradeLayer* layer = openScreen(upgradeGameData(), [](PlayerRecord& record) { record.crystals += 500; });
+    ASSERT_NE(layer, nullptr);
+    const int start = player->getCrystals();
+    tap(upgradeItemCentre("warrior", 2));
+    EXPECT_TRUE(raise(UpgradeEvent::kEventUpgrade));
+    ASSERT_EQ(player->record().warriorLevel, 2);
+    // A redeemed code: warriors to 3, the hero level cap to 5, mages to 2 (values by kind: hero cap,
+    // warriors, archers, mages, priests; -1 leaves a kind alone).
+    Rewards::raiseLevels({5, 3, -1, 2, -1});
+    ASSERT_EQ(player->record().warriorLevel, 3);
+    ASSERT_EQ(player->record().heroLevelCap, 5);
+    ASSERT_EQ(player->record().magicLevel, 2);
+    EXPECT_FALSE(player->isLevelFree(&PlayerRecord::warriorLevel, 2)) << "bought";
+    EXPECT_TRUE(player->isLevelFree(&PlayerRecord::warriorLevel, 3)) << "given";
+
+    // The screen is entered again over the same record.
+    game.changeState(Game::kStateMain);
+    settle();
+    game.changeState(Game::kStateUpgrade);
+    settle();
+    layer = UpgradeLayer::getLive();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(grayShown(layer, "warrior_level_3")) << "a given level shows as held";
+    EXPECT_TRUE(raise(UpgradeEvent::kEventOpenReset));
+    EXPECT_TRUE(raise(UpgradeEvent::kEventAcceptReset));
+    EXPECT_EQ(player->getCrystals(), start) << "only the warriors' level 2 was paid, and only it comes back";
+    EXPECT_EQ(player->record().warriorLevel, 1);
+    EXPECT_EQ(player->record().heroLevelCap, 3);
+    EXPECT_EQ(player->record().magicLevel, 1);
+    const struct {
+        int32_t PlayerRecord::*field;
+        int level;
+    } forgotten[] = {{&PlayerRecord::warriorLevel, 3},
+                     {&PlayerRecord::heroLevelCap, 4},
+                     {&PlayerRecord::heroLevelCap, 5},
+                     {&PlayerRecord::magicLevel, 2}};
+    for (const auto& level : forgotten) {
+        EXPECT_FALSE(player->isLevelFree(level.field, level.level))
+            << "a level no longer held is no gift " << level.level;
+    }
+    EXPECT_EQ(savedRecord().crystals, start);
+
+    // Bought again after the reset, a level that once came free is paid back like any other.
+    tap(upgradeItemCentre("warrior", 2));
+    EXPECT_TRUE(raise(UpgradeEvent::kEventUpgrade));
+    tap(upgradeItemCentre("warrior", 3));
+    EXPECT_TRUE(raise(UpgradeEvent::kEventUpgrade));
+    EXPECT_TRUE(raise(UpgradeEvent::kEventOpenReset));
+    EXPECT_TRUE(raise(UpgradeEvent::kEventAcceptReset));
+    EXPECT_EQ(player->getCrystals(), start);
+}
