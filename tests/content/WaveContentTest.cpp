@@ -5,6 +5,7 @@
 #include "app/SystemEvent.h"
 #include "battle/Battlefield.h"
 #include "battle/LevelLoader.h"
+#include "battle/MissionEnd.h"
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
 #include "data/GameLib.h"
