@@ -9,6 +9,8 @@
 #include "UIWidget.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
+#include "data/Achievement.h"
+#include "data/AchievementCounters.h"
 #include "data/UnitUpgradeCost.h"
 #include "hud/AttrGroupControl.h"
 #include "nodes/GESprite.h"
@@ -130,13 +132,16 @@ TEST_F(UIEventSystemTest, TheBuildingCommandsSellRepairAndRaisePopulationOnTheSe
     EXPECT_FALSE(building->isIdle()) << "the population clock runs";
     EXPECT_EQ(field->getPurse().getMoney(), 500 - populationPrice);
 
-    // Selling at an invested value of 75 returns 37; the building goes.
+    // Selling at an invested value of 75 returns 37; the building goes, and counts among the buildings
+    // the player lost or sold (an achievement's counter, whose words say so).
     building->setValue(75);
     BuildMgr::getInstance()->setSelectedBuildId(building->getId());
     const int gold = field->getPurse().getMoney();
+    const int lostBefore = Achievement::getCounter(kCounterBuildingsLost);
     EXPECT_TRUE(press(barracksMenuObject(), "sell"));
     EXPECT_TRUE(press(barracksMenuObject(), "sell"));
     EXPECT_EQ(field->getPurse().getMoney(), gold + 37);
+    EXPECT_EQ(Achievement::getCounter(kCounterBuildingsLost), lostBefore + 1);
     const std::list<Build*>& builds = BuildMgr::getInstance()->getBuilds();
     EXPECT_EQ(std::find(builds.begin(), builds.end(), building), builds.end()) << "sold: the building goes";
 }
