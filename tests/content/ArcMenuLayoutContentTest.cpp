@@ -1,10 +1,10 @@
 // The battle's radial build menus as a player meets them, over the built data folder, in English and in
 // Chinese: every menu of the campaign's build sites (with the help sub-menu open), of every building a
 // site can raise at every level of it, of the buildings the levels place and of the keep, opened where
-// the levels put them. Each button lies inside the screen and off the heads-up display; each caption
-// stands inside or directly under its own button, over no other caption or button, and is a text of the
-// language file; each button shows a picture of its own. Drawn, two menus show their pictures, captions
-// and the mark of a first tap.
+// the levels put them. Each button lies inside the screen, off its edge, and off the heads-up display;
+// each caption stands inside or directly under its own button, over no other caption or button, and is a
+// text of the language file; each button shows a picture of its own. Drawn, two menus show their
+// pictures, captions and the mark of a first tap.
 #include "BattleFixture.h"
 #include "ContentTestSupport.h"
 
@@ -49,6 +49,9 @@ constexpr float kScreenWidth = 800.0f;
 constexpr float kScreenHeight = 480.0f;
 // A caption stands directly under its button when its top lies this close to the button's foot.
 constexpr float kUnderGap = 4.0f;
+// Buttons and captions keep this far off the screen's edge, where a finger or the screen's frame covers
+// them.
+constexpr float kEdgeMargin = 4.0f;
 constexpr const char* kSiteMenu = "ui/arcmenu/build_site.gk";
 
 // A rectangle of the screen in design points, y up.
@@ -296,7 +299,7 @@ protected:
         SCOPED_TRACE(language + ", " + opening.what + ", " + opening.menu);
         const std::vector<ArcMenu*> menus = open(opening);
         std::vector<ShownButton> all;
-        const Box screen{0, 0, kScreenWidth, kScreenHeight, false};
+        const Box screen{kEdgeMargin, kEdgeMargin, kScreenWidth - kEdgeMargin, kScreenHeight - kEdgeMargin, false};
         static const std::regex latin("[A-Za-z]");
         for (ArcMenu* menu : menus) {
             ASSERT_NE(menu, nullptr);

@@ -25,6 +25,8 @@ constexpr int kMaxSubMenuDepth = 8;
 // The menus' own value of pi, so that the layout matches the descriptions' authored angles.
 constexpr double kPi = 3.14159;
 constexpr double kHalfPi = 1.570795;
+// A menu's buttons keep this far inside the screen: a finger or the screen's frame covers its edge.
+constexpr float kScreenInset = 4.0f;
 
 // The current battle's menus; a battle that goes lets its menus go with it.
 struct MenuCache {
@@ -289,7 +291,9 @@ void ArcMenu::open(ge::GENode* parent) {
     for (const GameSettings::ScreenRect& rect : gameSettings().build_menu_keep_out) {
         keepOut.emplace_back(rect.x, rect.y, rect.width, rect.height);
     }
-    keepClear(ge::GERect(0.0f, 0.0f, Game::kDesignWidth, Game::kDesignHeight), keepOut);
+    keepClear(ge::GERect(kScreenInset, kScreenInset, Game::kDesignWidth - 2.0f * kScreenInset,
+                         Game::kDesignHeight - 2.0f * kScreenInset),
+              keepOut);
     applyAction();
 }
 

@@ -306,6 +306,7 @@ TEST_F(ArcMenuTest, AnOpenMenuMovesTheShortestWayClearOfTheScreenEdgesAndTheKept
                                       "<begin=_SubArcMenu>\nsubArcMenu=menu/fit_sub.gk\nparentMenuIndex=1\n<end>\n"));
     root.write("menu/fit_sub.gk", arcMenu("fit_sub", 1, "radius=150\nangle=90\n"));
     const float top = 50.0f + 4.0f; // the top button's upper edge above the centre
+    const float inset = 4.0f;       // how far inside the screen's edge a menu keeps
     const struct Case {
         const char* label;
         ge::GEPoint at;
@@ -314,12 +315,12 @@ TEST_F(ArcMenuTest, AnOpenMenuMovesTheShortestWayClearOfTheScreenEdgesAndTheKept
         ge::GEPoint expected;
     } cases[] = {
         {"inside already", {400, 200}, {}, false, {400, 200}},
-        {"over the top edge", {400, 470}, {}, false, {400, 480 - top}},
-        {"over the left edge", {5, 200}, {}, false, {35.3553f + 4, 200}},
+        {"over the top edge", {400, 470}, {}, false, {400, 480 - inset - top}},
+        {"over the left edge", {5, 200}, {}, false, {inset + 35.3553f + 4, 200}},
         {"on a bar at the top: down, the shortest way out", {400, 380}, {{300, 400, 200, 80}}, false, {400, 400 - top}},
         {"beside a bar on the right: left", {470, 200}, {{450, 0, 350, 480}}, false, {450 - 35.3553f - 4, 200}},
-        {"the sub-menu is kept inside too", {400, 300}, {}, true, {400, 480 - 200 - 4}},
-        {"nowhere clear: inside the screen", {400, 470}, {{0, 0, 800, 480}}, false, {400, 480 - top}},
+        {"the sub-menu is kept inside too", {400, 300}, {}, true, {400, 480 - inset - 200 - 4}},
+        {"nowhere clear: inside the screen", {400, 470}, {{0, 0, 800, 480}}, false, {400, 480 - inset - top}},
     };
     GameSettings& settings = gameSettings();
     const std::vector<GameSettings::ScreenRect> saved = settings.build_menu_keep_out;
@@ -343,7 +344,7 @@ TEST_F(ArcMenuTest, AnOpenMenuMovesTheShortestWayClearOfTheScreenEdgesAndTheKept
         if (c.withSubMenu) {
             menu->openSubMenu(layer, 0);
             const ge::GEPoint subButton = centreOf(sub->findButton("b0")->getMenuItem());
-            EXPECT_NEAR(subButton.y + 4.0f, 480.0f, 1e-2) << c.label << ": the sub-menu's button at the top edge";
+            EXPECT_NEAR(subButton.y + 4.0f, 480.0f - inset, 1e-2) << c.label << ": the sub-menu's button by the top edge";
             EXPECT_NEAR(sub->getPositionY(), menu->getPositionY() + menu->getButtonY(1), 1e-2)
                 << c.label << ": the sub-menu stays beside its button";
         }
