@@ -17,7 +17,9 @@
 #include "scene/HeroPayScene.h"
 #include "scene/MapScene.h"
 #include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -28,6 +30,10 @@ using namespace gamerun;
 
 class MapContentTest : public GameRunFixture {
 protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        host.getShell()->setKeepLastFrame(true);
+    }
     // Every achievement notice that showed, once per notice.
     void onFrame() override {
         if (ge::GEScene* scene = runningScene()) {
@@ -111,6 +117,37 @@ protected:
             shown.push_back(r);
         }
     }
+    // The first column of the frame, from the left, where a light text pixel lies within the rectangle;
+    // -1 for none.
+    static int leftmostInk(const contenttest::Picture& picture, const Rect& r) {
+        for (int x = std::max(0, int(r.left)); x < std::min(picture.width, int(r.right)); ++x) {
+            for (int y = std::max(0, int(kDesignHeight - r.top));
+                 y < std::min(picture.height, int(kDesignHeight - r.bottom)); ++y) {
+                const unsigned char* p = picture.pixel(x, y);
+                if (p[0] + p[1] + p[2] > 600) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    }
+    // Drawn, the chosen sub gate's description starts at the left edge of its name above it, as a
+    // column of text beside the picture reads.
+    void expectDescriptionUnderItsName(GK::Object* content) {
+        Rect name;
+        Rect description;
+        for (auto [object, rect] : {std::pair{"sub_gate_name", &name}, std::pair{"gate_desc", &description}}) {
+            const std::vector<ge::GELabelTTF*> labels = collect<ge::GELabelTTF>(content->findObjectByName(object, 1));
+            ASSERT_FALSE(labels.empty()) << object;
+            *rect = worldRect(labels.front());
+        }
+        const contenttest::Picture picture = shot();
+        const int nameInk = leftmostInk(picture, name);
+        const int descriptionInk = leftmostInk(picture, description);
+        ASSERT_NE(nameInk, -1);
+        ASSERT_NE(descriptionInk, -1);
+        EXPECT_NEAR(descriptionInk, nameInk, 3) << "the description's first column against the name's";
+    }
     // A tap on a gate's button, then on the dialog's start: the battle of the selected level.
     Battlefield* startFromGate(const std::string& gateButton) {
         GK::Object* gate = onMap(gateButton);
@@ -126,6 +163,7 @@ protected:
             return nullptr;
         }
         expectButtonsApart(dialog->getContent());
+        expectDescriptionUnderItsName(dialog->getContent());
         GK::Object* start = dialog->getContent()->findObjectByName("gate_start", 1);
         EXPECT_NE(start, nullptr);
         tap(worldCentre(start));
