@@ -1,9 +1,11 @@
 // Level 1-2's lesson as a new player who reads first meets it, in English and in Chinese, in the real game
 // through SDL's event queue: before the first wave a dialog stops the battle and says why and how to
 // build; then a hint and an arrow over an empty site stay, the battle running without a wave (a gold
-// mine does not end them), until a building that trains units stands. The player taps the site the arrow
-// points at, marks the barracks in its menu and builds it with a second tap; the lesson then goes, a word
-// on what the building does follows, and the first wave comes. Every screen on the way reads: its texts
+// mine does not end them), until a building that trains units is ordered, and no wave comes until it
+// stands. The player taps the site the arrow points at, marks the barracks in its menu and builds it with
+// a second tap; the lesson then goes, a word on what the building does follows once it stands, and the
+// first wave comes. A player who builds his barracks on another site is not told to build again nor
+// pointed at a second site while it rises. Every screen on the way reads: its texts
 // lie on the screen and over no other text, and the lesson's board keeps off the heads-up display.
 #include "GameRunFixture.h"
 
@@ -275,6 +277,46 @@ TEST_P(BuildLessonContentTest, AReaderIsTaughtToBuildAndTheFirstWaveComesOnlyAft
     // The word stays a few seconds and then goes by itself.
     EXPECT_TRUE(
         runUntil([&] { return findNamed(runningScene(), "build_done_trains") == nullptr; }, 10 * kFramesPerSecond));
+}
+
+TEST_P(BuildLessonContentTest, ABarracksOrderedOnAnotherSiteTakesTheLessonAwayWhileItRises) {
+    ASSERT_NO_FATAL_FAILURE(enterTheSecondLevel());
+    ge::GENode* dialogs = field->getLayer(Battlefield::kLayerDialogs);
+    ASSERT_TRUE(runUntil([&] { return field->getMissionEnd().isPaused() && dialogs->getChildrenCount() > 0; },
+                         8 * kFramesPerSecond));
+    runFor(kReadFrames);
+    tap(400, 240);
+    runFor(kReadFrames);
+    tap(400, 240);
+    ASSERT_TRUE(runUntil([&] { return shown("build_lesson_pointer") != nullptr; }, 2 * kFramesPerSecond));
+    runFor(kReadFrames);
+
+    // The barracks on the site by the keep, not where the arrow points.
+    BuildBase* keepSite = field->findBuildBaseAt(kKeepSite.x, kKeepSite.y);
+    ASSERT_NE(keepSite, nullptr);
+    ASSERT_NE(siteUnder(shown("build_lesson_pointer")), keepSite);
+    tap(kKeepSite);
+    ASSERT_TRUE(BuildMenuState::instance().isMenuOpen());
+    runFor(kReadFrames);
+    ASSERT_NO_FATAL_FAILURE(tapMenuButton("build_warrior"));
+    runFor(kReadFrames);
+    ASSERT_NO_FATAL_FAILURE(tapMenuButton("build_warrior"));
+    ASSERT_FALSE(keepSite->isFree()) << "the barracks is being built";
+
+    // A second later, while it rises, nothing asks for a building any more.
+    runFor(kFramesPerSecond);
+    EXPECT_LT(producingRaisedAt, 0.0) << "the barracks still rises";
+    EXPECT_EQ(shown("build_lesson_pointer"), nullptr) << "no arrow at a second site";
+    EXPECT_EQ(shown("build_lesson_hint"), nullptr) << "no hint to build what is being built";
+    EXPECT_EQ(shown("build_lesson_tap"), nullptr);
+    EXPECT_LT(waveAt, 0.0) << "the first wave waits for the barracks to stand";
+
+    // It stands: the word on what it does shows and the first wave comes after it.
+    ASSERT_TRUE(runUntil([&] { return producingRaisedAt >= 0.0; }, 12 * kFramesPerSecond)) << "the barracks stands";
+    ASSERT_TRUE(runUntil([&] { return shown("build_done_trains") != nullptr; }, 2 * kFramesPerSecond))
+        << "a word on what the building does";
+    ASSERT_TRUE(runUntil([&] { return enemyAt >= 0.0; }, 20 * kFramesPerSecond)) << "the first wave comes";
+    EXPECT_GE(waveAt, producingRaisedAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BuildLessonContentTest, ::testing::Values("English", "Chinese"));

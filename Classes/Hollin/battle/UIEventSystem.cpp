@@ -89,7 +89,7 @@ bool UIEventSystem::onEvent(int sender, const GK::EventData& event) {
             sell(*field);
             break;
         case UIEVENT_BUILD:
-            build(*field, event);
+            build(*field, sender, event);
             break;
         case UIEVENT_UPGRADE_BUILD:
             upgrade(*field, event);
@@ -156,7 +156,7 @@ void UIEventSystem::sell(Battlefield& field) {
     closeMenus();
 }
 
-void UIEventSystem::build(Battlefield& field, const GK::EventData& event) {
+void UIEventSystem::build(Battlefield& field, int sender, const GK::EventData& event) {
     BuildBase* site = selectedSite();
     if (site == nullptr) {
         return;
@@ -169,6 +169,9 @@ void UIEventSystem::build(Battlefield& field, const GK::EventData& event) {
         }
         BuildOrder order;
         order.buildFile = stringProperty(event, "buildcfg");
+        if (const GK::Object* button = GK::Object::getObjectById(sender)) {
+            order.buildType = button->getName();
+        }
         order.cost = cost;
         // Paid only when the construction started: a site that refuses keeps the gold with the player.
         if (BuildBase::orderBuild(site->getId(), seconds, order) == 1) {

@@ -28,7 +28,8 @@ private:
     bool closePlotDialog(int sender);
     // The sell, build, upgrade, repair and population commands on their confirming tap.
     void sell(Battlefield& field);
-    void build(Battlefield& field, const GK::EventData& event);
+    // `sender`: the build menu's button, whose name is the type of the building it orders.
+    void build(Battlefield& field, int sender, const GK::EventData& event);
     void upgrade(Battlefield& field, const GK::EventData& event);
     void repair(Battlefield& field, const GK::EventData& event);
     void upgradePopulation(Battlefield& field);

@@ -30,10 +30,6 @@ namespace {
 constexpr float kStrongholdSpread = 1.1f;
 constexpr float kBrokenLimits[3] = {0.6f, 0.3f, 0.15f};
 
-bool isProduceType(const std::string& type) {
-    return type == "build_warrior" || type == "build_arrow" || type == "build_magic" || type == "build_priest";
-}
-
 // The blood bar picture of a building type; null for a type that is none of the six.
 const char* barPictureOf(const std::string& type) {
     // The mine and the quarry pay income; they share the income bar.
@@ -43,7 +39,7 @@ const char* barPictureOf(const std::string& type) {
     if (type == "build_stronghold") {
         return Build::kStrongholdBar;
     }
-    return isProduceType(type) ? Build::kProduceBar : nullptr;
+    return Build::isProduceType(type) ? Build::kProduceBar : nullptr;
 }
 
 // The numbers of a description that divide, count clocks down or add up life, each with the range it
@@ -257,6 +253,10 @@ float Build::getCenterOffsetY() {
 }
 
 // Production and income -------------------------------------------------------------------------------
+
+bool Build::isProduceType(const std::string& type) {
+    return type == "build_warrior" || type == "build_arrow" || type == "build_magic" || type == "build_priest";
+}
 
 bool Build::isProduceBuild() const {
     return isProduceType(m_buildType);

@@ -93,6 +93,9 @@ public:
     // Hands the produced units over to this building: each is told (GOMSG_HOME_UPGRADED) and replaces itself.
     void announceUpgrade();
 
+    // Whether a building type ("build_warrior", ...) trains units: a barracks, an archery, a mage tower
+    // or a chapel.
+    static bool isProduceType(const std::string& type);
     bool isProduceBuild() const;
     bool isGoldBuild() const;
     // No upgrade, repair or population clock runs.

@@ -67,6 +67,11 @@ Broadcast<Build*>& BuildBase::buildingRaised() {
     return *news;
 }
 
+Broadcast<const BuildOrder&>& BuildBase::constructionBegun() {
+    static auto* news = new Broadcast<const BuildOrder&>();
+    return *news;
+}
+
 bool BuildBase::loadDisplay(const std::string& path) {
     GK::Object* display = GK::createObjectFromFile(path.c_str(), 1);
     if (display == nullptr) {
@@ -136,6 +141,7 @@ int BuildBase::startConstruction(float seconds, const BuildOrder* order) {
     clock->retain();
     m_clock = clock;
     field->reorderObject(clock, true);
+    constructionBegun().publish(*order);
     return 1;
 }
 

@@ -19,11 +19,13 @@ class Object;
 class Build;
 class BuildBase;
 
-// The record GOMSG_BUILD_START points at: the building's description file and what the player paid
-// for it. The sender keeps it alive during the call.
+// The record GOMSG_BUILD_START points at: the building's description file, what the player paid for it
+// and its type as the build menu's button names it ("build_warrior", ...; empty when the sender names
+// none). The sender keeps it alive during the call.
 struct BuildOrder {
     std::string buildFile;
     int cost = 0;
+    std::string buildType = {};
 };
 
 // The construction countdown above a site. It keeps its site's id, not a pointer: the site may be gone
@@ -61,6 +63,9 @@ public:
 
     // Told when a site has raised its building on the field (the tutorial's building steps hear it).
     static Broadcast<Build*>& buildingRaised();
+    // Told when a site has begun a construction, with its order (the tutorial's building steps hear it:
+    // their hint has been followed, though the step waits until the building stands).
+    static Broadcast<const BuildOrder&>& constructionBegun();
 
     // The picture made from its description (through the cache), its actions started and its triggers
     // collected; false when it cannot be made.

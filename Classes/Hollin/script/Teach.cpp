@@ -193,6 +193,17 @@ bool Teach::isDone(GameObj* context) {
     }
 }
 
+void Teach::constructionBegun(const std::string& buildType) {
+    const bool ofItsKind = (waits(kGoldBuilding) && buildType == "build_gold") ||
+                           (waits(kProducingBuilding) && Build::isProduceType(buildType));
+    if (!ofItsKind) {
+        return;
+    }
+    if (GK::Object* owner = GK::Object::getObjectById(m_ownerId)) {
+        owner->runTrigger("teach_ordered");
+    }
+}
+
 void Teach::finish() {
     m_teaching = false;
     const int ownerId = m_ownerId;

@@ -44,6 +44,10 @@ public:
     // finished building (4, 5) or the building whose population grew (7), the dying unit (9), null
     // for the others.
     void check(GameObj* context);
+    // A construction of `buildType` has begun: when the waiting building step is of that kind (a gold
+    // building for 4, a unit-producing one for 5) its owner's "teach_ordered" trigger runs, so that a
+    // hint to build goes once it is followed; the step itself waits on until the building stands.
+    void constructionBegun(const std::string& buildType);
     // Forgets any step (the mission's end); the level script is left as it is.
     void reset();
 

@@ -146,6 +146,11 @@ void registerTeachEvents() {
             Teach::getInstance()->check(building);
         }
     });
+    BuildBase::constructionBegun().subscribe(&kKey, [](const BuildOrder& order) {
+        if (Teach::getInstance()->isType4or5()) {
+            Teach::getInstance()->constructionBegun(order.buildType);
+        }
+    });
     Build::populationFinished().subscribe(&kKey, [](Build* building) {
         if (Teach::getInstance()->isType7()) {
             Teach::getInstance()->check(building);
