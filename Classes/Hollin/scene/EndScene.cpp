@@ -9,12 +9,14 @@ namespace {
 constexpr float kLeaveDuration = 2.0f;
 } // namespace
 
-EndLayer::EndLayer() {
+EndLayer::EndLayer() : m_effectsWereMuted(Sound::isEffectsMuted()) {
     Sound::setEffectsMuted(true);
 }
 
 EndLayer::~EndLayer() {
-    Sound::setEffectsMuted(false);
+    // The player's own switch as it was: the menu's sound button flips effects and music together, so
+    // effects turned on here under a muted music would leave the button saying the opposite of the music.
+    Sound::setEffectsMuted(m_effectsWereMuted);
 }
 
 bool EndLayer::onInit() {

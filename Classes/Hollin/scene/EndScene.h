@@ -1,9 +1,9 @@
 #pragma once
 // The end screen (game state 16): after half a second its layer makes a battlefield that plays the
 // closing level "gate/campaign/the_end.level" (no hero, no heads-up display), whose script raises the
-// event that leaves the screen. Sound effects are muted while the layer lives. A closing level that
-// does not load is logged and the game goes to the main menu. Leaving the screen fades for 2.0 s. The
-// Game owns the EndScene; the layer lives in the scene, the battlefield is the layer's child.
+// event that leaves the screen. Sound effects are muted while the layer lives, then as the player had them. A closing
+// level that does not load is logged and the game goes to the main menu. Leaving the screen fades for 2.0 s. The Game
+// owns the EndScene; the layer lives in the scene, the battlefield is the layer's child.
 
 #include "ScreenLayer.h"
 
@@ -14,7 +14,7 @@ public:
     static constexpr const char* kClosingLevelPath = "gate/campaign/the_end.level";
     static constexpr float kLevelDelay = 0.5f;
 
-    // Mutes the sound effects; the destructor unmutes them.
+    // Mutes the sound effects; the destructor gives them back the state they had before.
     EndLayer();
     ~EndLayer() override;
 
@@ -32,6 +32,7 @@ protected:
 private:
     Battlefield* m_battlefield = nullptr; // a child of the layer once made
     float m_elapsed = 0.0f;
+    bool m_effectsWereMuted = false;
 };
 
 class EndScene : public ScreenScene<EndLayer> {

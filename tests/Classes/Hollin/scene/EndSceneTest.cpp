@@ -43,6 +43,9 @@ protected:
         Game::registerScene(Game::kStateEnd, nullptr);
         GK::clearCDCache();
         GK::TMD::clearCache(1);
+        // The switches are the process's: the next test starts with the sound on.
+        Sound::setEffectsMuted(false);
+        Sound::setMusicMuted(false);
         DirectorFixture::TearDown();
     }
 
@@ -116,6 +119,20 @@ TEST_F(EndSceneTest, TheClosingLevelPlaysAfterHalfASecondWithoutEffectsAndItsScr
     frameAt(now + 0.1);
     EXPECT_FALSE(Sound::isEffectsMuted()) << "the end layer is gone and the effects are back";
     EXPECT_EQ(Battlefield::current(), nullptr);
+}
+
+TEST_F(EndSceneTest, SoundThePlayerTurnedOffBeforeTheEndStaysOffAfterIt) {
+    writeClosingLevel();
+    // The main menu's sound button: effects and music off together.
+    Sound::setEffectsMuted(true);
+    Sound::setMusicMuted(true);
+    ASSERT_NE(showEndScreen(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return game.getCurrentState() == Game::kStateMain; }, 30));
+    ge::GEScene* menu = game.getCurrentScene()->getScene();
+    ASSERT_TRUE(runUntil([&] { return director->getRunningScene() == menu; }, 40));
+    frameAt(now + 0.1);
+    EXPECT_TRUE(Sound::isEffectsMuted()) << "the effects stay off, as the button says, with the music";
+    EXPECT_TRUE(Sound::isMusicMuted());
 }
 
 TEST_F(EndSceneTest, AClosingLevelThatDoesNotLoadIsLoggedAndTheGameGoesToTheMainMenu) {
