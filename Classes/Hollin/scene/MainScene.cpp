@@ -6,10 +6,10 @@
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "app/Sound.h"
+#include "scene/ShareButtons.h"
 
 const char* const MainLayer::kHiddenButtons[2] = {"btn_share_91", "btn_follow_91"};
 const char* const MainLayer::kShownButtons[3] = {"btn_gamecenter_home", "btn_appstore_vote", "btn_watch_video"};
-const char* const MainLayer::kWorldShareButtons[2] = {"btn_share_facebook", "btn_share_twitter"};
 
 MainLayer::MainLayer() : ScreenLayer("logo/main.gk", "MainScene") {}
 
@@ -27,13 +27,9 @@ bool MainLayer::onInit() {
             button->setVisible(true);
         }
     }
-    const bool chinese = LanguageText::getInstance()->getLanguage() == "Chinese";
-    if (GK::Object* button = findInContent(kWeiboButton)) {
-        button->setVisible(chinese);
-    }
-    for (const char* name : kWorldShareButtons) {
-        if (GK::Object* button = findInContent(name)) {
-            button->setVisible(!chinese);
+    for (const ShareButtons::Shown& shown : ShareButtons::forLanguage()) {
+        if (GK::Object* button = findInContent(shown.name)) {
+            button->setVisible(shown.visible);
         }
     }
     showContent();

@@ -1,9 +1,9 @@
 #pragma once
 // The main menu (game state 1): the description "logo/main.gk", whose buttons raise the events that
 // move the game on. The layer hides the buttons of services this platform lacks and shows those of the
-// services it has (game centre, the language's share networks, the store's rating, the videos), shows
-// the sound switch's state on the Sound button, and listens to the game-centre service without acting
-// on it.
+// services it has (game centre, the language's share networks as ShareButtons picks them, the store's
+// rating, the videos), shows the sound switch's state on the Sound button, and listens to the
+// game-centre service without acting on it.
 // Leaving the menu fades for 1.0 s. The Game owns the MainScene; the layer lives in the scene.
 
 #include "ScreenLayer.h"
@@ -16,10 +16,6 @@ public:
     // The buttons the menu hides, and those it shows.
     static const char* const kHiddenButtons[2];
     static const char* const kShownButtons[3];
-    // The share buttons of the language: Weibo's in Chinese, Facebook's and Twitter's in the others
-    // (the other language's are hidden), as on the world map.
-    static constexpr const char* kWeiboButton = "btn_share_sina";
-    static const char* const kWorldShareButtons[2];
     // The Sound button's caption and the veil laid over it while sound is off, and their texts.
     static constexpr const char* kSoundCaption = "sound_state";
     static constexpr const char* kSoundOffVeil = "sound_off_veil";

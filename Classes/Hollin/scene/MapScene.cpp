@@ -20,6 +20,7 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "online/DataInterface.h"
 #include "online/LoginServer.h"
+#include "scene/ShareButtons.h"
 #include "nodes/GEDirector.h"
 
 #include <ctime>
@@ -48,8 +49,6 @@ constexpr float kThanksTouchLock = 0.5f;
 // Buttons of services this platform lacks, hidden; and those it offers, shown. Each must exist.
 const char* const kHiddenButtons[] = {"btn_share_91", "btn_forum_91", "btn_redeemcode_91", "btn_follow_91"};
 const char* const kShownButtons[] = {"btn_home_gamecenter", "btn_redeemcode", "btn_appstore_vote", "btn_watch_video"};
-const char* const kSinaButton = "btn_share_sina";
-const char* const kOtherShareButtons[] = {"btn_share_twitter", "btn_share_facebook"};
 
 void logVote(const char* label) {
     DataInterface::logLabelledEvent(MapLayer::kVoteEvent, label);
@@ -89,23 +88,17 @@ bool MapLayer::onInit() {
     refreshCrystals(0.0f);
 
     // The service buttons; one the description lacks is logged and the map is built without it.
-    const bool chinese = LanguageText::getInstance()->getLanguage() == "Chinese";
-    struct Shown {
-        const char* name;
-        bool visible;
-    };
-    std::vector<Shown> buttons;
+    std::vector<ShareButtons::Shown> buttons;
     for (const char* name : kHiddenButtons) {
         buttons.push_back({name, false});
     }
     for (const char* name : kShownButtons) {
         buttons.push_back({name, true});
     }
-    buttons.push_back({kSinaButton, chinese});
-    for (const char* name : kOtherShareButtons) {
-        buttons.push_back({name, !chinese});
+    for (const ShareButtons::Shown& shown : ShareButtons::forLanguage()) {
+        buttons.push_back(shown);
     }
-    for (const Shown& shown : buttons) {
+    for (const ShareButtons::Shown& shown : buttons) {
         GK::Object* button = find(shown.name);
         if (button == nullptr) {
             GK_LOG_ERROR(GK::stringFormat("%s not found!", shown.name), "Debug.Map");

@@ -6,6 +6,7 @@
 #include "scene/GameScenes.h"
 #include "scene/LoadingScene.h"
 #include "scene/MainScene.h"
+#include "scene/ShareButtons.h"
 #include "scene/StartScene.h"
 
 #include "DirectorFixture.h"
@@ -76,10 +77,10 @@ protected:
         for (const char* name : MainLayer::kShownButtons) {
             window.children.push_back(button(name, "0"));
         }
-        for (const char* name : MainLayer::kWorldShareButtons) {
+        for (const char* name : ShareButtons::kWorld) {
             window.children.push_back(button(name, "0"));
         }
-        window.children.push_back(button(MainLayer::kWeiboButton));
+        window.children.push_back(button(ShareButtons::kWeibo));
         window.children.push_back(button("btn_play"));
         data.writeEncoded("logo/main.gk", CDText{"Root", {{"name", "main_menu"}}, {window}}.str());
         data.writeEncoded(
@@ -171,10 +172,10 @@ TEST_F(ScreenScenesTest, EachScreenBuildsItsDescriptionAndLeavesWithItsTransitio
         EXPECT_TRUE(shown->isVisible()) << name;
     }
     // In English the share buttons are Facebook's and Twitter's, not Weibo's.
-    for (const char* name : MainLayer::kWorldShareButtons) {
+    for (const char* name : ShareButtons::kWorld) {
         EXPECT_TRUE(menu->findObjectByName(name, 1)->isVisible()) << name;
     }
-    EXPECT_FALSE(menu->findObjectByName(MainLayer::kWeiboButton, 1)->isVisible());
+    EXPECT_FALSE(menu->findObjectByName(ShareButtons::kWeibo, 1)->isVisible());
     EXPECT_TRUE(menu->findObjectByName("btn_play", 1)->isVisible()) << "other buttons are left alone";
 
     // The loading screen's label shows the tip GameLib kept.
