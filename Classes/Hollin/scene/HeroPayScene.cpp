@@ -28,12 +28,22 @@ constexpr unsigned kHeroShopNewsBit = 1;
 // portrait in the middle of the stand's width, its lower edge on the stand; the lock at the
 // portrait's upper right corner and the fighting mark at its lower right one, so that the cell is as
 // wide on either side of its frame's middle.
-const ge::GEPoint kAvatarFoot(0.5f, 14.0f);
+constexpr float kAvatarFootY = 14.0f;
 const ge::GEPoint kLockFromAvatarCentre(20.0f, 20.0f);
 const ge::GEPoint kFightMarkFromAvatarCentre(20.0f, -20.0f);
 constexpr int kFightMarkZ = 1000;
 constexpr int kLockZ = 2;
 constexpr int kPictureZ = 1;
+
+// Where a hero picture's portrait stands: its centre, or the middle of the picture without one.
+ge::GEPoint avatarCentre(ge::GENode* picture) {
+    if (const ge::GENode* avatar = picture->getChildByTag(HeroPayLayer::kAvatarTag)) {
+        return avatar->getPosition();
+    }
+    const ge::GESize& size = picture->getContentSize();
+    return ge::GEPoint(size.width / 2, size.height / 2);
+}
+
 const char* const kLogTag = "HERO_PAYSCENE";
 
 // The six stat labels, in the order of the hero's six stat texts.
@@ -218,11 +228,8 @@ ge::GESprite* HeroPayLayer::makeHeroPicture(int index, const HeroInfo& hero) {
         return nullptr;
     }
     const unsigned char state = heroState(hero);
-    const ge::GESize& base = picture->getContentSize();
-    ge::GEPoint avatarCentre(base.width * kAvatarFoot.x, base.height / 2);
     if (ge::GESprite* avatar = GK::createCoreSprite(state == kStateOwned ? hero.avataNormal : hero.avataGray)) {
-        avatarCentre.y = kAvatarFoot.y + avatar->getContentSize().height / 2;
-        avatar->setPosition(avatarCentre);
+        avatar->setPosition(picture->getContentSize().width / 2, kAvatarFootY + avatar->getContentSize().height / 2);
         picture->addChild(avatar, 0, kAvatarTag);
     }
     // The badge draws the eye to a hero the player can buy; an owned or locked one has none.
@@ -233,8 +240,8 @@ ge::GESprite* HeroPayLayer::makeHeroPicture(int index, const HeroInfo& hero) {
     }
     if (state == kStateLocked) {
         if (ge::GESprite* lock = GK::createCoreSprite(gameSettings().getImagePath(COMMON_LOCK))) {
-            lock->setPosition(
-                ge::GEPoint(avatarCentre.x + kLockFromAvatarCentre.x, avatarCentre.y + kLockFromAvatarCentre.y));
+            const ge::GEPoint centre = avatarCentre(picture);
+            lock->setPosition(centre.x + kLockFromAvatarCentre.x, centre.y + kLockFromAvatarCentre.y);
             picture->addChild(lock, kLockZ, kLockTag);
         }
     }
@@ -331,12 +338,8 @@ void HeroPayLayer::clearFightingMark() {
 void HeroPayLayer::markFightingHero(ge::GENode* picture) {
     clearFightingMark();
     if (GK::Object* mark = makeEffect(kFightMarkPath, true)) {
-        const ge::GENode* avatar = picture->getChildByTag(kAvatarTag);
-        const ge::GESize& size = picture->getContentSize();
-        const ge::GEPoint centre =
-            avatar != nullptr ? avatar->getPosition() : ge::GEPoint(size.width / 2, size.height / 2);
-        mark->setPosition(
-            ge::GEPoint(centre.x + kFightMarkFromAvatarCentre.x, centre.y + kFightMarkFromAvatarCentre.y));
+        const ge::GEPoint centre = avatarCentre(picture);
+        mark->setPosition(centre.x + kFightMarkFromAvatarCentre.x, centre.y + kFightMarkFromAvatarCentre.y);
         picture->addChild(mark, kFightMarkZ, kFightMarkTag);
     }
 }
