@@ -88,15 +88,7 @@ protected:
 
     // A new game in slot 1 whose map selection is gate 1's second level, into its battle.
     void enterTheSecondLevel() {
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-        ASSERT_NO_FATAL_FAILURE(playSlot(1));
-        ASSERT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond));
-        GameLib::getInstance()->currentGate = 0;
-        GameLib::getInstance()->currentSubGate = 1;
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond))
-            << "state " << game->getCurrentState();
-        field = Battlefield::current();
-        ASSERT_NE(field, nullptr);
+        ASSERT_NO_FATAL_FAILURE(playNewGame(field, selecting(0, 1)));
         ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-2");
     }
 

@@ -25,21 +25,6 @@ using namespace gamerun;
 
 class CampaignPlayContentTest : public GameRunFixture {
 protected:
-    // A new game in slot 1 from the main menu, into the battle of the selected level; `select` runs once
-    // the slot is entered (the save slot screen clears the selection), before the battle loads.
-    void playNewGame(const std::function<void()>& select = nullptr) {
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-        ASSERT_NO_FATAL_FAILURE(playSlot(1));
-        ASSERT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond));
-        if (select) {
-            select();
-        }
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond))
-            << "state " << game->getCurrentState();
-        field = Battlefield::current();
-        ASSERT_NE(field, nullptr);
-    }
-
     // The plot dialog on show, if any: its text is noted, then it is read as a player reads it (a tap
     // shows the whole text, the next one closes it).
     void readDialog() {
@@ -71,7 +56,7 @@ protected:
 };
 
 TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOnTheFirstTry) {
-    playNewGame();
+    playNewGame(field);
     ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
     // The lesson's text as the dialog types it: its "\n" pairs become line breaks.
     std::string lessonDialog = LanguageText::getInstance()->getText(21440);
@@ -265,7 +250,7 @@ protected:
 };
 
 TEST_P(ReaderPlayContentTest, APlayerWhoReadsFirstAndFollowsTheArrowsWinsTheFirstLevelOnTheFirstTry) {
-    playNewGame();
+    playNewGame(field);
     ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
     // Struck marks: the ring a single-target skill leaves on the foe it hit, counted on the ram.
     int ramStruck = 0;
@@ -300,10 +285,7 @@ TEST_P(ReaderPlayContentTest, APlayerWhoReadsFirstAndFollowsTheArrowsWinsTheFirs
 INSTANTIATE_TEST_SUITE_P(Languages, ReaderPlayContentTest, ::testing::Values("English", "Chinese"));
 
 TEST_F(CampaignPlayContentTest, TheLastGateWithNothingBuiltIsLostAndItsQuakesShakeTheField) {
-    playNewGame([] {
-        GameLib::getInstance()->currentGate = 1;
-        GameLib::getInstance()->currentSubGate = 0;
-    });
+    playNewGame(field, selecting(1, 0));
     ASSERT_EQ(field->getLevelLoader().getKeys().name, "2-1");
     const float shakeAtStart = shake;
     ASSERT_TRUE(runUntil(

@@ -337,6 +337,29 @@ protected:
         tap(worldCentre(play));
         enterSlot(slot);
     }
+    // A new game in slot 1 from the main menu into the battle of the selected level, which `field` then
+    // holds. `select` runs once the slot is entered and the loading screen shows (the save slots clear
+    // the map's selection), before the battle loads.
+    void playNewGame(Battlefield*& field, const std::function<void()>& select = nullptr) {
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        ASSERT_NO_FATAL_FAILURE(playSlot(1));
+        ASSERT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond));
+        if (select) {
+            select();
+        }
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond))
+            << "state " << game->getCurrentState();
+        field = Battlefield::current();
+        ASSERT_NE(field, nullptr);
+    }
+    // The map's selection as its gate dialog makes it: gate `gate` (its gate_index less 1), sub gate
+    // `subGate`; for playNewGame.
+    static std::function<void()> selecting(int gate, int subGate) {
+        return [gate, subGate] {
+            GameLib::getInstance()->currentGate = gate;
+            GameLib::getInstance()->currentSubGate = subGate;
+        };
+    }
 
     // Raises "system" event `id` as a description's button would.
     static bool raiseSystem(int id) {

@@ -40,16 +40,7 @@ protected:
     // 1) and the loading screen into the battle of the selected level.
     // `onEntered` runs once the slot is entered, before the loading screen starts the battle.
     void playFromMainMenu(const std::function<void()>& onEntered = nullptr) {
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-        ASSERT_NO_FATAL_FAILURE(playSlot(1));
-        ASSERT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond));
-        if (onEntered) {
-            onEntered();
-        }
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond))
-            << "state " << game->getCurrentState();
-        field = Battlefield::current();
-        ASSERT_NE(field, nullptr);
+        ASSERT_NO_FATAL_FAILURE(playNewGame(field, onEntered));
         EXPECT_EQ(PlayerInfo::getInstance()->getSlot(), 1);
     }
     // Level 1-1's scouts' report: one tap shows the whole text, the second closes it.
@@ -227,10 +218,7 @@ TEST_F(MissionEndContentTest, WithoutTheBashTheRamBreaksTheKeepAndOnlyTheDeathsA
 TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToTheMainMenu) {
     // The map is not built: the selection is put on the last gate as the map would (after the save slots,
     // which clear it).
-    playFromMainMenu([] {
-        GameLib::getInstance()->currentGate = 1;
-        GameLib::getInstance()->currentSubGate = 0;
-    });
+    playFromMainMenu(selecting(1, 0));
     ASSERT_EQ(field->getLevelLoader().getKeys().name, "2-1");
     // The last gate is won by building: a player who builds on every site.
     scriptedplayer::ScriptedPlayer player(scriptedplayer::strongPlay());

@@ -36,15 +36,7 @@ protected:
 
     // A new game in slot 1 whose map selection is the quarry, into its battle.
     void enterTheQuarry() {
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
-        ASSERT_NO_FATAL_FAILURE(playSlot(1));
-        ASSERT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateLoading; }, 2 * kFramesPerSecond));
-        GameLib::getInstance()->currentGate = kQuarryGate;
-        GameLib::getInstance()->currentSubGate = 0;
-        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond))
-            << "state " << game->getCurrentState();
-        field = Battlefield::current();
-        ASSERT_NE(field, nullptr);
+        ASSERT_NO_FATAL_FAILURE(playNewGame(field, selecting(kQuarryGate, 0)));
         ASSERT_EQ(field->getLevelLoader().getKeys().name, "quarry");
     }
 
