@@ -559,34 +559,32 @@ class VictoryPanelLooksContentTest : public BattleLooksContentTest,
                                      public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(VictoryPanelLooksContentTest, TheTowersFirstNumberIsCaptionedAsTheRedStoneSpent) {
-    {
-        ASSERT_NO_FATAL_FAILURE(enterBattle(GetParam()));
-        field->missionCompleted();
-        GK::Object* panel = field->getMissionEnd().getCompletionPanel();
-        ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 4 * kFramesPerSecond));
-        runFor(kFramesPerSecond);
-        const std::string spent = LanguageText::getInstance()->getText(22122);
-        ASSERT_FALSE(spent.empty());
-        const Rect number = worldRect(coreOf(findNamed(panel, "score_7")));
-        const Rect score = worldRect(coreOf(findNamed(panel, "score_10")));
-        const Rect board = pictureRect(findNamed(panel, "completed_board"));
-        int captions = 0;
-        for (const auto& [label, words] : labelsUnder(panel)) {
-            if (words != spent || !contenttest::shownOnScreen(label)) {
-                continue;
-            }
-            ++captions;
-            const Rect caption = worldRect(label);
-            EXPECT_TRUE(board.contains(caption)) << caption << " on " << board;
-            EXPECT_LE(caption.top, number.bottom) << caption << " under " << number;
-            EXPECT_GE(caption.top, number.bottom - 6.0f) << "directly under it";
-            EXPECT_LT(std::abs(caption.left - number.left), 4.0f) << "in its column";
-            EXPECT_GE(caption.bottom, score.top) << "above the score's row";
+    ASSERT_NO_FATAL_FAILURE(enterBattle(GetParam()));
+    field->missionCompleted();
+    GK::Object* panel = field->getMissionEnd().getCompletionPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 4 * kFramesPerSecond));
+    runFor(kFramesPerSecond);
+    const std::string spent = LanguageText::getInstance()->getText(22122);
+    ASSERT_FALSE(spent.empty());
+    const Rect number = worldRect(coreOf(findNamed(panel, "score_7")));
+    const Rect score = worldRect(coreOf(findNamed(panel, "score_10")));
+    const Rect board = pictureRect(findNamed(panel, "completed_board"));
+    int captions = 0;
+    for (const auto& [label, words] : labelsUnder(panel)) {
+        if (words != spent || !contenttest::shownOnScreen(label)) {
+            continue;
         }
-        EXPECT_EQ(captions, 1);
-        EXPECT_TRUE(screenlayout::readable(panel));
+        ++captions;
+        const Rect caption = worldRect(label);
+        EXPECT_TRUE(board.contains(caption)) << caption << " on " << board;
+        EXPECT_LE(caption.top, number.bottom) << caption << " under " << number;
+        EXPECT_GE(caption.top, number.bottom - 6.0f) << "directly under it";
+        EXPECT_LT(std::abs(caption.left - number.left), 4.0f) << "in its column";
+        EXPECT_GE(caption.bottom, score.top) << "above the score's row";
     }
+    EXPECT_EQ(captions, 1);
+    EXPECT_TRUE(screenlayout::readable(panel));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, VictoryPanelLooksContentTest, ::testing::Values("English", "Chinese"));
