@@ -565,8 +565,8 @@ template <class Clock> bool placeClock(Clock* clock, Clock*& slot) {
 
 } // namespace
 
-void Build::startUpgrade(const std::string& nextFile) {
-    if (!placeClock(BuildUpgradeClock::create(this, m_upgradeTime, nextFile), m_upgradeClock)) {
+void Build::startUpgrade(const std::string& nextFile, int price) {
+    if (!placeClock(BuildUpgradeClock::create(this, m_upgradeTime, nextFile, price), m_upgradeClock)) {
         GK_LOG_ERROR("Start upgrade build failed!", "game.farmer");
     }
 }
@@ -586,27 +586,36 @@ void Build::startPopulation() {
     }
 }
 
-void Build::showFinishEffect(const char* path) {
+void Build::showFinishEffect(const char* path, float x, float y) {
     FieldStage* field = FieldStage::current();
     ge::GENode* hud = field != nullptr ? field->getLayer(FieldStage::kLayerHud) : nullptr;
     if (hud == nullptr) {
         return;
     }
     if (GK::Object* effect = GK::createObjectFromFile(path, 1)) {
-        effect->setPosition(getPositionX(), getPositionY());
+        effect->setPosition(x, y);
         effect->applyAction();
         hud->addChild(effect);
     }
 }
 
-void Build::finishUpgrade(const std::string& nextFile) {
-    showFinishEffect(kUpgradeFinishedEffect);
-    // May take this building off the field at once: nothing of it is touched afterwards.
-    BuildMgr::getInstance()->replaceWithUpgrade(this, nextFile);
+void Build::finishUpgrade(const std::string& nextFile, int price) {
+    const float x = getPositionX();
+    const float y = getPositionY();
+    // Takes this building off the field at once when the next level stands: nothing of it is touched
+    // afterwards.
+    if (BuildMgr::getInstance()->replaceWithUpgrade(this, nextFile)) {
+        showFinishEffect(kUpgradeFinishedEffect, x, y);
+        return;
+    }
+    // The building stays as it was: worth what it was worth before, the price back with the player.
+    GK_LOG_ERROR(GK::stringFormat("Upgrade build failed! %s", nextFile.c_str()), "game.farmer");
+    m_value = std::max(m_value - price, 0);
+    BuildMgr::giveBackUnbuilt(price);
 }
 
 void Build::finishRepair() {
-    showFinishEffect(kRepairFinishedEffect);
+    showFinishEffect(kRepairFinishedEffect, getPositionX(), getPositionY());
 }
 
 void Build::finishPopulation() {
@@ -634,14 +643,15 @@ int Build::onMessage(const GameObjMessage* message) {
             GK_LOG_ERROR("Start upgrade build failed! (no next level)", "game.farmer");
             break;
         }
-        startUpgrade(*reinterpret_cast<const std::string*>(message->p2));
+        startUpgrade(*reinterpret_cast<const std::string*>(message->p2), message->p1);
         break;
     case GOMSG_UPGRADE_DONE:
         if (m_upgradeClock != nullptr) {
-            // The file lives in the clock, which goes now: copied first.
+            // The file and the price live in the clock, which goes now: copied first.
             const std::string nextFile = m_upgradeClock->getNextFile();
+            const int price = m_upgradeClock->getPrice();
             dropClock(m_upgradeClock);
-            finishUpgrade(nextFile);
+            finishUpgrade(nextFile, price);
         }
         return 0;
     case GOMSG_UPGRADE_CANCEL:

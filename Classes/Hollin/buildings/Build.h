@@ -169,16 +169,18 @@ private:
     void startInterval();
     void refreshPips();
     void payIncome();
-    // The clocks' messages, GOMSG_UPGRADE_START to GOMSG_POPULATION_CANCEL.
-    void startUpgrade(const std::string& nextFile);
+    // The clocks' messages, GOMSG_UPGRADE_START to GOMSG_POPULATION_CANCEL. The upgrade's price rides
+    // with its clock: a next level that does not load gives it back.
+    void startUpgrade(const std::string& nextFile, int price);
     void startRepair();
     void startPopulation();
-    void finishUpgrade(const std::string& nextFile);
+    void finishUpgrade(const std::string& nextFile, int price);
     void finishRepair();
     void finishPopulation();
     // Takes a clock off the objects layer (releasing it) and clears its slot.
     template <class Clock> void dropClock(Clock*& slot);
-    void showFinishEffect(const char* path);
+    // The effect at `path` on the heads-up layer at (x, y).
+    static void showFinishEffect(const char* path, float x, float y);
 
     // The picture and the blood bar above it; the position is kept while the building has no picture.
     ObjectView m_view{&m_bloodBar};

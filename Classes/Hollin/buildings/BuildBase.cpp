@@ -5,7 +5,6 @@
 #include "ObjectMaker.h"
 #include "StringUtils.h"
 #include "app/GameSettings.h"
-#include "world/EconomyStage.h"
 #include "world/FieldStage.h"
 #include "buildings/Build.h"
 #include "buildings/BuildMgr.h"
@@ -172,8 +171,8 @@ void BuildBase::finishConstruction(int cost, const std::string* buildFile) {
     if (file.empty() || !building->init(file)) {
         delete building;
         // The player paid when ordering; a building that cannot be raised gives the money back.
-        EconomyStage::current()->addMoney(cost);
         logSiteError(GK::stringFormat("Create build failed! %s", file.c_str()), "onMessage");
+        BuildMgr::giveBackUnbuilt(cost);
         return;
     }
     field->addObject(building);

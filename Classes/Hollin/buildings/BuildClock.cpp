@@ -40,15 +40,16 @@ int BuildClock::tellOwner(int msgId, int p1, intptr_t p2) {
 
 // BuildUpgradeClock ---------------------------------------------------------------------------------
 
-BuildUpgradeClock* BuildUpgradeClock::create(Build* owner, float seconds, const std::string& nextFile) {
-    return makeClock<BuildUpgradeClock>(owner, seconds, nextFile);
+BuildUpgradeClock* BuildUpgradeClock::create(Build* owner, float seconds, const std::string& nextFile, int price) {
+    return makeClock<BuildUpgradeClock>(owner, seconds, nextFile, price);
 }
 
-bool BuildUpgradeClock::init(Build* owner, float seconds, const std::string& nextFile) {
+bool BuildUpgradeClock::init(Build* owner, float seconds, const std::string& nextFile, int price) {
     if (!setUp(owner, seconds, kStencil)) {
         return false;
     }
     m_nextFile = nextFile;
+    m_price = price;
     startCooldown();
     return true;
 }

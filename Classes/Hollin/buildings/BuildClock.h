@@ -34,15 +34,18 @@ private:
 class BuildUpgradeClock : public BuildClock {
 public:
     static constexpr const char* kStencil = "ui/build_upgrade_clock_stencil.png";
-    // Made and started; null when it cannot be built.
-    static BuildUpgradeClock* create(Build* owner, float seconds, const std::string& nextFile);
-    bool init(Build* owner, float seconds, const std::string& nextFile);
+    // Made and started; null when it cannot be built. `price` is the gold paid for the upgrade, kept
+    // to be given back should the next level not load.
+    static BuildUpgradeClock* create(Build* owner, float seconds, const std::string& nextFile, int price);
+    bool init(Build* owner, float seconds, const std::string& nextFile, int price);
     // GOMSG_UPGRADE_DONE with the next level's file.
     void onCooldownEnd() override;
     const std::string& getNextFile() const { return m_nextFile; }
+    int getPrice() const { return m_price; }
 
 private:
     std::string m_nextFile;
+    int m_price = 0;
 };
 
 class BuildUpgradePopulationClock : public BuildClock {

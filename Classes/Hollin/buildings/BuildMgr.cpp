@@ -3,11 +3,15 @@
 #include "Log.h"
 #include "ObjectCD.h"
 #include "StringUtils.h"
+#include "app/LanguageText.h"
+#include "app/TextFormat.h"
 #include "world/BattleWorld.h"
+#include "world/EconomyStage.h"
 #include "world/FieldStage.h"
 #include "buildings/Build.h"
 #include "data/RecordReader.h"
 #include "hud/BuildMenuState.h"
+#include "hud/Notice.h"
 
 #include <algorithm>
 
@@ -99,7 +103,7 @@ const BuildMgr::LevelupEntry* BuildMgr::findEntry(const std::string& type) const
 
 // Commands --------------------------------------------------------------------------------------------
 
-bool BuildMgr::upgradeBuild(Build* building, bool special) {
+bool BuildMgr::upgradeBuild(Build* building, bool special, int price) {
     if (building == nullptr || !building->isIdle()) {
         return false;
     }
@@ -107,7 +111,8 @@ bool BuildMgr::upgradeBuild(Build* building, bool special) {
     if (next.empty()) {
         return false;
     }
-    GameObj::sendMessageTo(building->getId(), -1, GOMSG_UPGRADE_START, 0, reinterpret_cast<intptr_t>(&next));
+    GameObj::sendMessageTo(building->getId(), -1, GOMSG_UPGRADE_START, std::max(price, 0),
+                           reinterpret_cast<intptr_t>(&next));
     return building->getUpgradeClock() != nullptr;
 }
 
@@ -152,6 +157,16 @@ bool BuildMgr::replaceWithUpgrade(Build* old, const std::string& file) {
     removeBuild(old);
     field->removeObject(old, true, true);
     return true;
+}
+
+void BuildMgr::giveBackUnbuilt(int gold) {
+    EconomyStage* economy = EconomyStage::current();
+    if (gold <= 0 || economy == nullptr) {
+        Notice::show(LanguageText::getInstance()->getText(kNothingBuiltText));
+        return;
+    }
+    economy->addMoney(gold);
+    Notice::show(formatText(kNothingBuiltGoldBackText, {gold}));
 }
 
 // Lists -----------------------------------------------------------------------------------------------

@@ -45,14 +45,23 @@ public:
 
     // Commands of the battle layer; each returns whether the building's clock started, so that the
     // caller charges only then. Refused for a building that is busy (a clock runs); the upgrade also for
-    // a type without a row and a building at its top level.
-    bool upgradeBuild(Build* building, bool special);
+    // a type without a row and a building at its top level. The upgrade's `price`, the gold the caller
+    // takes for it, goes with its clock: should the next level not load, it comes back to the player
+    // (giveBackUnbuilt) and leaves the building's value.
+    bool upgradeBuild(Build* building, bool special, int price = 0);
     bool repairBuild(Build* building);
     bool upgradePopulation(Build* building);
     // The next level made from `file` takes the old building's place, site, points, units, population
     // and produce level, with 1.5 times its value; the old one leaves the field at once without dying.
     // A file that does not load leaves the old building in place (false).
     bool replaceWithUpgrade(Build* old, const std::string& file);
+
+    // The notices that nothing was built: alone, and with the gold returned.
+    static constexpr unsigned kNothingBuiltText = 22200;
+    static constexpr unsigned kNothingBuiltGoldBackText = 22201;
+    // `gold` paid for a building or an upgrade that could not be raised comes back to the player, who
+    // is told that nothing was built and, when gold came back, how much.
+    static void giveBackUnbuilt(int gold);
 
     // The level's buildings, in the order they were added.
     void addBuild(Build* building);

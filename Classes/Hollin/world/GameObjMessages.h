@@ -18,7 +18,7 @@ enum GameObjMessageId : int {
     GOMSG_SHOW_BASE = 12,     // to a build site: show the site again (its building fell)
     // A building's clocks. The owner sends START to itself (BuildMgr sends it from -1), the running clock
     // sends DONE when its time is up; CANCEL drops the clock.
-    GOMSG_UPGRADE_START = 13, // p2: the std::string path of the next level's description
+    GOMSG_UPGRADE_START = 13, // p1: the gold paid for it; p2: the std::string path of the next level's description
     GOMSG_UPGRADE_DONE = 14,  // p2: the same path, kept by the clock
     GOMSG_UPGRADE_CANCEL = 15,
     GOMSG_REPAIR_START = 16,

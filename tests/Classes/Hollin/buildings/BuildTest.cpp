@@ -6,7 +6,9 @@
 #include "BuildTestData.h"
 #include "LevelTestData.h"
 #include "LogCapture.h"
+#include "NoticeTestSupport.h"
 #include "Object.h"
+#include "app/LanguageText.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/BattleHud.h"
 #include "battle/FieldIndex.h"
@@ -802,6 +804,61 @@ TEST_F(BuildTest, AnUpgradeReplacesTheBuildingWithItsUnitsRebuilt) {
     run(6.0f);
     EXPECT_EQ(manager->getBuilds().size(), listed);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount(), effects);
+}
+
+TEST_F(BuildTest, AnUpgradeWhoseNextLevelDoesNotLoadGivesItsPriceBackAndSaysNothingWasBuilt) {
+    LanguageText::getInstance()->setText(BuildMgr::kNothingBuiltText, "Nothing built.");
+    LanguageText::getInstance()->setText(BuildMgr::kNothingBuiltGoldBackText, "Nothing built: %d gold back.");
+    root.write("logo/upgrade_finished.TMD", leveltest::compileTMD("<begin=Root>\nname=upgraded\n<end>\n"));
+    struct Case {
+        const char* name;
+        bool nextLoads;
+        int price; // what the caller took of 500 and hands the upgrade
+        int moneyAfter;
+        int value; // of the building standing after it, 100 before and the price added by the caller
+        const char* notice;
+        size_t effects; // on the heads-up layer
+    };
+    const Case cases[] = {
+        {"the next level stands", true, 150, 350, 375, "", 1u},
+        {"the next level does not load", false, 150, 500, 100, "Nothing built: 150 gold back.", 0u},
+        {"nothing paid, nothing back", false, 0, 500, 100, "Nothing built.", 0u},
+    };
+    ge::GEScene* scene = ge::GEScene::create();
+    director->runWithScene(scene);
+    frameAt(0.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldBattlefield field;
+        loadLevelups();
+        // Level 0 upgrades to barracks_1, written here; level 1 to barracks_2, which no test writes.
+        gametest::CDText next = buildText();
+        next.set("level", "1");
+        writeBuild(root, "barracks_1", next);
+        Build* barracks =
+            place(field.get(), c.nextLoads ? "barracks_0" : "barracks_at_1", c.nextLoads ? buildText() : next);
+        ASSERT_NE(barracks, nullptr);
+        barracks->setValue(100);
+        field->addMoney(500 - field->getPurse().getMoney());
+
+        ASSERT_TRUE(BuildMgr::getInstance()->upgradeBuild(barracks, false, c.price));
+        field->addMoney(-c.price);
+        barracks->setValue(barracks->getValue() + c.price);
+        EXPECT_EQ(barracks->getUpgradeClock()->getPrice(), c.price);
+        run(5.0f);
+
+        EXPECT_EQ(field->getPurse().getMoney(), c.moneyAfter);
+        ASSERT_EQ(BuildMgr::getInstance()->getBuilds().size(), 1u);
+        Build* standing = BuildMgr::getInstance()->getBuilds().front();
+        EXPECT_EQ(standing->getLevel(), 1);
+        EXPECT_EQ(standing == barracks, !c.nextLoads);
+        EXPECT_EQ(standing->getValue(), c.value) << "what a sale gives half of";
+        EXPECT_TRUE(standing->isIdle());
+        EXPECT_EQ(noticetest::noticeText(scene), c.notice);
+        EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount(), c.effects)
+            << "the upgrade finish effect";
+        noticetest::dropNotice(scene);
+    }
 }
 
 // A unit drawn as a 20 x 30 picture standing on its feet, its hit point 20 above them with a hit
