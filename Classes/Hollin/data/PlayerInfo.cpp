@@ -38,8 +38,16 @@ GameDate s_serverDate;
 // allowances with the reserved area behind them, and the reserved area at the end.
 constexpr size_t kUpgradeClearFirst[2] = {offsetof(PlayerRecord, shareRewardsLeft), offsetof(PlayerRecord, reserved2)};
 constexpr size_t kUpgradeClearEnd[2] = {offsetof(PlayerRecord, heroState), offsetof(PlayerRecord, padding3)};
+// The version a new game is written at, so that its first load sets the date and the allowances.
+constexpr int32_t kNewGameVersion = 100;
 
 void upgradeVersion(PlayerRecord& record) {
+    // A new game's record keeps the free marks of the levels a redeem code gave before its first
+    // server date; older records of that version hold zero there, as every game left that area.
+    decltype(PlayerRecord::freeLevels) freeLevels = {};
+    if (record.version == kNewGameVersion) {
+        std::memcpy(freeLevels, record.freeLevels, sizeof(freeLevels));
+    }
     record.version = PlayerInfo::kCurrentVersion;
     std::memset(record.date, 0, sizeof(record.date));
     std::memcpy(record.date, kDefaultDate, std::strlen(kDefaultDate));
@@ -47,6 +55,7 @@ void upgradeVersion(PlayerRecord& record) {
     for (int range = 0; range < 2; ++range) {
         std::memset(bytes + kUpgradeClearFirst[range], 0, kUpgradeClearEnd[range] - kUpgradeClearFirst[range]);
     }
+    std::memcpy(record.freeLevels, freeLevels, sizeof(freeLevels));
 }
 
 template <typename T> bool clampField(T& value, T low, T high) {
@@ -349,7 +358,7 @@ bool PlayerInfo::reset() {
     // One write for the whole new game, the counters' first values with it.
     ++m_batchDepth;
     std::memset(&m_record, 0, kRecordSize);
-    m_record.version = 100;
+    m_record.version = kNewGameVersion;
     m_record.heroLevelCap = 3;
     m_record.warriorLevel = m_record.arrowLevel = m_record.magicLevel = m_record.priestLevel = 1;
     m_record.spareLevel1 = m_record.spareLevel2 = m_record.spareLevel3 = 1;

@@ -133,6 +133,31 @@ TEST_F(PlayerInfoTest, AnyOtherVersionIsUpgradedAndItsReservedAreasCleared) {
     EXPECT_EQ(player->record().shareRewardsLeft, 4);
 }
 
+TEST_F(PlayerInfoTest, LevelsGivenFreeBeforeTheFirstServerDateStayFreeAcrossTheReload) {
+    // A new game takes a redeem code's levels before the server has told any date, so its file still
+    // carries the new game's version; the reload that upgrades it keeps the marks. A record of any other
+    // version is of no known layout there and loses them.
+    const struct {
+        int32_t version;
+        bool keptFree;
+    } cases[] = {{100, true}, {102, false}, {-1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        ASSERT_TRUE(player->reset());
+        ASSERT_TRUE(player->grantLevel(&PlayerRecord::warriorLevel, 3));
+        ASSERT_TRUE(player->setLevel(&PlayerRecord::arrowLevel, 2));
+        arrange(player)->version = c.version;
+        ASSERT_TRUE(testsupport::writeRecord(player));
+        ASSERT_TRUE(player->loadPlayerInfo());
+        EXPECT_EQ(player->record().version, 101);
+        EXPECT_EQ(player->record().warriorLevel, 3);
+        EXPECT_EQ(player->isLevelFree(&PlayerRecord::warriorLevel, 2), c.keptFree);
+        EXPECT_EQ(player->isLevelFree(&PlayerRecord::warriorLevel, 3), c.keptFree);
+        EXPECT_FALSE(player->isLevelFree(&PlayerRecord::arrowLevel, 2)) << "bought";
+        EXPECT_EQ(player->record().shareRewardsLeft, 0) << "the rest of the reserved area is cleared";
+    }
+}
+
 TEST_F(PlayerInfoTest, ADamagedSlotIsSetAsideAndNothingOfItStaysInMemory) {
     struct Case {
         const char* name;
