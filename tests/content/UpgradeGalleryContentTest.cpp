@@ -13,6 +13,7 @@
 #include "app/SystemEventIds.h"
 #include "battle/FieldIndex.h"
 #include "battle/MissionEnd.h"
+#include "battle/UIEventSystem.h"
 #include "buildings/Build.h"
 #include "buildings/BuildBase.h"
 #include "data/GameInfo.h"
@@ -25,6 +26,7 @@
 #include "scene/UpgradeScene.h"
 #include "RecordArrangement.h"
 
+#include <cstdlib>
 #include <string>
 
 using testsupport::arrange;
@@ -100,9 +102,17 @@ protected:
             ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, 2));
         }
     }
+    // The gold a menu button's tap pair charges: its click's `key` property; -1 when it has none.
+    static int price(GK::UIWidget* button, const char* key) {
+        const GK::EventData* click = button->getEvent("click");
+        if (click == nullptr || click->properties.count(key) == 0) {
+            return -1;
+        }
+        return std::atoi(click->properties.at(key).c_str());
+    }
     // The building of `kind` (the site menu's button, named by its type) raised by touch on the north
-    // bank's site, whose id `siteId` gets.
-    void buildOnTheNorthBank(Battlefield* field, const std::string& kind, int& siteId) {
+    // bank's site, whose id `siteId` gets, and `charged`, when given, the gold the building cost.
+    void buildOnTheNorthBank(Battlefield* field, const std::string& kind, int& siteId, int* charged = nullptr) {
         BuildBase* site = field->findBuildBaseAt(kBarracksSite.x, kBarracksSite.y);
         ASSERT_NE(site, nullptr);
         siteId = site->getId();
@@ -115,11 +125,14 @@ protected:
         const ge::GEPoint build = worldCentre(button->getMenuItem());
         tap(build);
         tap(build);
+        if (charged != nullptr) {
+            *charged = price(button, "build_cost");
+        }
         ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId) != nullptr; }, 12 * kFramesPerSecond)) << kind;
     }
     // Upgrades the building on the site by two taps on its menu's upgrade button, and waits for the
-    // building of the next level.
-    void upgradeBuilding(Battlefield* field, int siteId, int toLevel) {
+    // building of the next level; `charged`, when given, gets the gold the taps took.
+    void upgradeBuilding(Battlefield* field, int siteId, int toLevel, int* charged = nullptr) {
         Build* building = buildingOn(field, siteId);
         ASSERT_NE(building, nullptr);
         const std::string type = building->getBuildType();
@@ -130,6 +143,9 @@ protected:
         const ge::GEPoint at = worldCentre(upgrade->getMenuItem());
         tap(at);
         tap(at);
+        if (charged != nullptr) {
+            *charged = price(upgrade, "upgrade_cost");
+        }
         ASSERT_TRUE(runUntil(
             [&] {
                 Build* now = buildingOn(field, siteId);
@@ -233,15 +249,23 @@ TEST_F(UpgradeGalleryContentTest, EachUnitBuildingRisesLevelByLevelToThreeWhileI
         Battlefield* field = nullptr;
         ASSERT_NO_FATAL_FAILURE(enterFirstLevel(field));
         int siteId = -1;
-        ASSERT_NO_FATAL_FAILURE(buildOnTheNorthBank(field, k.kind, siteId));
+        int paid = 0;
+        ASSERT_NO_FATAL_FAILURE(buildOnTheNorthBank(field, k.kind, siteId, &paid));
+        ASSERT_GT(paid, 0);
         ASSERT_EQ(buildingOn(field, siteId)->getBuildType(), k.kind);
         int lifeMax = buildingOn(field, siteId)->getLifeMax();
         for (int cap = 1; cap <= 3; ++cap) {
             SCOPED_TRACE("cap " + std::to_string(cap));
             ASSERT_TRUE(player->setLevel(k.cap, cap));
-            ASSERT_NO_FATAL_FAILURE(upgradeBuilding(field, siteId, cap));
+            int charged = 0;
+            ASSERT_NO_FATAL_FAILURE(upgradeBuilding(field, siteId, cap, &charged));
+            ASSERT_GT(charged, 0);
+            paid += charged;
             Build* building = buildingOn(field, siteId);
             EXPECT_EQ(building->getBuildType(), k.kind);
+            // Each level is worth half as much again, but a sale never gives back more than was paid.
+            EXPECT_EQ(building->getPaid(), paid);
+            EXPECT_LE(UIEventSystem::sellRefund(*building), paid);
             EXPECT_GT(building->getLifeMax(), lifeMax) << "each level is sturdier";
             lifeMax = building->getLifeMax();
             ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId)->isIdle(); }, 10 * kFramesPerSecond));

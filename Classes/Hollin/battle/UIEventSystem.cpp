@@ -20,6 +20,7 @@
 #include "hud/WidgetSelection.h"
 #include "script/PlotDialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -143,7 +144,9 @@ bool UIEventSystem::onEvent(int sender, const GK::EventData& event) {
 }
 
 int UIEventSystem::sellRefund(const Build& building) {
-    return int(float(building.getValue()) * 0.5f);
+    // Half the value rises past what was paid at the top levels (half as much again at each); a sale
+    // gives back at most the gold paid.
+    return std::min(int(float(building.getValue()) * 0.5f), building.getPaid());
 }
 
 void UIEventSystem::sell(Battlefield& field) {
@@ -188,9 +191,9 @@ void UIEventSystem::upgrade(Battlefield& field, const GK::EventData& event) {
     }
     const int cost = intProperty(event, "upgrade_cost");
     if (field.getPurse().getMoney() >= cost &&
-        BuildMgr::getInstance()->upgradeBuild(building, intProperty(event, "special") == 1)) {
+        BuildMgr::getInstance()->upgradeBuild(building, intProperty(event, "special") == 1, cost)) {
         field.addMoney(-cost);
-        building->setValue(building->getValue() + cost);
+        building->invest(cost);
     }
     closeMenus();
 }

@@ -21,7 +21,8 @@ public:
     // other id, and for a description that cannot be shown.
     bool onEvent(int sender, const GK::EventData& event) override;
 
-    // The gold a sale gives back: half the building's value, what the sell button shows.
+    // The gold a sale gives back, what the sell button shows: half the building's value, at most the
+    // gold paid for it.
     static int sellRefund(const Build& building);
 
 private:

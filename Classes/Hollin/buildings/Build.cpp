@@ -599,6 +599,16 @@ void Build::showFinishEffect(const char* path, float x, float y) {
     }
 }
 
+void Build::invest(int gold) {
+    m_value = std::max(m_value + gold, 0);
+    m_paid = std::max(m_paid + gold, 0);
+}
+
+void Build::succeed(const Build& old) {
+    m_value = static_cast<int>(double(old.m_value) * 1.5);
+    m_paid = old.m_paid;
+}
+
 void Build::finishUpgrade(const std::string& nextFile, int price) {
     const float x = getPositionX();
     const float y = getPositionY();
@@ -610,7 +620,7 @@ void Build::finishUpgrade(const std::string& nextFile, int price) {
     }
     // The building stays as it was: worth what it was worth before, the price back with the player.
     GK_LOG_ERROR(GK::stringFormat("Upgrade build failed! %s", nextFile.c_str()), "game.farmer");
-    m_value = std::max(m_value - price, 0);
+    invest(-price);
     BuildMgr::giveBackUnbuilt(price);
 }
 

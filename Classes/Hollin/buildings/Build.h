@@ -119,8 +119,17 @@ public:
     float getRepairTickInterval() const { return m_repairTickInterval; }
     int getSiteId() const { return m_siteId; }
     float getBloodBarHeight() const { return m_view.getBarHeight(); }
+    // What a sale gives half of: the gold put into the building, half as much again at each new level.
     int getValue() const { return m_value; }
     void setValue(int value) { m_value = value; }
+    // The gold the player paid for the building and its upgrades: a sale never gives back more.
+    int getPaid() const { return m_paid; }
+    // Gold the player puts into the building (its price, an upgrade's) or, negative, takes back (an
+    // upgrade that did not stand): its value and what was paid move together, neither below 0.
+    void invest(int gold);
+    // The worth of this new level, which replaces `old`: its value half as much again, what was paid the
+    // same.
+    void succeed(const Build& old);
     float getPutPointX() const { return m_putX; }
     float getPutPointY() const { return m_putY; }
     void setPutPoint(float x, float y) {
@@ -214,6 +223,7 @@ private:
     float m_repairTickInterval = 2.0f;
     int m_siteId = -1;
     int m_value = 0;
+    int m_paid = 0;
     float m_putX = 0.0f;
     float m_putY = 0.0f;
     VisionMask m_enmityVision;

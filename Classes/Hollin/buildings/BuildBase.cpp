@@ -182,7 +182,7 @@ void BuildBase::finishConstruction(int cost, const std::string* buildFile) {
     building->setPosition(getPositionX(), getPositionY());
     BuildMgr::getInstance()->addBuild(building);
     building->attachToBase(getId());
-    building->setValue(cost);
+    building->invest(cost);
     building->setPopulation(building->getDefaultPopulation());
     if (GK::Object* display = m_view.getNode()) {
         display->setVisible(false);

@@ -152,7 +152,7 @@ bool BuildMgr::replaceWithUpgrade(Build* old, const std::string& file) {
     next->setWaypoints(old->getWaypoints());
     next->setPopulation(old->getPopulation());
     next->setProduceLevel(old->getProduceLevel());
-    next->setValue(static_cast<int>(double(old->getValue()) * 1.5));
+    next->succeed(*old);
     next->announceUpgrade();
     removeBuild(old);
     field->removeObject(old, true, true);

@@ -52,7 +52,7 @@ public:
     bool repairBuild(Build* building);
     bool upgradePopulation(Build* building);
     // The next level made from `file` takes the old building's place, site, points, units, population
-    // and produce level, with 1.5 times its value; the old one leaves the field at once without dying.
+    // and produce level, with its worth (Build::succeed); the old one leaves the field at once without dying.
     // A file that does not load leaves the old building in place (false).
     bool replaceWithUpgrade(Build* old, const std::string& file);
 

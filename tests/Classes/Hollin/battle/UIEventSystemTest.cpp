@@ -134,7 +134,7 @@ TEST_F(UIEventSystemTest, TheBuildingCommandsSellRepairAndRaisePopulationOnTheSe
 
     // Selling at an invested value of 75 returns 37; the building goes, and counts among the buildings
     // the player lost or sold (an achievement's counter, whose words say so).
-    building->setValue(75);
+    building->invest(75);
     BuildMgr::getInstance()->setSelectedBuildId(building->getId());
     const int gold = field->getPurse().getMoney();
     const int lostBefore = Achievement::getCounter(kCounterBuildingsLost);
@@ -144,6 +144,31 @@ TEST_F(UIEventSystemTest, TheBuildingCommandsSellRepairAndRaisePopulationOnTheSe
     EXPECT_EQ(Achievement::getCounter(kCounterBuildingsLost), lostBefore + 1);
     const std::list<Build*>& builds = BuildMgr::getInstance()->getBuilds();
     EXPECT_EQ(std::find(builds.begin(), builds.end(), building), builds.end()) << "sold: the building goes";
+}
+
+// A sale gives back half the building's value, which grows by half at every new level, and never more
+// than the gold paid for the building and its upgrades.
+TEST_F(UIEventSystemTest, ASaleGivesHalfTheValueAndNeverMoreThanWasPaid) {
+    const struct Case {
+        const char* name;
+        int paid;  // the price and the upgrades' prices
+        int value; // what the levels made of it
+        int refund;
+    } cases[] = {
+        {"as built", 80, 80, 40},
+        {"one upgrade of 150, raised by half", 230, 345, 172},
+        {"two upgrades, the value past twice what was paid", 570, 1392, 570},
+        {"placed by the level, nothing paid", 0, 0, 0},
+    };
+    Build* building = barracks();
+    ASSERT_NE(building, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        building->invest(-building->getPaid());
+        building->invest(c.paid);
+        building->setValue(c.value);
+        EXPECT_EQ(UIEventSystem::sellRefund(*building), c.refund);
+    }
 }
 
 TEST_F(UIEventSystemTest, EventsWithoutASecondTapAndIdsNobodyHandles) {

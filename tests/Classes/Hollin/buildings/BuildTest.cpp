@@ -816,13 +816,14 @@ TEST_F(BuildTest, AnUpgradeWhoseNextLevelDoesNotLoadGivesItsPriceBackAndSaysNoth
         int price; // what the caller took of 500 and hands the upgrade
         int moneyAfter;
         int value; // of the building standing after it, 100 before and the price added by the caller
+        int paid;  // for the building standing after it: a sale gives back no more
         const char* notice;
         size_t effects; // on the heads-up layer
     };
     const Case cases[] = {
-        {"the next level stands", true, 150, 350, 375, "", 1u},
-        {"the next level does not load", false, 150, 500, 100, "Nothing built: 150 gold back.", 0u},
-        {"nothing paid, nothing back", false, 0, 500, 100, "Nothing built.", 0u},
+        {"the next level stands", true, 150, 350, 375, 250, "", 1u},
+        {"the next level does not load", false, 150, 500, 100, 100, "Nothing built: 150 gold back.", 0u},
+        {"nothing paid, nothing back", false, 0, 500, 100, 100, "Nothing built.", 0u},
     };
     ge::GEScene* scene = ge::GEScene::create();
     director->runWithScene(scene);
@@ -838,12 +839,12 @@ TEST_F(BuildTest, AnUpgradeWhoseNextLevelDoesNotLoadGivesItsPriceBackAndSaysNoth
         Build* barracks =
             place(field.get(), c.nextLoads ? "barracks_0" : "barracks_at_1", c.nextLoads ? buildText() : next);
         ASSERT_NE(barracks, nullptr);
-        barracks->setValue(100);
+        barracks->invest(100);
         field->addMoney(500 - field->getPurse().getMoney());
 
         ASSERT_TRUE(BuildMgr::getInstance()->upgradeBuild(barracks, false, c.price));
         field->addMoney(-c.price);
-        barracks->setValue(barracks->getValue() + c.price);
+        barracks->invest(c.price);
         EXPECT_EQ(barracks->getUpgradeClock()->getPrice(), c.price);
         run(5.0f);
 
@@ -853,6 +854,7 @@ TEST_F(BuildTest, AnUpgradeWhoseNextLevelDoesNotLoadGivesItsPriceBackAndSaysNoth
         EXPECT_EQ(standing->getLevel(), 1);
         EXPECT_EQ(standing == barracks, !c.nextLoads);
         EXPECT_EQ(standing->getValue(), c.value) << "what a sale gives half of";
+        EXPECT_EQ(standing->getPaid(), c.paid);
         EXPECT_TRUE(standing->isIdle());
         EXPECT_EQ(noticetest::noticeText(scene), c.notice);
         EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildrenCount(), c.effects)
