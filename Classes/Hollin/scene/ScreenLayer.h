@@ -33,6 +33,11 @@ protected:
     GK::Object* findInContent(const char* name) const;
     const char* getPageName() const override { return m_pageName; }
 
+    // The point of the first of `touches` in the layer's space; false without a touch.
+    static bool touchPoint(ge::GESet* touches, ge::GEPoint* point);
+    // Whether `point` lies in the box of `size` centred on `centre` (its edges included).
+    static bool isInBox(const ge::GEPoint& point, const ge::GEPoint& centre, const ge::GESize& size);
+
 private:
     const char* m_contentPath;
     const char* m_pageName;
