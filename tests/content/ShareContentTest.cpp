@@ -114,6 +114,16 @@ protected:
         return nullptr;
     }
     static std::string text(unsigned id) { return LanguageText::getInstance()->getText(id); }
+    // A share to Facebook requested: the words of the question it asks.
+    void askFacebookShare(std::string& asked) {
+        ASSERT_TRUE(GK::dispatchEvent(-1, shareRequest("facebook")));
+        runFor(2);
+        CommonTMDDlg* question = CommonTMDDlg::getFirstShareTips();
+        ASSERT_NE(question, nullptr);
+        auto* words = dynamic_cast<GK::UILabelTTF*>(findNamed(question, "ID_INFORMATION"));
+        ASSERT_TRUE(words != nullptr && words->getCoreLabel() != nullptr);
+        asked = words->getCoreLabel()->getString();
+    }
     // The OK of the share's question on show.
     void tapOk() {
         CommonTMDDlg* question = CommonTMDDlg::getFirstShareTips();
@@ -460,13 +470,8 @@ TEST_F(ShareContentTest, TheFirstSharesQuestionPromisesOnlyWhatTheDayGives) {
         ASSERT_TRUE(player->reset());
         ASSERT_EQ(player->record().shareRewardsLeft, 0) << "no server date yet";
         const int crystals = player->getCrystals();
-        ASSERT_TRUE(GK::dispatchEvent(-1, shareRequest("facebook")));
-        runFor(2);
-        CommonTMDDlg* question = CommonTMDDlg::getFirstShareTips();
-        ASSERT_NE(question, nullptr);
-        auto* words = dynamic_cast<GK::UILabelTTF*>(findNamed(question, "ID_INFORMATION"));
-        ASSERT_TRUE(words != nullptr && words->getCoreLabel() != nullptr);
-        const std::string asked = words->getCoreLabel()->getString();
+        std::string asked;
+        ASSERT_NO_FATAL_FAILURE(askFacebookShare(asked));
         EXPECT_NE(asked.find(text(ServiceEvents::kFirstShareText)), std::string::npos) << asked;
         EXPECT_NE(asked.find(c.server), std::string::npos) << "the crystals come with the server's day: " << asked;
         EXPECT_EQ(asked.find(c.manyShares), std::string::npos) << "one share a day earns crystals: " << asked;
@@ -515,13 +520,8 @@ TEST_F(ShareContentTest, TheFirstSharesQuestionSaysWhatThisShareEarnsAndThePostP
             arrange(player)->shareRewardsLeft = 0;
         }
         const int crystals = player->getCrystals();
-        ASSERT_TRUE(GK::dispatchEvent(-1, shareRequest("facebook")));
-        runFor(2);
-        CommonTMDDlg* question = CommonTMDDlg::getFirstShareTips();
-        ASSERT_NE(question, nullptr);
-        auto* words = dynamic_cast<GK::UILabelTTF*>(findNamed(question, "ID_INFORMATION"));
-        ASSERT_TRUE(words != nullptr && words->getCoreLabel() != nullptr);
-        const std::string asked = words->getCoreLabel()->getString();
+        std::string asked;
+        ASSERT_NO_FATAL_FAILURE(askFacebookShare(asked));
         const std::string earnings =
             c.earns > 0 ? formatText(c.said, {c.earns}) : LanguageText::getInstance()->getText(c.said);
         EXPECT_NE(asked.find(earnings), std::string::npos) << asked;

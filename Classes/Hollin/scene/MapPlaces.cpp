@@ -28,8 +28,9 @@ struct PictureBox {
     }
 };
 
-// A place: the label of its name, the level it stands for (gate -1: the keep, no level) and where the
-// ground draws it. Small pictures come first: where two overlap, the one drawn over the other answers.
+// A place: the label of its name, the level it stands for as GameLib numbers it (the Hidden Quarry is the
+// optional gate 70; gate -1: the keep, no level) and where the ground draws it. Small pictures come
+// first: where two overlap, the one drawn over the other answers.
 struct Place {
     const char* label;
     int gate;
