@@ -2,22 +2,32 @@
 // over every tap through SDL's event queue: it shows for an achievement bought in the store, won at a
 // victory, or granted while the map is built after a battle (with its notice on the map itself) or while
 // the map shows (a pack bought in the pay dialog over it); the list clears it, and it stays clear on the
-// next maps, in the other slot, after a restart of the game and in the other language.
+// next maps, in the other slot, after a restart of the game and in the other language. The notice of
+// a granted achievement covers no text of the screen it shows on.
 #include "GameRunFixture.h"
 
 #include "ContentTestSupport.h"
 
 #include "UIButton.h"
+#include "Sprite.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
+#include "data/GameLib.h"
+#include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "hud/PayDialog.h"
+#include "scene/GuardTowerScene.h"
+#include "scene/HeroPayScene.h"
+#include "scene/ScreenStage.h"
 #include "scene/StoreScene.h"
+#include "text/GELabelBMFont.h"
+#include "text/GELabelTTF.h"
 #include "RecordArrangement.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +36,11 @@ using testsupport::arrange;
 namespace {
 
 using namespace gamerun;
+
+// The hero for sale once the first level is won (the fourth cell), and the tower for sale in a new game
+// (the fifth cell).
+constexpr int kHeroForSale = 3;
+constexpr int kTowerForSale = 5;
 
 class AwardsBadgeContentTest : public GameRunFixture, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -126,6 +141,37 @@ protected:
         return GameLib::getInstance()->getAchievements().front();
     }
 
+    // The notice on show on the running scene; null without one.
+    GK::Object* shownNotice() {
+        for (GK::Object* object : collect<GK::Object>(runningScene())) {
+            if (object->getName() == ScreenStage::kNoticeName && contenttest::shownOnScreen(object)) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+    // The texts on show outside `notice` whose boxes meet `covered`.
+    std::vector<std::string> textsUnder(GK::Object* notice, const Rect& covered) {
+        std::vector<std::string> hidden;
+        const auto check = [&](ge::GENode* label, const std::string& text) {
+            for (ge::GENode* node = label; node != nullptr; node = node->getParent()) {
+                if (node == notice) {
+                    return;
+                }
+            }
+            if (!text.empty() && contenttest::shownOnScreen(label) && worldRect(label).overlaps(covered, 0.0f)) {
+                hidden.push_back(text);
+            }
+        };
+        for (ge::GELabelTTF* label : collect<ge::GELabelTTF>(runningScene())) {
+            check(label, label->getString());
+        }
+        for (ge::GELabelBMFont* label : collect<ge::GELabelBMFont>(runningScene())) {
+            check(label, label->getString());
+        }
+        return hidden;
+    }
+
     std::vector<std::string> notices;
 };
 
@@ -204,6 +250,76 @@ TEST_P(AwardsBadgeContentTest, TheBadgeShowsForEachNewAchievementAndTheListClear
     ASSERT_NO_FATAL_FAILURE(language(std::string(GetParam()) == "English" ? "Chinese" : "English"));
     ASSERT_NO_FATAL_FAILURE(mapOfSlot(1));
     EXPECT_FALSE(badgeShown()) << "in the other language";
+}
+
+// An achievement's notice shows over the screen it is granted on while the player reads it, and covers
+// none of that screen's texts: the hero shop and the tower shop after a purchase that completes one, the
+// store after a pack bought, the map built after a battle whose counts complete one; from a new game,
+// every purchase a tap on what the screen draws.
+TEST_P(AwardsBadgeContentTest, TheNoticeOfAnAchievementCoversNoTextOfTheScreenItIsGrantedOn) {
+    const AchievementInfo* towers = contenttest::shippedLevel(kCounterTowersBought, 2);
+    const AchievementInfo* kills = contenttest::shippedLevel(kCounterUnitKills, 100);
+    ASSERT_TRUE(towers != nullptr && kills != nullptr);
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const struct Case {
+        const char* screen;
+        int state;
+        // The record the screen is entered with (a new game's, changed), and the player's taps there.
+        std::function<void()> arrangeRecord;
+        std::function<void()> act;
+    } cases[] = {
+        {"hero shop", Game::kStateHeroPay,
+         [&] {
+             arrange(player)->heroState[kHeroForSale] = HeroPayLayer::kStateForSale;
+             arrange(player)->crystals = GameLib::getInstance()->findHero(kHeroForSale)->starNeed;
+         },
+         [&] {
+             HeroPayLayer* shop = HeroPayLayer::getLive();
+             ASSERT_NE(shop, nullptr);
+             tap(worldCentre(shop->getCell(GameLib::getInstance()->getHeroIndex(kHeroForSale) + 1)));
+             runFor(kFramesPerSecond);
+             tapNamed("unlock_button");
+             ASSERT_EQ(player->record().heroState[kHeroForSale], HeroPayLayer::kStateOwned);
+         }},
+        {"tower shop", Game::kStateGuardTower,
+         [&] { arrange(player)->achievementCounters[kCounterTowersBought] = towers->request - 1; },
+         [&] {
+             GuardTowerLayer* shop = GuardTowerLayer::getLive();
+             ASSERT_NE(shop, nullptr);
+             tap(worldCentre(shop->getCellPicture(5)));
+             runFor(kFramesPerSecond);
+             tapNamed("buy_button");
+             ASSERT_EQ(player->record().towerState[kTowerForSale], GuardTowerLayer::kStateBought);
+         }},
+        {"store", Game::kStateStore, [] {}, [&] { tapNamed("pack_1"); }},
+        // The map's first frame grants what the battle before it counted.
+        {"map", Game::kStateMap, [&] { arrange(player)->achievementCounters[kCounterUnitKills] = kills->request; },
+         [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        player->setSlot(1);
+        ASSERT_TRUE(player->reset());
+        c.arrangeRecord();
+        ASSERT_TRUE(testsupport::writeRecord(player));
+        game->changeState(c.state);
+        ASSERT_TRUE(runUntil([&] { return showing(c.state); }, 6 * kFramesPerSecond));
+        runFor(kFramesPerSecond);
+        ASSERT_NO_FATAL_FAILURE(c.act());
+        runFor(kFramesPerSecond / 2);
+
+        GK::Object* notice = shownNotice();
+        ASSERT_NE(notice, nullptr) << "an achievement is granted on the " << c.screen;
+        auto* board = dynamic_cast<GK::Sprite*>(notice->findObjectByName("info_board", 1));
+        ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
+        const Rect covered = worldRect(board->getCoreSprite());
+        EXPECT_TRUE((Rect{0, 0, 800, 480}.contains(covered))) << covered;
+        const std::vector<std::string> hidden = textsUnder(notice, covered);
+        EXPECT_TRUE(hidden.empty()) << "the notice at " << covered << " covers " << testing::PrintToString(hidden);
+        // The next screen starts without it.
+        runFor(4 * kFramesPerSecond);
+        ASSERT_EQ(shownNotice(), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AwardsBadgeContentTest, ::testing::Values("English", "Chinese"));

@@ -13,7 +13,9 @@
 #include "buildings/BuildClock.h"
 #include "buildings/BuildMgr.h"
 #include "data/UnitUpgradeCost.h"
+#include "hud/SkillButton.h"
 #include "nodes/GEScene.h"
+#include "text/GEMenuItemSprite.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include "buildings/BuildBase.h"
 #include "buildings/BuildMgr.h"
 #include "data/GameLib.h"
+#include "dialogs/ArenaRegistDlg.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/DialogLayer.h"
 #include "hud/ArcMenu.h"
@@ -533,6 +534,74 @@ TEST_F(EveryTapAnswersContentTest, TheTapsThatSaidNothingSayWhatTheyMean) {
         ASSERT_FALSE(boxes.empty()) << "the camera button answers";
         EXPECT_EQ(boxes.back()->getInformation(), texts->getText(ServiceEvents::kScreenshotSavedText));
         EXPECT_TRUE(findNamed(runningScene(), "btn_screenshot")->isVisible()) << "the button comes back";
+    }
+}
+
+// Every place the map's ground draws answers a tap on its name's plate and on its picture, in both
+// languages: an opened level opens the gate dialog on it, a level not yet opened names the win that
+// opens it, the keep says what it is and the arena's field leads to the arena.
+TEST_F(EveryTapAnswersContentTest, EveryPlaceTheMapDrawsAnswersATapInBothLanguages) {
+    const GameLib* lib = GameLib::getInstance();
+    const auto name = [lib](int gate, int subGate) { return lib->getSubGate(gate, subGate)->name; };
+    const auto opens = [&](int gate, int subGate, int openingGate, int openingSubGate) {
+        return formatText(MapLayer::kPlaceOpensText, {name(gate, subGate), name(openingGate, openingSubGate)});
+    };
+    enum Answer { kDialog, kNotice, kArena };
+    struct Case {
+        const char* place;
+        ge::GEPoint picture; // a point of its picture off the plate, design space
+        Answer answer;
+        int subGate;        // kDialog: the level chosen
+        std::string notice; // kNotice: what it says
+    };
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        ASSERT_NO_FATAL_FAILURE(speak(language));
+        ASSERT_NO_FATAL_FAILURE(useSlot());
+        // 1-1 and 1-2 are open, 1-3 (Ashen Ford) and everything after it are not.
+        const Case cases[] = {
+            {"map_place_muddy_road", {250, 110}, kDialog, 0, ""},
+            {"map_place_broken_bridge", {300, 150}, kDialog, 1, ""},
+            {"map_place_ashen_ford", {270, 230}, kNotice, 0, opens(0, 2, 0, 1)},
+            {"map_place_ember_vale", {460, 320}, kNotice, 0, opens(1, 0, 0, 2)},
+            {"map_place_quarry_depths", {732, 180}, kNotice, 0, opens(70, 0, 0, 2)},
+            {"map_place_keep", {84, 230}, kNotice, 0, LanguageText::getInstance()->getText(MapLayer::kKeepText)},
+            {"map_place_endless_field", {200, 330}, kArena, 0, ""},
+        };
+        for (const Case& c : cases) {
+            for (bool onPicture : {false, true}) {
+                SCOPED_TRACE(std::string(c.place) + (onPicture ? " picture" : " plate"));
+                enter(Game::kStateMap);
+                GK::Object* plate = findNamed(runningScene(), c.place);
+                ASSERT_TRUE(plate != nullptr && contenttest::shownOnScreen(plate));
+                tap(onPicture ? c.picture : worldCentre(plate));
+                runFor(kAnswerFrames);
+                MapLayer* map = MapLayer::getLive();
+                ASSERT_NE(map, nullptr);
+                ge::GENode* notice = runningScene()->getChildByTag(Notice::kTag);
+                switch (c.answer) {
+                case kDialog:
+                    ASSERT_NE(map->getGateDialog(), nullptr) << "the gate dialog opens on the level";
+                    EXPECT_EQ(lib->currentGate, 0);
+                    EXPECT_EQ(lib->currentSubGate, c.subGate);
+                    EXPECT_EQ(notice, nullptr);
+                    runFor(kFramesPerSecond);
+                    tapNamed("gate_close");
+                    runFor(kFramesPerSecond);
+                    EXPECT_EQ(map->getGateDialog(), nullptr);
+                    break;
+                case kNotice:
+                    ASSERT_NE(notice, nullptr) << "the place answers";
+                    EXPECT_EQ(shownText(notice), c.notice);
+                    EXPECT_EQ(map->getGateDialog(), nullptr) << "a place not opened opens nothing";
+                    break;
+                case kArena:
+                    EXPECT_FALSE(collect<ArenaRegistDlg>(runningScene()).empty())
+                        << "without an arena account the arena asks for one";
+                    break;
+                }
+            }
+        }
     }
 }
 

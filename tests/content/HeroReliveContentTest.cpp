@@ -10,6 +10,7 @@
 #include "UILabel.h"
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/HeroRevival.h"
 #include "battle/UIEventSystem.h"
 #include "data/PlayerInfo.h"

@@ -8,6 +8,7 @@
 #include "GameRunFixture.h"
 #include "ScriptedPlayer.h"
 
+#include "app/LanguageText.h"
 #include "app/Sound.h"
 #include "battle/FieldIndex.h"
 #include "battle/LevelLoader.h"
@@ -179,6 +180,11 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     ASSERT_NE(earned, nullptr);
     EXPECT_EQ(shownText(earned), "+" + std::to_string(record.crystals - crystalsBeforeTheEnd))
         << "the crystals the victory gave";
+    // Those picked up in the fight are not among them, so the caption calls them the victory's.
+    GK::Object* caption =
+        field->getMissionEnd().getCompletionPanel()->findObjectByName(MissionEnd::kCompletionRewardCaption, 1);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(shownText(caption), LanguageText::getInstance()->getText(MissionEnd::kCompletionRewardCaptionText));
     EXPECT_EQ(record.stars[kFirstLevelStarByte], stars);
     EXPECT_EQ(record.newProgressPending, 1);
     EXPECT_EQ(record.newProgressGate, 0);

@@ -325,4 +325,44 @@ TEST_F(ScreenLooksContentTest, TheSoundButtonShowsWhetherSoundIsOn) {
     }
 }
 
+// The end screen mutes its closing level's effects until it is gone, while the main menu already fades
+// in over it: all that time the Sound button says the sound the player chose, on or off.
+TEST_F(ScreenLooksContentTest, TheSoundButtonSaysThePlayersChoiceWhileTheMenuFadesInAfterTheEnd) {
+    const struct {
+        bool soundOff;
+        unsigned text;
+    } cases[] = {{false, MainLayer::kSoundOnText}, {true, MainLayer::kSoundOffText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.soundOff ? "sound off" : "sound on");
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+        GK::Object* button = findNamed(runningScene(), "btn_mute");
+        ASSERT_NE(button, nullptr);
+        if (Sound::isMusicMuted() != c.soundOff) {
+            runFor(kFramesPerSecond);
+            tap(worldCentre(button));
+        }
+        ASSERT_EQ(Sound::isMusicMuted(), c.soundOff);
+        const std::string said = LanguageText::getInstance()->getText(c.text);
+
+        // The end screen, as the last level's victory leads there; its closing script returns here.
+        game->changeState(Game::kStateEnd);
+        ASSERT_TRUE(runUntil([&] { return showing(Game::kStateEnd); }, 5 * kFramesPerSecond));
+        ASSERT_TRUE(runUntil([&] { return game->getCurrentState() == Game::kStateMain; }, 60 * kFramesPerSecond));
+        int fadingFrames = 0;
+        while (!showing(Game::kStateMain) && fadingFrames < 5 * kFramesPerSecond) {
+            frame();
+            ++fadingFrames;
+            auto* menu = dynamic_cast<MainScene*>(game->getCurrentScene());
+            ASSERT_NE(menu, nullptr);
+            GK::Object* caption = menu->getLayer()->getContent()->findObjectByName(MainLayer::kSoundCaption, 1);
+            ASSERT_NE(caption, nullptr);
+            ASSERT_EQ(shownText(caption), said) << "frame " << fadingFrames << " of the fade";
+        }
+        EXPECT_GT(fadingFrames, kFramesPerSecond) << "the menu faded in over the end screen";
+        ASSERT_TRUE(showing(Game::kStateMain));
+        EXPECT_EQ(shownText(findNamed(runningScene(), MainLayer::kSoundCaption)), said);
+        EXPECT_EQ(Sound::isEffectsMuted(), c.soundOff) << "the effects are the player's again";
+    }
+}
+
 } // namespace

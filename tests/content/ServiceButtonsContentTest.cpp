@@ -160,7 +160,13 @@ protected:
         const std::string post = text(Game::kShareText);
         std::string question = formatText(ServiceEvents::kConfirmShareText, {text(nameText)}) + "\n" + post;
         if (first) {
-            question = text(ServiceEvents::kFirstShareText) + "\n" + question;
+            // What this share earns: no server gives these games their day, so only an allowance left
+            // from an earlier day pays.
+            const std::string earnings =
+                PlayerInfo::getInstance()->record().shareRewardsLeft > 0
+                    ? formatText(ServiceEvents::kShareEarnsText, {gameSettings().share_rewards})
+                    : text(ServiceEvents::kShareEarnsNoServerText);
+            question = text(ServiceEvents::kFirstShareText) + "\n" + earnings + "\n" + question;
         }
         ASSERT_NO_FATAL_FAILURE(tapButton(button));
         CommonTMDDlg* asked = confirmation();

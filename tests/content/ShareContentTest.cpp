@@ -19,6 +19,7 @@
 #include "battle/MissionEnd.h"
 #include "battle/ServiceEvents.h"
 #include "battle/ShareDelegate.h"
+#include "data/GameDate.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/ShareDlg.h"
 #include "online/ScreenShot.h"
@@ -113,6 +114,16 @@ protected:
         return nullptr;
     }
     static std::string text(unsigned id) { return LanguageText::getInstance()->getText(id); }
+    // A share to Facebook requested: the words of the question it asks.
+    void askFacebookShare(std::string& asked) {
+        ASSERT_TRUE(GK::dispatchEvent(-1, shareRequest("facebook")));
+        runFor(2);
+        CommonTMDDlg* question = CommonTMDDlg::getFirstShareTips();
+        ASSERT_NE(question, nullptr);
+        auto* words = dynamic_cast<GK::UILabelTTF*>(findNamed(question, "ID_INFORMATION"));
+        ASSERT_TRUE(words != nullptr && words->getCoreLabel() != nullptr);
+        asked = words->getCoreLabel()->getString();
+    }
     // The OK of the share's question on show.
     void tapOk() {
         CommonTMDDlg* question = CommonTMDDlg::getFirstShareTips();
@@ -459,13 +470,8 @@ TEST_F(ShareContentTest, TheFirstSharesQuestionPromisesOnlyWhatTheDayGives) {
         ASSERT_TRUE(player->reset());
         ASSERT_EQ(player->record().shareRewardsLeft, 0) << "no server date yet";
         const int crystals = player->getCrystals();
-        ASSERT_TRUE(GK::dispatchEvent(-1, shareRequest("facebook")));
-        runFor(2);
-        CommonTMDDlg* question = CommonTMDDlg::getFirstShareTips();
-        ASSERT_NE(question, nullptr);
-        auto* words = dynamic_cast<GK::UILabelTTF*>(findNamed(question, "ID_INFORMATION"));
-        ASSERT_TRUE(words != nullptr && words->getCoreLabel() != nullptr);
-        const std::string asked = words->getCoreLabel()->getString();
+        std::string asked;
+        ASSERT_NO_FATAL_FAILURE(askFacebookShare(asked));
         EXPECT_NE(asked.find(text(ServiceEvents::kFirstShareText)), std::string::npos) << asked;
         EXPECT_NE(asked.find(c.server), std::string::npos) << "the crystals come with the server's day: " << asked;
         EXPECT_EQ(asked.find(c.manyShares), std::string::npos) << "one share a day earns crystals: " << asked;
@@ -473,6 +479,56 @@ TEST_F(ShareContentTest, TheFirstSharesQuestionPromisesOnlyWhatTheDayGives) {
         ASSERT_NO_FATAL_FAILURE(tapOk());
         runFor(kFramesPerSecond);
         EXPECT_EQ(player->getCrystals(), crystals) << "no server date, no crystals";
+        tap(40, 40);
+        runFor(2);
+    }
+    ASSERT_TRUE(language->setLanguage("English"));
+}
+
+TEST_F(ShareContentTest, TheFirstSharesQuestionSaysWhatThisShareEarnsAndThePostPaysIt) {
+    // A new game asks its first share's question in three states of the day: the server's day not yet
+    // had, its rewarded share left, and that share used; the question's words are read, the post goes
+    // out and pays exactly what they said.
+    enum Day { kNoServerDay, kShareLeft, kShareUsed };
+    const struct Case {
+        const char* language;
+        Day day;
+        unsigned said;
+        int earns;
+    } cases[] = {
+        {"English", kNoServerDay, ServiceEvents::kShareEarnsNoServerText, 0},
+        {"English", kShareLeft, ServiceEvents::kShareEarnsText, gameSettings().share_rewards},
+        {"English", kShareUsed, ServiceEvents::kShareEarnsNothingText, 0},
+        {"Chinese", kNoServerDay, ServiceEvents::kShareEarnsNoServerText, 0},
+        {"Chinese", kShareLeft, ServiceEvents::kShareEarnsText, gameSettings().share_rewards},
+        {"Chinese", kShareUsed, ServiceEvents::kShareEarnsNothingText, 0},
+    };
+    ASSERT_GT(gameSettings().share_rewards, 0);
+    LanguageText* language = LanguageText::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " day " + std::to_string(c.day));
+        ASSERT_TRUE(language->setLanguage(c.language));
+        PlayerInfo* player = PlayerInfo::getInstance();
+        player->setSlot(1);
+        ASSERT_TRUE(player->reset());
+        if (c.day != kNoServerDay) {
+            // The server's answer of the day: today's allowance.
+            ASSERT_TRUE(player->handleServerDate(GameDate::today().str()));
+            ASSERT_GT(player->record().shareRewardsLeft, 0);
+        }
+        if (c.day == kShareUsed) {
+            arrange(player)->shareRewardsLeft = 0;
+        }
+        const int crystals = player->getCrystals();
+        std::string asked;
+        ASSERT_NO_FATAL_FAILURE(askFacebookShare(asked));
+        const std::string earnings =
+            c.earns > 0 ? formatText(c.said, {c.earns}) : LanguageText::getInstance()->getText(c.said);
+        EXPECT_NE(asked.find(earnings), std::string::npos) << asked;
+        runFor(kFramesPerSecond);
+        ASSERT_NO_FATAL_FAILURE(tapOk());
+        runFor(kFramesPerSecond);
+        EXPECT_EQ(player->getCrystals(), crystals + c.earns) << "the post paid what the question said";
         tap(40, 40);
         runFor(2);
     }

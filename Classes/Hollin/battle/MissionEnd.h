@@ -30,6 +30,10 @@ public:
     static constexpr const char* kPausePanelFile = "logo/pause.gk";
     static constexpr const char* kCompletionPanelFile = "logo/completed.TMD";
     static constexpr const char* kCompletionRewardLabel = "reward_crystals";
+    // The caption of that label (its "caption_reward") calls them the victory's: the crystals picked up
+    // during the fight are not among them, the heads-up display counted those as they came.
+    static constexpr const char* kCompletionRewardCaption = "caption_reward";
+    static constexpr unsigned kCompletionRewardCaptionText = 22180;
 
     // The result numbers tick with the configured score sound.
     MissionEnd(Battlefield& field, BattleHud& hud, Purse& purse);

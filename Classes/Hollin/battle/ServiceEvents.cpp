@@ -15,6 +15,7 @@
 #include "battle/LevelLoader.h"
 #include "battle/ShareDelegate.h"
 #include "data/Achievement.h"
+#include "data/GameDate.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/ShareDlg.h"
@@ -24,6 +25,7 @@
 #include "online/ScreenShot.h"
 #include "online/ShareManager.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -125,14 +127,31 @@ std::string networkName(int type) {
     }
 }
 
+// What this share earns as the post's success would pay it (ShareDelegate::onShareResult): the reward
+// while the allowance of rewarded shares lasts, else nothing, because today's are used up or because
+// the allowance waits for the server's day (the record's date is not the day the server gave).
+std::string shareEarnings() {
+    const PlayerRecord& record = PlayerInfo::getInstance()->record();
+    const int reward = gameSettings().share_rewards;
+    if (record.shareRewardsLeft > 0 && reward > 0) {
+        return formatText(ServiceEvents::kShareEarnsText, {reward});
+    }
+    const GameDate& serverDay = PlayerInfo::getServerDate();
+    const bool todaysAllowance = serverDay.isCalendarDay() &&
+                                 serverDay.str() == std::string(record.date, strnlen(record.date, sizeof(record.date)));
+    return text(todaysAllowance || reward <= 0 ? ServiceEvents::kShareEarnsNothingText
+                                               : ServiceEvents::kShareEarnsNoServerText);
+}
+
 // The question before a post: the network, the post's text and, before the first share, what sharing
-// earns. The battle waits meanwhile; OK (SETID_FIRST_SHARE) posts, Cancel closes it and posts nothing.
+// earns and what this share earns. The battle waits meanwhile; OK (SETID_FIRST_SHARE) posts, Cancel
+// closes it and posts nothing.
 void showShareConfirmation(int type, ShareContent post, bool firstShare) {
     pauseBattleForShare();
     CommonTMDDlg::closeFirstShareTips();
     std::string question = formatText(ServiceEvents::kConfirmShareText, {networkName(type)});
     if (firstShare) {
-        question = text(ServiceEvents::kFirstShareText) + "\n" + question;
+        question = text(ServiceEvents::kFirstShareText) + "\n" + shareEarnings() + "\n" + question;
     }
     question += "\n" + shareValue(post, "content");
     CommonTMDDlg* confirmation =

@@ -27,6 +27,12 @@ public:
     // networks' names (Facebook, Twitter, Sina Weibo).
     static constexpr const char* kFirstShareTips = "logo/first_share_tips.TMD";
     static constexpr unsigned kFirstShareText = 10045;
+    // Under the first share's explanation, what this share earns: "%d" the crystals it earns, or nothing
+    // when today's rewarded shares are used up (or sharing pays nothing), or nothing before the game has
+    // reached its server today.
+    static constexpr unsigned kShareEarnsText = 22183;
+    static constexpr unsigned kShareEarnsNothingText = 22184;
+    static constexpr unsigned kShareEarnsNoServerText = 22185;
     static constexpr unsigned kConfirmShareText = 21801;
     static constexpr unsigned kFacebookNameText = 21802;
     static constexpr unsigned kTwitterNameText = 21803;

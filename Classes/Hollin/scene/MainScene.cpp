@@ -42,8 +42,9 @@ void MainLayer::onUpdate(float) {
 }
 
 void MainLayer::showSoundState() {
-    // Effects and music are switched together by the button; the effects' switch stands for both.
-    const int muted = Sound::isEffectsMuted() ? 1 : 0;
+    // Effects and music are switched together by the button. The music's switch says the player's
+    // choice: the end screen mutes the effects alone until it is gone, and this menu fades in over it.
+    const int muted = Sound::isMusicMuted() ? 1 : 0;
     if (muted == m_shownMuted) {
         return;
     }

@@ -108,6 +108,8 @@ bool MapLayer::onInit() {
     }
 
     showContent();
+    // Taps that no button takes reach the places the ground draws.
+    setTouchEnabled(true);
     applyPendingProgress();
     refreshMapGate();
     askForRating();

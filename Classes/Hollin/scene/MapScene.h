@@ -4,7 +4,8 @@
 // other screens. Entering the map applies the progress of the last won level, plays the opening of a
 // gate that has just opened (once) and may ask the player to rate the game. A gate button opens the
 // gate dialog ("logo/map_gate_select.TMD"), where the player picks a sub gate and a difficulty and
-// starts the level; its operations are the layer's (MapGateSelect.cpp).
+// starts the level; its operations are the layer's (MapGateSelect.cpp). A tap on a place the ground
+// draws (a level's, the arena's field, the keep) answers too (MapPlaces.cpp).
 //
 // Ownership: the Game owns the MapScene; the engine scene owns the layer; the layer's node tree owns
 // the description and the dialogs. The live map layer (MapLayer::getLive) is the layer of the map now
@@ -115,6 +116,16 @@ public:
     // time: none while another is open). False when it cannot be made.
     bool openDescriptionDialog(const std::string& path);
 
+    // The places (MapPlaces.cpp) -----------------------------------------------------------------
+    // "%s opens when you win %s." (the place's level, the level whose win opens it), and the keep's word.
+    static constexpr unsigned kPlaceOpensText = 22181;
+    static constexpr unsigned kKeepText = 22182;
+    // A tap at `point` (design space) on a place the ground draws, its name's plate or its picture: an
+    // opened level opens the gate dialog on it, the arena's field enters the arena (enterArena), a level
+    // not yet opened is answered by a notice naming the win that opens it, the keep by a notice saying
+    // what it is. False when no place is drawn there.
+    bool answerPlaceTap(const ge::GEPoint& point);
+
     // The open gate dialog (the CommonDialog child with kGateDialogTag), or null.
     CommonDialog* getGateDialog() const;
     GK::UILabelBMFont* getCrystalLabel() const { return m_crystalLabel; }
@@ -124,6 +135,8 @@ protected:
     // video, crystal refresh; the achievements' grant pass waits for the map's first frame on screen). False only when
     // the description cannot be built; an object it lacks is logged and left out.
     bool onInit() override;
+    // A tap that no button of the map took goes to the place under it (answerPlaceTap).
+    void onTouchesEnded(ge::GESet* touches, ge::GEEvent* event) override;
 
 private:
     // The named object of the map's namespace; null when absent.

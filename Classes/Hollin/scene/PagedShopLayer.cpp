@@ -9,9 +9,7 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "actions/GEActionComposition.h"
-#include "app/Game.h"
 #include "app/GameSettings.h"
-#include "base/GESet.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -20,7 +18,6 @@
 #include "hud/CrystalPrice.h"
 #include "hud/MutexButton.h"
 #include "nodes/GESprite.h"
-#include "platform/GETouch.h"
 
 PagedShopLayer::PagedShopLayer(const char* contentPath, const char* pageName, const char* logTag, int itemsPerPage)
     : ScreenLayer(contentPath, pageName), m_logTag(logTag), m_itemsPerPage(itemsPerPage) {}
@@ -206,16 +203,3 @@ void PagedShopLayer::openCrystalShopPrompt() {
     CommonDialog::openCrystalShopPrompt(this);
 }
 
-bool PagedShopLayer::touchPoint(ge::GESet* touches, ge::GEPoint* point) {
-    auto* touch = touches != nullptr ? dynamic_cast<ge::GETouch*>(touches->anyObject()) : nullptr;
-    if (touch == nullptr) {
-        return false;
-    }
-    *point = Game::toGLPoint(touch->getLocationInView());
-    return true;
-}
-
-bool PagedShopLayer::isInBox(const ge::GEPoint& point, const ge::GEPoint& centre, const ge::GESize& size) {
-    return point.x >= centre.x - size.width / 2 && point.x <= centre.x + size.width / 2 &&
-           point.y >= centre.y - size.height / 2 && point.y <= centre.y + size.height / 2;
-}

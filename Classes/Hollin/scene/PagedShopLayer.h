@@ -116,11 +116,6 @@ protected:
     // The crystal-shop prompt over the screen.
     void openCrystalShopPrompt();
 
-    // The point of the first of `touches` in the layer's space; false without a touch.
-    static bool touchPoint(ge::GESet* touches, ge::GEPoint* point);
-    // Whether `point` lies in the box of `size` centred on `centre` (its edges included).
-    static bool isInBox(const ge::GEPoint& point, const ge::GEPoint& centre, const ge::GESize& size);
-
 private:
     const char* m_logTag;
     int m_itemsPerPage;

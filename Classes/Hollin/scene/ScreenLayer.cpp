@@ -4,6 +4,9 @@
 #include "Object.h"
 #include "ObjectMaker.h"
 #include "StringUtils.h"
+#include "app/Game.h"
+#include "base/GESet.h"
+#include "platform/GETouch.h"
 
 bool ScreenLayer::buildContent() {
     m_content = GK::createObjectFromFile(m_contentPath, 1);
@@ -25,4 +28,25 @@ GK::Object* ScreenLayer::findInContent(const char* name) const {
         return nullptr;
     }
     return m_content->getName() == name ? m_content : m_content->findObjectByName(name, 1);
+}
+
+void ScreenLayer::markNoticePlace(ScreenStage& stage) const {
+    GK::Object* place = findInContent(kNoticePlaceName);
+    if (place != nullptr && place->getParent() != nullptr) {
+        stage.setNoticePlace(place->getParent()->convertToWorldSpace(place->getPosition()));
+    }
+}
+
+bool ScreenLayer::touchPoint(ge::GESet* touches, ge::GEPoint* point) {
+    auto* touch = touches != nullptr ? dynamic_cast<ge::GETouch*>(touches->anyObject()) : nullptr;
+    if (touch == nullptr) {
+        return false;
+    }
+    *point = Game::toGLPoint(touch->getLocationInView());
+    return true;
+}
+
+bool ScreenLayer::isInBox(const ge::GEPoint& point, const ge::GEPoint& centre, const ge::GESize& size) {
+    return point.x >= centre.x - size.width / 2 && point.x <= centre.x + size.width / 2 &&
+           point.y >= centre.y - size.height / 2 && point.y <= centre.y + size.height / 2;
 }

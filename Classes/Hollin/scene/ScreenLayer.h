@@ -2,13 +2,15 @@
 // ScreenLayer and ScreenScene: the make-up shared by the screens that are little more than one
 // description file. A ScreenLayer builds its description (cached), shows it as its child with its
 // actions running and its triggers collected, and names its analytics page; a ScreenScene<Layer> builds
-// the engine scene around one such layer and keeps the transition used when the game leaves it. The
-// engine scene and layer are autoreleased and live in the director's tree once shown.
+// the engine scene around one such layer (a ScreenStage, which shows achievements' notices where the
+// layer's description marks) and keeps the transition used when the game leaves it. The engine scene
+// and layer are autoreleased and live in the director's tree once shown.
 
 #include "app/IGameLayer.h"
 #include "app/IGameScene.h"
 #include "nodes/GEScene.h"
 #include "scene/LiveLayer.h"
+#include "scene/ScreenStage.h"
 
 #include <type_traits>
 
@@ -18,8 +20,15 @@ class Object;
 
 class ScreenLayer : public IGameLayer {
 public:
+    // The name of the object of a screen's description that marks where achievements' notices show on
+    // that screen (clear of its texts); a screen without one shows them where the notice's own
+    // description puts them.
+    static constexpr const char* kNoticePlaceName = "achievement_notice_place";
+
     // The description object the layer shows; null until onInit built it.
     GK::Object* getContent() const { return m_content; }
+    // The description's notice place (kNoticePlaceName), where it has one, becomes `stage`'s.
+    void markNoticePlace(ScreenStage& stage) const;
     const char* getContentPath() const { return m_contentPath; }
 
 protected:
@@ -33,6 +42,11 @@ protected:
     GK::Object* findInContent(const char* name) const;
     const char* getPageName() const override { return m_pageName; }
 
+    // The point of the first of `touches` in the layer's space; false without a touch.
+    static bool touchPoint(ge::GESet* touches, ge::GEPoint* point);
+    // Whether `point` lies in the box of `size` centred on `centre` (its edges included).
+    static bool isInBox(const ge::GEPoint& point, const ge::GEPoint& centre, const ge::GESize& size);
+
 private:
     const char* m_contentPath;
     const char* m_pageName;
@@ -45,7 +59,7 @@ public:
     // size and, for a LiveLayer, made the layer on show; the transition of leaving is the one the
     // constructor was given.
     bool init() override {
-        ge::GEScene* scene = ge::GEScene::create();
+        ScreenStage* scene = ScreenStage::create();
         if (!scene) {
             return false;
         }
@@ -57,6 +71,9 @@ public:
         layer->autorelease();
         fitLayer(layer);
         scene->addChild(layer);
+        if constexpr (std::is_base_of_v<ScreenLayer, Layer>) {
+            layer->markNoticePlace(*scene);
+        }
         m_scene = scene;
         m_layer = layer;
         if constexpr (std::is_base_of_v<LiveLayer<Layer>, Layer>) {

@@ -1,0 +1,21 @@
+#include "ScreenStage.h"
+
+#include "Object.h"
+
+ScreenStage* ScreenStage::create() {
+    auto* stage = new ScreenStage();
+    return ge::finishCreate(stage, stage->init());
+}
+
+void ScreenStage::setNoticePlace(const ge::GEPoint& place) {
+    m_noticePlace = place;
+    m_hasNoticePlace = true;
+}
+
+void ScreenStage::addChild(ge::GENode* child, int zOrder, int tag) {
+    auto* object = dynamic_cast<GK::Object*>(child);
+    if (m_hasNoticePlace && object != nullptr && object->getName() == kNoticeName) {
+        child->setPosition(m_noticePlace);
+    }
+    ge::GEScene::addChild(child, zOrder, tag);
+}

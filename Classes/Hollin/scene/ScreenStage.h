@@ -1,0 +1,29 @@
+#pragma once
+// ScreenStage: the engine scene of a screen outside the battle. An achievement's notice added to it
+// (the root of Achievement::kNoticeFile, which a grant adds to the running scene) is moved to the place
+// its screen keeps clear for notices, when the screen names one; otherwise the notice stays where its
+// description puts it, at the top of the screen. create() returns an autoreleased scene; the director
+// owns it once it runs.
+
+#include "nodes/GEScene.h"
+
+class ScreenStage : public ge::GEScene {
+public:
+    // The name of the notice's root in its description.
+    static constexpr const char* kNoticeName = "achievement_info";
+
+    static ScreenStage* create();
+
+    // Notices added from now on stand at `place` (design space, the notice's centre).
+    void setNoticePlace(const ge::GEPoint& place);
+    bool hasNoticePlace() const { return m_hasNoticePlace; }
+    const ge::GEPoint& getNoticePlace() const { return m_noticePlace; }
+
+    using ge::GEScene::addChild;
+    // An achievement's notice is put at the notice place first; any other child is added as it is.
+    void addChild(ge::GENode* child, int zOrder, int tag) override;
+
+private:
+    ge::GEPoint m_noticePlace;
+    bool m_hasNoticePlace = false;
+};
