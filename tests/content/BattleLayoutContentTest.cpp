@@ -172,6 +172,42 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
         << "the panel shows the crystals earned";
 }
 
+// The warning tips drop in under the level's caption at the top right and keep clear of it all the way,
+// on the quarry, whose caption ("Hidden Quarry") reaches furthest to the left.
+TEST_P(BattleLayoutContentTest, TheWarningTipsKeepOffTheLevelCaption) {
+    Battlefield* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playNewGame(field, selecting(70, 0)));
+    ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
+    const std::vector<Text> captions = textsShown(findNamed(hud, "GateTitle"));
+    ASSERT_EQ(captions.size(), 1u);
+    const Rect caption = captions.front().rect;
+    GameTips* tips = nullptr;
+    for (ge::GENode* node : collect<ge::GENode>(hud)) {
+        tips = tips != nullptr ? tips : dynamic_cast<GameTips*>(node);
+    }
+    ASSERT_NE(tips, nullptr);
+    for (int kind : {GameTips::kBuildAttacked, GameTips::kProtectedAttacked}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(runUntil([&] { return GameTips::request(kind); }, 20 * kFramesPerSecond));
+        ASSERT_TRUE(runUntil([&] { return tips->getChildrenCount() > 0; }, 2 * kFramesPerSecond));
+        const std::string board =
+            std::string(kind == GameTips::kBuildAttacked ? "build" : "protected") + "_be_attacked_board";
+        int frames = 0;
+        while (tips->getChildrenCount() > 0 && frames < 5 * kFramesPerSecond) {
+            GK::Object* shown = findNamed(tips, board);
+            ASSERT_NE(shown, nullptr);
+            const std::vector<ge::GESprite*> pictures = collect<ge::GESprite>(shown);
+            ASSERT_FALSE(pictures.empty());
+            const Rect drawn = worldRect(pictures.front());
+            EXPECT_FALSE(drawn.overlaps(caption, 0.0f))
+                << "frame " << frames << ": the tip's board " << drawn << " over the caption " << caption;
+            runFor(1);
+            ++frames;
+        }
+        EXPECT_GT(frames, kFramesPerSecond) << "the tip stood a while";
+    }
+}
+
 TEST_P(BattleLayoutContentTest, TheGateDialogReadsAndMarksTheChosenDifficulty) {
     ASSERT_NO_FATAL_FAILURE(playSlot(1));
     ASSERT_TRUE(
