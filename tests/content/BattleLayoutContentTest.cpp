@@ -10,11 +10,18 @@
 
 #include "UILabel.h"
 #include "UIWidget.h"
+#include "battle/FieldIndex.h"
 #include "battle/MissionEnd.h"
+#include "battle/Purse.h"
+#include "buildings/Build.h"
+#include "buildings/BuildBase.h"
+#include "hud/ArcMenu.h"
+#include "hud/BuildMenuState.h"
 #include "hud/GameTips.h"
 #include "dialogs/CommonDialog.h"
 #include "scene/GameScene.h"
 #include "scene/MapScene.h"
+#include "text/GEMenuItem.h"
 #include "RecordArrangement.h"
 
 #include <algorithm>
@@ -206,6 +213,75 @@ TEST_P(BattleLayoutContentTest, TheWarningTipsKeepOffTheLevelCaption) {
         }
         EXPECT_GT(frames, kFramesPerSecond) << "the tip stood a while";
     }
+}
+
+// A gold mine's income rises above it as a number; with the mine's own menu open around it the number
+// never passes under the menu's prices and captions, and once the menu closes the income shows again.
+TEST_P(BattleLayoutContentTest, AGoldMinesIncomeKeepsFromUnderItsOpenMenu) {
+    Battlefield* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playNewGame(field, selecting(0, 2)));
+    runFor(kFramesPerSecond);
+    // The north site's menu, its gold mine marked by the first tap and built by the second.
+    BuildBase* site = field->findBuildBaseAt(330.0f, 340.0f);
+    ASSERT_NE(site, nullptr);
+    const int siteId = site->getId();
+    tap(site->getPositionX(), site->getPositionY());
+    ArcMenu* siteMenu = ArcMenu::getMenu("ui/arcmenu/build_site.gk");
+    ASSERT_NE(siteMenu, nullptr);
+    GK::UIWidget* goldButton = siteMenu->findButton("build_gold");
+    ASSERT_NE(goldButton, nullptr);
+    const ge::GEPoint gold = worldCentre(goldButton->getMenuItem());
+    runFor(kFramesPerSecond / 2);
+    tap(gold);
+    runFor(kFramesPerSecond / 4);
+    tap(gold);
+    Build* mine = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (GameObj* object : field->getFieldIndex().getObjects()) {
+                auto* building = dynamic_cast<Build*>(object);
+                mine = building != nullptr && building->getSiteId() == siteId ? building : mine;
+            }
+            return mine != nullptr;
+        },
+        15 * kFramesPerSecond));
+    ASSERT_EQ(mine->getBuildType(), "build_gold");
+
+    // The income numbers shown now, each with its box.
+    ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
+    const auto incomeShown = [&] {
+        std::vector<Text> shown;
+        for (GK::Object* object : collect<GK::Object>(hud)) {
+            if (object->getName() == "money_generate" && contenttest::shownOnScreen(object)) {
+                for (const Text& text : textsShown(object)) {
+                    shown.push_back(text);
+                }
+            }
+        }
+        return shown;
+    };
+    runFor(kFramesPerSecond);
+    tap(mine->getPositionX(), mine->getPositionY());
+    ArcMenu* mineMenu = ArcMenu::getMenu("ui/arcmenu/gold_mine.gk");
+    ASSERT_NE(mineMenu, nullptr);
+    ASSERT_TRUE(mineMenu->isVisible());
+    const int moneyBefore = field->getPurse().getMoney();
+    for (int frame = 0; frame < 6 * kFramesPerSecond; ++frame) {
+        runFor(1);
+        ASSERT_TRUE(mineMenu->isVisible()) << "frame " << frame;
+        for (const Text& income : incomeShown()) {
+            for (const Text& caption : textsShown(mineMenu)) {
+                EXPECT_FALSE(income.rect.overlaps(caption.rect, 0.0f))
+                    << "frame " << frame << ": the income " << income << " under the menu's " << caption;
+            }
+        }
+    }
+    EXPECT_GE(field->getPurse().getMoney(), moneyBefore + 12) << "the mine paid while its menu was open";
+
+    // Closed, the menu lets the next income show.
+    tap(400, 120);
+    ASSERT_FALSE(BuildMenuState::instance().isMenuOpen());
+    EXPECT_TRUE(runUntil([&] { return !incomeShown().empty(); }, 6 * kFramesPerSecond));
 }
 
 TEST_P(BattleLayoutContentTest, TheGateDialogReadsAndMarksTheChosenDifficulty) {
