@@ -10,6 +10,7 @@
 
 #include "UILabel.h"
 #include "UIWidget.h"
+#include "battle/BattleHud.h"
 #include "battle/FieldIndex.h"
 #include "battle/MissionEnd.h"
 #include "battle/Purse.h"
@@ -282,6 +283,45 @@ TEST_P(BattleLayoutContentTest, AGoldMinesIncomeKeepsFromUnderItsOpenMenu) {
     tap(400, 120);
     ASSERT_FALSE(BuildMenuState::instance().isMenuOpen());
     EXPECT_TRUE(runUntil([&] { return !incomeShown().empty(); }, 6 * kFramesPerSecond));
+}
+
+// An armed crystal conversion shows its panel under its button, clear of the level's caption beside
+// the wave bar, on the quarry, whose caption ("Hidden Quarry") reaches furthest to the left.
+TEST_P(BattleLayoutContentTest, TheConversionPanelsKeepOffTheLevelCaption) {
+    Battlefield* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playNewGame(field, selecting(70, 0)));
+    runFor(kFramesPerSecond);
+    ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
+    const std::vector<Text> captions = textsShown(findNamed(hud, "GateTitle"));
+    ASSERT_EQ(captions.size(), 1u);
+    const Rect caption = captions.front().rect;
+    const BattleHud::Widgets& widgets = field->getHeadsUp().getWidgets();
+    const struct Case {
+        GK::Object* button;
+        const char* panel;
+        const char* board;
+    } cases[] = {
+        {widgets.moneyConvertButton, "crystals_convert_money", "convert_money_board"},
+        {widgets.redStoneConvertButton, "crystals_convert_redstone", "convert_redstone_board"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        auto* button = dynamic_cast<GK::UIWidget*>(c.button);
+        ASSERT_NE(button, nullptr);
+        tap(worldCentre(button->getMenuItem()));
+        runFor(kFramesPerSecond / 2);
+        GK::Object* panel = findNamed(hud, c.panel);
+        auto* board = dynamic_cast<GK::UIWidget*>(findNamed(hud, c.board));
+        ASSERT_NE(panel, nullptr) << "the first tap arms the conversion";
+        ASSERT_NE(board, nullptr);
+        EXPECT_FALSE(worldRect(board->getMenuItem()).overlaps(caption, 0.0f))
+            << "the board " << worldRect(board->getMenuItem()) << " over the caption " << caption;
+        const std::vector<Text> texts = textsShown(panel);
+        EXPECT_FALSE(texts.empty());
+        for (const Text& text : texts) {
+            EXPECT_FALSE(text.rect.overlaps(caption, 0.0f)) << text << " over the caption " << caption;
+        }
+    }
 }
 
 TEST_P(BattleLayoutContentTest, TheGateDialogReadsAndMarksTheChosenDifficulty) {
