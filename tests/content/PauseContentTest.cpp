@@ -2,7 +2,7 @@
 // display's pause button shows the pause panel whole, with its buttons, and each of its buttons does
 // what it says: Resume plays on (and a second pause and resume as well), Restart starts the level
 // again, Map leaves the battle for the world map, Quit goes to the main menu. The
-// battle's drums are silent, and the lesson's hint gone, while the panel shows.
+// battle's drums are silent while the panel shows.
 #include "GameRunFixture.h"
 
 #include "UIButton.h"
@@ -126,27 +126,6 @@ TEST_F(PauseContentTest, ResumePlaysOnTwice) {
         press(panel, "resume", round == 1);
         expectPlaying();
     }
-}
-
-// The lesson's hint on the field does not peek out around the pause panel, half covered: it goes while
-// the panel shows and is back when the battle plays on.
-TEST_F(PauseContentTest, TheLessonsHintGoesWhileThePanelShows) {
-    ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects);
-    const auto hintShown = [&] {
-        for (const auto& [label, text] : labelsUnder(effects)) {
-            if (!text.empty() && contenttest::shownOnScreen(label)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    ASSERT_TRUE(runUntil(hintShown, 10 * kFramesPerSecond)) << "the first lesson's hint";
-    GK::Object* panel = pause();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_FALSE(hintShown()) << "the hint under the panel";
-    press(panel, "resume");
-    expectPlaying();
-    EXPECT_TRUE(hintShown()) << "the hint is back";
 }
 
 TEST_F(PauseContentTest, RestartStartsTheLevelAgain) {

@@ -304,12 +304,6 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
     if (!showPanel) {
         return;
     }
-    // The lessons' hints and marks stand over the field and the display, where a panel would cover them
-    // only in part: they go while a panel shows and come back with the battle.
-    ge::GENode* effects = m_field.getLayer(Battlefield::kLayerEffects);
-    if (effects != nullptr) {
-        effects->setVisible(!paused);
-    }
     GK::Object* panel = m_missionCompleted ? m_completionPanel : (m_missionFailed ? m_failurePanel : nullptr);
     if (paused) {
         if (panel == nullptr) {
@@ -321,9 +315,6 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
                 m_paused = false;
                 if (hudFollows) {
                     hud->setVisible(true);
-                }
-                if (effects != nullptr) {
-                    effects->setVisible(true);
                 }
                 return;
             }

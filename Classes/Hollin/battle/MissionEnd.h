@@ -65,9 +65,8 @@ public:
     // The pause -----------------------------------------------------------------------------------
     // Pauses or resumes the battle. toggleHud hides the heads-up layer while paused (unless the level
     // hides it anyway). showPanel shows the result panel of an ended level, else the pause panel: half a
-    // second later the director pauses during play, or the map position is remembered after an end; the
-    // effects layer (the lessons' hints and marks) hides while that panel shows. A pause panel that
-    // cannot be made leaves the battle running.
+    // second later the director pauses during play, or the map position is remembered after an end. A
+    // pause panel that cannot be made leaves the battle running.
     void setPaused(bool paused, bool showPanel, bool toggleHud);
     bool isPaused() const { return m_paused; }
     // The director follows the pause flag.
