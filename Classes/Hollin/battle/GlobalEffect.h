@@ -30,8 +30,8 @@ public:
 
     void init(float duration, float level);
     // Moves the battlefield node to a random offset within +-level on each axis, in hundredths of the
-    // level, its heads-up, effects and dialog layers by the opposite offset; finished (node back at (0, 0)) when the
-    // time runs out or no battlefield exists.
+    // level, and its heads-up, effects and dialog layers by the opposite offset; finished (everything
+    // back at (0, 0)) when the time runs out or no battlefield exists.
     bool update(float dt) override;
 
 private:
