@@ -10,11 +10,19 @@
 
 #include "UILabel.h"
 #include "UIWidget.h"
+#include "battle/BattleHud.h"
+#include "battle/FieldIndex.h"
 #include "battle/MissionEnd.h"
+#include "battle/Purse.h"
+#include "buildings/Build.h"
+#include "buildings/BuildBase.h"
+#include "hud/ArcMenu.h"
+#include "hud/BuildMenuState.h"
 #include "hud/GameTips.h"
 #include "dialogs/CommonDialog.h"
 #include "scene/GameScene.h"
 #include "scene/MapScene.h"
+#include "text/GEMenuItem.h"
 #include "RecordArrangement.h"
 
 #include <algorithm>
@@ -170,6 +178,150 @@ TEST_P(BattleLayoutContentTest, TheBattleItsTipsAndTheVictoryPanelRead) {
     EXPECT_EQ(shownText(findNamed(panel, MissionEnd::kCompletionRewardLabel)),
               "+" + std::to_string(field->getMissionEnd().getCompletionReward()))
         << "the panel shows the crystals earned";
+}
+
+// The warning tips drop in under the level's caption at the top right and keep clear of it all the way,
+// on the quarry, whose caption ("Hidden Quarry") reaches furthest to the left.
+TEST_P(BattleLayoutContentTest, TheWarningTipsKeepOffTheLevelCaption) {
+    Battlefield* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playNewGame(field, selecting(70, 0)));
+    ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
+    const std::vector<Text> captions = textsShown(findNamed(hud, "GateTitle"));
+    ASSERT_EQ(captions.size(), 1u);
+    const Rect caption = captions.front().rect;
+    GameTips* tips = nullptr;
+    for (ge::GENode* node : collect<ge::GENode>(hud)) {
+        tips = tips != nullptr ? tips : dynamic_cast<GameTips*>(node);
+    }
+    ASSERT_NE(tips, nullptr);
+    for (int kind : {GameTips::kBuildAttacked, GameTips::kProtectedAttacked}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(runUntil([&] { return GameTips::request(kind); }, 20 * kFramesPerSecond));
+        ASSERT_TRUE(runUntil([&] { return tips->getChildrenCount() > 0; }, 2 * kFramesPerSecond));
+        const std::string board =
+            std::string(kind == GameTips::kBuildAttacked ? "build" : "protected") + "_be_attacked_board";
+        int frames = 0;
+        while (tips->getChildrenCount() > 0 && frames < 5 * kFramesPerSecond) {
+            GK::Object* shown = findNamed(tips, board);
+            ASSERT_NE(shown, nullptr);
+            const std::vector<ge::GESprite*> pictures = collect<ge::GESprite>(shown);
+            ASSERT_FALSE(pictures.empty());
+            const Rect drawn = worldRect(pictures.front());
+            EXPECT_FALSE(drawn.overlaps(caption, 0.0f))
+                << "frame " << frames << ": the tip's board " << drawn << " over the caption " << caption;
+            runFor(1);
+            ++frames;
+        }
+        EXPECT_GT(frames, kFramesPerSecond) << "the tip stood a while";
+    }
+}
+
+// A gold mine's income rises above it as a number; with the mine's own menu open around it the number
+// never passes under the menu's prices and captions, and once the menu closes the income shows again.
+TEST_P(BattleLayoutContentTest, AGoldMinesIncomeKeepsFromUnderItsOpenMenu) {
+    Battlefield* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playNewGame(field, selecting(0, 2)));
+    runFor(kFramesPerSecond);
+    // The north site's menu, its gold mine marked by the first tap and built by the second.
+    BuildBase* site = field->findBuildBaseAt(330.0f, 340.0f);
+    ASSERT_NE(site, nullptr);
+    const int siteId = site->getId();
+    tap(site->getPositionX(), site->getPositionY());
+    ArcMenu* siteMenu = ArcMenu::getMenu("ui/arcmenu/build_site.gk");
+    ASSERT_NE(siteMenu, nullptr);
+    GK::UIWidget* goldButton = siteMenu->findButton("build_gold");
+    ASSERT_NE(goldButton, nullptr);
+    const ge::GEPoint gold = worldCentre(goldButton->getMenuItem());
+    runFor(kFramesPerSecond / 2);
+    tap(gold);
+    runFor(kFramesPerSecond / 4);
+    tap(gold);
+    Build* mine = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (GameObj* object : field->getFieldIndex().getObjects()) {
+                auto* building = dynamic_cast<Build*>(object);
+                mine = building != nullptr && building->getSiteId() == siteId ? building : mine;
+            }
+            return mine != nullptr;
+        },
+        15 * kFramesPerSecond));
+    ASSERT_EQ(mine->getBuildType(), "build_gold");
+
+    // The income numbers shown now, each with its box.
+    ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
+    const auto incomeShown = [&] {
+        std::vector<Text> shown;
+        for (GK::Object* object : collect<GK::Object>(hud)) {
+            if (object->getName() == "money_generate" && contenttest::shownOnScreen(object)) {
+                for (const Text& text : textsShown(object)) {
+                    shown.push_back(text);
+                }
+            }
+        }
+        return shown;
+    };
+    runFor(kFramesPerSecond);
+    tap(mine->getPositionX(), mine->getPositionY());
+    ArcMenu* mineMenu = ArcMenu::getMenu("ui/arcmenu/gold_mine.gk");
+    ASSERT_NE(mineMenu, nullptr);
+    ASSERT_TRUE(mineMenu->isVisible());
+    const int moneyBefore = field->getPurse().getMoney();
+    for (int frame = 0; frame < 6 * kFramesPerSecond; ++frame) {
+        runFor(1);
+        ASSERT_TRUE(mineMenu->isVisible()) << "frame " << frame;
+        for (const Text& income : incomeShown()) {
+            for (const Text& caption : textsShown(mineMenu)) {
+                EXPECT_FALSE(income.rect.overlaps(caption.rect, 0.0f))
+                    << "frame " << frame << ": the income " << income << " under the menu's " << caption;
+            }
+        }
+    }
+    EXPECT_GE(field->getPurse().getMoney(), moneyBefore + 12) << "the mine paid while its menu was open";
+
+    // Closed, the menu lets the next income show.
+    tap(400, 120);
+    ASSERT_FALSE(BuildMenuState::instance().isMenuOpen());
+    EXPECT_TRUE(runUntil([&] { return !incomeShown().empty(); }, 6 * kFramesPerSecond));
+}
+
+// An armed crystal conversion shows its panel under its button, clear of the level's caption beside
+// the wave bar, on the quarry, whose caption ("Hidden Quarry") reaches furthest to the left.
+TEST_P(BattleLayoutContentTest, TheConversionPanelsKeepOffTheLevelCaption) {
+    Battlefield* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playNewGame(field, selecting(70, 0)));
+    runFor(kFramesPerSecond);
+    ge::GENode* hud = field->getLayer(Battlefield::kLayerHud);
+    const std::vector<Text> captions = textsShown(findNamed(hud, "GateTitle"));
+    ASSERT_EQ(captions.size(), 1u);
+    const Rect caption = captions.front().rect;
+    const BattleHud::Widgets& widgets = field->getHeadsUp().getWidgets();
+    const struct Case {
+        GK::Object* button;
+        const char* panel;
+        const char* board;
+    } cases[] = {
+        {widgets.moneyConvertButton, "crystals_convert_money", "convert_money_board"},
+        {widgets.redStoneConvertButton, "crystals_convert_redstone", "convert_redstone_board"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        auto* button = dynamic_cast<GK::UIWidget*>(c.button);
+        ASSERT_NE(button, nullptr);
+        tap(worldCentre(button->getMenuItem()));
+        runFor(kFramesPerSecond / 2);
+        GK::Object* panel = findNamed(hud, c.panel);
+        auto* board = dynamic_cast<GK::UIWidget*>(findNamed(hud, c.board));
+        ASSERT_NE(panel, nullptr) << "the first tap arms the conversion";
+        ASSERT_NE(board, nullptr);
+        EXPECT_FALSE(worldRect(board->getMenuItem()).overlaps(caption, 0.0f))
+            << "the board " << worldRect(board->getMenuItem()) << " over the caption " << caption;
+        const std::vector<Text> texts = textsShown(panel);
+        EXPECT_FALSE(texts.empty());
+        for (const Text& text : texts) {
+            EXPECT_FALSE(text.rect.overlaps(caption, 0.0f)) << text << " over the caption " << caption;
+        }
+    }
 }
 
 TEST_P(BattleLayoutContentTest, TheGateDialogReadsAndMarksTheChosenDifficulty) {

@@ -8,6 +8,7 @@
 #include "UILabel.h"
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "battle/GlobalEffect.h"
 #include "battle/LevelLoader.h"
 #include "battle/Purse.h"
 #include "data/PlayerInfo.h"
@@ -21,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using testsupport::arrange;
@@ -48,6 +51,18 @@ bool red(const testsupport::RGBA& p) {
 bool green(const testsupport::RGBA& p) {
     return p.g > 120 && p.r < 130 && p.b < 130;
 }
+// The first and last pixel of a row that satisfy `match`, or {-1, -1}.
+std::pair<int, int> extentOf(const std::vector<testsupport::RGBA>& row, bool (*match)(const testsupport::RGBA&)) {
+    std::pair<int, int> extent{-1, -1};
+    for (int x = 0; x < static_cast<int>(row.size()); ++x) {
+        if (match(row[x])) {
+            extent.first = extent.first < 0 ? x : extent.first;
+            extent.second = x;
+        }
+    }
+    return extent;
+}
+
 // The numbers' pale gold.
 bool numberInk(const testsupport::RGBA& p) {
     return p.r > 230 && p.g > 210 && p.b > 130 && p.b < 210;
@@ -127,6 +142,42 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     EXPECT_FALSE(red(readPixel(132, 58))) << readPixel(132, 58);
     EXPECT_TRUE(green(readPixel(676, 437))) << readPixel(676, 437);
     EXPECT_FALSE(green(readPixel(784, 437))) << readPixel(784, 437);
+}
+
+TEST_F(BattlefieldHudContentTest, TheHudStandsStillWhileAQuakeShakesTheField) {
+    ASSERT_TRUE(loadGameTables());
+    GameLib::getInstance()->resetSelection();
+    arrange()->selectedHero = 0;
+    Battlefield* field = addBattlefield();
+    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+    field->refreshHeroPanel();
+    field->setStrongholdLifePercent(50.0f);
+    drawFrame();
+    // The hero's life bar on its panel at the bottom left and the stronghold's on its panel at the top
+    // right, as the still screen draws them.
+    const auto heroBar = [this] { return extentOf(readRect(0, 58, 230, 1), red); };
+    const auto strongholdBar = [this] { return extentOf(readRect(650, 437, 150, 1), green); };
+    const auto heroBarStill = heroBar();
+    const auto strongholdBarStill = strongholdBar();
+    ASSERT_GT(heroBarStill.first, 0);
+    ASSERT_GT(strongholdBarStill.first, 0);
+
+    std::srand(7);
+    auto* quake = new QuakeEffect();
+    quake->init(0.5f, 8.0f);
+    GlobalEffect::add(quake);
+    int shaken = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        GlobalEffect::updateAll(1.0f / 30.0f);
+        shaken += field->getPositionX() != 0.0f || field->getPositionY() != 0.0f ? 1 : 0;
+        drawFrame();
+        EXPECT_EQ(heroBar(), heroBarStill) << "frame " << frame << ": the hero's bar";
+        EXPECT_EQ(strongholdBar(), strongholdBarStill) << "frame " << frame << ": the stronghold's bar";
+    }
+    EXPECT_GE(shaken, 10) << "the field shook";
+    GlobalEffect::clearAll();
+    EXPECT_FLOAT_EQ(field->getPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(field->getLayer(Battlefield::kLayerHud)->getPositionX(), 0.0f);
 }
 
 } // namespace

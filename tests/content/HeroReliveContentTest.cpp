@@ -1,6 +1,7 @@
 // The revival dialog as built, on level 1-1: it comes up when the hero falls, shows the configured
 // price, and its pay button brings the hero back at once for the crystals.
 #include "BattleFixture.h"
+#include "ScreenRect.h"
 
 #include "app/Color.h"
 
@@ -15,6 +16,9 @@
 #include "battle/UIEventSystem.h"
 #include "data/PlayerInfo.h"
 #include "hud/SkillButton.h"
+#include "Sprite.h"
+#include "nodes/GESprite.h"
+#include "text/GEMenuItemSprite.h"
 #include "text/GELabelTTF.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
@@ -112,6 +116,41 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     EXPECT_NE(field->getHero()->getId(), graveId);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildByTag(HeroRevival::kReliveDialogTag), nullptr);
     EXPECT_FALSE(clock->isCoolingDown());
+}
+
+// The revival offer stands over the field above the bottom row of the display: the hero's three skill
+// buttons and the hero panel stay whole beside and below its board, none of them half covered.
+TEST_F(HeroReliveContentTest, TheDialogStandsClearOfTheSkillButtonsAndTheHeroPanel) {
+    testsupport::TempDir home;
+    ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
+    ASSERT_TRUE(loadGameTables());
+    registerGameEventSystems();
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(1);
+    arrange(player)->selectedHero = 0;
+    Battlefield* field = addBattlefield();
+    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+    ASSERT_NE(field->getHero(), nullptr);
+    field->getHero()->setLife(0);
+    auto* dialog = dynamic_cast<GK::Object*>(
+        field->getLayer(Battlefield::kLayerHud)->getChildByTag(HeroRevival::kReliveDialogTag));
+    ASSERT_NE(dialog, nullptr);
+    auto* board = dynamic_cast<GK::Sprite*>(dialog->findObjectByName("hero_relive_board", 1));
+    ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
+    const gamerun::Rect drawn = gamerun::worldRect(board->getCoreSprite());
+    ASSERT_GT(drawn.right - drawn.left, 100.0f) << "the board's picture";
+    for (int i = 0; i < 3; ++i) {
+        SkillButton* skill = field->getHeroSkillButton(i);
+        ASSERT_TRUE(skill != nullptr && skill->getItem() != nullptr);
+        const gamerun::Rect button = gamerun::worldRect(skill->getItem());
+        EXPECT_FALSE(drawn.overlaps(button, 0.0f))
+            << "skill " << i + 1 << " " << button << " under the board " << drawn;
+    }
+    GK::Object* heroPanel = field->getHeadsUp().getWidgets().heroBarPanel;
+    ASSERT_NE(heroPanel, nullptr);
+    auto* heroBoard = dynamic_cast<GK::Sprite*>(heroPanel->findObjectByName("hero_board", 1));
+    ASSERT_TRUE(heroBoard != nullptr && heroBoard->getCoreSprite() != nullptr);
+    EXPECT_FALSE(drawn.overlaps(gamerun::worldRect(heroBoard->getCoreSprite()), 0.0f)) << "the hero panel";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Level 1-2 as built: its script waits, teaches the player to build, then runs the waves of its campaign
 // table, whose clocks stand at the assembly points and whose units enter the field one per frame.
 #include "BattleFixture.h"
+#include "ContentTestSupport.h"
 
 #include "app/SystemEvent.h"
 #include "battle/Battlefield.h"
@@ -158,6 +159,36 @@ TEST_F(WaveContentTest, LevelOneTwoRunsTheWavesOfItsTable) {
     EXPECT_EQ(gate->getQueuedUnits(), 0);
     EXPECT_EQ(gate->getWavesRemaining(), 3);
     drawFrame();
+}
+
+// A wave clock takes no taps (one there reaches the field under it), so it must not look like a button
+// to press: its face is a clock's, two hands from the pin and ticks by the rim, with nothing of a plus
+// sign's arms, and it has no pressed look of its own.
+TEST(WaveClockPictures, AWaveClockShowsAClockFaceAndNoPressedLook) {
+    contenttest::Picture normal;
+    contenttest::Picture pressed;
+    ASSERT_TRUE(contenttest::readPicture(contenttest::plainPath("ui/clock/wave_clock_normal.png"), normal));
+    ASSERT_TRUE(contenttest::readPicture(contenttest::plainPath("ui/clock/wave_clock_click.png"), pressed));
+    ASSERT_EQ(normal.width, 36);
+    ASSERT_EQ(normal.height, 36);
+    const auto dark = [&](int x, int y) { return normal.at(x, y)[0] < 100 && normal.at(x, y)[3] > 200; };
+    const auto face = [&](int x, int y) { return normal.at(x, y)[0] > 200 && normal.at(x, y)[3] > 200; };
+    const struct Case {
+        const char* what;
+        int x, y;
+        bool inked;
+    } cases[] = {
+        {"the long hand, to twelve", 18, 12, true},
+        {"the short hand, toward four", 22, 21, true},
+        {"the tick of twelve", 18, 5, true},
+        {"the tick of nine", 5, 18, true},
+        {"left of the pin, a plus sign's arm", 11, 18, false},
+        {"below the pin, a plus sign's arm", 18, 25, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.inked ? dark(c.x, c.y) : face(c.x, c.y)) << c.what << " at " << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(pressed.rgba, normal.rgba) << "the pressed face looks as the clock always does";
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "hud/SkillButton.h"
+#include "hud/BuildMenuState.h"
 #include "hud/GameTips.h"
 #include "hud/HeroPortrait.h"
 #include "hud/TrapButton.h"
@@ -165,6 +166,7 @@ void BattleHud::clear() {
          {&m_widgets.interface, &m_widgets.heroBarPanel, &m_widgets.strongholdBarPanel, &m_widgets.cabinetPanel}) {
         ge::releaseSlot(*root);
     }
+    ge::releaseSlot(m_widgets.incomeNumbers);
     m_widgets = Widgets{};
 }
 
@@ -249,6 +251,9 @@ void BattleHud::load() {
 
     loadHeroBar();
     loadStrongholdBar();
+    ge::GENode* incomeNumbers = ge::GENode::create();
+    hud->addChild(incomeNumbers);
+    ge::retainInto(m_widgets.incomeNumbers, incomeNumbers);
 
     // The purse's amounts as they stand: the counters' targets and the tower buttons' look.
     m_purse.addMoney(0);
@@ -412,6 +417,9 @@ void BattleHud::setStrongholdLifePercent(float percent) {
 }
 
 void BattleHud::updateCounters(float dt) {
+    if (m_widgets.incomeNumbers != nullptr) {
+        m_widgets.incomeNumbers->setVisible(!BuildMenuState::instance().isMenuOpen());
+    }
     moneyCounter().step(dt);
     setMoneyLabel(moneyCounter().getShown());
     redStoneCounter().step(dt);

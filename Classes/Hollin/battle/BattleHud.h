@@ -3,7 +3,7 @@
 // money, red-stone, crystals and arena-score numbers and its wave bar, the hero panel, the stronghold
 // bar, the tower cabinet and the in-battle tips. Built at every level load, refreshed by the per-frame step (the
 // rolling numbers) and the half-second block (the hero panel). The battlefield owns the display; the layer holds the
-// panels as children, and the display retains the four panel roots it made until clear(), so the widget pointers stay
+// panels as children, and the display retains the panel roots it made until clear(), so the widget pointers stay
 // valid even when a panel leaves the layer early.
 
 #include "hud/ShiftyNumber.h"
@@ -18,6 +18,7 @@ class UILabelBase;
 
 namespace ge {
 class GELabelBMFont;
+class GENode;
 class GEProgressTimer;
 } // namespace ge
 
@@ -73,6 +74,9 @@ public:
         SkillButton* heroPortrait = nullptr;
         std::array<ge::GELabelBMFont*, kHeroLabelCount> heroLabels{};
         GK::Object* cabinetPanel = nullptr;
+        // The node the buildings' income numbers rise in, on the heads-up layer over the panels; it
+        // hides while a build menu is open, whose prices and captions the numbers would pass under.
+        ge::GENode* incomeNumbers = nullptr;
     };
 
     // The battlefield hands it the purse whose amounts it shows; the hero's skill buttons it has the
@@ -109,7 +113,8 @@ public:
     void setStrongholdLifePercent(float percent);
     float getStrongholdLifePercent() const { return m_strongholdLifePercent; }
     // The per-frame step of the rolling numbers: money and red stone roll to their targets, the
-    // crystals label shows the player's record, and in the arena the score rolls too.
+    // crystals label shows the player's record, and in the arena the score rolls too. The income
+    // numbers show while no build menu is open.
     void updateCounters(float dt);
     // Life and experience bars, level and attribute numbers of the hero panel; a dead or missing hero
     // shows an empty life bar and "-/-".

@@ -17,9 +17,21 @@ std::list<std::unique_ptr<GlobalEffect>>& effectList() {
     return BattleWorld::current().part<Effects>().list;
 }
 
+// Moves the battlefield node, and with it the map and everything on the field, to (x, y). The layers
+// that belong to the screen rather than to the field (the heads-up display, the lessons' marks and the
+// dialogs) take the opposite offset: the buttons and counters stand still while the field shakes.
+void placeField(Battlefield& field, float x, float y) {
+    field.setPosition(x, y);
+    for (int index : {Battlefield::kLayerHud, Battlefield::kLayerEffects, Battlefield::kLayerDialogs}) {
+        if (ge::GENode* layer = field.getLayer(index)) {
+            layer->setPosition(-x, -y);
+        }
+    }
+}
+
 void recentreBattlefield() {
     if (Battlefield* field = Battlefield::current()) {
-        field->setPosition(0.0f, 0.0f);
+        placeField(*field, 0.0f, 0.0f);
     }
 }
 
@@ -69,11 +81,11 @@ bool QuakeEffect::update(float dt) {
     }
     m_remaining -= dt;
     if (m_remaining <= 0.0f) {
-        field->setPosition(0.0f, 0.0f);
+        placeField(*field, 0.0f, 0.0f);
         return true;
     }
     const float a = static_cast<float>(std::rand() % 201 - 100) * 0.01f;
     const float b = static_cast<float>(std::rand() % 201 - 100) * 0.01f;
-    field->setPosition(m_level * a, b * m_level);
+    placeField(*field, m_level * a, b * m_level);
     return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Screen-wide effects of the battle, kept in a list of the current battle that owns them (they go with
 // it) and stepped once per frame by the battle layer. The only kind is the quake, which shakes the
-// battlefield node and puts it back at (0, 0) when it ends or is cleared.
+// battlefield node (while its heads-up, effects and dialog layers stand still on the screen) and puts it
+// back at (0, 0) when it ends or is cleared.
 
 class GlobalEffect {
 public:
@@ -29,7 +30,8 @@ public:
 
     void init(float duration, float level);
     // Moves the battlefield node to a random offset within +-level on each axis, in hundredths of the
-    // level; finished (node back at (0, 0)) when the time runs out or no battlefield exists.
+    // level, and its heads-up, effects and dialog layers by the opposite offset; finished (everything
+    // back at (0, 0)) when the time runs out or no battlefield exists.
     bool update(float dt) override;
 
 private:

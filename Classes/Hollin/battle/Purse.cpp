@@ -132,7 +132,11 @@ void Purse::growResources(float elapsed) {
 }
 
 void Purse::showMoneyGenerate(const ge::GEPoint& position, int amount) {
-    ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud);
+    // Where the heads-up display keeps its income numbers, else (a level without the display) the layer.
+    ge::GENode* hud = m_field.getHeadsUp().getWidgets().incomeNumbers;
+    if (hud == nullptr) {
+        hud = m_field.getLayer(Battlefield::kLayerHud);
+    }
     if (hud == nullptr) {
         return;
     }

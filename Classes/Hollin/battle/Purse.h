@@ -69,7 +69,8 @@ public:
     bool isMoneyGained() const { return m_moneyGained; }
     void clearMoneyGained() { m_moneyGained = false; }
     // The income effect of a building: the money-generate description with the amount in its
-    // "gene_money" label, at the position on the heads-up layer; nothing without that layer or file.
+    // "gene_money" label, at the position among the heads-up display's income numbers (on the
+    // heads-up layer); nothing without that layer or file.
     void showMoneyGenerate(const ge::GEPoint& position, int amount);
 
     // Crystals on the field ----------------------------------------------------------------------

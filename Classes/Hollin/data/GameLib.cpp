@@ -14,6 +14,10 @@ namespace {
 
 constexpr unsigned kFirstLoadingTip = 10050;
 constexpr int kLoadingTipCount = 51;
+// The loading tips that speak only of what levels 1-1 and 1-2 show a new player: gold and the six
+// buildings, their menus, the hero and his skills, the keep and its bar, the pause.
+constexpr unsigned kFirstLevelsTips[] = {10050, 10051, 10052, 10053, 10057, 10061, 10063,
+                                         10065, 10068, 10074, 10094, 10096, 10100};
 constexpr unsigned kFirstNotifyTip = 10191;
 constexpr int kNotifyTipCount = 10;
 
@@ -375,8 +379,18 @@ void GameLib::setVoted() {
     defaults->flush();
 }
 
+bool GameLib::playsFirstLevels() const {
+    int gate = 0;
+    int subGate = 0;
+    frontierOf(PlayerInfo::getInstance()->record(), gate, subGate);
+    return gate == 0 && subGate <= 1;
+}
+
 std::string GameLib::randomLoadingTip() {
-    m_loadingTip = LanguageText::getInstance()->getText(kFirstLoadingTip + std::rand() % kLoadingTipCount);
+    constexpr int kFirstLevelsTipCount = static_cast<int>(sizeof(kFirstLevelsTips) / sizeof(kFirstLevelsTips[0]));
+    const unsigned id = playsFirstLevels() ? kFirstLevelsTips[std::rand() % kFirstLevelsTipCount]
+                                           : kFirstLoadingTip + std::rand() % kLoadingTipCount;
+    m_loadingTip = LanguageText::getInstance()->getText(id);
     return m_loadingTip;
 }
 

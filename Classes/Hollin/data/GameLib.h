@@ -116,7 +116,12 @@ public:
     bool isSubGateUnlocked(int index, int sub) const;
     bool isSubGateCleared(int index, int sub, int difficulty) const;
 
-    // Language text 10050 + rand() % 51, kept as the loading tip.
+    // Whether the current save has not won level 1-2 yet (its frontier, a pending win counted, is 1-1
+    // or 1-2): its player has met only what the first two levels show.
+    bool playsFirstLevels() const;
+    // A random loading tip, kept: while playsFirstLevels one of the tips about what those levels show
+    // (gold, the buildings and their menus, the hero, the keep, the pause), else language text
+    // 10050 + rand() % 51.
     std::string randomLoadingTip();
     // Language text 10191 + rand() % 10: the body of the daily reminder.
     std::string randomNotifyTip();

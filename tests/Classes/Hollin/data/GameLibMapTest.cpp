@@ -5,12 +5,15 @@
 #include "GameTestData.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
+#include "app/LanguageText.h"
 #include "data/PlayerInfo.h"
 #include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <string>
 
 using testsupport::arrange;
 
@@ -214,6 +217,63 @@ TEST_F(GameLibMap, StarsAndUnlockTests) {
         EXPECT_EQ(lib->isSubGateUnlocked(0, 1), f.sub01Unlocked);
         EXPECT_EQ(lib->isSubGateCleared(0, 1, 0), f.sub01ClearedEasy);
         EXPECT_EQ(lib->isSubGateCleared(0, 1, 2), f.sub01ClearedHard);
+    }
+}
+
+// Until a save has won level 1-2, a loading tip speaks only of what levels 1-1 and 1-2 show (gold, the
+// buildings and their menus, the hero and his skills, the keep, the pause); never of the guard slots,
+// the cabinet's towers, the card lottery or the enemies of later levels.
+TEST_F(GameLibMap, ASaveThatHasNotWonTheSecondLevelGetsTipsOfTheFirstLevels) {
+    ASSERT_TRUE(load(gametest::defaultMapData()));
+    LanguageText* texts = LanguageText::getInstance();
+    for (unsigned id = 10050; id <= 10100; ++id) {
+        texts->setText(id, std::to_string(id));
+    }
+    const std::set<int> firstTips = {10050, 10051, 10052, 10053, 10057, 10061, 10063,
+                                     10065, 10068, 10074, 10094, 10096, 10100};
+    const struct Case {
+        const char* what;
+        int frontierGate, frontierSub;
+        bool pendingWin; // a win on the frontier the map has not turned into progress yet
+        bool firstLevels;
+    } cases[] = {
+        {"a new save", 0, 0, false, true},
+        {"1-1 won", 0, 1, false, true},
+        {"1-1 won, the map not opened since", 0, 0, true, true},
+        {"1-2 won, the map not opened since", 0, 1, true, false},
+        {"1-3 the frontier", 0, 2, false, false},
+        {"gate 2 the frontier", 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto record = arrange(player);
+            record->progressGate = c.frontierGate;
+            record->progressSubGate = c.frontierSub;
+            record->newProgressPending = c.pendingWin ? 1 : 0;
+            record->newProgressGate = c.frontierGate;
+            record->newProgressSubGate = c.frontierSub;
+        }
+        EXPECT_EQ(lib->playsFirstLevels(), c.firstLevels);
+        std::set<int> drawn;
+        for (int i = 0; i < 400; ++i) {
+            const int tip = std::stoi(lib->randomLoadingTip());
+            ASSERT_GE(tip, 10050);
+            ASSERT_LE(tip, 10100);
+            drawn.insert(tip);
+        }
+        std::set<int> others;
+        for (int tip : drawn) {
+            if (firstTips.count(tip) == 0) {
+                others.insert(tip);
+            }
+        }
+        if (c.firstLevels) {
+            EXPECT_TRUE(others.empty()) << "a tip of a later level: " << *others.begin();
+            EXPECT_EQ(drawn, firstTips) << "every first tip comes up";
+        } else {
+            EXPECT_GT(others.size(), 20u) << "the later tips come up too";
+        }
     }
 }
 
