@@ -25,6 +25,11 @@
 #include "scene/GalleryScene.h"
 #include "scene/UpgradeScene.h"
 #include "RecordArrangement.h"
+#include "../Classes/Hollin/support/NoticeTestSupport.h"
+#include "app/TextFormat.h"
+#include "battle/Purse.h"
+#include "buildings/BuildMgr.h"
+#include "scene/GameScene.h"
 
 #include <cstdlib>
 #include <string>
@@ -88,6 +93,33 @@ protected:
         ArcMenu* menu = ArcMenu::getMenu(building->getMenuFile());
         GK::UIWidget* upgrade = menu != nullptr ? menu->findButton("upgrade") : nullptr;
         return upgrade != nullptr && upgrade->isVisible() ? upgrade : nullptr;
+    }
+    // The building's upgrade to `level`, which its units' level holds back: the menu shows the button
+    // greyed and without a price; a tap on it, read a moment later, tells where that level is bought,
+    // and a second tap builds nothing and charges nothing.
+    void expectUpgradeHeldBack(Battlefield* field, Build* building, int level) {
+        const int buildingLevel = building->getLevel();
+        GK::UIWidget* upgrade = openUpgradeButton(building);
+        ASSERT_NE(upgrade, nullptr) << "the upgrade to level " << level << " shows, held back";
+        auto* look = dynamic_cast<ge::GERGBAProtocol*>(upgrade->getMenuItem());
+        ASSERT_NE(look, nullptr);
+        EXPECT_LT(look->getColor().r, 200) << "greyed";
+        ge::GENode* price = upgrade->getMenuItem()->getChildByTag(GameLayer::kCostLabelTag);
+        EXPECT_TRUE(price == nullptr || !price->isVisible()) << "no price for what cannot be bought here";
+        const int gold = field->getPurse().getMoney();
+        const ge::GEPoint at = worldCentre(upgrade->getMenuItem());
+        tap(at);
+        runFor(kFramesPerSecond);
+        EXPECT_EQ(noticetest::noticeText(runningScene()), formatText(BuildMgr::kUnitLevelFirstText, {level, level}));
+        tap(at);
+        runFor(kFramesPerSecond);
+        Build* standing = buildingOn(field, building->getSiteId());
+        ASSERT_NE(standing, nullptr);
+        EXPECT_EQ(standing->getLevel(), buildingLevel);
+        EXPECT_TRUE(standing->isIdle()) << "no upgrade runs";
+        EXPECT_GE(field->getPurse().getMoney(), gold) << "nothing charged";
+        noticetest::dropNotice(runningScene());
+        tap(20, 20);
     }
     // Level 1-1 started from the map, its opening dialog closed by two taps.
     void enterFirstLevel(Battlefield*& field) {
@@ -206,8 +238,7 @@ TEST_F(UpgradeGalleryContentTest, AWarriorLevelBoughtOnTheUpgradeScreenRaisesThe
     ASSERT_NO_FATAL_FAILURE(upgradeBuilding(field, siteId, 2));
     Build* barracks = buildingOn(field, siteId);
     ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId)->isIdle(); }, 10 * kFramesPerSecond));
-    EXPECT_EQ(openUpgradeButton(barracks), nullptr) << "the warriors' level 3 is not bought";
-    tap(20, 20);
+    ASSERT_NO_FATAL_FAILURE(expectUpgradeHeldBack(field, barracks, 3));
 
     // The level-2 barracks' warrior on the field.
     ASSERT_TRUE(
@@ -269,8 +300,12 @@ TEST_F(UpgradeGalleryContentTest, EachUnitBuildingRisesLevelByLevelToThreeWhileI
             EXPECT_GT(building->getLifeMax(), lifeMax) << "each level is sturdier";
             lifeMax = building->getLifeMax();
             ASSERT_TRUE(runUntil([&] { return buildingOn(field, siteId)->isIdle(); }, 10 * kFramesPerSecond));
-            EXPECT_EQ(openUpgradeButton(buildingOn(field, siteId)), nullptr) << "no upgrade past the cap";
-            tap(20, 20);
+            if (cap < 3) {
+                ASSERT_NO_FATAL_FAILURE(expectUpgradeHeldBack(field, buildingOn(field, siteId), cap + 1));
+            } else {
+                EXPECT_EQ(openUpgradeButton(buildingOn(field, siteId)), nullptr) << "level 3 is the top";
+                tap(20, 20);
+            }
         }
         // The next kind on a fresh field, the caps of a new game.
         ASSERT_TRUE(player->setLevel(k.cap, 1));

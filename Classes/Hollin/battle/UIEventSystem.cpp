@@ -1,6 +1,7 @@
 #include "battle/UIEventSystem.h"
 
 #include "Log.h"
+#include "app/TextFormat.h"
 #include "Object.h"
 #include "UIButton.h"
 #include "battle/ActionEventSystem.h"
@@ -17,6 +18,7 @@
 #include "hud/ArcMenu.h"
 #include "hud/AttrGroupControl.h"
 #include "hud/BuildMenuState.h"
+#include "hud/Notice.h"
 #include "hud/WidgetSelection.h"
 #include "script/PlotDialog.h"
 
@@ -67,6 +69,18 @@ void closeMenus() {
     BuildMenuState::instance().closeMenus();
 }
 
+// An upgrade of the selected building that its units' level holds back marks nothing: the player is
+// told where that level is bought. True when it was held back.
+bool showUnitLevelFirst() {
+    const Build* building = selectedBuild();
+    if (building == nullptr || BuildMgr::unitLevelAllows(*building)) {
+        return false;
+    }
+    const int next = building->getLevel() + 1;
+    Notice::show(formatText(BuildMgr::kUnitLevelFirstText, {next, next}));
+    return true;
+}
+
 } // namespace
 
 UIEventSystem* UIEventSystem::getInstance() {
@@ -82,6 +96,9 @@ bool UIEventSystem::onEvent(int sender, const GK::EventData& event) {
     case UIEVENT_UPGRADE_BUILD:
     case UIEVENT_REPAIR_BUILD:
     case UIEVENT_UPGRADE_POPULATION:
+        if (event.eventId == UIEVENT_UPGRADE_BUILD && showUnitLevelFirst()) {
+            return true;
+        }
         if (!isSecondTap(sender) || field == nullptr) {
             return true;
         }

@@ -9,6 +9,7 @@
 #include "world/EconomyStage.h"
 #include "world/FieldStage.h"
 #include "buildings/Build.h"
+#include "data/PlayerInfo.h"
 #include "data/RecordReader.h"
 #include "hud/BuildMenuState.h"
 #include "hud/Notice.h"
@@ -114,6 +115,21 @@ bool BuildMgr::upgradeBuild(Build* building, bool special, int price) {
     GameObj::sendMessageTo(building->getId(), -1, GOMSG_UPGRADE_START, std::max(price, 0),
                            reinterpret_cast<intptr_t>(&next));
     return building->getUpgradeClock() != nullptr;
+}
+
+bool BuildMgr::hasNextLevel(const Build& building, bool special) const {
+    return !getNextLevelFile(building.getBuildType(), building.getLevel(), special).empty();
+}
+
+bool BuildMgr::unitLevelAllows(const Build& building) {
+    const std::string& type = building.getBuildType();
+    const PlayerRecord& record = PlayerInfo::getInstance()->record();
+    const int level = type == "build_warrior"  ? record.warriorLevel
+                      : type == "build_arrow"  ? record.arrowLevel
+                      : type == "build_magic"  ? record.magicLevel
+                      : type == "build_priest" ? record.priestLevel
+                                               : -1;
+    return level < 0 || building.getLevel() < level;
 }
 
 bool BuildMgr::repairBuild(Build* building) {

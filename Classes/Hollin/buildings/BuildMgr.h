@@ -49,6 +49,14 @@ public:
     // takes for it, goes with its clock: should the next level not load, it comes back to the player
     // (giveBackUnbuilt) and leaves the building's value.
     bool upgradeBuild(Build* building, bool special, int price = 0);
+    // Whether the building has a level after its own (its type has a row and it is below the top).
+    bool hasNextLevel(const Build& building, bool special) const;
+    // Whether the player's units let the building rise: a unit building rises no higher than the level
+    // its units have been bought on the map's Upgrade screen; every other building may.
+    static bool unitLevelAllows(const Build& building);
+    // The notice of an upgrade the units' level holds back: "To raise this building to level %d, first
+    // buy level %d for its units on the map's Upgrade screen."
+    static constexpr unsigned kUnitLevelFirstText = 22220;
     bool repairBuild(Build* building);
     bool upgradePopulation(Build* building);
     // The next level made from `file` takes the old building's place, site, points, units, population

@@ -100,6 +100,9 @@ int clickProperty(GK::UIWidget* widget, const char* key, bool* found = nullptr) 
     return value;
 }
 
+// The tint of an upgrade button the units' level holds back.
+constexpr unsigned char kHeldGrey = 142;
+
 ge::GELabelAtlas* costLabelOf(GK::UIWidget* button) {
     ge::GEMenuItem* item = button != nullptr ? button->getMenuItem() : nullptr;
     return item != nullptr ? dynamic_cast<ge::GELabelAtlas*>(item->getChildByTag(GameLayer::kCostLabelTag)) : nullptr;
@@ -557,12 +560,23 @@ void GameLayer::processArcBuildMenu(ArcMenu* menu, Build* building) {
     std::vector<PricedButton>& priced = BuildMenuState::instance().pricedButtons();
     priced.clear();
     if (GK::UIWidget* upgrade = menu->findButton(kUpgradeButton)) {
-        const bool can = canUpgrade(building);
-        upgrade->setVisible(can);
-        if (can) {
+        // An upgrade the units' level holds back shows greyed and without a price; a tap on it says
+        // where the level is bought (UIEventSystem).
+        const bool allowed = BuildMgr::unitLevelAllows(*building);
+        const bool held =
+            !allowed && BuildMgr::getInstance()->hasNextLevel(*building, clickProperty(upgrade, "special") == 1);
+        upgrade->setVisible(allowed || held);
+        if (auto* look = dynamic_cast<ge::GERGBAProtocol*>(upgrade->getMenuItem())) {
+            const unsigned char level = held ? kHeldGrey : 255;
+            look->setColor(ge::geColor3B{level, level, level});
+        }
+        if (allowed) {
             const int price = clickProperty(upgrade, "upgrade_cost");
             showCostLabel(upgrade, price);
             priced.push_back({upgrade->getObjectId(), price, false});
+        }
+        if (ge::GELabelAtlas* label = costLabelOf(upgrade)) {
+            label->setVisible(allowed);
         }
     }
     if (GK::UIWidget* population = menu->findButton(kPopulationButton)) {
@@ -599,24 +613,6 @@ void GameLayer::processArcBuildMenu(ArcMenu* menu, Build* building) {
     menu->open(this);
     BuildMgr::getInstance()->setSelectedBuildId(building->getId());
     BuildMenuState::instance().setMenuOpen(true);
-}
-
-bool GameLayer::canUpgrade(Build* building) const {
-    const std::string& type = building->getBuildType();
-    const PlayerInfo* player = PlayerInfo::getInstance();
-    if (type == "build_warrior") {
-        return building->getLevel() < player->record().warriorLevel;
-    }
-    if (type == "build_arrow") {
-        return building->getLevel() < player->record().arrowLevel;
-    }
-    if (type == "build_magic") {
-        return building->getLevel() < player->record().magicLevel;
-    }
-    if (type == "build_priest") {
-        return building->getLevel() < player->record().priestLevel;
-    }
-    return true;
 }
 
 void GameLayer::showCostLabel(GK::UIWidget* button, int price) {

@@ -120,7 +120,6 @@ private:
     void openBuildSiteMenu(ArcMenu* menu, BuildBase* site);
     void processArcBuildMenu(ArcMenu* menu, Build* building);
     void refreshBuildButton(ArcMenu* menu, const char* name);
-    bool canUpgrade(Build* building) const;
     void showCostLabel(GK::UIWidget* button, int price);
     // The amount on a button's picture in the price font, made the first time.
     static void writeAmountLabel(GK::UIWidget* button, int amount);
