@@ -36,19 +36,31 @@ using testsupport::arrange;
 
 namespace {
 
-using HeroReliveContentTest = contenttest::BattleFixture;
+// Level 1-1 with hero 0 and `crystals` in the purse of slot 1, in a writable folder of the test's own.
+class HeroReliveContentTest : public contenttest::BattleFixture {
+protected:
+    Battlefield* startLevel(int crystals) {
+        ::setenv("VEXHOLD_HOME", m_home.path().c_str(), 1);
+        if (!loadGameTables()) {
+            return nullptr;
+        }
+        registerGameEventSystems();
+        PlayerInfo* player = PlayerInfo::getInstance();
+        player->setSlot(1);
+        arrange(player)->selectedHero = 0;
+        arrange(player)->crystals = crystals;
+        Battlefield* field = addBattlefield();
+        return field->loadLevel("gate/campaign/1-1.level") ? field : nullptr;
+    }
+
+private:
+    testsupport::TempDir m_home;
+};
 
 TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroForCrystals) {
-    testsupport::TempDir home;
-    ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-    ASSERT_TRUE(loadGameTables());
-    registerGameEventSystems();
+    Battlefield* field = startLevel(gameSettings().hero_relive_cost_crystals - 1);
+    ASSERT_NE(field, nullptr);
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->setSlot(1);
-    arrange(player)->selectedHero = 0;
-    arrange(player)->crystals = gameSettings().hero_relive_cost_crystals - 1;
-    Battlefield* field = addBattlefield();
-    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
     Hero* hero = field->getHero();
     ASSERT_NE(hero, nullptr);
     const int graveId = hero->getId();
@@ -121,15 +133,8 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
 // The revival offer stands over the field above the bottom row of the display: the hero's three skill
 // buttons and the hero panel stay whole beside and below its board, none of them half covered.
 TEST_F(HeroReliveContentTest, TheDialogStandsClearOfTheSkillButtonsAndTheHeroPanel) {
-    testsupport::TempDir home;
-    ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-    ASSERT_TRUE(loadGameTables());
-    registerGameEventSystems();
-    PlayerInfo* player = PlayerInfo::getInstance();
-    player->setSlot(1);
-    arrange(player)->selectedHero = 0;
-    Battlefield* field = addBattlefield();
-    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+    Battlefield* field = startLevel(0);
+    ASSERT_NE(field, nullptr);
     ASSERT_NE(field->getHero(), nullptr);
     field->getHero()->setLife(0);
     auto* dialog = dynamic_cast<GK::Object*>(
