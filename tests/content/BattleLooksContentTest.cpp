@@ -584,6 +584,9 @@ TEST_P(VictoryPanelLooksContentTest, TheTowersFirstNumberIsCaptionedAsTheRedSton
         EXPECT_GE(caption.bottom, score.top) << "above the score's row";
     }
     EXPECT_EQ(captions, 1);
+    // The score is the sum of the rows' totals and stands under them.
+    const Rect towersTotal = worldRect(coreOf(findNamed(panel, "score_9")));
+    EXPECT_LT(std::abs(score.left - towersTotal.left), 1.0f) << score << " under " << towersTotal;
     EXPECT_TRUE(screenlayout::readable(panel));
 }
 
