@@ -141,37 +141,6 @@ protected:
         return GameLib::getInstance()->getAchievements().front();
     }
 
-    // The notice on show on the running scene; null without one.
-    GK::Object* shownNotice() {
-        for (GK::Object* object : collect<GK::Object>(runningScene())) {
-            if (object->getName() == ScreenStage::kNoticeName && contenttest::shownOnScreen(object)) {
-                return object;
-            }
-        }
-        return nullptr;
-    }
-    // The texts on show outside `notice` whose boxes meet `covered`.
-    std::vector<std::string> textsUnder(GK::Object* notice, const Rect& covered) {
-        std::vector<std::string> hidden;
-        const auto check = [&](ge::GENode* label, const std::string& text) {
-            for (ge::GENode* node = label; node != nullptr; node = node->getParent()) {
-                if (node == notice) {
-                    return;
-                }
-            }
-            if (!text.empty() && contenttest::shownOnScreen(label) && worldRect(label).overlaps(covered, 0.0f)) {
-                hidden.push_back(text);
-            }
-        };
-        for (ge::GELabelTTF* label : collect<ge::GELabelTTF>(runningScene())) {
-            check(label, label->getString());
-        }
-        for (ge::GELabelBMFont* label : collect<ge::GELabelBMFont>(runningScene())) {
-            check(label, label->getString());
-        }
-        return hidden;
-    }
-
     std::vector<std::string> notices;
 };
 

@@ -8,6 +8,7 @@
 #include "GameRunFixture.h"
 
 #include "AssetCodec.h"
+#include "Sprite.h"
 #include "UILabel.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
@@ -24,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using testsupport::arrange;
 
@@ -172,7 +174,15 @@ TEST_F(CardLotteryContentTest, TheFreeResetDealsTheCardsAndOneCardTouchedGrantsI
     EXPECT_EQ(std::string(counter->getCoreLabel()->getString()), std::to_string(expectedCrystals));
 }
 
-TEST_F(CardLotteryContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnce) {
+// The same in each language, whose notice stands where the screen keeps clear for it: on the pictures
+// of the upper cards, over none of the screen's texts.
+class CardNoticeContentTest : public CardLotteryContentTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CardNoticeContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnce) {
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMain); }, 8 * kFramesPerSecond));
+    if (LanguageText::getInstance()->getLanguage() != GetParam()) {
+        ASSERT_TRUE(game->setLanguage(GetParam(), true));
+    }
     CardLayer* layer = openLottery();
     ASSERT_NE(layer, nullptr);
     PlayerInfo* player = PlayerInfo::getInstance();
@@ -232,7 +242,18 @@ TEST_F(CardLotteryContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnc
             continue;
         }
         tap(card->getParent()->convertToWorldSpace(card->getPosition()));
-        shown = shown || noticed(company->name);
+        if (!shown && noticed(company->name)) {
+            shown = true;
+            runFor(kFramesPerSecond / 2);
+            GK::Object* notice = shownNotice();
+            ASSERT_NE(notice, nullptr);
+            auto* board = dynamic_cast<GK::Sprite*>(notice->findObjectByName("info_board", 1));
+            ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
+            const Rect covered = worldRect(board->getCoreSprite());
+            EXPECT_TRUE((Rect{0, 0, 800, 480}.contains(covered))) << covered;
+            const std::vector<std::string> hidden = textsUnder(notice, covered);
+            EXPECT_TRUE(hidden.empty()) << "the notice at " << covered << " covers " << testing::PrintToString(hidden);
+        }
         ASSERT_TRUE(runUntil([&] { return layer->getState() != CardLayer::kStateOpening; }, 6 * kFramesPerSecond));
     }
     ASSERT_EQ(player->record().heroState[hero], 1) << "the hero was won";
@@ -245,5 +266,7 @@ TEST_F(CardLotteryContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnc
     EXPECT_EQ(stored.achievementCounters[kCounterHeroesOwned], 2) << "kept by the slot";
     EXPECT_EQ(stored.achievementReached[company->index], 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, CardNoticeContentTest, ::testing::Values("English", "Chinese"));
 
 } // namespace

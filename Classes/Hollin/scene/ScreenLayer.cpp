@@ -30,13 +30,6 @@ GK::Object* ScreenLayer::findInContent(const char* name) const {
     return m_content->getName() == name ? m_content : m_content->findObjectByName(name, 1);
 }
 
-void ScreenLayer::markNoticePlace(ScreenStage& stage) const {
-    GK::Object* place = findInContent(kNoticePlaceName);
-    if (place != nullptr && place->getParent() != nullptr) {
-        stage.setNoticePlace(place->getParent()->convertToWorldSpace(place->getPosition()));
-    }
-}
-
 bool ScreenLayer::touchPoint(ge::GESet* touches, ge::GEPoint* point) {
     auto* touch = touches != nullptr ? dynamic_cast<ge::GETouch*>(touches->anyObject()) : nullptr;
     if (touch == nullptr) {

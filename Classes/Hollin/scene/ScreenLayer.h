@@ -13,6 +13,7 @@
 #include "scene/ScreenStage.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace GK {
 class Object;
@@ -20,15 +21,8 @@ class Object;
 
 class ScreenLayer : public IGameLayer {
 public:
-    // The name of the object of a screen's description that marks where achievements' notices show on
-    // that screen (clear of its texts); a screen without one shows them where the notice's own
-    // description puts them.
-    static constexpr const char* kNoticePlaceName = "achievement_notice_place";
-
     // The description object the layer shows; null until onInit built it.
     GK::Object* getContent() const { return m_content; }
-    // The description's notice place (kNoticePlaceName), where it has one, becomes `stage`'s.
-    void markNoticePlace(ScreenStage& stage) const;
     const char* getContentPath() const { return m_contentPath; }
 
 protected:
@@ -53,6 +47,11 @@ private:
     GK::Object* m_content = nullptr; // a child once shown
 };
 
+// Whether a Layer shows a screen description (getContent()), whose notice place the stage takes.
+template <class Layer, class = void> struct ShowsContent : std::false_type {};
+template <class Layer>
+struct ShowsContent<Layer, std::void_t<decltype(std::declval<const Layer&>().getContent())>> : std::true_type {};
+
 template <class Layer> class ScreenScene : public IGameScene {
 public:
     // A scene holding a new Layer (released again when its init fails: false), fitted to the design
@@ -71,8 +70,8 @@ public:
         layer->autorelease();
         fitLayer(layer);
         scene->addChild(layer);
-        if constexpr (std::is_base_of_v<ScreenLayer, Layer>) {
-            layer->markNoticePlace(*scene);
+        if constexpr (ShowsContent<Layer>::value) {
+            scene->takeNoticePlace(layer->getContent());
         }
         m_scene = scene;
         m_layer = layer;

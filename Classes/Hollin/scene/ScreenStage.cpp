@@ -12,6 +12,17 @@ void ScreenStage::setNoticePlace(const ge::GEPoint& place) {
     m_hasNoticePlace = true;
 }
 
+void ScreenStage::takeNoticePlace(GK::Object* content) {
+    if (content == nullptr) {
+        return;
+    }
+    GK::Object* place =
+        content->getName() == kNoticePlaceName ? content : content->findObjectByName(kNoticePlaceName, 1);
+    if (place != nullptr && place->getParent() != nullptr) {
+        setNoticePlace(place->getParent()->convertToWorldSpace(place->getPosition()));
+    }
+}
+
 void ScreenStage::addChild(ge::GENode* child, int zOrder, int tag) {
     auto* object = dynamic_cast<GK::Object*>(child);
     if (m_hasNoticePlace && object != nullptr && object->getName() == kNoticeName) {

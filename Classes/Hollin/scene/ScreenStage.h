@@ -1,21 +1,31 @@
 #pragma once
 // ScreenStage: the engine scene of a screen outside the battle. An achievement's notice added to it
 // (the root of Achievement::kNoticeFile, which a grant adds to the running scene) is moved to the place
-// its screen keeps clear for notices, when the screen names one; otherwise the notice stays where its
-// description puts it, at the top of the screen. create() returns an autoreleased scene; the director
-// owns it once it runs.
+// its screen keeps clear for notices, when the screen's description marks one (an object named
+// kNoticePlaceName); otherwise the notice stays where its own description puts it, at the top of the
+// screen. create() returns an autoreleased scene; the director owns it once it runs.
 
 #include "nodes/GEScene.h"
+
+namespace GK {
+class Object;
+} // namespace GK
 
 class ScreenStage : public ge::GEScene {
 public:
     // The name of the notice's root in its description.
     static constexpr const char* kNoticeName = "achievement_info";
+    // The name of the object of a screen's description that marks where achievements' notices show on
+    // that screen (its centre, clear of the screen's texts).
+    static constexpr const char* kNoticePlaceName = "achievement_notice_place";
 
     static ScreenStage* create();
 
     // Notices added from now on stand at `place` (design space, the notice's centre).
     void setNoticePlace(const ge::GEPoint& place);
+    // The place `content` (a screen's description, shown) marks, when it marks one, becomes the notice
+    // place.
+    void takeNoticePlace(GK::Object* content);
     bool hasNoticePlace() const { return m_hasNoticePlace; }
     const ge::GEPoint& getNoticePlace() const { return m_noticePlace; }
 
