@@ -223,8 +223,9 @@ TEST_P(AwardsBadgeContentTest, TheBadgeShowsForEachNewAchievementAndTheListClear
 
 // An achievement's notice shows over the screen it is granted on while the player reads it, and covers
 // none of that screen's texts: the hero shop and the tower shop after a purchase that completes one, the
-// store after a pack bought, the map built after a battle whose counts complete one; from a new game,
-// every purchase a tap on what the screen draws.
+// store after a pack bought, the map built after a battle whose counts complete one, the achievement
+// screen, which grants what is due as it opens; from a new game, every purchase a tap on what the screen
+// draws.
 TEST_P(AwardsBadgeContentTest, TheNoticeOfAnAchievementCoversNoTextOfTheScreenItIsGrantedOn) {
     const AchievementInfo* towers = contenttest::shippedLevel(kCounterTowersBought, 2);
     const AchievementInfo* kills = contenttest::shippedLevel(kCounterUnitKills, 100);
@@ -264,6 +265,9 @@ TEST_P(AwardsBadgeContentTest, TheNoticeOfAnAchievementCoversNoTextOfTheScreenIt
         // The map's first frame grants what the battle before it counted.
         {"map", Game::kStateMap, [&] { arrange(player)->achievementCounters[kCounterUnitKills] = kills->request; },
          [] {}},
+        // The achievement screen grants what is due as it opens.
+        {"achievement screen", Game::kStateAchievement,
+         [&] { arrange(player)->achievementCounters[kCounterUnitKills] = kills->request; }, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);

@@ -115,7 +115,7 @@ void Achievement::countGranted(int& granted, int& total) {
         std::count_if(records.begin(), records.end(), [](const AchievementInfo& record) { return isGranted(record); }));
 }
 
-void Achievement::checkAndNotify() {
+void Achievement::checkAndNotify(ge::GENode* shownOn) {
     PlayerInfo* player = PlayerInfo::getInstance();
     // By index: the grants below may save, log and add nodes, none of which changes the table.
     const std::vector<AchievementInfo>& records = GameLib::getInstance()->getAchievements();
@@ -136,7 +136,7 @@ void Achievement::checkAndNotify() {
         AchievementReporter::getInstance()->reportCounter(record.varId);
         granted().publish(record);
         GK::Object* notice = createNotice(record);
-        ge::GEScene* running = ge::GEDirector::sharedDirector()->getRunningScene();
+        ge::GENode* running = shownOn != nullptr ? shownOn : ge::GEDirector::sharedDirector()->getRunningScene();
         if (notice == nullptr || running == nullptr) {
             // The notice (when made) goes with the autorelease pool; the next pass grants the rest.
             return;

@@ -11,6 +11,10 @@
 #include "data/AchievementCounters.h"
 
 struct AchievementInfo;
+namespace ge {
+class GENode;
+} // namespace ge
+
 namespace GK {
 class Object;
 } // namespace GK
@@ -29,9 +33,11 @@ public:
     // The grant pass: every achievement record not yet granted whose counter reached its target is
     // granted in list order: reached flag and reward crystals (Rewards), the game centre told it is complete,
     // the news of the grant (granted: the analytics event, the battle's crystal label), then its notice
-    // ("picture/achievement/info.TMD") on the running scene with the achievement news bit. Without a
-    // notice or a running scene the pass stops after that grant (the rest wait for the next pass).
-    static void checkAndNotify();
+    // ("picture/achievement/info.TMD") with the achievement news bit, on `shownOn` when given (a screen
+    // still being built, whose notices would otherwise go onto the screen it replaces), else on the
+    // running scene. Without a notice or a node to show it on the pass stops after that grant (the rest
+    // wait for the next pass).
+    static void checkAndNotify(ge::GENode* shownOn = nullptr);
     // Whether the save record holds `record` granted (its reached flag); false for a record whose index
     // the record has no flag for.
     static bool isGranted(const AchievementInfo& record);

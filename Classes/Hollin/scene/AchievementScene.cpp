@@ -75,7 +75,9 @@ bool AchievementLayer::onInit() {
     m_textLabel = dynamic_cast<GK::UILabelBase*>(findInContent("Text"));
     m_rewardLabel = dynamic_cast<GK::UILabelBase*>(findInContent("Reward"));
     m_headerLabel = dynamic_cast<GK::UILabelBase*>(findInContent("HeaderLabel"));
-    Achievement::checkAndNotify();
+    // What is due is granted before the lists are built, so that they show it; its notice goes onto this
+    // screen, which is not yet the running scene.
+    Achievement::checkAndNotify(this);
     buildLists();
     for (int category = 1; category <= kCategories; ++category) {
         showCategoryProgress(std::to_string(category));

@@ -72,6 +72,7 @@ public:
         scene->addChild(layer);
         if constexpr (ShowsContent<Layer>::value) {
             scene->takeNoticePlace(layer->getContent());
+            scene->placeNoticesOf(layer);
         }
         m_scene = scene;
         m_layer = layer;

@@ -1,6 +1,7 @@
 #include "ScreenStage.h"
 
 #include "Object.h"
+#include "base/GEArray.h"
 
 ScreenStage* ScreenStage::create() {
     auto* stage = new ScreenStage();
@@ -20,6 +21,16 @@ void ScreenStage::takeNoticePlace(GK::Object* content) {
         content->getName() == kNoticePlaceName ? content : content->findObjectByName(kNoticePlaceName, 1);
     if (place != nullptr && place->getParent() != nullptr) {
         setNoticePlace(place->getParent()->convertToWorldSpace(place->getPosition()));
+    }
+}
+
+void ScreenStage::placeNoticesOf(ge::GENode* layer) {
+    ge::GEArray* children = layer != nullptr ? layer->getChildren() : nullptr;
+    for (unsigned int i = 0; m_hasNoticePlace && children != nullptr && i < children->count(); ++i) {
+        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        if (object != nullptr && object->getName() == kNoticeName) {
+            object->setPosition(layer->convertToNodeSpace(m_noticePlace));
+        }
     }
 }
 

@@ -26,6 +26,8 @@ public:
     // The place `content` (a screen's description, shown) marks, when it marks one, becomes the notice
     // place.
     void takeNoticePlace(GK::Object* content);
+    // The notices `layer` (a child of this stage) took while it was built move to the notice place.
+    void placeNoticesOf(ge::GENode* layer);
     bool hasNoticePlace() const { return m_hasNoticePlace; }
     const ge::GEPoint& getNoticePlace() const { return m_noticePlace; }
 
