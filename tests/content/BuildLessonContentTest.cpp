@@ -218,18 +218,21 @@ TEST_P(BuildLessonContentTest, AReaderIsTaughtToBuildAndTheFirstWaveComesOnlyAft
 
     // A gold mine on the site by the keep does not end the lesson, and while it rises and stands no
     // wave comes.
-    const int goldAtStart = field->getPurse().getMoney();
     BuildBase* keepSite = field->findBuildBaseAt(kKeepSite.x, kKeepSite.y);
     ASSERT_NE(keepSite, nullptr);
     ASSERT_NE(keepSite->getId(), siteId);
     tap(kKeepSite);
     ASSERT_TRUE(BuildMenuState::instance().isMenuOpen());
+    runFor(kReadFrames);
+    EXPECT_EQ(shown("build_lesson_pointer"), nullptr) << "the arrow steps aside while a menu is open";
+    // The gold is read just before the taps that spend it: the purse's income comes in as the battle runs.
+    const int goldAtStart = field->getPurse().getMoney();
     ASSERT_NO_FATAL_FAILURE(tapMenuButton("build_gold"));
     ASSERT_NO_FATAL_FAILURE(tapMenuButton("build_gold"));
     EXPECT_EQ(field->getPurse().getMoney(), goldAtStart - kGoldMineGold) << "the gold mine was ordered";
     runFor(20 * kFramesPerSecond);
     EXPECT_FALSE(keepSite->isFree()) << "the gold mine stands";
-    EXPECT_NE(shown("build_lesson_pointer"), nullptr) << "the lesson waits on";
+    EXPECT_NE(shown("build_lesson_pointer"), nullptr) << "the lesson waits on, its arrow back";
     EXPECT_LT(waveAt, 0.0) << "no wave while no building trains units";
     EXPECT_LT(enemyAt, 0.0);
 
@@ -238,14 +241,16 @@ TEST_P(BuildLessonContentTest, AReaderIsTaughtToBuildAndTheFirstWaveComesOnlyAft
     tap((box.left + box.right) / 2, (box.bottom + box.top) / 2);
     ASSERT_TRUE(BuildMenuState::instance().isMenuOpen()) << "a tap on the site opens its menu";
     runFor(kReadFrames);
+    EXPECT_EQ(shown("build_lesson_pointer"), nullptr) << "no arrow peeks out under the menu over its site";
     expectReadable("the build menu under the lesson");
     const int goldBefore = field->getPurse().getMoney();
     ASSERT_NO_FATAL_FAILURE(tapMenuButton("build_warrior"));
     EXPECT_EQ(field->getPurse().getMoney(), goldBefore) << "the first tap only marks";
     runFor(kReadFrames);
+    const int goldBeforeBuilding = field->getPurse().getMoney();
     ASSERT_NO_FATAL_FAILURE(tapMenuButton("build_warrior"));
     EXPECT_FALSE(BuildMenuState::instance().isMenuOpen()) << "the second tap builds and closes the menu";
-    EXPECT_EQ(field->getPurse().getMoney(), goldBefore - kBarracksGold);
+    EXPECT_EQ(field->getPurse().getMoney(), goldBeforeBuilding - kBarracksGold);
 
     // The barracks rises; then the lesson goes, the word after it shows and the first wave comes.
     ASSERT_TRUE(runUntil([&] { return producingRaisedAt >= 0.0; }, 12 * kFramesPerSecond)) << "the barracks stands";

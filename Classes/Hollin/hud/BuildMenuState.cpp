@@ -7,8 +7,20 @@ BuildMenuState& BuildMenuState::instance() {
     return BattleWorld::current().part<BuildMenuState>();
 }
 
+Broadcast<bool>& BuildMenuState::menuShown() {
+    static Broadcast<bool> shown;
+    return shown;
+}
+
+void BuildMenuState::setMenuOpen(bool open) {
+    if (open != m_menuOpen) {
+        m_menuOpen = open;
+        menuShown().publish(open);
+    }
+}
+
 void BuildMenuState::closeMenus() {
     m_priced.clear();
     ArcMenu::closeAll();
-    m_menuOpen = false;
+    setMenuOpen(false);
 }

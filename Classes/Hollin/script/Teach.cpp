@@ -7,6 +7,7 @@
 #include "world/HeroStage.h"
 #include "world/LevelStage.h"
 #include "buildings/Build.h"
+#include "hud/BuildMenuState.h"
 #include "script/Gate.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
@@ -201,6 +202,23 @@ void Teach::constructionBegun(const std::string& buildType) {
     }
     if (GK::Object* owner = GK::Object::getObjectById(m_ownerId)) {
         owner->runTrigger("teach_ordered");
+    }
+}
+
+Teach::Teach() {
+    BuildMenuState::menuShown().subscribe(this, [this](bool open) { buildMenuShown(open); });
+}
+
+Teach::~Teach() {
+    BuildMenuState::menuShown().unsubscribe(this);
+}
+
+void Teach::buildMenuShown(bool open) {
+    if (!isType4or5()) {
+        return;
+    }
+    if (GK::Object* owner = GK::Object::getObjectById(m_ownerId)) {
+        owner->runTrigger(open ? "teach_menu_opened" : "teach_menu_closed");
     }
 }
 

@@ -50,6 +50,10 @@ public:
     void constructionBegun(const std::string& buildType);
     // Forgets any step (the mission's end); the level script is left as it is.
     void reset();
+    // A build menu opened (true) or closed: while a building step (4, 5) waits its owner's
+    // "teach_menu_opened" or "teach_menu_closed" trigger runs, so that a pointer at a site can step
+    // aside for the menu that opens over it.
+    void buildMenuShown(bool open);
 
     bool isTeaching() const { return m_teaching; }
     int getType() const { return m_type; }
@@ -71,7 +75,11 @@ public:
 
 private:
     friend class BattleWorld;
-    Teach() = default;
+    // Hears the build menus (BuildMenuState::menuShown) while it lives.
+    Teach();
+    ~Teach();
+    Teach(const Teach&) = delete;
+    Teach& operator=(const Teach&) = delete;
     bool waits(int type) const { return m_teaching && m_type == type; }
     // A kill step whose "kill_enemy_cnt" is -1: done once no enemy unit lives.
     bool waitsForNoEnemy() const;
