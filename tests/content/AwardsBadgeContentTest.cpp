@@ -9,7 +9,6 @@
 #include "ContentTestSupport.h"
 
 #include "UIButton.h"
-#include "Sprite.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
@@ -283,12 +282,7 @@ TEST_P(AwardsBadgeContentTest, TheNoticeOfAnAchievementCoversNoTextOfTheScreenIt
 
         GK::Object* notice = shownNotice();
         ASSERT_NE(notice, nullptr) << "an achievement is granted on the " << c.screen;
-        auto* board = dynamic_cast<GK::Sprite*>(notice->findObjectByName("info_board", 1));
-        ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
-        const Rect covered = worldRect(board->getCoreSprite());
-        EXPECT_TRUE((Rect{0, 0, 800, 480}.contains(covered))) << covered;
-        const std::vector<std::string> hidden = textsUnder(notice, covered);
-        EXPECT_TRUE(hidden.empty()) << "the notice at " << covered << " covers " << testing::PrintToString(hidden);
+        ASSERT_NO_FATAL_FAILURE(expectNoticeCoversNoText(notice));
         // The next screen starts without it.
         runFor(4 * kFramesPerSecond);
         ASSERT_EQ(shownNotice(), nullptr);

@@ -8,7 +8,6 @@
 #include "GameRunFixture.h"
 
 #include "AssetCodec.h"
-#include "Sprite.h"
 #include "UILabel.h"
 #include "app/GameSettings.h"
 #include "app/LanguageText.h"
@@ -247,12 +246,7 @@ TEST_P(CardNoticeContentTest, AHeroWonFromACardCountsForTheHeroAchievementAtOnce
             runFor(kFramesPerSecond / 2);
             GK::Object* notice = shownNotice();
             ASSERT_NE(notice, nullptr);
-            auto* board = dynamic_cast<GK::Sprite*>(notice->findObjectByName("info_board", 1));
-            ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
-            const Rect covered = worldRect(board->getCoreSprite());
-            EXPECT_TRUE((Rect{0, 0, 800, 480}.contains(covered))) << covered;
-            const std::vector<std::string> hidden = textsUnder(notice, covered);
-            EXPECT_TRUE(hidden.empty()) << "the notice at " << covered << " covers " << testing::PrintToString(hidden);
+            ASSERT_NO_FATAL_FAILURE(expectNoticeCoversNoText(notice));
         }
         ASSERT_TRUE(runUntil([&] { return layer->getState() != CardLayer::kStateOpening; }, 6 * kFramesPerSecond));
     }

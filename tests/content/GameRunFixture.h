@@ -11,6 +11,7 @@
 #include "EventReceiver.h"
 
 #include "Object.h"
+#include "Sprite.h"
 #include "UIButton.h"
 #include "app/Game.h"
 #include "app/IGameScene.h"
@@ -539,6 +540,15 @@ protected:
             check(label, label->getString());
         }
         return hidden;
+    }
+    // The notice's board lies on the screen and over none of the screen's texts (outside the notice).
+    void expectNoticeCoversNoText(GK::Object* notice) {
+        auto* board = dynamic_cast<GK::Sprite*>(notice->findObjectByName("info_board", 1));
+        ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
+        const Rect covered = worldRect(board->getCoreSprite());
+        EXPECT_TRUE((Rect{0, 0, 800, 480}.contains(covered))) << covered;
+        const std::vector<std::string> hidden = textsUnder(notice, covered);
+        EXPECT_TRUE(hidden.empty()) << "the notice at " << covered << " covers " << testing::PrintToString(hidden);
     }
     // The slot file of the current slot as it lies on disk, decoded (no upgrade, no clamping).
     PlayerRecord readSlotFile() const { return gamerun::readSlotFile(PlayerInfo::getInstance()->getSavePath()); }
