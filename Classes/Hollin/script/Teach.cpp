@@ -7,7 +7,6 @@
 #include "world/HeroStage.h"
 #include "world/LevelStage.h"
 #include "buildings/Build.h"
-#include "hud/BuildMenuState.h"
 #include "script/Gate.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
@@ -197,28 +196,20 @@ bool Teach::isDone(GameObj* context) {
 void Teach::constructionBegun(const std::string& buildType) {
     const bool ofItsKind = (waits(kGoldBuilding) && buildType == "build_gold") ||
                            (waits(kProducingBuilding) && Build::isProduceType(buildType));
-    if (!ofItsKind) {
-        return;
+    if (ofItsKind) {
+        runOwnerTrigger(m_ownerId, "teach_ordered");
     }
-    if (GK::Object* owner = GK::Object::getObjectById(m_ownerId)) {
-        owner->runTrigger("teach_ordered");
-    }
-}
-
-Teach::Teach() {
-    BuildMenuState::menuShown().subscribe(this, [this](bool open) { buildMenuShown(open); });
-}
-
-Teach::~Teach() {
-    BuildMenuState::menuShown().unsubscribe(this);
 }
 
 void Teach::buildMenuShown(bool open) {
-    if (!isType4or5()) {
-        return;
+    if (isType4or5()) {
+        runOwnerTrigger(m_ownerId, open ? "teach_menu_opened" : "teach_menu_closed");
     }
-    if (GK::Object* owner = GK::Object::getObjectById(m_ownerId)) {
-        owner->runTrigger(open ? "teach_menu_opened" : "teach_menu_closed");
+}
+
+void Teach::runOwnerTrigger(int ownerId, const char* trigger) {
+    if (GK::Object* owner = GK::Object::getObjectById(ownerId)) {
+        owner->runTrigger(trigger);
     }
 }
 
@@ -228,7 +219,5 @@ void Teach::finish() {
     m_ownerId = -1;
     stopScript(false);
     // Last: the trigger may begin the next step at once, which then keeps its owner and its stop.
-    if (GK::Object* owner = GK::Object::getObjectById(ownerId)) {
-        owner->runTrigger("teach_finished");
-    }
+    runOwnerTrigger(ownerId, "teach_finished");
 }

@@ -50,9 +50,9 @@ public:
     void constructionBegun(const std::string& buildType);
     // Forgets any step (the mission's end); the level script is left as it is.
     void reset();
-    // A build menu opened (true) or closed: while a building step (4, 5) waits its owner's
-    // "teach_menu_opened" or "teach_menu_closed" trigger runs, so that a pointer at a site can step
-    // aside for the menu that opens over it.
+    // A build menu opened (true) or closed (BuildMenuState::menuShown, heard by registerTeachEvents):
+    // while a building step (4, 5) waits its owner's "teach_menu_opened" or "teach_menu_closed" trigger
+    // runs, so that a pointer at a site can step aside for the menu that opens over it.
     void buildMenuShown(bool open);
 
     bool isTeaching() const { return m_teaching; }
@@ -75,11 +75,7 @@ public:
 
 private:
     friend class BattleWorld;
-    // Hears the build menus (BuildMenuState::menuShown) while it lives.
-    Teach();
-    ~Teach();
-    Teach(const Teach&) = delete;
-    Teach& operator=(const Teach&) = delete;
+    Teach() = default;
     bool waits(int type) const { return m_teaching && m_type == type; }
     // A kill step whose "kill_enemy_cnt" is -1: done once no enemy unit lives.
     bool waitsForNoEnemy() const;
@@ -90,6 +86,8 @@ private:
     bool isDone(GameObj* context);
     // The step is done: the owner's "teach_finished" runs and the level script goes on.
     void finish();
+    // The trigger of the description object `ownerId`, when it still exists.
+    static void runOwnerTrigger(int ownerId, const char* trigger);
 
     std::map<std::string, std::string> m_params;
     int m_type = kNone;

@@ -12,6 +12,7 @@
 #include "world/MissionStage.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
+#include "hud/BuildMenuState.h"
 #include "hud/LayerMask.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
@@ -151,6 +152,8 @@ void registerTeachEvents() {
             Teach::getInstance()->constructionBegun(order.buildType);
         }
     });
+    // A building step's lesson hears the build menu open and close.
+    BuildMenuState::menuShown().subscribe(&kKey, [](bool open) { Teach::getInstance()->buildMenuShown(open); });
     Build::populationFinished().subscribe(&kKey, [](Build* building) {
         if (Teach::getInstance()->isType7()) {
             Teach::getInstance()->check(building);
