@@ -3,6 +3,16 @@
 #include "Object.h"
 #include "base/GEArray.h"
 
+namespace {
+
+// Whether `node` is the root of an achievement's notice.
+bool isNotice(ge::GENode* node) {
+    auto* object = dynamic_cast<GK::Object*>(node);
+    return object != nullptr && object->getName() == ScreenStage::kNoticeName;
+}
+
+} // namespace
+
 ScreenStage* ScreenStage::create() {
     auto* stage = new ScreenStage();
     return ge::finishCreate(stage, stage->init());
@@ -27,16 +37,15 @@ void ScreenStage::takeNoticePlace(GK::Object* content) {
 void ScreenStage::placeNoticesOf(ge::GENode* layer) {
     ge::GEArray* children = layer != nullptr ? layer->getChildren() : nullptr;
     for (unsigned int i = 0; m_hasNoticePlace && children != nullptr && i < children->count(); ++i) {
-        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
-        if (object != nullptr && object->getName() == kNoticeName) {
-            object->setPosition(layer->convertToNodeSpace(m_noticePlace));
+        auto* child = static_cast<ge::GENode*>(children->objectAtIndex(i));
+        if (isNotice(child)) {
+            child->setPosition(layer->convertToNodeSpace(m_noticePlace));
         }
     }
 }
 
 void ScreenStage::addChild(ge::GENode* child, int zOrder, int tag) {
-    auto* object = dynamic_cast<GK::Object*>(child);
-    if (m_hasNoticePlace && object != nullptr && object->getName() == kNoticeName) {
+    if (m_hasNoticePlace && isNotice(child)) {
         child->setPosition(m_noticePlace);
     }
     ge::GEScene::addChild(child, zOrder, tag);
