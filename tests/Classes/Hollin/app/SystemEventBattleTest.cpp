@@ -85,8 +85,7 @@ protected:
             [this](const std::string& path, const std::string& bytes) { data.writeEncoded(path, bytes); }, name);
         data.writeEncoded("gate/" + name + ".level", leveltest::levelFileAboveParts(name).str());
         // A long wait: a used-up script would complete the mission at once.
-        data.writeEncoded("gate/campaign/" + name + ".plot",
-                          leveltest::compileTMD("<begin=Root>\n<begin=Empty>\nduration=1000\n<end>\n<end>\n"));
+        data.writeEncoded("gate/campaign/" + name + ".plot", leveltest::waitingPlot());
     }
     // The first selection's level, started through the map's event.
     Battlefield* startBattle() {

@@ -54,8 +54,7 @@ protected:
         const auto write = [this](const std::string& path, const std::string& bytes) { root.write(path, bytes); };
         leveltest::writeLevelParts(write, "t");
         // A script that outlasts the test: an empty one would complete the level at once.
-        write("gate/campaign/t.plot",
-              leveltest::compileTMD("<begin=Root>\n<begin=Empty>\nname=wait\nduration=1000\n<end>\n<end>\n"));
+        write("gate/campaign/t.plot", leveltest::waitingPlot());
         write("gate/campaign/t.level", leveltest::levelFile("t").str());
         write(HeroRevival::kReliveDialogFile,
               leveltest::compileTMD("<begin=Root>\nname=hero_relive\n<begin=UILabelTTF>\nname=relive_crystals\n"

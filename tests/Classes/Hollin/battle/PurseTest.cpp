@@ -57,8 +57,7 @@ protected:
         const auto write = [this](const std::string& path, const std::string& bytes) { root.write(path, bytes); };
         leveltest::writeLevelParts(write, "t");
         // A script that outlasts the test: an empty one would complete the level, and the end pauses it.
-        write("gate/campaign/t.plot",
-              leveltest::compileTMD("<begin=Root>\n<begin=Empty>\nname=wait\nduration=1000\n<end>\n<end>\n"));
+        write("gate/campaign/t.plot", leveltest::waitingPlot());
         // Gold: 10 every 2 s; red stone: 1 every 5 s.
         write("gate/campaign/t.level", leveltest::levelFile("t").str());
         write("gate/campaign/next.level", leveltest::levelFile("t").str());

@@ -85,16 +85,6 @@ void actionFrame(float dt) {
     ge::GEDirector::sharedDirector()->getActionManager()->update(dt);
 }
 
-// The children of the node that are description objects named `name`.
-size_t countNamed(ge::GENode* node, const std::string& name) {
-    size_t count = 0;
-    for (size_t i = 0; i < node->getChildrenCount(); ++i) {
-        auto* object = dynamic_cast<GK::Object*>(node->getChildren()->objectAtIndex(static_cast<unsigned>(i)));
-        count += object != nullptr && object->getName() == name ? 1 : 0;
-    }
-    return count;
-}
-
 class WeatherTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -139,7 +129,7 @@ TEST_F(WeatherTest, ACloudMayStartOnlyOnceTheTimerPassesTheSpewRateAndAFailedDra
         for (int update = 1; update <= c.spawnUpdate; ++update) {
             weather.update(0.5f);
             const size_t expected = update == c.spawnUpdate ? 1u : 0u;
-            ASSERT_EQ(countNamed(sky(), "cloud"), expected) << "after update " << update;
+            ASSERT_EQ(gametest::countNamed(sky(), "cloud"), expected) << "after update " << update;
         }
         EXPECT_FLOAT_EQ(weather.getCloudTimer(), 0.0f) << "the timer restarts with the cloud";
     }
@@ -201,7 +191,7 @@ TEST_F(WeatherTest, CloudsDriftParallelToTheirPathAndRemoveThemselvesOnArrival) 
             EXPECT_FLOAT_EQ(cloud.node->getPositionY() - cloud.startY, -20.0f);
             cloud.node->release();
         }
-        EXPECT_EQ(countNamed(sky(), "cloud"), 0u);
+        EXPECT_EQ(gametest::countNamed(sky(), "cloud"), 0u);
     }
 }
 
@@ -226,16 +216,16 @@ TEST_F(WeatherTest, ThunderStrikesByItsChanceAtEachIntervalAndItsEffectEndsItsel
         ASSERT_EQ(weather.getThunders().size(), 1u);
         int struck = 0;
         for (size_t update = 0; update < c.strikes.size(); ++update) {
-            const size_t before = countNamed(field.get(), "flash");
+            const size_t before = gametest::countNamed(field.get(), "flash");
             weather.update(0.5f);
-            struck += static_cast<int>(countNamed(field.get(), "flash") - before);
+            struck += static_cast<int>(gametest::countNamed(field.get(), "flash") - before);
             EXPECT_EQ(struck, c.strikes[update]) << "after update " << update + 1;
             // Each effect fades out and removes itself before the next interval.
             actionFrame(0.0f);
             actionFrame(0.3f);
             actionFrame(0.3f);
             actionFrame(0.0f);
-            EXPECT_EQ(countNamed(field.get(), "flash"), 0u) << "after update " << update + 1;
+            EXPECT_EQ(gametest::countNamed(field.get(), "flash"), 0u) << "after update " << update + 1;
         }
     }
 
@@ -327,9 +317,9 @@ TEST_F(WeatherLevelTest, EachLoadReadsTheLevelsWeatherAfreshAndTheBattleTicksIt)
     // The weather path is taken from the resource root, not from the level's folder; every 0.5 s of
     // play is one weather step, and a thunder of interval 1.0 strikes on the second.
     field->update(0.5f);
-    EXPECT_EQ(countNamed(field.get(), "flash"), 0u);
+    EXPECT_EQ(gametest::countNamed(field.get(), "flash"), 0u);
     field->update(0.5f);
-    EXPECT_EQ(countNamed(field.get(), "flash"), 1u);
+    EXPECT_EQ(gametest::countNamed(field.get(), "flash"), 1u);
     field->setPaused(true, false, false);
     field->update(0.5f);
     field->update(0.5f);

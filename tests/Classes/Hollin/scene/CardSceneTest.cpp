@@ -6,7 +6,7 @@
 // loopback server, the pay dialog's companion child, and the parts the screen cannot open without.
 #include "scene/CardScene.h"
 
-#include "DirectorFixture.h"
+#include "GameScreenFixture.h"
 #include "AssetCodec.h"
 #include "DesignTouch.h"
 #include "GameTestData.h"
@@ -147,18 +147,7 @@ CDText cardLabel(const std::string& name, int x, int y) {
 }
 
 CDText cardButton(const std::string& name, int x, int eventId) {
-    return CDText{
-        "UIButton",
-        {{"name", name},
-         {"src_x", std::to_string(x)},
-         {"src_y", "20"},
-         {"button_normal", "./b.png"},
-         {"button_selected", "./b.png"},
-         {"button_disable", "./b.png"}},
-        {CDText{
-            "UIEvent",
-            {{"ui_event", "click"}, {"event_id", std::to_string(eventId)}, {"event_target", CardEvent::kReceiverName}},
-            {}}}};
+    return gametest::clickButton(name, x, 20, eventId, CardEvent::kReceiverName);
 }
 
 // Where the fixture's description puts card place `index` (0..9): two rows of five.
@@ -206,15 +195,13 @@ std::string cardTexts(unsigned id) {
     return "text " + std::to_string(id);
 }
 
-class CardSceneTest : public testsupport::DirectorFixture {
+class CardSceneTest : public testsupport::GameScreenFixture {
 protected:
     void SetUp() override {
-        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        DirectorFixture::SetUp();
+        GameScreenFixture::SetUp();
         // Descriptions are compiled through the file access, so the folder is installed first.
         data.install();
         RandomHelper::setClock([] { return std::time_t(77); });
-        gametest::registerRecordingScenes();
         Game::registerScene(Game::kStateCard, [] { return static_cast<IGameScene*>(new CardScene()); });
         data.writeEncoded("logo/b.png", imagefixtures::encodeSolidPng(40, 20, 200, 200, 200));
         for (int i = 0; i < 10; ++i) {
@@ -254,17 +241,13 @@ protected:
         writeScreen(cardDescription());
     }
     void TearDown() override {
-        CommonDialog::close();
-        director->purgeDirector();
-        purged = true;
+        closeGame();
         Game::registerScene(Game::kStateCard, nullptr);
         CardRewards::getInstance()->clear();
         PayDialog::resetStore();
         RandomHelper::setClock(nullptr);
         Network::initServiceClient(Network::getServiceClient());
-        GK::clearCDCache();
-        GK::TMD::clearCache(1);
-        DirectorFixture::TearDown();
+        GameScreenFixture::TearDown();
     }
 
     void writeScreen(const CDText& screen) {
@@ -277,14 +260,8 @@ protected:
     // the record or the settings before the screen opens. The screen's layer, or null.
     CardLayer* openScreen(int crystals = 500, int freeResets = 0,
                           const std::function<void(PlayerRecord&)>& prepare = nullptr) {
-        if (!m_started) {
-            if (!game.onInit()) {
-                ADD_FAILURE() << game.getInitFailure();
-                return nullptr;
-            }
-            director->runWithScene(game.getCurrentScene()->getScene());
-            frameAt(0.0);
-            m_started = true;
+        if (!startGame()) {
+            return nullptr;
         }
         for (int i = 0; i < 10; ++i) {
             gameSettings().open_card_need_crystals[i] = kCardPrices[i];
@@ -292,24 +269,22 @@ protected:
         gameSettings().refresh_cards_cost_crystals = kResetPrice;
         gameSettings().rascally_count = 0;
         gameSettings().rascally_ratio = 99;
-        if (game.getCurrentState() != Game::kStateMain) {
-            game.changeState(Game::kStateMain);
-            settle(2.5);
-        }
-        player->setSlot(1);
-        EXPECT_TRUE(player->reset());
-        arrange(player)->crystals = crystals;
-        arrange(player)->freeCardResetsLeft = freeResets;
-        if (prepare) {
-            prepare(*testsupport::arrange(player));
-        }
-        EXPECT_TRUE(testsupport::writeRecord(player));
-        game.changeState(Game::kStateCard);
-        settle(2.5);
-        return game.getCurrentState() == Game::kStateCard ? CardLayer::getLive() : nullptr;
+        const bool shown = enterWithNewGame(
+            Game::kStateCard,
+            [&](PlayerRecord& record) {
+                record.crystals = crystals;
+                record.freeCardResetsLeft = freeResets;
+                if (prepare) {
+                    prepare(record);
+                }
+            },
+            true);
+        return shown ? CardLayer::getLive() : nullptr;
     }
 
     void step() { frameAt(now + kCardStep); }
+    // The screen's transitions settle in 2.5 s of the card clock's steps.
+    void settle() override { settle(2.5); }
     void settle(double seconds) {
         for (double t = 0.0; t < seconds; t += kCardStep) {
             step();
@@ -377,16 +352,6 @@ protected:
             tap(cardPlace(index));
         }
     }
-    PlayerRecord savedRecord() const {
-        PlayerRecord record{};
-        const std::string stored = testsupport::readFile(home.path() + "KTB_PlayerInfo_1");
-        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-        if (stored.size() == sizeof(PlayerRecord)) {
-            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
-        }
-        return record;
-    }
     // The message boxes on `parent`, oldest first, by the text they show.
     static std::vector<std::string> messages(ge::GENode* parent) {
         std::vector<std::string> shown;
@@ -429,14 +394,6 @@ protected:
         const ge::GEPoint at = cardPlace(index);
         return readPixel(static_cast<int>(at.x), static_cast<int>(at.y));
     }
-
-    testsupport::TempDir home;
-    gametest::GameDataFolder data;
-    Game game;
-    PlayerInfo* player = PlayerInfo::getInstance();
-
-private:
-    bool m_started = false;
 };
 
 TEST_F(CardSceneTest, TheScreenOpensWithHiddenCardsAndItsCountersAndDealsTenFacesThatTurnIntoClosedShuffledBacks) {

@@ -4,9 +4,9 @@
 // description must have, and the book choice's events and news badge.
 #include "scene/GalleryScene.h"
 
-#include "DirectorFixture.h"
 #include "AssetCodec.h"
 #include "DesignTouch.h"
+#include "GameScreenFixture.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "Object.h"
@@ -122,12 +122,10 @@ std::string galleryLabelText(GK::Object* object) {
     return label != nullptr && label->getCoreLabel() != nullptr ? label->getCoreLabel()->getString() : "?";
 }
 
-class GallerySceneTest : public testsupport::DirectorFixture {
+class GallerySceneTest : public testsupport::GameScreenFixture {
 protected:
     void SetUp() override {
-        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        DirectorFixture::SetUp();
-        gametest::registerRecordingScenes();
+        GameScreenFixture::SetUp();
         Game::registerScene(Game::kStateGallery, [] { return static_cast<IGameScene*>(new GalleryScene()); });
         Game::registerScene(Game::kStateSelectGallery,
                             [] { return static_cast<IGameScene*>(new SelectGalleryScene()); });
@@ -144,14 +142,11 @@ protected:
         data.install();
     }
     void TearDown() override {
-        director->purgeDirector();
-        purged = true;
+        closeGame();
         Game::registerScene(Game::kStateGallery, nullptr);
         Game::registerScene(Game::kStateSelectGallery, nullptr);
         GalleryLayer::setChosenKind(0);
-        GK::clearCDCache();
-        GK::TMD::clearCache(1);
-        DirectorFixture::TearDown();
+        GameScreenFixture::TearDown();
     }
 
     // The lock pictures: one yellow texture, the small lock 20 x 20 at its left, the big one 60 x 60.
@@ -187,41 +182,20 @@ protected:
     // `state` with book `kind` chosen.
     void enter(int state, const CDText& tables, int kind, int gate = 0, int subGate = 0,
                const std::function<void(PlayerRecord&)>& prepare = nullptr) {
-        data.writeEncoded("cfg/game.data", tables.str());
-        GK::clearCDCache();
-        if (!m_started) {
-            ASSERT_TRUE(game.onInit()) << game.getInitFailure();
-            director->runWithScene(game.getCurrentScene()->getScene());
-            frameAt(0.0);
-            m_started = true;
-        } else {
-            ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
-        }
-        if (game.getCurrentState() != Game::kStateMain) {
-            game.changeState(Game::kStateMain);
-            settle();
-        }
-        player->setSlot(1);
-        ASSERT_TRUE(player->reset());
-        arrange(player)->progressGate = gate;
-        arrange(player)->progressSubGate = subGate;
-        if (prepare) {
-            prepare(*testsupport::arrange(player));
-        }
-        GalleryLayer::setChosenKind(kind);
-        game.changeState(state);
-        settle();
+        ASSERT_TRUE(loadTables(tables));
+        enterWithNewGame(state, [&](PlayerRecord& record) {
+            record.progressGate = gate;
+            record.progressSubGate = subGate;
+            if (prepare) {
+                prepare(record);
+            }
+            GalleryLayer::setChosenKind(kind);
+        });
     }
     GalleryLayer* open(const CDText& tables, int kind, int gate = 0, int subGate = 0) {
         enter(Game::kStateGallery, tables, kind, gate, subGate);
         return game.getCurrentState() == Game::kStateGallery ? GalleryLayer::getLive() : nullptr;
     }
-    void settle() {
-        for (int i = 0; i < 24; ++i) {
-            frameAt(now + 0.125);
-        }
-    }
-    void tap(const ge::GEPoint& at) { gametest::tapAtDesignPoint(at); }
     static bool raise(const char* receiver, int id) {
         GK::EventData event;
         event.eventId = id;
@@ -247,14 +221,6 @@ protected:
         }
         return filled;
     }
-
-    testsupport::TempDir home;
-    gametest::GameDataFolder data;
-    Game game;
-    PlayerInfo* player = PlayerInfo::getInstance();
-
-private:
-    bool m_started = false;
 };
 
 TEST_F(GallerySceneTest, AnEntryOpensOnceTheFrontierReachesItsGateAndSubGate) {

@@ -39,16 +39,6 @@ int childrenOf(ge::GENode* node) {
     return node != nullptr && node->getChildren() != nullptr ? static_cast<int>(node->getChildren()->count()) : 0;
 }
 
-int namedChildren(ge::GENode* node, const std::string& name) {
-    int count = 0;
-    const ge::GEArray* children = node != nullptr ? node->getChildren() : nullptr;
-    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
-        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
-        count += object != nullptr && object->getName() == name ? 1 : 0;
-    }
-    return count;
-}
-
 class GuardTowerSceneTest : public GuardTowerFixture {};
 
 TEST_F(GuardTowerSceneTest, PagesFollowTheNumberOfTowers) {
@@ -121,7 +111,7 @@ TEST_F(GuardTowerSceneTest, BuyingChargesOnlyATowerForSaleWithCrystalsEnough) {
         EXPECT_EQ(player->record().towerState[2], c.bought ? 1 : c.state);
         EXPECT_EQ(Achievement::getCounter(kCounterTowersBought), counter + (c.bought ? 1 : 0));
         EXPECT_EQ(CommonDialog::getOpen() != nullptr, c.prompt);
-        EXPECT_EQ(namedChildren(shop->getCellPicture(2), "purchase_effect"), c.bought ? 1 : 0);
+        EXPECT_EQ(gametest::countNamed(shop->getCellPicture(2), "purchase_effect"), c.bought ? 1u : 0u);
         EXPECT_EQ(shownText(shop->getContent()->findObjectByName("crystals_total_cnt", 1)),
                   std::to_string(player->getCrystals()));
         if (c.bought) {

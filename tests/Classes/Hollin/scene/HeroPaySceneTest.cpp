@@ -3,9 +3,9 @@
 // of its description, its receiver, and the skill description dialog's layout and closing.
 #include "scene/HeroPayScene.h"
 
-#include "DirectorFixture.h"
 #include "DescriptionCompiler.h"
 #include "DesignTouch.h"
+#include "GameScreenFixture.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "LogCapture.h"
@@ -50,17 +50,7 @@ ge::GEPoint cellCentre(int number) {
 }
 
 CDText shopButton(const std::string& name, int eventId, int x) {
-    return CDText{
-        "UIButton",
-        {{"name", name},
-         {"src_x", std::to_string(x)},
-         {"src_y", "40"},
-         {"button_normal", "./b.png"},
-         {"button_selected", "./b.png"},
-         {"button_disable", "./b.png"}},
-        {CDText{"UIEvent",
-                {{"ui_event", "click"}, {"event_id", std::to_string(eventId)}, {"event_target", "hero_pay_event"}},
-                {}}}};
+    return gametest::clickButton(name, x, 40, eventId, "hero_pay_event");
 }
 
 CDText label(const std::string& name, int x = 0, int y = 0) {
@@ -169,28 +159,15 @@ CDText secondUnlockedAfter23() {
     });
 }
 
-// Children of `node` that are description objects named `name`.
-int countNamed(ge::GENode* node, const std::string& name) {
-    int count = 0;
-    const ge::GEArray* children = node != nullptr ? node->getChildren() : nullptr;
-    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
-        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
-        count += object != nullptr && object->getName() == name ? 1 : 0;
-    }
-    return count;
-}
-
 std::string labelText(GK::Object* object) {
     auto* label = dynamic_cast<GK::UILabelTTF*>(object);
     return label != nullptr && label->getCoreLabel() != nullptr ? label->getCoreLabel()->getString() : "?";
 }
 
-class HeroPaySceneTest : public testsupport::DirectorFixture {
+class HeroPaySceneTest : public testsupport::GameScreenFixture {
 protected:
     void SetUp() override {
-        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        DirectorFixture::SetUp();
-        gametest::registerRecordingScenes();
+        GameScreenFixture::SetUp();
         Game::registerScene(Game::kStateHeroPay, [] { return static_cast<IGameScene*>(new HeroPayScene()); });
         writePictures();
         data.config().set("COMMON_LOCK", "ui/lock.png");
@@ -199,13 +176,9 @@ protected:
         data.install();
     }
     void TearDown() override {
-        CommonDialog::close();
-        director->purgeDirector();
-        purged = true;
+        closeGame();
         Game::registerScene(Game::kStateHeroPay, nullptr);
-        GK::clearCDCache();
-        GK::TMD::clearCache(1);
-        DirectorFixture::TearDown();
+        GameScreenFixture::TearDown();
     }
 
     void writePictures() {
@@ -242,57 +215,15 @@ protected:
     // Starts the game over `heroes` with a new game in slot 1; `prepare` changes the record before the
     // shop opens. The shop's layer, or null when it was not built.
     HeroPayLayer* openShop(const CDText& heroes, const std::function<void(PlayerRecord&)>& prepare = nullptr) {
-        data.writeEncoded("cfg/game.data", heroes.str());
-        GK::clearCDCache();
-        if (!m_started) {
-            if (!game.onInit()) {
-                ADD_FAILURE() << game.getInitFailure();
-                return nullptr;
-            }
-            director->runWithScene(game.getCurrentScene()->getScene());
-            frameAt(0.0);
-            m_started = true;
-        } else if (!GameLib::getInstance()->init("cfg/game.data")) {
-            ADD_FAILURE() << "the hero table does not load";
-            return nullptr;
-        }
-        if (game.getCurrentState() == Game::kStateHeroPay) {
-            game.changeState(Game::kStateMain);
-            settle();
-        }
-        player->setSlot(1);
-        EXPECT_TRUE(player->reset());
-        if (prepare) {
-            prepare(*testsupport::arrange(player));
-        }
-        game.changeState(Game::kStateHeroPay);
-        settle();
-        return game.getCurrentState() == Game::kStateHeroPay ? HeroPayLayer::getLive() : nullptr;
+        return openWithTables(heroes, Game::kStateHeroPay, prepare) ? HeroPayLayer::getLive() : nullptr;
     }
-    // Frames until any transition has ended and the scene left behind is gone.
-    void settle() {
-        for (int i = 0; i < 24; ++i) {
-            frameAt(now + 0.125);
-        }
-    }
-
-    // A tap at the design point `at` (origin bottom left) through the touch dispatcher.
-    void tap(const ge::GEPoint& at) { gametest::tapAtDesignPoint(at); }
     bool raise(int id) {
         GK::EventData event;
         event.eventId = id;
         event.eventTarget = HeroPayEvent::kReceiverName;
         return GK::dispatchEvent(-1, event);
     }
-    std::string savedRecord() const { return testsupport::readFile(home.path() + "KTB_PlayerInfo_1"); }
-
-    testsupport::TempDir home;
-    gametest::GameDataFolder data;
-    Game game;
-    PlayerInfo* player = PlayerInfo::getInstance();
-
-private:
-    bool m_started = false;
+    std::string savedBytes() const { return testsupport::readFile(home.path() + "KTB_PlayerInfo_1"); }
 };
 
 TEST_F(HeroPaySceneTest, TwentyFiveHeroesFillThreePagesAndTheArrowsFollowThePage) {
@@ -376,20 +307,20 @@ TEST_F(HeroPaySceneTest, TouchesShowAHeroThenChooseItToFight) {
     EXPECT_EQ(shop->getShownIndex(), 0);
     EXPECT_EQ(shop->getFightingIndex(), 0);
     ASSERT_NE(shop->getCellPicture(1)->getChildByTag(HeroPayLayer::kFightMarkTag), nullptr);
-    const std::string fresh = savedRecord();
+    const std::string fresh = savedBytes();
 
     // Once: hero 2 is shown with the tips and a flash; the fighting hero stays.
     tap(cellCentre(3));
     ge::GESprite* picture = shop->getCellPicture(3);
     EXPECT_EQ(shop->getShownIndex(), 2);
     EXPECT_TRUE(shop->getFightTips()->isVisible());
-    EXPECT_EQ(countNamed(picture, "show_effect"), 1);
+    EXPECT_EQ(gametest::countNamed(picture, "show_effect"), 1u);
     EXPECT_EQ(player->record().selectedHero, 0);
     EXPECT_EQ(picture->getChildByTag(HeroPayLayer::kFightMarkTag), nullptr);
     EXPECT_TRUE(shop->getSelectionFrame()->isVisible());
     EXPECT_EQ(shop->getSelectionFrame()->getPosition().x, cellCentre(3).x);
     EXPECT_EQ(shop->getSelectionFrame()->getPosition().y, cellCentre(3).y);
-    EXPECT_EQ(savedRecord(), fresh) << "showing saves nothing";
+    EXPECT_EQ(savedBytes(), fresh) << "showing saves nothing";
 
     // Again: hero 2 fights; the mark moves and the choice plays its effect and is saved.
     tap(cellCentre(3));
@@ -398,15 +329,15 @@ TEST_F(HeroPaySceneTest, TouchesShowAHeroThenChooseItToFight) {
     EXPECT_FALSE(shop->getFightTips()->isVisible());
     EXPECT_NE(picture->getChildByTag(HeroPayLayer::kFightMarkTag), nullptr);
     EXPECT_EQ(shop->getCellPicture(1)->getChildByTag(HeroPayLayer::kFightMarkTag), nullptr);
-    EXPECT_EQ(countNamed(picture, "fight_effect"), 1);
-    const std::string chosen = savedRecord();
+    EXPECT_EQ(gametest::countNamed(picture, "fight_effect"), 1u);
+    const std::string chosen = savedBytes();
     EXPECT_NE(chosen, fresh);
 
     // The fighting hero twice more: its mark is rebuilt, no effect plays, the record is unchanged.
     tap(cellCentre(3));
-    EXPECT_EQ(countNamed(picture, "fight_effect"), 1);
-    EXPECT_EQ(countNamed(picture, "fight_mark"), 1);
-    EXPECT_EQ(savedRecord(), chosen);
+    EXPECT_EQ(gametest::countNamed(picture, "fight_effect"), 1u);
+    EXPECT_EQ(gametest::countNamed(picture, "fight_mark"), 1u);
+    EXPECT_EQ(savedBytes(), chosen);
 
     // A hero not owned cannot be chosen, however often it is touched.
     tap(cellCentre(2));
@@ -452,7 +383,7 @@ TEST_F(HeroPaySceneTest, BuyingTakesThePriceMakesTheHeroFightAndCountsIt) {
         EXPECT_EQ(player->record().selectedHero, c.bought ? 1 : 0);
         EXPECT_EQ(Achievement::getCounter(kCounterHeroesOwned), counter + (c.bought ? 1 : 0)) << "heroes owned";
         EXPECT_EQ(CommonDialog::getOpen() != nullptr, c.prompt);
-        EXPECT_EQ(countNamed(shop->getCellPicture(2), "purchase_effect"), c.bought ? 1 : 0);
+        EXPECT_EQ(gametest::countNamed(shop->getCellPicture(2), "purchase_effect"), c.bought ? 1u : 0u);
         EXPECT_EQ(labelText(shop->getContent()->findObjectByName("crystal_cnt", 1)),
                   std::to_string(player->getCrystals()));
         if (c.bought) {

@@ -4,9 +4,9 @@
 // have.
 #include "scene/UpgradeScene.h"
 
-#include "DirectorFixture.h"
 #include "AssetCodec.h"
 #include "DesignTouch.h"
+#include "GameScreenFixture.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "Object.h"
@@ -96,17 +96,7 @@ CDText upgradeLabel(const std::string& name) {
 }
 
 CDText upgradeButton(const std::string& name, int eventId, int x) {
-    return CDText{
-        "UIButton",
-        {{"name", name},
-         {"src_x", std::to_string(x)},
-         {"src_y", "30"},
-         {"button_normal", "./b.png"},
-         {"button_selected", "./b.png"},
-         {"button_disable", "./b.png"}},
-        {CDText{"UIEvent",
-                {{"ui_event", "click"}, {"event_id", std::to_string(eventId)}, {"event_target", "upgrade_event"}},
-                {}}}};
+    return gametest::clickButton(name, x, 30, eventId, "upgrade_event");
 }
 
 // The screen's description; `without` leaves the named part out.
@@ -183,12 +173,10 @@ std::string upgradeLabelText(GK::Object* object) {
     return label != nullptr && label->getCoreLabel() != nullptr ? label->getCoreLabel()->getString() : "?";
 }
 
-class UpgradeSceneTest : public testsupport::DirectorFixture {
+class UpgradeSceneTest : public testsupport::GameScreenFixture {
 protected:
     void SetUp() override {
-        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        DirectorFixture::SetUp();
-        gametest::registerRecordingScenes();
+        GameScreenFixture::SetUp();
         Game::registerScene(Game::kStateUpgrade, [] { return static_cast<IGameScene*>(new UpgradeScene()); });
         data.writeEncoded("ui/n.png", imagefixtures::encodeSolidPng(40, 40, 0, 200, 0));
         data.writeEncoded("ui/u.png", imagefixtures::encodeSolidPng(30, 30, 200, 0, 0));
@@ -197,13 +185,9 @@ protected:
         data.install();
     }
     void TearDown() override {
-        CommonDialog::close();
-        director->purgeDirector();
-        purged = true;
+        closeGame();
         Game::registerScene(Game::kStateUpgrade, nullptr);
-        GK::clearCDCache();
-        GK::TMD::clearCache(1);
-        DirectorFixture::TearDown();
+        GameScreenFixture::TearDown();
     }
 
     void writeScreen(const CDText& screen) {
@@ -225,54 +209,13 @@ protected:
     // The screen's layer, or null when it was not built.
     UpgradeLayer* openScreen(const CDText& tables = upgradeGameData(),
                              const std::function<void(PlayerRecord&)>& prepare = nullptr) {
-        data.writeEncoded("cfg/game.data", tables.str());
-        GK::clearCDCache();
-        if (!m_started) {
-            if (!game.onInit()) {
-                ADD_FAILURE() << game.getInitFailure();
-                return nullptr;
-            }
-            director->runWithScene(game.getCurrentScene()->getScene());
-            frameAt(0.0);
-            m_started = true;
-        } else if (!GameLib::getInstance()->init("cfg/game.data")) {
-            ADD_FAILURE() << "the tables do not load";
-            return nullptr;
-        }
-        if (game.getCurrentState() != Game::kStateMain) {
-            game.changeState(Game::kStateMain);
-            settle();
-        }
-        player->setSlot(1);
-        EXPECT_TRUE(player->reset());
-        if (prepare) {
-            prepare(*testsupport::arrange(player));
-        }
-        game.changeState(Game::kStateUpgrade);
-        settle();
-        return game.getCurrentState() == Game::kStateUpgrade ? UpgradeLayer::getLive() : nullptr;
+        return openWithTables(tables, Game::kStateUpgrade, prepare) ? UpgradeLayer::getLive() : nullptr;
     }
-    void settle() {
-        for (int i = 0; i < 24; ++i) {
-            frameAt(now + 0.125);
-        }
-    }
-    void tap(const ge::GEPoint& at) { gametest::tapAtDesignPoint(at); }
     static bool raise(int id) {
         GK::EventData event;
         event.eventId = id;
         event.eventTarget = UpgradeEvent::kReceiverName;
         return GK::dispatchEvent(-1, event);
-    }
-    PlayerRecord savedRecord() const {
-        PlayerRecord record{};
-        const std::string stored = testsupport::readFile(home.path() + "KTB_PlayerInfo_1");
-        EXPECT_EQ(stored.size(), sizeof(PlayerRecord));
-        if (stored.size() == sizeof(PlayerRecord)) {
-            GK::decodeAssetBytes(reinterpret_cast<const unsigned char*>(stored.data()),
-                                 reinterpret_cast<unsigned char*>(&record), sizeof(record));
-        }
-        return record;
     }
     // Which of the three buttons shows: 0 buy, 1 bought, 2 waiting; -1 when not exactly one.
     int shownButton(UpgradeLayer* layer) const {
@@ -292,14 +235,6 @@ protected:
         const UpgradeItem* item = layer->findItem(name);
         return item != nullptr && item->grayNode->isVisible();
     }
-
-    testsupport::TempDir home;
-    gametest::GameDataFolder data;
-    Game game;
-    PlayerInfo* player = PlayerInfo::getInstance();
-
-private:
-    bool m_started = false;
 };
 
 TEST_F(UpgradeSceneTest, ANewRecordOpensOnTheFirstWarriorLevelWithEveryLevelGrey) {

@@ -121,8 +121,7 @@ protected:
             [this](const std::string& path, const std::string& bytes) { root.write(path, bytes); }, "t");
         root.write("gate/campaign/t.block", blockedCornerGrid());
         // A long wait: a used-up script would complete the mission at once, and that closes the menus.
-        root.write("gate/campaign/t.plot",
-                   leveltest::compileTMD("<begin=Root>\n<begin=Empty>\nduration=1000\n<end>\n<end>\n"));
+        root.write("gate/campaign/t.plot", leveltest::waitingPlot());
         root.write("cfg/game.data", gametest::defaultGameData().str());
         ASSERT_TRUE(GameLib::getInstance()->init("cfg/game.data"));
         buildtest::writeBuildFiles(root);

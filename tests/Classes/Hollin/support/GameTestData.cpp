@@ -126,6 +126,29 @@ CDText defaultConfig() {
 
 } // namespace
 
+size_t countNamed(ge::GENode* node, const std::string& name) {
+    size_t count = 0;
+    const ge::GEArray* children = node != nullptr ? node->getChildren() : nullptr;
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        count += object != nullptr && object->getName() == name ? 1 : 0;
+    }
+    return count;
+}
+
+CDText clickButton(const std::string& name, int x, int y, int eventId, const std::string& target) {
+    return CDText{"UIButton",
+                  {{"name", name},
+                   {"src_x", std::to_string(x)},
+                   {"src_y", std::to_string(y)},
+                   {"button_normal", "./b.png"},
+                   {"button_selected", "./b.png"},
+                   {"button_disable", "./b.png"}},
+                  {CDText{"UIEvent",
+                          {{"ui_event", "click"}, {"event_id", std::to_string(eventId)}, {"event_target", target}},
+                          {}}}};
+}
+
 CDText heroRecord(int id) {
     CDText hero{"Hero",
                 {{"type", "0"},

@@ -29,6 +29,9 @@ struct CDText {
     void remove(const std::string& key);
 };
 
+// A button at (x, y) drawn with "./b.png" in every state, whose click raises `eventId` at `target`.
+CDText clickButton(const std::string& name, int x, int y, int eventId, const std::string& target);
+
 // Records of "cfg/game.data" with every key their reader needs: hero, tower, gallery, upgrade,
 // attribute icons, achievement level.
 CDText heroRecord(int id);
@@ -82,6 +85,9 @@ public:
 private:
     const char* m_type;
 };
+
+// The children of `node` (none when null) that are description objects named `name`.
+size_t countNamed(ge::GENode* node, const std::string& name);
 
 // An event for the "system" receiver with its properties.
 inline GK::EventData systemEvent(int id, std::map<std::string, std::string> properties = {}) {

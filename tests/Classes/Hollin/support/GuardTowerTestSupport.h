@@ -3,8 +3,8 @@
 // the cells, slots and named parts the shop needs (one part can be left out), a table of towers, a
 // fresh save in slot 1, and touches sent through the engine's dispatcher in design points.
 
-#include "DirectorFixture.h"
 #include "DesignTouch.h"
+#include "GameScreenFixture.h"
 #include "GameTestData.h"
 #include "ImageFixtures.h"
 #include "ObjectCD.h"
@@ -46,18 +46,7 @@ constexpr int kLockSize = 10;  // yellow
 constexpr int kMarkSize = 8;   // the in-a-slot mark, blue
 
 inline CDText button(const std::string& name, int eventId, int x) {
-    return CDText{"UIButton",
-                  {{"name", name},
-                   {"src_x", std::to_string(x)},
-                   {"src_y", "40"},
-                   {"button_normal", "./b.png"},
-                   {"button_selected", "./b.png"},
-                   {"button_disable", "./b.png"}},
-                  {CDText{"UIEvent",
-                          {{"ui_event", "click"},
-                           {"event_id", std::to_string(eventId)},
-                           {"event_target", GuardTowerEvent::kReceiverName}},
-                          {}}}};
+    return gametest::clickButton(name, x, 40, eventId, GuardTowerEvent::kReceiverName);
 }
 
 inline CDText label(const std::string& name) {
@@ -169,12 +158,10 @@ public:
     int runs[3] = {0, 0, 0}; // begin, end, drag out
 };
 
-class GuardTowerFixture : public testsupport::DirectorFixture {
+class GuardTowerFixture : public testsupport::GameScreenFixture {
 protected:
     void SetUp() override {
-        ::setenv("VEXHOLD_HOME", home.path().c_str(), 1);
-        DirectorFixture::SetUp();
-        gametest::registerRecordingScenes();
+        GameScreenFixture::SetUp();
         Game::registerScene(Game::kStateGuardTower, [] { return static_cast<IGameScene*>(new GuardTowerScene()); });
         const auto solid = [this](const std::string& path, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
             data.writeEncoded(path, imagefixtures::encodeSolidPng(w, h, r, g, b));
@@ -198,13 +185,9 @@ protected:
     }
     void TearDown() override {
         triggers.unregisterReceiver();
-        CommonDialog::close();
-        director->purgeDirector();
-        purged = true;
+        closeGame();
         Game::registerScene(Game::kStateGuardTower, nullptr);
-        GK::clearCDCache();
-        GK::TMD::clearCache(1);
-        DirectorFixture::TearDown();
+        GameScreenFixture::TearDown();
     }
 
     void writeShop(const CDText& shop) {
@@ -221,38 +204,7 @@ protected:
     // Starts the game over `towers` with a new game in slot 1; `prepare` changes the record before the
     // shop opens. The shop's layer, or null when it was not built.
     GuardTowerLayer* openShop(const CDText& towers, const std::function<void(PlayerRecord&)>& prepare = nullptr) {
-        data.writeEncoded("cfg/game.data", towers.str());
-        GK::clearCDCache();
-        if (!m_started) {
-            if (!game.onInit()) {
-                ADD_FAILURE() << game.getInitFailure();
-                return nullptr;
-            }
-            director->runWithScene(game.getCurrentScene()->getScene());
-            frameAt(0.0);
-            m_started = true;
-        } else if (!GameLib::getInstance()->init("cfg/game.data")) {
-            ADD_FAILURE() << "the tower table does not load";
-            return nullptr;
-        }
-        if (game.getCurrentState() == Game::kStateGuardTower) {
-            game.changeState(Game::kStateMain);
-            settle();
-        }
-        player->setSlot(1);
-        EXPECT_TRUE(player->reset());
-        if (prepare) {
-            prepare(*testsupport::arrange(player));
-        }
-        game.changeState(Game::kStateGuardTower);
-        settle();
-        return game.getCurrentState() == Game::kStateGuardTower ? GuardTowerLayer::getLive() : nullptr;
-    }
-    // Frames until any transition has ended and the scene left behind is gone.
-    void settle() {
-        for (int i = 0; i < 24; ++i) {
-            frameAt(now + 0.125);
-        }
+        return openWithTables(towers, Game::kStateGuardTower, prepare) ? GuardTowerLayer::getLive() : nullptr;
     }
     // One touch phase at the design point `at` (origin bottom left) through the touch dispatcher.
     void touch(unsigned int phase, const ge::GEPoint& at) { gametest::touchAtDesignPoint({phase}, at); }
@@ -278,14 +230,7 @@ protected:
         return std::vector<int>(player->record().towerSlots, player->record().towerSlots + 5);
     }
 
-    testsupport::TempDir home;
-    gametest::GameDataFolder data;
-    Game game;
-    PlayerInfo* player = PlayerInfo::getInstance();
     TriggerCounter triggers;
-
-private:
-    bool m_started = false;
 };
 
 } // namespace guardtowertest

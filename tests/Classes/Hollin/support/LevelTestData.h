@@ -137,6 +137,12 @@ inline void writeHero(const Writer& write) {
     write("ui/under_green.png", imagefixtures::encodeSolidPng(4, 4, 60, 200, 60));
 }
 
+// A script that outlasts a test: one wait of 1000 s. A used-up script completes the level at once,
+// which ends the battle and closes its menus.
+inline std::string waitingPlot() {
+    return compileTMD("<begin=Root>\n<begin=Empty>\nname=wait\nduration=1000\n<end>\n<end>\n");
+}
+
 // Everything but the level file: background (blue), scenes, script, layout, block grid, panels and
 // the hero.
 inline void writeLevelParts(const Writer& write, const std::string& name) {
