@@ -35,18 +35,14 @@
 #include <memory>
 #include <string>
 
-using testsupport::arrange;
 
 namespace {
 
 using BattleContentTest = contenttest::BattleFixture;
 
 TEST_F(BattleContentTest, TheFirstLevelLoadsWithItsSceneryPanelsAndGround) {
-    ASSERT_TRUE(loadGameTables());
-    GameLib::getInstance()->resetSelection();
-    arrange()->selectedHero = 0;
-    Battlefield* field = addBattlefield();
-    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+    Battlefield* field = loadFirstLevel();
+    ASSERT_NE(field, nullptr);
 
     // The knight stands at the level's start at level 1, with its view, bar and foot marker.
     auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(field->getHeroId()));

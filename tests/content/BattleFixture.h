@@ -62,6 +62,24 @@ protected:
         return harness::addBattlefield(scene, stage);
     }
 
+    // The game's tables, the default selection with hero 0 and level 1-1 loaded on a new bare
+    // battlefield; null (the failure added) when the tables or the level do not load.
+    Battlefield* loadFirstLevel() {
+        const ::testing::AssertionResult tables = loadGameTables();
+        if (!tables) {
+            ADD_FAILURE() << tables.message();
+            return nullptr;
+        }
+        GameLib::getInstance()->resetSelection();
+        testsupport::arrange()->selectedHero = 0;
+        Battlefield* field = addBattlefield();
+        if (!field->loadLevel("gate/campaign/1-1.level")) {
+            ADD_FAILURE() << "gate/campaign/1-1.level does not load";
+            return nullptr;
+        }
+        return field;
+    }
+
     std::unique_ptr<DataFolderAccess> access;
 };
 

@@ -145,11 +145,8 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
 }
 
 TEST_F(BattlefieldHudContentTest, TheHudStandsStillWhileAQuakeShakesTheField) {
-    ASSERT_TRUE(loadGameTables());
-    GameLib::getInstance()->resetSelection();
-    arrange()->selectedHero = 0;
-    Battlefield* field = addBattlefield();
-    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+    Battlefield* field = loadFirstLevel();
+    ASSERT_NE(field, nullptr);
     field->refreshHeroPanel();
     field->setStrongholdLifePercent(50.0f);
     drawFrame();

@@ -21,18 +21,14 @@
 #include <string>
 #include <vector>
 
-using testsupport::arrange;
 
 namespace {
 
 using LayoutContentTest = contenttest::BattleFixture;
 
 TEST_F(LayoutContentTest, TheFirstLevelStandsAsItsLayoutSaysAndShowsItsStronghold) {
-    ASSERT_TRUE(loadGameTables());
-    GameLib::getInstance()->resetSelection();
-    arrange()->selectedHero = 0;
-    Battlefield* field = addBattlefield();
-    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
+    Battlefield* field = loadFirstLevel();
+    ASSERT_NE(field, nullptr);
 
     // The stronghold, then the barracks: the barracks takes number 1, then its own site's 2; the free
     // sites follow with 3 and 4.
