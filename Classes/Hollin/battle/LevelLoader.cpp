@@ -18,7 +18,9 @@
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
+#include "platform/GEEGLViewProtocol.h"
 #include "online/DataInterface.h"
 #include "script/Gate.h"
 #include "units/Hero.h"
@@ -206,6 +208,13 @@ void LevelLoader::reload() {
     }
 }
 
+bool LevelLoader::drawnTexelPerPixel() {
+    ge::GEDirector* director = ge::GEDirector::sharedDirector();
+    const ge::GEEGLViewProtocol* view = director->getOpenGLView();
+    return view != nullptr && view->getScaleX() == 1.0f && view->getScaleY() == 1.0f &&
+           director->getContentScaleFactor() == 1.0f;
+}
+
 bool LevelLoader::loadBackground(const std::string& path) {
     m_background = std::make_unique<GK::DecalTarget>();
     if (!m_background->load(path.c_str())) {
@@ -214,9 +223,16 @@ bool LevelLoader::loadBackground(const std::string& path) {
     if (m_backgroundSprite != nullptr) {
         m_backgroundSprite->removeFromParentAndCleanup(true);
     }
-    m_backgroundSprite = ge::GESprite::createWithTexture(m_background->getTexture());
+    GK::Texture* texture = m_background->getTexture();
+    m_backgroundSprite = ge::GESprite::createWithTexture(texture);
     if (m_backgroundSprite == nullptr) {
         return false;
+    }
+    if (drawnTexelPerPixel()) {
+        // Each texel of the picture lands on one pixel, so nearest sampling shows the picture's own
+        // pixels; linear sampling only mixes neighbours by the projection's rounding, and costs a
+        // software renderer a third of the frame more for the one picture that covers the screen.
+        texture->setAliasTexParameters();
     }
     m_field.addChild(m_backgroundSprite, 0);
     m_backgroundSprite->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));

@@ -49,8 +49,12 @@ public:
     // level being left ended.
     void reload();
     // Replaces the background picture and its sprite (z 0, anchor (0, 0), a child of the battlefield);
-    // false when the picture does not load (the new, empty picture is kept).
+    // false when the picture does not load (the new, empty picture is kept). On a frame that shows the
+    // design area unscaled the picture is sampled nearest (see drawnTexelPerPixel).
     bool loadBackground(const std::string& path);
+    // True when the window shows one design point per pixel (view and content scale 1), where a
+    // picture drawn at its own size puts one texel on each pixel.
+    static bool drawnTexelPerPixel();
     // The level's script, layout, block grid and background picture go.
     void clear();
 

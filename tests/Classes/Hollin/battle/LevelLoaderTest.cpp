@@ -1,12 +1,14 @@
 // The level loader of a battlefield: the level's file name from its path, the failure panel of the
-// arena and of the campaign with the counters a level clears, and a cleared level that drops its parts
-// but keeps where it came from, so that the reload finds it.
+// arena and of the campaign with the counters a level clears, a cleared level that drops its parts
+// but keeps where it came from, so that the reload finds it, and the background's own pixels on the
+// screen.
 #include "battle/LevelLoader.h"
 
 #include "DirectorFixture.h"
 #include "BattlefieldTestSupport.h"
 #include "GameTestData.h"
 #include "LevelTestData.h"
+#include "Decal.h"
 #include "Object.h"
 #include "ObjectCD.h"
 #include "TMDDescribe.h"
@@ -18,12 +20,16 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "script/Gate.h"
+#include "ImageFixtures.h"
 #include "RecordArrangement.h"
+#include "nodes/GESprite.h"
+#include "render/GETexture2D.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +54,26 @@ protected:
     }
     battletest::ResourceRoot root;
 };
+
+// The background sprite among the battlefield's children: the one that shows the picture's texture.
+ge::GESprite* backgroundSprite(Battlefield& field) {
+    const GK::DecalTarget* picture = field.getLevelLoader().getBackgroundPicture();
+    ge::GEArray* children = field.getChildren();
+    for (unsigned int i = 0; picture != nullptr && children != nullptr && i < children->count(); ++i) {
+        auto* sprite = dynamic_cast<ge::GESprite*>(children->objectAtIndex(i));
+        if (sprite != nullptr && sprite->getTexture() == picture->getTexture()) {
+            return sprite;
+        }
+    }
+    return nullptr;
+}
+
+GLint magnifyingFilter(const ge::GETexture2D* texture) {
+    GLint filter = 0;
+    glBindTexture(GL_TEXTURE_2D, texture->getName());
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    return filter;
+}
 
 TEST(LevelLoaderPaths, TheLevelFileIsThePartAfterTheLastSlash) {
     struct Case {
@@ -125,3 +151,45 @@ TEST_F(LevelLoaderTest, AClearedLevelDropsItsPartsButKeepsWhereItCameFromForTheR
 }
 
 } // namespace
+
+// A background of one-pixel stripes, black and white. On a frame of the design size every pixel of a
+// row shows one stripe, from edge to edge; sampled linearly, the 3-D projection's rounding (the picture
+// lands a pixel and a bit wider than the screen) would mix neighbours into greys towards the sides. A
+// frame that magnifies the design area keeps linear sampling, which smooths what it magnifies.
+TEST_F(LevelLoaderTest, TheBackgroundShowsItsOwnPixelsOnAFrameOfTheDesignSize) {
+    std::vector<uint8_t> stripes(static_cast<size_t>(kWidth) * kHeight * 4, 255);
+    for (size_t pixel = 0; pixel < stripes.size() / 4; ++pixel) {
+        const uint8_t value = (pixel % kWidth) % 2 == 0 ? 0 : 255;
+        stripes[pixel * 4] = stripes[pixel * 4 + 1] = stripes[pixel * 4 + 2] = value;
+    }
+    root.write("gate/campaign/t_bg.png", imagefixtures::encodeRgbaPng(kWidth, kHeight, stripes));
+    const std::string path = root.write("gate/campaign/t.level", leveltest::levelFile("t").str());
+    {
+        HeldBattlefield field;
+        ASSERT_TRUE(field->loadLevel(path));
+        ge::GESprite* background = backgroundSprite(*field.get());
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(magnifyingFilter(background->getTexture()), GL_NEAREST);
+        clear(1.0f, 0.0f, 0.0f);
+        background->visit();
+        for (int y : {2, kHeight / 2, kHeight - 3}) {
+            SCOPED_TRACE(y);
+            int black = 0;
+            int white = 0;
+            for (const testsupport::RGBA& pixel : readRect(0, y, kWidth, 1)) {
+                black += pixelWithin(pixel, {0, 0, 0, 255}) ? 1 : 0;
+                white += pixelWithin(pixel, {255, 255, 255, 255}) ? 1 : 0;
+            }
+            EXPECT_EQ(black + white, kWidth) << "every pixel one stripe, none a mix";
+            EXPECT_GT(black, kWidth / 2 - 4);
+            EXPECT_GT(white, kWidth / 2 - 4);
+        }
+    }
+    GK::clearCDCache();
+    view->setDesignResolutionSize(kWidth / 2.0f, kHeight / 2.0f, ge::kResolutionExactFit);
+    HeldBattlefield magnified;
+    ASSERT_TRUE(magnified->loadLevel(path));
+    ge::GESprite* background = backgroundSprite(*magnified.get());
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(magnifyingFilter(background->getTexture()), GL_LINEAR);
+}
