@@ -17,6 +17,12 @@
 // BM_BattleStepGrowth plays 250 and 500 units in turn for a number of rounds and reports the medians of
 // the rounds' x_half and baseline_x_half and of their quotient (goal_median, with goal_min and goal_max);
 // the goal: that quotient at most 1.2.
+//
+// To profile the timed steps alone, name a perf control FIFO in VEXHOLD_PROFILE_CONTROL: the bench writes
+// "enable" to it before each battle's timed steps and "disable" after them (warm-up, deployment and the
+// other benchmarks stay out of the profile):
+//   mkfifo /tmp/ctl
+//   VEXHOLD_PROFILE_CONTROL=/tmp/ctl perf record -D -1 --control=fifo:/tmp/ctl -- BattleStepBench ...
 #include "OffscreenContext.h"
 #include "SeededBattle.h"
 #include "app/GameSettings.h"
@@ -33,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,8 +99,31 @@ struct Timings {
     double arrowSum = 0.0;
 };
 
+// Switches a profiler's recording through the control FIFO named in VEXHOLD_PROFILE_CONTROL (none: does
+// nothing): on while it lives.
+class ProfiledSpan {
+public:
+    ProfiledSpan() { tell("enable\n"); }
+    ~ProfiledSpan() { tell("disable\n"); }
+    ProfiledSpan(const ProfiledSpan&) = delete;
+    ProfiledSpan& operator=(const ProfiledSpan&) = delete;
+
+private:
+    static void tell(const char* command) {
+        const char* path = std::getenv("VEXHOLD_PROFILE_CONTROL");
+        if (path == nullptr || *path == '\0') {
+            return;
+        }
+        if (FILE* control = std::fopen(path, "w")) {
+            std::fputs(command, control);
+            std::fclose(control);
+        }
+    }
+};
+
 // The timed steps of a warmed-up battle, each followed by the baseline loop over the same views.
 void timeSteps(seededbattle::ArrowBattle& battle, Timings& timings) {
+    const ProfiledSpan profiled;
     std::vector<ge::GENode*> views;
     std::vector<ge::GEPoint> at;
     for (int step = 0; step < kTimedSteps; ++step) {
