@@ -24,10 +24,7 @@ void ScreenLayer::showContent() {
 }
 
 GK::Object* ScreenLayer::findInContent(const char* name) const {
-    if (!m_content) {
-        return nullptr;
-    }
-    return m_content->getName() == name ? m_content : m_content->findObjectByName(name, 1);
+    return findInDescription(m_content, name);
 }
 
 bool ScreenLayer::touchPoint(ge::GESet* touches, ge::GEPoint* point) {

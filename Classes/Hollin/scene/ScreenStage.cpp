@@ -13,6 +13,13 @@ bool isNotice(ge::GENode* node) {
 
 } // namespace
 
+GK::Object* findInDescription(GK::Object* content, const char* name) {
+    if (content == nullptr) {
+        return nullptr;
+    }
+    return content->getName() == name ? content : content->findObjectByName(name, 1);
+}
+
 ScreenStage* ScreenStage::create() {
     auto* stage = new ScreenStage();
     return ge::finishCreate(stage, stage->init());
@@ -24,11 +31,7 @@ void ScreenStage::setNoticePlace(const ge::GEPoint& place) {
 }
 
 void ScreenStage::takeNoticePlace(GK::Object* content) {
-    if (content == nullptr) {
-        return;
-    }
-    GK::Object* place =
-        content->getName() == kNoticePlaceName ? content : content->findObjectByName(kNoticePlaceName, 1);
+    GK::Object* place = findInDescription(content, kNoticePlaceName);
     if (place != nullptr && place->getParent() != nullptr) {
         setNoticePlace(place->getParent()->convertToWorldSpace(place->getPosition()));
     }

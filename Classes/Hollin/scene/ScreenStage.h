@@ -11,6 +11,10 @@ namespace GK {
 class Object;
 } // namespace GK
 
+// The object named `name` in a screen's description `content`: the description's root itself or an
+// object under it; null when there is none (or no description).
+GK::Object* findInDescription(GK::Object* content, const char* name);
+
 class ScreenStage : public ge::GEScene {
 public:
     // The name of the notice's root in its description.
