@@ -3,8 +3,9 @@
 // the first level on the first try: the plot dialogs are read and closed, and when the battering ram comes
 // its lesson says what breaks it, has the hero wait for it and, once it is near, points at it and at the
 // skill button. So does a player who reads before he acts, in English and in Chinese: a second and a half
-// after each dialog, hint or arrow he taps what the arrow points at. The last gate with nothing built is
-// lost, and its quakes shake the field.
+// after each dialog, hint or arrow he taps what the arrow points at. The ram's bash lands once the hero
+// strikes the ram, as its dialog says, not when tapped together with the ram. The last gate with nothing
+// built is lost, and its quakes shake the field.
 #include "GameRunFixture.h"
 
 #include "UILabel.h"
@@ -114,6 +115,70 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
     EXPECT_TRUE(pointed) << "and at the first skill button";
     EXPECT_GE(ramTaps, 1);
     EXPECT_GE(bashes, 1) << "the hero's skill broke the ram";
+}
+
+// The ram's dialog asks for the bash once the hero strikes the ram: a bash tapped together with the tap
+// that sends him at it goes to the foe he struck last, not to the ram. Done as the dialog says, the bash
+// breaks the ram and the level is won.
+TEST_F(CampaignPlayContentTest, TheRamsBashLandsOnceTheHeroStrikesTheRam) {
+    playNewGame(field);
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
+    std::string bashDialog = LanguageText::getInstance()->getText(21901);
+    for (size_t at = bashDialog.find("\\n"); at != std::string::npos; at = bashDialog.find("\\n", at)) {
+        bashDialog.replace(at, 2, "\n");
+    }
+    double earlyBashAt = -1.0; // when the ram and the skill were tapped together
+    int struckAfterEarlyBash = -1;
+    int ramStruck = 0;
+    bool ramMarkedNow = false;
+    const bool ended = runUntil(
+        [&] {
+            readDialog();
+            if (field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed()) {
+                return true;
+            }
+            Farmer* ram = findUnit(field, kRam);
+            Hero* hero = field->getHero();
+            if (ram != nullptr) {
+                const bool marked = findNamed(ram->getNode(), "struck_mark") != nullptr;
+                ramStruck += marked && !ramMarkedNow ? 1 : 0;
+                ramMarkedNow = marked;
+            }
+            HeroSkillButton* first = field->getHeroSkillButton(0);
+            if (ram == nullptr || ram->isDead() || hero == nullptr || hero->isDead() || first == nullptr ||
+                first->getItem() == nullptr || findNamed(runningScene(), "ram_mark_pointer") == nullptr) {
+                return false;
+            }
+            if (earlyBashAt < 0.0) {
+                // The lesson is up and the hero has not struck the ram: the ram and the skill in one go.
+                if (hero->getLastTargetId() != ram->getId() && !first->isCoolingDown()) {
+                    tap(ram->getPositionX(), ram->getPositionY() + kRamBodyHeight);
+                    tap(worldCentre(first->getItem()));
+                    earlyBashAt = now;
+                    lastRamTap = now;
+                }
+                return false;
+            }
+            if (struckAfterEarlyBash < 0) {
+                if (now - earlyBashAt > 2.0) {
+                    struckAfterEarlyBash = ramStruck;
+                }
+                return false;
+            }
+            // Then as the dialog says: the bash once the hero strikes the ram, and again when it is ready.
+            sendTheHeroAtTheRam();
+            if (hero->getLastTargetId() == ram->getId()) {
+                bashTheRamWhenReady();
+            }
+            return false;
+        },
+        300 * kFramesPerSecond);
+    ASSERT_TRUE(ended) << livingUnits(field, kCampEnemy) << " enemies stand";
+    EXPECT_NE(std::find(dialogTexts.begin(), dialogTexts.end(), bashDialog), dialogTexts.end());
+    ASSERT_GE(earlyBashAt, 0.0) << "the ram and the skill were tapped together";
+    EXPECT_EQ(struckAfterEarlyBash, 0) << "that bash did not strike the ram";
+    EXPECT_GT(ramStruck, 0) << "the bashes after the hero struck the ram did";
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
 }
 
 // The player who reads first: he acts only on what the screen shows, and only kReadSeconds after it came
