@@ -43,15 +43,6 @@ constexpr int kGoldMineGold = 100;
 // The site next to the keep, where the burnt barracks stood.
 const ge::GEPoint kKeepSite(250.0f, 400.0f);
 
-// The text as a plot dialog types it: its "\n" pairs become line breaks.
-std::string typed(int id) {
-    std::string text = LanguageText::getInstance()->getText(id);
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at)) {
-        text.replace(at, 2, "\n");
-    }
-    return text;
-}
-
 class BuildLessonContentTest : public GameRunFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
@@ -194,7 +185,7 @@ TEST_P(BuildLessonContentTest, AReaderIsTaughtToBuildAndTheFirstWaveComesOnlyAft
     tap(400, 240);
     GK::Object* dialogText = findNamed(dialogs, "dialog_txt");
     ASSERT_NE(dialogText, nullptr);
-    EXPECT_EQ(shownText(dialogText), typed(kDialogText));
+    EXPECT_EQ(shownText(dialogText), contenttest::typedText(kDialogText));
     expectReadable("the dialog");
     runFor(kReadFrames);
     tap(400, 240);

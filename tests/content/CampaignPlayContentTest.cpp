@@ -9,7 +9,6 @@
 #include "GameRunFixture.h"
 
 #include "UILabel.h"
-#include "app/LanguageText.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
 #include "units/HeroSkillButton.h"
@@ -44,6 +43,21 @@ protected:
         tap(400, 240);
     }
 
+    // Plays until the level ends, at most `limit` frames: each frame the plot dialog on show is read, then
+    // `act` runs while the level goes on. True when the level ended.
+    bool playToTheEnd(const std::function<void()>& act, int limit) {
+        return runUntil(
+            [&] {
+                readDialog();
+                if (field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed()) {
+                    return true;
+                }
+                act();
+                return false;
+            },
+            limit);
+    }
+
     // The battle's farthest shift from its place in the frame: a quake moves the whole field.
     void onFrame() override {
         if (Battlefield* current = Battlefield::current()) {
@@ -59,26 +73,18 @@ protected:
 TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOnTheFirstTry) {
     playNewGame(field);
     ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
-    // The lesson's text as the dialog types it: its "\n" pairs become line breaks.
-    std::string lessonDialog = LanguageText::getInstance()->getText(21440);
-    for (size_t at = lessonDialog.find("\\n"); at != std::string::npos; at = lessonDialog.find("\\n", at)) {
-        lessonDialog.replace(at, 2, "\n");
-    }
+    const std::string lessonDialog = contenttest::typedText(21440);
     bool waited = false;  // the lesson had the hero wait for the ram, with no arrow at it
     bool rammed = false;  // the lesson's arrow stood over the ram
     bool pointed = false; // and its other arrow over the first skill button
     int ramTaps = 0;
-    const bool ended = runUntil(
+    const bool ended = playToTheEnd(
         [&] {
-            readDialog();
-            if (field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed()) {
-                return true;
-            }
             Farmer* ram = findUnit(field, kRam);
             GK::Object* mark = findNamed(runningScene(), "ram_mark_pointer");
             waited = waited || (findNamed(runningScene(), "ram_wait_hint") != nullptr && mark == nullptr);
             if (ram == nullptr || ram->isDead() || mark == nullptr) {
-                return false;
+                return;
             }
             // The arrow goes with the ram: it is part of the ram's view.
             rammed = rammed || mark->getParent()->getParent() == ram->getNode();
@@ -98,11 +104,10 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
                 tap(tip.x, tip.y - 25.0f);
                 lastRamTap = now;
                 ++ramTaps;
-                return false;
+                return;
             }
             // "Then your hero's first skill": the button the arrow shows, once he stands at the ram.
             bashTheRamWhenReady();
-            return false;
         },
         200 * kFramesPerSecond);
     ASSERT_TRUE(ended) << livingUnits(field, kCampEnemy) << " enemies stand";
@@ -123,20 +128,13 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
 TEST_F(CampaignPlayContentTest, TheRamsBashLandsOnceTheHeroStrikesTheRam) {
     playNewGame(field);
     ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
-    std::string bashDialog = LanguageText::getInstance()->getText(21901);
-    for (size_t at = bashDialog.find("\\n"); at != std::string::npos; at = bashDialog.find("\\n", at)) {
-        bashDialog.replace(at, 2, "\n");
-    }
+    const std::string bashDialog = contenttest::typedText(21901);
     double earlyBashAt = -1.0; // when the ram and the skill were tapped together
     int struckAfterEarlyBash = -1;
     int ramStruck = 0;
     bool ramMarkedNow = false;
-    const bool ended = runUntil(
+    const bool ended = playToTheEnd(
         [&] {
-            readDialog();
-            if (field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed()) {
-                return true;
-            }
             Farmer* ram = findUnit(field, kRam);
             Hero* hero = field->getHero();
             if (ram != nullptr) {
@@ -147,7 +145,7 @@ TEST_F(CampaignPlayContentTest, TheRamsBashLandsOnceTheHeroStrikesTheRam) {
             HeroSkillButton* first = field->getHeroSkillButton(0);
             if (ram == nullptr || ram->isDead() || hero == nullptr || hero->isDead() || first == nullptr ||
                 first->getItem() == nullptr || findNamed(runningScene(), "ram_mark_pointer") == nullptr) {
-                return false;
+                return;
             }
             if (earlyBashAt < 0.0) {
                 // The lesson is up and the hero has not struck the ram: the ram and the skill in one go.
@@ -157,20 +155,19 @@ TEST_F(CampaignPlayContentTest, TheRamsBashLandsOnceTheHeroStrikesTheRam) {
                     earlyBashAt = now;
                     lastRamTap = now;
                 }
-                return false;
+                return;
             }
             if (struckAfterEarlyBash < 0) {
                 if (now - earlyBashAt > 2.0) {
                     struckAfterEarlyBash = ramStruck;
                 }
-                return false;
+                return;
             }
             // Then as the dialog says: the bash once the hero strikes the ram, and again when it is ready.
             sendTheHeroAtTheRam();
             if (hero->getLastTargetId() == ram->getId()) {
                 bashTheRamWhenReady();
             }
-            return false;
         },
         300 * kFramesPerSecond);
     ASSERT_TRUE(ended) << livingUnits(field, kCampEnemy) << " enemies stand";
@@ -353,13 +350,7 @@ TEST_F(CampaignPlayContentTest, TheLastGateWithNothingBuiltIsLostAndItsQuakesSha
     playNewGame(field, selecting(1, 0));
     ASSERT_EQ(field->getLevelLoader().getKeys().name, "2-1");
     const float shakeAtStart = shake;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            readDialog();
-            return field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed();
-        },
-        240 * kFramesPerSecond))
-        << livingUnits(field, kCampEnemy) << " enemies stand";
+    ASSERT_TRUE(playToTheEnd([] {}, 240 * kFramesPerSecond)) << livingUnits(field, kCampEnemy) << " enemies stand";
     EXPECT_TRUE(field->getMissionEnd().isMissionFailed()) << "the hero and the militia alone do not hold the last gate";
     EXPECT_FALSE(field->getMissionEnd().isMissionCompleted());
     EXPECT_EQ(shakeAtStart, 0.0f);

@@ -195,6 +195,14 @@ std::map<unsigned, std::string> languageTextsById(const std::string& language) {
     return texts;
 }
 
+std::string typedText(unsigned id) {
+    std::string text = LanguageText::getInstance()->getText(id);
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at)) {
+        text.replace(at, 2, "\n");
+    }
+    return text;
+}
+
 namespace {
 
 GK::OwnedCD readDescription(const std::string& path) {

@@ -106,6 +106,10 @@ inline constexpr const char* kLanguages[] = {"English", "Chinese"};
 // The texts of a language file ("English", "Chinese") by id, from the build's plain copy.
 std::map<unsigned, std::string> languageTextsById(const std::string& language);
 
+// The text of that id in the game's current language as a plot dialog types it: its "\n" pairs become
+// line breaks.
+std::string typedText(unsigned id);
+
 // The names of everything the game's tables hold, in the current language (read through the file
 // access, so with the data folder's access and the library's text look-up in place): the heroes and their
 // skills, the towers and the gallery's units (the name before its description's colon) of cfg/game.data,
