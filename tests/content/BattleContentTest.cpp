@@ -35,7 +35,6 @@
 #include <memory>
 #include <string>
 
-
 namespace {
 
 using BattleContentTest = contenttest::BattleFixture;

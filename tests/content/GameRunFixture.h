@@ -541,9 +541,11 @@ protected:
         }
         return hidden;
     }
-    // The notice's board lies on the screen and over none of the screen's texts (outside the notice).
-    void expectNoticeCoversNoText(GK::Object* notice) {
-        auto* board = dynamic_cast<GK::Sprite*>(notice->findObjectByName("info_board", 1));
+    // The notice's board (its sprite named `boardName`) lies on the screen and over none of the screen's
+    // texts (outside the notice).
+    void expectNoticeCoversNoText(GK::Object* notice, const char* boardName = "info_board") {
+        ASSERT_NE(notice, nullptr);
+        auto* board = dynamic_cast<GK::Sprite*>(notice->findObjectByName(boardName, 1));
         ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
         const Rect covered = worldRect(board->getCoreSprite());
         EXPECT_TRUE((Rect{0, 0, 800, 480}.contains(covered))) << covered;

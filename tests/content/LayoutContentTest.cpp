@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 using LayoutContentTest = contenttest::BattleFixture;

@@ -212,11 +212,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     EXPECT_TRUE(PlayerInfo::getInstance()->record().onceEventFlags[kChiefBannerOnceId]);
     // Its band covers none of the screen's other texts (the level's name beside the wave bar).
     runFor(1);
-    GK::Object* banner = findNamed(effects, "chief_banner");
-    auto* band = dynamic_cast<GK::Sprite*>(findNamed(banner, "chief_banner_band"));
-    ASSERT_TRUE(band != nullptr && band->getCoreSprite() != nullptr);
-    const std::vector<std::string> covered = textsUnder(banner, worldRect(band->getCoreSprite()));
-    EXPECT_TRUE(covered.empty()) << "the chief's banner covers " << testing::PrintToString(covered);
+    ASSERT_NO_FATAL_FAILURE(expectNoticeCoversNoText(findNamed(effects, "chief_banner"), "chief_banner_band"));
     ASSERT_TRUE(runUntil([&] { return findUnit(field, "goblin_chief.tmd") != nullptr; }, 10 * kFramesPerSecond));
     const int wavesBeforeDeath = gate->getWavesRemaining();
     EXPECT_EQ(wavesBeforeDeath, 3) << "the first wave is done";
