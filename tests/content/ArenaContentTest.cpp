@@ -400,6 +400,14 @@ TEST_F(ArenaContentTest, AServerKilledMidBattleLeavesTheBattleAloneUntilTheScore
         << "the score's request found no server";
     EXPECT_EQ(runningScene()->getChildByTag(55321), nullptr) << "no waiting dialog stays";
     EXPECT_EQ(IServerBase::getLastAction().packet.getMessageId(), LoginServer::kArenaScoreMessage);
+
+    // The ranks need the server; the round's own score does not: the failure panel tells it all the same.
+    const int score = Achievement::getCounter(kCounterArenaScore);
+    EXPECT_GT(score, 0) << "the hero felled some";
+    auto* current =
+        dynamic_cast<GK::UILabelBase*>(field->getMissionEnd().getFailurePanel()->findObjectByName("current_score", 1));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(labelText(current), std::to_string(score * 10));
 }
 
 } // namespace

@@ -124,6 +124,8 @@ void HeroRevival::withdrawOffer() {
     if (ge::GENode* hud = m_field.getLayer(Battlefield::kLayerHud)) {
         hud->removeChildByTag(HeroRevival::kReliveDialogTag, true);
     }
+    // The first fall's message promises the countdown's return, which no longer comes.
+    removeDeadTeach();
     if (m_reliveCountdown > 0.0f) {
         m_reliveCountdown = 0.0f;
         if (SkillButton* clock = m_hud.getWidgets().heroPortrait) {

@@ -3,10 +3,11 @@
 // revival clock (the hero portrait of the heads-up display) sweeps over it; when it runs out the hero
 // comes back for free at the level's hero start with its level and experience. The revival dialog
 // offers to bring it back at once for crystals. Once the mission has ended (failed or completed, and
-// in the arena its score sent) a revival can change nothing: the offer and the countdown are
-// withdrawn and nothing is charged. The battlefield owns the revival and hands it the parts it works
-// with: the heads-up display (the clock, the hero panel), the purse (the no-crystals dialog) and the
-// skill buttons; the dialog is a child of the heads-up layer.
+// in the arena its score sent) a revival can change nothing: the offer, the countdown and the first
+// fall's message that the hero returns after it are withdrawn and nothing is charged. The battlefield
+// owns the revival and hands it the parts it works with: the heads-up display (the clock, the hero
+// panel), the purse (the no-crystals dialog) and the skill buttons; the dialog is a child of the
+// heads-up layer.
 
 #include <string>
 
@@ -45,8 +46,9 @@ public:
     // the no-crystals dialog, nothing charged. Otherwise a dead hero comes back at once (its body goes
     // on its next update) and the price is charged and saved; a living hero costs nothing.
     void reliveHeroWithCrystals(const std::string& path, float x, float y);
-    // Takes the revival dialog off the heads-up layer and stops the countdown and its clock; the hero
-    // stays dead.
+    // Takes the revival dialog off the heads-up layer and the first fall's message (that the hero
+    // returns after the countdown) off the field, and stops the countdown and its clock; the hero stays
+    // dead.
     void withdrawOffer();
     // Seconds left until the free revival; 0 when none is pending.
     float getReliveCountdown() const { return m_reliveCountdown; }

@@ -15,12 +15,14 @@
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "battle/GlobalEffect.h"
+#include "battle/HeroRevival.h"
 #include "battle/LevelLoader.h"
 #include "battle/Purse.h"
 #include "data/Achievement.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
+#include "hud/ArenaLeaderboard.h"
 #include "hud/PayDialog.h"
 #include "hud/StarsGroup.h"
 #include "nodes/GEDirector.h"
@@ -158,6 +160,15 @@ void MissionEnd::endLesson() {
     }
 }
 
+void MissionEnd::endTheFight() {
+    m_endDelay = MissionEnd::kEndDelaySeconds;
+    GlobalEffect::clearAll();
+    endLesson();
+    // At once, not at the revival's next step: the message of a fall that ended the fight would
+    // otherwise promise the hero's return over its end.
+    m_field.getRevival().withdrawOffer();
+}
+
 void MissionEnd::missionFailed() {
     // The first outcome stands: a keep that falls in the moments before the victory panel takes nothing
     // from the victory.
@@ -165,9 +176,7 @@ void MissionEnd::missionFailed() {
         return;
     }
     m_missionFailed = true;
-    m_endDelay = MissionEnd::kEndDelaySeconds;
-    GlobalEffect::clearAll();
-    endLesson();
+    endTheFight();
     // The fight's counters (the deaths that lost it) are kept with the outcome.
     PlayerInfo::getInstance()->keepStatistics();
     if (!m_field.getLevelLoader().getSettings().arenaModel) {
@@ -177,6 +186,10 @@ void MissionEnd::missionFailed() {
     }
     const int score = counter(kCounterArenaScore);
     PlayerInfo::setArenaScore(score);
+    // The panel tells the round's score whether or not the server answers with the ranks.
+    if (ArenaLeaderboardSelf* board = m_field.getArenaLeaderboard()) {
+        board->showCurrentScore();
+    }
     LoginServer::getInstance()->submitArenaScore(gameSettings().loginserver_ip, PlayerInfo::getArenaAccount(), score);
 }
 
@@ -186,9 +199,7 @@ void MissionEnd::missionCompleted() {
         return;
     }
     m_missionCompleted = true;
-    m_endDelay = MissionEnd::kEndDelaySeconds;
-    GlobalEffect::clearAll();
-    endLesson();
+    endTheFight();
     if (Gate* gate = m_field.getLevelLoader().getGate()) {
         // For good: a tutorial step that resumes the script afterwards must not restart it.
         gate->stopForGood();

@@ -109,6 +109,9 @@ public:
     void showVideoShareView();
 
 private:
+    // What every outcome does first: the end delay starts, the global effects, a waiting lesson and the
+    // hero's revival offer end.
+    void endTheFight();
     // A lesson still waiting ends with the battle: its description's "teach_finished" trigger takes its
     // mask and hint away, so that none of it lies over the result panel or holds its taps.
     static void endLesson();

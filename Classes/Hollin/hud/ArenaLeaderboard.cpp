@@ -178,5 +178,9 @@ void ArenaLeaderboardSelf::refresh(const std::vector<ArenaLeaderboardEntry>& ent
             m_changeLabel->setColor(change > 0 ? kRiseColour : kFallColour);
         }
     }
+    showCurrentScore();
+}
+
+void ArenaLeaderboardSelf::showCurrentScore() {
     setText(m_currentScore, scoreText(Achievement::getCounter(kCounterArenaScore)));
 }

@@ -53,6 +53,8 @@ public:
     // shows the own row with the stored rank and score, shows the change since the last rank and the
     // running battle's score.
     void refresh(const std::vector<ArenaLeaderboardEntry>& entries) override;
+    // The running battle's arena score in its label, which needs no reply of the server.
+    void showCurrentScore();
 
     // Row 1..10, or 0 for the own row; nothing for other rows.
     void setRowColour(int row, const ge::geColor3B& colour);

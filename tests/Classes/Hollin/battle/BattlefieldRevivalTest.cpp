@@ -106,6 +106,23 @@ protected:
     ge::GENode* reliveDialog() const {
         return field->getLayer(Battlefield::kLayerHud)->getChildByTag(HeroRevival::kReliveDialogTag);
     }
+    // The first fall's message that the hero returns after the countdown, planted on the field as the
+    // hero's first death shows it (the test's resources have no description of it).
+    void plantDeadTeach() const {
+        GK::Object* deadTeach = new GK::Group(); // autoreleased, as a description makes it
+        deadTeach->setName(Hero::kDeadTeachName);
+        field->getLayer(Battlefield::kLayerObjects)->addChild(deadTeach);
+    }
+    bool deadTeachShown() const {
+        ge::GENode* layer = field->getLayer(Battlefield::kLayerObjects);
+        for (unsigned int i = 0; i < layer->getChildrenCount(); ++i) {
+            auto* child = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(layer->getChildren()->objectAtIndex(i)));
+            if (child != nullptr && child->getName() == Hero::kDeadTeachName) {
+                return true;
+            }
+        }
+        return false;
+    }
     // The clicked pay button of the dialog: "ui" event 16.
     static bool payButton() {
         GK::EventData event;
@@ -214,9 +231,7 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     arrange(player)->crystals = 10;
     analytics->clearJournal();
     field->update(0.5f);
-    GK::Object* deadTeach = new GK::Group(); // autoreleased, as a description makes it
-    deadTeach->setName(Hero::kDeadTeachName);
-    field->getLayer(Battlefield::kLayerObjects)->addChild(deadTeach);
+    plantDeadTeach();
     ASSERT_NE(GameObjManager::getInstance()->find(graveId), nullptr) << "the body still lies there";
     EXPECT_TRUE(payButton());
     EXPECT_EQ(player->getCrystals(), 9);
@@ -229,11 +244,7 @@ TEST_F(BattlefieldRevivalTest, CrystalsBuyARevivalOnlyWhenTheyCoverThePriceAndAH
     EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 0.0f) << "the countdown stops";
     EXPECT_EQ(field->getRevival().getGraveId(), -1);
     EXPECT_EQ(reliveDialog(), nullptr);
-    for (unsigned int i = 0; i < field->getLayer(Battlefield::kLayerObjects)->getChildrenCount(); ++i) {
-        auto* child = dynamic_cast<GK::Object*>(
-            static_cast<ge::GENode*>(field->getLayer(Battlefield::kLayerObjects)->getChildren()->objectAtIndex(i)));
-        EXPECT_FALSE(child != nullptr && child->getName() == Hero::kDeadTeachName) << "the fall's message is gone";
-    }
+    EXPECT_FALSE(deadTeachShown()) << "the fall's message is gone";
     EXPECT_EQ(analytics->getJournal(),
               (std::vector<std::string>{
                   "event ReliveHero {farmer/hero.gk=t.level,relive_gate=t.level,relive_hero=farmer/hero.gk}"}));
@@ -290,13 +301,30 @@ TEST_F(BattlefieldRevivalTest, OnceTheMissionHasEndedNoRevivalIsOfferedOrCharged
     }
 }
 
-TEST_F(BattlefieldRevivalTest, AMissionThatEndsWithTheOfferOpenTakesItAwayAtTheNextStep) {
-    killLevelThreeHero();
-    ASSERT_NE(reliveDialog(), nullptr);
-    field->missionFailed();
-    field->update(0.5f);
-    EXPECT_EQ(reliveDialog(), nullptr);
-    EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 0.0f);
+// The end takes the offer away at once, and with it the first fall's message that the hero returns
+// after the countdown: an arena round that ends with the hero's fall would otherwise promise his return
+// over its end.
+TEST_F(BattlefieldRevivalTest, AMissionThatEndsWithTheOfferOpenTakesItAwayAtOnce) {
+    for (const bool failed : {true, false}) {
+        SCOPED_TRACE(failed ? "failed" : "completed");
+        held.reset();
+        held = std::make_unique<battletest::HeldBattlefield>();
+        field = held->get();
+        ASSERT_TRUE(field->loadLevel("gate/campaign/t.level"));
+        killLevelThreeHero();
+        ASSERT_NE(reliveDialog(), nullptr);
+        plantDeadTeach();
+        field->update(0.5f);
+        ASSERT_TRUE(deadTeachShown()) << "the message stays while the countdown runs";
+        if (failed) {
+            field->missionFailed();
+        } else {
+            field->missionCompleted();
+        }
+        EXPECT_EQ(reliveDialog(), nullptr);
+        EXPECT_FALSE(deadTeachShown());
+        EXPECT_FLOAT_EQ(field->getRevival().getReliveCountdown(), 0.0f);
+    }
 }
 
 TEST_F(BattlefieldRevivalTest, OnlyTheThreeSkillButtonIndexesGiveAButton) {
