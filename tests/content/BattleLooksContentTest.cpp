@@ -21,6 +21,7 @@
 #include "app/TextFormat.h"
 #include "../Classes/Hollin/support/NoticeTestSupport.h"
 #include "platform/GEViewShell.h"
+#include "scene/GameScene.h"
 
 #include <SDL_mixer.h>
 
@@ -389,6 +390,41 @@ TEST_F(BattleLooksContentTest, TheOpeningTipHasGoneWhenTheStoryStarts) {
     ASSERT_TRUE(runUntil([&] { return dialogs->getChildrenCount() > 0; }, kOpeningDialogFrames));
     GK::Object* tip = findNamed(runningScene(), "game_tips");
     EXPECT_TRUE(tip == nullptr || !contenttest::shownOnScreen(tip)) << "the tip still shows over the story";
+}
+
+// A pause in the battle's first seconds, while the opening tip still shows, ends the tip: it lay over
+// the pause panel's buttons, its "Map" among them, and drawn under the panel it would still stand out
+// on both sides, cut off. The frame the panel shows in is the frame without the tip.
+TEST_F(BattleLooksContentTest, APauseWhileTheOpeningTipShowsEndsTheTip) {
+    ASSERT_NO_FATAL_FAILURE(playSlot(1));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateBattle); }, 8 * kFramesPerSecond));
+    field = Battlefield::current();
+    ASSERT_NE(field, nullptr);
+    auto* layer = dynamic_cast<GameLayer*>(field->getParent());
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(runUntil([&] { return layer->getBeginOverlay() != nullptr; }, kFramesPerSecond))
+        << "the opening tip shows";
+    GK::Object* panel = openPausePanel(field);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(layer->getBeginOverlay(), nullptr) << "the tip has gone";
+
+    // What the frame shows: the panel's board and nothing of the tip's board left or right of it.
+    const Rect board = pictureRect(findNamed(panel, "board"));
+    ASSERT_GT(board.right - board.left, 100.0f);
+    const contenttest::Picture paused = shot();
+    const unsigned char* inside = paused.pixel(static_cast<int>(board.left) + 20, static_cast<int>(kDesignHeight / 2));
+    EXPECT_GT(inside[0] + inside[1] + inside[2], 150) << "the panel's board is drawn";
+    // The tip's board (dark grey, 520 points wide about the middle) would show here, beside the panel.
+    int darkBeside = 0;
+    for (int y = 240; y < 300; ++y) {
+        for (const int x : {static_cast<int>(board.left) - 40, static_cast<int>(board.right) + 40}) {
+            const unsigned char* p = paused.pixel(x, y);
+            const int high = std::max({p[0], p[1], p[2]});
+            const int low = std::min({p[0], p[1], p[2]});
+            darkBeside += high < 60 && high - low < 12; // the board's dark grey, not the field's greens
+        }
+    }
+    EXPECT_EQ(darkBeside, 0) << "pixels of the tip's board beside the pause panel";
 }
 
 // A skill that cools down still shows its icon, dimmed where the sweep has not yet come round: the

@@ -166,20 +166,25 @@ bool GameLayer::onInit() {
     } else {
         GK_LOG_ERROR(std::string(kTrapErrorIconFile) + " not found!", "game.scene");
     }
-    m_beginOverlay = GK::createObjectFromFile(kBeginOverlayFile, 1);
-    if (m_beginOverlay != nullptr) {
-        if (auto* tips = dynamic_cast<GK::UILabelBase*>(m_beginOverlay->findObjectByName(kBeginTipsLabel, 1))) {
+    if (GK::Object* overlay = GK::createObjectFromFile(kBeginOverlayFile, 1)) {
+        if (auto* tips = dynamic_cast<GK::UILabelBase*>(overlay->findObjectByName(kBeginTipsLabel, 1))) {
             tips->setText(GameLib::getInstance()->getLoadingTip());
         }
-        m_beginOverlay->applyAction();
-        m_beginOverlay->collectTriggers();
-        addChild(m_beginOverlay);
+        overlay->applyAction();
+        overlay->collectTriggers();
+        // On the battlefield over its layers and under its pause and result panels; it removes itself.
+        field->addChild(overlay, MissionEnd::kPanelZ - 1, kBeginOverlayTag);
     } else {
         GK_LOG_ERROR(std::string(kBeginOverlayFile) + " not found!", "game.scene");
     }
     m_locateSound = Sound::create(gameSettings().locate_tower_effect);
     setTouchEnabled(true);
     return true;
+}
+
+GK::Object* GameLayer::getBeginOverlay() {
+    Battlefield* field = liveField();
+    return field != nullptr ? dynamic_cast<GK::Object*>(field->getChildByTag(kBeginOverlayTag)) : nullptr;
 }
 
 Battlefield* GameLayer::liveField() {
@@ -221,6 +226,11 @@ void GameLayer::onUpdate(float dt) {
         if (menus.isMenuOpen() &&
             (field->getMissionEnd().isMissionFailed() || field->getMissionEnd().isMissionCompleted())) {
             menus.closeMenus();
+        }
+        // The opening tip greets the battle's start: a pause in its first seconds ends it, so that none
+        // of it shows beside the pause panel.
+        if (MissionEnd::isPausedByPanel()) {
+            field->removeChildByTag(kBeginOverlayTag, true);
         }
     }
     GlobalEffect::updateAll(dt);

@@ -51,6 +51,8 @@ public:
     static constexpr int kTrapErrorIconZ = 100;
     static constexpr const char* kTrapErrorIconFile = "picture/trap_error_icon.gk";
     static constexpr const char* kBeginOverlayFile = "picture/begin_battlefield.gk";
+    // The overlay's tag among the battlefield's children.
+    static constexpr int kBeginOverlayTag = 0x42656769;
     static constexpr const char* kBeginTipsLabel = "game_tips";
     static constexpr const char* kRallyMarkerFile = "ui/build_collect_point.gk";
     static constexpr const char* kHeroMoveMarkerFile = "picture/hero_move.gk";
@@ -71,7 +73,8 @@ public:
     GameObj* getTrapBeingPlaced() const;
     bool isPlacementInvalid() const { return m_placementInvalid; }
     GK::Object* getTrapErrorIcon() const { return m_trapErrorIcon; }
-    GK::Object* getBeginOverlay() const { return m_beginOverlay; }
+    // The "begin" overlay while it shows; null once it has gone.
+    GK::Object* getBeginOverlay();
     int getLastRallyMarkerId() const { return m_lastRallyMarkerId; }
 
     // Gold below a priced button's price disables its item and colours its label red; otherwise
@@ -81,12 +84,13 @@ public:
 protected:
     // The battlefield (started, a child of the layer), then the level of NextLevelInfo or the fallback
     // level; false when the level does not load. Then the tower error icon, the "begin" overlay with a
-    // loading tip, and the tower's placing sound.
+    // loading tip (on the battlefield, under its pause and result panels), and the tower's placing sound.
     bool onInit() override;
     // Leaving the battle pauses it, closes and lets go the cached build menus and forgets the two-tap
     // mark.
     void onExit() override;
-    // Prices follow the gold; a finished mission closes the menus; the screen effects step; a level
+    // Prices follow the gold; a finished mission closes the menus; a pause panel ends the "begin"
+    // overlay; the screen effects step; a level
     // requested through the "system" receiver (SETID_SELECT_LEVEL) replaces the running one.
     void onUpdate(float dt) override;
     // The first touch of each set, in design space with the origin at the bottom left; nothing while
@@ -145,7 +149,6 @@ private:
     // The index of the placing tower's button among the battlefield's tower buttons, -1 for none.
     int m_placingButtonIndex = -1;
     GK::Object* m_trapErrorIcon = nullptr;
-    GK::Object* m_beginOverlay = nullptr;
     bool m_placementInvalid = false;
     Sound* m_locateSound = nullptr;
 };
