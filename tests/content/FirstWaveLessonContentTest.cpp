@@ -153,4 +153,16 @@ TEST_F(FirstWaveLessonContentTest, ItSaysWhatToTapLetsTheWholeLitSiteTakeTapsAnd
     EXPECT_GT(std::abs(brightness(withLesson, beside, y) - brightness(withoutLesson, beside, y)), 30);
 }
 
+// A fight lost while the lesson waits: the lesson goes, and with it its arrow over the goblin, which
+// outlives the fight and would otherwise bob on beside the defeat panel.
+TEST_F(FirstWaveLessonContentTest, ADefeatDuringTheLessonTakesItsArrowOffTheGoblin) {
+    ASSERT_NE(reachTheLesson(), nullptr);
+    GK::Object* arrow = findNamed(runningScene(), "goblin_mark_pointer");
+    ASSERT_NE(arrow, nullptr) << "an arrow marks a goblin";
+    field->missionFailed();
+    runFor(kFramesPerSecond);
+    EXPECT_EQ(findNamed(runningScene(), "goblin_mark_pointer"), nullptr) << "the arrow has gone";
+    EXPECT_TRUE(collect<LayerMask>(field).empty()) << "and the lesson's mask";
+}
+
 } // namespace firstwave

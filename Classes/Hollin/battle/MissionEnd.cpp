@@ -14,6 +14,7 @@
 #include "base/GEArray.h"
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
 #include "battle/GlobalEffect.h"
 #include "battle/HeroRevival.h"
 #include "battle/LevelLoader.h"
@@ -28,9 +29,11 @@
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
 #include "online/LoginServer.h"
+#include "script/EventNode.h"
 #include "script/Gate.h"
 #include "script/Teach.h"
 #include "world/BattleWorld.h"
+#include "world/GameObj.h"
 
 #include <algorithm>
 #include <array>
@@ -164,6 +167,15 @@ void MissionEnd::endTheFight() {
     m_endDelay = MissionEnd::kEndDelaySeconds;
     GlobalEffect::clearAll();
     endLesson();
+    // A lesson's marks on units (an arrow over the goblin its hint names) go with the lesson: a unit
+    // that outlives the fight would still carry one over the result panel.
+    for (GameObj* object : m_field.getFieldIndex().getObjects()) {
+        if (ge::GENode* view = object->getNode()) {
+            while (view->getChildByTag(EventNode::kMarkTag) != nullptr) {
+                view->removeChildByTag(EventNode::kMarkTag, true);
+            }
+        }
+    }
     // At once, not at the revival's next step: the message of a fall that ended the fight would
     // otherwise promise the hero's return over its end.
     m_field.getRevival().withdrawOffer();

@@ -109,8 +109,8 @@ public:
     void showVideoShareView();
 
 private:
-    // What every outcome does first: the end delay starts, the global effects, a waiting lesson and the
-    // hero's revival offer end.
+    // What every outcome does first: the end delay starts, the global effects, a waiting lesson, the
+    // lesson marks on units and the hero's revival offer end.
     void endTheFight();
     // A lesson still waiting ends with the battle: its description's "teach_finished" trigger takes its
     // mask and hint away, so that none of it lies over the result panel or holds its taps.

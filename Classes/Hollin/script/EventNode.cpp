@@ -61,7 +61,7 @@ bool EventNode::update(float dt) {
             shown->applyAction();
             shown->collectTriggers();
             if (marked != nullptr) {
-                marked->addChild(shown, kMarkZ);
+                marked->addChild(shown, kMarkZ, kMarkTag);
             } else if (FieldStage* field = FieldStage::current()) {
                 if (m_gkZorder) {
                     field->reorderObject(shown, false);

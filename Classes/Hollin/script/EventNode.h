@@ -14,6 +14,9 @@ class EventNode : public PlotNode {
 public:
     // The once-event flags of the player's record hold the ids 0 to kMaxOnceEventId.
     static constexpr int kMaxOnceEventId = 1018;
+    // The tag of a description shown on a unit's view ("attach_to"): a lesson's mark, which the end of
+    // the fight takes off with the lesson (MissionEnd).
+    static constexpr int kMarkTag = 0x4d61726b;
 
     EventNode() : PlotNode(kEvent) {}
 
