@@ -21,6 +21,7 @@
 #include "app/TextFormat.h"
 #include "../Classes/Hollin/support/NoticeTestSupport.h"
 #include "platform/GEViewShell.h"
+#include "hud/Notice.h"
 #include "scene/GameScene.h"
 
 #include <SDL_mixer.h>
@@ -425,6 +426,20 @@ TEST_F(BattleLooksContentTest, APauseWhileTheOpeningTipShowsEndsTheTip) {
         }
     }
     EXPECT_EQ(darkBeside, 0) << "pixels of the tip's board beside the pause panel";
+}
+
+// A notice that answered a tap in play (the hero's portrait says how he is led) goes when the pause
+// panel opens: it stood across the panel's buttons, and stayed there while the director stood still.
+TEST_F(BattleLooksContentTest, APauseTakesTheNoticeOfATapInPlayAway) {
+    enterBattle("Chinese");
+    tapNamed("hero_icon_mask");
+    runFor(3);
+    ASSERT_NE(runningScene()->getChildByTag(Notice::kTag), nullptr) << "the portrait's tap is answered";
+    ASSERT_NE(openPausePanel(field), nullptr);
+    EXPECT_EQ(runningScene()->getChildByTag(Notice::kTag), nullptr) << "the notice has gone";
+    GK::Object* restart = findNamed(runningScene(), "restart");
+    ASSERT_NE(restart, nullptr);
+    EXPECT_TRUE(contenttest::shownOnScreen(restart));
 }
 
 // A skill that cools down still shows its icon, dimmed where the sweep has not yet come round: the

@@ -24,6 +24,7 @@
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
 #include "hud/ArenaLeaderboard.h"
+#include "hud/Notice.h"
 #include "hud/PayDialog.h"
 #include "hud/StarsGroup.h"
 #include "nodes/GEDirector.h"
@@ -346,6 +347,9 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
             if (GK::Object* dialog = panel->findObjectByName("dialog", 1)) {
                 GK::Object::callTrigger(dialog->getObjectId(), "show");
             }
+            // A notice answered a tap in play: it would stand over the panel's buttons, still while the
+            // director stands still.
+            Notice::dismiss();
         }
         pausedByPanel(m_field.getWorld()) = true;
         panel->setVisible(true);

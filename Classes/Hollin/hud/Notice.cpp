@@ -38,9 +38,7 @@ ge::GENode* Notice::show(const std::string& text, ge::GEScene* scene) {
         return nullptr;
     }
     // The newest notice takes the place of one still shown, so that two never stand over each other.
-    if (ge::GENode* shown = scene->getChildByTag(kTag)) {
-        shown->removeFromParentAndCleanup(true);
-    }
+    dismiss(scene);
     band->setPosition(0.0f, kBandY);
     label->setPosition(Game::kDesignWidth / 2, kBandHeight / 2);
     band->addChild(label);
@@ -51,6 +49,15 @@ ge::GENode* Notice::show(const std::string& text, ge::GEScene* scene) {
     band->runAction(ge::GESequence::create(ge::GEDelayTime::create(kShownSeconds), ge::GEFadeOut::create(kFadeSeconds),
                                            GK::Action::Remove::createWithNode(band), nullptr));
     return band;
+}
+
+void Notice::dismiss(ge::GEScene* scene) {
+    if (scene == nullptr) {
+        scene = ge::GEDirector::sharedDirector()->getRunningScene();
+    }
+    if (ge::GENode* shown = scene != nullptr ? scene->getChildByTag(kTag) : nullptr) {
+        shown->removeFromParentAndCleanup(true);
+    }
 }
 
 void Notice::carryOver(ge::GEScene* from, ge::GEScene* to) {

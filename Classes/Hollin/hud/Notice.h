@@ -24,6 +24,8 @@ public:
     // a notice still shown there; the band,
     // or null when there is no scene to show it on.
     static ge::GENode* show(const std::string& text, ge::GEScene* scene = nullptr);
+    // Takes a notice still shown on `scene` (the running scene when null) away at once.
+    static void dismiss(ge::GEScene* scene = nullptr);
     // A notice still shown on `from` moves to `to`, its time running on: what the player was told
     // outlives the screen it was told on. Nothing when `from` shows none.
     static void carryOver(ge::GEScene* from, ge::GEScene* to);
