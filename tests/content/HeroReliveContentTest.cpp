@@ -17,6 +17,7 @@
 #include "data/PlayerInfo.h"
 #include "hud/SkillButton.h"
 #include "Sprite.h"
+#include "hud/HeroPortrait.h"
 #include "nodes/GESprite.h"
 #include "text/GEMenuItemSprite.h"
 #include "text/GELabelTTF.h"
@@ -53,6 +54,19 @@ protected:
         return field->loadLevel("gate/campaign/1-1.level") ? field : nullptr;
     }
 
+    // The first fall's message on the field, or null.
+    static ge::GENode* fallMessage(Battlefield* field) {
+        ge::GENode* objects = field->getLayer(Battlefield::kLayerObjects);
+        for (unsigned int i = 0; i < objects->getChildrenCount(); ++i) {
+            auto* child = static_cast<ge::GENode*>(objects->getChildren()->objectAtIndex(i));
+            GK::Object* object = GK::Object::fromNode(child);
+            if (object != nullptr && object->getName() == Hero::kDeadTeachName) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
 private:
     testsupport::TempDir m_home;
 };
@@ -72,14 +86,7 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     EXPECT_TRUE(clock->isCoolingDown()) << "the portrait sweeps over the countdown";
     // The first fall's message stands over every unit of the field, not among them by its height.
     ge::GENode* objects = field->getLayer(Battlefield::kLayerObjects);
-    ge::GENode* message = nullptr;
-    for (unsigned int i = 0; i < objects->getChildrenCount(); ++i) {
-        auto* child = static_cast<ge::GENode*>(objects->getChildren()->objectAtIndex(i));
-        GK::Object* object = GK::Object::fromNode(child);
-        if (object != nullptr && object->getName() == Hero::kDeadTeachName) {
-            message = child;
-        }
-    }
+    ge::GENode* message = fallMessage(field);
     ASSERT_NE(message, nullptr) << "the first fall shows its message";
     // A unit walks below the message, where the depth sort draws it over what stands higher up.
     Farmer* walker = nullptr;
@@ -128,6 +135,23 @@ TEST_F(HeroReliveContentTest, TheDialogShowsThePriceAndItsButtonRevivesTheHeroFo
     EXPECT_NE(field->getHero()->getId(), graveId);
     EXPECT_EQ(field->getLayer(Battlefield::kLayerHud)->getChildByTag(HeroRevival::kReliveDialogTag), nullptr);
     EXPECT_FALSE(clock->isCoolingDown());
+}
+
+// A tap on the fallen hero's portrait answers with a notice that he returns after the countdown. The
+// first fall's message says the same where the notice's band lies: it goes, so that the two texts do
+// not stand over each other.
+TEST_F(HeroReliveContentTest, ThePortraitsNoticeTakesThePlaceOfTheFirstFallsMessage) {
+    Battlefield* field = startLevel(0);
+    ASSERT_NE(field, nullptr);
+    Hero* hero = field->getHero();
+    ASSERT_NE(hero, nullptr);
+    hero->setLife(0);
+    ASSERT_NE(fallMessage(field), nullptr) << "the first fall shows its message";
+    auto* portrait = dynamic_cast<HeroPortrait*>(field->getHeadsUp().getWidgets().heroPortrait);
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_TRUE(portrait->isCoolingDown());
+    portrait->onDisabledTouch();
+    EXPECT_EQ(fallMessage(field), nullptr) << "the message has gone";
 }
 
 // The revival offer stands over the field above the bottom row of the display: the hero's three skill

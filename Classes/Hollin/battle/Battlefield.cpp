@@ -936,6 +936,10 @@ void Battlefield::onLootCrystalsEffect() {
     m_purse->onLootCrystalsEffect();
 }
 
+void Battlefield::dismissFallMessage() {
+    m_revival->removeDeadTeach();
+}
+
 void Battlefield::showReliveDialog(float seconds) {
     m_revival->showReliveDialog(seconds);
 }

@@ -167,6 +167,7 @@ public:
     int getHeroExp() const;
     void setHeroExp(int exp) override;
     void showReliveDialog(float seconds) override;
+    void dismissFallMessage() override;
     void updateRevival(float elapsed);
     void reliveHeroFree(const std::string& path, float x, float y);
     void reliveHero();

@@ -50,6 +50,8 @@ public:
     // returns after the countdown) off the field, and stops the countdown and its clock; the hero stays
     // dead.
     void withdrawOffer();
+    // Takes the first fall's message (Hero::kDeadTeach) off the field, when it is there.
+    void removeDeadTeach();
     // Seconds left until the free revival; 0 when none is pending.
     float getReliveCountdown() const { return m_reliveCountdown; }
     // The dead hero's object id while the revival is pending, else -1.
@@ -58,8 +60,6 @@ public:
 private:
     // The mission has failed or been completed: no revival changes its outcome.
     bool isOutcomeDecided() const;
-    // Takes the first fall's message (Hero::kDeadTeach) off the field, when it is there.
-    void removeDeadTeach();
 
     Battlefield& m_field;
     BattleHud& m_hud;

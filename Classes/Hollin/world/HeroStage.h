@@ -23,6 +23,9 @@ public:
     virtual void setHeroExp(int exp) = 0;
     // The hero has died: its revival countdown of `seconds` starts.
     virtual void showReliveDialog(float seconds) = 0;
+    // Takes the first fall's message (that the hero returns after the countdown) off the field, when it
+    // is there: the hero portrait's notice, which says the same, takes its place.
+    virtual void dismissFallMessage() = 0;
     // Each unlocked skill button: cooldown ended, item enabled or disabled.
     virtual void enableHeroSkillButtons(bool enable) = 0;
     // Ends the cooldown of the buttons of the skills the hero has unlocked.
