@@ -122,6 +122,47 @@ TEST_F(CampaignPlayContentTest, ANewPlayerWhoFollowsTheLessonWinsTheFirstLevelOn
     EXPECT_GE(bashes, 1) << "the hero's skill broke the ram";
 }
 
+// A ram felled before its lesson is done leaves the level nothing to wait for: felled as it comes (the
+// script jumps past its dialogs and lesson) or while the hero is told to wait for it (the wait ends and
+// the rest is skipped), the level plays on to its end, and no dialog or hint speaks of the fallen ram.
+class RamFelledContentTest : public CampaignPlayContentTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RamFelledContentTest, BeforeItsLessonTheLevelHasNothingToWaitFor) {
+    const bool whileWaiting = GetParam();
+    const std::string introDialog = contenttest::typedText(21440);
+    const std::string closeDialog = contenttest::typedText(21901);
+    playNewGame(field);
+    ASSERT_EQ(field->getLevelLoader().getKeys().name, "1-1");
+    bool felled = false;
+    bool lessonAfter = false;
+    const bool ended = playToTheEnd(
+        [&] {
+            Farmer* ram = findUnit(field, kRam);
+            const bool waitShown = findNamed(runningScene(), "ram_wait_hint") != nullptr;
+            if (!felled && ram != nullptr && !ram->isDead() && waitShown == whileWaiting) {
+                ram->setLife(0);
+                felled = true;
+                return;
+            }
+            if (felled) {
+                lessonAfter = lessonAfter || findNamed(runningScene(), "ram_lesson_hint") != nullptr ||
+                              findNamed(runningScene(), "ram_mark_pointer") != nullptr;
+            }
+        },
+        200 * kFramesPerSecond);
+    ASSERT_TRUE(felled) << "the ram came";
+    ASSERT_TRUE(ended) << "the level ended: " << livingUnits(field, kCampEnemy) << " enemies stand";
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted());
+    EXPECT_EQ(std::count(dialogTexts.begin(), dialogTexts.end(), introDialog), whileWaiting ? 1 : 0);
+    EXPECT_EQ(std::count(dialogTexts.begin(), dialogTexts.end(), closeDialog), 0) << "no dialog says it is close";
+    EXPECT_FALSE(lessonAfter) << "no hint or arrow points at it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ram, RamFelledContentTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("WhileTheHeroWaits") : std::string("AsItComes");
+                         });
+
 // The ram's dialog asks for the bash once the hero strikes the ram: a bash tapped together with the tap
 // that sends him at it goes to the foe he struck last, not to the ram. Done as the dialog says, the bash
 // breaks the ram and the level is won.

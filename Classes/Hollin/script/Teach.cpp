@@ -170,11 +170,13 @@ bool Teach::isDone(GameObj* context) {
         const bool atPoint = m_params.count("x") != 0 && m_params.count("y") != 0;
         const bool heroStands = hero != nullptr && !hero->isDead();
         const float r = static_cast<float>(intValue("r"));
+        bool anyLives = false;
         for (GameObj* object : field->getObjects()) {
             Farmer* unit = plainUnit(object);
             if (unit == nullptr || unit->getCamp() != kCampEnemy || unit->isDead() || unit->getTypeName() != type) {
                 continue;
             }
+            anyLives = true;
             if (atPoint && inCircle(unit->getPositionX(), unit->getPositionY())) {
                 return true;
             }
@@ -186,7 +188,8 @@ bool Teach::isDone(GameObj* context) {
                 }
             }
         }
-        return false;
+        // One that fell before it came near leaves nothing to wait for: the script would wait forever.
+        return !anyLives;
     }
     default:
         return false;

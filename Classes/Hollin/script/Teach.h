@@ -27,7 +27,7 @@ public:
         kKills = 9,             // "kill_enemy_cnt" enemy deaths, or with -1 no living enemy unit
         kNone = 10,
         kEnemyNear = 11 // a living enemy made from "farmer_file" stands within "r" of the living hero, or
-                        // within "r" of ("x", "y") when both are given
+                        // within "r" of ("x", "y") when both are given; or none of them lives
     };
 
     static Teach* getInstance();

@@ -197,6 +197,20 @@ TEST_F(TeachTest, EachKindEndsOnItsOwnEventAndThenRunsItsOwnersTriggerAndResumes
              tutorial->checkTutorial();
              enemies[0]->setLife(0);
          }},
+        {"an enemy of the kind that falls before it comes near: nothing is left to wait for",
+         {{"teach_type", "11"}, {"farmer_file", "ram.tmd"}, {"r", "50"}, {"x", "600"}, {"y", "100"}},
+         [&] {
+             enemies = {unitAt(field.get(), kCampEnemy, 700.0f, 100.0f),
+                        unitAt(field.get(), kCampEnemy, 710.0f, 100.0f)};
+             enemies[0]->setTypeName("ram.tmd");
+             enemies[1]->setTypeName("ram.tmd");
+             enemies[0]->setLife(0);
+             tutorial->checkTutorial(); // one of the kind still lives, far from the point
+         },
+         [&] {
+             enemies[1]->setLife(0);
+             tutorial->checkTutorial();
+         }},
         {"tower placed", {{"teach_type", "8"}}, [] {}, [&] { teach->check(nullptr); }},
         {"three enemy deaths; the player's do not count",
          {{"teach_type", "9"}, {"kill_enemy_cnt", "3"}},
