@@ -2,7 +2,7 @@
 // HeroPortrait: the hero's portrait on the battle's hero bar, a SkillButton whose sweep is the
 // revival's countdown while the hero is down. A tap on it answers with a notice: while the hero
 // stands, how he is led (the portrait itself does not lead him); while he is down, that he returns
-// after the countdown.
+// after the countdown, in place of the first fall's message on the field, which says the same.
 
 #include "hud/SkillButton.h"
 
