@@ -212,6 +212,12 @@ bool ScriptedGame::perform(const std::string& verb, std::istringstream& words) {
         words >> steps;
         return drag(x1, y1, x2, y2, std::max(1, steps));
     }
+    if (verb == "type") {
+        std::string text;
+        std::getline(words, text);
+        const size_t start = text.find_first_not_of(' ');
+        return start != std::string::npos && type(text.substr(start));
+    }
     if (verb == "tapname") {
         std::string name;
         if (!(words >> name)) {
@@ -372,6 +378,28 @@ bool ScriptedGame::drag(float x1, float y1, float x2, float y2, int steps) {
         }
     }
     return push(SDL_MOUSEBUTTONUP, x2, y2);
+}
+
+bool ScriptedGame::type(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        size_t end = std::min(text.size(), at + sizeof(event.text.text) - 1);
+        // Back to the start of a character: a UTF-8 continuation byte is 10xxxxxx.
+        while (end < text.size() && end > at && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) {
+            --end;
+        }
+        text.copy(event.text.text, end - at, at);
+        event.text.text[end - at] = '\0';
+        if (SDL_PushEvent(&event) != 1) {
+            std::fprintf(stderr, "%s\n", SDL_GetError());
+            return false;
+        }
+        frame();
+        at = end;
+    }
+    return true;
 }
 
 void ScriptedGame::listTexts() {

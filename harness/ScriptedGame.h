@@ -12,6 +12,8 @@
 //   tap X Y              a left-button press and release, each in a frame of its own
 //   drag X1 Y1 X2 Y2 [N] a press, N moves (default 8) and a release
 //   tapname NAME         a tap on the centre of the running scene's description object NAME
+//   type TEXT            TEXT (the rest of the line, UTF-8) typed into the text field being edited, as
+//                        the keyboard's text events of SDL, each in a frame of its own
 //   event ID [KEY=VALUE ...]  raises "system" event ID with those properties
 //   state N [LIMIT]      frames until the game shows game state N (at most LIMIT, default 300)
 //   gate G S             the map's selection becomes gate G, sub gate S (as the gate dialog chooses it):
@@ -67,6 +69,8 @@ private:
     bool push(unsigned type, float x, float y);
     bool tap(float x, float y);
     bool drag(float x1, float y1, float x2, float y2, int steps);
+    // The text as SDL's text events, whole characters of at most 31 bytes each.
+    bool type(const std::string& text);
     void listTexts();
     void listButtons();
 

@@ -5,9 +5,9 @@
 //   build/release/harness/playscript [--data DIR] [--home DIR] [--seed N] [SCRIPT]
 //
 // The script (standard input without SCRIPT) holds one command a line; the commands are listed at the
-// head of ScriptedGame.h (lang, fps, wait, seconds, tap, drag, tapname, event, state, gate, wave, shot,
-// texts, buttons, print). The exit status is 0 when every command ran, 1 when one failed (its line is
-// printed).
+// head of ScriptedGame.h (lang, fps, wait, seconds, tap, drag, tapname, type, event, state, gate, wave,
+// shot, texts, buttons, print). The exit status is 0 when every command ran, 1 when one failed (its line
+// is printed).
 #include "ScriptedGame.h"
 
 #include <cstdio>
