@@ -16,6 +16,7 @@
 #include "app/SystemEventIds.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
+#include "app/TextFormat.h"
 #include "dialogs/RedeemCodeDlg.h"
 #include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "loopserver/LoopbackServer.h"
@@ -146,7 +147,7 @@ TEST_F(RedeemContentTest, ACodeTypedOnTheKeyboardGrantsItsCrystalsOnce) {
     LanguageText* texts = LanguageText::getInstance();
     EXPECT_EQ(messages(),
               std::vector<std::string>{texts->getText(RedeemCodeDlg::kRewardsText) + std::to_string(kCrystals) +
-                                       texts->getText(RedeemCodeDlg::kCrystalsText) + " "});
+                                       texts->getText(RedeemCodeDlg::kCrystalsText)});
     ASSERT_TRUE(player->loadPlayerInfo());
     EXPECT_EQ(player->getCrystals(), before + kCrystals) << "saved";
     closeMessage();
@@ -225,7 +226,8 @@ TEST_F(RedeemContentTest, ARefusedConnectionFailsAtOnceWithItsRetryAndTheGateThe
     EXPECT_EQ(player->record().progressGate, 1);
     EXPECT_TRUE(secondGate->isVisible()) << "shown without leaving the map";
     EXPECT_EQ(messages(), std::vector<std::string>{texts->getText(RedeemCodeDlg::kRewardsText) +
-                                                   texts->getText(RedeemCodeDlg::kGateText) + ":2-1 "});
+                                                   formatText(RedeemCodeDlg::kLabelledRewardText,
+                                                              {texts->getText(RedeemCodeDlg::kGateText), "2-1"})});
 }
 
 } // namespace

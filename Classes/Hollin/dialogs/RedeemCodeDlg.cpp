@@ -97,6 +97,16 @@ std::string text(unsigned id) {
     return LanguageText::getInstance()->getText(id);
 }
 
+// The items joined two by two by the current language's text `pairId` ("%s; %s"): a format, so that
+// the space after a separator stays (a language file's text loses the spaces at its ends).
+std::string joined(const std::vector<std::string>& items, unsigned pairId) {
+    std::string out = items.empty() ? std::string() : items.front();
+    for (size_t i = 1; i < items.size(); ++i) {
+        out = formatText(pairId, {out, items[i]});
+    }
+    return out;
+}
+
 // The service client's replies reach the dialog's static operations whether a dialog is open or not.
 class RedeemReplies : public IRedeemReplyListener {
 public:
@@ -398,8 +408,7 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
     if (s_current != nullptr) {
         s_current->forgetCode();
     }
-    const std::string heading = text(kRewardsText);
-    std::string summary = heading;
+    std::vector<std::string> summary;
     // Every reward of the code in one write.
     PlayerInfo::Batch redeem;
     for (const auto& child : root->children) {
@@ -415,7 +424,7 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
         case kRewardHero:
         case kRewardTower: {
             const bool hero = rewardKindOf(node.type) == kRewardHero;
-            std::string names;
+            std::vector<std::string> names;
             // Keys id_1, id_2, ... up to the first missing one; there cannot be more than attributes.
             for (size_t n = 1; n <= node.attributes.size(); ++n) {
                 int id = kMissing;
@@ -426,9 +435,10 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
                     describeReward(hero ? kRewardHero : kRewardTower, {static_cast<double>(id)}, names);
                 }
             }
-            // The heading only with something granted under it.
+            // The label only with something granted under it.
             if (!names.empty()) {
-                summary += GK::stringFormat(" %s:", text(hero ? kHeroesText : kTowersText).c_str()) + names;
+                summary.push_back(formatText(
+                    kLabelledRewardText, {text(hero ? kHeroesText : kTowersText), joined(names, kNameSeparatorText)}));
             }
             break;
         }
@@ -469,42 +479,43 @@ void RedeemCodeDlg::onRedeemSucceeded(const GK::ObjectCD* root) {
             break;
         }
     }
-    if (summary == heading) {
+    if (summary.empty()) {
         // The code is used up at the server, yet nothing the game knows came with it: say so rather
         // than announce an empty list.
         GK_LOG_WARNING("A redeem reply granted nothing this game knows", kLogTag);
         showMessage(text(kNothingGrantedText), false);
         return;
     }
-    showMessage(summary, true);
+    showMessage(text(kRewardsText) + joined(summary, kRewardSeparatorText), true);
 }
 
-void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, std::string& summary) {
+void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, std::vector<std::string>& items) {
     constexpr Rewards::Source source = Rewards::Source::kRedeemCode;
     switch (kind) {
     case kRewardCrystals: {
         const int count = valueAt(values, 0);
         if (count > 0) {
             Rewards::grantCrystals(count, source);
-            summary += GK::stringFormat("%d%s ", count, text(kCrystalsText).c_str());
+            items.push_back(GK::stringFormat("%d%s", count, text(kCrystalsText).c_str()));
         }
         break;
     }
     case kRewardHero:
         if (const HeroInfo* hero = Rewards::grantHero(valueAt(values, 0), source)) {
-            summary += hero->heroName + " ";
+            items.push_back(hero->heroName);
         }
         break;
     case kRewardTower:
         if (const TrapInfo* tower = Rewards::grantTower(valueAt(values, 0), source)) {
-            summary += tower->name + " ";
+            items.push_back(tower->name);
         }
         break;
     case kRewardUnlockGate:
         if (Rewards::unlockGate(valueAt(values, 0), valueAt(values, 1), source)) {
             const PlayerInfo* player = PlayerInfo::getInstance();
-            summary += GK::stringFormat("%s:%d-%d ", text(kGateText).c_str(), player->record().progressGate + 1,
-                                        player->record().progressSubGate + 1);
+            items.push_back(formatText(kLabelledRewardText,
+                                       {text(kGateText), GK::stringFormat("%d-%d", player->record().progressGate + 1,
+                                                                          player->record().progressSubGate + 1)}));
         }
         break;
     case kRewardUnlockLevel: {
@@ -513,7 +524,7 @@ void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, 
             const int value = valueAt(values, i);
             levels.push_back(value);
             if (value >= 0) {
-                summary += GK::stringFormat("%s:%d ", text(kLevelTexts[i]).c_str(), value);
+                items.push_back(formatText(kLabelledRewardText, {text(kLevelTexts[i]), std::to_string(value)}));
             }
         }
         Rewards::raiseLevels(levels);
@@ -522,7 +533,7 @@ void RedeemCodeDlg::describeReward(int kind, const std::vector<double>& values, 
     case kRewardFirstRecharge: {
         const float ratio = Rewards::grantFirstPurchaseBonus(valueAt(values, 0) > 0, valueAt(values, 1) > 0,
                                                              values.size() > 2 ? values[2] : kMissing);
-        summary += formatText(kBonusRatioText, {static_cast<double>(ratio)}) + " ";
+        items.push_back(formatText(kBonusRatioText, {static_cast<double>(ratio)}));
         break;
     }
     default:

@@ -5,7 +5,8 @@
 // rewards it describes and lists them in a message box, or tells why it failed; a connection that
 // fails fails the wait at once and offers to send the code again. A reply that comes after the wait
 // gave up, or after the dialog went, is still granted once (the server has used the code).
-// describeReward grants one reward of a code through data/Rewards and appends its line.
+// describeReward grants one reward of a code through data/Rewards and adds its item to the message's
+// list, which the language's separators join.
 //
 // Ownership: create() returns the dialog autoreleased; the caller adds it to the running scene. At
 // most one is open (getCurrent); a newer one closes the older. The "redeem_code_event" receiver and
@@ -65,6 +66,11 @@ public:
     static constexpr unsigned kRetryText = 21100;
     static constexpr unsigned kWaitingText = 21101;
     static constexpr unsigned kNothingGrantedText = 21103;
+    // A reward with its label ("Heroes: ..."), two of the message's items joined and two of a label's
+    // names joined; each takes two texts.
+    static constexpr unsigned kLabelledRewardText = 22240;
+    static constexpr unsigned kRewardSeparatorText = 22241;
+    static constexpr unsigned kNameSeparatorText = 22242;
 
     // The dialog of `path`, autoreleased; null when it cannot be built (no description, no
     // "verify_code_group").
@@ -92,13 +98,13 @@ public:
     // wait ends and nothing else happens. A reply that grants nothing says so (a failure message).
     static void onRedeemSucceeded(const GK::ObjectCD* root);
 
-    // Grants one reward of a redeem code to the player's record (Rewards) and appends its description to
-    // `text`.
+    // Grants one reward of a redeem code to the player's record (Rewards) and adds its description to
+    // `items` (a hero or tower: its name alone; each level its own labelled item).
     // Values: crystals (count); hero (id); tower (id); gate (gate, sub gate); levels (hero, warrior,
     // archer, magic, priest; below 0: not given); first recharge (enable, reset, ratio; the ratio
     // below 0: not given). Missing values count as -1. Ids the tables do not know and counts of 0 or
     // less grant nothing and append nothing.
-    static void describeReward(int kind, const std::vector<double>& values, std::string& text);
+    static void describeReward(int kind, const std::vector<double>& values, std::vector<std::string>& items);
     // The kind of a reward node's type ("crystals", "hero", ...); kRewardUnknown for any other.
     static int rewardKindOf(const std::string& type);
 

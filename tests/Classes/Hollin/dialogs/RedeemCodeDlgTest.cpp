@@ -63,7 +63,10 @@ protected:
                                                        {10336, "Offline"},
                                                        {RedeemCodeDlg::kRetryText, "Again?"},
                                                        {RedeemCodeDlg::kWaitingText, "Checking"},
-                                                       {RedeemCodeDlg::kNothingGrantedText, "Nothing"}};
+                                                       {RedeemCodeDlg::kNothingGrantedText, "Nothing"},
+                                                       {RedeemCodeDlg::kLabelledRewardText, "%s=%s"},
+                                                       {RedeemCodeDlg::kRewardSeparatorText, "%s; %s"},
+                                                       {RedeemCodeDlg::kNameSeparatorText, "%s+%s"}};
         for (const auto& [id, text] : shown) {
             texts->setText(id, text);
         }
@@ -233,7 +236,7 @@ TEST_F(RedeemCodeDlgTest, TheCodeGoesAsItsValueAndTheReplyStatusDecidesWhatShows
         std::vector<std::string> shown;
         int crystals;
     } cases[] = {
-        {"accepted", {"00001234"}, 1234, 0, "<begin=R>\n<begin=crystals>\ncnt=50\n<end>\n<end>\n", {"Got:50cr "}, 150},
+        {"accepted", {"00001234"}, 1234, 0, "<begin=R>\n<begin=crystals>\ncnt=50\n<end>\n<end>\n", {"Got:50cr"}, 150},
         {"already used", {"8765", "4321"}, 87654321, 201, "", {"Used"}, 100},
         {"refused otherwise", {"99999999"}, 99999999, 7, "", {"Wrong code"}, 100},
         {"too short", {"1234567"}, -1, 0, "", {"Wrong code"}, 100},
@@ -302,7 +305,7 @@ TEST_F(RedeemCodeDlgTest, ASilentServerFailsAfterTenSecondsAndItsLateReplyIsGran
     ASSERT_TRUE(server.sendFrame(static_cast<size_t>(peer), kRedeemReplyId, reply));
     EXPECT_TRUE(runUntil([&] { return player->getCrystals() != 100; }));
     EXPECT_EQ(player->getCrystals(), 140) << "the server has used the code: granted after all";
-    EXPECT_EQ(messages(), std::vector<std::string>{"Got:40cr "});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Got:40cr"});
     EXPECT_EQ(RetrySendDataToServerReqDlg::getOpen(), nullptr) << "the outcome came: no offer to send it again";
     closeMessages();
 
@@ -348,7 +351,7 @@ TEST_F(RedeemCodeDlgTest, ARefusedConnectionFailsAtOnceAndItsRetrySendsTheCodeAg
         static_cast<size_t>(peer), kRedeemReplyId,
         loopserver::Payload().u16(0).text("<begin=R>\n<begin=crystals>\ncnt=9\n<end>\n<end>\n").bytes()));
     EXPECT_TRUE(runUntil([&] { return player->getCrystals() == 109; }));
-    EXPECT_EQ(messages(), std::vector<std::string>{"Got:9cr "});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Got:9cr"});
 
     // The granted code has left the field; a server that closes without answering fails the wait at once
     // as well.
@@ -395,7 +398,7 @@ TEST_F(RedeemCodeDlgTest, AReplyAfterTheDialogWentIsStillGrantedAndListed) {
         static_cast<size_t>(peer), kRedeemReplyId,
         loopserver::Payload().u16(0).text("<begin=R>\n<begin=crystals>\ncnt=7\n<end>\n<end>\n").bytes()));
     EXPECT_TRUE(runUntil([&] { return player->getCrystals() == 107; }));
-    EXPECT_EQ(messages(), std::vector<std::string>{"Got:7cr "});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Got:7cr"});
 }
 
 TEST_F(RedeemCodeDlgTest, ANewerDialogReplacesTheOlder) {
@@ -436,11 +439,11 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         // A reply that grants nothing says so instead of an empty list.
         {"no crystals", {}, "<begin=crystals>\ncnt=0\n<end>\n", "Nothing", {}, {}, {}, false, 2.0f},
         {"a value on the root is no reward", {}, "reward_crystals=50\n", "Nothing", {}, {}, {}, false, 2.0f},
-        {"crystals", {}, "<begin=crystals>\ncnt=25\n<end>\n", "Got:25cr ", {0, 0, 3, 1, 125}, {}, {}, false, 2.0f},
+        {"crystals", {}, "<begin=crystals>\ncnt=25\n<end>\n", "Got:25cr", {0, 0, 3, 1, 125}, {}, {}, false, 2.0f},
         {"crystals saturate",
          {},
          "<begin=crystals>\ncnt=99999999999\n<end>\n",
-         "Got:2147483647cr ",
+         "Got:2147483647cr",
          {0, 0, 3, 1, 2147483647},
          {},
          {},
@@ -458,18 +461,18 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         {"heroes up to the first missing key; unknown and negative ids skipped",
          {},
          "<begin=hero>\nid_1=1\nid_2=-1\nid_3=7\nid_5=0\n<end>\n",
-         "Got: Heroes:Hero 1 ",
+         "Got:Heroes=Hero 1",
          {},
          {1},
          {},
          false,
          2.0f},
         {"hero 100 is past the record", {}, "<begin=hero>\nid_1=100\n<end>\n", "Nothing", {}, {}, {}, false, 2.0f},
-        {"towers", {}, "<begin=tower>\nid_1=2\nid_2=127\n<end>\n", "Got: Towers:Tower 2 ", {}, {}, {2}, false, 2.0f},
+        {"towers", {}, "<begin=tower>\nid_1=2\nid_2=127\n<end>\n", "Got:Towers=Tower 2", {}, {}, {2}, false, 2.0f},
         {"a gate past the last opens the last",
          {},
          "<begin=unlock_gate>\ngate=9\nsub_gate=9\n<end>\n",
-         "Got:Gate:3-3 ",
+         "Got:Gate=3-3",
          {2, 2, 3, 1, 100},
          {},
          {},
@@ -478,7 +481,7 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         {"a gate below the progress changes nothing",
          {1, 0, 3, 1, 100},
          "<begin=unlock_gate>\ngate=1\nsub_gate=2\n<end>\n",
-         "Got:Gate:2-1 ",
+         "Got:Gate=2-1",
          {1, 0, 3, 1, 100},
          {},
          {},
@@ -487,7 +490,7 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         {"a gate forward starts at its own sub gate",
          {0, 1, 3, 1, 100},
          "<begin=unlock_gate>\ngate=2\nsub_gate=1\n<end>\n",
-         "Got:Gate:2-1 ",
+         "Got:Gate=2-1",
          {1, 0, 3, 1, 100},
          {},
          {},
@@ -496,7 +499,7 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         {"the same gate moves its sub gate forward",
          {1, 1, 3, 1, 100},
          "<begin=unlock_gate>\ngate=2\nsub_gate=4\n<end>\n",
-         "Got:Gate:2-4 ",
+         "Got:Gate=2-4",
          {1, 3, 3, 1, 100},
          {},
          {},
@@ -505,7 +508,7 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         {"the same gate never moves back",
          {1, 3, 3, 1, 100},
          "<begin=unlock_gate>\ngate=2\nsub_gate=2\n<end>\n",
-         "Got:Gate:2-4 ",
+         "Got:Gate=2-4",
          {1, 3, 3, 1, 100},
          {},
          {},
@@ -523,17 +526,17 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         {"levels to their caps, never lowered",
          {0, 0, 3, 2, 100},
          "<begin=unlock_lvl>\nhero=12\nwarrior=1\n<end>\n",
-         "Got:Cap:12 War:1 ",
+         "Got:Cap=12; War=1",
          {0, 0, 10, 2, 100},
          {},
          {},
          false,
          2.0f},
-        {"a ratio alone", {}, "<begin=first_recharge>\nradio=3\n<end>\n", "Got:Bonus x3.0 ", {}, {}, {}, false, 3.0f},
+        {"a ratio alone", {}, "<begin=first_recharge>\nradio=3\n<end>\n", "Got:Bonus x3.0", {}, {}, {}, false, 3.0f},
         {"switched on with a large ratio",
          {},
          "<begin=first_recharge>\nenable=1\nradio=50\n<end>\n",
-         "Got:Bonus x50.0 ",
+         "Got:Bonus x50.0",
          {},
          {},
          {},
@@ -542,7 +545,7 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         {"a ratio below 1 is refused",
          {},
          "<begin=first_recharge>\nenable=true\nradio=0.5\n<end>\n",
-         "Got:Bonus x2.0 ",
+         "Got:Bonus x2.0",
          {},
          {},
          {},
@@ -551,16 +554,25 @@ TEST_F(RedeemCodeDlgTest, EveryRewardKindIsGrantedAndListedAsItsDescriptionSays)
         {"a ratio that is no number is refused",
          {},
          "<begin=first_recharge>\nradio=nan\n<end>\n",
-         "Got:Bonus x2.0 ",
+         "Got:Bonus x2.0",
          {},
          {},
          {},
          false,
          2.0f},
+        {"several kinds in one message: the language's separators join them, a label's names with their own",
+         {},
+         "<begin=crystals>\ncnt=10\n<end>\n<begin=hero>\nid_1=0\nid_2=1\n<end>\n<begin=tower>\nid_1=2\n<end>\n",
+         "Got:10cr; Heroes=Hero 0+Hero 1; Towers=Tower 2",
+         {0, 0, 3, 1, 110},
+         {0, 1},
+         {2},
+         false,
+         2.0f},
         {"an unknown kind is skipped, the rest granted",
          {},
          "<begin=pony>\ncnt=5\n<end>\n<begin=crystals>\ncnt=5\n<end>\n",
-         "Got:5cr ",
+         "Got:5cr",
          {0, 0, 3, 1, 105},
          {},
          {},
