@@ -6,7 +6,10 @@
 #include "Sprite.h"
 #include "StringUtils.h"
 #include "UILabel.h"
+#include "actions/GEActionComposition.h"
+#include "actions/GEActionInstant.h"
 #include "app/TextFormat.h"
+#include "base/GEArray.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "data/Rewards.h"
@@ -32,6 +35,31 @@ bool isCounter(int index, const char* function) {
 // The news index of the achievement screen's badge, as the "system" receiver's news event takes it.
 constexpr const char* kAchievementNewsIndex = "4";
 constexpr int kSetNewsFlagEvent = 53;
+
+// Shows a notice that waited for its turn and starts its own actions (its time, fade and removal).
+class NoticeTurn : public ge::GEObject {
+public:
+    explicit NoticeTurn(GK::Object* notice) : m_notice(notice) {}
+    // Called by an action of the notice itself, so the notice lives.
+    void start() {
+        m_notice->setVisible(true);
+        m_notice->applyAction();
+    }
+
+private:
+    GK::Object* m_notice;
+};
+
+// The notices of achievements on `node`, waiting or shown.
+int noticesOn(ge::GENode* node) {
+    int count = 0;
+    ge::GEArray* children = node->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
+        count += object != nullptr && object->getName() == Achievement::kNoticeName ? 1 : 0;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -146,6 +174,18 @@ void Achievement::checkAndNotify(ge::GENode* shownOn) {
         news.eventTarget = "system";
         news.properties["ui_news_event"] = kAchievementNewsIndex;
         GK::dispatchEvent(-1, news);
+        // Notices take turns, so that no two stand over each other: one granted while others wait or show
+        // waits, hidden and its actions held, until theirs have run.
+        const int before = noticesOn(running);
         running->addChild(notice);
+        if (before > 0) {
+            notice->stopAllActions();
+            notice->setVisible(false);
+            auto* turn = new NoticeTurn(notice);
+            notice->runAction(ge::GESequence::createWithTwoActions(
+                ge::GEDelayTime::create(kNoticeSeconds * static_cast<float>(before)),
+                ge::GECallFunc::create(turn, callfunc_selector(NoticeTurn::start))));
+            turn->release();
+        }
     }
 }

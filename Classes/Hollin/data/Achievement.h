@@ -36,7 +36,8 @@ public:
     // ("picture/achievement/info.TMD") with the achievement news bit, on `shownOn` when given (a screen
     // still being built, whose notices would otherwise go onto the screen it replaces), else on the
     // running scene. Without a notice or a node to show it on the pass stops after that grant (the rest
-    // wait for the next pass).
+    // wait for the next pass). A notice granted while others wait or show on that node waits, hidden,
+    // until they have had their time.
     static void checkAndNotify(ge::GENode* shownOn = nullptr);
     // Whether the save record holds `record` granted (its reached flag); false for a record whose index
     // the record has no flag for.
@@ -51,6 +52,9 @@ public:
     // running and triggers collected; null when the description cannot be built. Autoreleased.
     static GK::Object* createNotice(const AchievementInfo& record);
     static constexpr const char* kNoticeFile = "picture/achievement/info.TMD";
+    // The notice's name in its description, and how long it shows (its description's wait and fade).
+    static constexpr const char* kNoticeName = "achievement_info";
+    static constexpr float kNoticeSeconds = 3.0f;
     // "Achievement! +%d crystals".
     static constexpr unsigned kRewardCaptionText = 22005;
     // The news bit of the achievement screen (news index 4).

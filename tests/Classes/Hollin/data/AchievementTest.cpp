@@ -65,7 +65,7 @@ protected:
         caption.set("name", "caption");
         caption.set("text", "Achievement");
         writeTMD(Achievement::kNoticeFile, CDText{"Root",
-                                                  {{"name", "notice"}},
+                                                  {{"name", Achievement::kNoticeName}},
                                                   {CDText{"Group", {{"name", "icon"}}, {}}, caption, name, text}});
         LanguageText::getInstance()->setText(Achievement::kRewardCaptionText, "+%d crystals");
         GameCenter::getInstance()->reset();
@@ -101,6 +101,18 @@ protected:
             auto* object = dynamic_cast<GK::Object*>(scene->getChildren()->objectAtIndex(i));
             auto* label = object ? dynamic_cast<GK::UILabelTTF*>(object->findObjectByName(part, 1)) : nullptr;
             if (label != nullptr) {
+                names.push_back(label->getCoreLabel()->getString());
+            }
+        }
+        return names;
+    }
+    // The names of the notices on `scene` that show.
+    static std::vector<std::string> visibleNotices(ge::GEScene* scene) {
+        std::vector<std::string> names;
+        for (unsigned i = 0; scene->getChildren() != nullptr && i < scene->getChildren()->count(); ++i) {
+            auto* object = dynamic_cast<GK::Object*>(scene->getChildren()->objectAtIndex(i));
+            auto* label = object ? dynamic_cast<GK::UILabelTTF*>(object->findObjectByName("name", 1)) : nullptr;
+            if (label != nullptr && object->isVisible()) {
                 names.push_back(label->getCoreLabel()->getString());
             }
         }
@@ -204,6 +216,20 @@ TEST_F(AchievementTest, TwoLevelsOnOneCounterAreGrantedTogetherOnceWithRewardSav
     Achievement::checkAndNotify();
     EXPECT_EQ(player->getCrystals(), crystals + 50) << "both rewards";
     EXPECT_EQ(notices(scene), (std::vector<std::string>{"Reach 10", "Reach 50"})) << "a notice each, in list order";
+    // They take turns: the second waits, hidden, until the first has had its time.
+    EXPECT_EQ(visibleNotices(scene), (std::vector<std::string>{"Reach 10"}));
+    double clock = 0.1;
+    const auto runUntil = [&](double seconds) {
+        while (clock < seconds) {
+            clock += 0.05;
+            frameAt(clock);
+        }
+    };
+    runUntil(0.1 + Achievement::kNoticeSeconds - 0.2);
+    EXPECT_EQ(visibleNotices(scene), (std::vector<std::string>{"Reach 10"}));
+    runUntil(0.1 + Achievement::kNoticeSeconds + 0.2);
+    EXPECT_EQ(visibleNotices(scene), (std::vector<std::string>{"Reach 10", "Reach 50"}))
+        << "the test's notice has no actions of its own, so the first stays";
     EXPECT_EQ(notices(scene, "caption"), (std::vector<std::string>{"+10 crystals", "+40 crystals"}))
         << "each says the crystals it gave";
     EXPECT_EQ(storedFlags(), std::string("\1\1\0\0", 4)) << "both grants saved";
