@@ -55,8 +55,7 @@ int noticesOn(ge::GENode* node) {
     int count = 0;
     ge::GEArray* children = node->getChildren();
     for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
-        auto* object = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(children->objectAtIndex(i)));
-        count += object != nullptr && object->getName() == Achievement::kNoticeName ? 1 : 0;
+        count += Achievement::isNotice(static_cast<ge::GENode*>(children->objectAtIndex(i))) ? 1 : 0;
     }
     return count;
 }
@@ -97,6 +96,11 @@ void Achievement::setCounters(int first, int count, int value) {
             PlayerInfo::getInstance()->setCounter(index, value);
         }
     }
+}
+
+bool Achievement::isNotice(ge::GENode* node) {
+    auto* object = dynamic_cast<GK::Object*>(node);
+    return object != nullptr && object->getName() == kNoticeName;
 }
 
 GK::Object* Achievement::createNotice(const AchievementInfo& record) {

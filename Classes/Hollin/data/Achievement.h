@@ -55,6 +55,8 @@ public:
     // The notice's name in its description, and how long it shows (its description's wait and fade).
     static constexpr const char* kNoticeName = "achievement_info";
     static constexpr float kNoticeSeconds = 3.0f;
+    // Whether `node` is the root of an achievement's notice (null: no).
+    static bool isNotice(ge::GENode* node);
     // "Achievement! +%d crystals".
     static constexpr unsigned kRewardCaptionText = 22005;
     // The news bit of the achievement screen (news index 4).

@@ -90,8 +90,8 @@ protected:
     // mark.
     void onExit() override;
     // Prices follow the gold; a finished mission closes the menus; a pause panel ends the "begin"
-    // overlay; the screen effects step; a level
-    // requested through the "system" receiver (SETID_SELECT_LEVEL) replaces the running one.
+    // overlay; the screen effects step; a level requested through the "system" receiver
+    // (SETID_SELECT_LEVEL) replaces the running one.
     void onUpdate(float dt) override;
     // The first touch of each set, in design space with the origin at the bottom left; nothing while
     // battle input is off, there is no battlefield or the battle is paused.

@@ -3,16 +3,6 @@
 #include "Object.h"
 #include "base/GEArray.h"
 
-namespace {
-
-// Whether `node` is the root of an achievement's notice.
-bool isNotice(ge::GENode* node) {
-    auto* object = dynamic_cast<GK::Object*>(node);
-    return object != nullptr && object->getName() == ScreenStage::kNoticeName;
-}
-
-} // namespace
-
 GK::Object* findInDescription(GK::Object* content, const char* name) {
     if (content == nullptr) {
         return nullptr;
@@ -41,14 +31,14 @@ void ScreenStage::placeNoticesOf(ge::GENode* layer) {
     ge::GEArray* children = layer != nullptr ? layer->getChildren() : nullptr;
     for (unsigned int i = 0; m_hasNoticePlace && children != nullptr && i < children->count(); ++i) {
         auto* child = static_cast<ge::GENode*>(children->objectAtIndex(i));
-        if (isNotice(child)) {
+        if (Achievement::isNotice(child)) {
             child->setPosition(layer->convertToNodeSpace(m_noticePlace));
         }
     }
 }
 
 void ScreenStage::addChild(ge::GENode* child, int zOrder, int tag) {
-    if (m_hasNoticePlace && isNotice(child)) {
+    if (m_hasNoticePlace && Achievement::isNotice(child)) {
         child->setPosition(m_noticePlace);
     }
     ge::GEScene::addChild(child, zOrder, tag);
