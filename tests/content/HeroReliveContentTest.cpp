@@ -56,15 +56,7 @@ protected:
 
     // The first fall's message on the field, or null.
     static ge::GENode* fallMessage(Battlefield* field) {
-        ge::GENode* objects = field->getLayer(Battlefield::kLayerObjects);
-        for (unsigned int i = 0; i < objects->getChildrenCount(); ++i) {
-            auto* child = static_cast<ge::GENode*>(objects->getChildren()->objectAtIndex(i));
-            GK::Object* object = GK::Object::fromNode(child);
-            if (object != nullptr && object->getName() == Hero::kDeadTeachName) {
-                return child;
-            }
-        }
-        return nullptr;
+        return field->getLayer(Battlefield::kLayerObjects)->getChildByTag(Hero::kDeadTeachTag);
     }
 
 private:

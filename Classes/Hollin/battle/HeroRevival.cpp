@@ -109,14 +109,8 @@ void HeroRevival::reliveHeroFree(const std::string& path, float x, float y) {
 }
 
 void HeroRevival::removeDeadTeach() {
-    ge::GENode* layer = m_field.getLayer(Battlefield::kLayerObjects);
-    ge::GEArray* children = layer != nullptr ? layer->getChildren() : nullptr;
-    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
-        GK::Object* object = GK::Object::fromNode(static_cast<ge::GENode*>(children->objectAtIndex(i)));
-        if (object != nullptr && object->getName() == Hero::kDeadTeachName) {
-            object->removeFromParentAndCleanup(true);
-            return;
-        }
+    if (ge::GENode* layer = m_field.getLayer(Battlefield::kLayerObjects)) {
+        layer->removeChildByTag(Hero::kDeadTeachTag, true);
     }
 }
 

@@ -254,6 +254,7 @@ void Hero::onDead() {
         // Filed over every unit: at the depth of its place, the units lower on the field would cover it.
         if (GK::Object* teach = showEffectOnField(kDeadTeach, nullptr, true, false)) {
             teach->collectTriggers();
+            teach->setTag(kDeadTeachTag);
         }
     }
     Achievement::addCounter(kCounterHeroDeaths, 1, kCounterKeepNegative);

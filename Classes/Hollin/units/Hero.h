@@ -47,8 +47,8 @@ public:
     static constexpr int kLastLevelExp = 99999999;
     static constexpr const char* kLevelUpEffect = "logo/level_up.TMD";
     static constexpr const char* kDeadTeach = "ui/portrait/hero_dead_teach.TMD";
-    // The name of that message on the field, which a revival takes away.
-    static constexpr const char* kDeadTeachName = "hero_dead_teach";
+    // The tag of that message on the field, by which a revival or the fight's end takes it away.
+    static constexpr int kDeadTeachTag = 0x44656164;
 
     // Told when a hero starts a skill (the tutorial's skill steps hear it).
     static Broadcast<Hero*>& skillStarted();

@@ -110,18 +110,11 @@ protected:
     // hero's first death shows it (the test's resources have no description of it).
     void plantDeadTeach() const {
         GK::Object* deadTeach = new GK::Group(); // autoreleased, as a description makes it
-        deadTeach->setName(Hero::kDeadTeachName);
+        deadTeach->setTag(Hero::kDeadTeachTag);
         field->getLayer(Battlefield::kLayerObjects)->addChild(deadTeach);
     }
     bool deadTeachShown() const {
-        ge::GENode* layer = field->getLayer(Battlefield::kLayerObjects);
-        for (unsigned int i = 0; i < layer->getChildrenCount(); ++i) {
-            auto* child = dynamic_cast<GK::Object*>(static_cast<ge::GENode*>(layer->getChildren()->objectAtIndex(i)));
-            if (child != nullptr && child->getName() == Hero::kDeadTeachName) {
-                return true;
-            }
-        }
-        return false;
+        return field->getLayer(Battlefield::kLayerObjects)->getChildByTag(Hero::kDeadTeachTag) != nullptr;
     }
     // The clicked pay button of the dialog: "ui" event 16.
     static bool payButton() {
