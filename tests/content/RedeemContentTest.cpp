@@ -17,6 +17,8 @@
 #include "dialogs/CommonTMDDlg.h"
 #include "dialogs/PurchaseWaitingDlg.h"
 #include "app/TextFormat.h"
+#include "data/Achievement.h"
+#include "data/AchievementCounters.h"
 #include "dialogs/RedeemCodeDlg.h"
 #include "dialogs/RetrySendDataToServerReqDlg.h"
 #include "loopserver/LoopbackServer.h"
@@ -24,6 +26,7 @@
 #include "platform/GEViewShell.h"
 #include "text/GELabelTTF.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -228,6 +231,62 @@ TEST_F(RedeemContentTest, ARefusedConnectionFailsAtOnceWithItsRetryAndTheGateThe
     EXPECT_EQ(messages(), std::vector<std::string>{texts->getText(RedeemCodeDlg::kRewardsText) +
                                                    formatText(RedeemCodeDlg::kLabelledRewardText,
                                                               {texts->getText(RedeemCodeDlg::kGateText), "2-1"})});
+}
+
+// A code whose hero completes an achievement: its notice shows with the code's message, over the message
+// and the dialog and on a place of the map where it covers none of their texts (it lay under the
+// message box, over the dialog's title and the message's first line).
+TEST_F(RedeemContentTest, TheNoticeOfAnAchievementTheCodeCompletesShowsOverItsMessageAndCoversNoText) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setSlot(1);
+    ASSERT_TRUE(player->reset());
+    const AchievementInfo* twoHeroes = contenttest::shippedLevel(kCounterHeroesOwned, 2);
+    ASSERT_NE(twoHeroes, nullptr);
+    ASSERT_FALSE(Achievement::isGranted(*twoHeroes));
+    ASSERT_TRUE(raiseSystem(SETID_GOTO_MAP));
+    ASSERT_TRUE(runUntil([&] { return showing(Game::kStateMap); }, 5 * kFramesPerSecond));
+    runFor(kFramesPerSecond);
+    ASSERT_EQ(shownNotice(), nullptr);
+
+    constexpr int32_t kHeroCode = 30003;
+    servers.codes[kHeroCode] = "<begin=Rewards>\n<begin=hero>\nid_1=3\n<end>\n<end>\n";
+    tap(buttonCentre(findNamed(runningScene(), "btn_redeemcode")));
+    RedeemCodeDlg* dialog = RedeemCodeDlg::getCurrent();
+    ASSERT_NE(dialog, nullptr);
+    tap(worldCentre(dialog->getTextField()));
+    typeOnKeyboard("00030003");
+    tap(100, 100);
+    ASSERT_NO_FATAL_FAILURE(pressOk(dialog));
+    ASSERT_TRUE(serveUntil([&] { return !dialog->isWaiting(); }, 5 * kFramesPerSecond));
+    runFor(2);
+    ASSERT_EQ(messages().size(), 1u) << "the code's message shows";
+    EXPECT_TRUE(Achievement::isGranted(*twoHeroes));
+    GK::Object* notice = shownNotice();
+    ASSERT_NE(notice, nullptr) << "the achievement's notice shows";
+    ASSERT_NO_FATAL_FAILURE(expectNoticeCoversNoText(notice));
+
+    // Drawn over whatever the map shows: inside its board, the frame with the notice differs from the
+    // frame without it nearly everywhere (a box drawn over the notice would leave its pixels alike).
+    auto* board = dynamic_cast<GK::Sprite*>(notice->findObjectByName("info_board", 1));
+    ASSERT_TRUE(board != nullptr && board->getCoreSprite() != nullptr);
+    const Rect covered = worldRect(board->getCoreSprite());
+    notice->setVisible(false);
+    const contenttest::Picture without = shot();
+    notice->setVisible(true);
+    const contenttest::Picture with = shot();
+    int alike = 0;
+    int all = 0;
+    for (int y = static_cast<int>(kDesignHeight - covered.top) + 4;
+         y < static_cast<int>(kDesignHeight - covered.bottom) - 4; ++y) {
+        for (int x = static_cast<int>(covered.left) + 4; x < static_cast<int>(covered.right) - 4; ++x) {
+            const unsigned char* a = without.pixel(x, y);
+            const unsigned char* b = with.pixel(x, y);
+            alike += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 6 ? 1 : 0;
+            ++all;
+        }
+    }
+    ASSERT_GT(all, 10000);
+    EXPECT_LT(alike, all / 100) << "pixels of the notice's board covered by something drawn over it";
 }
 
 } // namespace

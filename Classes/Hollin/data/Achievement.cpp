@@ -181,7 +181,7 @@ void Achievement::checkAndNotify(ge::GENode* shownOn) {
         // Notices take turns, so that no two stand over each other: one granted while others wait or show
         // waits, hidden and its actions held, until theirs have run.
         const int before = noticesOn(running);
-        running->addChild(notice);
+        running->addChild(notice, kNoticeZ);
         if (before > 0) {
             notice->stopAllActions();
             notice->setVisible(false);

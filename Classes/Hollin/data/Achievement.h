@@ -55,6 +55,9 @@ public:
     // The notice's name in its description, and how long it shows (its description's wait and fade).
     static constexpr const char* kNoticeName = "achievement_info";
     static constexpr float kNoticeSeconds = 3.0f;
+    // The notice's depth on the node it is shown on: over every dialog, panel and message a screen adds
+    // there, so that nothing opened after it covers it while it shows.
+    static constexpr int kNoticeZ = 20000;
     // Whether `node` is the root of an achievement's notice (null: no).
     static bool isNotice(ge::GENode* node);
     // "Achievement! +%d crystals".
