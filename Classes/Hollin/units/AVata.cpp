@@ -1,5 +1,6 @@
 #include "units/AVata.h"
 
+#include "app/Game.h"
 #include "DescriptionReader.h"
 #include "Log.h"
 #include "ObjectCD.h"
@@ -99,6 +100,14 @@ ge::GEAnimationCache* getAnimationCache(const std::string& setName) {
     if (table == nullptr) {
         return nullptr;
     }
+    // The frames hold the game's textures: they go with the game, while its GL context still lives, and
+    // a game started again in the same process (a test's next case) cuts its own.
+    static const bool purgedWithTheGame = [] {
+        static const char kKey = 0;
+        Game::ending().subscribe(&kKey, purgeAnimationCaches);
+        return true;
+    }();
+    (void)purgedWithTheGame;
     auto found = table->caches.find(setName);
     if (found != table->caches.end()) {
         return found->second;

@@ -54,11 +54,11 @@ struct AnimationDesc {
     float anchorY = 0.0f;
 };
 
-// The animation cache of a set name, created on first use and kept for the rest of the process; null
-// when a new cache cannot be initialised.
+// The animation cache of a set name, created on first use and kept until the game ends (Game::ending);
+// null when a new cache cannot be initialised.
 ge::GEAnimationCache* getAnimationCache(const std::string& setName);
-// Releases every set's cache (the process does so at exit); a test calls it before the engine's
-// caches and context go away.
+// Releases every set's cache (the game's end does so); a test without a game calls it before the
+// engine's caches and context go away.
 void purgeAnimationCaches();
 
 // The animation entries of one view, by name, and the cached animations cut from them.

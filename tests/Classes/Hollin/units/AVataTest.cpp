@@ -9,6 +9,7 @@
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "actions/GEAnimate.h"
+#include "app/Game.h"
 #include "base/GEArray.h"
 #include "base/GEAutoreleasePool.h"
 #include "nodes/GEAnimation.h"
@@ -396,6 +397,14 @@ TEST_F(AvataTest, UnitsOfAKindShareTheFramesTheFirstOneCut) {
         auto* frame = static_cast<ge::GEAnimationFrame*>(after->getFrames()->objectAtIndex(1));
         EXPECT_TRUE(frame->getSpriteFrame()->getRect().equals(ge::GERect(64, 80, 64, 80)));
     }
+
+    // The game's end lets the shared frames go with their textures, while the context that made them
+    // lives: a game started again in the process cuts its own (the old ones drew blank in its context).
+    Game::ending().publish();
+    EXPECT_EQ(walkRow(1), nullptr);
+    AnimationSet again("kind.gk");
+    ASSERT_TRUE(again.addAnimation(desc("unit/sheet.png", 3, 0.1f)));
+    EXPECT_NE(walkRow(1), nullptr);
 }
 
 TEST_F(AvataTest, AnimationsPlayTurnAndReportTheirEnd) {
