@@ -1,8 +1,8 @@
 // Level 1-1's first-wave lesson as a new player meets it, in the real game through SDL's event queue: it
 // says what to tap (its hint's second line, and an arrow over a goblin), leaves the field lit and takes
 // no tap meant for what it lights (the east build site whole, where the old lesson blocked half of it),
-// and stands under the pause panel: the panel is drawn over the lesson's hint and dimming, read back
-// from the screen.
+// and waits unseen under the pause panel (never drawn over it, nor beside it cut off), read back from
+// the screen, to show again when the pause ends.
 #include "GameRunFixture.h"
 
 #include "UILabel.h"
@@ -128,29 +128,38 @@ TEST_F(FirstWaveLessonContentTest, ItSaysWhatToTapLetsTheWholeLitSiteTakeTapsAnd
     EXPECT_TRUE(BuildMenuState::instance().isMenuOpen()) << "a tap on the site's right edge opens its menu";
     tap(650.0f, 150.0f);
 
-    // Under the pause panel: where the lesson's hint lies beneath the panel, the screen is the same with
-    // the lesson's layer shown and hidden.
-    GK::Object* panel = openPausePanel(field);
-    ASSERT_NE(panel, nullptr);
-    // The hint's board, 480 points wide about its place, reaches past the panel on both sides.
-    const ge::GEPoint hint = worldCentre(findNamed(runningScene(), "teach_hint_board"));
+    // Under the pause panel the lesson waits unseen: drawn beneath the panel (never over it), its hint's
+    // board, 480 points wide about its place, would stand out on both sides, cut off.
+    GK::Object* hintBoard = findNamed(runningScene(), "teach_hint_board");
+    ASSERT_NE(hintBoard, nullptr);
+    const ge::GEPoint hint = worldCentre(hintBoard);
     const float y = hint.y;
     ASSERT_GT(y, 95.0f) << "the hint lies under the panel's lower part";
+    GK::Object* panel = openPausePanel(field);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(contenttest::shownOnScreen(hintBoard)) << "the lesson shows beside the pause panel";
     // (The paused director draws four times a second: each picture after a few frames.)
     runFor(3);
-    const contenttest::Picture withLesson = shot();
+    const contenttest::Picture paused = shot();
+    // The same frame with the lesson's layer shown anyway: under the panel nothing of it comes through,
+    // beside the panel its board is seen, which the paused frame does not show.
     ge::GENode* effects = field->getLayer(Battlefield::kLayerEffects);
-    effects->setVisible(false);
-    runFor(3);
-    const contenttest::Picture withoutLesson = shot();
     effects->setVisible(true);
+    runFor(3);
+    const contenttest::Picture withLesson = shot();
+    effects->setVisible(false);
     for (float x : {250.0f, 400.0f, 550.0f}) {
-        EXPECT_NEAR(brightness(withLesson, x, y), brightness(withoutLesson, x, y), 6)
+        EXPECT_NEAR(brightness(withLesson, x, y), brightness(paused, x, y), 6)
             << "the lesson shows through the panel at " << x << "," << y;
     }
-    // Outside the panel the lesson's hint still shows: the comparison sees it where it is not covered.
     const float beside = hint.x - 220.0f;
-    EXPECT_GT(std::abs(brightness(withLesson, beside, y) - brightness(withoutLesson, beside, y)), 30);
+    EXPECT_GT(std::abs(brightness(withLesson, beside, y) - brightness(paused, beside, y)), 30)
+        << "the paused frame shows the lesson's board beside the panel";
+
+    // The pause ends: the lesson is there again, as it was.
+    tapNamed("resume");
+    ASSERT_TRUE(runUntil([&] { return !field->getMissionEnd().isPaused(); }, kFramesPerSecond));
+    EXPECT_TRUE(contenttest::shownOnScreen(hintBoard)) << "the lesson shows again after the pause";
 }
 
 // A fight lost while the lesson waits: the lesson goes, and with it its arrow over the goblin, which

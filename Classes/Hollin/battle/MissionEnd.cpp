@@ -329,6 +329,11 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
         return;
     }
     GK::Object* panel = m_missionCompleted ? m_completionPanel : (m_missionFailed ? m_failurePanel : nullptr);
+    // What the level writes over the field (its lessons' boards and arrows, its banners) waits unseen
+    // while a panel shows: drawn under the panel it would stand out on both sides of it, cut off.
+    if (ge::GENode* effects = m_field.getLayer(Battlefield::kLayerEffects)) {
+        effects->setVisible(!paused);
+    }
     if (paused) {
         if (panel == nullptr) {
             panel = GK::createObjectFromFile(MissionEnd::kPausePanelFile, 0);
