@@ -27,6 +27,7 @@
 #include "data/Rewards.h"
 #include "hud/PayDialog.h"
 #include "units/HeroSkillButton.h"
+#include "units/Weapon.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "base/GEFileUtils.h"
@@ -69,10 +70,10 @@ constexpr int kFramesPerSecond = 10;
 constexpr int kOpeningDialogFrames = 6 * kFramesPerSecond;
 constexpr double kStep = 1.0 / kFramesPerSecond;
 constexpr float kDesignHeight = 480.0f;
-// Level 1-1's battering ram, and how close the hero stands to it when the player bashes it (the
-// shield bash reaches 44 points past the hero, the ram's body 15 more).
+// Level 1-1's battering ram, and how far its body reaches past its place: the hero's first skill
+// reaches it from its own reach (the shield bash's 44 points) and that much more.
 constexpr const char* kRam = "goblin_ram.tmd";
-constexpr float kBashReach = 59.0f;
+constexpr float kRamBodyReach = 15.0f;
 // The height of the ram's body centre over its feet, where a tap picks it.
 constexpr float kRamBodyHeight = 30.0f;
 
@@ -397,7 +398,7 @@ protected:
                ge::GEDirector::sharedDirector()->getRunningScene() == game->getCurrentScene()->getScene();
     }
     // The player's answer to the ram: a tap on the heads-up display's first hero skill button whenever
-    // it is ready and the hero stands at the living ram. True when it tapped.
+    // it is ready and the living ram is within the skill's reach of the hero. True when it tapped.
     bool bashTheRamWhenReady() {
         Battlefield* field = Battlefield::current();
         HeroSkillButton* button = field != nullptr ? field->getHeroSkillButton(0) : nullptr;
@@ -407,9 +408,11 @@ protected:
             ram->isDead() || button->isCoolingDown() || button->isLocked()) {
             return false;
         }
+        const Weapon* skill = hero->getWeaponSlot().getWeapon(button->getSkillNumber());
+        const float reach = (skill != nullptr ? skill->getAttackRadius() : 0.0f) + kRamBodyReach;
         const float dx = hero->getPositionX() - ram->getPositionX();
         const float dy = hero->getPositionY() - ram->getPositionY();
-        if (dx * dx + dy * dy > kBashReach * kBashReach) {
+        if (dx * dx + dy * dy > reach * reach) {
             return false;
         }
         tap(worldCentre(button->getItem()));

@@ -262,4 +262,30 @@ TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToT
     EXPECT_FALSE(Sound::isEffectsMuted());
 }
 
+// Level 1-1 as its ram's lesson tells it, played with each hero a player may take into it (the heroes
+// are unlocked by winning it, and it is played again for its stars, its lesson each time): the lesson
+// says the hero's first skill breaks the ram, and every hero's does, so that every hero wins the level.
+// Only Bram's bash used to hit the ram's shield hard enough; with another hero the ram broke the keep
+// while the player did what the lesson said.
+class RamLessonHeroContentTest : public MissionEndContentTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RamLessonHeroContentTest, EveryHeroWinsTheFirstLevelByDoingWhatTheRamsLessonSays) {
+    const int heroId = GetParam();
+    ASSERT_NE(GameLib::getInstance()->findHero(heroId), nullptr);
+    playFromMainMenu([&] {
+        arrange(PlayerInfo::getInstance())->heroState[heroId] = 1;
+        arrange(PlayerInfo::getInstance())->selectedHero = heroId;
+    });
+    ASSERT_NE(field->getHero(), nullptr);
+    EXPECT_EQ(field->getHero()->getTypeName(), GameLib::getInstance()->findHero(heroId)->farmer.substr(7))
+        << "the hero taken into the battle";
+    closeOpeningDialog();
+    fight(true);
+    EXPECT_TRUE(ramCame);
+    EXPECT_GE(bashes, 1) << "the first skill struck the ram";
+    EXPECT_TRUE(field->getMissionEnd().isMissionCompleted()) << "the ram broke the keep";
+}
+
+INSTANTIATE_TEST_SUITE_P(Heroes, RamLessonHeroContentTest, ::testing::Values(1, 2, 3, 4, 5));
+
 } // namespace
