@@ -6,6 +6,7 @@
 // gained through Rewards), or only the counted deaths. The campaign's last level marks the game's end, so its victory
 // leads through the end screen back to the main menu.
 #include "GameRunFixture.h"
+#include "ScreenLayoutCheck.h"
 #include "ScriptedPlayer.h"
 
 #include "app/LanguageText.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -267,11 +269,25 @@ TEST_F(MissionEndContentTest, TheLastLevelsVictoryPlaysTheEndScreenAndReturnsToT
 // says the hero's first skill breaks the ram, and every hero's does, so that every hero wins the level.
 // Only Bram's bash used to hit the ram's shield hard enough; with another hero the ram broke the keep
 // while the player did what the lesson said.
-class RamLessonHeroContentTest : public MissionEndContentTest, public ::testing::WithParamInterface<int> {};
+class RamLessonHeroContentTest : public MissionEndContentTest,
+                                 public ::testing::WithParamInterface<std::tuple<int, std::string>> {
+protected:
+    // The lesson's board and words, read as they first show.
+    void onFrame() override {
+        MissionEndContentTest::onFrame();
+        GK::Object* lesson = lessonRead ? nullptr : findNamed(runningScene(), "ram_lesson");
+        if (lesson != nullptr && contenttest::shownOnScreen(lesson)) {
+            lessonRead = true;
+            EXPECT_TRUE(screenlayout::readable(lesson)) << "the ram's lesson";
+        }
+    }
+    bool lessonRead = false;
+};
 
 TEST_P(RamLessonHeroContentTest, EveryHeroWinsTheFirstLevelByDoingWhatTheRamsLessonSays) {
-    const int heroId = GetParam();
+    const auto [heroId, language] = GetParam();
     ASSERT_NE(GameLib::getInstance()->findHero(heroId), nullptr);
+    ASSERT_TRUE(game->setLanguage(language, true));
     playFromMainMenu([&] {
         arrange(PlayerInfo::getInstance())->heroState[heroId] = 1;
         arrange(PlayerInfo::getInstance())->selectedHero = heroId;
@@ -282,10 +298,13 @@ TEST_P(RamLessonHeroContentTest, EveryHeroWinsTheFirstLevelByDoingWhatTheRamsLes
     closeOpeningDialog();
     fight(true);
     EXPECT_TRUE(ramCame);
+    EXPECT_TRUE(lessonRead) << "the ram's lesson showed";
     EXPECT_GE(bashes, 1) << "the first skill struck the ram";
     EXPECT_TRUE(field->getMissionEnd().isMissionCompleted()) << "the ram broke the keep";
 }
 
-INSTANTIATE_TEST_SUITE_P(Heroes, RamLessonHeroContentTest, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Heroes, RamLessonHeroContentTest,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4, 5),
+                                            ::testing::Values(std::string("English"), std::string("Chinese"))));
 
 } // namespace
