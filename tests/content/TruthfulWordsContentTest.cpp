@@ -5,6 +5,7 @@
 // or bought; and a unit's sheet draws the weapons its words give it.
 #include "ContentTestSupport.h"
 
+#include "MemFile.h"
 #include "ObjectCD.h"
 #include "app/LanguageText.h"
 #include "hud/AttrGroupControl.h"
@@ -14,7 +15,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -386,6 +389,85 @@ TEST_F(TruthfulWordsContentTest, AUnitsSheetsDrawTheWeaponsItsWordsGiveIt) {
             const std::string word = std::string(language) == "English" ? w.english : w.chinese;
             EXPECT_EQ(text.find(word) != std::string::npos, w.holds)
                 << language << " @" << w.text << (w.holds ? " names " : " does not name ") << word << ": " << text;
+        }
+    }
+}
+
+// A hero's shots are drawn as the words name them: Sela, "a weaver of frost" with her "shard of ice"
+// and "hail", throws ice (she used to throw the Pyromancer's fire bolts); the Pyromancer's fireballs are
+// fire; Gorm's "Stone Hail" throws stones (it used to throw arrows). Every picture a hero's weapons
+// shoot is read, and its opaque pixels' mean colour must be the material's.
+TEST_F(TruthfulWordsContentTest, AHerosShotsAreDrawnAsTheWordsNameThem) {
+    struct Material {
+        const char* what;
+        bool (*is)(double r, double g, double b);
+    };
+    const Material ice{"ice", [](double r, double g, double b) { return b > r + 40.0 && b >= g; }};
+    const Material fire{"fire", [](double r, double g, double b) { return r > b + 80.0 && r > g; }};
+    const Material stone{"stone", [](double r, double g, double b) {
+                             return std::abs(r - g) < 20.0 && std::abs(g - b) < 20.0 && r < 200.0;
+                         }};
+    const struct {
+        const char* hero;
+        unsigned words; // the hero's description, or the skill that names the material
+        const char* english;
+        const char* chinese;
+        Material material;
+    } heroes[] = {{"farmer/hero_frostweaver.tmd", 21336, "frost", "冰", ice},
+                  {"farmer/hero_pyromancer.tmd", 21366, "fire", "火", fire},
+                  {"farmer/hero_brawler.tmd", 21371, "stones", "石", stone}};
+    for (const auto& h : heroes) {
+        SCOPED_TRACE(h.hero);
+        for (const char* language : kLanguages) {
+            useLanguage(language);
+            const std::string text = LanguageText::getInstance()->getText(h.words);
+            const std::string word = std::string(language) == "English" ? h.english : h.chinese;
+            EXPECT_NE(text.find(word), std::string::npos) << language << " @" << h.words << ": " << text;
+        }
+        // The hero's description as written (the built one is binary).
+        std::ifstream source(std::string(VEXHOLD_CONTENT_SOURCE_DIR) + "/" + h.hero + ".cd", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+        GK::MemFile file;
+        ASSERT_TRUE(file.open(h.hero, GK::kAssetFileFlags, static_cast<uint32_t>(text.size()), 512, text.data()));
+        GK::OwnedCD tree(GK::loadCD(file, h.hero, 0));
+        ASSERT_NE(tree, nullptr);
+        // The pictures of the shots: every "image" of a bullet description under the hero's weapons.
+        std::set<std::string> shots;
+        std::vector<const GK::ObjectCD*> open{tree.get()};
+        while (!open.empty()) {
+            const GK::ObjectCD* node = open.back();
+            open.pop_back();
+            const std::string image = attribute(*node, "image");
+            if (image.rfind("bullet/", 0) == 0) {
+                shots.insert(image);
+            }
+            for (const auto& child : node->children) {
+                open.push_back(child.get());
+            }
+        }
+        ASSERT_FALSE(shots.empty());
+        for (const std::string& shot : shots) {
+            contenttest::Picture picture;
+            ASSERT_TRUE(contenttest::readPicture(contenttest::plainPath(shot), picture)) << shot;
+            double r = 0, g = 0, b = 0;
+            int opaque = 0;
+            for (int y = 0; y < picture.height; ++y) {
+                for (int x = 0; x < picture.width; ++x) {
+                    const unsigned char* p = picture.pixel(x, y);
+                    if (p[3] > 200) {
+                        r += p[0];
+                        g += p[1];
+                        b += p[2];
+                        ++opaque;
+                    }
+                }
+            }
+            ASSERT_GT(opaque, 100) << shot;
+            r /= opaque;
+            g /= opaque;
+            b /= opaque;
+            EXPECT_TRUE(h.material.is(r, g, b))
+                << shot << " is not drawn as " << h.material.what << ": mean colour " << r << "," << g << "," << b;
         }
     }
 }
