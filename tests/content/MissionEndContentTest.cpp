@@ -285,7 +285,9 @@ protected:
 };
 
 TEST_P(RamLessonHeroContentTest, EveryHeroWinsTheFirstLevelByDoingWhatTheRamsLessonSays) {
-    const auto [heroId, language] = GetParam();
+    // Not a structured binding: a lambda below takes the hero, which C++17 allows only of a variable.
+    const int heroId = std::get<0>(GetParam());
+    const std::string& language = std::get<1>(GetParam());
     ASSERT_NE(GameLib::getInstance()->findHero(heroId), nullptr);
     ASSERT_TRUE(game->setLanguage(language, true));
     playFromMainMenu([&] {
