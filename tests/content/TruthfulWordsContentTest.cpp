@@ -395,8 +395,9 @@ TEST_F(TruthfulWordsContentTest, AUnitsSheetsDrawTheWeaponsItsWordsGiveIt) {
 
 // A hero's shots are drawn as the words name them: Sela, "a weaver of frost" with her "shard of ice"
 // and "hail", throws ice (she used to throw the Pyromancer's fire bolts); the Pyromancer's fireballs are
-// fire; Gorm's "Stone Hail" throws stones (it used to throw arrows). Every picture a hero's weapons
-// shoot is read, and its opaque pixels' mean colour must be the material's.
+// fire; Gorm's "Stone Hail" throws stones and Vela's javelins are bare dark shafts (both used to be the
+// archers' pale feathered arrows). Every picture a hero's weapons shoot is read, and its opaque pixels'
+// mean colour must be the material's.
 TEST_F(TruthfulWordsContentTest, AHerosShotsAreDrawnAsTheWordsNameThem) {
     struct Material {
         const char* what;
@@ -407,6 +408,7 @@ TEST_F(TruthfulWordsContentTest, AHerosShotsAreDrawnAsTheWordsNameThem) {
     const Material stone{"stone", [](double r, double g, double b) {
                              return std::abs(r - g) < 20.0 && std::abs(g - b) < 20.0 && r < 200.0;
                          }};
+    const Material javelin{"a javelin", [](double r, double, double b) { return r < 190.0 && r > b + 60.0; }};
     const struct {
         const char* hero;
         unsigned words; // the hero's description, or the skill that names the material
@@ -415,7 +417,8 @@ TEST_F(TruthfulWordsContentTest, AHerosShotsAreDrawnAsTheWordsNameThem) {
         Material material;
     } heroes[] = {{"farmer/hero_frostweaver.tmd", 21336, "frost", "冰", ice},
                   {"farmer/hero_pyromancer.tmd", 21366, "fire", "火", fire},
-                  {"farmer/hero_brawler.tmd", 21371, "stones", "石", stone}};
+                  {"farmer/hero_brawler.tmd", 21371, "stones", "石", stone},
+                  {"farmer/hero_skirmisher.tmd", 21335, "javelins", "标枪", javelin}};
     for (const auto& h : heroes) {
         SCOPED_TRACE(h.hero);
         for (const char* language : kLanguages) {
