@@ -14,11 +14,13 @@
 #include "battle/FieldIndex.h"
 #include "battle/HeroRevival.h"
 #include "battle/UIEventSystem.h"
+#include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "hud/SkillButton.h"
 #include "Sprite.h"
 #include "hud/HeroPortrait.h"
 #include "nodes/GESprite.h"
+#include "nodes/GESpriteFrame.h"
 #include "text/GEMenuItemSprite.h"
 #include "text/GELabelTTF.h"
 #include "units/Farmer.h"
@@ -37,10 +39,11 @@ using testsupport::arrange;
 
 namespace {
 
-// Level 1-1 with hero 0 and `crystals` in the purse of slot 1, in a writable folder of the test's own.
+// Level 1-1 with hero `heroId` (0 unless given) and `crystals` in the purse of slot 1, in a writable
+// folder of the test's own.
 class HeroReliveContentTest : public contenttest::BattleFixture {
 protected:
-    Battlefield* startLevel(int crystals) {
+    Battlefield* startLevel(int crystals, int heroId = 0) {
         ::setenv("VEXHOLD_HOME", m_home.path().c_str(), 1);
         if (!loadGameTables()) {
             return nullptr;
@@ -48,7 +51,8 @@ protected:
         registerGameEventSystems();
         PlayerInfo* player = PlayerInfo::getInstance();
         player->setSlot(1);
-        arrange(player)->selectedHero = 0;
+        arrange(player)->heroState[heroId] = 1;
+        arrange(player)->selectedHero = heroId;
         arrange(player)->crystals = crystals;
         Battlefield* field = addBattlefield();
         return field->loadLevel("gate/campaign/1-1.level") ? field : nullptr;
@@ -145,6 +149,35 @@ TEST_F(HeroReliveContentTest, ThePortraitsNoticeTakesThePlaceOfTheFirstFallsMess
     portrait->onDisabledTouch();
     EXPECT_EQ(fallMessage(field), nullptr) << "the message has gone";
 }
+
+// The first fall's message shows the fallen hero: the hero's own greyed picture of the hero table, at
+// the size of the description's portrait (which showed one helmet for every hero).
+class FallenPortraitContentTest : public HeroReliveContentTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FallenPortraitContentTest, TheFirstFallsMessageShowsTheFallenHerosOwnPortrait) {
+    const int heroId = GetParam();
+    Battlefield* field = startLevel(0, heroId);
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->getHero(), nullptr);
+    field->getHero()->setLife(0);
+    auto* message = dynamic_cast<GK::Object*>(fallMessage(field));
+    ASSERT_NE(message, nullptr);
+    auto* portrait = dynamic_cast<GK::Sprite*>(message->findObjectByName(Hero::kDeadTeachPortrait, 1));
+    ASSERT_TRUE(portrait != nullptr && portrait->getCoreSprite() != nullptr);
+    const HeroInfo* info = GameLib::getInstance()->findHero(heroId);
+    ASSERT_NE(info, nullptr);
+    // The sprite shows the picture's frame: its texture and its rectangle there.
+    ge::GESpriteFrame* own = GK::getSpriteFrame(info->avataGray, ge::GERect());
+    ASSERT_NE(own, nullptr) << info->avataGray;
+    ge::GESprite* shown = portrait->getCoreSprite();
+    EXPECT_EQ(shown->getTexture(), own->getTexture()) << info->avataGray;
+    EXPECT_TRUE(shown->getTextureRect().equals(own->getRect())) << info->avataGray;
+    const gamerun::Rect drawn = gamerun::worldRect(portrait->getCoreSprite());
+    EXPECT_NEAR(drawn.right - drawn.left, 64.0f, 0.5f);
+    EXPECT_NEAR(drawn.top - drawn.bottom, 64.0f, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heroes, FallenPortraitContentTest, ::testing::Values(0, 5));
 
 // The revival offer stands over the field above the bottom row of the display: the hero's three skill
 // buttons and the hero panel stay whole beside and below its board, none of them half covered.

@@ -4,12 +4,14 @@
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
+#include "Sprite.h"
 #include "StringUtils.h"
 #include "TMDDescribe.h"
 #include "TMDNode.h"
 #include "world/BattleEffects.h"
 #include "world/HeroStage.h"
 #include "data/Achievement.h"
+#include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "units/HeroSkillButton.h"
 #include "online/Network.h"
@@ -249,12 +251,36 @@ void Hero::moveTo(const ge::GEPoint& point) {
     playGoSound();
 }
 
+namespace {
+
+// The first fall's message shows the fallen hero: the selected hero's greyed picture of the hero table
+// (the one the heads-up display's portrait is of) in the description's portrait, at its size.
+void showFallenPortrait(GK::Object* teach) {
+    const HeroInfo* info = GameLib::getInstance()->findHero(PlayerInfo::getInstance()->record().selectedHero);
+    auto* portrait = dynamic_cast<GK::Sprite*>(teach->findObjectByName(Hero::kDeadTeachPortrait, 1));
+    ge::GESprite* shown = portrait != nullptr ? portrait->getCoreSprite() : nullptr;
+    ge::GESpriteFrame* own = info != nullptr ? GK::getSpriteFrame(info->avataGray, ge::GERect()) : nullptr;
+    if (shown == nullptr || own == nullptr) {
+        return;
+    }
+    const ge::GESize place = shown->getContentSize();
+    shown->setDisplayFrame(own);
+    const ge::GESize size = shown->getContentSize();
+    if (size.width > 0.0f && size.height > 0.0f) {
+        shown->setScaleX(place.width / size.width);
+        shown->setScaleY(place.height / size.height);
+    }
+}
+
+} // namespace
+
 void Hero::onDead() {
     if (Achievement::getCounter(kCounterHeroDeaths) < 1) {
         // Filed over every unit: at the depth of its place, the units lower on the field would cover it.
         if (GK::Object* teach = showEffectOnField(kDeadTeach, nullptr, true, false)) {
             teach->collectTriggers();
             teach->setTag(kDeadTeachTag);
+            showFallenPortrait(teach);
         }
     }
     Achievement::addCounter(kCounterHeroDeaths, 1, kCounterKeepNegative);

@@ -49,6 +49,9 @@ public:
     static constexpr const char* kDeadTeach = "ui/portrait/hero_dead_teach.TMD";
     // The tag of that message on the field, by which a revival or the fight's end takes it away.
     static constexpr int kDeadTeachTag = 0x44656164;
+    // The message's portrait, which shows the fallen hero's own greyed picture (its place and size are
+    // the description's).
+    static constexpr const char* kDeadTeachPortrait = "teach_portrait";
 
     // Told when a hero starts a skill (the tutorial's skill steps hear it).
     static Broadcast<Hero*>& skillStarted();
