@@ -1,6 +1,7 @@
 // The revival dialog as built, on level 1-1: it comes up when the hero falls, shows the configured
 // price, and its pay button brings the hero back at once for the crystals.
 #include "BattleFixture.h"
+#include "ScreenLayoutCheck.h"
 #include "ScreenRect.h"
 
 #include "app/Color.h"
@@ -205,6 +206,8 @@ TEST_F(HeroReliveContentTest, TheDialogStandsClearOfTheSkillButtonsAndTheHeroPan
     auto* heroBoard = dynamic_cast<GK::Sprite*>(heroPanel->findObjectByName("hero_board", 1));
     ASSERT_TRUE(heroBoard != nullptr && heroBoard->getCoreSprite() != nullptr);
     EXPECT_FALSE(drawn.overlaps(gamerun::worldRect(heroBoard->getCoreSprite()), 0.0f)) << "the hero panel";
+    // Its button's picture stands over its board, the caption on it.
+    EXPECT_TRUE(screenlayout::readable(dialog));
 }
 
 } // namespace

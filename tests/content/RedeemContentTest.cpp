@@ -6,6 +6,7 @@
 // fails at once and offers its retry, and a gate a code opens shows on the map the player is on.
 #include "ContentTestSupport.h"
 #include "GameRunFixture.h"
+#include "ScreenLayoutCheck.h"
 
 #include "dialogs/DialogTapGuard.h"
 
@@ -212,6 +213,8 @@ TEST_F(RedeemContentTest, ARefusedConnectionFailsAtOnceWithItsRetryAndTheGateThe
     std::string retryText = texts->getText(RedeemCodeDlg::kRetryText);
     retryText.replace(retryText.find("\\n"), 2, "\n");
     EXPECT_EQ(why->getCoreLabel()->getString(), retryText);
+    // Its buttons' pictures stand over its board, their captions on them.
+    EXPECT_TRUE(screenlayout::readable(RetrySendDataToServerReqDlg::getOpen()));
 
     // The server is up again: the retry sends the code, the waiting notice says what it waits for, and
     // the gate the code opens shows on the map the player is on. The retry dialog opened under the
