@@ -26,6 +26,7 @@
 #include "text/GELabelTTF.h"
 #include "units/Farmer.h"
 #include "units/Hero.h"
+#include "units/HeroSkillButton.h"
 #include "RecordArrangement.h"
 
 #include <algorithm>
