@@ -33,7 +33,7 @@
 #include "base/GEFileUtils.h"
 #include "platform/GEViewShell.h"
 #include "scene/GameScenes.h"
-#include "scene/ScreenStage.h"
+#include "data/Achievement.h"
 #include "scene/StoreScene.h"
 #include "shell/GEHost.h"
 #include "text/GELabelAtlas.h"
@@ -517,7 +517,7 @@ protected:
     // The achievement notice on show on the running scene; null without one.
     GK::Object* shownNotice() {
         for (GK::Object* object : collect<GK::Object>(runningScene())) {
-            if (object->getName() == ScreenStage::kNoticeName && contenttest::shownOnScreen(object)) {
+            if (Achievement::isNotice(object) && contenttest::shownOnScreen(object)) {
                 return object;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "Object.h"
 #include "base/GEArray.h"
+#include "data/Achievement.h"
 
 GK::Object* findInDescription(GK::Object* content, const char* name) {
     if (content == nullptr) {

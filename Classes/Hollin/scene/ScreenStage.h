@@ -5,7 +5,6 @@
 // kNoticePlaceName); otherwise the notice stays where its own description puts it, at the top of the
 // screen. create() returns an autoreleased scene; the director owns it once it runs.
 
-#include "data/Achievement.h"
 #include "nodes/GEScene.h"
 
 namespace GK {
@@ -18,8 +17,6 @@ GK::Object* findInDescription(GK::Object* content, const char* name);
 
 class ScreenStage : public ge::GEScene {
 public:
-    // The name of the notice's root in its description.
-    static constexpr const char* kNoticeName = Achievement::kNoticeName;
     // The name of the object of a screen's description that marks where achievements' notices show on
     // that screen (its centre, clear of the screen's texts).
     static constexpr const char* kNoticePlaceName = "achievement_notice_place";
