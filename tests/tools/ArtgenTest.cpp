@@ -84,6 +84,25 @@ TEST(Artgen, DrawsEachShapeAtItsPlaceOverTheOnesBefore) {
     EXPECT_LT(edge[1], 255);
 }
 
+// A bright channel blended over itself stays bright: the rounding of the blend once took it past 255,
+// where it wrapped round to 0 (a yellow pixel in a white and blue picture).
+TEST(Artgen, AColourHalfCoveredByItselfKeepsItsChannels) {
+    testsupport::TempDir dir;
+    Picture picture;
+    ASSERT_NO_FATAL_FAILURE(drawPicture(dir,
+                                        "<begin=Picture>\n"
+                                        "width=2\nheight=2\n"
+                                        "<begin=Rect>\ncolor=245,252,255,100\n<end>\n"
+                                        "<begin=Rect>\ncolor=245,252,255,64\n<end>\n"
+                                        "<end>\n",
+                                        picture));
+    const std::vector<int> pixel = picture.at(1, 1);
+    EXPECT_EQ(pixel[2], 255) << "blue stays at its brightest";
+    EXPECT_NEAR(pixel[0], 245, 3);
+    EXPECT_NEAR(pixel[1], 252, 3);
+    EXPECT_EQ(pixel[3], 138) << "64 over 100: 64 + 100 * 191 / 255";
+}
+
 TEST(Artgen, PolygonsLinesAndRingsCoverTheirOwnPixelsOnly) {
     testsupport::TempDir dir;
     Picture picture;

@@ -36,7 +36,9 @@ void Canvas::blend(int x, int y, Color color, int coverage) {
     const int source[3] = {color.r, color.g, color.b};
     for (int c = 0; c < 3; ++c) {
         const int mixed = source[c] * sourceAlpha + p[c] * destinationAlpha * (255 - sourceAlpha) / 255;
-        p[c] = static_cast<unsigned char>((mixed + outAlpha / 2) / outAlpha);
+        // The two roundings down can leave the quotient a little above 255 (a bright channel over
+        // itself): it is held at 255 instead of wrapping round to black.
+        p[c] = static_cast<unsigned char>(std::min(255, (mixed + outAlpha / 2) / outAlpha));
     }
     p[3] = static_cast<unsigned char>(outAlpha);
 }
