@@ -263,7 +263,7 @@ void BattleHud::load() {
 
 void BattleHud::loadHeroBar() {
     const GameSettings& settings = gameSettings();
-    const HeroInfo* info = GameLib::getInstance()->findHero(PlayerInfo::getInstance()->record().selectedHero);
+    const HeroInfo* info = GameLib::getInstance()->findSelectedHero();
     const std::string icon = info != nullptr ? info->avataIcon : std::string();
     GK::defineExpressionConstant("HERO_ICON", icon);
     GK::Object* panel = GK::createObjectFromFile(BattleHud::kHeroBarFile, 1);

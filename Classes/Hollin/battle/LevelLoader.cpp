@@ -17,7 +17,6 @@
 #include "data/Achievement.h"
 #include "data/GameInfo.h"
 #include "data/GameLib.h"
-#include "data/PlayerInfo.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GESprite.h"
 #include "platform/GEEGLViewProtocol.h"
@@ -96,14 +95,7 @@ bool LevelLoader::load(const std::string& path) {
     reader.getInt("start_red_stone", &startRedStone);
     m_keys.nextMapY = Battlefield::kFieldHeight - m_keys.nextMapY;
     m_field.getPurse().startLevel(startMoney, startRedStone);
-    const int selectedHero = PlayerInfo::getInstance()->record().selectedHero;
-    const HeroInfo* hero = lib->findHero(selectedHero);
-    if (hero == nullptr) {
-        GK_LOG_ERROR(
-            GK::stringFormat("selected hero %d is not in the hero table; hero 0 takes the field", selectedHero),
-            "game.battlefield");
-        hero = lib->findHero(0);
-    }
+    const HeroInfo* hero = lib->findSelectedHero();
     m_heroPath = hero != nullptr ? hero->farmer : std::string();
 
     for (std::string* relative : {&m_keys.background, &m_keys.skyScene, &m_keys.scene, &m_keys.gate, &m_keys.layout,

@@ -316,6 +316,16 @@ const HeroInfo* GameLib::findHero(int id) const {
     return nullptr;
 }
 
+const HeroInfo* GameLib::findSelectedHero() const {
+    const int selected = PlayerInfo::getInstance()->record().selectedHero;
+    if (const HeroInfo* hero = findHero(selected)) {
+        return hero;
+    }
+    GK_LOG_ERROR(GK::stringFormat("selected hero %d is not in the hero table; hero 0 takes the field", selected),
+                 "game.lib");
+    return findHero(0);
+}
+
 int GameLib::getHeroIndex(int id) const {
     const HeroInfo* hero = findHero(id);
     return hero ? static_cast<int>(hero - m_heroes.data()) : -1;

@@ -39,6 +39,10 @@ public:
 
     // Lookups by id return the first record in file order, null when there is none.
     const HeroInfo* findHero(int id) const;
+    // The hero the player takes into a level, whose table entry the field, the heads-up portrait and
+    // the fall's message all show: the save record's selected hero, or hero 0 (logged) when the table
+    // has no such id; null only when the table has neither.
+    const HeroInfo* findSelectedHero() const;
     int getHeroIndex(int id) const;
     // Null for a position outside the list.
     const HeroInfo* getHeroAt(int position) const;

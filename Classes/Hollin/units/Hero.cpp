@@ -256,7 +256,7 @@ namespace {
 // The first fall's message shows the fallen hero: the selected hero's greyed picture of the hero table
 // (the one the heads-up display's portrait is of) in the description's portrait, at its size.
 void showFallenPortrait(GK::Object* teach) {
-    const HeroInfo* info = GameLib::getInstance()->findHero(PlayerInfo::getInstance()->record().selectedHero);
+    const HeroInfo* info = GameLib::getInstance()->findSelectedHero();
     auto* portrait = dynamic_cast<GK::Sprite*>(teach->findObjectByName(Hero::kDeadTeachPortrait, 1));
     ge::GESprite* shown = portrait != nullptr ? portrait->getCoreSprite() : nullptr;
     ge::GESpriteFrame* own = info != nullptr ? GK::getSpriteFrame(info->avataGray, ge::GERect()) : nullptr;

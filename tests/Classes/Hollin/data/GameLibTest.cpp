@@ -5,6 +5,7 @@
 #include "GameTestData.h"
 #include "LogCapture.h"
 #include "ObjectCD.h"
+#include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,34 @@ TEST_F(GameLibTables, EveryRecordTypeIsReadWithItsOwnKeys) {
     EXPECT_EQ(lib->getAttrIconPath(6), "");
     EXPECT_EQ(lib->findTrap(9), nullptr);
     EXPECT_EQ(lib->findGallery(9), nullptr);
+}
+
+// The field, the heads-up portrait and the fall's message all take the selected hero from here, so an
+// id the table lacks shows hero 0 everywhere instead of hero 0 in the field under no portrait.
+TEST_F(GameLibTables, TheSelectedHeroIsTheRecordsOrElseHeroZero) {
+    ASSERT_TRUE(load(gametest::defaultGameData()));
+    struct Case {
+        int selected;
+        int shown; // -1: none
+        size_t errors;
+    };
+    for (const Case c : {Case{1, 1, 0u}, Case{0, 0, 0u}, Case{7, 0, 1u}, Case{-1, 0, 1u}}) {
+        SCOPED_TRACE(c.selected);
+        testsupport::arrange()->selectedHero = c.selected;
+        gktest::LogCapture log;
+        const HeroInfo* hero = lib->findSelectedHero();
+        ASSERT_NE(hero, nullptr);
+        EXPECT_EQ(hero->id, c.shown);
+        EXPECT_EQ(log.countContaining("ERR", "is not in the hero table"), c.errors) << log.all();
+    }
+
+    CDText withoutZero = gametest::defaultGameData();
+    withoutZero.children.erase(withoutZero.children.begin());
+    ASSERT_TRUE(load(withoutZero));
+    ASSERT_EQ(lib->findHero(0), nullptr) << "the fixture's first record is hero 0";
+    testsupport::arrange()->selectedHero = 7;
+    EXPECT_EQ(lib->findSelectedHero(), nullptr);
+    testsupport::arrange()->selectedHero = 0;
 }
 
 TEST_F(GameLibTables, FaultyRecordsAreLeftOutAndNamed) {
