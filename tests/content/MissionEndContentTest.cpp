@@ -18,6 +18,7 @@
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
+#include "RecordArrangement.h"
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +29,7 @@
 namespace {
 
 using namespace gamerun;
+using testsupport::arrange;
 
 // Normal difficulty (a new game's) of gate 0, sub gate 0 in the star table.
 constexpr int kFirstLevelStarByte = 0 * 15 + 0 * 3 + 1;

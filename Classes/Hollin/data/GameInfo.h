@@ -44,7 +44,7 @@ struct StatTexts {
     std::string defense;
     std::string attack;
     std::string attackRange;
-    std::string attackSpeed; // the seconds between two attacks, a cooldown whatever its key says
+    std::string attackSpeed; // the rate the hero panel shows: 25 / the cooldown in seconds, rounded
     std::string moveSpeed;
 };
 
