@@ -10,6 +10,8 @@
 #include "app/GameSettings.h"
 #include "app/RandomHelper.h"
 #include "battle/Battlefield.h"
+#include "battle/FieldIndex.h"
+#include "battle/LevelLoader.h"
 #include "battle/UIEventSystem.h"
 #include "buildings/BuildMgr.h"
 #include "data/Experience.h"
@@ -17,6 +19,8 @@
 #include "data/PlayerInfo.h"
 #include "data/UnitUpgradeCost.h"
 #include "hud/ArcMenu.h"
+#include "script/Gate.h"
+#include "world/GameObj.h"
 #include "nodes/GEDirector.h"
 #include "nodes/GEScene.h"
 #include "RecordArrangement.h"
@@ -24,8 +28,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace contenttest {
 
@@ -112,6 +118,30 @@ protected:
         GameLib::getInstance()->resetSelection();
         testsupport::arrange()->selectedHero = 0;
         return ::testing::AssertionSuccess();
+    }
+    // Level 1-1's battle running on a new battlefield with its script stopped and nothing the level
+    // placed left on the field but, with `keepHero`, the hero: a field as the battle has it for the units
+    // a test places, the same on every run (the weather's re-seed clock fixed). Null when the level does
+    // not load.
+    Battlefield* openEmptiedFirstLevel(bool keepHero) {
+        RandomHelper::setClock([] { return std::time_t(21); });
+        Battlefield* field = addBattlefield();
+        if (!field->loadLevel("gate/campaign/1-1.level")) {
+            return nullptr;
+        }
+        std::vector<GameObj*> placed;
+        for (GameObj* object : field->getFieldIndex().getObjects()) {
+            if (!keepHero || object->getId() != field->getHeroId()) {
+                placed.push_back(object);
+            }
+        }
+        for (GameObj* object : placed) {
+            field->removeObject(object, true, true);
+        }
+        field->getLevelLoader().getGate()->setStopped(true);
+        field->start();
+        step();
+        return field;
     }
     // One frame of the main loop, a thirtieth of a second after the last, drawn confined (a pixel read
     // draws it again in full).

@@ -44,22 +44,8 @@ int ballsBelow(ge::GENode* node) {
 TEST_F(BulletContentTest, TheMageBurnsAGoblinWithOrbsThatLeaveOnceTheyHaveBurst) {
     ASSERT_TRUE(loadGameTables());
     registerGameEventSystems();
-    RandomHelper::setClock([] { return std::time_t(21); });
-    Battlefield* field = addBattlefield();
-    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
-    std::vector<GameObj*> placed(field->getFieldIndex().getObjects().begin(),
-                                 field->getFieldIndex().getObjects().end());
-    for (GameObj* object : placed) {
-        if (object->getId() != field->getHeroId()) {
-            field->removeObject(object, true, true);
-        }
-    }
-    if (GameObj* hero = GameObjManager::getInstance()->find(field->getHeroId())) {
-        field->removeObject(hero, true, true);
-    }
-    field->getLevelLoader().getGate()->setStopped(true);
-    field->start();
-    step();
+    Battlefield* field = openEmptiedFirstLevel(false);
+    ASSERT_NE(field, nullptr);
 
     const int mageId = field->spawnUnit("farmer/mage.tmd", kCampPlayer, 200.0f, 130.0f, -1, 1);
     const int goblinId = field->spawnUnit("farmer/goblin.tmd", kCampEnemy, 420.0f, 130.0f, -1, 1);

@@ -7,10 +7,6 @@
 #include "BattleFixture.h"
 
 #include "battle/Battlefield.h"
-#include "battle/FieldIndex.h"
-#include "battle/LevelLoader.h"
-#include "script/Gate.h"
-#include "app/RandomHelper.h"
 #include "world/FieldStage.h"
 #include "world/GameObj.h"
 #include "data/GameLib.h"
@@ -23,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,27 +26,7 @@ using testsupport::arrange;
 
 namespace {
 
-class HeroSkillsContentTest : public contenttest::SteppedBattleFixture {
-protected:
-    // Level 1-1's running battle, emptied of what the level places and with its script stopped: a
-    // field as the battle has it, for the units the test places.
-    Battlefield* openEmptyBattle() {
-        RandomHelper::setClock([] { return std::time_t(21); });
-        Battlefield* field = addBattlefield();
-        if (!field->loadLevel("gate/campaign/1-1.level")) {
-            return nullptr;
-        }
-        std::vector<GameObj*> placed(field->getFieldIndex().getObjects().begin(),
-                                     field->getFieldIndex().getObjects().end());
-        for (GameObj* object : placed) {
-            field->removeObject(object, true, true);
-        }
-        field->getLevelLoader().getGate()->setStopped(true);
-        field->start();
-        step();
-        return field;
-    }
-};
+using HeroSkillsContentTest = contenttest::SteppedBattleFixture;
 
 // What a skill's words promise.
 enum class Promise { OneFoe, Crowd, Rally };
@@ -85,7 +60,7 @@ TEST_F(HeroSkillsContentTest, EverySkillUsedFromItsButtonDoesWhatItsWordsSay) {
         for (int skill = 1; skill <= Hero::kSkillCount; ++skill) {
             const Promise promise = hero.skills[skill - 1];
             SCOPED_TRACE(std::string(hero.file) + " skill " + std::to_string(skill));
-            Battlefield* field = openEmptyBattle();
+            Battlefield* field = openEmptiedFirstLevel(false);
             ASSERT_NE(field, nullptr);
             // The tapped foe stands on the middle of a cell, 52 px right of the hero; the others crowd it.
             const float cellX = 13.0f * FieldStage::kCellWidth + FieldStage::kCellWidth / 2.0f;

@@ -59,27 +59,11 @@ TEST_F(UnitBattleContentTest, TwoCampsFightUntilOneIsGoneAndTheKillsPayTheHero) 
     GameLib::getInstance()->resetSelection();
     arrange()->selectedHero = 0;
     arrange()->heroLevelCap = Hero::kMaxLevel;
-    // The level's weather re-seeds the generator from the re-seed clock at load: a fixed clock keeps
-    // the battle the same on every run.
-    RandomHelper::setClock([] { return std::time_t(21); });
-
-    Battlefield* field = addBattlefield();
-    ASSERT_TRUE(field->loadLevel("gate/campaign/1-1.level"));
     // The fight is between the units placed below and the hero: what the level's layout put on the
-    // field (buildings, the tower, the militiaman) leaves it first.
-    std::vector<GameObj*> placed;
-    for (GameObj* object : field->getFieldIndex().getObjects()) {
-        if (object->getId() != field->getHeroId()) {
-            placed.push_back(object);
-        }
-    }
-    for (GameObj* object : placed) {
-        field->removeObject(object, true, true);
-    }
-    // Nor does the level's script take part: its dialog would hold the battle and its waves join it.
-    field->getLevelLoader().getGate()->setStopped(true);
-    field->start();
-    step();
+    // field (buildings, the tower, the militiaman) leaves it first, and the level's script (its dialog
+    // would hold the battle and its waves join it) stays stopped.
+    Battlefield* field = openEmptiedFirstLevel(true);
+    ASSERT_NE(field, nullptr);
     const int heroId = field->getHeroId();
     auto heroAlive = [heroId] {
         auto* hero = dynamic_cast<Hero*>(GameObjManager::getInstance()->find(heroId));
