@@ -1,7 +1,8 @@
 // Every hero's skills do what their words say when the player uses them as the battle's buttons do: the
 // player taps a foe (the hero's ordered attack), then the skill button (Hero::useSkill); the skill goes
 // off when its animation ends. A skill that strikes one foe wounds that foe; a sweep, burst or rain
-// wounds more than the one foe among foes crowding round it; the rally raises the hero's attack. Each
+// wounds more than the one foe among foes crowding round it; the rally raises the hero's attack; the
+// pinning shot holds its foe in place and the barbed javelin slows it. Each
 // foe stands still (held frozen) with life enough for the whole cast, one on the tapped foe's grid cell
 // beside it and one on each neighbouring cell.
 #include "BattleFixture.h"
@@ -15,10 +16,13 @@
 #include "units/Farmer.h"
 #include "units/Hero.h"
 #include "units/Weapon.h"
+#include "weapons/buffs/FreezeBuff.h"
 #include "RecordArrangement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,21 +33,22 @@ namespace {
 using HeroSkillsContentTest = contenttest::SteppedBattleFixture;
 
 // What a skill's words promise.
-enum class Promise { OneFoe, Crowd, Rally };
+enum class Promise { OneFoe, Crowd, Rally, Pin, Slow };
 
 struct HeroSkills {
     const char* file;
     Promise skills[Hero::kSkillCount];
 };
 
-// From the skill descriptions of the language files: "one foe", "every foe in reach" / "the foes around"
-// / "every foe close by", "rallies the hero and every friend".
+// From the skill descriptions of the language files: "one foe", "a foe and every foe crowding it" / "a
+// foe and the foes around it", "rallies the hero and every friend", "pins one foe in place", "slows one
+// foe".
 const HeroSkills kHeroes[] = {
     {"farmer/hero_knight.tmd", {Promise::OneFoe, Promise::Crowd, Promise::Rally}},
-    {"farmer/hero_ranger.tmd", {Promise::OneFoe, Promise::Crowd, Promise::OneFoe}},
+    {"farmer/hero_ranger.tmd", {Promise::OneFoe, Promise::Crowd, Promise::Pin}},
     {"farmer/hero_pyromancer.tmd", {Promise::OneFoe, Promise::Crowd, Promise::Crowd}},
     {"farmer/hero_brawler.tmd", {Promise::OneFoe, Promise::Crowd, Promise::Crowd}},
-    {"farmer/hero_skirmisher.tmd", {Promise::OneFoe, Promise::Crowd, Promise::OneFoe}},
+    {"farmer/hero_skirmisher.tmd", {Promise::OneFoe, Promise::Crowd, Promise::Slow}},
     {"farmer/hero_frostweaver.tmd", {Promise::OneFoe, Promise::Crowd, Promise::Crowd}},
 };
 
@@ -99,6 +104,7 @@ TEST_F(HeroSkillsContentTest, EverySkillUsedFromItsButtonDoesWhatItsWordsSay) {
             for (int frame = 0; frame < 30; ++frame) {
                 step();
             }
+            const float moveSpeedBefore = unitOf(foes[0])->getMoveSpeed();
             std::vector<int> lifeBefore;
             for (int id : foes) {
                 lifeBefore.push_back(unitOf(id)->getLife());
@@ -108,9 +114,17 @@ TEST_F(HeroSkillsContentTest, EverySkillUsedFromItsButtonDoesWhatItsWordsSay) {
             ASSERT_FALSE(weapon->isCoolingDown());
             placed->useSkill(skill);
             bool fired = false;
+            bool pinned = false;
+            float slowest = moveSpeedBefore;
             for (int frame = 0; frame < 90; ++frame) {
                 step();
                 fired = fired || weapon->isCoolingDown();
+                Farmer* tapped = unitOf(foes[0]);
+                pinned = pinned || std::any_of(tapped->getBuffs().begin(), tapped->getBuffs().end(),
+                                               [](const std::unique_ptr<Buff>& buff) {
+                                                   return dynamic_cast<const FreezeBuff*>(buff.get()) != nullptr;
+                                               });
+                slowest = std::min(slowest, tapped->getMoveSpeed());
                 if (promise == Promise::Rally && fired) {
                     break;
                 }
@@ -128,6 +142,15 @@ TEST_F(HeroSkillsContentTest, EverySkillUsedFromItsButtonDoesWhatItsWordsSay) {
                 break;
             case Promise::Crowd:
                 EXPECT_GE(otherFoesWounded, 1) << "a crowd skill wounds more than the tapped foe";
+                break;
+            case Promise::Pin:
+            case Promise::Slow:
+                EXPECT_LT(unitOf(foes[0])->getLife(), lifeBefore[0]);
+                EXPECT_EQ(otherFoesWounded, 0);
+                EXPECT_EQ(pinned, promise == Promise::Pin) << "only the pinning shot holds its foe in place";
+                if (promise == Promise::Slow) {
+                    EXPECT_LT(slowest, moveSpeedBefore) << "the foe is slowed";
+                }
                 break;
             case Promise::Rally:
                 EXPECT_GT(placed->getWeaponSlot().getWeapon(0)->getDamageMax(), attackBefore);
