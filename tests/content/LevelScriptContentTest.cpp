@@ -237,7 +237,10 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
                 tap(400, 240);
                 tap(400, 240);
             }
-            bashTheRamWhenReady();
+            // As the lesson says: a tap on the ram sends the hero at it, the skill button breaks it.
+            if (!sendTheHeroAtTheRam()) {
+                bashTheRamWhenReady();
+            }
             return field->getMissionEnd().isMissionCompleted() || field->getMissionEnd().isMissionFailed();
         },
         120 * kFramesPerSecond))
