@@ -12,6 +12,8 @@
 #include "world/BlockGrid.h"
 #include "battle/LevelLoader.h"
 #include "battle/MissionEnd.h"
+#include "data/Achievement.h"
+#include "data/AchievementCounters.h"
 #include "data/PlayerInfo.h"
 #include "hud/LayerMask.h"
 #include "script/Campaign.h"
@@ -216,6 +218,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     ASSERT_TRUE(runUntil([&] { return findUnit(field, "goblin_chief.tmd") != nullptr; }, 10 * kFramesPerSecond));
     const int wavesBeforeDeath = gate->getWavesRemaining();
     EXPECT_EQ(wavesBeforeDeath, 3) << "the first wave is done";
+    const int chiefsBefore = Achievement::getCounter(kCounterScripted);
 
     // The chief's death jumps over the long wait and the trolls' wave: it is dropped uncounted.
     ASSERT_TRUE(runUntil(
@@ -228,6 +231,7 @@ TEST_F(LevelScriptContentTest, TheFirstLevelPlaysFromItsLoadToTheCompletionPanel
     frame();
     EXPECT_EQ(gate->getWavesRemaining(), wavesBeforeDeath - 2) << "his wave is done, the trolls' dropped";
     EXPECT_EQ(gate->getWaveCount(), 4) << "the total keeps the dropped wave";
+    EXPECT_EQ(Achievement::getCounter(kCounterScripted), chiefsBefore + 1) << "the chiefs' achievement counts him";
 
     // The last wave, its ram broken by the hero's shield bash once its lesson is read, then the completion
     // panel two seconds after the last enemy is gone.
