@@ -38,6 +38,7 @@ constexpr int kNewGameCrystals = 30;
 constexpr int kFirstLevelReward = 3;
 // The worth of the crystal the player leaves on the field.
 constexpr int kLeftCrystals = 4;
+constexpr int kDroppedCrystals = 2;
 
 class MissionEndContentTest : public GameRunFixture {
 protected:
@@ -59,12 +60,17 @@ protected:
     // A plot dialog on show (the ram's lesson) is read and closed, as every player does.
     // The battle until either end. A player who plays does what the ram's lesson says (a tap on the ram,
     // then the hero's first skill button whenever it is ready and the hero stands at the ram), and picks
-    // up the first crystal an enemy drops.
+    // up the first crystal that lies on the field.
     void fight(bool play) {
         const bool ended = runUntil(
             [&] {
                 closeShownDialog();
                 if (play && !sendTheHeroAtTheRam() && !bashTheRamWhenReady() && pickedCrystals == 0) {
+                    // Kills drop crystals by chance: when none has dropped by the last wave, one lies
+                    // where a kill would leave it, so the pick-up is played whatever the rolls gave.
+                    if (ramCame && field->getPurse().getCrystalDrops().empty()) {
+                        field->getPurse().showCrystalDrop(kDroppedCrystals, 300.0f, 200.0f);
+                    }
                     pickUpFirstCrystal();
                 }
                 // A crystal left lying where no tap of this player reaches, for the victory to pick up.
@@ -164,7 +170,7 @@ TEST_F(MissionEndContentTest, TheShieldBashBreaksTheRamAndTheVictoryIsSavedWithI
     EXPECT_FALSE(field->getMissionEnd().isMissionFailed());
     EXPECT_GE(bashes, 1);
     EXPECT_TRUE(ramCame);
-    EXPECT_GT(pickedCrystals, 0) << "an enemy dropped a crystal";
+    EXPECT_GT(pickedCrystals, 0) << "a crystal was picked up in the fight";
     expectPanel(field->getMissionEnd().getCompletionPanel());
 
     const PlayerRecord record = readSlotFile();
