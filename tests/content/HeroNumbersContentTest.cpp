@@ -5,6 +5,7 @@
 // level script gives it.
 #include "BattleFixture.h"
 
+#include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
@@ -65,12 +66,13 @@ TEST_F(HeroNumbersContentTest, EveryHerosTableNumbersAreTheBattlesNumbers) {
         const Weapon* attack = hero->getWeaponSlot().getWeapon(0);
         ASSERT_NE(attack, nullptr);
         // As the battle's hero panel writes them.
-        EXPECT_EQ(info.life, std::to_string(hero->getLifeMax()));
-        EXPECT_EQ(info.defense, format("%0.0f", hero->getDefence()));
-        EXPECT_EQ(info.attack, std::to_string(attack->getDamageMin()) + "-" + std::to_string(attack->getDamageMax()));
-        EXPECT_EQ(info.attackSpeed, format("%0.0f", 25.0 / std::max(attack->getAttackCooldown(), 0.01f)));
-        EXPECT_EQ(info.speed, std::to_string(static_cast<int>(hero->getMoveSpeed() * 10.0f)));
-        EXPECT_EQ(info.attackRange, format("%0.0f", attack->getAttackRadius()));
+        const StatTexts shown = BattleHud::statTexts(*hero, attack, hero->getMoveSpeed());
+        EXPECT_EQ(info.life, shown.life);
+        EXPECT_EQ(info.defense, shown.defense);
+        EXPECT_EQ(info.attack, shown.attack);
+        EXPECT_EQ(info.attackSpeed, shown.attackSpeed);
+        EXPECT_EQ(info.speed, shown.moveSpeed);
+        EXPECT_EQ(info.attackRange, shown.attackRange);
         for (int skill = 0; skill < 3; ++skill) {
             SCOPED_TRACE(skill + 1);
             const Weapon* weapon = hero->getWeaponSlot().getWeapon(skill + 1);

@@ -5,7 +5,6 @@
 // Defence, Attack, Range, Rate, Move), so the texts follow the hero panel's rules.
 #include "BattleFixture.h"
 
-#include "StringUtils.h"
 #include "battle/BattleHud.h"
 #include "battle/Battlefield.h"
 #include "buildings/Trap.h"
@@ -46,23 +45,14 @@ const Weapon* shownWeapon(const WeaponSlot& slot) {
     return slot.getWeapon(0);
 }
 
-// What a record should show for a unit or trap, by the battle's hero panel's rules: life and attack
-// "min-max" as whole numbers, defence and reach rounded, the rate as 25 over the cooldown, the move as
-// ten times the speed. A weapon that deals no damage itself (a pit or rune working through a buff)
-// shows no attack; a tower has no move.
+// What a record should show for a unit or trap: its numbers as the battle's hero panel writes them, but a
+// weapon that deals no damage itself (a pit or rune working through a buff) shows no attack; a tower has
+// no move.
 StatTexts battleNumbers(const LifeObj& body, const WeaponSlot& slot, std::optional<float> moveSpeed) {
-    StatTexts texts;
-    texts.life = GK::stringFormat("%d", body.getLifeMax());
-    texts.defense = GK::stringFormat("%0.0f", body.getDefence());
-    if (const Weapon* weapon = shownWeapon(slot)) {
-        if (weapon->getDamageMax() > 0) {
-            texts.attack = GK::stringFormat("%d-%d", weapon->getDamageMin(), weapon->getDamageMax());
-        }
-        texts.attackRange = GK::stringFormat("%0.0f", weapon->getAttackRadius());
-        texts.attackSpeed = GK::stringFormat("%0.0f", 25.0 / std::max(weapon->getAttackCooldown(), 0.01f));
-    }
-    if (moveSpeed) {
-        texts.moveSpeed = GK::stringFormat("%d", static_cast<int>(*moveSpeed * 10.0f));
+    const Weapon* weapon = shownWeapon(slot);
+    StatTexts texts = BattleHud::statTexts(body, weapon, moveSpeed.value_or(-1.0f));
+    if (weapon != nullptr && weapon->getDamageMax() <= 0) {
+        texts.attack.clear();
     }
     return texts;
 }

@@ -449,13 +449,30 @@ void BattleHud::refreshHeroPanel() {
                nextExp > 0 ? static_cast<float>(hero->getExp()) / static_cast<float>(nextExp) * 100.0f : 0.0f);
     setLabelText(labels[kHeroLevel], GK::stringFormat("%d", hero->getLevel()));
     setLabelText(labels[kHeroHp], GK::stringFormat("%d/%d", life, lifeMax));
-    if (const Weapon* weapon = hero->getWeaponSlot().getWeapon(0)) {
-        setLabelText(labels[kHeroAttack], GK::stringFormat("%d-%d", weapon->getDamageMin(), weapon->getDamageMax()));
-        const float cooldown = std::max(weapon->getAttackCooldown(), kShortestCooldown);
-        setLabelText(labels[kHeroCd], GK::stringFormat("%0.0f", kAttackRateScale / cooldown));
+    const Weapon* weapon = hero->getWeaponSlot().getWeapon(0);
+    const StatTexts texts = statTexts(*hero, weapon, hero->getMoveSpeed());
+    if (weapon != nullptr) {
+        setLabelText(labels[kHeroAttack], texts.attack);
+        setLabelText(labels[kHeroCd], texts.attackSpeed);
     }
-    setLabelText(labels[kHeroDefense], GK::stringFormat("%0.0f", hero->getDefence()));
-    setLabelText(labels[kHeroSpeed], GK::stringFormat("%d", static_cast<int>(hero->getMoveSpeed() * 10.0f)));
+    setLabelText(labels[kHeroDefense], texts.defense);
+    setLabelText(labels[kHeroSpeed], texts.moveSpeed);
+}
+
+StatTexts BattleHud::statTexts(const LifeObj& body, const Weapon* weapon, float moveSpeed) {
+    StatTexts texts;
+    texts.life = GK::stringFormat("%d", body.getLifeMax());
+    texts.defense = GK::stringFormat("%0.0f", body.getDefence());
+    if (weapon != nullptr) {
+        texts.attack = GK::stringFormat("%d-%d", weapon->getDamageMin(), weapon->getDamageMax());
+        texts.attackRange = GK::stringFormat("%0.0f", weapon->getAttackRadius());
+        const float cooldown = std::max(weapon->getAttackCooldown(), kShortestCooldown);
+        texts.attackSpeed = GK::stringFormat("%0.0f", kAttackRateScale / cooldown);
+    }
+    if (moveSpeed >= 0.0f) {
+        texts.moveSpeed = GK::stringFormat("%d", static_cast<int>(moveSpeed * 10.0f));
+    }
+    return texts;
 }
 
 void BattleHud::setShareButtonsVisible(bool visible) {

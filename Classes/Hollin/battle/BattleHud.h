@@ -6,6 +6,7 @@
 // panels as children, and the display retains the panel roots it made until clear(), so the widget pointers stay
 // valid even when a panel leaves the layer early.
 
+#include "data/GameInfo.h"
 #include "hud/ShiftyNumber.h"
 
 #include <array>
@@ -23,7 +24,9 @@ class GEProgressTimer;
 } // namespace ge
 
 class Battlefield;
+class LifeObj;
 class Purse;
+class Weapon;
 class SkillButton;
 class TrapButton;
 
@@ -119,6 +122,11 @@ public:
     // Life and experience bars, level and attribute numbers of the hero panel; a dead or missing hero
     // shows an empty life bar and "-/-".
     void refreshHeroPanel();
+    // A body's and its weapon's numbers as the hero panel writes them, which the shops' and the gallery's
+    // tables also follow: the full life, attack "min-max", defence and reach rounded, the rate as blows per
+    // 25 s, the move as ten times `moveSpeed` (none for a negative one, a tower's). Without a weapon the
+    // weapon's texts are empty.
+    static StatTexts statTexts(const LifeObj& body, const Weapon* weapon, float moveSpeed);
     // Shows or hides the screenshot button and the share button of the language.
     void setShareButtonsVisible(bool visible);
 
