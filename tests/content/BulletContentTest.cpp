@@ -32,15 +32,6 @@ namespace {
 
 class BulletContentTest : public contenttest::SteppedBattleFixture {};
 
-int ballsBelow(ge::GENode* node) {
-    int count = dynamic_cast<MagicBall*>(node) != nullptr ? 1 : 0;
-    ge::GEArray* children = node->getChildren();
-    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
-        count += ballsBelow(static_cast<ge::GENode*>(children->objectAtIndex(i)));
-    }
-    return count;
-}
-
 TEST_F(BulletContentTest, TheMageBurnsAGoblinWithOrbsThatLeaveOnceTheyHaveBurst) {
     ASSERT_TRUE(loadGameTables());
     registerGameEventSystems();
@@ -59,7 +50,7 @@ TEST_F(BulletContentTest, TheMageBurnsAGoblinWithOrbsThatLeaveOnceTheyHaveBurst)
     int hurtAt = -1;
     for (int frame = 0; frame < 30 * 20 && hurtAt < 0; ++frame) {
         step();
-        flew = flew || ballsBelow(field) > 0;
+        flew = flew || !contenttest::collect<MagicBall>(field).empty();
         Farmer* goblin = unit(goblinId);
         if (goblin == nullptr || goblin->getLife() < goblin->getLifeMax()) {
             hurtAt = frame;
@@ -74,7 +65,7 @@ TEST_F(BulletContentTest, TheMageBurnsAGoblinWithOrbsThatLeaveOnceTheyHaveBurst)
     for (int frame = 0; frame < 60; ++frame) {
         step();
     }
-    EXPECT_EQ(ballsBelow(field), 0) << "no orb outlives its burst";
+    EXPECT_TRUE(contenttest::collect<MagicBall>(field).empty()) << "no orb outlives its burst";
 
     // The mage tower the build menu offers trains mages.
     GK::ObjectCD* tower = GK::loadCDFile("build/mage_tower_0.cfg", 0);

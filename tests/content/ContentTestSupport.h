@@ -4,6 +4,8 @@
 // running the content tools.
 
 #include "ImageFixtures.h"
+#include "base/GEArray.h"
+#include "nodes/GENode.h"
 #include "support/ToolSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +16,26 @@
 
 struct AchievementInfo;
 
-namespace ge {
-class GENode;
-}
-
 namespace contenttest {
+
+// Every descendant of `node` (itself included) that is a T, depth first.
+template <class T> void collect(ge::GENode* node, std::vector<T*>& out) {
+    if (node == nullptr) {
+        return;
+    }
+    if (T* found = dynamic_cast<T*>(node)) {
+        out.push_back(found);
+    }
+    const ge::GEArray* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        collect(static_cast<ge::GENode*>(children->objectAtIndex(i)), out);
+    }
+}
+template <class T> std::vector<T*> collect(ge::GENode* node) {
+    std::vector<T*> out;
+    collect(node, out);
+    return out;
+}
 
 // One file a source becomes: its resource path, whether the data folder stores it encoded, and the
 // tool (its binary) that makes it, empty for a copied file.

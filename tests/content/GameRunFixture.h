@@ -77,24 +77,7 @@ constexpr float kRamBodyReach = 15.0f;
 // The height of the ram's body centre over its feet, where a tap picks it.
 constexpr float kRamBodyHeight = 30.0f;
 
-// Every descendant of `node` (itself included) that is a T, depth first.
-template <class T> void collect(ge::GENode* node, std::vector<T*>& out) {
-    if (node == nullptr) {
-        return;
-    }
-    if (T* found = dynamic_cast<T*>(node)) {
-        out.push_back(found);
-    }
-    const ge::GEArray* children = node->getChildren();
-    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
-        collect(static_cast<ge::GENode*>(children->objectAtIndex(i)), out);
-    }
-}
-template <class T> std::vector<T*> collect(ge::GENode* node) {
-    std::vector<T*> out;
-    collect(node, out);
-    return out;
-}
+using contenttest::collect;
 
 inline GK::Object* findNamed(ge::GENode* root, const std::string& name) {
     for (GK::Object* object : collect<GK::Object>(root)) {

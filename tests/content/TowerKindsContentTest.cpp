@@ -41,23 +41,12 @@ constexpr float kTowerX = 300.0f;
 constexpr float kTowerY = 110.0f;
 constexpr int kFramesPerSecond = 30;
 
-// The nodes anywhere below `node` (itself included) that `counts` accepts.
-int nodesBelow(ge::GENode* node, bool (*counts)(ge::GENode*)) {
-    int count = counts(node) ? 1 : 0;
-    ge::GEArray* children = node->getChildren();
-    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
-        count += nodesBelow(static_cast<ge::GENode*>(children->objectAtIndex(i)), counts);
-    }
-    return count;
+// The arrows in flight, and with them the thrown balls (a stone, dragon fire), anywhere below `node`.
+size_t arrowsBelow(ge::GENode* node) {
+    return contenttest::collect<Arrow>(node).size();
 }
-
-bool isArrow(ge::GENode* node) {
-    return dynamic_cast<Arrow*>(node) != nullptr;
-}
-
-// An arrow or a thrown ball (a stone, dragon fire).
-bool isShot(ge::GENode* node) {
-    return isArrow(node) || dynamic_cast<MagicBall*>(node) != nullptr;
+size_t shotsBelow(ge::GENode* node) {
+    return arrowsBelow(node) + contenttest::collect<MagicBall>(node).size();
 }
 
 Farmer* unitOf(int id) {
@@ -150,7 +139,7 @@ protected:
     // Steps the battle until the tower's first shot is in the air, for at most `seconds`: how near the
     // tower the nearest of the units stands then, or -1 when nothing was shot.
     float reachOfFirstShot(Battlefield* field, const std::vector<int>& ids, float seconds) {
-        if (!stepUntil([&] { return nodesBelow(field, isShot) > 0; }, seconds)) {
+        if (!stepUntil([&] { return shotsBelow(field) > 0; }, seconds)) {
             return -1.0f;
         }
         float nearest = -1.0f;
@@ -269,8 +258,8 @@ TEST_F(TowerKindsContentTest, EachTowerDoesWhatItsWordsPromise) {
         {10, "Twin Bows: one shot looses two arrows",
          [&] {
              spawnGoblin(field, 80.0f, 0.0f);
-             ASSERT_TRUE(stepUntil([&] { return nodesBelow(field, isArrow) > 0; }, 3.0f)) << "never shot";
-             EXPECT_EQ(nodesBelow(field, isArrow), 2);
+             ASSERT_TRUE(stepUntil([&] { return arrowsBelow(field) > 0; }, 3.0f)) << "never shot";
+             EXPECT_EQ(arrowsBelow(field), 2u);
          }},
         {11, "Bell Tower: its toll stuns every goblin within earshot for a while",
          [&] {
