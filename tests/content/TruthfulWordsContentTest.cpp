@@ -147,21 +147,6 @@ std::set<std::string> kindsNamed(const std::string& language, const std::string&
     return kinds;
 }
 
-// The "@N=text" lines of a language file's source, by id.
-std::map<unsigned, std::string> languageTexts(const std::string& language) {
-    std::map<unsigned, std::string> texts;
-    std::ifstream in(contenttest::sourcePath("lang/" + language + ".lang"), std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (line.size() > 2 && line[0] == '@' && std::isdigit(static_cast<unsigned char>(line[1]))) {
-            const size_t equals = line.find('=');
-            if (equals != std::string::npos) {
-                texts[static_cast<unsigned>(std::strtoul(line.c_str() + 1, nullptr, 10))] = line.substr(equals + 1);
-            }
-        }
-    }
-    return texts;
-}
-
 class TruthfulWordsContentTest : public contenttest::BuiltTextsTest {
 protected:
     // The language's texts in place, the description cache emptied so that files read again in it.
@@ -206,7 +191,7 @@ TEST_F(TruthfulWordsContentTest, EveryKindOfUnitBuildingTowerOrSkillATextNamesIs
             }
         }
         int namingTexts = 0;
-        for (const auto& text : languageTexts(language)) {
+        for (const auto& text : contenttest::languageTextsById(language)) {
             const std::set<std::string> kinds = kindsNamed(language, text.second);
             namingTexts += kinds.empty() ? 0 : 1;
             for (const std::string& kind : kinds) {
