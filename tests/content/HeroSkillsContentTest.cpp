@@ -55,7 +55,7 @@ const HeroSkills kHeroes[] = {
 constexpr int kFoeLife = 100000;
 
 Farmer* unitOf(int id) {
-    return dynamic_cast<Farmer*>(GameObjManager::getInstance()->find(id));
+    return GameObjManager::getInstance()->findFarmer(id);
 }
 
 TEST_F(HeroSkillsContentTest, EverySkillUsedFromItsButtonDoesWhatItsWordsSay) {
@@ -137,12 +137,6 @@ TEST_F(HeroSkillsContentTest, EverySkillUsedFromItsButtonDoesWhatItsWordsSay) {
             }
             switch (promise) {
             case Promise::OneFoe:
-                EXPECT_LT(unitOf(foes[0])->getLife(), lifeBefore[0]);
-                EXPECT_EQ(otherFoesWounded, 0);
-                break;
-            case Promise::Crowd:
-                EXPECT_GE(otherFoesWounded, 1) << "a crowd skill wounds more than the tapped foe";
-                break;
             case Promise::Pin:
             case Promise::Slow:
                 EXPECT_LT(unitOf(foes[0])->getLife(), lifeBefore[0]);
@@ -151,6 +145,9 @@ TEST_F(HeroSkillsContentTest, EverySkillUsedFromItsButtonDoesWhatItsWordsSay) {
                 if (promise == Promise::Slow) {
                     EXPECT_LT(slowest, moveSpeedBefore) << "the foe is slowed";
                 }
+                break;
+            case Promise::Crowd:
+                EXPECT_GE(otherFoesWounded, 1) << "a crowd skill wounds more than the tapped foe";
                 break;
             case Promise::Rally:
                 EXPECT_GT(placed->getWeaponSlot().getWeapon(0)->getDamageMax(), attackBefore);
