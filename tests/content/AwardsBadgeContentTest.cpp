@@ -12,15 +12,16 @@
 #include "UILabel.h"
 #include "app/LanguageText.h"
 #include "app/SystemEventIds.h"
+#include "battle/MissionEnd.h"
 #include "data/Achievement.h"
 #include "data/AchievementCounters.h"
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonTMDDlg.h"
 #include "hud/PayDialog.h"
+#include "hud/ScreenStage.h"
 #include "scene/GuardTowerScene.h"
 #include "scene/HeroPayScene.h"
-#include "scene/ScreenStage.h"
 #include "scene/StoreScene.h"
 #include "text/GELabelBMFont.h"
 #include "text/GELabelTTF.h"
@@ -223,12 +224,13 @@ TEST_P(AwardsBadgeContentTest, TheBadgeShowsForEachNewAchievementAndTheListClear
 // An achievement's notice shows over the screen it is granted on while the player reads it, and covers
 // none of that screen's texts: the hero shop and the tower shop after a purchase that completes one, the
 // store after a pack bought, the map built after a battle whose counts complete one, the achievement
-// screen, which grants what is due as it opens; from a new game, every purchase a tap on what the screen
-// draws.
+// screen, which grants what is due as it opens, and the result panel of a victory that completes one;
+// from a new game, every purchase a tap on what the screen draws.
 TEST_P(AwardsBadgeContentTest, TheNoticeOfAnAchievementCoversNoTextOfTheScreenItIsGrantedOn) {
     const AchievementInfo* towers = contenttest::shippedLevel(kCounterTowersBought, 2);
     const AchievementInfo* kills = contenttest::shippedLevel(kCounterUnitKills, 100);
-    ASSERT_TRUE(towers != nullptr && kills != nullptr);
+    const AchievementInfo* stars = contenttest::shippedLevel(kCounterStarsAllTime, 10);
+    ASSERT_TRUE(towers != nullptr && kills != nullptr && stars != nullptr);
     PlayerInfo* player = PlayerInfo::getInstance();
     const struct Case {
         const char* screen;
@@ -267,6 +269,20 @@ TEST_P(AwardsBadgeContentTest, TheNoticeOfAnAchievementCoversNoTextOfTheScreenIt
         // The achievement screen grants what is due as it opens.
         {"achievement screen", Game::kStateAchievement,
          [&] { arrange(player)->achievementCounters[kCounterUnitKills] = kills->request; }, [] {}},
+        // A victory that completes one: its notice shows while the result panel comes up, whose title
+        // and stars stand where notices show in play.
+        {"victory panel", Game::kStateBattle,
+         [&] { arrange(player)->achievementCounters[kCounterStarsAllTime] = stars->request - 1; },
+         [&] {
+             closeShownDialog();
+             ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
+             Battlefield* field = Battlefield::current();
+             ASSERT_NE(field, nullptr);
+             GK::Object* panel = field->getMissionEnd().getCompletionPanel();
+             ASSERT_NE(panel, nullptr);
+             ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }, 3 * kFramesPerSecond));
+             ASSERT_TRUE(Achievement::isGranted(*stars));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);

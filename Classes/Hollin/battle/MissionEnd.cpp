@@ -26,6 +26,7 @@
 #include "hud/ArenaLeaderboard.h"
 #include "hud/Notice.h"
 #include "hud/PayDialog.h"
+#include "hud/ScreenStage.h"
 #include "hud/StarsGroup.h"
 #include "nodes/GEDirector.h"
 #include "online/DataInterface.h"
@@ -118,6 +119,16 @@ int starsForScore(const LevelSettings& s, int score) {
         }
     }
     return 1;
+}
+
+// The stage the battlefield stands on; null while it stands on none (a battle built without a screen).
+ScreenStage* stageOf(ge::GENode* field) {
+    for (ge::GENode* node = field; node != nullptr; node = node->getParent()) {
+        if (auto* stage = dynamic_cast<ScreenStage*>(node)) {
+            return stage;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -334,6 +345,7 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
     if (ge::GENode* effects = m_field.getLayer(Battlefield::kLayerEffects)) {
         effects->setVisible(!paused);
     }
+    const bool ended = m_missionCompleted || m_missionFailed;
     if (paused) {
         if (panel == nullptr) {
             panel = GK::createObjectFromFile(MissionEnd::kPausePanelFile, 0);
@@ -358,10 +370,17 @@ void MissionEnd::setPaused(bool paused, bool showPanel, bool toggleHud) {
         }
         pausedByPanel(m_field.getWorld()) = true;
         panel->setVisible(true);
+        if (ended) {
+            // The title and the stars stand at the top of a result panel, where an achievement's notice
+            // shows in play: notices on show and later ones move to the place the panel keeps clear.
+            if (ScreenStage* stage = stageOf(&m_field)) {
+                stage->takeNoticePlace(panel);
+                stage->placeNoticesOf(stage);
+            }
+        }
         // During play the director stops once the panel's own animation has played; after the end it
         // keeps running so that the result panel animates. The call goes to the battlefield, the
         // engine object that hands it on.
-        const bool ended = m_missionCompleted || m_missionFailed;
         panel->runAction(ge::GESequence::createWithTwoActions(
             ge::GEDelayTime::create(kPanelDelaySeconds),
             ge::GECallFunc::create(&m_field, ended ? callfunc_selector(Battlefield::rememberMapPosition)
@@ -427,6 +446,10 @@ void MissionEnd::clearPanels() {
     setFailurePanel(nullptr);
     setCompletionPanel(nullptr);
     m_resultLabels.fill(nullptr);
+    // The level starts again: its notices show where they do in play.
+    if (ScreenStage* stage = stageOf(&m_field)) {
+        stage->forgetNoticePlace();
+    }
 }
 
 bool MissionEnd::loadPanels(const std::string& failurePanelFile) {

@@ -32,6 +32,7 @@
 #include "data/UnitUpgradeCost.h"
 #include "hud/ArcMenu.h"
 #include "hud/Notice.h"
+#include "hud/ScreenStage.h"
 #include "hud/TrapButton.h"
 #include "hud/WidgetSelection.h"
 #include "nodes/GEScene.h"
@@ -722,7 +723,8 @@ bool GameScene::init() {
     if (m_layer == nullptr) {
         return false;
     }
-    m_scene = ge::GEScene::create();
+    // A stage, so that the result panels can move achievements' notices off their titles and stars.
+    m_scene = ScreenStage::create();
     fitLayer(m_layer);
     m_layer->setAnchorPoint(ge::GEPoint(0.0f, 0.0f));
     m_layer->setPosition(0.0f, 0.0f);

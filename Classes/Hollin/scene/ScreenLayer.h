@@ -10,7 +10,7 @@
 #include "app/IGameScene.h"
 #include "nodes/GEScene.h"
 #include "scene/LiveLayer.h"
-#include "scene/ScreenStage.h"
+#include "hud/ScreenStage.h"
 
 #include <type_traits>
 #include <utility>

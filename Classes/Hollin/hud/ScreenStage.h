@@ -1,9 +1,10 @@
 #pragma once
-// ScreenStage: the engine scene of a screen outside the battle. An achievement's notice added to it
+// ScreenStage: the engine scene of a screen, and of the battle. An achievement's notice added to it
 // (the root of Achievement::kNoticeFile, which a grant adds to the running scene) is moved to the place
 // its screen keeps clear for notices, when the screen's description marks one (an object named
 // kNoticePlaceName); otherwise the notice stays where its own description puts it, at the top of the
-// screen. create() returns an autoreleased scene; the director owns it once it runs.
+// screen. The battle takes the place its result panel marks while the panel shows, and forgets it when
+// the level starts again. create() returns an autoreleased scene; the director owns it once it runs.
 
 #include "nodes/GEScene.h"
 
@@ -28,7 +29,10 @@ public:
     // The place `content` (a screen's description, shown) marks, when it marks one, becomes the notice
     // place.
     void takeNoticePlace(GK::Object* content);
-    // The notices `layer` (a child of this stage) took while it was built move to the notice place.
+    // Notices added from now on stand where their own description puts them.
+    void forgetNoticePlace() { m_hasNoticePlace = false; }
+    // The notices `layer` (a child of this stage, or the stage itself) took while it was built move to
+    // the notice place.
     void placeNoticesOf(ge::GENode* layer);
     bool hasNoticePlace() const { return m_hasNoticePlace; }
     const ge::GEPoint& getNoticePlace() const { return m_noticePlace; }

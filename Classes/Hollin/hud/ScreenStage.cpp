@@ -1,4 +1,4 @@
-#include "ScreenStage.h"
+#include "hud/ScreenStage.h"
 
 #include "Object.h"
 #include "base/GEArray.h"
