@@ -31,9 +31,11 @@ constexpr int kSlotPictureZ = 2;
 constexpr int kCellPictureZ = 1;
 constexpr float kBadgeScale = 0.8f;
 constexpr float kBadgeOffset = 8.0f;
-const ge::GEPoint kCostLabelPosition(45.0f, 30.0f);
+// A tower's price stands beside its 40-pixel picture, left-aligned just right of it, clear of the
+// selection's frame round the picture and of the guard slot's frame: the number over its red stone.
+const ge::GEPoint kCostLabelPosition(52.0f, 28.0f);
 constexpr const char* kRedStonePicture = "picture/red_stone.png";
-const ge::GEPoint kCostStonePosition(46.0f, 14.0f);
+const ge::GEPoint kCostStonePosition(52.0f, 12.0f);
 const ge::geColor3B kGrey{128, 128, 128};
 const ge::geColor3B kFullColour{255, 255, 255};
 const char* const kLogTag = "GuardTower";
@@ -157,11 +159,12 @@ ge::GESprite* GuardTowerLayer::createTowerIcon(const std::string& iconName, int 
                 ge::GELabelAtlas::create(GK::stringFormat("%d", redStoneCost).c_str(), settings.icon_label_font.c_str(),
                                          static_cast<unsigned>(settings.icon_label_char_width),
                                          static_cast<unsigned>(settings.icon_label_char_height), '.')) {
-            label->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
+            label->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
             label->setPosition(kCostLabelPosition);
             sprite->addChild(label);
             // The number is the tower's price in red stone: the stone stands under it.
             if (ge::GESprite* stone = GK::createCoreSprite(kRedStonePicture)) {
+                stone->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
                 stone->setPosition(kCostStonePosition);
                 sprite->addChild(stone);
             }
