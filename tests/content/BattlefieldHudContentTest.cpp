@@ -15,6 +15,7 @@
 #include "hud/TrapButton.h"
 #include "nodes/GEProgressTimer.h"
 #include "script/Gate.h"
+#include "text/GELabelAtlas.h"
 #include "text/GELabelBMFont.h"
 #include "text/GEMenuItemSprite.h"
 #include "units/Hero.h"
@@ -128,6 +129,25 @@ TEST_F(BattlefieldHudContentTest, TheFirstLevelShowsItsCountersBarsAndButtons) {
     EXPECT_TRUE(red(readPixel(132, 58))) << readPixel(132, 58) << " the hero's life, right";
     EXPECT_TRUE(green(readPixel(676, 437))) << readPixel(676, 437) << " the stronghold, left";
     EXPECT_TRUE(green(readPixel(784, 437))) << readPixel(784, 437) << " the stronghold, right";
+    // Each tower's cost reads as red stone: the stone is drawn just right of the number, and it ends
+    // before the next tower's button begins.
+    const std::vector<TrapButton*>& cabinet = field->getHeadsUp().getTrapButtons();
+    for (size_t i = 0; i < cabinet.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<ge::GELabelAtlas*> numbers = contenttest::collect<ge::GELabelAtlas>(cabinet[i]);
+        ASSERT_EQ(numbers.size(), 1u);
+        const ge::GESize size = numbers[0]->getContentSize();
+        const ge::GEPoint right = numbers[0]->convertToWorldSpace(ge::GEPoint(size.width, size.height / 2.0f));
+        const std::vector<testsupport::RGBA> beside =
+            readRect(static_cast<int>(right.x) + 1, static_cast<int>(right.y) - 3, 12, 6);
+        EXPECT_TRUE(anyPixel(beside, red)) << "a red stone right of the number at " << right.x << ", " << right.y;
+        if (i + 1 < cabinet.size()) {
+            ge::GESprite* next = cabinet[i + 1]->getNormalSprite();
+            ASSERT_NE(next, nullptr);
+            const float nextLeft = next->convertToWorldSpace(ge::GEPoint(0.0f, 0.0f)).x;
+            EXPECT_LE(right.x + 1.0f + 12.0f, nextLeft) << "the stone stays off the next button";
+        }
+    }
     // The middle of the field stays the field's: the hero at its start is drawn there.
     EXPECT_TRUE(testsupport::pixelNear(readPixel(193, 347), {200, 200, 215, 255}, 4)) << "the hero";
 

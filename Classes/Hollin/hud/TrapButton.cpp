@@ -3,9 +3,9 @@
 #include "app/GameSettings.h"
 #include "app/TextFormat.h"
 #include "hud/Notice.h"
+#include "hud/RedStonePrice.h"
+#include "nodes/GESprite.h"
 #include "text/GELabelAtlas.h"
-
-#include <cstdio>
 
 TrapButton* TrapButton::create(const std::string& normal, float cooldown, int cost) {
     auto* button = new TrapButton();
@@ -15,17 +15,17 @@ TrapButton* TrapButton::create(const std::string& normal, float cooldown, int co
 bool TrapButton::init(const std::string& normal, float cooldown, int cost) {
     const GameSettings& settings = gameSettings();
     const bool built = SpecialButton::init(cooldown, settings.getImagePath(GUARDTOWER_BUTTON_STENCIL), normal);
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", cost);
-    if (!settings.icon_label_font.empty() && settings.icon_label_char_width > 0 &&
-        settings.icon_label_char_height > 0) {
-        if (ge::GELabelAtlas* label = ge::GELabelAtlas::create(
-                text, settings.icon_label_font.c_str(), static_cast<unsigned>(settings.icon_label_char_width),
-                static_cast<unsigned>(settings.icon_label_char_height), '.')) {
-            label->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
-            label->setPosition(settings.icon_label_offset_x, settings.icon_label_offset_y);
-            addChild(label, 10000);
-        }
+    // The cost stands on the picture's lower right corner, its red stone just right of it (the next
+    // button starts where a two-digit cost's stone ends).
+    const RedStonePrice price = RedStonePrice::addTo(this, cost, kCostZ);
+    if (price.number != nullptr) {
+        price.number->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
+        price.number->setPosition(settings.icon_label_offset_x, settings.icon_label_offset_y);
+    }
+    if (price.number != nullptr && price.stone != nullptr) {
+        price.stone->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
+        price.stone->setPosition(settings.icon_label_offset_x + price.number->getContentSize().width / 2.0f + 1.0f,
+                                 settings.icon_label_offset_y);
     }
     m_cost = cost;
     return built;

@@ -1,5 +1,5 @@
 #pragma once
-// The button of one tower in the battle's cabinet: its picture, its cost, the tower file it places and
+// The button of one tower in the battle's cabinet: its picture, its cost in red stone, the tower file it places and
 // the tower's name. A touch on it while the red stone is short of its cost is answered with a notice
 // that says so.
 
@@ -26,6 +26,9 @@ public:
     void onRefusedTouch() override;
 
 private:
+    // Over the picture and its cooldown sweep.
+    static constexpr int kCostZ = 10000;
+
     std::string m_towerFile;
     std::string m_towerName;
     int m_cost = 0;

@@ -15,6 +15,7 @@
 #include "data/GuardSlots.h"
 #include "data/PlayerInfo.h"
 #include "hud/Notice.h"
+#include "hud/RedStonePrice.h"
 #include "nodes/GESprite.h"
 #include "online/DataInterface.h"
 #include "scene/ScreenReceiver.h"
@@ -34,7 +35,6 @@ constexpr float kBadgeOffset = 8.0f;
 // A tower's price stands beside its 40-pixel picture, left-aligned just right of it, clear of the
 // selection's frame round the picture and of the guard slot's frame: the number over its red stone.
 const ge::GEPoint kCostLabelPosition(52.0f, 28.0f);
-constexpr const char* kRedStonePicture = "picture/red_stone.png";
 const ge::GEPoint kCostStonePosition(52.0f, 12.0f);
 const ge::geColor3B kGrey{128, 128, 128};
 const ge::geColor3B kFullColour{255, 255, 255};
@@ -152,23 +152,15 @@ ge::GESprite* GuardTowerLayer::createTowerIcon(const std::string& iconName, int 
         GK_LOG_ERROR(GK::stringFormat("The tower picture %s cannot be made", iconName.c_str()), kLogTag);
         return nullptr;
     }
-    const GameSettings& settings = gameSettings();
-    if (!settings.icon_label_font.empty() && settings.icon_label_char_width > 0 &&
-        settings.icon_label_char_height > 0) {
-        if (ge::GELabelAtlas* label =
-                ge::GELabelAtlas::create(GK::stringFormat("%d", redStoneCost).c_str(), settings.icon_label_font.c_str(),
-                                         static_cast<unsigned>(settings.icon_label_char_width),
-                                         static_cast<unsigned>(settings.icon_label_char_height), '.')) {
-            label->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
-            label->setPosition(kCostLabelPosition);
-            sprite->addChild(label);
-            // The number is the tower's price in red stone: the stone stands under it.
-            if (ge::GESprite* stone = GK::createCoreSprite(kRedStonePicture)) {
-                stone->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
-                stone->setPosition(kCostStonePosition);
-                sprite->addChild(stone);
-            }
-        }
+    // The price stands right of the picture: the number over its red stone.
+    const RedStonePrice price = RedStonePrice::addTo(sprite, redStoneCost);
+    if (price.number != nullptr) {
+        price.number->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
+        price.number->setPosition(kCostLabelPosition);
+    }
+    if (price.stone != nullptr) {
+        price.stone->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
+        price.stone->setPosition(kCostStonePosition);
     }
     sprite->setPosition(ge::GEPoint(0.0f, 0.0f));
     return sprite;
