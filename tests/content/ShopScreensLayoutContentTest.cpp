@@ -14,6 +14,7 @@
 #include "hud/PayDialog.h"
 #include "scene/GuardTowerScene.h"
 #include "scene/HeroPayScene.h"
+#include "scene/SkillDescDialog.h"
 #include "scene/UpgradeScene.h"
 #include "nodes/GESprite.h"
 #include "UILabel.h"
@@ -165,6 +166,20 @@ TEST_P(ShopScreensLayoutContentTest, TheHeroShopReads) {
             ASSERT_NO_FATAL_FAILURE(tapOn(shop->getCellPicture(cell)));
             EXPECT_TRUE(clearOfTheFrame(runningScene())) << "hero " << cell;
             EXPECT_TRUE(screenlayout::readable(runningScene())) << "hero " << cell;
+            // Each skill's description, opened from its icon, reads too: a long one pushes the rows
+            // under it down. A tap beside it closes it.
+            for (int skill = 1; skill <= 3; ++skill) {
+                GK::Object* icon = findNamed(runningScene(), "skill_" + std::to_string(skill));
+                if (icon == nullptr || !contenttest::shownOnScreen(icon)) {
+                    continue;
+                }
+                ASSERT_NO_FATAL_FAILURE(tapOn(icon));
+                ASSERT_NE(SkillDescDialog::getOpen(), nullptr) << "hero " << cell << ", skill " << skill;
+                EXPECT_TRUE(screenlayout::readable(runningScene())) << "hero " << cell << ", skill " << skill;
+                tap(20, 20);
+                runFor(kFramesPerSecond / 2);
+                ASSERT_EQ(SkillDescDialog::getOpen(), nullptr);
+            }
         }
     }
     // A locked hero, with what unlocks it.
