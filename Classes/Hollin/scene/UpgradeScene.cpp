@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "Object.h"
 #include "ObjectMaker.h"
+#include "Sprite.h"
 #include "StringUtils.h"
 #include "UILabel.h"
 #include "app/LanguageText.h"
@@ -11,6 +12,7 @@
 #include "data/GameLib.h"
 #include "data/Rewards.h"
 #include "hud/Notice.h"
+#include "nodes/GESprite.h"
 
 namespace {
 
@@ -19,6 +21,11 @@ const char* const kLogTag = "game.scene";
 constexpr unsigned kUpgradeNewsBit = 2;
 constexpr int kEffectZ = 100;
 constexpr int kDialogZ = 2000;
+// The tick of a bought level: on the upper right corner of its 52-point picture, over the picture.
+constexpr const char* kBoughtMarkPath = "ui/common/hook.png";
+constexpr float kBoughtMarkScale = 0.75f;
+const ge::GEPoint kBoughtMarkPosition(17.0f, 17.0f);
+constexpr int kBoughtMarkZ = 10;
 
 // The kinds on sale, in the order their items are built.
 struct UpgradeKind {
@@ -58,6 +65,17 @@ void UpgradeLayer::setLive(UpgradeLayer* layer) {
     LiveLayer<UpgradeLayer>::setLive(layer);
 }
 
+void UpgradeItem::showBought(bool bought) const {
+    grayNode->setVisible(!bought);
+    if (boughtMark != nullptr) {
+        boughtMark->setVisible(bought);
+    }
+}
+
+bool UpgradeItem::isShownBought() const {
+    return !grayNode->isVisible();
+}
+
 const UpgradeItem* UpgradeLayer::findItem(const std::string& name) const {
     auto found = m_items.find(name);
     return found == m_items.end() ? nullptr : &found->second;
@@ -89,7 +107,7 @@ bool UpgradeLayer::onInit() {
     m_selectedName = GK::stringFormat("warrior_level_%d", 2);
     for (auto& entry : m_items) {
         const UpgradeItem& item = entry.second;
-        item.grayNode->setVisible(player()->record().*item.field < item.level);
+        item.showBought(player()->record().*item.field >= item.level);
     }
     if (!findButtonGroup(m_buttons, {"button_upgrade", "button_already_upgrade", "button_waiting_for_upgrade"})) {
         return false;
@@ -118,6 +136,12 @@ bool UpgradeLayer::buildItems() {
                 GK_LOG_ERROR(GK::stringFormat("No upgrade record named %s", item.levelNode->getName().c_str()),
                              kLogTag);
                 return false;
+            }
+            if (ge::GESprite* tick = GK::createCoreSprite(kBoughtMarkPath)) {
+                tick->setScale(kBoughtMarkScale);
+                tick->setPosition(kBoughtMarkPosition);
+                item.levelNode->addChild(tick, kBoughtMarkZ);
+                item.boughtMark = tick;
             }
             item.level = level;
             item.field = kind.field;
@@ -191,7 +215,7 @@ void UpgradeLayer::buyUpgrade() {
         }
         record->setLevel(item->field, item->level);
     }
-    item->grayNode->setVisible(false);
+    item->showBought(true);
     if (GK::Object* effect = GK::createObjectFromFile(kUpgradeEffectPath, 1)) {
         effect->setPosition(convertPositionOf(item->levelNode));
         effect->applyAction();
@@ -212,7 +236,7 @@ void UpgradeLayer::resetUpgrades() {
     int refund = 0;
     for (auto& entry : m_items) {
         const UpgradeItem& item = entry.second;
-        if (item.grayNode->isVisible() || record->isLevelFree(item.field, item.level)) {
+        if (!item.isShownBought() || record->isLevelFree(item.field, item.level)) {
             continue;
         }
         if (const UpgradeInfo* info = GameLib::getInstance()->findUpgrade(entry.first)) {
@@ -221,10 +245,10 @@ void UpgradeLayer::resetUpgrades() {
     }
     for (auto& entry : m_items) {
         const UpgradeItem& item = entry.second;
-        if (item.grayNode->isVisible()) {
+        if (!item.isShownBought()) {
             continue;
         }
-        item.grayNode->setVisible(true);
+        item.showBought(false);
         record->setLevel(item.field, kDefaultUnitLevel);
     }
     if (refund > 0) {

@@ -19,9 +19,14 @@ struct UpgradeItem {
     GK::Object* levelNode = nullptr;  // its name is the key and the name of the upgrade record
     GK::Object* normalNode = nullptr; // its size is the touch area, centred on the level node
     GK::Object* grayNode = nullptr;   // shown while the level is not bought
+    ge::GENode* boughtMark = nullptr; // the tick on the level's corner, shown once it is bought
     int level = 0;
     int32_t PlayerRecord::*field = nullptr;
     unsigned titleText = 0; // the caption of its row ("Warriors")
+
+    // A level not bought is veiled; a bought one shows its tick, so that the two never look alike.
+    void showBought(bool bought) const;
+    bool isShownBought() const;
 };
 
 // The upgrade screen shows all its levels on one page.

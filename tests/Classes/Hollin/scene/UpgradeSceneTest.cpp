@@ -181,6 +181,8 @@ protected:
         data.writeEncoded("ui/n.png", imagefixtures::encodeSolidPng(40, 40, 0, 200, 0));
         data.writeEncoded("ui/u.png", imagefixtures::encodeSolidPng(30, 30, 200, 0, 0));
         data.writeEncoded("logo/b.png", imagefixtures::encodeSolidPng(20, 20, 200, 200, 200));
+        // The tick of a bought level.
+        data.writeEncoded("ui/common/hook.png", imagefixtures::encodeSolidPng(24, 24, 40, 200, 60));
         writeScreen(upgradeDescription());
         data.install();
     }
@@ -231,9 +233,18 @@ protected:
         }
         return count == 1 ? shown : -1;
     }
+    // Whether the level shows as not bought: veiled, without its tick (a bought one the other way round).
     bool grayShown(UpgradeLayer* layer, const std::string& name) const {
         const UpgradeItem* item = layer->findItem(name);
-        return item != nullptr && item->grayNode->isVisible();
+        if (item == nullptr) {
+            ADD_FAILURE() << "no level " << name;
+            return false;
+        }
+        EXPECT_NE(item->boughtMark, nullptr) << name;
+        if (item->boughtMark != nullptr) {
+            EXPECT_NE(item->boughtMark->isVisible(), item->grayNode->isVisible()) << name << ": veil or tick, not both";
+        }
+        return item->grayNode->isVisible();
     }
 };
 
@@ -243,7 +254,7 @@ TEST_F(UpgradeSceneTest, ANewRecordOpensOnTheFirstWarriorLevelWithEveryLevelGrey
     EXPECT_EQ(layer->getSelectedName(), "warrior_level_2");
     EXPECT_EQ(layer->getItems().size(), 15u);
     for (const auto& entry : layer->getItems()) {
-        EXPECT_TRUE(entry.second.grayNode->isVisible()) << entry.first;
+        EXPECT_TRUE(grayShown(layer, entry.first)) << entry.first;
     }
     EXPECT_EQ(shownButton(layer), UpgradeLayer::kButtonUpgrade);
     GK::Object* root = layer->getContent();
