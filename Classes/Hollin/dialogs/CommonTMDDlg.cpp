@@ -119,6 +119,7 @@ bool CommonTMDDlg::onInitDialog() {
         m_touchesEnabled = false;
         schedule(static_cast<ge::SEL_SCHEDULE>(&CommonTMDDlg::unlockTouches), m_touchLockSeconds);
     }
+    showTapHint();
     showEffect();
     return true;
 }
@@ -143,6 +144,15 @@ void CommonTMDDlg::showEffect() {
 void CommonTMDDlg::unlockTouches(float) {
     m_touchesEnabled = true;
     unschedule(static_cast<ge::SEL_SCHEDULE>(&CommonTMDDlg::unlockTouches));
+    showTapHint();
+}
+
+void CommonTMDDlg::showTapHint() {
+    GK::Object* hint = m_content != nullptr ? m_content->findObjectByName("ID_TAP_HINT", 1) : nullptr;
+    if (hint != nullptr) {
+        const bool noButton = (m_buttonMask & (kButtonClose | kButtonOk | kButtonCancel)) == 0;
+        hint->setVisible(m_closeOnTouch && noButton && m_touchesEnabled);
+    }
 }
 
 bool CommonTMDDlg::geTouchBegan(ge::GETouch* touch, ge::GEEvent* event) {

@@ -63,9 +63,9 @@ public:
     void geTouchMoved(ge::GETouch* touch, ge::GEEvent* event) override;
     void geTouchEnded(ge::GETouch* touch, ge::GEEvent* event) override;
     // Loads the description (cached; a subclass may set the content instead and pass an empty path),
-    // applies the mask and the information text, pauses the director when asked (until close() or
-    // until it leaves the stage with its scene, which tells the delegate nothing), locks touches for
-    // the lock time and adds the effect. False (logged) when the description does not load.
+    // applies the mask and the information text (and the tap hint of a box without buttons), pauses the director when
+    // asked (until close() or until it leaves the stage with its scene, which tells the delegate nothing), locks
+    // touches for the lock time and adds the effect. False (logged) when the description does not load.
     bool onInitDialog() override;
 
     // Resumes the director when the dialog paused it, tells the delegate and takes the dialog off its
@@ -92,6 +92,9 @@ protected:
 private:
     // Scheduled with the lock time: touches flow again, once.
     void unlockTouches(float dt);
+    // The description's "ID_TAP_HINT" (when it has one) shows while a touch would close a dialog that
+    // shows none of its buttons: the player is told how it goes away.
+    void showTapHint();
     void showEffect();
 
     bool m_pauseDirector = false;

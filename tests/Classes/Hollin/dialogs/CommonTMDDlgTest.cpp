@@ -66,13 +66,15 @@ TEST_F(CommonTMDDlgTest, TheMaskShowsItsObjectsAndTheLabelShowsTheInformation) {
         std::map<std::string, std::string> content;
         bool close, ok, cancel, information;
         const char* text;
+        // A box that closes on a touch and shows no button says how it closes.
+        bool tapHint;
     } cases[] = {
-        {8, {{"information", "Saved."}}, false, false, false, true, "Saved."},
-        {15, {{"information", "All."}}, true, true, true, true, "All."},
-        {1, {{"information", "x"}}, true, false, false, false, "placeholder"},
-        {6, {}, false, true, true, false, "placeholder"},
-        {8, {}, false, false, false, true, ""},
-        {0, {}, false, false, false, false, "placeholder"},
+        {8, {{"information", "Saved."}}, false, false, false, true, "Saved.", true},
+        {15, {{"information", "All."}}, true, true, true, true, "All.", false},
+        {1, {{"information", "x"}}, true, false, false, false, "placeholder", false},
+        {6, {}, false, true, true, false, "placeholder", false},
+        {8, {}, false, false, false, true, "", true},
+        {0, {}, false, false, false, false, "placeholder", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -88,7 +90,12 @@ TEST_F(CommonTMDDlgTest, TheMaskShowsItsObjectsAndTheLabelShowsTheInformation) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->isVisible(), c.information);
         EXPECT_STREQ(label->getCoreLabel()->getString(), c.text);
+        EXPECT_EQ(content->findObjectByName("ID_TAP_HINT", 1)->isVisible(), c.tapHint);
     }
+    // One that stays until answered says nothing of touches.
+    CommonTMDDlg* kept = CommonTMDDlg::create(kMessageBox, {{"information", "Wait."}}, 8, false, false, 0.0f, 0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->getContent()->findObjectByName("ID_TAP_HINT", 1)->isVisible());
 
     // A description without one of the four: the others are set, the missing one is skipped.
     root.write("logo/no_ok.TMD", leveltest::compileTMD(dialogtest::messageBoxCD("ID_OK")));
@@ -150,6 +157,7 @@ TEST_F(CommonTMDDlgTest, ALockedDialogIgnoresTouchesThenAnOutsideTouchTellsTheDe
     EXPECT_FALSE(dialog->areTouchesEnabled()) << "0.35 s into the lock";
     frameAt(now + 0.2);
     EXPECT_TRUE(dialog->areTouchesEnabled()) << "0.55 s into the lock";
+    EXPECT_FALSE(dialog->getContent()->findObjectByName("ID_TAP_HINT", 1)->isVisible()) << "its buttons show";
     // The three buttons lie on one another; ID_CLOSE is the first its window finds under the touch.
     tap(410.0f, 250.0f);
     EXPECT_EQ(receiver.ids, (std::vector<int>{1})) << "a button took it";
@@ -163,6 +171,17 @@ TEST_F(CommonTMDDlgTest, ALockedDialogIgnoresTouchesThenAnOutsideTouchTellsTheDe
     dialog->close();
     EXPECT_EQ(journal.calls.size(), 2u) << "a dialog closes once";
     dialog->release();
+
+    // A box without buttons says a touch closes it only once a touch would.
+    CommonTMDDlg* box = open({{"information", "Done."}}, CommonTMDDlg::kButtonInformation, true, 0.5f);
+    ASSERT_NE(box, nullptr);
+    GK::Object* hint = box->getContent()->findObjectByName("ID_TAP_HINT", 1);
+    frameAt(now + 0.1);
+    EXPECT_FALSE(hint->isVisible()) << "locked";
+    frameAt(now + 0.35);
+    frameAt(now + 0.2);
+    ASSERT_TRUE(box->areTouchesEnabled());
+    EXPECT_TRUE(hint->isVisible());
 }
 
 TEST_F(CommonTMDDlgTest, TheCancelButtonClosesItsOwnDialogFromInsideItsHandler) {

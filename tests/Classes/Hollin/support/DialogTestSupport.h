@@ -101,6 +101,10 @@ inline std::string messageBoxCD(const std::string& without = "") {
         text += "<begin=UILabelTTF>\nname=ID_INFORMATION\ntext=placeholder\nfont_name=interface\nfont_size=20\n"
                 "src_y=-120\n<end>\n";
     }
+    if (without != "ID_TAP_HINT") {
+        text += "<begin=UILabelTTF>\nname=ID_TAP_HINT\ntext=tap\nfont_name=interface\nfont_size=14\n"
+                "src_y=-150\n<end>\n";
+    }
     return text + "<end>\n<end>\n";
 }
 
