@@ -57,6 +57,16 @@ bool LanguageText::load(const std::string& name, const std::string& path) {
         GK_LOG_ERROR(GK::stringFormat("Language file %s has no InternalationText root", path.c_str()), "game.app");
         return false;
     }
+    // A text written after its language's block has closed belongs to no language: it is never shown,
+    // and the file says so rather than leaving the screens to show text 0 in its place.
+    for (const auto& attribute : root->attributes) {
+        if (!attribute.first.empty() && attribute.first[0] == '@') {
+            GK_LOG_ERROR(GK::stringFormat("Language file %s: text %s stands outside every language's block and "
+                                          "is not read",
+                                          path.c_str(), attribute.first.c_str()),
+                         "game.app");
+        }
+    }
     std::map<unsigned, std::string> texts;
     for (const auto& child : root->children) {
         if (child->type != name) {

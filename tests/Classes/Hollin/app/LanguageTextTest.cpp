@@ -27,11 +27,15 @@ TEST(LanguageText, OnlyTheFirstChildOfTheLanguageIsRead) {
                                             "<begin=English>\n@1=Start\n<end>\n"
                                             "<begin=Chinese>\n@1=开始\n@012=old\n@12=new\n@=none\n@x=zero\n<end>\n"
                                             "<begin=Chinese>\n@2=second child\n<end>\n"
+                                            "@3=stray\n"
                                             "<end>\n");
     LanguageText* texts = LanguageText::getInstance();
     texts->setDirectory("texts\\");
     EXPECT_EQ(texts->getDirectory(), "texts/");
+    gktest::LogCapture log;
     ASSERT_TRUE(texts->setLanguage("Chinese"));
+    EXPECT_EQ(log.countContaining("ERR", "text @3 stands outside every language's block"), 1u) << log.all();
+    EXPECT_EQ(texts->getText(3), "zero") << "a text outside the blocks is not read";
     EXPECT_EQ(texts->getLanguage(), "Chinese");
     EXPECT_EQ(texts->getText(1), "开始");
     EXPECT_EQ(texts->getText(12), "new") << "\"@12\" sorts after \"@012\"";
