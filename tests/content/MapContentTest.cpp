@@ -148,6 +148,45 @@ protected:
         ASSERT_NE(descriptionInk, -1);
         EXPECT_NEAR(descriptionInk, nameInk, 3) << "the description's first column against the name's";
     }
+    // Every sub gate of the dialog that is still locked shows its lock over its grey mark, drawn in the
+    // lock's gold where the lock stands, and one that is open shows none; the number of locked ones.
+    int expectLocksOnLockedSubGates(GK::Object* content) {
+        const contenttest::Picture picture = shot();
+        int locked = 0;
+        for (int number = 1; number <= 5; ++number) {
+            const std::string n = std::to_string(number);
+            GK::Object* entry = content->findObjectByName("map_entry_" + n, 1);
+            if (entry == nullptr || !contenttest::shownOnScreen(entry)) {
+                continue;
+            }
+            GK::Object* mark = content->findObjectByName("locked_mark_" + n, 1);
+            GK::Object* lock = content->findObjectByName("locked_lock_" + n, 1);
+            if (mark == nullptr || lock == nullptr) {
+                ADD_FAILURE() << "sub gate " << n << " has no locked mark with a lock";
+                continue;
+            }
+            const bool shut = contenttest::shownOnScreen(mark);
+            EXPECT_EQ(contenttest::shownOnScreen(lock), shut) << "sub gate " << n;
+            if (shut) {
+                ++locked;
+                const std::vector<ge::GESprite*> pictures = collect<ge::GESprite>(lock);
+                if (pictures.empty()) {
+                    ADD_FAILURE() << "sub gate " << n << ": the lock has no picture";
+                    continue;
+                }
+                const ge::GEPoint centre = worldCentre(pictures.front());
+                bool gold = false;
+                for (int dy = -6; dy <= 6 && !gold; ++dy) {
+                    for (int dx = -6; dx <= 6 && !gold; ++dx) {
+                        const unsigned char* p = picture.pixel(int(centre.x) + dx, int(kDesignHeight - centre.y) + dy);
+                        gold = p[0] > 170 && p[1] > 120 && p[2] < 90;
+                    }
+                }
+                EXPECT_TRUE(gold) << "sub gate " << n << ": the lock is drawn at " << centre.x << ", " << centre.y;
+            }
+        }
+        return locked;
+    }
     // A tap on a gate's button, then on the dialog's start: the battle of the selected level.
     Battlefield* startFromGate(const std::string& gateButton) {
         GK::Object* gate = onMap(gateButton);
@@ -164,6 +203,7 @@ protected:
         }
         expectButtonsApart(dialog->getContent());
         expectDescriptionUnderItsName(dialog->getContent());
+        lockedSubGates = expectLocksOnLockedSubGates(dialog->getContent());
         GK::Object* start = dialog->getContent()->findObjectByName("gate_start", 1);
         EXPECT_NE(start, nullptr);
         tap(worldCentre(start));
@@ -171,6 +211,9 @@ protected:
             << "state " << game->getCurrentState();
         return Battlefield::current();
     }
+
+    // The locked sub gates the last gate dialog opened by startFromGate showed.
+    int lockedSubGates = -1;
 };
 
 TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpening) {
@@ -203,6 +246,7 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     field = startFromGate("map_entry_1");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-2");
+    EXPECT_EQ(lockedSubGates, 1) << "1-3 waits for 1-2";
     EXPECT_EQ(GameLib::getInstance()->difficulty, 1);
     fightToTheEnd(field);
     ASSERT_TRUE(field->getMissionEnd().isMissionCompleted()) << "level 1-2 is won";
@@ -215,6 +259,7 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     field = startFromGate("map_entry_1");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getLevelLoader().getKeys().name, "1-3");
+    EXPECT_EQ(lockedSubGates, 0);
     ASSERT_TRUE(raiseSystem(SETID_COMPLETE_MISSION));
     ASSERT_TRUE(field->getMissionEnd().isMissionCompleted());
     continueToTheMap(field);
