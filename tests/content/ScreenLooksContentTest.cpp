@@ -212,6 +212,18 @@ TEST_F(ScreenLooksContentTest, TheLanguageChooserHidesTheMenuUnderIt) {
         ASSERT_NE(item, nullptr) << button;
         EXPECT_TRUE(board.contains(screenBox(item->getMenuItem()))) << button << " on the board " << board;
     }
+    // The language the game speaks is ticked, inside its own button; the other is not.
+    ASSERT_EQ(LanguageText::getInstance()->getLanguage(), "English");
+    GK::Object* english = findNamed(chooser, "current_english");
+    GK::Object* chinese = findNamed(chooser, "current_chinese");
+    ASSERT_TRUE(english != nullptr && chinese != nullptr);
+    EXPECT_TRUE(contenttest::shownOnScreen(english));
+    EXPECT_FALSE(contenttest::shownOnScreen(chinese));
+    const std::vector<ge::GESprite*> tick = collect<ge::GESprite>(english);
+    ASSERT_FALSE(tick.empty());
+    EXPECT_TRUE(screenBox(dynamic_cast<GK::UIButton*>(findNamed(chooser, "btn_english"))->getMenuItem())
+                    .contains(screenBox(tick.front())))
+        << "the tick stands inside its button";
     const contenttest::Picture picture = shot();
     constexpr int kBoardColour[3] = {46, 50, 80};
     int checked = 0;

@@ -1,11 +1,16 @@
 #include "app/SystemEvent.h"
 
 #include "Log.h"
+#include "Object.h"
 #include "StringUtils.h"
 #include "app/Game.h"
+#include "app/LanguageText.h"
 #include "app/Sound.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -20,7 +25,15 @@ bool exitGame(int, const GK::EventData&) {
 }
 
 bool showLanguageSelect(int, const GK::EventData&) {
-    Game::addToRunningScene(kLanguageSelect);
+    // The language the game speaks now is ticked on its button.
+    if (GK::Object* chooser = Game::addToRunningScene(kLanguageSelect)) {
+        std::string language = LanguageText::getInstance()->getLanguage();
+        std::transform(language.begin(), language.end(), language.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (GK::Object* tick = chooser->findObjectByName("current_" + language, 1)) {
+            tick->setVisible(true);
+        }
+    }
     return true;
 }
 
