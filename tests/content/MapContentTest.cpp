@@ -14,6 +14,7 @@
 #include "data/GameLib.h"
 #include "data/PlayerInfo.h"
 #include "dialogs/CommonDialog.h"
+#include "hud/Notice.h"
 #include "scene/HeroPayScene.h"
 #include "scene/MapScene.h"
 #include "text/GELabelBMFont.h"
@@ -241,6 +242,20 @@ TEST_F(MapContentTest, FromTheFirstVictoryThroughTheGateDialogToTheNextGatesOpen
     ASSERT_NE(crystals, nullptr);
     ASSERT_NE(crystals->getCoreLabel(), nullptr);
     EXPECT_EQ(std::string(crystals->getCoreLabel()->getString()), std::to_string(player->getCrystals()));
+
+    // The keep's place tells about the keep; a gate opened next shows its dialog without that notice
+    // over it.
+    GK::Object* keep = onMap("map_place_keep");
+    ASSERT_NE(keep, nullptr);
+    tap(worldCentre(keep));
+    runFor(kFramesPerSecond / 2);
+    ASSERT_NE(runningScene()->getChildByTag(Notice::kTag), nullptr) << "the keep's notice";
+    tap(worldCentre(onMap("map_entry_1")));
+    runFor(kFramesPerSecond / 2);
+    ASSERT_NE(MapLayer::getLive()->getGateDialog(), nullptr);
+    EXPECT_EQ(runningScene()->getChildByTag(Notice::kTag), nullptr) << "the notice went with the dialog's opening";
+    CommonDialog::close();
+    runFor(kFramesPerSecond / 2);
 
     // The first gate's dialog opens on the frontier's level, on normal (the first gate's only one).
     field = startFromGate("map_entry_1");

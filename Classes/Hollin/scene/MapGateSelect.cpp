@@ -121,6 +121,9 @@ void MapLayer::showGateSelect(int gate) {
 
 bool MapLayer::openGateDialog() {
     CommonDialog::close();
+    // A notice about the map (a place's description, a gate still shut) has been read: the dialog the
+    // player opened takes its place instead of showing under it.
+    Notice::dismiss();
     CommonDialog* dialog = CommonDialog::create(kGateDialogFile, false, false);
     if (dialog == nullptr) {
         return false;
