@@ -220,6 +220,12 @@ TEST_F(MissionEndContentTest, WithoutTheBashTheRamBreaksTheKeepAndOnlyTheDeathsA
     ASSERT_NE(ram, nullptr);
     EXPECT_FALSE(ram->isDead()) << "the ram broke the keep";
     expectPanel(field->getMissionEnd().getFailurePanel());
+    // Under its title the panel says why: the keep fell.
+    GK::Object* cause = field->getMissionEnd().getFailurePanel()->findObjectByName(MissionEnd::kDefeatCauseLabel, 1);
+    ASSERT_NE(cause, nullptr);
+    EXPECT_TRUE(contenttest::shownOnScreen(cause));
+    EXPECT_EQ(shownText(cause), LanguageText::getInstance()->getText(MissionEnd::kKeepFellText));
+    EXPECT_TRUE(screenlayout::readable(field->getMissionEnd().getFailurePanel()));
 
     const PlayerRecord record = readSlotFile();
     EXPECT_EQ(record.crystals, kNewGameCrystals);

@@ -810,8 +810,8 @@ void Battlefield::rollCrystalLoot(float x, float y) {
     m_purse->rollCrystalLoot(x, y);
 }
 
-void Battlefield::missionFailed() {
-    m_missionEnd->missionFailed();
+void Battlefield::missionFailed(DefeatCause cause) {
+    m_missionEnd->missionFailed(cause);
 }
 
 void Battlefield::setStrongholdLifePercent(float percent) {

@@ -129,7 +129,8 @@ public:
     void onLootCrystalsEffect();
 
     // The mission end's: pause, failure, completion (MissionEnd) ----------------------------------------
-    void missionFailed() override;
+    void missionFailed(DefeatCause cause) override;
+    void missionFailed() { missionFailed(DefeatCause::kUnexplained); }
     void missionCompleted() override;
     void updateEndDelay(float dt);
     void setPaused(bool paused, bool showPanel, bool toggleHud) override;

@@ -193,13 +193,14 @@ void MissionEnd::endTheFight() {
     m_field.getRevival().withdrawOffer();
 }
 
-void MissionEnd::missionFailed() {
+void MissionEnd::missionFailed(DefeatCause cause) {
     // The first outcome stands: a keep that falls in the moments before the victory panel takes nothing
     // from the victory.
     if (m_missionFailed || m_missionCompleted) {
         return;
     }
     m_missionFailed = true;
+    showDefeatCause(cause);
     endTheFight();
     // The fight's counters (the deaths that lost it) are kept with the outcome.
     PlayerInfo::getInstance()->keepStatistics();
@@ -215,6 +216,20 @@ void MissionEnd::missionFailed() {
         board->showCurrentScore();
     }
     LoginServer::getInstance()->submitArenaScore(gameSettings().loginserver_ip, PlayerInfo::getArenaAccount(), score);
+}
+
+void MissionEnd::showDefeatCause(DefeatCause cause) {
+    auto* line = m_failurePanel != nullptr
+                     ? dynamic_cast<GK::UILabelBase*>(m_failurePanel->findObjectByName(kDefeatCauseLabel, 1))
+                     : nullptr;
+    if (line == nullptr) {
+        return;
+    }
+    const unsigned text = cause == DefeatCause::kKeepFell   ? kKeepFellText
+                          : cause == DefeatCause::kWardFell ? kWardFellText
+                                                            : 0;
+    line->setVisible(text != 0);
+    line->setText(text != 0 ? LanguageText::getInstance()->getText(text) : std::string());
 }
 
 void MissionEnd::missionCompleted() {

@@ -8,6 +8,7 @@
 // result panels are the battlefield's children, retained here while they fill their slots.
 
 #include "hud/ShiftyNumber.h"
+#include "world/MissionStage.h"
 
 #include <array>
 #include <string>
@@ -34,6 +35,11 @@ public:
     // during the fight are not among them, the heads-up display counted those as they came.
     static constexpr const char* kCompletionRewardCaption = "caption_reward";
     static constexpr unsigned kCompletionRewardCaptionText = 22180;
+    // The failure panel's line that says why the level was lost: "The keep has fallen." and "The one
+    // you were to guard has fallen.".
+    static constexpr const char* kDefeatCauseLabel = "over_cause";
+    static constexpr unsigned kKeepFellText = 22261;
+    static constexpr unsigned kWardFellText = 22262;
 
     // The result numbers tick with the configured score sound.
     MissionEnd(Battlefield& field, BattleHud& hud, Purse& purse);
@@ -48,8 +54,9 @@ public:
     // The end -------------------------------------------------------------------------------------
     // Once per level: the end delay starts, the global effects stop and the fight's counters are
     // written (PlayerInfo::keepStatistics); outside the arena the failure is reported, in the arena the
-    // arena score is kept and submitted.
-    void missionFailed();
+    // arena score is kept and submitted. The failure panel's line under its title says the cause (none
+    // for an unexplained one).
+    void missionFailed(DefeatCause cause = DefeatCause::kUnexplained);
     // Once per level: the end delay starts, the global effects stop and the script stops for good; the
     // level's statistics become what the level added, the scores and stars are worked out, the result
     // numbers roll to them, the crystals left on the field are picked up, the crystal reward is given
@@ -117,6 +124,8 @@ private:
     static void endLesson();
 
     static void replacePanel(GK::Object*& slot, GK::Object* panel);
+    // The failure panel's cause line: its text for a known cause, hidden for an unexplained one.
+    void showDefeatCause(DefeatCause cause);
 
     Battlefield& m_field;
     BattleHud& m_hud;

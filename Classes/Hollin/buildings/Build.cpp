@@ -727,5 +727,5 @@ void Stronghold::onDead() {
         return;
     }
     field->removeObject(this, false, false);
-    MissionStage::current()->missionFailed();
+    MissionStage::current()->missionFailed(DefeatCause::kKeepFell);
 }

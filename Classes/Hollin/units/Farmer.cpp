@@ -1068,7 +1068,7 @@ void Farmer::onDead() {
     }
     LevelStage* levelStage = LevelStage::current();
     if (m_protectedObjective && levelStage != nullptr) {
-        MissionStage::current()->missionFailed();
+        MissionStage::current()->missionFailed(DefeatCause::kWardFell);
     }
     // Raised once on the level script, then forgotten.
     if (!m_deathCondition.empty() && levelStage != nullptr) {

@@ -12,12 +12,14 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "UILabel.h"
+#include "app/LanguageText.h"
 #include "nodes/GEActionManager.h"
 #include "base/GEAutoreleasePool.h"
 #include "battle/Battlefield.h"
 #include "battle/LevelLoader.h"
 #include "nodes/GEDirector.h"
 #include "text/GELabelAtlas.h"
+#include "text/GELabelTTF.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,41 @@ TEST_F(MissionEndPartTest, ALevelStartPutsTheEndAndThePauseBack) {
     director->getActionManager()->update(0.0f);
     director->getActionManager()->update(0.6f);
     EXPECT_FALSE(director->isPaused()) << "the level has started again: the late call does not pause";
+}
+
+TEST_F(MissionEndPartTest, TheFailurePanelSaysWhyTheLevelWasLostWhenTheGameKnows) {
+    root.write("logo/over_cause.TMD",
+               leveltest::compileTMD("<begin=Root>\nname=over\n<begin=UILabelTTF>\nname=over_cause\ntext=-\n"
+                                     "font_name=interface\nfont_size=17\nvisible=0\n<end>\n<end>\n"));
+    LanguageText* texts = LanguageText::getInstance();
+    texts->setText(MissionEnd::kKeepFellText, "The keep fell.");
+    texts->setText(MissionEnd::kWardFellText, "The ward fell.");
+    const struct Case {
+        DefeatCause cause;
+        bool shown;
+        const char* text;
+    } cases[] = {{DefeatCause::kKeepFell, true, "The keep fell."},
+                 {DefeatCause::kWardFell, true, "The ward fell."},
+                 {DefeatCause::kUnexplained, false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cause));
+        HeldBattlefield field;
+        MissionEnd& end = field->getMissionEnd();
+        ASSERT_TRUE(end.loadPanels("logo/over_cause.TMD"));
+        end.missionFailed(c.cause);
+        // A second cause of the same defeat changes nothing: the first one lost the level.
+        end.missionFailed(DefeatCause::kUnexplained);
+        auto* line =
+            dynamic_cast<GK::UILabelTTF*>(end.getFailurePanel()->findObjectByName(MissionEnd::kDefeatCauseLabel, 1));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->isVisible(), c.shown);
+        if (c.shown) {
+            ASSERT_NE(line->getCoreLabel(), nullptr);
+            EXPECT_STREQ(line->getCoreLabel()->getString(), c.text);
+        }
+        end.clearPanels();
+    }
+    texts->clear();
 }
 
 TEST_F(MissionEndPartTest, ThePanelsOfTheLevelAreMadeHiddenOnTheFieldAndLetGo) {
