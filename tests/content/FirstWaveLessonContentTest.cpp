@@ -134,6 +134,18 @@ TEST_F(FirstWaveLessonContentTest, ItSaysWhatToTapLetsTheWholeLitSiteTakeTapsAnd
     ASSERT_NE(hintBoard, nullptr);
     const ge::GEPoint hint = worldCentre(hintBoard);
     const float y = hint.y;
+    // The board ends above the hero's card, which stands in the corner under its left end.
+    GK::Object* card = field->getHeadsUp().getWidgets().heroBarPanel;
+    ASSERT_NE(card, nullptr);
+    float cardTop = 0.0f;
+    for (ge::GESprite* picture : collect<ge::GESprite>(card)) {
+        if (contenttest::shownOnScreen(picture)) {
+            cardTop = std::max(cardTop, worldRect(picture).top);
+        }
+    }
+    const std::vector<ge::GESprite*> board = collect<ge::GESprite>(hintBoard);
+    ASSERT_FALSE(board.empty());
+    EXPECT_GE(worldRect(board.front()).bottom, cardTop) << "the hint's board over the hero's card";
     ASSERT_GT(y, 95.0f) << "the hint lies under the panel's lower part";
     GK::Object* panel = openPausePanel(field);
     ASSERT_NE(panel, nullptr);
