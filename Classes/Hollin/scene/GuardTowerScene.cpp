@@ -32,10 +32,9 @@ constexpr int kSlotPictureZ = 2;
 constexpr int kCellPictureZ = 1;
 constexpr float kBadgeScale = 0.8f;
 constexpr float kBadgeOffset = 8.0f;
-// A tower's price stands beside its 40-pixel picture, left-aligned just right of it, clear of the
-// selection's frame round the picture and of the guard slot's frame: the number over its red stone.
-const ge::GEPoint kCostLabelPosition(52.0f, 28.0f);
-const ge::GEPoint kCostStonePosition(52.0f, 12.0f);
+// A tower's price on its picture: the number on the picture's right edge, its red stone under it.
+const ge::GEPoint kCostLabelPosition(45.0f, 30.0f);
+const ge::GEPoint kCostStonePosition(46.0f, 14.0f);
 const ge::geColor3B kGrey{128, 128, 128};
 const ge::geColor3B kFullColour{255, 255, 255};
 const char* const kLogTag = "GuardTower";
@@ -152,14 +151,12 @@ ge::GESprite* GuardTowerLayer::createTowerIcon(const std::string& iconName, int 
         GK_LOG_ERROR(GK::stringFormat("The tower picture %s cannot be made", iconName.c_str()), kLogTag);
         return nullptr;
     }
-    // The price stands right of the picture: the number over its red stone.
     const RedStonePrice price = RedStonePrice::addTo(sprite, redStoneCost);
     if (price.number != nullptr) {
-        price.number->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
+        price.number->setAnchorPoint(ge::GEPoint(0.5f, 0.5f));
         price.number->setPosition(kCostLabelPosition);
     }
     if (price.stone != nullptr) {
-        price.stone->setAnchorPoint(ge::GEPoint(0.0f, 0.5f));
         price.stone->setPosition(kCostStonePosition);
     }
     sprite->setPosition(ge::GEPoint(0.0f, 0.0f));

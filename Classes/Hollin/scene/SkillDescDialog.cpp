@@ -143,20 +143,6 @@ void SkillDescDialog::showSkillRows(GK::Object* root, const HeroInfo& hero, int 
     m_cooldownCaption = findLabel(root, "cd_label");
     m_cooldown = findLabel(root, "cd");
     const float left = description != nullptr ? description->getPositionX() : 0.0f;
-    if (description != nullptr && m_unlockLevelCaption != nullptr) {
-        const float room = description->getPositionY() - m_unlockLevelCaption->getPositionY();
-        const float push = static_cast<float>(textHeight(description)) + kDescriptionGap - room;
-        if (push > 0.0f) {
-            GK::Object* levels = root->findObjectByName("levels", 1);
-            for (GK::Object* below :
-                 {static_cast<GK::Object*>(m_unlockLevelCaption), static_cast<GK::Object*>(m_unlockLevel),
-                  static_cast<GK::Object*>(m_cooldownCaption), static_cast<GK::Object*>(m_cooldown), levels}) {
-                if (below != nullptr) {
-                    below->setPositionY(below->getPositionY() - push);
-                }
-            }
-        }
-    }
     if (m_unlockLevel != nullptr) {
         m_unlockLevel->setText(info.unlockLevel);
         m_unlockLevel->setPositionX(left + textWidth(m_unlockLevelCaption) + kColumnGap);

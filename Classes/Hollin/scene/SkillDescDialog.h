@@ -23,8 +23,6 @@ public:
     // The space between a caption and its value, and between a level and its text ("Lv 1" and
     // "Damage ..." never run together).
     static constexpr float kColumnGap = 8.0f;
-    // The least space between the description's last line and the unlock row under it.
-    static constexpr float kDescriptionGap = 8.0f;
 
     // The dialog of `path` for the live shop's shown hero and skill; null when one is already open
     // ("SkillDescDialog variable already exist!") or its content cannot be built.
@@ -38,8 +36,7 @@ public:
     // named part of the content is missing.
     bool onInitDialog() override;
     // Fills the skill's texts into `root` and lays the level rows out from y = 0 downward, the level
-    // labels at x = 0 and their texts after the widest level label. A description that reaches within
-    // kDescriptionGap of the unlock row moves that row, the cooldown's and the level rows down together.
+    // labels at x = 0 and their texts after the widest level label.
     void showSkillRows(GK::Object* root, const HeroInfo& hero, int skill);
 
     GK::Object* getContent() const { return m_content; }
