@@ -1,7 +1,8 @@
 #pragma once
 // RedStonePrice: a tower's price in red stone as it is drawn on the tower's picture, in the tower shop
 // and on the battle's cabinet buttons: the number in the icon-label font the game's settings name, and a
-// red stone beside it, so that the number reads as red stone and not as gold or crystals.
+// red stone by it (under it in the shop, beside it in the cabinet), so that the number reads as red stone
+// and not as gold or crystals.
 
 namespace ge {
 class GELabelAtlas;
