@@ -214,8 +214,8 @@ TEST_F(ScreenLooksContentTest, TheLanguageChooserHidesTheMenuUnderIt) {
     }
     // The language the game speaks is ticked, inside its own button; the other is not.
     ASSERT_EQ(LanguageText::getInstance()->getLanguage(), "English");
-    GK::Object* english = findNamed(chooser, "current_english");
-    GK::Object* chinese = findNamed(chooser, "current_chinese");
+    GK::Object* english = findNamed(chooser, "current_English");
+    GK::Object* chinese = findNamed(chooser, "current_Chinese");
     ASSERT_TRUE(english != nullptr && chinese != nullptr);
     EXPECT_TRUE(contenttest::shownOnScreen(english));
     EXPECT_FALSE(contenttest::shownOnScreen(chinese));

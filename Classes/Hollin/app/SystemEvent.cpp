@@ -7,8 +7,6 @@
 #include "app/LanguageText.h"
 #include "app/Sound.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -25,12 +23,9 @@ bool exitGame(int, const GK::EventData&) {
 }
 
 bool showLanguageSelect(int, const GK::EventData&) {
-    // The language the game speaks now is ticked on its button.
+    // The language the game speaks now is ticked on its button ("current_English", "current_Chinese").
     if (GK::Object* chooser = Game::addToRunningScene(kLanguageSelect)) {
-        std::string language = LanguageText::getInstance()->getLanguage();
-        std::transform(language.begin(), language.end(), language.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (GK::Object* tick = chooser->findObjectByName("current_" + language, 1)) {
+        if (GK::Object* tick = chooser->findObjectByName("current_" + LanguageText::getInstance()->getLanguage(), 1)) {
             tick->setVisible(true);
         }
     }
