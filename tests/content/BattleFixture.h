@@ -129,19 +129,23 @@ protected:
         if (!field->loadLevel("gate/campaign/1-1.level")) {
             return nullptr;
         }
+        clearField(field, keepHero ? GameObjManager::getInstance()->find(field->getHeroId()) : nullptr);
+        field->getLevelLoader().getGate()->setStopped(true);
+        field->start();
+        step();
+        return field;
+    }
+    // Takes every object off the field but `kept` (none when null).
+    static void clearField(Battlefield* field, const GameObj* kept = nullptr) {
         std::vector<GameObj*> placed;
         for (GameObj* object : field->getFieldIndex().getObjects()) {
-            if (!keepHero || object->getId() != field->getHeroId()) {
+            if (object != kept) {
                 placed.push_back(object);
             }
         }
         for (GameObj* object : placed) {
             field->removeObject(object, true, true);
         }
-        field->getLevelLoader().getGate()->setStopped(true);
-        field->start();
-        step();
-        return field;
     }
     // One frame of the main loop, a thirtieth of a second after the last, drawn confined (a pixel read
     // draws it again in full).

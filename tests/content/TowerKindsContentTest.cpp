@@ -157,11 +157,7 @@ protected:
     // Everything off the field, and a second for what was still flying to land and leave: the next case
     // starts on empty ground.
     void emptyField(Battlefield* field) {
-        std::vector<GameObj*> placed(field->getFieldIndex().getObjects().begin(),
-                                     field->getFieldIndex().getObjects().end());
-        for (GameObj* object : placed) {
-            field->removeObject(object, true, true);
-        }
+        clearField(field);
         stepFor(1.0f);
     }
 };
